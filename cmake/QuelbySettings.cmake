@@ -1,0 +1,27 @@
+# One interface target carries every compile setting of our own code.
+add_library(quelby_settings INTERFACE)
+target_compile_features(quelby_settings INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+target_compile_options(quelby_settings INTERFACE
+  -Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+target_compile_definitions(quelby_settings INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  $<$<CONFIG:Debug>:QUELBY_DEV_BUILD>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(quelby_settings INTERFACE -fcoroutines)
+endif()
+
+set(QUELBY_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+if(QUELBY_SANITIZE)
+  target_compile_options(quelby_settings INTERFACE -fsanitize=${QUELBY_SANITIZE} -fno-omit-frame-pointer)
+  target_link_options(quelby_settings INTERFACE -fsanitize=${QUELBY_SANITIZE})
+endif()
+
+# Precompiled Qt headers for the big libraries.
+function(quelby_precompile target)
+  if(QUELBY_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()

@@ -1,0 +1,328 @@
+#include "helpers/log_helper.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <execinfo.h>
+
+namespace quelby {
+
+namespace {
+
+QString &logDirectoryRef()
+{
+    static QString directory;
+    return directory;
+}
+
+QMutex &directoryMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+const QStringList &redactedKeys()
+{
+    static const QStringList keys{QStringLiteral("token"),    QStringLiteral("sid"),
+                                  QStringLiteral("pin"),      QStringLiteral("password"),
+                                  QStringLiteral("address"),  QStringLiteral("tax_id")};
+    return keys;
+}
+
+QString fileTimeLine()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QString elapsedText(qint64 nsecs)
+{
+    const qint64 totalMicros = nsecs / 1000;
+    const qint64 hours = totalMicros / 3600000000LL;
+    const qint64 minutes = (totalMicros / 60000000LL) % 60;
+    const qint64 seconds = (totalMicros / 1000000LL) % 60;
+    const qint64 micros = totalMicros % 1000000LL;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(hours)
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'))
+        .arg(micros, 6, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+LogHelper &LogHelper::instance()
+{
+    static LogHelper helper;
+    return helper;
+}
+
+LogHelper::LogHelper()
+{
+    _sinceStart.start();
+    _filePath = getFilePath();
+    _timer = new QTimer(this);
+    _timer->setSingleShot(true);
+    _timer->setInterval(kFlushIntervalMs);
+    connect(_timer, &QTimer::timeout, this, &LogHelper::flush);
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &LogHelper::flush);
+}
+
+LogHelper::~LogHelper()
+{
+    // Records still buffered at exit are written, not lost.
+    flush();
+}
+
+void LogHelper::setLogDirectory(const QString &directory)
+{
+    QMutexLocker lock(&directoryMutex());
+    logDirectoryRef() = directory;
+}
+
+QString LogHelper::logDirectory()
+{
+    QMutexLocker lock(&directoryMutex());
+    return logDirectoryRef();
+}
+
+QString LogHelper::getFilePath()
+{
+    QString dir = logDirectory();
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return QDir(dir).filePath(QStringLiteral("quelby_logs.txt"));
+}
+
+QString LogHelper::currentStack()
+{
+    void *frames[kMaxStackFrames + 16];
+    const int count = backtrace(frames, kMaxStackFrames + 16);
+    char **symbols = backtrace_symbols(frames, count);
+    QStringList lines;
+    if (symbols) {
+        for (int i = 0; i < count; ++i)
+            lines.append(QString::fromLocal8Bit(symbols[i]));
+        free(symbols);
+    }
+    return lines.join(u'\n');
+}
+
+QStringList LogHelper::formatRecord(const QString &timeLine, const QString &message,
+                                    const QString &error, const QString &stack)
+{
+    QStringList lines;
+    if (!error.isEmpty()) {
+        lines.append(error.split(u'\n'));
+        int position = 0;
+        const QStringList frames = (stack.isEmpty() ? currentStack() : stack).split(u'\n');
+        for (QString frame : frames) {
+            frame = frame.trimmed();
+            if (frame.isEmpty() || frame.contains(QLatin1String("LogHelper"))
+                || frame.contains(QLatin1String("log_helper")) || frame.contains(QLatin1String("loge")))
+                continue;
+            // A frame's own leading number ("#3", "3") is replaced by ours.
+            static const QRegularExpression leadingNumber(QStringLiteral("^#?\\d+\\s+"));
+            frame.remove(leadingNumber);
+            lines.append(QStringLiteral("#%1   %2").arg(position).arg(frame));
+            if (++position == kMaxStackFrames)
+                break;
+        }
+    }
+    lines.append(timeLine);
+    lines.append(message.split(u'\n'));
+    return lines;
+}
+
+void LogHelper::writeLog(LogLevel level, const QString &message, const QString &error,
+                         const QString &stack, bool save)
+{
+    const QString time = fileTimeLine();
+    if (save) {
+        const QStringList lines = formatRecord(time, message, error, stack);
+        bool now = false;
+        bool schedule = false;
+        {
+            QMutexLocker lock(&_mutex);
+            if (!_filePath.isEmpty()) {
+                _pending.append(lines);
+                ++_pendingRecords;
+                now = level == LogLevel::error || _pendingRecords > kMaxPending;
+                schedule = !now;
+            }
+        }
+        if (now)
+            flush();
+        else if (schedule)
+            scheduleFlush();
+    }
+#ifdef QUELBY_DEV_BUILD
+    const QString consoleTime = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))
+        + QStringLiteral(" (+") + elapsedText(_sinceStart.nsecsElapsed()) + u')';
+    printToConsole(level, formatRecord(consoleTime, message, error, stack));
+#else
+    Q_UNUSED(level)
+#endif
+}
+
+void LogHelper::printToConsole(LogLevel level, const QStringList &lines)
+{
+    const char *colour = "\033[0m";
+    switch (level) {
+    case LogLevel::debug:
+        colour = "\033[90m";
+        break;
+    case LogLevel::info:
+        colour = "\033[0m";
+        break;
+    case LogLevel::warning:
+        colour = "\033[33m";
+        break;
+    case LogLevel::error:
+        colour = "\033[31m";
+        break;
+    }
+    const QByteArray text = lines.join(u'\n').toLocal8Bit();
+    std::fprintf(stderr, "%s%s\033[0m\n", colour, text.constData());
+}
+
+void LogHelper::scheduleFlush()
+{
+    // The timer lives on the thread that made the logger; other threads ask it.
+    if (QThread::currentThread() == thread()) {
+        if (!_timer->isActive())
+            _timer->start();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!_timer->isActive())
+                _timer->start();
+        },
+        Qt::QueuedConnection);
+}
+
+void LogHelper::flush()
+{
+    QStringList lines;
+    QString path;
+    {
+        QMutexLocker lock(&_mutex);
+        lines.swap(_pending);
+        _pendingRecords = 0;
+        path = _filePath;
+        if (lines.isEmpty() || path.isEmpty())
+            return;
+        QFile file(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            std::fprintf(stderr, "LogHelper: cannot write %s\n", qPrintable(path));
+            return;
+        }
+        file.write((lines.join(u'\n') + u'\n').toUtf8());
+    }
+}
+
+void LogHelper::cleanFile()
+{
+    flush();
+    QMutexLocker lock(&_mutex);
+    if (!_filePath.isEmpty() && QFile::exists(_filePath) && !QFile::remove(_filePath))
+        std::fprintf(stderr, "LogHelper cleanFile failed: %s\n", qPrintable(_filePath));
+    _filePath = getFilePath();
+}
+
+void logd(const QString &message)
+{
+    LogHelper::instance().writeLog(LogLevel::info, message);
+}
+
+void logi(const QString &message)
+{
+    LogHelper::instance().writeLog(LogLevel::info, message, {}, {}, true);
+}
+
+void loge(const QString &message, const QString &error, const QString &stack)
+{
+    // An error record always carries an error text, so that its stack is shown.
+    LogHelper::instance().writeLog(LogLevel::error, message,
+                                   error.isEmpty() ? QStringLiteral("Error") : error, stack, true);
+}
+
+void loge(const QString &message, const std::exception &error)
+{
+    loge(message, QString::fromUtf8(error.what()));
+}
+
+QString toPrettyJson(const QString &text)
+{
+    QJsonArray holder{text};
+    const QByteArray json = QJsonDocument(holder).toJson(QJsonDocument::Compact);
+    // "[" + literal + "]"
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+JsonObject redactForLog(const JsonObject &object)
+{
+    JsonObject out;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QString key = it.key().toString();
+        if (redactedKeys().contains(key, Qt::CaseInsensitive))
+            continue;
+        const JsonValue value = it.value();
+        if (value.isMap()) {
+            out.insert(key, redactForLog(value.toMap()));
+        } else if (value.isArray()) {
+            JsonArray items;
+            for (const JsonValue &item : value.toArray())
+                items.append(item.isMap() ? JsonValue(redactForLog(item.toMap())) : item);
+            out.insert(key, items);
+        } else {
+            out.insert(key, value);
+        }
+    }
+    return out;
+}
+
+QVariantMap redactForLog(const QVariantMap &map)
+{
+    QVariantMap out;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (redactedKeys().contains(it.key(), Qt::CaseInsensitive))
+            continue;
+        if (it->typeId() == QMetaType::QVariantMap)
+            out.insert(it.key(), redactForLog(it->toMap()));
+        else
+            out.insert(it.key(), *it);
+    }
+    return out;
+}
+
+QString logJson(const JsonObject &object)
+{
+    return QString::fromUtf8(json::serialize(redactForLog(object)));
+}
+
+QString logJson(const QJsonObject &object)
+{
+    return logJson(json::fromQJson(object));
+}
+
+QString logJson(const QVariantMap &row)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(redactForLog(row))).toJson(QJsonDocument::Compact));
+}
+
+} // namespace quelby

@@ -1,0 +1,453 @@
+#pragma once
+
+// The record machinery. Each record declares its fields once, in a table of
+// `Field<T>` (key, member, kind, required, row form); the table drives the four
+// forms: fromJson, toJson, toJsonDB and fromJsonDB.
+//
+//   struct PosArea : PosRecord<PosArea> {
+//       qint64 id = 0;
+//       QString name;
+//       static const Fields<PosArea> &fields();
+//   };
+//   const Fields<PosArea> &PosArea::fields() {
+//       static const Fields<PosArea> f{integer("id", &PosArea::id).required(),
+//                                      text("name", &PosArea::name)};
+//       return f;
+//   }
+//
+// Defaults for absent keys are the members' initial values.
+
+#include "models/helpers/converters.h"
+#include "models/helpers/json.h"
+#include "models/helpers/model_error.h"
+#include "models/pos_enums.h"
+#include "models/pos_model.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+namespace quelby {
+
+// How a field appears in the row.
+enum class RowForm {
+    Plain,    // the JSON value as it is
+    JsonText, // a nested list or object as JSON text ("[]"/"{}" when empty)
+    Flag,     // a boolean as the integer 1 or 0
+    None,     // no column
+};
+
+template <class T>
+struct Field
+{
+    QString key;
+    // Called only with a present, non-null value; throws ModelError.
+    std::function<void(T &, const JsonValue &)> read;
+    std::function<JsonValue(const T &)> write;
+    RowForm row = RowForm::Plain;
+    bool isRequired = false;
+    bool isWritten = true;  // false: read-only or transient, never written
+    QString rowWhenNull;    // a JsonText column whose JSON value is null
+
+    Field &required()
+    {
+        isRequired = true;
+        return *this;
+    }
+    Field &noColumn()
+    {
+        row = RowForm::None;
+        return *this;
+    }
+    Field &readOnly()
+    {
+        isWritten = false;
+        return *this;
+    }
+    Field &nullInRow(const QString &text)
+    {
+        rowWhenNull = text;
+        return *this;
+    }
+};
+
+template <class T>
+using Fields = std::vector<Field<T>>;
+
+namespace record_detail {
+
+template <class T>
+struct IsOptional : std::false_type
+{
+};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type
+{
+};
+
+template <class T, class M>
+Field<T> make(const char *key, M T::*member,
+              std::function<M(const JsonValue &, const QString &)> from,
+              std::function<JsonValue(const M &)> to, RowForm row = RowForm::Plain)
+{
+    Field<T> f;
+    f.key = QString::fromLatin1(key);
+    f.read = [member, from, k = f.key](T &t, const JsonValue &v) { t.*member = from(v, k); };
+    f.write = [member, to](const T &t) { return to(t.*member); };
+    f.row = row;
+    return f;
+}
+
+template <class R>
+JsonArray listToJson(const QList<R> &list)
+{
+    JsonArray out;
+    for (const R &item : list)
+        out.append(item.toJson());
+    return out;
+}
+
+template <class R>
+QList<R> listFromJson(const JsonValue &v, const QString &key)
+{
+    QList<R> out;
+    const JsonArray array = json::toArray(v, key);
+    out.reserve(array.size());
+    for (const JsonValue &item : array)
+        out.append(R::fromJson(json::toObject(item, key)));
+    return out;
+}
+
+} // namespace record_detail
+
+// --- field factories, one per kind ----------------------------------------
+
+template <class T>
+Field<T> text(const char *key, QString T::*m)
+{
+    return record_detail::make<T, QString>(
+        key, m, [](const JsonValue &v, const QString &k) { return json::toText(v, k); },
+        [](const QString &s) { return JsonValue(s); });
+}
+
+template <class T>
+Field<T> integer(const char *key, qint64 T::*m)
+{
+    return record_detail::make<T, qint64>(
+        key, m, [](const JsonValue &v, const QString &k) { return json::toInteger(v, k); },
+        [](const qint64 &n) { return JsonValue(n); });
+}
+
+template <class T>
+Field<T> real(const char *key, double T::*m)
+{
+    return record_detail::make<T, double>(
+        key, m, [](const JsonValue &v, const QString &k) { return json::toReal(v, k); },
+        [](const double &d) { return JsonValue(d); });
+}
+
+// A flag read through BoolConverter (true or 1), written as a boolean, 1/0 in rows.
+template <class T>
+Field<T> flag(const char *key, bool T::*m)
+{
+    return record_detail::make<T, bool>(
+        key, m, [](const JsonValue &v, const QString &) { return BoolConverter::fromJson(v); },
+        [](const bool &b) { return JsonValue(BoolConverter::toJson(b)); }, RowForm::Flag);
+}
+
+// A boolean that must be a JSON boolean (no flag converter), 1/0 in rows.
+template <class T>
+Field<T> boolean(const char *key, bool T::*m)
+{
+    return record_detail::make<T, bool>(
+        key, m, [](const JsonValue &v, const QString &k) { return json::toStrictBool(v, k); },
+        [](const bool &b) { return JsonValue(b); }, RowForm::Flag);
+}
+
+template <class T>
+Field<T> date(const char *key, QString T::*m)
+{
+    return record_detail::make<T, QString>(
+        key, m,
+        [](const JsonValue &v, const QString &k) { return DateConverter::fromJson(json::toText(v, k)); },
+        [](const QString &s) { return JsonValue(DateConverter::toJson(s)); });
+}
+
+template <class T>
+Field<T> uuid(const char *key, QString T::*m)
+{
+    return record_detail::make<T, QString>(
+        key, m,
+        [](const JsonValue &v, const QString &k) { return UuidConverter::fromJson(json::toText(v, k)); },
+        [](const QString &s) { return JsonValue(UuidConverter::toJson(s)); });
+}
+
+template <class T>
+Field<T> uuids(const char *key, QStringList T::*m)
+{
+    return record_detail::make<T, QStringList>(
+        key, m,
+        [](const JsonValue &v, const QString &k) { return UuidsConverter::fromJson(json::toText(v, k)); },
+        [](const QStringList &l) { return JsonValue(UuidsConverter::toJson(l)); });
+}
+
+template <class T>
+Field<T> ids(const char *key, QList<qint64> T::*m)
+{
+    return record_detail::make<T, QList<qint64>>(
+        key, m,
+        [](const JsonValue &v, const QString &k) { return IdsConverter::fromJson(json::toText(v, k)); },
+        [](const QList<qint64> &l) { return JsonValue(IdsConverter::toJson(l)); });
+}
+
+// An enumeration by its integer code. A member of type std::optional<E> uses the
+// optional-value converter (no value reads from an unknown code, writes 0).
+template <class T, class E>
+Field<T> enumeration(const char *key, E T::*m)
+{
+    if constexpr (record_detail::IsOptional<E>::value) {
+        using V = typename E::value_type;
+        return record_detail::make<T, E>(
+            key, m,
+            [](const JsonValue &v, const QString &k) {
+                return OptionalEnumConverter<V>::fromJson(json::toInteger(v, k));
+            },
+            [](const E &e) { return JsonValue(OptionalEnumConverter<V>::toJson(e)); });
+    } else {
+        return record_detail::make<T, E>(
+            key, m,
+            [](const JsonValue &v, const QString &k) {
+                try {
+                    return EnumConverter<E>::fromJson(json::toInteger(v, k));
+                } catch (const ModelError &e) {
+                    throw ModelError(QStringLiteral("\"%1\": %2").arg(k, QString::fromUtf8(e.what())));
+                }
+            },
+            [](const E &e) { return JsonValue(EnumConverter<E>::toJson(e)); });
+    }
+}
+
+// A JSON array of nested records (R has fromJson/toJson); JSON text in the row.
+template <class T, class R>
+Field<T> list(const char *key, QList<R> T::*m)
+{
+    return record_detail::make<T, QList<R>>(
+        key, m, [](const JsonValue &v, const QString &k) { return record_detail::listFromJson<R>(v, k); },
+        [](const QList<R> &l) { return JsonValue(record_detail::listToJson(l)); }, RowForm::JsonText);
+}
+
+// A nested record as a JSON object; JSON text in the row. A member of type
+// std::optional<R> is written as null when empty.
+template <class T, class R>
+Field<T> object(const char *key, R T::*m)
+{
+    if constexpr (record_detail::IsOptional<R>::value) {
+        using V = typename R::value_type;
+        return record_detail::make<T, R>(
+            key, m,
+            [](const JsonValue &v, const QString &k) { return R(V::fromJson(json::toObject(v, k))); },
+            [](const R &r) { return r ? JsonValue(r->toJson()) : JsonValue(nullptr); },
+            RowForm::JsonText);
+    } else {
+        return record_detail::make<T, R>(
+            key, m, [](const JsonValue &v, const QString &k) { return R::fromJson(json::toObject(v, k)); },
+            [](const R &r) { return JsonValue(r.toJson()); }, RowForm::JsonText);
+    }
+}
+
+// A JSON array of integers; JSON text in the row.
+template <class T>
+Field<T> intList(const char *key, QList<qint64> T::*m)
+{
+    return record_detail::make<T, QList<qint64>>(
+        key, m,
+        [](const JsonValue &v, const QString &k) {
+            QList<qint64> out;
+            for (const JsonValue &item : json::toArray(v, k))
+                out.append(json::toInteger(item, k));
+            return out;
+        },
+        [](const QList<qint64> &l) {
+            JsonArray a;
+            for (qint64 n : l)
+                a.append(n);
+            return JsonValue(a);
+        },
+        RowForm::JsonText);
+}
+
+// A JSON array of texts; JSON text in the row.
+template <class T>
+Field<T> textList(const char *key, QStringList T::*m)
+{
+    return record_detail::make<T, QStringList>(
+        key, m,
+        [](const JsonValue &v, const QString &k) {
+            QStringList out;
+            for (const JsonValue &item : json::toArray(v, k))
+                out.append(json::toText(item, k));
+            return out;
+        },
+        [](const QStringList &l) { return JsonValue(JsonArray::fromStringList(l)); }, RowForm::JsonText);
+}
+
+// A JSON object kept as it is; JSON text in the row.
+template <class T>
+Field<T> jsonObject(const char *key, JsonObject T::*m)
+{
+    return record_detail::make<T, JsonObject>(
+        key, m, [](const JsonValue &v, const QString &k) { return json::toObject(v, k); },
+        [](const JsonObject &o) { return JsonValue(o); }, RowForm::JsonText);
+}
+
+// A JSON array kept as it is; JSON text in the row.
+template <class T>
+Field<T> jsonArray(const char *key, JsonArray T::*m)
+{
+    return record_detail::make<T, JsonArray>(
+        key, m, [](const JsonValue &v, const QString &k) { return json::toArray(v, k); },
+        [](const JsonArray &a) { return JsonValue(a); }, RowForm::JsonText);
+}
+
+// A field with its own reading and writing.
+template <class T, class M>
+Field<T> custom(const char *key, M T::*m, std::function<M(const JsonValue &, const QString &)> from,
+                std::function<JsonValue(const M &)> to, RowForm row = RowForm::Plain)
+{
+    return record_detail::make<T, M>(key, m, std::move(from), std::move(to), row);
+}
+
+// --- the four forms -------------------------------------------------------
+
+namespace record_detail {
+template <class T>
+const QHash<QString, qsizetype> &fieldIndex()
+{
+    static const QHash<QString, qsizetype> index = [] {
+        QHash<QString, qsizetype> out;
+        const Fields<T> &fields = T::fields();
+        for (qsizetype i = 0; i < qsizetype(fields.size()); ++i)
+            out.insert(fields[size_t(i)].key, i);
+        return out;
+    }();
+    return index;
+}
+} // namespace record_detail
+
+template <class T>
+T readJson(const JsonObject &object)
+{
+    T out{};
+    const Fields<T> &fields = T::fields();
+    const auto &index = record_detail::fieldIndex<T>();
+    std::vector<bool> seen(fields.size(), false);
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const auto found = index.constFind(it.key().toString());
+        if (found == index.constEnd() || json::isNullish(it.value()))
+            continue;
+        const Field<T> &f = fields[size_t(*found)];
+        f.read(out, it.value());
+        seen[size_t(*found)] = true;
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].isRequired && !seen[i])
+            throw ModelError(QStringLiteral("\"%1\": required key is missing").arg(fields[i].key));
+    }
+    return out;
+}
+
+template <class T>
+JsonObject writeJson(const T &record)
+{
+    JsonObject out;
+    for (const Field<T> &f : T::fields()) {
+        if (f.isWritten)
+            out.insert(f.key, f.write(record));
+    }
+    return out;
+}
+
+// Turns one JSON value into the value bound to a column, and back.
+QVariant jsonToColumn(const JsonValue &value);
+JsonValue columnToJson(const QVariant &value);
+
+template <class T>
+Row writeRow(const T &record)
+{
+    Row out;
+    for (const Field<T> &f : T::fields()) {
+        if (!f.isWritten || f.row == RowForm::None)
+            continue;
+        const JsonValue v = f.write(record);
+        switch (f.row) {
+        case RowForm::JsonText:
+            if (v.isArray() || v.isMap())
+                out.insert(f.key, QString::fromUtf8(json::serialize(v)));
+            else
+                out.insert(f.key, f.rowWhenNull);
+            break;
+        case RowForm::Flag:
+            out.insert(f.key, qint64(v.isTrue() ? 1 : 0));
+            break;
+        case RowForm::Plain:
+        case RowForm::None:
+            out.insert(f.key, jsonToColumn(v));
+            break;
+        }
+    }
+    return out;
+}
+
+// Turns a row into the JSON object that the JSON reader takes; the JSON text
+// columns are decoded, empty text or null leaving the field empty.
+template <class T>
+JsonObject rowToJson(const Row &row)
+{
+    JsonObject object;
+    const auto &index = record_detail::fieldIndex<T>();
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        const auto found = index.constFind(it.key());
+        if (found != index.constEnd() && T::fields()[size_t(*found)].row == RowForm::JsonText) {
+            const QString text = it->isNull() ? QString() : it->toString();
+            if (!text.isEmpty())
+                object.insert(it.key(), json::parse(text.toUtf8()));
+            continue;
+        }
+        object.insert(it.key(), columnToJson(*it));
+    }
+    return object;
+}
+
+template <class T>
+T readRow(const Row &row)
+{
+    return readJson<T>(rowToJson<T>(row));
+}
+
+// Value records nested in an entity (not stored on their own).
+template <class T>
+struct JsonRecord
+{
+    static T fromJson(const JsonObject &object) { return readJson<T>(object); }
+    JsonObject toJson() const { return writeJson(static_cast<const T &>(*this)); }
+    bool operator==(const JsonRecord &) const = default;
+};
+
+// Stored entities.
+template <class T>
+struct PosRecord : PosModel
+{
+    static T fromJson(const JsonObject &object) { return readJson<T>(object); }
+    static T fromJsonDB(const Row &row) { return readRow<T>(row); }
+    JsonObject toJson() const override { return writeJson(static_cast<const T &>(*this)); }
+    Row toJsonDB() const override { return writeRow(static_cast<const T &>(*this)); }
+    bool operator==(const PosRecord &) const = default;
+};
+
+} // namespace quelby

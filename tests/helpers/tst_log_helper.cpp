@@ -1,0 +1,138 @@
+#include "helpers/log_helper.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace quelby;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fileText()
+{
+    QFile file(LogHelper::getFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class TestLogHelper : public QObject
+{
+    Q_OBJECT
+    test::TestEnv _env;
+
+private slots:
+    void init()
+    {
+        LogHelper::instance().cleanFile();
+    }
+
+    void fileIsInTheLogDirectory()
+    {
+        QCOMPARE(LogHelper::getFilePath(), _env.documentsPath() + u"/quelby_logs.txt"_s);
+    }
+
+    void debugLinesNeverReachTheFile()
+    {
+        logd(u"debug only"_s);
+        logi(u"info line"_s);
+        LogHelper::instance().flush();
+        QVERIFY(!fileText().contains(u"debug only"_s));
+        QVERIFY(fileText().contains(u"info line"_s));
+    }
+
+    void errorIsOnDiskAtOnce()
+    {
+        loge(u"the printer failed"_s, u"connection_failed"_s);
+        // No flush and no event loop turn: the record is already written.
+        const QString text = fileText();
+        QVERIFY(text.contains(u"the printer failed"_s));
+        QVERIFY(text.contains(u"connection_failed"_s));
+    }
+
+    void infoArrivesWithinTwoSeconds()
+    {
+        logi(u"buffered record"_s);
+        QVERIFY(!fileText().contains(u"buffered record"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(fileText().contains(u"buffered record"_s), 4000);
+    }
+
+    void recordLayout()
+    {
+        logi(u"ServerUrl: Switch from balancer \nsecond line"_s);
+        LogHelper::instance().flush();
+        const QStringList lines = fileText().split(u'\n');
+        const int at = lines.indexOf(u"ServerUrl: Switch from balancer "_s);
+        QVERIFY(at > 0);
+        QCOMPARE(lines.at(at + 1), u"second line"_s);
+        static const QRegularExpression timeLine(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}$"_s);
+        QVERIFY2(timeLine.match(lines.at(at - 1)).hasMatch(), qPrintable(lines.at(at - 1)));
+    }
+
+    void errorRecordCarriesTextAndAtMostEightFrames()
+    {
+        const QStringList lines = LogHelper::formatRecord(u"T"_s, u"msg"_s, u"bad\nthing"_s, QString());
+        QCOMPARE(lines.at(0), u"bad"_s);
+        QCOMPARE(lines.at(1), u"thing"_s);
+        int frames = 0;
+        for (const QString &line : lines) {
+            if (line.startsWith(u'#')) {
+                QVERIFY(line.startsWith(u"#%1   "_s.arg(frames)));
+                ++frames;
+            }
+        }
+        QVERIFY(frames >= 1);
+        QVERIFY(frames <= 8);
+        QCOMPARE(lines.at(lines.size() - 2), u"T"_s);
+        QCOMPARE(lines.last(), u"msg"_s);
+    }
+
+    void givenStackIsRenumbered()
+    {
+        const QStringList lines
+            = LogHelper::formatRecord(u"T"_s, u"m"_s, u"e"_s, u"#7 first\n\n#8 second"_s);
+        QCOMPARE(lines, (QStringList{u"e"_s, u"#0   first"_s, u"#1   second"_s, u"T"_s, u"m"_s}));
+    }
+
+    void cleanFileKeepsOnlyLaterRecords()
+    {
+        logi(u"before clean"_s);
+        LogHelper::instance().cleanFile();
+        logi(u"after clean"_s);
+        LogHelper::instance().flush();
+        QVERIFY(!fileText().contains(u"before clean"_s));
+        QVERIFY(fileText().contains(u"after clean"_s));
+    }
+
+    void secretsNeverReachTheFile()
+    {
+        const JsonObject session{{u"token"_s, u"SECRET-TOKEN"_s},
+                                 {u"sid"_s, u"SECRET-SID"_s},
+                                 {u"user"_s, JsonObject{{u"pin"_s, u"4321"_s}, {u"name"_s, u"Ana"_s}}},
+                                 {u"restaurant_id"_s, u"r1"_s}};
+        logi(u"session: "_s + logJson(session));
+        LogHelper::instance().flush();
+        const QString text = fileText();
+        QVERIFY(text.contains(u"Ana"_s));
+        QVERIFY(text.contains(u"r1"_s));
+        QVERIFY(!text.contains(u"SECRET"_s));
+        QVERIFY(!text.contains(u"4321"_s));
+        const QVariantMap row{{u"token"_s, u"SECRET-ROW"_s}, {u"user_name"_s, u"Ana"_s}};
+        logi(logJson(row));
+        LogHelper::instance().flush();
+        QVERIFY(!fileText().contains(u"SECRET-ROW"_s));
+    }
+
+    void prettyJson()
+    {
+        QCOMPARE(toPrettyJson(u"a \"b\" \\ c\nd"_s), u"\"a \\\"b\\\" \\\\ c\\nd\""_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogHelper)
+#include "tst_log_helper.moc"

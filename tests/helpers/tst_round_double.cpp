@@ -1,0 +1,45 @@
+#include "helpers/exceptions.h"
+#include "models/helpers/round_double.h"
+
+#include <QTest>
+
+using namespace quelby;
+
+class TestRoundDouble : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cents_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("half up") << 0.125 << 0.13;
+        QTest::newRow("negative half away from zero") << -0.125 << -0.13;
+        QTest::newRow("2.675 as the double product 267.5") << 2.675 << 2.68;
+        QTest::newRow("1.005 as the double product 100.4999") << 1.005 << 1.0;
+        QTest::newRow("19.999") << 19.999 << 20.0;
+        QTest::newRow("0.001") << 0.001 << 0.0;
+        QTest::newRow("-0.001") << -0.001 << 0.0;
+        QTest::newRow("whole") << 42.0 << 42.0;
+        QTest::newRow("half of a cent below zero") << -2.5 << -2.5;
+        QTest::newRow("0.005") << 0.005 << 0.01;
+        QTest::newRow("-0.005") << -0.005 << -0.01;
+        QTest::newRow("large amount") << 123456789.125 << 123456789.13;
+    }
+    void cents()
+    {
+        QFETCH(double, value);
+        QFETCH(double, expected);
+        QCOMPARE(roundDouble(value), expected);
+    }
+
+    void networkExceptionText()
+    {
+        const NetworkException e(404, QStringLiteral("not found"), QStringLiteral("unauthorized"));
+        QCOMPARE(e.toString(), QStringLiteral("{NetworkException: HTTP 404: not found, message: unauthorized}"));
+        QCOMPARE(e.code, 404);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRoundDouble)
+#include "tst_round_double.moc"

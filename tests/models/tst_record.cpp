@@ -1,0 +1,220 @@
+// The field-table machinery on a small record that holds every field kind.
+#include "models/helpers/record.h"
+
+#include <QTest>
+
+using namespace quelby;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Tax : JsonRecord<Tax>
+{
+    qint64 taxId = 0;
+    double percentage = 0;
+    static const Fields<Tax> &fields()
+    {
+        static const Fields<Tax> f{integer("tax_id", &Tax::taxId).required(),
+                                   real("percentage", &Tax::percentage)};
+        return f;
+    }
+    bool operator==(const Tax &) const = default;
+};
+
+struct Sample : PosRecord<Sample>
+{
+    qint64 id = 0;
+    QString name;
+    double price = 0;
+    bool active = false;
+    QString createdAt;
+    QString localId;
+    QStringList tags;
+    QList<qint64> stations;
+    OrderStatus status = OrderStatus::processed;
+    std::optional<PromotionRewards> rewards;
+    QList<Tax> taxes;
+    std::optional<Tax> mainTax;
+    qint64 unprinted = 0; // filled by a query, never written
+
+    static const Fields<Sample> &fields()
+    {
+        static const Fields<Sample> f{
+            integer("id", &Sample::id).required(),
+            text("name", &Sample::name),
+            real("price", &Sample::price),
+            flag("active", &Sample::active),
+            date("created_at", &Sample::createdAt),
+            uuid("local_id", &Sample::localId),
+            uuids("tags", &Sample::tags),
+            ids("stations", &Sample::stations),
+            enumeration("status", &Sample::status),
+            enumeration("rewards", &Sample::rewards),
+            list("taxes", &Sample::taxes),
+            object("main_tax", &Sample::mainTax).nullInRow(QString()),
+            integer("unprinted", &Sample::unprinted).readOnly(),
+        };
+        return f;
+    }
+    bool operator==(const Sample &) const = default;
+};
+
+JsonObject parse(const char *text)
+{
+    return json::parseObject(QByteArray(text));
+}
+
+Sample full()
+{
+    Sample s;
+    s.id = 7;
+    s.name = u"Café"_s;
+    s.price = 12.5;
+    s.active = true;
+    s.createdAt = u"2024-05-01 13:04:05"_s;
+    s.localId = u"6f1c2f4e-9a1b-11ee-b9d1-0242ac120002"_s;
+    s.tags = {u"a"_s, u"b"_s};
+    s.stations = {1, 3};
+    s.status = OrderStatus::paid;
+    s.rewards = PromotionRewards::fixedBonusGoodsPrice;
+    s.taxes = {Tax{{}, 1, 21.0}, Tax{{}, 2, 10.0}};
+    s.mainTax = Tax{{}, 1, 21.0};
+    return s;
+}
+
+} // namespace
+
+class TestRecord : public QObject
+{
+    Q_OBJECT
+private slots:
+    void absentKeysTakeTheirDefaults()
+    {
+        const Sample s = Sample::fromJson(parse(R"({"id": 1, "name": null, "unknown_key": [1,2]})"));
+        QCOMPARE(s.id, 1);
+        QCOMPARE(s.name, QString());
+        QCOMPARE(s.price, 0.0);
+        QCOMPARE(s.active, false);
+        QCOMPARE(s.status, OrderStatus::processed);
+        QVERIFY(!s.rewards.has_value());
+        QVERIFY(s.taxes.isEmpty());
+        QVERIFY(!s.mainTax.has_value());
+    }
+
+    void zeroConstantsReadAsEmpty()
+    {
+        const Sample s = Sample::fromJson(parse(
+            R"({"id": 1, "created_at": "0001-01-01 00:00:00", "local_id": "00000000-0000-0000-0000-000000000000"})"));
+        QCOMPARE(s.createdAt, QString());
+        QCOMPARE(s.localId, QString());
+        QCOMPARE(s.toJson().value(u"local_id"_s).toString(), u"00000000-0000-0000-0000-000000000000"_s);
+    }
+
+    void wrongTypesFailTheWholeRecord_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("real for integer") << QByteArray(R"({"id": 1.0})");
+        QTest::newRow("text for integer") << QByteArray(R"({"id": "1"})");
+        QTest::newRow("number for text") << QByteArray(R"({"id": 1, "name": 5})");
+        QTest::newRow("text for real") << QByteArray(R"({"id": 1, "price": "5"})");
+        QTest::newRow("number for date") << QByteArray(R"({"id": 1, "created_at": 20240501})");
+        QTest::newRow("number for uuid") << QByteArray(R"({"id": 1, "local_id": 0})");
+        QTest::newRow("array for id list") << QByteArray(R"({"id": 1, "stations": [1, 2]})");
+        QTest::newRow("text for list") << QByteArray(R"({"id": 1, "taxes": "[]"})");
+        QTest::newRow("number in list") << QByteArray(R"({"id": 1, "taxes": [5]})");
+        QTest::newRow("nested required missing") << QByteArray(R"({"id": 1, "taxes": [{"percentage": 5}]})");
+        QTest::newRow("unknown strict code") << QByteArray(R"({"id": 1, "status": 42})");
+        QTest::newRow("real enum code") << QByteArray(R"({"id": 1, "status": 3.0})");
+        QTest::newRow("exponent for integer") << QByteArray(R"({"id": 1e0})");
+        QTest::newRow("required missing") << QByteArray(R"({"name": "x"})");
+        QTest::newRow("required null") << QByteArray(R"({"id": null})");
+    }
+    void wrongTypesFailTheWholeRecord()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(ModelError, Sample::fromJson(json::parseObject(json)));
+    }
+
+    void optionalEnumReadsUnknownAsNoValueAndWritesZero()
+    {
+        const Sample s = Sample::fromJson(parse(R"({"id": 1, "rewards": 0})"));
+        QVERIFY(!s.rewards.has_value());
+        QCOMPARE(s.toJson().value(u"rewards"_s).toInteger(), 0);
+        QCOMPARE(s.toJsonDB().value(u"rewards"_s), QVariant(qint64(0)));
+    }
+
+    void jsonRoundTrip()
+    {
+        const Sample s = full();
+        const JsonObject json = s.toJson();
+        QVERIFY(!json.contains(u"unprinted"_s));
+        QCOMPARE(json.value(u"active"_s), JsonValue(true));
+        QCOMPARE(json.value(u"tags"_s), JsonValue(u"a,b"_s));
+        QCOMPARE(json.value(u"stations"_s), JsonValue(u"1,3"_s));
+        QCOMPARE(json.value(u"status"_s).toInteger(), 3);
+        QCOMPARE(json.value(u"rewards"_s).toInteger(), 3);
+        // Through text, as it travels.
+        const JsonObject back = json::parseObject(json::serialize(json));
+        QCOMPARE(Sample::fromJson(back), s);
+    }
+
+    void rowForm()
+    {
+        Sample s = full();
+        const Row row = s.toJsonDB();
+        QCOMPARE(row.value(u"active"_s), QVariant(qint64(1)));
+        QCOMPARE(row.value(u"taxes"_s).toString(), u"[{\"tax_id\":1,\"percentage\":21.0},{\"tax_id\":2,\"percentage\":10.0}]"_s);
+        QCOMPARE(row.value(u"main_tax"_s).toString(), u"{\"tax_id\":1,\"percentage\":21.0}"_s);
+        QCOMPARE(row.value(u"status"_s), QVariant(qint64(3)));
+        QVERIFY(!row.contains(u"unprinted"_s));
+        QCOMPARE(Sample::fromJsonDB(row), s);
+
+        s.taxes.clear();
+        s.mainTax.reset();
+        s.active = false;
+        const Row empty = s.toJsonDB();
+        QCOMPARE(empty.value(u"taxes"_s).toString(), u"[]"_s);
+        QCOMPARE(empty.value(u"main_tax"_s).toString(), QString());
+        QCOMPARE(empty.value(u"active"_s), QVariant(qint64(0)));
+        QCOMPARE(Sample::fromJsonDB(empty), s);
+    }
+
+    void rowNestedColumnsEmptyTextOrNullReadEmpty_data()
+    {
+        QTest::addColumn<QVariant>("taxes");
+        QTest::newRow("empty text") << QVariant(QString());
+        QTest::newRow("empty array") << QVariant(u"[]"_s);
+        QTest::newRow("null") << QVariant();
+    }
+    void rowNestedColumnsEmptyTextOrNullReadEmpty()
+    {
+        QFETCH(QVariant, taxes);
+        Row row{{u"id"_s, qint64(1)}, {u"taxes"_s, taxes}, {u"active"_s, qint64(1)}};
+        const Row before = row;
+        const Sample s = Sample::fromJsonDB(row);
+        QVERIFY(s.taxes.isEmpty());
+        QVERIFY(s.active);
+        QCOMPARE(row, before);
+    }
+
+    void undecodableColumnFails()
+    {
+        const Row row{{u"id"_s, qint64(1)}, {u"taxes"_s, u"[{oops"_s}};
+        QVERIFY_THROWS_EXCEPTION(ModelError, Sample::fromJsonDB(row));
+    }
+
+    void realColumnIsNotAnInteger()
+    {
+        // A row that holds a real under an integer column fails like JSON does.
+        const Row row{{u"id"_s, 1.0}};
+        QVERIFY_THROWS_EXCEPTION(ModelError, Sample::fromJsonDB(row));
+    }
+
+    void keyOrderIsKept()
+    {
+        QCOMPARE(json::serialize(Tax{{}, 3, 5.0}.toJson()), QByteArray(R"({"tax_id":3,"percentage":5.0})"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecord)
+#include "tst_record.moc"
