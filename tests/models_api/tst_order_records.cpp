@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(OptionMap)
 namespace {
 
 OrderItem dish(qint64 id, const QString &menuId, qint64 count, qint64 split = 1,
-               const QString &title = u"Soup"_s, double price = 4.5)
+    const QString &title = u"Soup"_s, double price = 4.5)
 {
     OrderItem line;
     line.id = id;
@@ -103,64 +103,62 @@ private slots:
         const QString B = u"menu-b"_s;
         const QString C = u"menu-c"_s;
 
-        QTest::newRow("no lines") << Lines{} << OptionMap{} << QString();
+        QTest::newRow("no lines") << Lines {} << OptionMap {} << QString();
         QTest::newRow("same dish and guest merge")
-            << Lines{dish(1, A, 1), dish(2, A, 2)} << OptionMap{} << u"1x3/30"_s;
+            << Lines {dish(1, A, 1), dish(2, A, 2)} << OptionMap {} << u"1x3/30"_s;
         QTest::newRow("other guest stays apart")
-            << Lines{dish(1, A, 1, 1), dish(2, A, 2, 2)} << OptionMap{} << u"1x1/10 2x2/20"_s;
-        QTest::newRow("merges into the first line of the same guest")
-            << Lines{dish(1, A, 1, 1), dish(2, A, 1, 2), dish(3, A, 5, 2)} << OptionMap{}
-            << u"1x1/10 2x6/60"_s;
-        QTest::newRow("other dish stays apart") << Lines{dish(1, A, 1), dish(2, B, 1)} << OptionMap{}
-                                                << u"1x1/10 2x1/10"_s;
+            << Lines {dish(1, A, 1, 1), dish(2, A, 2, 2)} << OptionMap {} << u"1x1/10 2x2/20"_s;
+        QTest::newRow("merges into the first line of the same guest") << Lines {dish(1, A, 1, 1),
+            dish(2, A, 1, 2), dish(3, A, 5, 2)} << OptionMap {} << u"1x1/10 2x6/60"_s;
+        QTest::newRow("other dish stays apart")
+            << Lines {dish(1, A, 1), dish(2, B, 1)} << OptionMap {} << u"1x1/10 2x1/10"_s;
         QTest::newRow("title differs in letter case")
-            << Lines{dish(1, A, 1, 1, u"Soup"_s), dish(2, A, 1, 1, u"soup"_s)} << OptionMap{}
+            << Lines {dish(1, A, 1, 1, u"Soup"_s), dish(2, A, 1, 1, u"soup"_s)} << OptionMap {}
             << u"1x1/10 2x1/10"_s;
         QTest::newRow("price differs by a cent")
-            << Lines{dish(1, A, 1, 1, u"Soup"_s, 4.5), dish(2, A, 1, 1, u"Soup"_s, 4.51)} << OptionMap{}
+            << Lines {dish(1, A, 1, 1, u"Soup"_s, 4.5), dish(2, A, 1, 1, u"Soup"_s, 4.51)} << OptionMap {}
             << u"1x1/10 2x1/10"_s;
-        QTest::newRow("a header closes the block")
-            << Lines{dish(1, A, 1), header(u"o2"_s), dish(2, A, 1)} << OptionMap{} << u"1x1/10 0x0/0 2x1/10"_s;
-        QTest::newRow("two orders in one job, each merged within itself")
-            << Lines{header(u"o1"_s), dish(1, A, 1), dish(2, A, 1), header(u"o2"_s), dish(3, A, 1), dish(4, A, 2)}
-            << OptionMap{} << u"0x0/0 1x2/20 0x0/0 3x3/30"_s;
+        QTest::newRow("a header closes the block") << Lines {dish(1, A, 1), header(u"o2"_s), dish(2, A, 1)}
+                                                   << OptionMap {} << u"1x1/10 0x0/0 2x1/10"_s;
+        QTest::newRow("two orders in one job, each merged within itself") << Lines {header(u"o1"_s),
+            dish(1, A, 1), dish(2, A, 1), header(u"o2"_s), dish(3, A, 1),
+            dish(4, A, 2)} << OptionMap {} << u"0x0/0 1x2/20 0x0/0 3x3/30"_s;
 
         QTest::newRow("options in another order merge, guests aside")
-            << Lines{dish(1, A, 1, 1), dish(2, A, 2, 2)}
-            << OptionMap{{1, {option(10, 1, B, 1), option(11, 1, A, 1)}},
-                         {2, {option(20, 2, A, 2), option(21, 2, B, 2)}}}
+            << Lines {dish(1, A, 1, 1), dish(2, A, 2, 2)}
+            << OptionMap {{1, {option(10, 1, B, 1), option(11, 1, A, 1)}},
+                   {2, {option(20, 2, A, 2), option(21, 2, B, 2)}}}
             << u"1x3/30[10x3/30,11x3/30]"_s;
         QTest::newRow("options and no options stay apart")
-            << Lines{dish(1, A, 1), dish(2, A, 1)} << OptionMap{{1, {option(10, 1, B, 1)}}}
+            << Lines {dish(1, A, 1), dish(2, A, 1)} << OptionMap {{1, {option(10, 1, B, 1)}}}
             << u"1x1/10[10x1/10] 2x1/10"_s;
         QTest::newRow("no options and options stay apart")
-            << Lines{dish(1, A, 1), dish(2, A, 1)} << OptionMap{{2, {option(20, 2, B, 1)}}}
+            << Lines {dish(1, A, 1), dish(2, A, 1)} << OptionMap {{2, {option(20, 2, B, 1)}}}
             << u"1x1/10 2x1/10[20x1/10]"_s;
         QTest::newRow("other option dishes stay apart")
-            << Lines{dish(1, A, 1), dish(2, A, 1)}
-            << OptionMap{{1, {option(10, 1, B, 1)}}, {2, {option(20, 2, C, 1)}}}
+            << Lines {dish(1, A, 1), dish(2, A, 1)}
+            << OptionMap {{1, {option(10, 1, B, 1)}}, {2, {option(20, 2, C, 1)}}}
             << u"1x1/10[10x1/10] 2x1/10[20x1/10]"_s;
         QTest::newRow("another number of options stays apart")
-            << Lines{dish(1, A, 1), dish(2, A, 1)}
-            << OptionMap{{1, {option(10, 1, B, 1)}}, {2, {option(20, 2, B, 1), option(21, 2, B, 1)}}}
+            << Lines {dish(1, A, 1), dish(2, A, 1)}
+            << OptionMap {{1, {option(10, 1, B, 1)}}, {2, {option(20, 2, B, 1), option(21, 2, B, 1)}}}
             << u"1x1/10[10x1/10] 2x1/10[20x1/10,21x1/10]"_s;
-        QTest::newRow("a line without a dish is kept as it is")
-            << Lines{dish(1, A, 1), OrderItem{0, u"o1"_s, u"Discount"_s, -2.0, 1, 1, 1, false, 0, QString(), 0,
-                                              0, true, QString(), false}}
-            << OptionMap{} << u"1x1/10 0x1/1"_s;
+        QTest::newRow("a line without a dish is kept as it is") << Lines {dish(1, A, 1),
+            OrderItem {0, u"o1"_s, u"Discount"_s, -2.0, 1, 1, 1, false, 0, QString(), 0, 0, true, QString(),
+                false}} << OptionMap {} << u"1x1/10 0x1/1"_s;
     }
     void modifyItems()
     {
         QFETCH(Lines, items);
         QFETCH(OptionMap, options);
         QFETCH(QString, merged);
-        const OrderPrint job{items, options};
+        const OrderPrint job {items, options};
         const OrderPrint result = job.modifyItems();
         QCOMPARE(summary(result), merged);
         // Every option list of the result belongs to a kept line.
         for (auto it = result.options.constBegin(); it != result.options.constEnd(); ++it)
             QVERIFY(std::any_of(result.items.cbegin(), result.items.cend(),
-                                [&](const OrderItem &l) { return l.id == it.key(); }));
+                [&](const OrderItem &l) { return l.id == it.key(); }));
         // The job itself is left as it was.
         QCOMPARE(job.items, items);
         QCOMPARE(job.options, options);
@@ -169,7 +167,7 @@ private slots:
     void mergedLineIsACopyOfTheFirst()
     {
         const OrderItem first = dish(1, u"a"_s, 1);
-        const OrderPrint job{{first, dish(2, u"a"_s, 2)}, {}};
+        const OrderPrint job {{first, dish(2, u"a"_s, 2)}, {}};
         const OrderPrint result = job.modifyItems();
         QCOMPARE(result.items.size(), 1);
         OrderItem expected = first;
@@ -181,7 +179,7 @@ private slots:
 
     void copyHasEveryMember()
     {
-        OrderItem line{7, u"o"_s, u"t"_s, 1.5, 2, 3, 4, true, 5, u"m"_s, 0.5, 0.25, true, u"c"_s, true};
+        OrderItem line {7, u"o"_s, u"t"_s, 1.5, 2, 3, 4, true, 5, u"m"_s, 0.5, 0.25, true, u"c"_s, true};
         QCOMPARE(line.copy(), line);
         QVERIFY(line.toString().contains(u"isFragment: true"_s));
         QVERIFY(line.toString().contains(u"countStore: 3"_s));

@@ -12,8 +12,7 @@
 
 namespace quelby {
 
-template <class T>
-Field<T> optionalText(const char *key, std::optional<QString> T::*m)
+template <class T> Field<T> optionalText(const char *key, std::optional<QString> T::*m)
 {
     return custom<T, std::optional<QString>>(
         key, m,
@@ -21,8 +20,7 @@ Field<T> optionalText(const char *key, std::optional<QString> T::*m)
         [](const std::optional<QString> &s) { return s ? JsonValue(*s) : JsonValue(nullptr); });
 }
 
-template <class T>
-Field<T> optionalTextList(const char *key, std::optional<QStringList> T::*m)
+template <class T> Field<T> optionalTextList(const char *key, std::optional<QStringList> T::*m)
 {
     return custom<T, std::optional<QStringList>>(
         key, m,

@@ -6,7 +6,7 @@ namespace quelby {
 
 const Fields<ApiResponse> &ApiResponse::fields()
 {
-    static const Fields<ApiResponse> f{
+    static const Fields<ApiResponse> f {
         text("status", &ApiResponse::status),
         text("id", &ApiResponse::id),
         optionalTextList("errors", &ApiResponse::errors),

@@ -16,7 +16,7 @@ struct ApiResponse : JsonRecord<ApiResponse>
     QString status;
     QString id; // the started card payment
     std::optional<QStringList> errors; // "wrong:credential": bad terminal credentials
-    std::optional<QString> msg;        // key of a card-terminal text
+    std::optional<QString> msg; // key of a card-terminal text
 
     static const Fields<ApiResponse> &fields();
     bool operator==(const ApiResponse &) const = default;

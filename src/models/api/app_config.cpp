@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<AppConfig> &AppConfig::fields()
 {
-    static const Fields<AppConfig> f{
+    static const Fields<AppConfig> f {
         text("serverUrl", &AppConfig::serverUrl).required(),
         text("fallbackServerUrl", &AppConfig::fallbackServerUrl).required(),
         integer("networkTimeout", &AppConfig::networkTimeout).required(),

@@ -13,7 +13,7 @@ struct AppConfig : JsonRecord<AppConfig>
     qint64 networkTimeout = 0;
     QString termsAndConditionsUrl;
     QString privacyPolicyUrl;
-    QString minVersion;         // below it: a warning before working online
+    QString minVersion; // below it: a warning before working online
     QString minCriticalVersion; // below it: no online work at all
     bool live = false;
     QString goingLiveAt;

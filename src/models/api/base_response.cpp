@@ -6,7 +6,7 @@ namespace quelby {
 
 const Fields<BaseResponse> &BaseResponse::fields()
 {
-    static const Fields<BaseResponse> f{
+    static const Fields<BaseResponse> f {
         text("status", &BaseResponse::status).required(),
         optionalTextList("errors", &BaseResponse::errors),
     };

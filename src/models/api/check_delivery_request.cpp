@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<CheckDeliveryRequest> &CheckDeliveryRequest::fields()
 {
-    static const Fields<CheckDeliveryRequest> f{
+    static const Fields<CheckDeliveryRequest> f {
         text("restaurant_id", &CheckDeliveryRequest::restaurantId),
         text("address", &CheckDeliveryRequest::address),
     };

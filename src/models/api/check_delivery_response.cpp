@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<CheckDeliveryResponse> &CheckDeliveryResponse::fields()
 {
-    static const Fields<CheckDeliveryResponse> f{
+    static const Fields<CheckDeliveryResponse> f {
         text("status", &CheckDeliveryResponse::status),
         text("msg", &CheckDeliveryResponse::msg),
         text("zone_name", &CheckDeliveryResponse::zoneName),

@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<DojoTerminal> &DojoTerminal::fields()
 {
-    static const Fields<DojoTerminal> f{
+    static const Fields<DojoTerminal> f {
         text("tid", &DojoTerminal::tid),
         text("status", &DojoTerminal::status),
         text("currency", &DojoTerminal::currency),

@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<FiscalRegime> &FiscalRegime::fields()
 {
-    static const Fields<FiscalRegime> f{
+    static const Fields<FiscalRegime> f {
         boolean("Natural", &FiscalRegime::natural),
         boolean("Moral", &FiscalRegime::moral),
         text("Name", &FiscalRegime::name),

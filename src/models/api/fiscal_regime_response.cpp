@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<FiscalRegimeResponse> &FiscalRegimeResponse::fields()
 {
-    static const Fields<FiscalRegimeResponse> f{
+    static const Fields<FiscalRegimeResponse> f {
         text("status", &FiscalRegimeResponse::status),
         list("items", &FiscalRegimeResponse::items),
     };

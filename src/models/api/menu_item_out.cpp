@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<MenuItemOut> &MenuItemOut::fields()
 {
-    static const Fields<MenuItemOut> f{
+    static const Fields<MenuItemOut> f {
         text("id", &MenuItemOut::id),
         text("name", &MenuItemOut::name),
         real("price", &MenuItemOut::price),

@@ -10,9 +10,9 @@ namespace quelby {
 // server's order header and never travels on its own.
 struct Order
 {
-    QString title;     // table name, or the order-type label in the history
+    QString title; // table name, or the order-type label in the history
     QString startTime;
-    QString timeText;  // minutes since the start, or the order's day
+    QString timeText; // minutes since the start, or the order's day
     qint64 itemsCount = 0;
     OrderStatus status = OrderStatus::isNew;
     PosPaymentMethod paymentMethod = PosPaymentMethod::none;

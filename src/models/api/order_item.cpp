@@ -17,7 +17,7 @@ QString flagText(bool b)
 
 QString OrderItem::toString() const
 {
-    const QStringList lines{
+    const QStringList lines {
         u"id: "_s + QString::number(id),
         u"orderId: "_s + orderId,
         u"title: "_s + title,

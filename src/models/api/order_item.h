@@ -12,10 +12,10 @@ struct OrderItem
     QString orderId;
     QString title;
     double price = 0;
-    qint64 count = 0;      // quantity as shown and edited
+    qint64 count = 0; // quantity as shown and edited
     qint64 countStore = 0; // quantity as last stored on the server
-    qint64 split = 0;      // guest of a split bill
-    bool isOrder = false;  // header line of an order
+    qint64 split = 0; // guest of a split bill
+    bool isOrder = false; // header line of an order
     qint64 itemParentId = 0;
     QString menuId; // empty for header and summary lines
     double discount = 0;

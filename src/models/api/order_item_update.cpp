@@ -33,12 +33,12 @@ JsonValue writeQuantities(const QMap<qint64, qint64> &data)
 
 const Fields<OrderItemUpdate> &OrderItemUpdate::fields()
 {
-    static const Fields<OrderItemUpdate> f{
+    static const Fields<OrderItemUpdate> f {
         text("restaurant_id", &OrderItemUpdate::restaurantId),
         text("order_id", &OrderItemUpdate::orderId),
         text("table_id", &OrderItemUpdate::tableId),
-        custom<OrderItemUpdate, QMap<qint64, qint64>>("data", &OrderItemUpdate::data, readQuantities,
-                                                      writeQuantities),
+        custom<OrderItemUpdate, QMap<qint64, qint64>>(
+            "data", &OrderItemUpdate::data, readQuantities, writeQuantities),
         integer("status", &OrderItemUpdate::status),
         integer("status_kitchen", &OrderItemUpdate::statusKitchen),
     };

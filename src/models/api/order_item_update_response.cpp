@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<OrderItemUpdateResponse> &OrderItemUpdateResponse::fields()
 {
-    static const Fields<OrderItemUpdateResponse> f{
+    static const Fields<OrderItemUpdateResponse> f {
         text("status", &OrderItemUpdateResponse::status),
         text("mergeID", &OrderItemUpdateResponse::mergeID),
         text("merge_code", &OrderItemUpdateResponse::mergeCode),

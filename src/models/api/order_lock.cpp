@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<OrderLock> &OrderLock::fields()
 {
-    static const Fields<OrderLock> f{
+    static const Fields<OrderLock> f {
         text("device_id", &OrderLock::deviceId),
         text("user_id", &OrderLock::userId),
         text("order_id", &OrderLock::orderId),

@@ -12,7 +12,7 @@ struct OrderLock : JsonRecord<OrderLock>
     QString userId;
     QString orderId;
     QString event; // "open", "edit", "close", or empty for a plain query
-    QString time;  // expiry instant, ISO-8601 in UTC; empty in a request
+    QString time; // expiry instant, ISO-8601 in UTC; empty in a request
 
     static const Fields<OrderLock> &fields();
     bool operator==(const OrderLock &) const = default;

@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<OrderTbaiResponse> &OrderTbaiResponse::fields()
 {
-    static const Fields<OrderTbaiResponse> f{
+    static const Fields<OrderTbaiResponse> f {
         text("status", &OrderTbaiResponse::status).required(),
         text("order_id", &OrderTbaiResponse::orderId).required(),
         text("tbai_id", &OrderTbaiResponse::tbaiId).required(),

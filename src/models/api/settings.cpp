@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<Settings> &Settings::fields()
 {
-    static const Fields<Settings> f{
+    static const Fields<Settings> f {
         text("id", &Settings::id).required(),
         boolean("enable_card_payment", &Settings::enableCardPayment).required(),
     };

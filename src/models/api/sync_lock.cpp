@@ -29,7 +29,7 @@ JsonValue writeLocks(const QMap<QString, OrderLock> &locks)
 
 const Fields<SyncLock> &SyncLock::fields()
 {
-    static const Fields<SyncLock> f{
+    static const Fields<SyncLock> f {
         optionalText("status", &SyncLock::status),
         custom<SyncLock, QMap<QString, OrderLock>>("items", &SyncLock::items, readLocks, writeLocks),
     };

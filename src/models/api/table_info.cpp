@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<TableInfo> &TableInfo::fields()
 {
-    static const Fields<TableInfo> f{
+    static const Fields<TableInfo> f {
         text("id", &TableInfo::id),
         text("name", &TableInfo::name),
         text("area_id", &TableInfo::areaId),

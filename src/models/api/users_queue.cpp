@@ -32,7 +32,7 @@ bool UsersQueue::isOutdated(const QDateTime &now) const
 
 const Fields<UsersQueue> &UsersQueue::fields()
 {
-    static const Fields<UsersQueue> f{
+    static const Fields<UsersQueue> f {
         integer("id", &UsersQueue::id),
         text("session_id", &UsersQueue::sessionId),
         text("restaurant_id", &UsersQueue::restaurantId),

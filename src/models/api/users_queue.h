@@ -22,7 +22,7 @@ struct UsersQueue : JsonRecord<UsersQueue>
     QString waitingDate; // the entry is outdated once this has passed
     qint64 avgWaiting = 0;
     QString tableId; // table the guest is invited to
-    QString userId;  // who made the entry
+    QString userId; // who made the entry
     QString waiterMessage;
     UsersQueueStatus preStatus = UsersQueueStatus::none;
     UsersQueueStatus status = UsersQueueStatus::none;

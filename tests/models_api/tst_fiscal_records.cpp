@@ -1,0 +1,164 @@
+// TicketBAI answer, delivery-zone check and fiscal regimes.
+#include "models/api/check_delivery_request.h"
+#include "models/api/check_delivery_response.h"
+#include "models/api/fiscal_regime_response.h"
+#include "models/api/order_tbai_response.h"
+
+#include <QTest>
+
+using namespace quelby;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray normalized(const QByteArray &text)
+{
+    return json::serialize(json::parseObject(text));
+}
+
+QByteArray readWrite(const QByteArray &record, const QByteArray &input)
+{
+    const JsonObject object = json::parseObject(input);
+    if (record == "OrderTbaiResponse")
+        return json::serialize(OrderTbaiResponse::fromJson(object).toJson());
+    if (record == "CheckDeliveryResponse")
+        return json::serialize(CheckDeliveryResponse::fromJson(object).toJson());
+    if (record == "FiscalRegime")
+        return json::serialize(FiscalRegime::fromJson(object).toJson());
+    if (record == "FiscalRegimeResponse")
+        return json::serialize(FiscalRegimeResponse::fromJson(object).toJson());
+    qFatal("unknown record");
+}
+
+const QByteArray kTbai
+    = "{\"status\":\"ok\",\"order_id\":\"o1\",\"tbai_id\":\"TBAI-1\",\"tbai_qr_url\":\"https://q\"}";
+
+// The TicketBAI answer with one key taken out or replaced.
+QByteArray tbaiWith(const char *key, const char *value)
+{
+    JsonObject object = json::parseObject(kTbai);
+    const QString k = QString::fromLatin1(key);
+    if (value)
+        object.insert(k, json::parse(QByteArray(value)));
+    else
+        object.remove(k);
+    return json::serialize(object);
+}
+
+} // namespace
+
+class TestFiscalRecords : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsAndWrites_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("written");
+
+        QTest::newRow("tbai: all four keys") << QByteArray("OrderTbaiResponse") << kTbai << kTbai;
+        QTest::newRow("tbai: empty identifier reads")
+            << QByteArray("OrderTbaiResponse") << tbaiWith("tbai_id", "\"\"") << tbaiWith("tbai_id", "\"\"");
+
+        const QByteArray emptyZone = "{\"status\":\"\",\"msg\":\"\",\"zone_name\":\"\",\"zone_id\":\"\","
+                                     "\"courier_type\":0,\"price\":0.0}";
+        QTest::newRow("zone: absent keys")
+            << QByteArray("CheckDeliveryResponse") << QByteArray("{}") << emptyZone;
+        QTest::newRow("zone: null keys")
+            << QByteArray("CheckDeliveryResponse")
+            << QByteArray("{\"status\":null,\"msg\":null,\"zone_name\":null,\"zone_id\":null,"
+                          "\"courier_type\":null,\"price\":null}")
+            << emptyZone;
+        QTest::newRow("zone: external courier, integer price")
+            << QByteArray("CheckDeliveryResponse")
+            << QByteArray("{\"status\":\"ok\",\"msg\":\"m\",\"zone_name\":\"Centre\",\"zone_id\":\"z1\","
+                          "\"courier_type\":4,\"price\":3}")
+            << QByteArray("{\"status\":\"ok\",\"msg\":\"m\",\"zone_name\":\"Centre\",\"zone_id\":\"z1\","
+                          "\"courier_type\":4,\"price\":3.0}");
+
+        QTest::newRow("regime: absent keys")
+            << QByteArray("FiscalRegime") << QByteArray("{}")
+            << QByteArray("{\"Natural\":false,\"Moral\":false,\"Name\":\"\",\"Value\":\"\"}");
+        QTest::newRow("regime: capitalised keys")
+            << QByteArray("FiscalRegime")
+            << QByteArray("{\"Value\":\"601\",\"Name\":\"General\",\"Moral\":true,\"Natural\":null}")
+            << QByteArray("{\"Natural\":false,\"Moral\":true,\"Name\":\"General\",\"Value\":\"601\"}");
+        QTest::newRow("regimes: absent keys") << QByteArray("FiscalRegimeResponse") << QByteArray("{}")
+                                              << QByteArray("{\"status\":\"\",\"items\":[]}");
+        QTest::newRow("regimes: in the server's order")
+            << QByteArray("FiscalRegimeResponse")
+            << QByteArray(
+                   "{\"status\":\"ok\",\"items\":[{\"Value\":\"b\"},{\"Value\":\"a\",\"Natural\":true}]}")
+            << QByteArray("{\"status\":\"ok\",\"items\":["
+                          "{\"Natural\":false,\"Moral\":false,\"Name\":\"\",\"Value\":\"b\"},"
+                          "{\"Natural\":true,\"Moral\":false,\"Name\":\"\",\"Value\":\"a\"}]}");
+    }
+    void readsAndWrites()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, written);
+        QCOMPARE(readWrite(record, input), normalized(written));
+    }
+
+    void rejects_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QByteArray>("input");
+
+        for (const char *key : {"status", "order_id", "tbai_id", "tbai_qr_url"}) {
+            QTest::addRow("tbai: %s missing", key)
+                << QByteArray("OrderTbaiResponse") << tbaiWith(key, nullptr);
+            QTest::addRow("tbai: %s null", key) << QByteArray("OrderTbaiResponse") << tbaiWith(key, "null");
+            QTest::addRow("tbai: %s a number", key) << QByteArray("OrderTbaiResponse") << tbaiWith(key, "1");
+        }
+
+        const QByteArray zone = "CheckDeliveryResponse";
+        QTest::newRow("zone: courier code outside its table") << zone << QByteArray("{\"courier_type\":5}");
+        QTest::newRow("zone: courier code as text") << zone << QByteArray("{\"courier_type\":\"4\"}");
+        QTest::newRow("zone: courier code as real") << zone << QByteArray("{\"courier_type\":4.0}");
+        QTest::newRow("zone: price as text") << zone << QByteArray("{\"price\":\"3.5\"}");
+        QTest::newRow("zone: status as boolean") << zone << QByteArray("{\"status\":true}");
+
+        QTest::newRow("regime: flag as text")
+            << QByteArray("FiscalRegime") << QByteArray("{\"Natural\":\"true\"}");
+        QTest::newRow("regime: flag as number") << QByteArray("FiscalRegime") << QByteArray("{\"Moral\":1}");
+        QTest::newRow("regime: name as number") << QByteArray("FiscalRegime") << QByteArray("{\"Name\":601}");
+        QTest::newRow("regimes: items as object")
+            << QByteArray("FiscalRegimeResponse") << QByteArray("{\"items\":{}}");
+        QTest::newRow("regimes: item as text")
+            << QByteArray("FiscalRegimeResponse") << QByteArray("{\"items\":[\"601\"]}");
+        QTest::newRow("regimes: bad item fails the list") << QByteArray(
+            "FiscalRegimeResponse") << QByteArray("{\"items\":[{\"Value\":\"a\"},{\"Value\":1}]}");
+    }
+    void rejects()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QByteArray, input);
+        QVERIFY_THROWS_EXCEPTION(ModelError, readWrite(record, input));
+    }
+
+    void courierTypeByCode()
+    {
+        QCOMPARE(CheckDeliveryResponse::fromJson(JsonObject()).courierType, CourierType::none);
+        QCOMPARE(CheckDeliveryResponse::fromJson(json::parseObject("{\"courier_type\":4}")).courierType,
+            CourierType::external);
+    }
+
+    void deliveryRequestWritesItsKeys()
+    {
+        const CheckDeliveryRequest request {{}, u"r1"_s, u"Main Street 1, Bilbao"_s};
+        QCOMPARE(json::serialize(request.toJson()),
+            normalized("{\"restaurant_id\":\"r1\",\"address\":\"Main Street 1, Bilbao\"}"));
+    }
+
+    void emptyRegimeListMadeDirectly()
+    {
+        const FiscalRegimeResponse none;
+        QCOMPARE(json::serialize(none.toJson()), normalized("{\"status\":\"\",\"items\":[]}"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFiscalRecords)
+#include "tst_fiscal_records.moc"
