@@ -4,6 +4,8 @@
 #include "models/api/fiscal_regime_response.h"
 #include "models/api/order_tbai_response.h"
 
+#include "json_text.h"
+
 #include <QTest>
 
 using namespace quelby;
@@ -11,22 +13,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray normalized(const QByteArray &text)
-{
-    return json::serialize(json::parseObject(text));
-}
-
 QByteArray readWrite(const QByteArray &record, const QByteArray &input)
 {
-    const JsonObject object = json::parseObject(input);
     if (record == "OrderTbaiResponse")
-        return json::serialize(OrderTbaiResponse::fromJson(object).toJson());
+        return test::rewrittenJson<OrderTbaiResponse>(input);
     if (record == "CheckDeliveryResponse")
-        return json::serialize(CheckDeliveryResponse::fromJson(object).toJson());
+        return test::rewrittenJson<CheckDeliveryResponse>(input);
     if (record == "FiscalRegime")
-        return json::serialize(FiscalRegime::fromJson(object).toJson());
+        return test::rewrittenJson<FiscalRegime>(input);
     if (record == "FiscalRegimeResponse")
-        return json::serialize(FiscalRegimeResponse::fromJson(object).toJson());
+        return test::rewrittenJson<FiscalRegimeResponse>(input);
     qFatal("unknown record");
 }
 
@@ -99,7 +95,7 @@ private slots:
         QFETCH(QByteArray, record);
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, written);
-        QCOMPARE(readWrite(record, input), normalized(written));
+        QCOMPARE(readWrite(record, input), test::canonicalJson(written));
     }
 
     void rejects_data()
@@ -150,13 +146,13 @@ private slots:
     {
         const CheckDeliveryRequest request {{}, u"r1"_s, u"Main Street 1, Bilbao"_s};
         QCOMPARE(json::serialize(request.toJson()),
-            normalized("{\"restaurant_id\":\"r1\",\"address\":\"Main Street 1, Bilbao\"}"));
+            test::canonicalJson("{\"restaurant_id\":\"r1\",\"address\":\"Main Street 1, Bilbao\"}"));
     }
 
     void emptyRegimeListMadeDirectly()
     {
         const FiscalRegimeResponse none;
-        QCOMPARE(json::serialize(none.toJson()), normalized("{\"status\":\"\",\"items\":[]}"));
+        QCOMPARE(json::serialize(none.toJson()), test::canonicalJson("{\"status\":\"\",\"items\":[]}"));
     }
 };
 

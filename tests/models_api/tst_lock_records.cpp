@@ -1,6 +1,8 @@
 // The edit-lock request and the server's answer with the locks by order id.
 #include "models/api/sync_lock.h"
 
+#include "json_text.h"
+
 #include <QTest>
 
 using namespace quelby;
@@ -8,18 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray normalized(const QByteArray &text)
-{
-    return json::serialize(json::parseObject(text));
-}
-
 QByteArray readWrite(const QByteArray &record, const QByteArray &input)
 {
-    const JsonObject object = json::parseObject(input);
     if (record == "OrderLock")
-        return json::serialize(OrderLock::fromJson(object).toJson());
+        return test::rewrittenJson<OrderLock>(input);
     if (record == "SyncLock")
-        return json::serialize(SyncLock::fromJson(object).toJson());
+        return test::rewrittenJson<SyncLock>(input);
     qFatal("unknown record");
 }
 
@@ -70,7 +66,7 @@ private slots:
         QFETCH(QByteArray, record);
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, written);
-        QCOMPARE(readWrite(record, input), normalized(written));
+        QCOMPARE(readWrite(record, input), test::canonicalJson(written));
     }
 
     void rejects_data()

@@ -7,6 +7,8 @@
 #include "models/api/table_info.h"
 #include "models/api/users_queue.h"
 
+#include "json_text.h"
+
 #include <QTest>
 
 using namespace quelby;
@@ -14,26 +16,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray normalized(const QByteArray &text)
-{
-    return json::serialize(json::parseObject(text));
-}
-
 QByteArray readWrite(const QByteArray &record, const QByteArray &input)
 {
-    const JsonObject object = json::parseObject(input);
     if (record == "UsersQueue")
-        return json::serialize(UsersQueue::fromJson(object).toJson());
+        return test::rewrittenJson<UsersQueue>(input);
     if (record == "TableInfo")
-        return json::serialize(TableInfo::fromJson(object).toJson());
+        return test::rewrittenJson<TableInfo>(input);
     if (record == "MenuItemOut")
-        return json::serialize(MenuItemOut::fromJson(object).toJson());
+        return test::rewrittenJson<MenuItemOut>(input);
     if (record == "OrderItemUpdate")
-        return json::serialize(OrderItemUpdate::fromJson(object).toJson());
+        return test::rewrittenJson<OrderItemUpdate>(input);
     if (record == "OrderItemUpdateResponse")
-        return json::serialize(OrderItemUpdateResponse::fromJson(object).toJson());
+        return test::rewrittenJson<OrderItemUpdateResponse>(input);
     if (record == "Settings")
-        return json::serialize(Settings::fromJson(object).toJson());
+        return test::rewrittenJson<Settings>(input);
     qFatal("unknown record");
 }
 
@@ -116,7 +112,7 @@ private slots:
         QFETCH(QByteArray, record);
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, written);
-        QCOMPARE(readWrite(record, input), normalized(written));
+        QCOMPARE(readWrite(record, input), test::canonicalJson(written));
     }
 
     void rejects_data()
@@ -224,8 +220,8 @@ private slots:
         update.data = {{15, 2}, {16, 1}};
         update.status = enumCode(OrderStatus::processed);
         QCOMPARE(json::serialize(update.toJson()),
-            normalized("{\"restaurant_id\":\"r1\",\"order_id\":\"o1\",\"table_id\":\"t1\","
-                       "\"data\":{\"15\":2,\"16\":1},\"status\":1,\"status_kitchen\":0}"));
+            test::canonicalJson("{\"restaurant_id\":\"r1\",\"order_id\":\"o1\",\"table_id\":\"t1\","
+                                "\"data\":{\"15\":2,\"16\":1},\"status\":1,\"status_kitchen\":0}"));
         QCOMPARE(OrderItemUpdate::fromJson(update.toJson()), update);
     }
 
@@ -236,8 +232,8 @@ private slots:
         update.orderId = u"o1"_s;
         update.statusKitchen = enumCode(OrderStatusKitchen::delivery);
         QCOMPARE(json::serialize(update.toJson()),
-            normalized("{\"restaurant_id\":\"r1\",\"order_id\":\"o1\",\"table_id\":\"\","
-                       "\"data\":{},\"status\":0,\"status_kitchen\":3}"));
+            test::canonicalJson("{\"restaurant_id\":\"r1\",\"order_id\":\"o1\",\"table_id\":\"\","
+                                "\"data\":{},\"status\":0,\"status_kitchen\":3}"));
     }
 };
 

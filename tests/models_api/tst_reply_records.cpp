@@ -4,7 +4,9 @@
 #include "models/api/base_response.h"
 #include "models/api/dojo_terminal.h"
 
+#include "json_text.h"
 #include <QFile>
+
 #include <QTest>
 
 using namespace quelby;
@@ -12,22 +14,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray normalized(const QByteArray &text)
-{
-    return json::serialize(json::parseObject(text));
-}
-
 QByteArray readWrite(const QByteArray &record, const QByteArray &input)
 {
-    const JsonObject object = json::parseObject(input);
     if (record == "BaseResponse")
-        return json::serialize(BaseResponse::fromJson(object).toJson());
+        return test::rewrittenJson<BaseResponse>(input);
     if (record == "ApiResponse")
-        return json::serialize(ApiResponse::fromJson(object).toJson());
+        return test::rewrittenJson<ApiResponse>(input);
     if (record == "DojoTerminal")
-        return json::serialize(DojoTerminal::fromJson(object).toJson());
+        return test::rewrittenJson<DojoTerminal>(input);
     if (record == "AppConfig")
-        return json::serialize(AppConfig::fromJson(object).toJson());
+        return test::rewrittenJson<AppConfig>(input);
     qFatal("unknown record");
 }
 
@@ -103,7 +99,7 @@ private slots:
         QFETCH(QByteArray, record);
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, written);
-        QCOMPARE(readWrite(record, input), normalized(written));
+        QCOMPARE(readWrite(record, input), test::canonicalJson(written));
     }
 
     void rejects_data()
