@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<FiscalData> &FiscalData::fields()
 {
     using R = FiscalData;
-    static const Fields<R> f{
+    static const Fields<R> f {
         text("nif", &R::nif),
         text("name", &R::name),
         text("doc_type", &R::docType),

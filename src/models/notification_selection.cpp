@@ -37,8 +37,8 @@ bool NotificationSelection::accepts(const PosNotification &notification, const Q
     return ownKitchenReadyOnly && code == kKitchenReady && notification.userId == userId;
 }
 
-bool NotificationSelection::showsPopup(const PosNotification &notification,
-                                       const QList<PosNotificationConfig> &configs, const QString &userId)
+bool NotificationSelection::showsPopup(
+    const PosNotification &notification, const QList<PosNotificationConfig> &configs, const QString &userId)
 {
     const qint64 code = enumCode(notification.type);
     for (const PosNotificationConfig &config : configs) {

@@ -27,8 +27,8 @@ struct NotificationSelection
     bool accepts(const PosNotification &notification, const QString &userId) const;
 
     // Whether a newly received notification pops up for the staff member.
-    static bool showsPopup(const PosNotification &notification,
-                           const QList<PosNotificationConfig> &configs, const QString &userId);
+    static bool showsPopup(const PosNotification &notification, const QList<PosNotificationConfig> &configs,
+        const QString &userId);
 
     bool operator==(const NotificationSelection &) const = default;
 };

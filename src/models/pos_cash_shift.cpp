@@ -7,7 +7,7 @@ namespace quelby {
 const Fields<PosCashShift> &PosCashShift::fields()
 {
     using R = PosCashShift;
-    static const Fields<R> f{
+    static const Fields<R> f {
         integer("id", &R::id),
         integer("num", &R::num),
         text("restaurant_id", &R::restaurantId),

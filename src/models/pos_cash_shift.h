@@ -27,8 +27,7 @@ struct PosCashShift : PosRecord<PosCashShift>
     PosCashShift() = default;
     explicit PosCashShift(QString lid)
         : lid(std::move(lid))
-    {
-    }
+    { }
 
     Row toJsonDB() const override;
 

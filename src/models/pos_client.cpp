@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosClient> &PosClient::fields()
 {
     using R = PosClient;
-    static const Fields<R> f{
+    static const Fields<R> f {
         text("id", &R::id).required(),
         text("restaurant_id", &R::restaurantId),
         integer("restaurant_client_group_id", &R::restaurantClientGroupId),

@@ -17,8 +17,8 @@ struct PosClient : PosRecord<PosClient>
     static inline const QString kSeriesFA = QStringLiteral("FA");
     // Identity document types offered for `fiscalDocType`; the empty text
     // stands for a local customer without a document.
-    static inline const QStringList idTypes{QString(),           QStringLiteral("02"), QStringLiteral("03"),
-                                            QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06")};
+    static inline const QStringList idTypes {QString(), QStringLiteral("02"), QStringLiteral("03"),
+        QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06")};
 
     QString id;
     QString restaurantId;

@@ -20,7 +20,7 @@ QString joinTrimmed(std::initializer_list<QString> parts)
 const Fields<PosClientAddress> &PosClientAddress::fields()
 {
     using R = PosClientAddress;
-    static const Fields<R> f{
+    static const Fields<R> f {
         integer("id", &R::id),
         text("restaurant_id", &R::restaurantId),
         text("client_id", &R::clientId),
@@ -76,8 +76,8 @@ QString PosClientAddress::countryPart() const
 
 QString PosClientAddress::addressString(bool withRate) const
 {
-    return joinTrimmed({zip, countryPart(), state, city, address1, address2,
-                        withRate ? deliveryRate : QString()});
+    return joinTrimmed(
+        {zip, countryPart(), state, city, address1, address2, withRate ? deliveryRate : QString()});
 }
 
 QString PosClientAddress::addressStringReverse() const

@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosClientGroup> &PosClientGroup::fields()
 {
     using R = PosClientGroup;
-    static const Fields<R> f{
+    static const Fields<R> f {
         integer("id", &R::id).required(),
         text("restaurant_id", &R::restaurantId).required(),
         text("name", &R::name).required(),

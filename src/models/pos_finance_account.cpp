@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosFinanceAccount> &PosFinanceAccount::fields()
 {
     using R = PosFinanceAccount;
-    static const Fields<R> f{
+    static const Fields<R> f {
         integer("id", &R::id).required(),
         text("company_id", &R::companyId).required(),
         text("name", &R::name).required(),

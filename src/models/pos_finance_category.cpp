@@ -12,7 +12,7 @@ QString FinanceCategoryChoice::label() const
 const Fields<PosFinanceCategory> &PosFinanceCategory::fields()
 {
     using R = PosFinanceCategory;
-    static const Fields<R> f{
+    static const Fields<R> f {
         integer("id", &R::id).required(),
         text("restaurant_id", &R::restaurantId).required(),
         text("name", &R::name).required(),
@@ -25,8 +25,8 @@ const Fields<PosFinanceCategory> &PosFinanceCategory::fields()
     return f;
 }
 
-QList<FinanceCategoryChoice> PosFinanceCategory::choices(const QList<PosFinanceCategory> &categories,
-                                                         ShiftTransactionType kind)
+QList<FinanceCategoryChoice> PosFinanceCategory::choices(
+    const QList<PosFinanceCategory> &categories, ShiftTransactionType kind)
 {
     QList<FinanceCategoryChoice> out;
     const auto allowed = [kind](const PosFinanceCategory &c) {
@@ -56,7 +56,7 @@ qint64 PosFinanceCategory::keptChoice(const QList<FinanceCategoryChoice> &choice
     if (chosenId <= 0)
         return 0;
     const bool listed = std::any_of(choices.cbegin(), choices.cend(),
-                                    [chosenId](const FinanceCategoryChoice &c) { return c.id == chosenId; });
+        [chosenId](const FinanceCategoryChoice &c) { return c.id == chosenId; });
     return listed ? chosenId : 0;
 }
 

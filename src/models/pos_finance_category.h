@@ -35,8 +35,8 @@ struct PosFinanceCategory : PosRecord<PosFinanceCategory>
     // allowed top-level category followed by its allowed sub-categories.
     // Income offers the `allowIncome` ones, expense the `allowExpense` ones,
     // any other kind none. The form puts its own "choose" entry (0) first.
-    static QList<FinanceCategoryChoice> choices(const QList<PosFinanceCategory> &categories,
-                                                ShiftTransactionType kind);
+    static QList<FinanceCategoryChoice> choices(
+        const QList<PosFinanceCategory> &categories, ShiftTransactionType kind);
     // The chosen category id kept when it is among `choices`, otherwise 0.
     static qint64 keptChoice(const QList<FinanceCategoryChoice> &choices, qint64 chosenId);
 

@@ -3,9 +3,8 @@
 namespace quelby {
 
 PosFinanceTransaction::PosFinanceTransaction(qint64 accountFrom, qint64 accountTo, QString comment,
-                                             qint64 financeCategoryId, qint64 shiftId, QString shiftLid,
-                                             ShiftTransactionType shiftTrType, double sumFrom, double sumTo,
-                                             TransactionType trType, QString userId)
+    qint64 financeCategoryId, qint64 shiftId, QString shiftLid, ShiftTransactionType shiftTrType,
+    double sumFrom, double sumTo, TransactionType trType, QString userId)
     : userId(std::move(userId))
     , trType(trType)
     , shiftTrType(shiftTrType)
@@ -17,13 +16,12 @@ PosFinanceTransaction::PosFinanceTransaction(qint64 accountFrom, qint64 accountT
     , sumTo(sumTo)
     , financeCategoryId(financeCategoryId)
     , comment(std::move(comment))
-{
-}
+{ }
 
 const Fields<PosFinanceTransaction> &PosFinanceTransaction::fields()
 {
     using R = PosFinanceTransaction;
-    static const Fields<R> f{
+    static const Fields<R> f {
         text("local_id", &R::localId),
         text("restaurant_id", &R::restaurantId),
         text("user_id", &R::userId),

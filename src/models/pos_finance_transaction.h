@@ -30,8 +30,8 @@ struct PosFinanceTransaction : PosRecord<PosFinanceTransaction>
     // The values the cash-movement form always gives; the identity, restaurant
     // and dates are filled when the movement is stored.
     PosFinanceTransaction(qint64 accountFrom, qint64 accountTo, QString comment, qint64 financeCategoryId,
-                          qint64 shiftId, QString shiftLid, ShiftTransactionType shiftTrType, double sumFrom,
-                          double sumTo, TransactionType trType, QString userId);
+        qint64 shiftId, QString shiftLid, ShiftTransactionType shiftTrType, double sumFrom, double sumTo,
+        TransactionType trType, QString userId);
 
     static const Fields<PosFinanceTransaction> &fields();
     bool operator==(const PosFinanceTransaction &) const = default;

@@ -10,7 +10,7 @@ namespace quelby {
 const Fields<PosInvoice> &PosInvoice::fields()
 {
     using R = PosInvoice;
-    static const Fields<R> f{
+    static const Fields<R> f {
         text("id", &R::id).required(),
         text("restaurant_id", &R::restaurantId),
         text("table_id", &R::tableId).required(),
@@ -38,7 +38,7 @@ const Fields<PosInvoice> &PosInvoice::fields()
 }
 
 PosInvoice PosInvoice::makeNew(const QString &restaurantId, const QString &tableId, const QString &orderId,
-                               const QString &userId, qint64 person, const QString &created)
+    const QString &userId, qint64 person, const QString &created)
 {
     PosInvoice out;
     out.id = newTimeUuid();

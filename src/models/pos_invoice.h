@@ -35,7 +35,7 @@ struct PosInvoice : PosRecord<PosInvoice>
     // An invoice made on this terminal: a new time-based `id` and a new
     // random `code`; the rest at its defaults.
     static PosInvoice makeNew(const QString &restaurantId, const QString &tableId, const QString &orderId,
-                              const QString &userId, qint64 person, const QString &created);
+        const QString &userId, qint64 person, const QString &created);
 
     // Turns `created`, `updated` and `paidDate` into display texts
     // ("MMM dd yyyy HH:mm" in the default locale); a date that does not read

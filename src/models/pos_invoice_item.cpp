@@ -17,7 +17,7 @@ JsonArray readTaxes(const JsonValue &value, const QString &key)
 const Fields<PosInvoiceItem> &PosInvoiceItem::fields()
 {
     using R = PosInvoiceItem;
-    static const Fields<R> f{
+    static const Fields<R> f {
         integer("id", &R::id),
         text("invoice_id", &R::invoiceId).required(),
         integer("order_item_id", &R::orderItemId).required(),

@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosNotification> &PosNotification::fields()
 {
     using R = PosNotification;
-    static const Fields<R> f{
+    static const Fields<R> f {
         integer("id", &R::id),
         text("restaurant_id", &R::restaurantId),
         enumeration("type", &R::type),

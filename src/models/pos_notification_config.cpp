@@ -6,7 +6,7 @@ const Fields<PosNotificationConfig> &PosNotificationConfig::fields()
 {
     using R = PosNotificationConfig;
     // The two switches are plain JSON booleans: a number such as 1 is refused.
-    static const Fields<R> f{
+    static const Fields<R> f {
         integer("type", &R::type),
         boolean("enable", &R::enable),
         boolean("enable_all", &R::enableAll),

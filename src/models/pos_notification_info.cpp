@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosNotificationInfo> &PosNotificationInfo::fields()
 {
     using R = PosNotificationInfo;
-    static const Fields<R> f{
+    static const Fields<R> f {
         text("user_id", &R::userId),
         text("order_id", &R::orderId),
         text("table_id", &R::tableId),

@@ -9,7 +9,7 @@ namespace quelby {
 const Fields<PosReservation> &PosReservation::fields()
 {
     using R = PosReservation;
-    static const Fields<R> f{
+    static const Fields<R> f {
         integer("id", &R::id),
         text("local_id", &R::localId),
         text("group_id", &R::groupId),

@@ -36,14 +36,13 @@ PosUser::PosUser(QString id, QString name, Role roleId, qint64 status)
     , roleId(roleId)
     , status(status)
     , name(std::move(name))
-{
-}
+{ }
 
 const Fields<PosUser> &PosUser::fields()
 {
     using R = PosUser;
     using StationMap = QMap<QString, QList<qint64>>;
-    static const Fields<R> f{
+    static const Fields<R> f {
         text("id", &R::id).required(),
         text("company_id", &R::companyId),
         uuids("restaurant_ids", &R::restaurantIds),

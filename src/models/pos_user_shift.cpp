@@ -7,7 +7,7 @@ namespace quelby {
 const Fields<PosUserShift> &PosUserShift::fields()
 {
     using R = PosUserShift;
-    static const Fields<R> f{
+    static const Fields<R> f {
         integer("id", &R::id),
         text("lid", &R::lid),
         text("restaurant_id", &R::restaurantId),

@@ -14,18 +14,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTransactionColumns =
-    u"local_id TEXT; restaurant_id TEXT; user_id TEXT; tr_type INTEGER; shift_tr_type INTEGER; shift_id INTEGER; "
-    u"shift_lid TEXT; tr_date TEXT; account_from INTEGER; account_to INTEGER; sum_from REAL; sum_to REAL; "
-    u"finance_category_id INTEGER; comment TEXT; created TEXT; sync_date INTEGER"_s;
-const QString kCategoryColumns = u"id INTEGER PRIMARY KEY; restaurant_id TEXT; name TEXT; parent_id INTEGER; "
-                                 u"allow_income INTEGER; allow_expense INTEGER; display_pos INTEGER; uniq_name TEXT"_s;
-const QString kAccountColumns = u"id INTEGER PRIMARY KEY; company_id TEXT; name TEXT; acc_type INTEGER; currency TEXT"_s;
+const QString kTransactionColumns
+    = u"local_id TEXT; restaurant_id TEXT; user_id TEXT; tr_type INTEGER; shift_tr_type INTEGER; shift_id "
+      u"INTEGER; "
+      u"shift_lid TEXT; tr_date TEXT; account_from INTEGER; account_to INTEGER; sum_from REAL; sum_to REAL; "
+      u"finance_category_id INTEGER; comment TEXT; created TEXT; sync_date INTEGER"_s;
+const QString kCategoryColumns
+    = u"id INTEGER PRIMARY KEY; restaurant_id TEXT; name TEXT; parent_id INTEGER; "
+      u"allow_income INTEGER; allow_expense INTEGER; display_pos INTEGER; uniq_name TEXT"_s;
+const QString kAccountColumns
+    = u"id INTEGER PRIMARY KEY; company_id TEXT; name TEXT; acc_type INTEGER; currency TEXT"_s;
 
 PosFinanceTransaction safeDrop()
 {
-    PosFinanceTransaction t(3, 4, u"to the safe"_s, 0, 12, u"shift-lid"_s, ShiftTransactionType::safeDrop, 50.25,
-                            50.25, TransactionType::deposit, u"u1"_s);
+    PosFinanceTransaction t(3, 4, u"to the safe"_s, 0, 12, u"shift-lid"_s, ShiftTransactionType::safeDrop,
+        50.25, 50.25, TransactionType::deposit, u"u1"_s);
     t.localId = u"5d0e8f4a-1b2c-11ef-9a3b-0242ac120002"_s;
     t.restaurantId = u"r1"_s;
     t.trDate = u"2024-05-01 13:04:05"_s;
@@ -56,7 +59,7 @@ private slots:
     void transactionConstructorTakesFieldsInItsOrder()
     {
         const PosFinanceTransaction t(1, 2, u"c"_s, 3, 4, u"lid"_s, ShiftTransactionType::income, 5.5, 6.5,
-                                      TransactionType::income, u"u"_s);
+            TransactionType::income, u"u"_s);
         QCOMPARE(t.accountFrom, 1);
         QCOMPARE(t.accountTo, 2);
         QCOMPARE(t.comment, u"c"_s);
@@ -77,10 +80,10 @@ private slots:
         const PosFinanceTransaction t = safeDrop();
         const JsonObject json = t.toJson();
         QCOMPARE(jsonKeys(json),
-                 (QStringList{u"local_id"_s, u"restaurant_id"_s, u"user_id"_s, u"tr_type"_s, u"shift_tr_type"_s,
-                              u"tr_date"_s, u"shift_id"_s, u"shift_lid"_s, u"account_from"_s, u"account_to"_s,
-                              u"sum_from"_s, u"sum_to"_s, u"finance_category_id"_s, u"comment"_s, u"created"_s,
-                              u"sync_date"_s}));
+            (QStringList {u"local_id"_s, u"restaurant_id"_s, u"user_id"_s, u"tr_type"_s, u"shift_tr_type"_s,
+                u"tr_date"_s, u"shift_id"_s, u"shift_lid"_s, u"account_from"_s, u"account_to"_s,
+                u"sum_from"_s, u"sum_to"_s, u"finance_category_id"_s, u"comment"_s, u"created"_s,
+                u"sync_date"_s}));
         QCOMPARE(json.value(u"shift_tr_type"_s), JsonValue(qint64(103)));
         QCOMPARE(json.value(u"tr_type"_s), JsonValue(qint64(2)));
         QCOMPARE(PosFinanceTransaction::fromJson(throughText(json)), t);
@@ -125,8 +128,9 @@ private slots:
     {
         const PosFinanceCategory c = category(8, 2, true, false, u"Tips"_s);
         const JsonObject json = c.toJson();
-        QCOMPARE(jsonKeys(json), (QStringList{u"id"_s, u"restaurant_id"_s, u"name"_s, u"parent_id"_s,
-                                              u"allow_income"_s, u"allow_expense"_s, u"display_pos"_s, u"uniq_name"_s}));
+        QCOMPARE(jsonKeys(json),
+            (QStringList {u"id"_s, u"restaurant_id"_s, u"name"_s, u"parent_id"_s, u"allow_income"_s,
+                u"allow_expense"_s, u"display_pos"_s, u"uniq_name"_s}));
         QCOMPARE(json.value(u"allow_income"_s), JsonValue(true));
         QCOMPARE(PosFinanceCategory::fromJson(throughText(json)), c);
 
@@ -155,8 +159,8 @@ private slots:
 
     void categoryMissingFlagsReadFalse()
     {
-        const PosFinanceCategory c = PosFinanceCategory::fromJson(
-            jsonOf(R"({"id": 1, "restaurant_id": "r1", "name": "n", "parent_id": 0, "uniq_name": "u", "allow_income": 1})"));
+        const PosFinanceCategory c = PosFinanceCategory::fromJson(jsonOf(
+            R"({"id": 1, "restaurant_id": "r1", "name": "n", "parent_id": 0, "uniq_name": "u", "allow_income": 1})"));
         QVERIFY(c.allowIncome);
         QVERIFY(!c.allowExpense);
         QVERIFY(!c.displayPos);
@@ -169,20 +173,21 @@ private slots:
         QTest::addColumn<QList<qint64>>("ids");
         // Stored order: a sub-category may come before its parent.
         QTest::newRow("income") << int(ShiftTransactionType::income)
-                                << QStringList{u"Sales"_s, u" - Tips"_s, u" - Deposits"_s, u"Other"_s}
-                                << QList<qint64>{1, 11, 12, 3};
+                                << QStringList {u"Sales"_s, u" - Tips"_s, u" - Deposits"_s, u"Other"_s}
+                                << QList<qint64> {1, 11, 12, 3};
         QTest::newRow("expense") << int(ShiftTransactionType::expense)
-                                 << QStringList{u"Sales"_s, u" - Refunds"_s, u"Supplies"_s}
-                                 << QList<qint64>{1, 13, 2};
-        QTest::newRow("safe drop") << int(ShiftTransactionType::safeDrop) << QStringList{} << QList<qint64>{};
-        QTest::newRow("none") << int(ShiftTransactionType::none) << QStringList{} << QList<qint64>{};
+                                 << QStringList {u"Sales"_s, u" - Refunds"_s, u"Supplies"_s}
+                                 << QList<qint64> {1, 13, 2};
+        QTest::newRow("safe drop") << int(ShiftTransactionType::safeDrop) << QStringList {}
+                                   << QList<qint64> {};
+        QTest::newRow("none") << int(ShiftTransactionType::none) << QStringList {} << QList<qint64> {};
     }
     void categoryTree()
     {
         QFETCH(int, kind);
         QFETCH(QStringList, labels);
         QFETCH(QList<qint64>, ids);
-        const QList<PosFinanceCategory> categories{
+        const QList<PosFinanceCategory> categories {
             category(11, 1, true, false, u"Tips"_s),
             category(1, 0, true, true, u"Sales"_s),
             category(2, 0, false, true, u"Supplies"_s),
@@ -193,8 +198,8 @@ private slots:
             category(3, -1, true, false, u"Other"_s),
             category(41, 11, true, true, u"Third level"_s),
         };
-        const QList<FinanceCategoryChoice> choices =
-            PosFinanceCategory::choices(categories, ShiftTransactionType(kind));
+        const QList<FinanceCategoryChoice> choices
+            = PosFinanceCategory::choices(categories, ShiftTransactionType(kind));
         QStringList gotLabels;
         QList<qint64> gotIds;
         for (const FinanceCategoryChoice &c : choices) {
@@ -207,7 +212,7 @@ private slots:
 
     void chosenCategoryIsKeptOnlyWhenListed()
     {
-        const QList<FinanceCategoryChoice> choices{{1, u"Sales"_s, false}, {11, u"Tips"_s, true}};
+        const QList<FinanceCategoryChoice> choices {{1, u"Sales"_s, false}, {11, u"Tips"_s, true}};
         QCOMPARE(PosFinanceCategory::keptChoice(choices, 11), 11);
         QCOMPARE(PosFinanceCategory::keptChoice(choices, 2), 0);
         QCOMPARE(PosFinanceCategory::keptChoice(choices, 0), 0);
@@ -220,7 +225,7 @@ private slots:
             jsonOf(R"({"id": 3, "company_id": "c1", "name": "Till", "acc_type": 2, "currency": "EUR"})"));
         QCOMPARE(a.accType, AccountType::cash);
         QCOMPARE(json::serialize(a.toJson()),
-                 QByteArray(R"({"id":3,"company_id":"c1","name":"Till","acc_type":2,"currency":"EUR"})"));
+            QByteArray(R"({"id":3,"company_id":"c1","name":"Till","acc_type":2,"currency":"EUR"})"));
 
         SqliteTable table(u"pos_finance_account"_s, kAccountColumns);
         const Row row = a.toJsonDB();
@@ -232,12 +237,14 @@ private slots:
     void badAccountIsRejected_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("acc_type 3")
-            << QByteArray(R"({"id": 3, "company_id": "c1", "name": "Till", "acc_type": 3, "currency": "EUR"})");
-        QTest::newRow("no currency") << QByteArray(R"({"id": 3, "company_id": "c1", "name": "Till", "acc_type": 2})");
-        QTest::newRow("no acc_type") << QByteArray(R"({"id": 3, "company_id": "c1", "name": "Till", "currency": "EUR"})");
-        QTest::newRow("null company")
-            << QByteArray(R"({"id": 3, "company_id": null, "name": "Till", "acc_type": 2, "currency": "EUR"})");
+        QTest::newRow("acc_type 3") << QByteArray(
+            R"({"id": 3, "company_id": "c1", "name": "Till", "acc_type": 3, "currency": "EUR"})");
+        QTest::newRow("no currency") << QByteArray(
+            R"({"id": 3, "company_id": "c1", "name": "Till", "acc_type": 2})");
+        QTest::newRow("no acc_type") << QByteArray(
+            R"({"id": 3, "company_id": "c1", "name": "Till", "currency": "EUR"})");
+        QTest::newRow("null company") << QByteArray(
+            R"({"id": 3, "company_id": null, "name": "Till", "acc_type": 2, "currency": "EUR"})");
     }
     void badAccountIsRejected()
     {
@@ -256,7 +263,8 @@ private slots:
         f.zip = u"20001"_s;
         f.regime = u"601"_s;
         QCOMPARE(json::serialize(f.toJson()),
-                 QByteArray(R"({"nif":"B123","name":"Acme","doc_type":"02","doc_number":"X1","address":"Main 1","zip":"20001","regime":"601"})"));
+            QByteArray(
+                R"({"nif":"B123","name":"Acme","doc_type":"02","doc_number":"X1","address":"Main 1","zip":"20001","regime":"601"})"));
         QCOMPARE(f.toJsonDB(), f.toJson().toVariantMap());
     }
 };

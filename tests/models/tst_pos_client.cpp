@@ -14,15 +14,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kClientColumns =
-    u"id TEXT PRIMARY KEY; restaurant_id TEXT; restaurant_client_group_id INTEGER; first_name TEXT; "
-    u"last_name TEXT; gender INTEGER; dob TEXT; email TEXT; phone TEXT; bonus REAL; bonus_account REAL; "
-    u"comment TEXT; order_id TEXT; tax_id TEXT; fiscal_name TEXT; fiscal_doc_type TEXT; fiscal_doc_number TEXT; "
-    u"fiscal_address TEXT; fiscal_zip TEXT; fiscal_regime TEXT; number TEXT; sync_date INTEGER"_s;
-const QString kAddressColumns =
-    u"id INTEGER; sync_id TEXT; restaurant_id TEXT; client_id TEXT; delivery_rate TEXT; address1 TEXT; "
-    u"address2 TEXT; zip TEXT; country TEXT; state TEXT; city TEXT; comment TEXT; latitude REAL; longitude REAL; "
-    u"created TEXT; is_deleted INTEGER; sync_date INTEGER"_s;
+const QString kClientColumns
+    = u"id TEXT PRIMARY KEY; restaurant_id TEXT; restaurant_client_group_id INTEGER; first_name TEXT; "
+      u"last_name TEXT; gender INTEGER; dob TEXT; email TEXT; phone TEXT; bonus REAL; bonus_account REAL; "
+      u"comment TEXT; order_id TEXT; tax_id TEXT; fiscal_name TEXT; fiscal_doc_type TEXT; fiscal_doc_number "
+      u"TEXT; "
+      u"fiscal_address TEXT; fiscal_zip TEXT; fiscal_regime TEXT; number TEXT; sync_date INTEGER"_s;
+const QString kAddressColumns
+    = u"id INTEGER; sync_id TEXT; restaurant_id TEXT; client_id TEXT; delivery_rate TEXT; address1 TEXT; "
+      u"address2 TEXT; zip TEXT; country TEXT; state TEXT; city TEXT; comment TEXT; latitude REAL; longitude "
+      u"REAL; "
+      u"created TEXT; is_deleted INTEGER; sync_date INTEGER"_s;
 const QString kGroupColumns = u"id INTEGER PRIMARY KEY; restaurant_id TEXT; name TEXT; description TEXT; "
                               u"discount_type INTEGER; discount REAL"_s;
 
@@ -54,7 +56,8 @@ PosClient fullClient()
     return c;
 }
 
-PosClientAddress address(const QString &address1, const QString &city, const QString &country, const QString &zip)
+PosClientAddress address(
+    const QString &address1, const QString &city, const QString &country, const QString &zip)
 {
     PosClientAddress a;
     a.clientId = u"c1"_s;
@@ -66,7 +69,7 @@ PosClientAddress address(const QString &address1, const QString &city, const QSt
 }
 
 PosClient fiscalClient(const QString &taxId, const QString &firstName, const QString &fiscalName,
-                       const QString &docType, const QString &docNumber, const QString &regime, const QString &zip)
+    const QString &docType, const QString &docNumber, const QString &regime, const QString &zip)
 {
     PosClient c;
     c.id = u"c1"_s;
@@ -94,11 +97,11 @@ private slots:
 
         const JsonObject json = c.toJson();
         QCOMPARE(jsonKeys(json),
-                 (QStringList{u"id"_s, u"restaurant_id"_s, u"restaurant_client_group_id"_s, u"first_name"_s,
-                              u"last_name"_s, u"gender"_s, u"dob"_s, u"email"_s, u"phone"_s, u"bonus"_s,
-                              u"bonus_account"_s, u"comment"_s, u"tax_id"_s, u"fiscal_name"_s, u"fiscal_doc_type"_s,
-                              u"fiscal_doc_number"_s, u"fiscal_address"_s, u"fiscal_zip"_s, u"fiscal_regime"_s,
-                              u"order_id"_s, u"number"_s, u"sync_date"_s}));
+            (QStringList {u"id"_s, u"restaurant_id"_s, u"restaurant_client_group_id"_s, u"first_name"_s,
+                u"last_name"_s, u"gender"_s, u"dob"_s, u"email"_s, u"phone"_s, u"bonus"_s, u"bonus_account"_s,
+                u"comment"_s, u"tax_id"_s, u"fiscal_name"_s, u"fiscal_doc_type"_s, u"fiscal_doc_number"_s,
+                u"fiscal_address"_s, u"fiscal_zip"_s, u"fiscal_regime"_s, u"order_id"_s, u"number"_s,
+                u"sync_date"_s}));
         QVERIFY(json.value(u"bonus"_s).isDouble());
 
         SqliteTable table(u"pos_client"_s, kClientColumns);
@@ -176,9 +179,10 @@ private slots:
                                    << u"Ruiz, 600"_s;
         QTest::newRow("no names") << QString() << QString() << u"(600) 1"_s << QString() << u"(600) 1"_s
                                   << u"6001"_s;
-        QTest::newRow("nothing") << QString() << QString() << QString() << QString() << QString() << QString();
-        QTest::newRow("phone without digits") << u"Ana"_s << QString() << u"n/a"_s << u"Ana"_s << u"Ana, n/a"_s
-                                              << u"Ana"_s;
+        QTest::newRow("nothing") << QString() << QString() << QString() << QString() << QString()
+                                 << QString();
+        QTest::newRow("phone without digits")
+            << u"Ana"_s << QString() << u"n/a"_s << u"Ana"_s << u"Ana, n/a"_s << u"Ana"_s;
     }
     void names()
     {
@@ -199,22 +203,23 @@ private slots:
         QTest::addColumn<PosClient>("client");
         QTest::addColumn<bool>("plain");
         QTest::addColumn<bool>("seriesFA");
-        QTest::newRow("tax id and first name, no fiscal name")
-            << fiscalClient(u"T"_s, u"Ana"_s, QString(), QString(), QString(), QString(), QString()) << true << false;
-        QTest::newRow("FA complete")
-            << fiscalClient(u"T"_s, u"Ana"_s, QString(), QString(), QString(), u"601"_s, u"20001"_s) << true << true;
-        QTest::newRow("FA without zip")
-            << fiscalClient(u"T"_s, u"Ana"_s, QString(), QString(), QString(), u"601"_s, QString()) << true << false;
-        QTest::newRow("no tax id")
-            << fiscalClient(QString(), u"Ana"_s, u"F"_s, u"02"_s, u"X"_s, u"601"_s, u"20001"_s) << false << false;
-        QTest::newRow("document instead of first name")
-            << fiscalClient(u"T"_s, QString(), QString(), u"03"_s, u"P1"_s, QString(), QString()) << true << false;
-        QTest::newRow("document type without number")
-            << fiscalClient(u"T"_s, QString(), QString(), u"03"_s, QString(), QString(), QString()) << false << false;
+        QTest::newRow("tax id and first name, no fiscal name") << fiscalClient(u"T"_s, u"Ana"_s, QString(),
+            QString(), QString(), QString(), QString()) << true << false;
+        QTest::newRow("FA complete") << fiscalClient(
+            u"T"_s, u"Ana"_s, QString(), QString(), QString(), u"601"_s, u"20001"_s)
+                                     << true << true;
+        QTest::newRow("FA without zip") << fiscalClient(u"T"_s, u"Ana"_s, QString(), QString(), QString(),
+            u"601"_s, QString()) << true << false;
+        QTest::newRow("no tax id") << fiscalClient(QString(), u"Ana"_s, u"F"_s, u"02"_s, u"X"_s, u"601"_s,
+            u"20001"_s) << false << false;
+        QTest::newRow("document instead of first name") << fiscalClient(u"T"_s, QString(), QString(), u"03"_s,
+            u"P1"_s, QString(), QString()) << true << false;
+        QTest::newRow("document type without number") << fiscalClient(u"T"_s, QString(), QString(), u"03"_s,
+            QString(), QString(), QString()) << false << false;
         // Only the personal first name counts, not the fiscal name.
         QTest::newRow("fiscal name without first name")
-            << fiscalClient(u"T"_s, QString(), u"Acme SL"_s, QString(), QString(), u"601"_s, u"20001"_s) << false
-            << false;
+            << fiscalClient(u"T"_s, QString(), u"Acme SL"_s, QString(), QString(), u"601"_s, u"20001"_s)
+            << false << false;
     }
     void hasFiscal()
     {
@@ -233,21 +238,29 @@ private slots:
         QTest::addColumn<bool>("given");
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("FA: no address or document")
-            << fiscalClient(u"T"_s, u"Ana"_s, u"Ana SL"_s, u"02"_s, u"X"_s, u"601"_s, u"20001"_s) << u"FA"_s << true
-            << QByteArray(R"({"nif":"T","name":"Ana SL","doc_type":"","doc_number":"","address":"","zip":"20001","regime":"601"})");
+            << fiscalClient(u"T"_s, u"Ana"_s, u"Ana SL"_s, u"02"_s, u"X"_s, u"601"_s, u"20001"_s) << u"FA"_s
+            << true
+            << QByteArray(
+                   R"({"nif":"T","name":"Ana SL","doc_type":"","doc_number":"","address":"","zip":"20001","regime":"601"})");
         // The test uses the plain rule whatever the series: no regime still gives a record.
         QTest::newRow("FA without regime")
-            << fiscalClient(u"T"_s, u"Ana"_s, QString(), QString(), QString(), QString(), QString()) << u"FA"_s << true
-            << QByteArray(R"({"nif":"T","name":"","doc_type":"","doc_number":"","address":"","zip":"","regime":""})");
+            << fiscalClient(u"T"_s, u"Ana"_s, QString(), QString(), QString(), QString(), QString())
+            << u"FA"_s << true
+            << QByteArray(
+                   R"({"nif":"T","name":"","doc_type":"","doc_number":"","address":"","zip":"","regime":""})");
         QTest::newRow("no series, fiscal name hides the document")
-            << fiscalClient(u"T"_s, u"Ana"_s, u"Ana SL"_s, u"02"_s, u"X"_s, u"601"_s, u"20001"_s) << QString() << true
-            << QByteArray(R"({"nif":"T","name":"Ana SL","doc_type":"","doc_number":"","address":"Main 1","zip":"20001","regime":""})");
+            << fiscalClient(u"T"_s, u"Ana"_s, u"Ana SL"_s, u"02"_s, u"X"_s, u"601"_s, u"20001"_s) << QString()
+            << true
+            << QByteArray(
+                   R"({"nif":"T","name":"Ana SL","doc_type":"","doc_number":"","address":"Main 1","zip":"20001","regime":""})");
         QTest::newRow("no series, document without fiscal name")
-            << fiscalClient(u"T"_s, QString(), QString(), u"03"_s, u"P1"_s, u"601"_s, u"20001"_s) << QString() << true
-            << QByteArray(R"({"nif":"T","name":"","doc_type":"03","doc_number":"P1","address":"Main 1","zip":"20001","regime":""})");
+            << fiscalClient(u"T"_s, QString(), QString(), u"03"_s, u"P1"_s, u"601"_s, u"20001"_s) << QString()
+            << true
+            << QByteArray(
+                   R"({"nif":"T","name":"","doc_type":"03","doc_number":"P1","address":"Main 1","zip":"20001","regime":""})");
         QTest::newRow("not enough data")
-            << fiscalClient(u"T"_s, QString(), u"Acme SL"_s, QString(), QString(), u"601"_s, u"20001"_s) << u"FA"_s
-            << false << QByteArray();
+            << fiscalClient(u"T"_s, QString(), u"Acme SL"_s, QString(), QString(), u"601"_s, u"20001"_s)
+            << u"FA"_s << false << QByteArray();
     }
     void fiscalData()
     {
@@ -263,8 +276,7 @@ private slots:
 
     void idTypes()
     {
-        QCOMPARE(PosClient::idTypes,
-                 (QStringList{QString(), u"02"_s, u"03"_s, u"04"_s, u"05"_s, u"06"_s}));
+        QCOMPARE(PosClient::idTypes, (QStringList {QString(), u"02"_s, u"03"_s, u"04"_s, u"05"_s, u"06"_s}));
     }
 
     void addressRoundTripsBothForms()
@@ -285,9 +297,9 @@ private slots:
 
         const JsonObject json = a.toJson();
         QCOMPARE(jsonKeys(json),
-                 (QStringList{u"id"_s, u"restaurant_id"_s, u"client_id"_s, u"sync_id"_s, u"address1"_s, u"address2"_s,
-                              u"zip"_s, u"city"_s, u"country"_s, u"state"_s, u"comment"_s, u"latitude"_s,
-                              u"longitude"_s, u"delivery_rate"_s, u"created"_s, u"is_deleted"_s, u"sync_date"_s}));
+            (QStringList {u"id"_s, u"restaurant_id"_s, u"client_id"_s, u"sync_id"_s, u"address1"_s,
+                u"address2"_s, u"zip"_s, u"city"_s, u"country"_s, u"state"_s, u"comment"_s, u"latitude"_s,
+                u"longitude"_s, u"delivery_rate"_s, u"created"_s, u"is_deleted"_s, u"sync_date"_s}));
         QCOMPARE(json.value(u"is_deleted"_s), JsonValue(true));
         QCOMPARE(PosClientAddress::fromJson(throughText(json)), a);
 
@@ -308,8 +320,8 @@ private slots:
 
     void addressReadsEmptyValues()
     {
-        const PosClientAddress a = PosClientAddress::fromJson(
-            jsonOf(R"({"client_id": "c1", "created": "0001-01-01 00:00:00", "latitude": 43, "is_deleted": 0})"));
+        const PosClientAddress a = PosClientAddress::fromJson(jsonOf(
+            R"({"client_id": "c1", "created": "0001-01-01 00:00:00", "latitude": 43, "is_deleted": 0})"));
         QCOMPARE(a.created, QString());
         QCOMPARE(a.latitude, 43.0);
         QVERIFY(!a.isDeleted);
@@ -331,7 +343,8 @@ private slots:
         QTest::newRow("other id, same sync id") << qint64(9) << u"s"_s << qint64(7) << u"s"_s << true;
         QTest::newRow("other id, other sync id") << qint64(9) << u"s"_s << qint64(7) << u"t"_s << false;
         QTest::newRow("sync id only") << qint64(0) << u"s"_s << qint64(0) << u"s"_s << true;
-        QTest::newRow("negative ids never match") << qint64(-1) << QString() << qint64(-1) << QString() << false;
+        QTest::newRow("negative ids never match")
+            << qint64(-1) << QString() << qint64(-1) << QString() << false;
     }
     void isSame()
     {
@@ -380,7 +393,8 @@ private slots:
 
         // Screens trim and drop blank parts; the receipt line keeps them as stored.
         const PosClientAddress blanks = address(u" Main 1 "_s, u"  "_s, QString(), u"48001"_s);
-        QTest::newRow("blanks") << blanks << u"48001, Main 1"_s << u"Main 1, 48001"_s << u" Main 1 ,   , 48001"_s;
+        QTest::newRow("blanks") << blanks << u"48001, Main 1"_s << u"Main 1, 48001"_s
+                                << u" Main 1 ,   , 48001"_s;
         QTest::newRow("no first line") << address(QString(), u"Bilbao"_s, QString(), QString()) << u"Bilbao"_s
                                        << u"Bilbao"_s << u", Bilbao"_s;
     }
@@ -407,7 +421,8 @@ private slots:
         QCOMPARE(g.discountType, DiscountType::bonus);
         QCOMPARE(g.discount, 10.0);
         QCOMPARE(json::serialize(g.toJson()),
-                 QByteArray(R"({"id":4,"restaurant_id":"r1","name":"VIP","description":"","discount_type":2,"discount":10.0})"));
+            QByteArray(
+                R"({"id":4,"restaurant_id":"r1","name":"VIP","description":"","discount_type":2,"discount":10.0})"));
 
         SqliteTable table(u"pos_client_group"_s, kGroupColumns);
         const Row row = g.toJsonDB();

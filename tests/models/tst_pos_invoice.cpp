@@ -14,17 +14,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kInvoiceColumns =
-    u"id TEXT PRIMARY KEY; restaurant_id TEXT; table_id TEXT; order_id TEXT; user_id TEXT; person INTEGER; "
-    u"code TEXT; tips REAL; payment_method INTEGER; tx_id TEXT; payment_tx_id TEXT; amount REAL; change REAL; "
-    u"inclusive_tax REAL; exclusive_tax REAL; status INTEGER; paid_date TEXT; created TEXT; updated TEXT; "
-    u"dojo_pay_id TEXT; payment_name TEXT; sync_date INTEGER"_s;
-const QString kItemColumns =
-    u"id INTEGER; invoice_id TEXT; order_item_id INTEGER; local_id TEXT; order_item_index INTEGER; plu TEXT; "
-    u"name TEXT; code TEXT; quantity INTEGER; split INTEGER; price REAL; inclusive_tax REAL; exclusive_tax REAL; "
-    u"tax_data TEXT DEFAULT '[]'; discount_amount REAL; created TEXT"_s;
+const QString kInvoiceColumns
+    = u"id TEXT PRIMARY KEY; restaurant_id TEXT; table_id TEXT; order_id TEXT; user_id TEXT; person INTEGER; "
+      u"code TEXT; tips REAL; payment_method INTEGER; tx_id TEXT; payment_tx_id TEXT; amount REAL; change "
+      u"REAL; "
+      u"inclusive_tax REAL; exclusive_tax REAL; status INTEGER; paid_date TEXT; created TEXT; updated TEXT; "
+      u"dojo_pay_id TEXT; payment_name TEXT; sync_date INTEGER"_s;
+const QString kItemColumns = u"id INTEGER; invoice_id TEXT; order_item_id INTEGER; local_id TEXT; "
+                             u"order_item_index INTEGER; plu TEXT; "
+                             u"name TEXT; code TEXT; quantity INTEGER; split INTEGER; price REAL; "
+                             u"inclusive_tax REAL; exclusive_tax REAL; "
+                             u"tax_data TEXT DEFAULT '[]'; discount_amount REAL; created TEXT"_s;
 
-const char *kTwoTaxes = R"([{"id":1,"name":"VAT 21","tax_type":2,"percent":21.0},{"id":2,"name":"Sales","tax_type":1,"percent":10.0}])";
+const char *kTwoTaxes
+    = R"([{"id":1,"name":"VAT 21","tax_type":2,"percent":21.0},{"id":2,"name":"Sales","tax_type":1,"percent":10.0}])";
 
 PosInvoiceItem line(const QString &localId, bool withTaxes)
 {
@@ -89,10 +92,10 @@ private slots:
         const PosInvoice inv = paidInvoice();
         const JsonObject json = inv.toJson();
         QCOMPARE(jsonKeys(json),
-                 (QStringList{u"id"_s, u"restaurant_id"_s, u"table_id"_s, u"order_id"_s, u"user_id"_s, u"person"_s,
-                              u"code"_s, u"tips"_s, u"payment_method"_s, u"tx_id"_s, u"payment_tx_id"_s, u"amount"_s,
-                              u"change"_s, u"inclusive_tax"_s, u"exclusive_tax"_s, u"status"_s, u"paid_date"_s,
-                              u"created"_s, u"updated"_s, u"sync_date"_s, u"invoice_items"_s, u"payment_name"_s}));
+            (QStringList {u"id"_s, u"restaurant_id"_s, u"table_id"_s, u"order_id"_s, u"user_id"_s,
+                u"person"_s, u"code"_s, u"tips"_s, u"payment_method"_s, u"tx_id"_s, u"payment_tx_id"_s,
+                u"amount"_s, u"change"_s, u"inclusive_tax"_s, u"exclusive_tax"_s, u"status"_s, u"paid_date"_s,
+                u"created"_s, u"updated"_s, u"sync_date"_s, u"invoice_items"_s, u"payment_name"_s}));
         QCOMPARE(json.value(u"payment_method"_s), JsonValue(qint64(2)));
         QCOMPARE(json.value(u"status"_s), JsonValue(qint64(1)));
         QCOMPARE(json.value(u"invoice_items"_s).toArray().size(), 2);
@@ -148,8 +151,9 @@ private slots:
         QTest::newRow("real person") << u"person"_s << JsonValue(1.0);
         QTest::newRow("text amount") << u"amount"_s << JsonValue(u"1"_s);
         QTest::newRow("number date") << u"created"_s << JsonValue(qint64(20240501));
-        QTest::newRow("line without invoice_id") << u"invoice_items"_s
-                                                 << JsonValue(json::parse(R"([{"order_item_id": 1, "local_id": "", "order_item_index": 0}])"));
+        QTest::newRow("line without invoice_id")
+            << u"invoice_items"_s
+            << JsonValue(json::parse(R"([{"order_item_id": 1, "local_id": "", "order_item_index": 0}])"));
     }
     void badInvoiceIsRejected()
     {
@@ -165,8 +169,10 @@ private slots:
 
     void newInvoiceHasTimeIdAndRandomCode()
     {
-        const PosInvoice a = PosInvoice::makeNew(u"r1"_s, u"t1"_s, u"o1"_s, u"u1"_s, 0, u"2024-05-01 13:04:05"_s);
-        const PosInvoice b = PosInvoice::makeNew(u"r1"_s, u"t1"_s, u"o1"_s, u"u1"_s, 0, u"2024-05-01 13:04:05"_s);
+        const PosInvoice a
+            = PosInvoice::makeNew(u"r1"_s, u"t1"_s, u"o1"_s, u"u1"_s, 0, u"2024-05-01 13:04:05"_s);
+        const PosInvoice b
+            = PosInvoice::makeNew(u"r1"_s, u"t1"_s, u"o1"_s, u"u1"_s, 0, u"2024-05-01 13:04:05"_s);
         QCOMPARE(QUuid::fromString(a.id).version(), QUuid::Time);
         QCOMPARE(QUuid::fromString(a.code).version(), QUuid::Random);
         QVERIFY(a.id != b.id);
@@ -217,10 +223,10 @@ private slots:
         const PosInvoiceItem item = line(localId, withTaxes);
 
         const JsonObject json = item.toJson();
-        QCOMPARE(jsonKeys(json), (QStringList{u"id"_s, u"invoice_id"_s, u"order_item_id"_s, u"local_id"_s,
-                                              u"order_item_index"_s, u"plu"_s, u"name"_s, u"quantity"_s, u"split"_s,
-                                              u"price"_s, u"inclusive_tax"_s, u"exclusive_tax"_s, u"tax_data"_s,
-                                              u"discount_amount"_s, u"code"_s, u"created"_s}));
+        QCOMPARE(jsonKeys(json),
+            (QStringList {u"id"_s, u"invoice_id"_s, u"order_item_id"_s, u"local_id"_s, u"order_item_index"_s,
+                u"plu"_s, u"name"_s, u"quantity"_s, u"split"_s, u"price"_s, u"inclusive_tax"_s,
+                u"exclusive_tax"_s, u"tax_data"_s, u"discount_amount"_s, u"code"_s, u"created"_s}));
         const QString wireId = localId.isEmpty() ? u"00000000-0000-0000-0000-000000000000"_s : localId;
         QCOMPARE(json.value(u"local_id"_s).toString(), wireId);
         QCOMPARE(PosInvoiceItem::fromJson(throughText(json)), item);
@@ -229,8 +235,7 @@ private slots:
         const Row row = item.toJsonDB();
         QCOMPARE(row.keys(), table.sortedColumns());
         QCOMPARE(row.value(u"local_id"_s).toString(), wireId);
-        QCOMPARE(row.value(u"tax_data"_s).toString(),
-                 withTaxes ? QString::fromLatin1(kTwoTaxes) : u"[]"_s);
+        QCOMPARE(row.value(u"tax_data"_s).toString(), withTaxes ? QString::fromLatin1(kTwoTaxes) : u"[]"_s);
         QCOMPARE(table.insert(row), QString());
         const PosInvoiceItem back = PosInvoiceItem::fromJsonDB(table.rows().value(0));
         QCOMPARE(back, item);
@@ -248,15 +253,18 @@ private slots:
     void badLineIsRejected_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("no order_item_id") << QByteArray(R"({"invoice_id": "i", "local_id": "", "order_item_index": 0})");
-        QTest::newRow("no local_id") << QByteArray(R"({"invoice_id": "i", "order_item_id": 1, "order_item_index": 0})");
-        QTest::newRow("no order_item_index") << QByteArray(R"({"invoice_id": "i", "order_item_id": 1, "local_id": ""})");
-        QTest::newRow("taxes as text")
-            << QByteArray(R"({"invoice_id": "i", "order_item_id": 1, "local_id": "", "order_item_index": 0, "tax_data": "[]"})");
-        QTest::newRow("tax not an object")
-            << QByteArray(R"({"invoice_id": "i", "order_item_id": 1, "local_id": "", "order_item_index": 0, "tax_data": [1]})");
-        QTest::newRow("real quantity")
-            << QByteArray(R"({"invoice_id": "i", "order_item_id": 1, "local_id": "", "order_item_index": 0, "quantity": 1.5})");
+        QTest::newRow("no order_item_id")
+            << QByteArray(R"({"invoice_id": "i", "local_id": "", "order_item_index": 0})");
+        QTest::newRow("no local_id") << QByteArray(
+            R"({"invoice_id": "i", "order_item_id": 1, "order_item_index": 0})");
+        QTest::newRow("no order_item_index")
+            << QByteArray(R"({"invoice_id": "i", "order_item_id": 1, "local_id": ""})");
+        QTest::newRow("taxes as text") << QByteArray(
+            R"({"invoice_id": "i", "order_item_id": 1, "local_id": "", "order_item_index": 0, "tax_data": "[]"})");
+        QTest::newRow("tax not an object") << QByteArray(
+            R"({"invoice_id": "i", "order_item_id": 1, "local_id": "", "order_item_index": 0, "tax_data": [1]})");
+        QTest::newRow("real quantity") << QByteArray(
+            R"({"invoice_id": "i", "order_item_id": 1, "local_id": "", "order_item_index": 0, "quantity": 1.5})");
     }
     void badLineIsRejected()
     {

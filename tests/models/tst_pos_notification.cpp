@@ -63,8 +63,9 @@ private slots:
         QVERIFY(n.read);
 
         const JsonObject json = n.toJson();
-        QCOMPARE(jsonKeys(json), (QStringList{u"id"_s, u"restaurant_id"_s, u"type"_s, u"link_id"_s, u"user_id"_s,
-                                              u"event_date"_s, u"is_deleted"_s}));
+        QCOMPARE(jsonKeys(json),
+            (QStringList {u"id"_s, u"restaurant_id"_s, u"type"_s, u"link_id"_s, u"user_id"_s, u"event_date"_s,
+                u"is_deleted"_s}));
         QCOMPARE(json.value(u"is_deleted"_s), JsonValue(true));
         QCOMPARE(json.value(u"type"_s), JsonValue(qint64(4)));
 
@@ -82,8 +83,8 @@ private slots:
 
     void zeroEventDateReadsEmpty()
     {
-        const PosNotification n =
-            PosNotification::fromJson(jsonOf(R"({"id": 1, "event_date": "0001-01-01 00:00:00"})"));
+        const PosNotification n
+            = PosNotification::fromJson(jsonOf(R"({"id": 1, "event_date": "0001-01-01 00:00:00"})"));
         QCOMPARE(n.eventDate, QString());
     }
 
@@ -113,7 +114,8 @@ private slots:
         QTest::newRow("ready: no bar, no number") << ready << u"abc"_s << qint64(0);
         QTest::newRow("ready: empty") << ready << QString() << qint64(0);
         QTest::newRow("shift start") << int(NotificationType::userShiftStart) << u"42"_s << qint64(42);
-        QTest::newRow("shift end: not a number") << int(NotificationType::userShiftEnd) << u"4x2"_s << qint64(0);
+        QTest::newRow("shift end: not a number")
+            << int(NotificationType::userShiftEnd) << u"4x2"_s << qint64(0);
         QTest::newRow("reservation") << int(NotificationType::onlineReservation) << u"7"_s << qint64(7);
     }
     void linkNumber()
@@ -129,29 +131,31 @@ private slots:
 
     void infoReadsTheJoinedRow()
     {
-        const Row row{{u"user_id"_s, u"u1"_s},      {u"table_id"_s, u"t1"_s},
-                      {u"order_type"_s, qint64(2)}, {u"order_code"_s, u"A12"_s},
-                      {u"order_id"_s, u"o1"_s},     {u"order_item_id"_s, qint64(17)},
-                      {u"order_item_name"_s, u"Soup"_s}, {u"price"_s, 4.5}};
+        const Row row {{u"user_id"_s, u"u1"_s}, {u"table_id"_s, u"t1"_s}, {u"order_type"_s, qint64(2)},
+            {u"order_code"_s, u"A12"_s}, {u"order_id"_s, u"o1"_s}, {u"order_item_id"_s, qint64(17)},
+            {u"order_item_name"_s, u"Soup"_s}, {u"price"_s, 4.5}};
         const PosNotificationInfo info = readRow<PosNotificationInfo>(row);
         QCOMPARE(info.orderItemId, 17);
         QCOMPARE(info.orderCode, u"A12"_s);
-        QCOMPARE(jsonKeys(info.toJson()), (QStringList{u"user_id"_s, u"order_id"_s, u"table_id"_s, u"order_type"_s,
-                                                       u"order_code"_s, u"order_item_id"_s, u"order_item_name"_s}));
+        QCOMPARE(jsonKeys(info.toJson()),
+            (QStringList {u"user_id"_s, u"order_id"_s, u"table_id"_s, u"order_type"_s, u"order_code"_s,
+                u"order_item_id"_s, u"order_item_name"_s}));
         QCOMPARE(PosNotificationInfo::fromJson(throughText(info.toJson())), info);
     }
 
     void configReadsPlainBooleans()
     {
-        const PosNotificationConfig c = PosNotificationConfig::fromJson(jsonOf(R"({"type": 4, "enable": true})"));
+        const PosNotificationConfig c
+            = PosNotificationConfig::fromJson(jsonOf(R"({"type": 4, "enable": true})"));
         QCOMPARE(c.type, 4);
         QVERIFY(c.enable);
         QVERIFY(!c.enableAll);
         QCOMPARE(json::serialize(c.toJson()), QByteArray(R"({"type":4,"enable":true,"enable_all":false})"));
         QVERIFY(!PosNotificationConfig::fromJson(jsonOf(R"({"type": 1, "enable": null})")).enable);
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosNotificationConfig::fromJson(jsonOf(R"({"type": 4, "enable": 1})")));
-        QVERIFY_THROWS_EXCEPTION(ModelError,
-                                 PosNotificationConfig::fromJson(jsonOf(R"({"type": 4, "enable_all": "true"})")));
+        QVERIFY_THROWS_EXCEPTION(
+            ModelError, PosNotificationConfig::fromJson(jsonOf(R"({"type": 4, "enable": 1})")));
+        QVERIFY_THROWS_EXCEPTION(
+            ModelError, PosNotificationConfig::fromJson(jsonOf(R"({"type": 4, "enable_all": "true"})")));
     }
 
     void selection_data()
@@ -162,22 +166,25 @@ private slots:
 
         const auto ready = NotificationType::kitchenReady;
         const auto start = NotificationType::userShiftStart;
-        const QList<PosNotificationConfig> readyOwn{config(ready, true, false)};
-        const QList<PosNotificationConfig> readyAll{config(ready, false, true)};
-        const QList<PosNotificationConfig> readyBoth{config(ready, true, true)};
+        const QList<PosNotificationConfig> readyOwn {config(ready, true, false)};
+        const QList<PosNotificationConfig> readyAll {config(ready, false, true)};
+        const QList<PosNotificationConfig> readyBoth {config(ready, true, true)};
 
         QTest::newRow("enable: own dish") << readyOwn << notification(ready, u"me"_s) << true;
         QTest::newRow("enable: other waiter's dish") << readyOwn << notification(ready, u"other"_s) << false;
-        QTest::newRow("enable_all: other waiter's dish") << readyAll << notification(ready, u"other"_s) << true;
+        QTest::newRow("enable_all: other waiter's dish")
+            << readyAll << notification(ready, u"other"_s) << true;
         QTest::newRow("both: other waiter's dish") << readyBoth << notification(ready, u"other"_s) << true;
-        QTest::newRow("ready config, shift notification") << readyAll << notification(start, u"me"_s) << false;
+        QTest::newRow("ready config, shift notification")
+            << readyAll << notification(start, u"me"_s) << false;
         QTest::newRow("shift enable: anyone's shift")
-            << QList<PosNotificationConfig>{config(start, true, false)} << notification(start, u"other"_s) << true;
-        QTest::newRow("switched off") << QList<PosNotificationConfig>{config(start, false, false)}
+            << QList<PosNotificationConfig> {config(start, true, false)} << notification(start, u"other"_s)
+            << true;
+        QTest::newRow("switched off") << QList<PosNotificationConfig> {config(start, false, false)}
                                       << notification(start, u"me"_s) << false;
         QTest::newRow("withdrawn") << readyAll << notification(ready, u"me"_s, true) << false;
         QTest::newRow("own ready plus shifts: shift")
-            << QList<PosNotificationConfig>{config(start, false, true), config(ready, true, false)}
+            << QList<PosNotificationConfig> {config(start, false, true), config(ready, true, false)}
             << notification(start, u"other"_s) << true;
     }
     void selection()
@@ -190,17 +197,19 @@ private slots:
 
     void selectionTypes()
     {
-        const NotificationSelection own = NotificationSelection::fromConfigs(
-            {config(NotificationType::userShiftEnd, true, false), config(NotificationType::kitchenReady, true, false)});
-        QCOMPARE(own.typeCodes, QList<qint64>{2});
+        const NotificationSelection own
+            = NotificationSelection::fromConfigs({config(NotificationType::userShiftEnd, true, false),
+                config(NotificationType::kitchenReady, true, false)});
+        QCOMPARE(own.typeCodes, QList<qint64> {2});
         QVERIFY(own.ownKitchenReadyOnly);
 
-        const NotificationSelection all =
-            NotificationSelection::fromConfigs({config(NotificationType::kitchenReady, true, true)});
-        QCOMPARE(all.typeCodes, QList<qint64>{4});
+        const NotificationSelection all
+            = NotificationSelection::fromConfigs({config(NotificationType::kitchenReady, true, true)});
+        QCOMPARE(all.typeCodes, QList<qint64> {4});
         QVERIFY(!all.ownKitchenReadyOnly);
 
-        QVERIFY(NotificationSelection::fromConfigs({config(NotificationType::userShiftStart, false, false)}).isEmpty());
+        QVERIFY(NotificationSelection::fromConfigs({config(NotificationType::userShiftStart, false, false)})
+                    .isEmpty());
         QVERIFY(NotificationSelection::fromConfigs({}).isEmpty());
         QVERIFY(!own.isEmpty());
     }
@@ -212,17 +221,18 @@ private slots:
         QTest::addColumn<bool>("shown");
         const auto ready = NotificationType::kitchenReady;
         const auto reservation = NotificationType::onlineReservation;
-        QTest::newRow("ready enable, own") << QList<PosNotificationConfig>{config(ready, true, false)}
+        QTest::newRow("ready enable, own") << QList<PosNotificationConfig> {config(ready, true, false)}
                                            << notification(ready, u"me"_s) << true;
-        QTest::newRow("ready enable, other") << QList<PosNotificationConfig>{config(ready, true, false)}
+        QTest::newRow("ready enable, other") << QList<PosNotificationConfig> {config(ready, true, false)}
                                              << notification(ready, u"other"_s) << false;
-        QTest::newRow("ready enable_all, other") << QList<PosNotificationConfig>{config(ready, false, true)}
+        QTest::newRow("ready enable_all, other") << QList<PosNotificationConfig> {config(ready, false, true)}
                                                  << notification(ready, u"other"_s) << true;
-        QTest::newRow("reservation enable") << QList<PosNotificationConfig>{config(reservation, true, false)}
+        QTest::newRow("reservation enable") << QList<PosNotificationConfig> {config(reservation, true, false)}
                                             << notification(reservation, u"other"_s) << true;
-        QTest::newRow("reservation enable_all only") << QList<PosNotificationConfig>{config(reservation, false, true)}
-                                                     << notification(reservation, u"other"_s) << false;
-        QTest::newRow("no config of that type") << QList<PosNotificationConfig>{config(ready, true, true)}
+        QTest::newRow("reservation enable_all only")
+            << QList<PosNotificationConfig> {config(reservation, false, true)}
+            << notification(reservation, u"other"_s) << false;
+        QTest::newRow("no config of that type") << QList<PosNotificationConfig> {config(ready, true, true)}
                                                 << notification(reservation, u"me"_s) << false;
     }
     void popup()

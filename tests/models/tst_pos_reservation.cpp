@@ -13,10 +13,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kColumns =
-    u"id INTEGER; local_id TEXT; group_id TEXT; restaurant_id TEXT; table_id TEXT; user_id TEXT; client_id TEXT; "
-    u"name TEXT; phone TEXT; email TEXT; comment TEXT; event_date TEXT; end_date TEXT; duration INTEGER; "
-    u"guest_count INTEGER; status INTEGER; notice TEXT; is_deleted INTEGER; sync_date INTEGER"_s;
+const QString kColumns
+    = u"id INTEGER; local_id TEXT; group_id TEXT; restaurant_id TEXT; table_id TEXT; user_id TEXT; client_id "
+      u"TEXT; "
+      u"name TEXT; phone TEXT; email TEXT; comment TEXT; event_date TEXT; end_date TEXT; duration INTEGER; "
+      u"guest_count INTEGER; status INTEGER; notice TEXT; is_deleted INTEGER; sync_date INTEGER"_s;
 
 const QDate kToday(2024, 5, 1);
 
@@ -64,10 +65,10 @@ private slots:
 
         const JsonObject json = r.toJson();
         QCOMPARE(jsonKeys(json),
-                 (QStringList{u"id"_s, u"local_id"_s, u"group_id"_s, u"restaurant_id"_s, u"table_id"_s, u"user_id"_s,
-                              u"client_id"_s, u"name"_s, u"phone"_s, u"email"_s, u"comment"_s, u"event_date"_s,
-                              u"end_date"_s, u"duration"_s, u"guest_count"_s, u"status"_s, u"notice"_s,
-                              u"is_deleted"_s, u"sync_date"_s}));
+            (QStringList {u"id"_s, u"local_id"_s, u"group_id"_s, u"restaurant_id"_s, u"table_id"_s,
+                u"user_id"_s, u"client_id"_s, u"name"_s, u"phone"_s, u"email"_s, u"comment"_s,
+                u"event_date"_s, u"end_date"_s, u"duration"_s, u"guest_count"_s, u"status"_s, u"notice"_s,
+                u"is_deleted"_s, u"sync_date"_s}));
         QCOMPARE(json.value(u"is_deleted"_s), JsonValue(true));
         QCOMPARE(json.value(u"status"_s), JsonValue(qint64(1)));
 
@@ -173,7 +174,8 @@ private slots:
         const QDate day(2024, 5, 1);
         QTest::newRow("10:25:37") << QDateTime(day, QTime(10, 25, 37)) << QDateTime(day, QTime(11, 0, 37));
         QTest::newRow("10:00:00") << QDateTime(day, QTime(10, 0, 0)) << QDateTime(day, QTime(11, 0, 0));
-        QTest::newRow("23:40:00") << QDateTime(day, QTime(23, 40, 0)) << QDateTime(day.addDays(1), QTime(0, 0, 0));
+        QTest::newRow("23:40:00") << QDateTime(day, QTime(23, 40, 0))
+                                  << QDateTime(day.addDays(1), QTime(0, 0, 0));
         QTest::newRow("end of month") << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))
                                       << QDateTime(QDate(2024, 3, 1), QTime(0, 0, 59));
     }

@@ -12,11 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kUserColumns =
-    u"id TEXT PRIMARY KEY; company_id TEXT; restaurant_ids TEXT; role_id INTEGER; status INTEGER; name TEXT; "
-    u"email TEXT; email_confirmed INTEGER; phone TEXT; pin TEXT; language TEXT; block_user INTEGER; "
-    u"courier_type INTEGER; commentary TEXT; notification_config TEXT DEFAULT '[]'; stations TEXT DEFAULT '{}'; "
-    u"sync_date INTEGER"_s;
+const QString kUserColumns
+    = u"id TEXT PRIMARY KEY; company_id TEXT; restaurant_ids TEXT; role_id INTEGER; status INTEGER; name "
+      u"TEXT; "
+      u"email TEXT; email_confirmed INTEGER; phone TEXT; pin TEXT; language TEXT; block_user INTEGER; "
+      u"courier_type INTEGER; commentary TEXT; notification_config TEXT DEFAULT '[]'; stations TEXT DEFAULT "
+      u"'{}'; "
+      u"sync_date INTEGER"_s;
 
 PosUser fullUser()
 {
@@ -65,10 +67,10 @@ private slots:
         const PosUser u = fullUser();
         const JsonObject json = u.toJson();
         QCOMPARE(jsonKeys(json),
-                 (QStringList{u"id"_s, u"company_id"_s, u"restaurant_ids"_s, u"role_id"_s, u"status"_s, u"name"_s,
-                              u"email"_s, u"email_confirmed"_s, u"phone"_s, u"pin"_s, u"language"_s, u"block_user"_s,
-                              u"courier_type"_s, u"commentary"_s, u"notification_config"_s, u"stations"_s,
-                              u"sync_date"_s}));
+            (QStringList {u"id"_s, u"company_id"_s, u"restaurant_ids"_s, u"role_id"_s, u"status"_s, u"name"_s,
+                u"email"_s, u"email_confirmed"_s, u"phone"_s, u"pin"_s, u"language"_s, u"block_user"_s,
+                u"courier_type"_s, u"commentary"_s, u"notification_config"_s, u"stations"_s,
+                u"sync_date"_s}));
         QCOMPARE(json.value(u"restaurant_ids"_s), JsonValue(u"r1,r2"_s));
         QCOMPARE(json.value(u"role_id"_s), JsonValue(qint64(4)));
         QCOMPARE(json.value(u"courier_type"_s), JsonValue(qint64(2)));
@@ -82,7 +84,7 @@ private slots:
         QCOMPARE(row.value(u"email_confirmed"_s), QVariant(qint64(1)));
         QCOMPARE(row.value(u"block_user"_s), QVariant(qint64(0)));
         QCOMPARE(row.value(u"notification_config"_s).toString(),
-                 u"[{\"type\":4,\"enable\":true,\"enable_all\":false},{\"type\":1,\"enable\":false,\"enable_all\":true}]"_s);
+            u"[{\"type\":4,\"enable\":true,\"enable_all\":false},{\"type\":1,\"enable\":false,\"enable_all\":true}]"_s);
         QCOMPARE(row.value(u"stations"_s).toString(), u"{\"r1\":[1,2],\"r2\":[]}"_s);
         QCOMPARE(table.insert(row), QString());
         QCOMPARE(PosUser::fromJsonDB(table.rows().value(0)), u);
@@ -111,7 +113,7 @@ private slots:
     {
         const PosUser u = PosUser::fromJson(
             jsonOf(R"({"id": "u", "role_id": 3, "status": 1, "name": "n", "restaurant_ids": "r1, r2,,r3"})"));
-        QCOMPARE(u.restaurantIds, (QStringList{u"r1"_s, u"r2"_s, u"r3"_s}));
+        QCOMPARE(u.restaurantIds, (QStringList {u"r1"_s, u"r2"_s, u"r3"_s}));
         QCOMPARE(u.toJson().value(u"restaurant_ids"_s), JsonValue(u"r1,r2,r3"_s));
         QCOMPARE(u.pin, QString());
         QVERIFY(!u.emailConfirmed);
@@ -131,17 +133,17 @@ private slots:
     {
         QTest::addColumn<QString>("restaurantId");
         QTest::addColumn<QList<qint64>>("stations");
-        QTest::newRow("r1") << u"r1"_s << QList<qint64>{1, 2};
-        QTest::newRow("empty list") << u"r2"_s << QList<qint64>{};
-        QTest::newRow("unknown restaurant") << u"r3"_s << QList<qint64>{};
-        QTest::newRow("empty id") << QString() << QList<qint64>{};
+        QTest::newRow("r1") << u"r1"_s << QList<qint64> {1, 2};
+        QTest::newRow("empty list") << u"r2"_s << QList<qint64> {};
+        QTest::newRow("unknown restaurant") << u"r3"_s << QList<qint64> {};
+        QTest::newRow("empty id") << QString() << QList<qint64> {};
     }
     void availableStations()
     {
         QFETCH(QString, restaurantId);
         QFETCH(QList<qint64>, stations);
-        const PosUser u = PosUser::fromJson(
-            jsonOf(R"({"id": "u", "role_id": 5, "status": 1, "name": "n", "stations": {"r1": [1, 2], "r2": []}})"));
+        const PosUser u = PosUser::fromJson(jsonOf(
+            R"({"id": "u", "role_id": 5, "status": 1, "name": "n", "stations": {"r1": [1, 2], "r2": []}})"));
         QCOMPARE(u.getAvailableStations(restaurantId), stations);
     }
 
@@ -159,8 +161,8 @@ private slots:
         QTest::newRow("stations as array") << u"stations"_s << JsonValue(json::parse("[1, 2]"));
         QTest::newRow("stations of text") << u"stations"_s << JsonValue(json::parse(R"({"r1": "1,2"})"));
         QTest::newRow("stations of reals") << u"stations"_s << JsonValue(json::parse(R"({"r1": [1.5]})"));
-        QTest::newRow("numeric enable") << u"notification_config"_s
-                                        << JsonValue(json::parse(R"([{"type": 4, "enable": 1}])"));
+        QTest::newRow("numeric enable")
+            << u"notification_config"_s << JsonValue(json::parse(R"([{"type": 4, "enable": 1}])"));
         QTest::newRow("restaurant ids as list") << u"restaurant_ids"_s << JsonValue(json::parse(R"(["r1"])"));
     }
     void badUserIsRejected()

@@ -12,11 +12,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCashShiftColumns = u"id INTEGER; num INTEGER; restaurant_id TEXT; user_id TEXT; start_date TEXT; "
-                                  u"end_date TEXT; is_open INTEGER; lid TEXT; start_of_shift REAL; "
-                                  u"end_of_shift REAL; start_comm TEXT; end_comm TEXT; sync_date INTEGER"_s;
-const QString kUserShiftColumns =
-    u"id INTEGER; lid TEXT; restaurant_id TEXT; user_id TEXT; start_date TEXT; end_date TEXT; sync_date INTEGER"_s;
+const QString kCashShiftColumns
+    = u"id INTEGER; num INTEGER; restaurant_id TEXT; user_id TEXT; start_date TEXT; "
+      u"end_date TEXT; is_open INTEGER; lid TEXT; start_of_shift REAL; "
+      u"end_of_shift REAL; start_comm TEXT; end_comm TEXT; sync_date INTEGER"_s;
+const QString kUserShiftColumns
+    = u"id INTEGER; lid TEXT; restaurant_id TEXT; user_id TEXT; start_date TEXT; end_date TEXT; sync_date INTEGER"_s;
 
 PosCashShift closedCashShift()
 {
@@ -45,9 +46,9 @@ private slots:
     {
         const JsonObject json = closedCashShift().toJson();
         QCOMPARE(jsonKeys(json),
-                 (QStringList{u"id"_s, u"num"_s, u"restaurant_id"_s, u"user_id"_s, u"start_date"_s, u"end_date"_s,
-                              u"is_open"_s, u"lid"_s, u"start_of_shift"_s, u"end_of_shift"_s, u"start_comm"_s,
-                              u"end_comm"_s, u"sync_date"_s}));
+            (QStringList {u"id"_s, u"num"_s, u"restaurant_id"_s, u"user_id"_s, u"start_date"_s, u"end_date"_s,
+                u"is_open"_s, u"lid"_s, u"start_of_shift"_s, u"end_of_shift"_s, u"start_comm"_s,
+                u"end_comm"_s, u"sync_date"_s}));
         QCOMPARE(json.value(u"is_open"_s), JsonValue(false));
         QVERIFY(json.value(u"start_of_shift"_s).isDouble());
     }
@@ -78,8 +79,8 @@ private slots:
 
     void zeroEndDateStaysInMemoryAndJsonButNotInTheRow()
     {
-        const PosCashShift s = PosCashShift::fromJson(
-            jsonOf(R"({"lid": "l1", "start_date": "0001-01-01 00:00:00", "end_date": "0001-01-01 00:00:00"})"));
+        const PosCashShift s = PosCashShift::fromJson(jsonOf(
+            R"({"lid": "l1", "start_date": "0001-01-01 00:00:00", "end_date": "0001-01-01 00:00:00"})"));
         QCOMPARE(s.endDate, u"0001-01-01 00:00:00"_s);
         QCOMPARE(s.toJson().value(u"end_date"_s).toString(), u"0001-01-01 00:00:00"_s);
 
@@ -154,8 +155,9 @@ private slots:
         s.syncDate = 5;
 
         const JsonObject json = s.toJson();
-        QCOMPARE(jsonKeys(json), (QStringList{u"id"_s, u"lid"_s, u"restaurant_id"_s, u"user_id"_s, u"start_date"_s,
-                                              u"end_date"_s, u"sync_date"_s}));
+        QCOMPARE(jsonKeys(json),
+            (QStringList {u"id"_s, u"lid"_s, u"restaurant_id"_s, u"user_id"_s, u"start_date"_s, u"end_date"_s,
+                u"sync_date"_s}));
         QCOMPARE(json.value(u"end_date"_s).toString(), endDate);
         QCOMPARE(PosUserShift::fromJson(throughText(json)), s);
 

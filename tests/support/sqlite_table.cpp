@@ -20,8 +20,8 @@ SqliteTable::SqliteTable(const QString &name, const QString &columns)
         if (column.contains(QStringLiteral("PRIMARY KEY")))
             declarations.append(column);
         else if (column.contains(QStringLiteral("DEFAULT")))
-            declarations.append(column.section(QStringLiteral(" DEFAULT"), 0, 0) + QStringLiteral(" NOT NULL DEFAULT")
-                                + column.section(QStringLiteral(" DEFAULT"), 1));
+            declarations.append(column.section(QStringLiteral(" DEFAULT"), 0, 0)
+                + QStringLiteral(" NOT NULL DEFAULT") + column.section(QStringLiteral(" DEFAULT"), 1));
         else if (column.section(u' ', 1, 1) == QStringLiteral("TEXT"))
             declarations.append(column + QStringLiteral(" NOT NULL DEFAULT ''"));
         else
@@ -30,7 +30,8 @@ SqliteTable::SqliteTable(const QString &name, const QString &columns)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connection);
     db.setDatabaseName(QStringLiteral(":memory:"));
     db.open();
-    QSqlQuery(db).exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(_name, declarations.join(QStringLiteral(", "))));
+    QSqlQuery(db).exec(
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(_name, declarations.join(QStringLiteral(", "))));
 }
 
 SqliteTable::~SqliteTable()
