@@ -1,6 +1,6 @@
 #include "models/pos_cash_shift.h"
 
-#include "models/helpers/uuid_gen.h"
+#include "models/helpers/date_text.h"
 
 namespace quelby {
 
@@ -28,8 +28,7 @@ const Fields<PosCashShift> &PosCashShift::fields()
 Row PosCashShift::toJsonDB() const
 {
     Row row = writeRow(*this);
-    if (endDate == QStringView(kZeroDate))
-        row.insert(QStringLiteral("end_date"), QString());
+    blankZeroDate(row, QStringLiteral("end_date"));
     return row;
 }
 

@@ -1,6 +1,6 @@
 #include "models/pos_user_shift.h"
 
-#include "models/helpers/uuid_gen.h"
+#include "models/helpers/date_text.h"
 
 namespace quelby {
 
@@ -22,8 +22,7 @@ const Fields<PosUserShift> &PosUserShift::fields()
 Row PosUserShift::toJsonDB() const
 {
     Row row = writeRow(*this);
-    if (endDate == QStringView(kZeroDate))
-        row.insert(QStringLiteral("end_date"), QString());
+    blankZeroDate(row, QStringLiteral("end_date"));
     return row;
 }
 

@@ -158,6 +158,10 @@ private slots:
         QTest::addColumn<QString>("time");
         QTest::newRow("evening") << u"2024-03-05 20:30:00"_s << u"20:30"_s;
         QTest::newRow("morning") << u"2024-03-05 08:05:59"_s << u"08:05"_s;
+        QTest::newRow("T separator") << u"2024-03-05T21:15:00"_s << u"21:15"_s;
+        QTest::newRow("without seconds") << u"2024-03-05 07:45"_s << u"07:45"_s;
+        QTest::newRow("bare date") << u"2024-03-05"_s << u"00:00"_s;
+        QTest::newRow("impossible day") << u"2024-02-30 10:00:00"_s << QString();
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("unreadable") << u"20:30"_s << QString();
     }

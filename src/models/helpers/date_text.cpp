@@ -1,5 +1,7 @@
 #include "models/helpers/date_text.h"
 
+#include "models/helpers/uuid_gen.h"
+
 #include <array>
 
 namespace quelby {
@@ -10,11 +12,11 @@ QDateTime parseDateText(const QString &text)
         return {};
     static const std::array<QString, 7> formats {
         QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+        QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"),
         QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"),
+        QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"),
         QStringLiteral("yyyy-MM-dd HH:mm"),
-        QStringLiteral("yyyy-MM-ddTHH:mm"),
+        QStringLiteral("yyyy-MM-dd'T'HH:mm"),
         QStringLiteral("yyyy-MM-dd"),
     };
     for (const QString &format : formats) {
@@ -23,6 +25,13 @@ QDateTime parseDateText(const QString &text)
             return parsed;
     }
     return {};
+}
+
+void blankZeroDate(Row &row, const QString &column)
+{
+    const auto it = row.find(column);
+    if (it != row.end() && it->toString() == QStringView(kZeroDate))
+        *it = QString();
 }
 
 } // namespace quelby

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/pos_model.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -10,5 +12,8 @@ namespace quelby {
 // milliseconds, or a bare "yyyy-MM-dd". Returns an invalid QDateTime for any
 // other text, the empty text included.
 QDateTime parseDateText(const QString &text);
+
+// Replaces the server's zero date in a row's date column by the empty text.
+void blankZeroDate(Row &row, const QString &column);
 
 } // namespace quelby
