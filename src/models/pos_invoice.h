@@ -1,0 +1,49 @@
+#pragma once
+
+#include "models/helpers/record.h"
+#include "models/pos_invoice_item.h"
+
+namespace quelby {
+
+// One payment taken for an order with one payment method (table pos_invoice).
+struct PosInvoice : PosRecord<PosInvoice>
+{
+    QString id;
+    QString restaurantId;
+    QString tableId;
+    QString orderId;
+    QString userId;
+    qint64 person = 0;
+    QString code;
+    double tips = 0;
+    PosPaymentMethod paymentMethod = PosPaymentMethod::none;
+    QString txId;
+    QString paymentTxId;
+    double amount = 0;
+    double change = 0;
+    double inclusiveTax = 0;
+    double exclusiveTax = 0;
+    InvoiceStatus status = InvoiceStatus::isNew;
+    QString paidDate;
+    QString created;
+    QString updated;
+    qint64 syncDate = 0;
+    // Filled only where a caller loads or builds the lines; not in the row.
+    QList<PosInvoiceItem> invoiceItems;
+    QString paymentName;
+
+    // An invoice made on this terminal: a new time-based `id` and a new
+    // random `code`; the rest at its defaults.
+    static PosInvoice makeNew(const QString &restaurantId, const QString &tableId, const QString &orderId,
+        const QString &userId, qint64 person, const QString &created);
+
+    // Turns `created`, `updated` and `paidDate` into display texts
+    // ("MMM dd yyyy HH:mm" in the default locale); a date that does not read
+    // is left as it is.
+    void formatDates();
+
+    static const Fields<PosInvoice> &fields();
+    bool operator==(const PosInvoice &) const = default;
+};
+
+} // namespace quelby
