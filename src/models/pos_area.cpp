@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosArea> &PosArea::fields()
 {
     using M = PosArea;
-    static const Fields<PosArea> f{
+    static const Fields<PosArea> f {
         text("id", &M::id).required(),
         text("restaurant_id", &M::restaurantId).required(),
         text("code", &M::code).required(),

@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosConfig> &PosConfig::fields()
 {
     using M = PosConfig;
-    static const Fields<PosConfig> f{
+    static const Fields<PosConfig> f {
         text("id", &M::id).required(),
         text("restaurant_id", &M::restaurantId).required(),
         flag("show_floor_plan", &M::showFloorPlan),

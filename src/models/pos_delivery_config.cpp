@@ -11,7 +11,7 @@ using Rates = std::optional<QList<PosDeliveryRate>>;
 const Fields<PosDeliveryConfig> &PosDeliveryConfig::fields()
 {
     using M = PosDeliveryConfig;
-    static const Fields<PosDeliveryConfig> f{
+    static const Fields<PosDeliveryConfig> f {
         text("id", &M::id).required(),
         text("restaurant_id", &M::restaurantId).required(),
         flag("active", &M::active),
@@ -21,7 +21,9 @@ const Fields<PosDeliveryConfig> &PosDeliveryConfig::fields()
         enumeration("print_receipt", &M::printReceipt).required(),
         custom<M, Rates>(
             "rates", &M::rates,
-            [](const JsonValue &v, const QString &k) { return Rates(record_detail::listFromJson<PosDeliveryRate>(v, k)); },
+            [](const JsonValue &v, const QString &k) {
+                return Rates(record_detail::listFromJson<PosDeliveryRate>(v, k));
+            },
             [](const Rates &r) { return r ? JsonValue(record_detail::listToJson(*r)) : JsonValue(nullptr); },
             RowForm::JsonText)
             .nullInRow(u"[]"_s),

@@ -14,7 +14,7 @@ struct PosDeliveryConfig : PosRecord<PosDeliveryConfig>
 {
     QString id;
     QString restaurantId;
-    bool active = false;       // delivery orders are offered
+    bool active = false; // delivery orders are offered
     bool activePickup = false; // pick-up orders are offered
     bool statusReady = false;
     bool statusDelivered = false;

@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosDeliveryRate> &PosDeliveryRate::fields()
 {
     using M = PosDeliveryRate;
-    static const Fields<PosDeliveryRate> f{
+    static const Fields<PosDeliveryRate> f {
         text("name", &M::name).required(),
         real("rate", &M::rate).required(),
         real("base_price", &M::basePrice),

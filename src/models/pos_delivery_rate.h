@@ -8,7 +8,7 @@ namespace quelby {
 struct PosDeliveryRate : JsonRecord<PosDeliveryRate>
 {
     QString name;
-    double rate = 0;       // the delivery charge
+    double rate = 0; // the delivery charge
     double basePrice = 0;
     qint64 deliveryTime = 0; // minutes from now to delivery
     CourierType courierType = CourierType::none;

@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosDeliveryStreetArea> &PosDeliveryStreetArea::fields()
 {
     using M = PosDeliveryStreetArea;
-    static const Fields<PosDeliveryStreetArea> f{
+    static const Fields<PosDeliveryStreetArea> f {
         integer("id", &M::id),
         text("restaurant_id", &M::restaurantId),
         text("area_id", &M::areaId),

@@ -7,7 +7,7 @@ namespace quelby {
 const Fields<PosDictionaryCategory> &PosDictionaryCategory::fields()
 {
     using M = PosDictionaryCategory;
-    static const Fields<PosDictionaryCategory> f{
+    static const Fields<PosDictionaryCategory> f {
         integer("id", &M::id).required(),
         text("company_id", &M::companyId).required(),
         integer("dtype", &M::dtype).required(),

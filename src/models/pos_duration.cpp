@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosDuration> &PosDuration::fields()
 {
     using M = PosDuration;
-    static const Fields<PosDuration> f{
+    static const Fields<PosDuration> f {
         integer("id", &M::id),
         text("restaurant_id", &M::restaurantId),
         integer("value", &M::value),

@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosExperimental> &PosExperimental::fields()
 {
     using M = PosExperimental;
-    static const Fields<PosExperimental> f{
+    static const Fields<PosExperimental> f {
         boolean("delivery", &M::delivery),
         boolean("pickup", &M::pickup),
         boolean("queue", &M::queue),

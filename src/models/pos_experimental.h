@@ -10,12 +10,12 @@ struct PosExperimental : JsonRecord<PosExperimental>
 {
     bool delivery = false;
     bool pickup = false;
-    bool queue = false;            // the wait list is shown
+    bool queue = false; // the wait list is shown
     bool appOnline = false;
-    bool salary = false;           // ask for the start of a waiter shift at sign-in
+    bool salary = false; // ask for the start of a waiter shift at sign-in
     bool qrPaymentEnabled = false; // receipts without a TicketBAI block carry a payment QR code
-    bool specialDiscount = false;  // the payment screen shows its discount input
-    bool noFinalReceipt = false;   // the receipt choice starts at none
+    bool specialDiscount = false; // the payment screen shows its discount input
+    bool noFinalReceipt = false; // the receipt choice starts at none
 
     static const Fields<PosExperimental> &fields();
     bool operator==(const PosExperimental &) const = default;

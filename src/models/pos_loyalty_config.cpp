@@ -7,7 +7,7 @@ namespace quelby {
 const Fields<PosLoyaltyConfig> &PosLoyaltyConfig::fields()
 {
     using M = PosLoyaltyConfig;
-    static const Fields<PosLoyaltyConfig> f{
+    static const Fields<PosLoyaltyConfig> f {
         text("id", &M::id).required(),
         text("restaurant_id", &M::restaurantId).required(),
         real("max_percent", &M::maxPercent).required(),

@@ -12,7 +12,7 @@ namespace quelby {
 const Fields<PosMenu> &PosMenu::fields()
 {
     using M = PosMenu;
-    static const Fields<PosMenu> f{
+    static const Fields<PosMenu> f {
         text("id", &M::id).required(),
         text("restaurant_id", &M::restaurantId).required(),
         text("parent_id", &M::parentId).required(),

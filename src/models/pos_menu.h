@@ -86,7 +86,7 @@ struct PosMenu : PosRecord<PosMenu>
     Line generateItem(const PosMenu *option = nullptr, qint64 weight = 0, double customPrice = 0) const
     {
         NewLine values = newLine(option, weight, customPrice);
-        Line line{};
+        Line line {};
         line.menuId = std::move(values.menuId);
         line.name = std::move(values.name);
         line.price = values.price;

@@ -7,7 +7,7 @@ namespace quelby {
 const Fields<PosMenuFilter> &PosMenuFilter::fields()
 {
     using M = PosMenuFilter;
-    static const Fields<PosMenuFilter> f{
+    static const Fields<PosMenuFilter> f {
         integer("id", &M::id).required(),
         text("restaurant_id", &M::restaurantId).required(),
         text("name", &M::name).required(),

@@ -22,7 +22,7 @@ struct Window
 
 Window place(const PosTime &from, const PosTime &to, QDate day)
 {
-    Window w{from.placeOn(day), to.placeOn(day)};
+    Window w {from.placeOn(day), to.placeOn(day)};
     if (w.end <= w.start)
         w.end = w.end.addSecs(kDaySecs);
     return w;
@@ -30,7 +30,13 @@ Window place(const PosTime &from, const PosTime &to, QDate day)
 
 Window secondWindow(const PosOpeningHours &entry, QDate day)
 {
-    return place(entry.timeFrom2.value_or(PosTime{}), entry.timeTo2.value_or(PosTime{}), day);
+    return place(entry.timeFrom2.value_or(PosTime {}), entry.timeTo2.value_or(PosTime {}), day);
+}
+
+// Sunday 0, Monday 1 ... Saturday 6.
+int weekdayOf(const QDateTime &moment)
+{
+    return moment.date().dayOfWeek() % 7;
 }
 
 } // namespace
@@ -38,7 +44,7 @@ Window secondWindow(const PosOpeningHours &entry, QDate day)
 const Fields<PosOpeningHours> &PosOpeningHours::fields()
 {
     using M = PosOpeningHours;
-    static const Fields<PosOpeningHours> f{
+    static const Fields<PosOpeningHours> f {
         object("time_from", &M::timeFrom).required(),
         object("time_to", &M::timeTo).required(),
         boolean("disabled", &M::disabled).required(),
@@ -49,8 +55,8 @@ const Fields<PosOpeningHours> &PosOpeningHours::fields()
     return f;
 }
 
-bool PosOpeningHours::isWorkingTime(const QDateTime &date, const QDateTime &moment,
-                                    const std::optional<QDateTime> &until) const
+bool PosOpeningHours::isWorkingTime(
+    const QDateTime &date, const QDateTime &moment, const std::optional<QDateTime> &until) const
 {
     if (disabled)
         return false;
@@ -60,13 +66,8 @@ bool PosOpeningHours::isWorkingTime(const QDateTime &date, const QDateTime &mome
     return second && secondWindow(*this, day).holds(moment, until);
 }
 
-int PosOpeningHours::weekdayOf(const QDateTime &moment)
-{
-    return moment.date().dayOfWeek() % 7;
-}
-
-std::optional<PosOpeningHours> PosOpeningHours::getWorkingDay(const QDateTime &moment, const PosWeekHours *hours,
-                                                              const std::optional<QDateTime> &until)
+std::optional<PosOpeningHours> PosOpeningHours::getWorkingDay(
+    const QDateTime &moment, const PosWeekHours *hours, const std::optional<QDateTime> &until)
 {
     if (!hours)
         return std::nullopt;

@@ -30,19 +30,17 @@ struct PosOpeningHours : JsonRecord<PosOpeningHours>
     // Whether `moment` (and `until`, when given) lies in one window of this
     // entry placed on `date`'s day. Bounds are inclusive.
     bool isWorkingTime(const QDateTime &date, const QDateTime &moment,
-                       const std::optional<QDateTime> &until = std::nullopt) const;
+        const std::optional<QDateTime> &until = std::nullopt) const;
 
     // The entry of `hours` whose window holds `moment` (and `until`): today's
     // entry first, then yesterday's, whose window may run past midnight.
     static std::optional<PosOpeningHours> getWorkingDay(const QDateTime &moment, const PosWeekHours *hours,
-                                                        const std::optional<QDateTime> &until = std::nullopt);
+        const std::optional<QDateTime> &until = std::nullopt);
 
     // The closing moment of `entry` placed on `date`'s day (the second
     // window's end when it has one), optionally rounded up to the full hour.
-    static QDateTime getLastDateTime(const PosOpeningHours &entry, const QDateTime &date, bool roundUp = false);
-
-    // Sunday 0 ... Saturday 6.
-    static int weekdayOf(const QDateTime &moment);
+    static QDateTime getLastDateTime(
+        const PosOpeningHours &entry, const QDateTime &date, bool roundUp = false);
 
     static const Fields<PosOpeningHours> &fields();
     bool operator==(const PosOpeningHours &) const = default;

@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosOrderType> &PosOrderType::fields()
 {
     using M = PosOrderType;
-    static const Fields<PosOrderType> f{
+    static const Fields<PosOrderType> f {
         integer("id", &M::id).required(),
         text("restaurant_id", &M::restaurantId).required(),
         integer("order_type", &M::orderType).required(),

@@ -8,7 +8,7 @@ namespace quelby {
 
 const Fields<PosParams> &PosParams::fields()
 {
-    static const Fields<PosParams> f{
+    static const Fields<PosParams> f {
         text("name", &PosParams::name),
         text("restaurant_id", &PosParams::restaurantId),
         integer("type", &PosParams::type),
@@ -39,7 +39,7 @@ PosParams PosParams::fromJsonDB(const Row &row)
 
 const JsonObject &PosParams::scannerDefaultDetails()
 {
-    static const JsonObject details{
+    static const JsonObject details {
         {u"useKeyDownEvent"_s, false},
         {u"useTimer"_s, true},
         {u"bufferDuration"_s, 700},

@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosPaymentType> &PosPaymentType::fields()
 {
     using M = PosPaymentType;
-    static const Fields<PosPaymentType> f{
+    static const Fields<PosPaymentType> f {
         integer("id", &M::id).required(),
         text("restaurant_id", &M::restaurantId).required(),
         integer("payment_method", &M::paymentMethod).required(),

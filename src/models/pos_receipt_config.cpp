@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosReceiptConfig> &PosReceiptConfig::fields()
 {
     using M = PosReceiptConfig;
-    static const Fields<PosReceiptConfig> f{
+    static const Fields<PosReceiptConfig> f {
         text("id", &M::id).required(),
         text("restaurant_id", &M::restaurantId).required(),
         flag("print_auto", &M::printAuto),

@@ -38,7 +38,7 @@ JsonValue writeWeekHours(const PosWeekHours &hours)
 const Fields<PosRestaurant> &PosRestaurant::fields()
 {
     using M = PosRestaurant;
-    static const Fields<PosRestaurant> f{
+    static const Fields<PosRestaurant> f {
         text("id", &M::id).required(),
         text("company_id", &M::companyId).required(),
         text("uniq_name", &M::uniqName).required(),
@@ -56,7 +56,7 @@ const Fields<PosRestaurant> &PosRestaurant::fields()
         text("timezone", &M::timezone).required(),
         flag("enable_cash_payment", &M::enableCashPayment),
         custom<M, PosWeekHours>("restaurant_opening_hours", &M::restaurantOpeningHours, readWeekHours,
-                                writeWeekHours, RowForm::JsonText),
+            writeWeekHours, RowForm::JsonText),
         text("language", &M::language).required(),
         text("language_app", &M::languageApp).required(),
         real("service_charge", &M::serviceCharge).required(),

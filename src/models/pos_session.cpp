@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<PosSession> &PosSession::fields()
 {
-    static const Fields<PosSession> f{
+    static const Fields<PosSession> f {
         text("id", &PosSession::id).required(),
         text("email", &PosSession::email).required(),
         text("name", &PosSession::name).required(),

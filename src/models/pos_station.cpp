@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosStation> &PosStation::fields()
 {
     using M = PosStation;
-    static const Fields<PosStation> f{
+    static const Fields<PosStation> f {
         integer("id", &M::id).required(),
         text("restaurant_id", &M::restaurantId).required(),
         text("name", &M::name).required(),

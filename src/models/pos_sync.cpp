@@ -6,7 +6,7 @@ namespace quelby {
 
 const Fields<PosSync> &PosSync::fields()
 {
-    static const Fields<PosSync> f{
+    static const Fields<PosSync> f {
         optionalInteger("id", &PosSync::id),
         integer("sync_type", &PosSync::syncType).required(),
         text("restaurant_id", &PosSync::restaurantId).required(),

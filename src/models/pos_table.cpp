@@ -5,7 +5,7 @@ namespace quelby {
 const Fields<PosTable> &PosTable::fields()
 {
     using M = PosTable;
-    static const Fields<PosTable> f{
+    static const Fields<PosTable> f {
         text("id", &M::id).required(),
         text("restaurant_id", &M::restaurantId).required(),
         integer("num", &M::num).required(),

@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<PosTaxData> &PosTaxData::fields()
 {
-    static const Fields<PosTaxData> f{
+    static const Fields<PosTaxData> f {
         integer("id", &PosTaxData::id).required(),
         text("name", &PosTaxData::name).required(),
         enumeration("tax_type", &PosTaxData::taxType).required(),

@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<PosTime> &PosTime::fields()
 {
-    static const Fields<PosTime> f{
+    static const Fields<PosTime> f {
         integer("hour", &PosTime::hour),
         integer("min", &PosTime::min),
     };

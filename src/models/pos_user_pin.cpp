@@ -4,7 +4,7 @@ namespace quelby {
 
 const Fields<PosUserPin> &PosUserPin::fields()
 {
-    static const Fields<PosUserPin> f{
+    static const Fields<PosUserPin> f {
         text("id", &PosUserPin::id),
         text("pin", &PosUserPin::pin),
         integer("sync_date", &PosUserPin::syncDate),

@@ -8,7 +8,7 @@ namespace quelby {
 
 const Fields<PrinterSettings> &PrinterSettings::fields()
 {
-    static const Fields<PrinterSettings> f{
+    static const Fields<PrinterSettings> f {
         optionalInteger("id", &PrinterSettings::id),
         flag("printer", &PrinterSettings::printer),
         enumeration("printer_type", &PrinterSettings::printerType),
@@ -22,7 +22,9 @@ const Fields<PrinterSettings> &PrinterSettings::fields()
         intList("stations", &PrinterSettings::stations).required(),
         custom<PrinterSettings, PrinterPaperSize>(
             "paper_size", &PrinterSettings::paperSize,
-            [](const JsonValue &v, const QString &k) { return PrinterPaperSizeConverter::fromJson(json::toInteger(v, k)); },
+            [](const JsonValue &v, const QString &k) {
+                return PrinterPaperSizeConverter::fromJson(json::toInteger(v, k));
+            },
             [](const PrinterPaperSize &size) { return JsonValue(PrinterPaperSizeConverter::toJson(size)); }),
         flag("open_cash_box", &PrinterSettings::openCashBox),
         optionalJsonObject("details", &PrinterSettings::details, u""_s),

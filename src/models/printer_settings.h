@@ -16,8 +16,7 @@ struct PrinterSettings : PosRecord<PrinterSettings>
     PrinterSettings() = default;
     explicit PrinterSettings(QList<qint64> stations)
         : stations(std::move(stations))
-    {
-    }
+    { }
 
     std::optional<qint64> id; // none until first stored
     bool printer = false;

@@ -12,7 +12,7 @@ struct PrinterSettings;
 struct PrinterUSBOut
 {
     QString id;
-    QString name;         // the device's name
+    QString name; // the device's name
     QString manufacturer; // the device's second descriptive text
     std::optional<qint64> deviceId;
     std::optional<qint64> vendorId;

@@ -20,6 +20,17 @@ inline JsonObject throughText(const JsonObject &object)
     return json::parseObject(json::serialize(object));
 }
 
+// `object` with `key` set to the JSON text `value`, or removed when `value`
+// is empty.
+inline JsonObject changed(JsonObject object, const QString &key, const QByteArray &value)
+{
+    if (value.isEmpty())
+        object.remove(key);
+    else
+        object.insert(key, json::parse(value));
+    return object;
+}
+
 // The row's keys are exactly `columns` (blank-separated, any order), and
 // every value but those in `nullable` is bound as a value, never as null.
 inline bool rowHasColumns(const Row &row, const QString &columns, const QStringList &nullable = {})

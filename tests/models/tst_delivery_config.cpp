@@ -35,10 +35,13 @@ PosDeliveryRate rate(const char *name, double amount, CourierType courier)
 PosDeliveryConfig withRates()
 {
     PosDeliveryConfig c = PosDeliveryConfig::fromJson(required());
-    c.rates = QList<PosDeliveryRate>{
-        rate("A", 3.5, CourierType::car),     rate("A", 2.0, CourierType::onFoot),
-        rate("B", 5.0, CourierType::none),    rate("A", 2.0, CourierType::bicycle),
-        rate("C", 4.0, CourierType::car),     rate("C", 6.0, CourierType::car),
+    c.rates = QList<PosDeliveryRate> {
+        rate("A", 3.5, CourierType::car),
+        rate("A", 2.0, CourierType::onFoot),
+        rate("B", 5.0, CourierType::none),
+        rate("A", 2.0, CourierType::bicycle),
+        rate("C", 4.0, CourierType::car),
+        rate("C", 6.0, CourierType::car),
     };
     return c;
 }
@@ -81,8 +84,8 @@ private slots:
     {
         const PosDeliveryConfig c = withRates();
         QCOMPARE(c.getCourierTypes(u"A"_s),
-                 (QList<CourierType>{CourierType::car, CourierType::onFoot, CourierType::bicycle}));
-        QCOMPARE(c.getCourierTypes(u"C"_s), QList<CourierType>{CourierType::car});
+            (QList<CourierType> {CourierType::car, CourierType::onFoot, CourierType::bicycle}));
+        QCOMPARE(c.getCourierTypes(u"C"_s), QList<CourierType> {CourierType::car});
         QVERIFY(c.getCourierTypes(u"Z"_s).isEmpty());
     }
 
@@ -128,15 +131,20 @@ private slots:
         QVERIFY(rowHasColumns(row, kColumns));
         QCOMPARE(row.value(u"active"_s), QVariant(qint64(1)));
         QCOMPARE(row.value(u"active_pickup"_s), QVariant(qint64(0)));
-        QCOMPARE(row.value(u"tax_data"_s), QVariant(u"{\"id\":3,\"name\":\"IVA\",\"tax_type\":2,\"percent\":10.0}"_s));
-        QVERIFY(row.value(u"rates"_s).toString().startsWith(
-            u"[{\"name\":\"A\",\"rate\":3.5,\"base_price\":1.25,\"delivery_time\":30,\"courier_type\":3,\"area_id\":\"z1\"}"_s));
+        QCOMPARE(row.value(u"tax_data"_s),
+            QVariant(u"{\"id\":3,\"name\":\"IVA\",\"tax_type\":2,\"percent\":10.0}"_s));
+        QVERIFY(
+            row.value(u"rates"_s)
+                .toString()
+                .startsWith(
+                    u"[{\"name\":\"A\",\"rate\":3.5,\"base_price\":1.25,\"delivery_time\":30,\"courier_type\":3,\"area_id\":\"z1\"}"_s));
         QCOMPARE(PosDeliveryConfig::fromJsonDB(row), c);
     }
 
     void rateDefaults()
     {
-        const PosDeliveryRate r = PosDeliveryRate::fromJson(parseJson("{\"name\":\"A\",\"rate\":3,\"delivery_time\":45}"));
+        const PosDeliveryRate r
+            = PosDeliveryRate::fromJson(parseJson("{\"name\":\"A\",\"rate\":3,\"delivery_time\":45}"));
         QCOMPARE(r.rate, 3.0);
         QCOMPARE(r.basePrice, 0.0);
         QCOMPARE(r.courierType, CourierType::none);
@@ -153,9 +161,11 @@ private slots:
         QTest::newRow("preparation_time missing") << u"preparation_time"_s << QByteArray();
         QTest::newRow("created missing") << u"created"_s << QByteArray();
         QTest::newRow("rate not an object") << u"rates"_s << QByteArray("[1]");
-        QTest::newRow("rate without delivery_time") << u"rates"_s << QByteArray("[{\"name\":\"A\",\"rate\":1}]");
+        QTest::newRow("rate without delivery_time")
+            << u"rates"_s << QByteArray("[{\"name\":\"A\",\"rate\":1}]");
         QTest::newRow("courier type unknown")
-            << u"rates"_s << QByteArray("[{\"name\":\"A\",\"rate\":1,\"delivery_time\":5,\"courier_type\":9}]");
+            << u"rates"_s
+            << QByteArray("[{\"name\":\"A\",\"rate\":1,\"delivery_time\":5,\"courier_type\":9}]");
         QTest::newRow("tax without percent")
             << u"tax_data"_s << QByteArray("{\"id\":1,\"name\":\"IVA\",\"tax_type\":2}");
     }
@@ -163,12 +173,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        JsonObject o = required();
-        if (value.isEmpty())
-            o.remove(key);
-        else
-            o.insert(key, json::parse(value));
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosDeliveryConfig::fromJson(o));
+        QVERIFY_THROWS_EXCEPTION(ModelError, PosDeliveryConfig::fromJson(changed(required(), key, value)));
     }
 
     void streetRecords()

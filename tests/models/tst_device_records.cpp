@@ -16,9 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPrinterColumns =
-    u"id printer printer_type printer_bluetooth_name printer_bluetooth_address printer_bluetooth_type "
-    "printer_bluetooth_out_type printer_wifi printer_wifi_port is_kitchen stations paper_size open_cash_box details"_s;
+const QString kPrinterColumns
+    = u"id printer printer_type printer_bluetooth_name printer_bluetooth_address printer_bluetooth_type "
+      "printer_bluetooth_out_type printer_wifi printer_wifi_port is_kitchen stations paper_size open_cash_box details"_s;
 
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'714'560'000, Qt::UTC);
 
@@ -59,8 +59,9 @@ private slots:
         QCOMPARE(PosSession::fromJson(throughText(full.toJson())), full);
         // Its row is its JSON form.
         const Row row = writeRow(full);
-        QVERIFY(rowHasColumns(row, u"id email name role_id token expires status language created sid pin "
-                                   "restaurant_id device_id"_s));
+        QVERIFY(rowHasColumns(row,
+            u"id email name role_id token expires status language created sid pin "
+            "restaurant_id device_id"_s));
         QCOMPARE(readRow<PosSession>(row), full);
     }
 
@@ -68,7 +69,8 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("value"); // empty: the key removed
-        for (const char *key : {"id", "email", "name", "role_id", "token", "expires", "status", "sid", "created"})
+        for (const char *key :
+            {"id", "email", "name", "role_id", "token", "expires", "status", "sid", "created"})
             QTest::addRow("%s missing", key) << QString::fromLatin1(key) << QByteArray();
         QTest::newRow("role outside the table") << u"role_id"_s << QByteArray("9");
         QTest::newRow("expires as real") << u"expires"_s << QByteArray("1714560000.5");
@@ -77,12 +79,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        JsonObject o = sessionJson();
-        if (value.isEmpty())
-            o.remove(key);
-        else
-            o.insert(key, json::parse(value));
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosSession::fromJson(o));
+        QVERIFY_THROWS_EXCEPTION(ModelError, PosSession::fromJson(changed(sessionJson(), key, value)));
     }
 
     void expiry_data()
@@ -133,7 +130,8 @@ private slots:
         p.name = u"scanner"_s;
         p.type = PosParams::kStructured;
         p.details = parseJson("{\"useTimer\":false}");
-        QCOMPARE(json::serialize(p.toJson()), QByteArray("{\"name\":\"scanner\",\"restaurant_id\":\"\",\"type\":1,\"value\":\"\"}"));
+        QCOMPARE(json::serialize(p.toJson()),
+            QByteArray("{\"name\":\"scanner\",\"restaurant_id\":\"\",\"type\":1,\"value\":\"\"}"));
 
         const Row row = p.toJsonDB();
         QVERIFY(rowHasColumns(row, u"name restaurant_id type value"_s));
@@ -172,7 +170,7 @@ private slots:
     void scannerDefaults()
     {
         QCOMPARE(json::serialize(PosParams::scannerDefaultDetails()),
-                 QByteArray("{\"useKeyDownEvent\":false,\"useTimer\":true,\"bufferDuration\":700}"));
+            QByteArray("{\"useKeyDownEvent\":false,\"useTimer\":true,\"bufferDuration\":700}"));
     }
 
     void syncMarks()
@@ -203,7 +201,8 @@ private slots:
         PosUserPin pin;
         pin.id = u"u1"_s;
         pin.pin = u"0042"_s;
-        QCOMPARE(json::serialize(pin.toJson()), QByteArray("{\"id\":\"u1\",\"pin\":\"0042\",\"sync_date\":0}"));
+        QCOMPARE(
+            json::serialize(pin.toJson()), QByteArray("{\"id\":\"u1\",\"pin\":\"0042\",\"sync_date\":0}"));
         QVERIFY(rowHasColumns(pin.toJsonDB(), u"id pin sync_date"_s));
     }
 
@@ -279,7 +278,7 @@ private slots:
     {
         Row row = PrinterSettings().toJsonDB();
         row.insert(u"stations"_s, u"[3,5]"_s);
-        QCOMPARE(PrinterSettings::fromJsonDB(row).stations, (QList<qint64>{3, 5}));
+        QCOMPARE(PrinterSettings::fromJsonDB(row).stations, (QList<qint64> {3, 5}));
         QVERIFY(!PrinterSettings::fromJsonDB(row).details);
 
         const PrinterSettings fromMap = PrinterSettings::fromJson(parseJson("{\"stations\":[]}"));
@@ -294,7 +293,8 @@ private slots:
         QTest::newRow("stations missing") << QByteArray("{}");
         QTest::newRow("station not an integer") << QByteArray("{\"stations\":[1,\"2\"]}");
         QTest::newRow("printer type 4") << QByteArray("{\"stations\":[],\"printer_type\":4}");
-        QTest::newRow("bluetooth out type 2") << QByteArray("{\"stations\":[],\"printer_bluetooth_out_type\":2}");
+        QTest::newRow("bluetooth out type 2")
+            << QByteArray("{\"stations\":[],\"printer_bluetooth_out_type\":2}");
         QTest::newRow("details not a map") << QByteArray("{\"stations\":[],\"details\":[1]}");
     }
     void badPrintersFail()

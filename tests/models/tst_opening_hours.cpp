@@ -24,9 +24,13 @@ const bool kZoneFixed = [] {
 // 2024-05-06 is a Monday.
 QDateTime at(const char *day, int hour, int min)
 {
-    static const QHash<QByteArray, QDate> days{
-        {"Fri", QDate(2024, 5, 3)}, {"Sat", QDate(2024, 5, 4)}, {"Sun", QDate(2024, 5, 5)},
-        {"Mon", QDate(2024, 5, 6)}, {"Tue", QDate(2024, 5, 7)}, {"Wed", QDate(2024, 5, 8)},
+    static const QHash<QByteArray, QDate> days {
+        {"Fri", QDate(2024, 5, 3)},
+        {"Sat", QDate(2024, 5, 4)},
+        {"Sun", QDate(2024, 5, 5)},
+        {"Mon", QDate(2024, 5, 6)},
+        {"Tue", QDate(2024, 5, 7)},
+        {"Wed", QDate(2024, 5, 8)},
         {"Thu", QDate(2024, 5, 9)},
     };
     return QDateTime(days.value(day), QTime(hour, min));
@@ -90,7 +94,7 @@ private slots:
         QTest::addColumn<QString>("hours");
         QTest::addColumn<QDateTime>("moment");
         QTest::addColumn<QDateTime>("until"); // invalid: none
-        QTest::addColumn<int>("weekday");     // -1: none
+        QTest::addColumn<int>("weekday"); // -1: none
 
         const QString friSat = u"5=18:00-02:00;6=12:00-23:00"_s;
         QTest::newRow("Fri 18:00 opens") << friSat << at("Fri", 18, 0) << QDateTime() << 5;
@@ -163,10 +167,7 @@ private slots:
         }
     }
 
-    void noMapGivesNone()
-    {
-        QVERIFY(!PosOpeningHours::getWorkingDay(at("Mon", 12, 0), nullptr));
-    }
+    void noMapGivesNone() { QVERIFY(!PosOpeningHours::getWorkingDay(at("Mon", 12, 0), nullptr)); }
 
     void workingTimePlacesWindowsOnTheGivenDay()
     {
@@ -213,9 +214,9 @@ private slots:
         const PosOpeningHours two = entry(u"12:00-15:30+19:00-01:15"_s);
         const JsonObject json = two.toJson();
         QCOMPARE(json::serialize(json),
-                 QByteArray("{\"time_from\":{\"hour\":12,\"min\":0},\"time_to\":{\"hour\":15,\"min\":30},"
-                            "\"disabled\":false,\"second\":true,\"time_from2\":{\"hour\":19,\"min\":0},"
-                            "\"time_to2\":{\"hour\":1,\"min\":15}}"));
+            QByteArray("{\"time_from\":{\"hour\":12,\"min\":0},\"time_to\":{\"hour\":15,\"min\":30},"
+                       "\"disabled\":false,\"second\":true,\"time_from2\":{\"hour\":19,\"min\":0},"
+                       "\"time_to2\":{\"hour\":1,\"min\":15}}"));
         QCOMPARE(PosOpeningHours::fromJson(throughText(json)), two);
 
         const PosOpeningHours one = entry(u"!09:00-17:00"_s);
@@ -227,7 +228,7 @@ private slots:
     {
         const PosOpeningHours e = PosOpeningHours::fromJson(
             parseJson("{\"time_from\":{},\"time_to\":{\"hour\":2},\"disabled\":false,\"time_from2\":null}"));
-        QCOMPARE(e.timeFrom, PosTime{});
+        QCOMPARE(e.timeFrom, PosTime {});
         QCOMPARE(e.timeTo.hour, 2);
         QVERIFY(!e.second);
         QVERIFY(!e.timeFrom2);
@@ -237,8 +238,7 @@ private slots:
     void badHoursFail_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("disabled as number")
-            << QByteArray("{\"time_from\":{},\"time_to\":{},\"disabled\":1}");
+        QTest::newRow("disabled as number") << QByteArray("{\"time_from\":{},\"time_to\":{},\"disabled\":1}");
         QTest::newRow("disabled missing") << QByteArray("{\"time_from\":{},\"time_to\":{}}");
         QTest::newRow("time_to missing") << QByteArray("{\"time_from\":{},\"disabled\":false}");
         QTest::newRow("time_from not an object")

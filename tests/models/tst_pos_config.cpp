@@ -11,21 +11,40 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kColumns =
-    u"id restaurant_id show_floor_plan show_guest_count quick_waiter_change round_whole forbid_precheck "
-    "forbid_waiter_pay duplicate_receipt hide_clients_in_terminal uses_cash_shifts_closing pass_remove_product "
-    "pass_add_discount pass_remove_promotion pass_make_report pass_split_order pass_close_order pass_add_client "
-    "pass_print_receipt pass_change_waiter show_full_name_on_pos_products_cards table_redirect online_receipt "
-    "kitchen_time menu_button_font_size menu_show_price enabled_grouping menu_name_two_rows use_option_categories "
-    "kitchen_receipt_font_big delivery_warnings kitchen_warnings kitchen_receipt_all_stations "
-    "printer_disconnect_delay payment_warnings created"_s;
+const QString kColumns
+    = u"id restaurant_id show_floor_plan show_guest_count quick_waiter_change round_whole forbid_precheck "
+      "forbid_waiter_pay duplicate_receipt hide_clients_in_terminal uses_cash_shifts_closing "
+      "pass_remove_product "
+      "pass_add_discount pass_remove_promotion pass_make_report pass_split_order pass_close_order "
+      "pass_add_client "
+      "pass_print_receipt pass_change_waiter show_full_name_on_pos_products_cards table_redirect "
+      "online_receipt "
+      "kitchen_time menu_button_font_size menu_show_price enabled_grouping menu_name_two_rows "
+      "use_option_categories "
+      "kitchen_receipt_font_big delivery_warnings kitchen_warnings kitchen_receipt_all_stations "
+      "printer_disconnect_delay payment_warnings created"_s;
 
 const char *const kFlags[] = {
-    "show_floor_plan", "show_guest_count", "quick_waiter_change", "round_whole", "forbid_precheck",
-    "duplicate_receipt", "hide_clients_in_terminal", "uses_cash_shifts_closing",
-    "show_full_name_on_pos_products_cards", "table_redirect", "online_receipt", "menu_show_price",
-    "forbid_waiter_pay", "enabled_grouping", "menu_name_two_rows", "use_option_categories",
-    "kitchen_receipt_font_big", "delivery_warnings", "kitchen_warnings", "kitchen_receipt_all_stations",
+    "show_floor_plan",
+    "show_guest_count",
+    "quick_waiter_change",
+    "round_whole",
+    "forbid_precheck",
+    "duplicate_receipt",
+    "hide_clients_in_terminal",
+    "uses_cash_shifts_closing",
+    "show_full_name_on_pos_products_cards",
+    "table_redirect",
+    "online_receipt",
+    "menu_show_price",
+    "forbid_waiter_pay",
+    "enabled_grouping",
+    "menu_name_two_rows",
+    "use_option_categories",
+    "kitchen_receipt_font_big",
+    "delivery_warnings",
+    "kitchen_warnings",
+    "kitchen_receipt_all_stations",
     "payment_warnings",
 };
 
@@ -97,8 +116,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("value"); // empty: the key removed
         for (const char *key : {"id", "restaurant_id", "created", "pass_remove_product", "pass_add_discount",
-                                "pass_remove_promotion", "pass_make_report", "pass_split_order",
-                                "pass_close_order", "pass_add_client"})
+                 "pass_remove_promotion", "pass_make_report", "pass_split_order", "pass_close_order",
+                 "pass_add_client"})
             QTest::addRow("%s missing", key) << QString::fromLatin1(key) << QByteArray();
         QTest::newRow("pass as real") << u"pass_split_order"_s << QByteArray("100.0");
         QTest::newRow("font size as real") << u"menu_button_font_size"_s << QByteArray("18.5");
@@ -108,12 +127,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        JsonObject o = required();
-        if (value.isEmpty())
-            o.remove(key);
-        else
-            o.insert(key, json::parse(value));
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosConfig::fromJson(o));
+        QVERIFY_THROWS_EXCEPTION(ModelError, PosConfig::fromJson(changed(required(), key, value)));
     }
 
     void zeroCreatedIsEmpty()

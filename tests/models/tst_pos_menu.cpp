@@ -13,24 +13,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kMenuColumns =
-    u"id restaurant_id parent_id plu num name description name_es description_es name_fr description_fr "
-    "name_eu description_eu name_it description_it name_pt description_pt product_type price disabled delivery "
-    "allergens exclude_loyalty with_option option_name option_name_es option_name_fr option_name_eu "
-    "option_name_it option_name_pt is_option color file_pdf is_pdf additions_limit is_product tax_id tax_data "
-    "station_id filter_id dictionary_category_id multicomponent is_weight is_custom_price"_s;
+const QString kMenuColumns
+    = u"id restaurant_id parent_id plu num name description name_es description_es name_fr description_fr "
+      "name_eu description_eu name_it description_it name_pt description_pt product_type price disabled "
+      "delivery "
+      "allergens exclude_loyalty with_option option_name option_name_es option_name_fr option_name_eu "
+      "option_name_it option_name_pt is_option color file_pdf is_pdf additions_limit is_product tax_id "
+      "tax_data "
+      "station_id filter_id dictionary_category_id multicomponent is_weight is_custom_price"_s;
 
 const char *const kMenuFlags[] = {"disabled", "delivery", "exclude_loyalty", "with_option", "is_option",
-                                  "is_pdf", "is_product", "multicomponent", "is_weight", "is_custom_price"};
+    "is_pdf", "is_product", "multicomponent", "is_weight", "is_custom_price"};
 
 JsonObject requiredMenu()
 {
-    return parseJson("{\"id\":\"m1\",\"restaurant_id\":\"r1\",\"parent_id\":\"00000000-0000-0000-0000-000000000000\","
-                     "\"plu\":\"100\",\"num\":1,\"name\":\"Pizza\",\"description\":\"\",\"name_es\":\"\","
-                     "\"description_es\":\"\",\"name_fr\":\"\",\"description_fr\":\"\",\"name_eu\":\"Pizza EU\","
-                     "\"description_eu\":\"\",\"product_type\":1,\"price\":10,\"option_name\":\"Size\","
-                     "\"option_name_es\":\"\",\"option_name_fr\":\"\",\"option_name_eu\":\"\",\"color\":\"red\","
-                     "\"file_pdf\":\"\",\"additions_limit\":3,\"tax_id\":\"t1\",\"station_id\":2,\"filter_id\":4}");
+    return parseJson(
+        "{\"id\":\"m1\",\"restaurant_id\":\"r1\",\"parent_id\":\"00000000-0000-0000-0000-000000000000\","
+        "\"plu\":\"100\",\"num\":1,\"name\":\"Pizza\",\"description\":\"\",\"name_es\":\"\","
+        "\"description_es\":\"\",\"name_fr\":\"\",\"description_fr\":\"\",\"name_eu\":\"Pizza EU\","
+        "\"description_eu\":\"\",\"product_type\":1,\"price\":10,\"option_name\":\"Size\","
+        "\"option_name_es\":\"\",\"option_name_fr\":\"\",\"option_name_eu\":\"\",\"color\":\"red\","
+        "\"file_pdf\":\"\",\"additions_limit\":3,\"tax_id\":\"t1\",\"station_id\":2,\"filter_id\":4}");
 }
 
 PosTaxData tax(qint64 id, double percent)
@@ -98,12 +101,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        JsonObject o = requiredMenu();
-        if (value.isEmpty())
-            o.remove(key);
-        else
-            o.insert(key, json::parse(value));
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosMenu::fromJson(o));
+        QVERIFY_THROWS_EXCEPTION(ModelError, PosMenu::fromJson(changed(requiredMenu(), key, value)));
     }
 
     void bothFormsRoundTrip()
@@ -195,30 +193,34 @@ private slots:
         QTest::addColumn<qint64>("lineWeight");
         QTest::addColumn<QString>("name");
 
-        QTest::newRow("plain product") << false << false << false << false << false << 10.0 << qint64(0) << 0.0
-                                       << 10.0 << qint64(0) << u"Pizza"_s;
-        QTest::newRow("weighed 25.00 per 100 g x 250 g") << true << false << false << false << false << 25.0
-                                                         << qint64(250) << 0.0 << 62.5 << qint64(250) << u"Pizza"_s;
-        QTest::newRow("weighed without weight") << true << false << false << false << false << 25.0 << qint64(0)
-                                                << 0.0 << 0.0 << qint64(0) << u"Pizza"_s;
-        QTest::newRow("weighed rounds to cents") << true << false << false << false << false << 3.33 << qint64(125)
-                                                 << 0.0 << 4.16 << qint64(125) << u"Pizza"_s;
-        QTest::newRow("weight of a product not weighed") << false << false << false << false << false << 10.0
-                                                         << qint64(250) << 0.0 << 10.0 << qint64(0) << u"Pizza"_s;
+        QTest::newRow("plain product") << false << false << false << false << false << 10.0 << qint64(0)
+                                       << 0.0 << 10.0 << qint64(0) << u"Pizza"_s;
+        QTest::newRow("weighed 25.00 per 100 g x 250 g")
+            << true << false << false << false << false << 25.0 << qint64(250) << 0.0 << 62.5 << qint64(250)
+            << u"Pizza"_s;
+        QTest::newRow("weighed without weight") << true << false << false << false << false << 25.0
+                                                << qint64(0) << 0.0 << 0.0 << qint64(0) << u"Pizza"_s;
+        QTest::newRow("weighed rounds to cents") << true << false << false << false << false << 3.33
+                                                 << qint64(125) << 0.0 << 4.16 << qint64(125) << u"Pizza"_s;
+        QTest::newRow("weight of a product not weighed")
+            << false << false << false << false << false << 10.0 << qint64(250) << 0.0 << 10.0 << qint64(0)
+            << u"Pizza"_s;
         QTest::newRow("custom price") << false << true << false << false << false << 10.0 << qint64(0) << 4.2
                                       << 4.2 << qint64(0) << u"Pizza"_s;
-        QTest::newRow("custom price of a fixed-price product") << false << false << false << false << false << 10.0
-                                                               << qint64(0) << 4.2 << 10.0 << qint64(0) << u"Pizza"_s;
-        QTest::newRow("option replaces the price") << false << false << false << true << false << 10.0 << qint64(0)
-                                                   << 0.0 << 2.0 << qint64(0) << u"Pizza Small"_s;
-        QTest::newRow("component of a multi-component product") << false << false << true << true << false << 10.0
-                                                                 << qint64(0) << 0.0 << 2.0 << qint64(0)
-                                                                 << u"Pizza[nbsp]Small"_s;
-        QTest::newRow("custom-priced option") << false << false << false << true << true << 10.0 << qint64(0) << 3.0
-                                              << 3.0 << qint64(0) << u"Pizza Small"_s;
-        QTest::newRow("weighed product with an option") << true << false << false << true << false << 25.0
-                                                        << qint64(150) << 0.0 << 3.0 << qint64(150)
-                                                        << u"Pizza Small"_s;
+        QTest::newRow("custom price of a fixed-price product")
+            << false << false << false << false << false << 10.0 << qint64(0) << 4.2 << 10.0 << qint64(0)
+            << u"Pizza"_s;
+        QTest::newRow("option replaces the price")
+            << false << false << false << true << false << 10.0 << qint64(0) << 0.0 << 2.0 << qint64(0)
+            << u"Pizza Small"_s;
+        QTest::newRow("component of a multi-component product")
+            << false << false << true << true << false << 10.0 << qint64(0) << 0.0 << 2.0 << qint64(0)
+            << u"Pizza[nbsp]Small"_s;
+        QTest::newRow("custom-priced option") << false << false << false << true << true << 10.0 << qint64(0)
+                                              << 3.0 << 3.0 << qint64(0) << u"Pizza Small"_s;
+        QTest::newRow("weighed product with an option")
+            << true << false << false << true << false << 25.0 << qint64(150) << 0.0 << 3.0 << qint64(150)
+            << u"Pizza Small"_s;
     }
     void generateItem()
     {
@@ -271,7 +273,8 @@ private slots:
         QVERIFY(rowHasColumns(row, u"id restaurant_id name name_es name_fr name_eu name_it name_pt num"_s));
         QCOMPARE(PosMenuFilter::fromJsonDB(row), f);
         QCOMPARE(PosMenuFilter::fromJson(throughText(f.toJson())), f);
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosMenuFilter::fromJson(parseJson("{\"id\":4,\"restaurant_id\":\"r1\"}")));
+        QVERIFY_THROWS_EXCEPTION(
+            ModelError, PosMenuFilter::fromJson(parseJson("{\"id\":4,\"restaurant_id\":\"r1\"}")));
     }
 
     void categoryForms()
@@ -284,12 +287,14 @@ private slots:
         c.namePt = u"Extras PT"_s;
         QCOMPARE(c.getName(u"pt"_s), u"Extras PT"_s);
         const Row row = c.toJsonDB();
-        QVERIFY(rowHasColumns(row, u"id company_id dtype name name_es name_fr name_eu name_it name_pt "
-                                   "additions_limit additions_limit_min"_s));
+        QVERIFY(rowHasColumns(row,
+            u"id company_id dtype name name_es name_fr name_eu name_it name_pt "
+            "additions_limit additions_limit_min"_s));
         QCOMPARE(PosDictionaryCategory::fromJsonDB(row), c);
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosDictionaryCategory::fromJson(parseJson(
-                                                 "{\"id\":7,\"company_id\":\"c1\",\"dtype\":1,\"name\":\"E\","
-                                                 "\"name_es\":\"\",\"name_fr\":\"\",\"name_eu\":\"\"}")));
+        QVERIFY_THROWS_EXCEPTION(ModelError,
+            PosDictionaryCategory::fromJson(
+                parseJson("{\"id\":7,\"company_id\":\"c1\",\"dtype\":1,\"name\":\"E\","
+                          "\"name_es\":\"\",\"name_fr\":\"\",\"name_eu\":\"\"}")));
     }
 };
 

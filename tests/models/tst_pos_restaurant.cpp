@@ -12,29 +12,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kColumns = u"id company_id uniq_name name description website currency file_pdf file_logo tips "
-                         "tips_required pos_type integration enable_card_payment timezone enable_cash_payment "
-                         "restaurant_opening_hours language language_app service_charge acc_restaurant_bank_id "
-                         "acc_restaurant_cash_id acc_restaurant_safe_id tax_id enable_tbai order_series "
-                         "invoice_number experimental dojo_enabled enable_external_delivery external_delivery_pos "
-                         "enable_external_courier country address wait_lock_time multicomponent_round_up"_s;
+const QString kColumns
+    = u"id company_id uniq_name name description website currency file_pdf file_logo tips "
+      "tips_required pos_type integration enable_card_payment timezone enable_cash_payment "
+      "restaurant_opening_hours language language_app service_charge acc_restaurant_bank_id "
+      "acc_restaurant_cash_id acc_restaurant_safe_id tax_id enable_tbai order_series "
+      "invoice_number experimental dojo_enabled enable_external_delivery external_delivery_pos "
+      "enable_external_courier country address wait_lock_time multicomponent_round_up"_s;
 
 // A server record with only its required keys.
 JsonObject required()
 {
-    return parseJson("{\"id\":\"r1\",\"company_id\":\"c1\",\"uniq_name\":\"casa\",\"name\":\"Casa\","
-                     "\"description\":\"\",\"website\":\"\",\"currency\":\"EUR\",\"file_pdf\":\"\","
-                     "\"file_logo\":\"logo.png\",\"pos_type\":1,\"integration\":2,\"timezone\":\"Europe/Madrid\","
-                     "\"language\":\"es\",\"language_app\":\"es\",\"service_charge\":10,"
-                     "\"acc_restaurant_bank_id\":1,\"acc_restaurant_cash_id\":2,\"acc_restaurant_safe_id\":3,"
-                     "\"tax_id\":\"B123\"}");
-}
-
-JsonObject requiredWith(const QString &key, const JsonValue &value)
-{
-    JsonObject o = required();
-    o.insert(key, value);
-    return o;
+    return parseJson(
+        "{\"id\":\"r1\",\"company_id\":\"c1\",\"uniq_name\":\"casa\",\"name\":\"Casa\","
+        "\"description\":\"\",\"website\":\"\",\"currency\":\"EUR\",\"file_pdf\":\"\","
+        "\"file_logo\":\"logo.png\",\"pos_type\":1,\"integration\":2,\"timezone\":\"Europe/Madrid\","
+        "\"language\":\"es\",\"language_app\":\"es\",\"service_charge\":10,"
+        "\"acc_restaurant_bank_id\":1,\"acc_restaurant_cash_id\":2,\"acc_restaurant_safe_id\":3,"
+        "\"tax_id\":\"B123\"}");
 }
 
 PosOpeningHours hours(qint64 from, qint64 to)
@@ -120,12 +115,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        JsonObject o = required();
-        if (value.isEmpty())
-            o.remove(key);
-        else
-            o.insert(key, json::parse(value));
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosRestaurant::fromJson(o));
+        QVERIFY_THROWS_EXCEPTION(ModelError, PosRestaurant::fromJson(changed(required(), key, value)));
     }
 
     void dojoFlag_data()
@@ -142,7 +132,8 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(bool, expected);
-        QCOMPARE(PosRestaurant::fromJson(requiredWith(u"dojo_enabled"_s, json::parse(value))).dojoEnabled, expected);
+        QCOMPARE(
+            PosRestaurant::fromJson(changed(required(), u"dojo_enabled"_s, value)).dojoEnabled, expected);
     }
 
     void jsonRoundTrip()
@@ -167,12 +158,14 @@ private slots:
         const Row row = r.toJsonDB();
         QVERIFY(rowHasColumns(row, kColumns));
         QCOMPARE(row.value(u"tips"_s), QVariant(u"[5,10,15]"_s));
-        const JsonObject week = json::parseObject(row.value(u"restaurant_opening_hours"_s).toString().toUtf8());
-        QCOMPARE(week.keys(), (QList<JsonValue>{u"0"_s, u"5"_s}));
-        QCOMPARE(json::parseObject(row.value(u"experimental"_s).toString().toUtf8()), r.experimental->toJson());
+        const JsonObject week
+            = json::parseObject(row.value(u"restaurant_opening_hours"_s).toString().toUtf8());
+        QCOMPARE(week.keys(), (QList<JsonValue> {u"0"_s, u"5"_s}));
+        QCOMPARE(
+            json::parseObject(row.value(u"experimental"_s).toString().toUtf8()), r.experimental->toJson());
         for (const char *flag : {"tips_required", "enable_card_payment", "enable_cash_payment", "enable_tbai",
-                                 "dojo_enabled", "enable_external_delivery", "external_delivery_pos",
-                                 "enable_external_courier", "multicomponent_round_up"})
+                 "dojo_enabled", "enable_external_delivery", "external_delivery_pos",
+                 "enable_external_courier", "multicomponent_round_up"})
             QCOMPARE(row.value(QString::fromLatin1(flag)), QVariant(qint64(1)));
         QCOMPARE(row.value(u"service_charge"_s), QVariant(10.0));
         QCOMPARE(row.value(u"integration"_s), QVariant(qint64(2)));
@@ -211,10 +204,10 @@ private slots:
     void eInvoicingMode()
     {
         QFETCH(bool, withSwitches);
-        PosRestaurant r = PosRestaurant::fromJson(requiredWith(u"e_invoicing"_s, true));
+        PosRestaurant r = PosRestaurant::fromJson(changed(required(), u"e_invoicing"_s, "true"));
         QVERIFY(r.eInvoicing);
         if (withSwitches) {
-            r.experimental = PosExperimental{};
+            r.experimental = PosExperimental {};
             r.experimental->specialDiscount = true;
         }
         QCOMPARE(PosRestaurant::fromJson(throughText(r.toJson())), r);

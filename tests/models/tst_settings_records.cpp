@@ -25,31 +25,32 @@ struct Kind
     const char *columns;
 };
 
-const Kind kStation{"station", "{\"id\":1,\"restaurant_id\":\"r1\",\"name\":\"Bar\"}",
-                    "id restaurant_id name print barmod"};
-const Kind kPaymentType{"payment type",
-                        "{\"id\":2,\"restaurant_id\":\"r1\",\"payment_method\":1,\"name\":\"Cash\",\"fee\":2}",
-                        "id restaurant_id payment_method name fee display_pos no_delete"};
-const Kind kOrderType{"order type", "{\"id\":3,\"restaurant_id\":\"r1\",\"order_type\":2,\"name\":\"Delivery\"}",
-                      "id restaurant_id order_type name display_pos no_delete"};
-const Kind kTable{"table",
-                  "{\"id\":\"t1\",\"restaurant_id\":\"r1\",\"num\":2,\"name\":\"T2\",\"code\":\"c\","
-                  "\"area_id\":\"a1\",\"x\":10,\"y\":20,\"width\":80,\"height\":60}",
-                  "id restaurant_id num name code area_id x y width height enable_bar_mode"};
-const Kind kArea{"area", "{\"id\":\"a1\",\"restaurant_id\":\"r1\",\"code\":\"T\",\"num\":1,\"name\":\"Terrace\"}",
-                 "id restaurant_id code num name"};
-const Kind kReceipt{"receipt",
-                    "{\"id\":\"rc1\",\"restaurant_id\":\"r1\",\"wifi_login\":\"guest\",\"wifi_password\":\"pw\","
-                    "\"company_name\":\"Casa SL\",\"city\":\"Bilbao\",\"zip\":\"48001\",\"address\":\"Mayor 1\","
-                    "\"phone\":\"944000000\",\"language\":\"es\",\"created\":\"2024-05-01 10:00:00\"}",
-                    "id restaurant_id print_auto print_number print_comment print_client print_wifi wifi_login "
-                    "wifi_password company_name print_address city zip address phone language tips_amounts created"};
+const Kind kStation {
+    "station", "{\"id\":1,\"restaurant_id\":\"r1\",\"name\":\"Bar\"}", "id restaurant_id name print barmod"};
+const Kind kPaymentType {"payment type",
+    "{\"id\":2,\"restaurant_id\":\"r1\",\"payment_method\":1,\"name\":\"Cash\",\"fee\":2}",
+    "id restaurant_id payment_method name fee display_pos no_delete"};
+const Kind kOrderType {"order type",
+    "{\"id\":3,\"restaurant_id\":\"r1\",\"order_type\":2,\"name\":\"Delivery\"}",
+    "id restaurant_id order_type name display_pos no_delete"};
+const Kind kTable {"table",
+    "{\"id\":\"t1\",\"restaurant_id\":\"r1\",\"num\":2,\"name\":\"T2\",\"code\":\"c\","
+    "\"area_id\":\"a1\",\"x\":10,\"y\":20,\"width\":80,\"height\":60}",
+    "id restaurant_id num name code area_id x y width height enable_bar_mode"};
+const Kind kArea {"area",
+    "{\"id\":\"a1\",\"restaurant_id\":\"r1\",\"code\":\"T\",\"num\":1,\"name\":\"Terrace\"}",
+    "id restaurant_id code num name"};
+const Kind kReceipt {"receipt",
+    "{\"id\":\"rc1\",\"restaurant_id\":\"r1\",\"wifi_login\":\"guest\",\"wifi_password\":\"pw\","
+    "\"company_name\":\"Casa SL\",\"city\":\"Bilbao\",\"zip\":\"48001\",\"address\":\"Mayor 1\","
+    "\"phone\":\"944000000\",\"language\":\"es\",\"created\":\"2024-05-01 10:00:00\"}",
+    "id restaurant_id print_auto print_number print_comment print_client print_wifi wifi_login "
+    "wifi_password company_name print_address city zip address phone language tips_amounts created"};
 // The loyalty table has further columns that the record neither writes nor reads.
-const Kind kLoyalty{"loyalty", "{\"id\":\"l1\",\"restaurant_id\":\"r1\",\"max_percent\":30}",
-                    "id restaurant_id max_percent"};
+const Kind kLoyalty {
+    "loyalty", "{\"id\":\"l1\",\"restaurant_id\":\"r1\",\"max_percent\":30}", "id restaurant_id max_percent"};
 
-template <class T>
-void checkForms(const Kind &kind, const char *flagToSet = nullptr)
+template <class T> void checkForms(const Kind &kind, const char *flagToSet = nullptr)
 {
     JsonObject json = parseJson(kind.json);
     if (flagToSet)
@@ -64,8 +65,7 @@ void checkForms(const Kind &kind, const char *flagToSet = nullptr)
     QCOMPARE(T::fromJson(rowToJson<T>(row)), record); // rows are read with the JSON reader
 }
 
-template <class T>
-void checkEachRequiredKey(const Kind &kind)
+template <class T> void checkEachRequiredKey(const Kind &kind)
 {
     const JsonObject json = parseJson(kind.json);
     for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
@@ -122,17 +122,14 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(bool, expected);
         const auto with = [&value](const Kind &kind, const char *key) {
-            JsonObject o = parseJson(kind.json);
-            if (!value.isEmpty())
-                o.insert(QString::fromLatin1(key), json::parse(value));
-            return o;
+            return changed(parseJson(kind.json), QString::fromLatin1(key), value);
         };
         QCOMPARE(PosStation::fromJson(with(kStation, "barmod")).barmod, expected);
         QCOMPARE(PosPaymentType::fromJson(with(kPaymentType, "display_pos")).displayPos, expected);
         QCOMPARE(PosTable::fromJson(with(kTable, "enable_bar_mode")).enableBarMode, expected);
         QCOMPARE(PosReceiptConfig::fromJson(with(kReceipt, "tips_amounts")).tipsAmounts, expected);
         QCOMPARE(PosTable::fromJson(with(kTable, "enable_bar_mode")).toJsonDB().value(u"enable_bar_mode"_s),
-                 QVariant(qint64(expected ? 1 : 0)));
+            QVariant(qint64(expected ? 1 : 0)));
     }
 
     void numbersKeepTheirKinds()
@@ -149,8 +146,8 @@ private slots:
         const PosOrderType t = PosOrderType::fromJson(parseJson(kOrderType.json));
         QCOMPARE(t.orderType, 2);
         QCOMPARE(json::serialize(t.toJson()),
-                 QByteArray("{\"id\":3,\"restaurant_id\":\"r1\",\"order_type\":2,\"name\":\"Delivery\","
-                            "\"display_pos\":false,\"no_delete\":false}"));
+            QByteArray("{\"id\":3,\"restaurant_id\":\"r1\",\"order_type\":2,\"name\":\"Delivery\","
+                       "\"display_pos\":false,\"no_delete\":false}"));
     }
 
     void receiptZeroDate()

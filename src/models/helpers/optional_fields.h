@@ -12,8 +12,7 @@ namespace quelby {
 
 // An integer that is none until set; none is written as null, so an
 // insert-or-replace of such a row lets the database pick the number.
-template <class T>
-Field<T> optionalInteger(const char *key, std::optional<qint64> T::*m)
+template <class T> Field<T> optionalInteger(const char *key, std::optional<qint64> T::*m)
 {
     return custom<T, std::optional<qint64>>(
         key, m,
@@ -27,10 +26,10 @@ template <class T>
 Field<T> optionalJsonObject(const char *key, std::optional<JsonObject> T::*m, const QString &rowWhenNone)
 {
     return custom<T, std::optional<JsonObject>>(
-               key, m,
-               [](const JsonValue &v, const QString &k) { return std::optional<JsonObject>(json::toObject(v, k)); },
-               [](const std::optional<JsonObject> &o) { return o ? JsonValue(*o) : JsonValue(nullptr); },
-               RowForm::JsonText)
+        key, m,
+        [](const JsonValue &v, const QString &k) { return std::optional<JsonObject>(json::toObject(v, k)); },
+        [](const std::optional<JsonObject> &o) { return o ? JsonValue(*o) : JsonValue(nullptr); },
+        RowForm::JsonText)
         .nullInRow(rowWhenNone);
 }
 
