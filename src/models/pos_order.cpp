@@ -36,13 +36,12 @@ bool isBefore(OrderStatusKitchen status, OrderStatusKitchen other)
 
 PosOrder::PosOrder(QString orderId)
     : id(std::move(orderId))
-{
-}
+{ }
 
 const Fields<PosOrder> &PosOrder::fields()
 {
     using O = PosOrder;
-    static const Fields<O> f{
+    static const Fields<O> f {
         text("id", &O::id).required(),
         text("restaurant_id", &O::restaurantId),
         text("table_id", &O::tableId),
@@ -154,7 +153,8 @@ bool PosOrder::actionReady(bool statusReady, bool inList) const
     if (orderType != kPickUp && orderType != kDelivery)
         return false;
     // `processing` has the highest code but comes before `ready`.
-    if (!isBefore(statusKitchen, OrderStatusKitchen::ready) && statusKitchen != OrderStatusKitchen::processing)
+    if (!isBefore(statusKitchen, OrderStatusKitchen::ready)
+        && statusKitchen != OrderStatusKitchen::processing)
         return false;
     return !inList && unprocessed == 0;
 }

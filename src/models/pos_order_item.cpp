@@ -48,13 +48,12 @@ PosOrderItem::PosOrderItem(QString menuId_, QString name_, double price_, qint64
     , quantity(quantity_)
     , split(split_)
     , menuId(std::move(menuId_))
-{
-}
+{ }
 
 const Fields<PosOrderItem> &PosOrderItem::fields()
 {
     using I = PosOrderItem;
-    static const Fields<I> f{
+    static const Fields<I> f {
         integer("id", &I::id),
         text("restaurant_id", &I::restaurantId),
         uuid("local_id", &I::localId),
@@ -166,9 +165,11 @@ void PosOrderItem::calculateDiscount(double percent)
         discount = 0;
 }
 
-double PosOrderItem::calculateDiscountPromoValue(const PosPromotion &promotion, const QString &parentMenuId) const
+double PosOrderItem::calculateDiscountPromoValue(
+    const PosPromotion &promotion, const QString &parentMenuId) const
 {
-    const auto forUnits = [this](double unitDiscount) { return roundDouble(unitDiscount * double(quantity)); };
+    const auto forUnits
+        = [this](double unitDiscount) { return roundDouble(unitDiscount * double(quantity)); };
 
     if (promotion.customerReceive != PromotionCustomerReceive::fixedPricesForPromotionProducts)
         return forUnits(promotion.calcDiscount(price));
@@ -242,10 +243,10 @@ void PosOrderItem::prepareQtyParts()
         return;
     const qint64 whole = quantity / split;
     for (qint64 i = 0; i < whole; ++i)
-        parts.append(PosOrderItemPart{{}, 1, 1});
+        parts.append(PosOrderItemPart {{}, 1, 1});
     const qint64 rest = quantity - whole * split;
     if (rest > 0)
-        parts.append(PosOrderItemPart{{}, rest, split});
+        parts.append(PosOrderItemPart {{}, rest, split});
 }
 
 void PosOrderItem::prepareQtyParts(qint64 units)
@@ -255,10 +256,10 @@ void PosOrderItem::prepareQtyParts(qint64 units)
         return;
     const qint64 each = quantity / units;
     for (qint64 i = 0; i < units; ++i)
-        parts.append(PosOrderItemPart{{}, each, 1});
+        parts.append(PosOrderItemPart {{}, each, 1});
     const qint64 rest = quantity - each * units * split;
     if (rest > 0)
-        parts.append(PosOrderItemPart{{}, rest, split});
+        parts.append(PosOrderItemPart {{}, rest, split});
 }
 
 // --- kind, name and kitchen status -------------------------------------------
@@ -297,28 +298,22 @@ bool PosOrderItem::isFinal() const
 
 bool PosOrderItem::isKitchenActive() const
 {
-    switch (statusKitchen) {
-    case OrderItemStatusKitchen::processing:
-    case OrderItemStatusKitchen::ready:
-    case OrderItemStatusKitchen::delivered:
-    case OrderItemStatusKitchen::cancelled:
-    case OrderItemStatusKitchen::removed:
-        return true;
-    default:
-        return false;
-    }
+    return isFinal() || statusKitchen == OrderItemStatusKitchen::processing
+        || statusKitchen == OrderItemStatusKitchen::ready;
 }
 
 QString PosOrderItem::getItemStatusKitchenGroup() const
 {
-    if (statusKitchen == OrderItemStatusKitchen::cancelled || statusKitchen == OrderItemStatusKitchen::removed)
+    if (statusKitchen == OrderItemStatusKitchen::cancelled
+        || statusKitchen == OrderItemStatusKitchen::removed)
         return QString::number(enumCode(OrderItemStatusKitchen::delivered));
     return QString::number(enumCode(statusKitchen));
 }
 
 QString PosOrderItem::getItemStatusKitchenString() const
 {
-    if (statusKitchen == OrderItemStatusKitchen::cancelled || statusKitchen == OrderItemStatusKitchen::removed)
+    if (statusKitchen == OrderItemStatusKitchen::cancelled
+        || statusKitchen == OrderItemStatusKitchen::removed)
         return QString::number(enumCode(OrderItemStatusKitchen::cancelled));
     return QString::number(enumCode(statusKitchen));
 }

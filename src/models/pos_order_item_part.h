@@ -13,7 +13,7 @@ struct PosOrderItemPart : JsonRecord<PosOrderItemPart>
 
     static const Fields<PosOrderItemPart> &fields()
     {
-        static const Fields<PosOrderItemPart> f{
+        static const Fields<PosOrderItemPart> f {
             integer("quantity", &PosOrderItemPart::quantity).required(),
             integer("split", &PosOrderItemPart::split).required(),
         };

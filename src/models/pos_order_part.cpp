@@ -33,10 +33,10 @@ QString PosOrderPart::toString() const
 {
     return u"person: %1, amount: %2, discount: %3, discountPromo: %4, inclusiveTax: %5, exclusiveTax: %6, "
            u"serviceCharge: %7, total: %8, paid: %9, due: %10, status: %11"_s
-        .arg(QString::number(person), realText(amount), realText(discount), realText(discountPromo),
-             realText(inclusiveTax), realText(exclusiveTax), realText(serviceCharge), realText(total),
-             realText(paid))
-        .arg(realText(due), enumText(status));
+               .arg(QString::number(person), realText(amount), realText(discount), realText(discountPromo),
+                   realText(inclusiveTax), realText(exclusiveTax), realText(serviceCharge), realText(total),
+                   realText(paid))
+               .arg(realText(due), enumText(status));
 }
 
 } // namespace quelby

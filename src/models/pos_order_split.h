@@ -25,7 +25,7 @@ public:
     static const Fields<PosOrderSplit> &fields()
     {
         using S = PosOrderSplit;
-        static const Fields<S> f{
+        static const Fields<S> f {
             integer("id", &S::id),
             text("restaurant_id", &S::restaurantId),
             text("order_id", &S::orderId),

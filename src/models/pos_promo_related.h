@@ -15,7 +15,7 @@ struct PosPromoRelated : JsonRecord<PosPromoRelated>
 
     static const Fields<PosPromoRelated> &fields()
     {
-        static const Fields<PosPromoRelated> f{
+        static const Fields<PosPromoRelated> f {
             integer("promoId", &PosPromoRelated::promoId),
             integer("orderItemId", &PosPromoRelated::orderItemId),
             text("orderItemLocalId", &PosPromoRelated::orderItemLocalId),

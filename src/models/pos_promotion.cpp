@@ -9,7 +9,7 @@ namespace quelby {
 const Fields<PosPromotion> &PosPromotion::fields()
 {
     using P = PosPromotion;
-    static const Fields<P> f{
+    static const Fields<P> f {
         integer("id", &P::id).required(),
         text("restaurant_id", &P::restaurantId).required(),
         text("name", &P::name).required(),

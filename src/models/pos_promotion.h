@@ -18,7 +18,7 @@ public:
     QString restaurantId;
     QString name;
     QString promotionStartDate; // empty: no start limit
-    QString promotionEndDate;   // empty: no end limit
+    QString promotionEndDate; // empty: no end limit
     bool locationAll = false;
     bool onePerOrder = false;
     bool addCashBack = false; // the reward goes to the line's bonus, not its discount

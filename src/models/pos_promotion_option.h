@@ -16,7 +16,7 @@ public:
     static const Fields<PosPromotionOption> &fields()
     {
         using O = PosPromotionOption;
-        static const Fields<O> f{
+        static const Fields<O> f {
             text("menu_id", &O::menuId).required(),
             text("menu_sub_id", &O::menuSubId),
             flag("extra_ingredients", &O::extraIngredients),

@@ -13,7 +13,7 @@ struct PosPromotionTime : JsonRecord<PosPromotionTime>
 
     static const Fields<PosPromotionTime> &fields()
     {
-        static const Fields<PosPromotionTime> f{
+        static const Fields<PosPromotionTime> f {
             text("hours_start", &PosPromotionTime::hoursStart),
             text("hours_end", &PosPromotionTime::hoursEnd),
         };

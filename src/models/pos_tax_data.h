@@ -18,7 +18,7 @@ struct PosTaxData : JsonRecord<PosTaxData>
 
     static const Fields<PosTaxData> &fields()
     {
-        static const Fields<PosTaxData> f{
+        static const Fields<PosTaxData> f {
             integer("id", &PosTaxData::id).required(),
             text("name", &PosTaxData::name).required(),
             enumeration("tax_type", &PosTaxData::taxType).required(),

@@ -11,8 +11,7 @@ QString PromotionCatItemStat::toString() const
 
 PromotionCatStat::PromotionCatStat(QString parentId)
     : parentID(std::move(parentId))
-{
-}
+{ }
 
 void PromotionCatStat::add(double price)
 {
@@ -20,7 +19,7 @@ void PromotionCatStat::add(double price)
     amount += price;
     if (!items)
         items.emplace();
-    items->append(PromotionCatItemStat{qty, amount});
+    items->append(PromotionCatItemStat {qty, amount});
 }
 
 bool PromotionCatStat::checkAmount(double threshold, qint64 count) const

@@ -13,8 +13,8 @@ namespace quelby {
 // whether the condition together with its reward units is complete.
 struct PromotionQty
 {
-    qint64 qty = 0;     // units taken (kept by the engine)
-    double amount = 0;  // value taken for an amount condition (kept by the engine)
+    qint64 qty = 0; // units taken (kept by the engine)
+    double amount = 0; // value taken for an amount condition (kept by the engine)
     // Reward-capable items first, cheapest first (newer before older at equal
     // price), then the other items in the order they came.
     std::optional<QList<PromotionQtyItem>> items;

@@ -30,7 +30,7 @@ PosTaxData tax(TaxType type, double percent)
 
 PosOrderItemPart part(qint64 quantity, qint64 split)
 {
-    return PosOrderItemPart{{}, quantity, split};
+    return PosOrderItemPart {{}, quantity, split};
 }
 
 PosPromotionCondition condition(const QString &menuId, double price)
@@ -78,29 +78,31 @@ private slots:
         QTest::addColumn<Taxes>("taxes");
         QTest::addColumn<double>("inclusive");
         QTest::addColumn<double>("exclusive");
-        QTest::newRow("VAT 21 contained") << 10.0 << qint64(3) << 0.0 << 0.0
-                                          << Taxes{tax(TaxType::valueAdded, 21)} << 5.21 << 0.0;
-        QTest::newRow("sales tax added") << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes{tax(TaxType::sales, 10)}
-                                         << 0.0 << 3.0;
-        QTest::newRow("turnover contained") << 10.0 << qint64(3) << 0.0 << 0.0
-                                            << Taxes{tax(TaxType::turnover, 5)} << 1.5 << 0.0;
+        QTest::newRow("VAT 21 contained")
+            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {tax(TaxType::valueAdded, 21)} << 5.21 << 0.0;
+        QTest::newRow("sales tax added")
+            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {tax(TaxType::sales, 10)} << 0.0 << 3.0;
+        QTest::newRow("turnover contained")
+            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {tax(TaxType::turnover, 5)} << 1.5 << 0.0;
         QTest::newRow("two VAT records")
             << 10.0 << qint64(3) << 0.0 << 0.0
-            << Taxes{tax(TaxType::valueAdded, 10), tax(TaxType::valueAdded, 4)} << 3.88 << 0.0;
+            << Taxes {tax(TaxType::valueAdded, 10), tax(TaxType::valueAdded, 4)} << 3.88 << 0.0;
         QTest::newRow("VAT terms rounded before adding")
             << 1.04 << qint64(1) << 0.0 << 0.0
-            << Taxes{tax(TaxType::valueAdded, 10), tax(TaxType::valueAdded, 10)} << 0.18 << 0.0;
+            << Taxes {tax(TaxType::valueAdded, 10), tax(TaxType::valueAdded, 10)} << 0.18 << 0.0;
         QTest::newRow("sales terms rounded before adding")
-            << 1.04 << qint64(1) << 0.0 << 0.0 << Taxes{tax(TaxType::sales, 10), tax(TaxType::sales, 10)} << 0.0
-            << 0.2;
+            << 1.04 << qint64(1) << 0.0 << 0.0 << Taxes {tax(TaxType::sales, 10), tax(TaxType::sales, 10)}
+            << 0.0 << 0.2;
         QTest::newRow("both kinds") << 10.0 << qint64(3) << 0.0 << 0.0
-                                    << Taxes{tax(TaxType::valueAdded, 21), tax(TaxType::sales, 10)} << 5.21 << 3.0;
-        QTest::newRow("after discounts") << 10.0 << qint64(3) << 3.0 << 2.0 << Taxes{tax(TaxType::sales, 10)} << 0.0
-                                         << 2.5;
-        QTest::newRow("price 0") << 0.0 << qint64(3) << 0.0 << 0.0 << Taxes{tax(TaxType::sales, 10)} << 0.0 << 0.0;
-        QTest::newRow("no taxes") << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes{} << 0.0 << 0.0;
+                                    << Taxes {tax(TaxType::valueAdded, 21), tax(TaxType::sales, 10)} << 5.21
+                                    << 3.0;
+        QTest::newRow("after discounts")
+            << 10.0 << qint64(3) << 3.0 << 2.0 << Taxes {tax(TaxType::sales, 10)} << 0.0 << 2.5;
+        QTest::newRow("price 0") << 0.0 << qint64(3) << 0.0 << 0.0 << Taxes {tax(TaxType::sales, 10)} << 0.0
+                                 << 0.0;
+        QTest::newRow("no taxes") << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {} << 0.0 << 0.0;
         QTest::newRow("VAT of -100 has no gross amount")
-            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes{tax(TaxType::valueAdded, -100)} << 0.0 << 0.0;
+            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {tax(TaxType::valueAdded, -100)} << 0.0 << 0.0;
     }
     void calculateTax()
     {
@@ -149,7 +151,8 @@ private slots:
         QTest::newRow("after the promotion") << 9.99 << 1.0 << 10.0 << 0.9;
         QTest::newRow("zero clears") << 9.99 << 0.0 << 0.0 << 0.0;
         QTest::newRow("negative clears") << 9.99 << 0.0 << -5.0 << 0.0;
-        QTest::newRow("not a number clears") << 9.99 << 0.0 << std::numeric_limits<double>::quiet_NaN() << 0.0;
+        QTest::newRow("not a number clears")
+            << 9.99 << 0.0 << std::numeric_limits<double>::quiet_NaN() << 0.0;
         QTest::newRow("half") << 7.0 << 0.0 << 50.0 << 3.5;
     }
     void calculateDiscount()
@@ -174,16 +177,16 @@ private slots:
         const auto own = [](double p) { return condition(u"prod"_s, p); };
         const auto cat = [](double p) { return condition(u"cat"_s, p); };
         const auto all = [](double p) { return condition(u"all"_s, p); };
-        QTest::newRow("product wins") << Conditions{all(8), cat(7), own(5)} << 10.0;
-        QTest::newRow("category next") << Conditions{cat(7), all(8)} << 6.0;
-        QTest::newRow("all last") << Conditions{all(8)} << 4.0;
-        QTest::newRow("every price 0") << Conditions{own(0), cat(0), all(0)} << 0.0;
-        QTest::newRow("category above the price") << Conditions{cat(12), all(8)} << 4.0;
-        QTest::newRow("product above the price ends the walk") << Conditions{own(12), cat(7), all(8)} << 0.0;
-        QTest::newRow("earlier category still counts") << Conditions{cat(7), own(12)} << 6.0;
-        QTest::newRow("later all replaces earlier") << Conditions{all(8), all(6)} << 8.0;
-        QTest::newRow("unpriced product is skipped") << Conditions{own(0), cat(7)} << 6.0;
-        QTest::newRow("other products ignored") << Conditions{condition(u"other"_s, 1)} << 0.0;
+        QTest::newRow("product wins") << Conditions {all(8), cat(7), own(5)} << 10.0;
+        QTest::newRow("category next") << Conditions {cat(7), all(8)} << 6.0;
+        QTest::newRow("all last") << Conditions {all(8)} << 4.0;
+        QTest::newRow("every price 0") << Conditions {own(0), cat(0), all(0)} << 0.0;
+        QTest::newRow("category above the price") << Conditions {cat(12), all(8)} << 4.0;
+        QTest::newRow("product above the price ends the walk") << Conditions {own(12), cat(7), all(8)} << 0.0;
+        QTest::newRow("earlier category still counts") << Conditions {cat(7), own(12)} << 6.0;
+        QTest::newRow("later all replaces earlier") << Conditions {all(8), all(6)} << 8.0;
+        QTest::newRow("unpriced product is skipped") << Conditions {own(0), cat(7)} << 6.0;
+        QTest::newRow("other products ignored") << Conditions {condition(u"other"_s, 1)} << 0.0;
     }
     void fixedPriceCandidates()
     {
@@ -308,23 +311,25 @@ private slots:
         QTest::addColumn<bool>("withUnits");
         QTest::addColumn<Parts>("expected");
         QTest::newRow("whole units") << qint64(4) << qint64(1) << qint64(0) << false
-                                     << Parts{part(1, 1), part(1, 1), part(1, 1), part(1, 1)};
-        QTest::newRow("halves") << qint64(3) << qint64(2) << qint64(0) << false << Parts{part(1, 1), part(1, 2)};
+                                     << Parts {part(1, 1), part(1, 1), part(1, 1), part(1, 1)};
+        QTest::newRow("halves") << qint64(3) << qint64(2) << qint64(0) << false
+                                << Parts {part(1, 1), part(1, 2)};
         QTest::newRow("five halves") << qint64(5) << qint64(2) << qint64(0) << false
-                                     << Parts{part(1, 1), part(1, 1), part(1, 2)};
-        QTest::newRow("less than a unit") << qint64(1) << qint64(3) << qint64(0) << false << Parts{part(1, 3)};
-        QTest::newRow("option per unit") << qint64(6) << qint64(1) << qint64(3) << true
-                                         << Parts{part(2, 1), part(2, 1), part(2, 1)};
+                                     << Parts {part(1, 1), part(1, 1), part(1, 2)};
+        QTest::newRow("less than a unit")
+            << qint64(1) << qint64(3) << qint64(0) << false << Parts {part(1, 3)};
+        QTest::newRow("option per unit")
+            << qint64(6) << qint64(1) << qint64(3) << true << Parts {part(2, 1), part(2, 1), part(2, 1)};
         QTest::newRow("option with rest") << qint64(7) << qint64(1) << qint64(3) << true
-                                          << Parts{part(2, 1), part(2, 1), part(2, 1), part(1, 1)};
+                                          << Parts {part(2, 1), part(2, 1), part(2, 1), part(1, 1)};
         // No division by a zero split or count, and nothing to cut from nothing.
-        QTest::newRow("split 0") << qint64(3) << qint64(0) << qint64(0) << false << Parts{};
-        QTest::newRow("negative split") << qint64(3) << qint64(-2) << qint64(0) << false << Parts{};
-        QTest::newRow("quantity 0") << qint64(0) << qint64(1) << qint64(0) << false << Parts{};
-        QTest::newRow("negative quantity") << qint64(-3) << qint64(1) << qint64(0) << false << Parts{};
-        QTest::newRow("units 0") << qint64(6) << qint64(1) << qint64(0) << true << Parts{};
-        QTest::newRow("negative units") << qint64(6) << qint64(1) << qint64(-1) << true << Parts{};
-        QTest::newRow("units with split 0") << qint64(6) << qint64(0) << qint64(3) << true << Parts{};
+        QTest::newRow("split 0") << qint64(3) << qint64(0) << qint64(0) << false << Parts {};
+        QTest::newRow("negative split") << qint64(3) << qint64(-2) << qint64(0) << false << Parts {};
+        QTest::newRow("quantity 0") << qint64(0) << qint64(1) << qint64(0) << false << Parts {};
+        QTest::newRow("negative quantity") << qint64(-3) << qint64(1) << qint64(0) << false << Parts {};
+        QTest::newRow("units 0") << qint64(6) << qint64(1) << qint64(0) << true << Parts {};
+        QTest::newRow("negative units") << qint64(6) << qint64(1) << qint64(-1) << true << Parts {};
+        QTest::newRow("units with split 0") << qint64(6) << qint64(0) << qint64(3) << true << Parts {};
     }
     void prepareQtyParts()
     {
@@ -350,12 +355,13 @@ private slots:
         QTest::addColumn<QString>("component");
         QTest::addColumn<QString>("full");
         const QString c = u"e1a2c274-1f5e-11ef-8b1a-0242ac120002"_s;
-        QTest::newRow("variant line") << u"Pizza[nbsp]Large"_s << QString() << u"Pizza Large"_s << u"Pizza Large"_s
-                                      << u"Pizza Large"_s;
-        QTest::newRow("component line") << u"Menu[nbsp]Soup"_s << c << u"Menu"_s << u"Soup"_s << u"Menu Soup"_s;
+        QTest::newRow("variant line")
+            << u"Pizza[nbsp]Large"_s << QString() << u"Pizza Large"_s << u"Pizza Large"_s << u"Pizza Large"_s;
+        QTest::newRow("component line")
+            << u"Menu[nbsp]Soup"_s << c << u"Menu"_s << u"Soup"_s << u"Menu Soup"_s;
         QTest::newRow("component without marker") << u"Soup"_s << c << u"Soup"_s << u"Soup"_s << u"Soup"_s;
-        QTest::newRow("only the first marker") << u"A[nbsp]B[nbsp]C"_s << QString() << u"A B[nbsp]C"_s
-                                               << u"A B[nbsp]C"_s << u"A B[nbsp]C"_s;
+        QTest::newRow("only the first marker")
+            << u"A[nbsp]B[nbsp]C"_s << QString() << u"A B[nbsp]C"_s << u"A B[nbsp]C"_s << u"A B[nbsp]C"_s;
         QTest::newRow("plain") << u"Tea"_s << QString() << u"Tea"_s << u"Tea"_s << u"Tea"_s;
     }
     void getName()
@@ -402,7 +408,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("none") << OrderItemStatusKitchen::none << false << false << u"0"_s << u"0"_s;
         QTest::newRow("new") << OrderItemStatusKitchen::isNew << false << false << u"1"_s << u"1"_s;
-        QTest::newRow("processing") << OrderItemStatusKitchen::processing << false << true << u"2"_s << u"2"_s;
+        QTest::newRow("processing") << OrderItemStatusKitchen::processing << false << true << u"2"_s
+                                    << u"2"_s;
         QTest::newRow("ready") << OrderItemStatusKitchen::ready << false << true << u"3"_s << u"3"_s;
         QTest::newRow("delivered") << OrderItemStatusKitchen::delivered << true << true << u"4"_s << u"4"_s;
         QTest::newRow("cancelled") << OrderItemStatusKitchen::cancelled << true << true << u"4"_s << u"5"_s;

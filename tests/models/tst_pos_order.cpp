@@ -9,15 +9,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kOrderColumns{
-    u"id"_s, u"restaurant_id"_s, u"table_id"_s, u"user_id"_s, u"client_id"_s, u"client_address_id"_s,
-    u"client_address_sid"_s, u"courier_id"_s, u"code"_s, u"order_type"_s, u"status"_s, u"status_kitchen"_s,
-    u"close_reason"_s, u"split_type"_s, u"split_person"_s, u"comment"_s, u"payment_method"_s, u"guest_count"_s,
-    u"shift_id"_s, u"shift_lid"_s, u"ready_to_pay"_s, u"ready_to_pay_date"_s, u"paid_bonus"_s,
-    u"delivery_rate"_s, u"delivery_price"_s, u"delivery_base_price"_s, u"delivery_exclusive_tax"_s,
-    u"delivery_date"_s, u"courier_date"_s, u"promo_id"_s, u"promo_bonus"_s, u"tbai_id"_s, u"tbai_qr_url"_s,
-    u"created"_s, u"updated"_s, u"printed"_s, u"extended_tba"_s, u"extended_invoice"_s, u"receipt_email"_s,
-    u"invoice_number"_s, u"order_number"_s, u"external_system"_s, u"courier_type"_s, u"sync_date"_s};
+const QStringList kOrderColumns {u"id"_s, u"restaurant_id"_s, u"table_id"_s, u"user_id"_s, u"client_id"_s,
+    u"client_address_id"_s, u"client_address_sid"_s, u"courier_id"_s, u"code"_s, u"order_type"_s, u"status"_s,
+    u"status_kitchen"_s, u"close_reason"_s, u"split_type"_s, u"split_person"_s, u"comment"_s,
+    u"payment_method"_s, u"guest_count"_s, u"shift_id"_s, u"shift_lid"_s, u"ready_to_pay"_s,
+    u"ready_to_pay_date"_s, u"paid_bonus"_s, u"delivery_rate"_s, u"delivery_price"_s,
+    u"delivery_base_price"_s, u"delivery_exclusive_tax"_s, u"delivery_date"_s, u"courier_date"_s,
+    u"promo_id"_s, u"promo_bonus"_s, u"tbai_id"_s, u"tbai_qr_url"_s, u"created"_s, u"updated"_s, u"printed"_s,
+    u"extended_tba"_s, u"extended_invoice"_s, u"receipt_email"_s, u"invoice_number"_s, u"order_number"_s,
+    u"external_system"_s, u"courier_type"_s, u"sync_date"_s};
 
 JsonObject parse(const char *text)
 {
@@ -222,8 +222,8 @@ private slots:
         QTest::newRow("no component id keeps both")
             << u"Tea[oid][oi]Tea[oid]00000000-0000-0000-0000-000000000000"_s << u"Tea, Tea"_s;
         QTest::newRow("first marker only") << u"A[nbsp]B[nbsp]C[oid]"_s << u"A B[nbsp]C"_s;
-        QTest::newRow("two products") << u"Menu[nbsp]Soup[oid]c1[oi]Menu[nbsp]Soup[oid]c2"_s
-                                      << u"Menu Soup, Menu Soup"_s;
+        QTest::newRow("two products")
+            << u"Menu[nbsp]Soup[oid]c1[oi]Menu[nbsp]Soup[oid]c2"_s << u"Menu Soup, Menu Soup"_s;
     }
     void getDishes()
     {
@@ -281,17 +281,20 @@ private slots:
         QTest::addColumn<bool>("inList");
         QTest::addColumn<qint64>("unprocessed");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("flag off") << qint64(1) << OrderStatusKitchen::processed << false << false << qint64(0) << false;
-        QTest::newRow("dine-in") << qint64(0) << OrderStatusKitchen::processed << true << false << qint64(0) << false;
-        QTest::newRow("pick-up, footer") << qint64(1) << OrderStatusKitchen::processed << true << false << qint64(0)
-                                         << true;
-        QTest::newRow("in list") << qint64(1) << OrderStatusKitchen::processed << true << true << qint64(0) << false;
-        QTest::newRow("unprinted lines") << qint64(2) << OrderStatusKitchen::isNew << true << false << qint64(2)
-                                         << false;
+        QTest::newRow("flag off") << qint64(1) << OrderStatusKitchen::processed << false << false << qint64(0)
+                                  << false;
+        QTest::newRow("dine-in") << qint64(0) << OrderStatusKitchen::processed << true << false << qint64(0)
+                                 << false;
+        QTest::newRow("pick-up, footer")
+            << qint64(1) << OrderStatusKitchen::processed << true << false << qint64(0) << true;
+        QTest::newRow("in list") << qint64(1) << OrderStatusKitchen::processed << true << true << qint64(0)
+                                 << false;
+        QTest::newRow("unprinted lines")
+            << qint64(2) << OrderStatusKitchen::isNew << true << false << qint64(2) << false;
         QTest::newRow("processing counts early")
             << qint64(2) << OrderStatusKitchen::processing << true << false << qint64(0) << true;
-        QTest::newRow("already ready") << qint64(1) << OrderStatusKitchen::ready << true << false << qint64(0)
-                                       << false;
+        QTest::newRow("already ready")
+            << qint64(1) << OrderStatusKitchen::ready << true << false << qint64(0) << false;
     }
     void actionReady()
     {
@@ -316,10 +319,10 @@ private slots:
         QTest::addColumn<bool>("statusDelivered");
         QTest::addColumn<bool>("statusReady");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("unpaid dine-in") << OrderStatus::processed << qint64(0) << OrderStatusKitchen::isNew << true
-                                        << true << false;
-        QTest::newRow("paid dine-in") << OrderStatus::paid << qint64(0) << OrderStatusKitchen::isNew << true << true
-                                      << true;
+        QTest::newRow("unpaid dine-in")
+            << OrderStatus::processed << qint64(0) << OrderStatusKitchen::isNew << true << true << false;
+        QTest::newRow("paid dine-in")
+            << OrderStatus::paid << qint64(0) << OrderStatusKitchen::isNew << true << true << true;
         QTest::newRow("delivery, delivered flag, delivered")
             << OrderStatus::paid << qint64(2) << OrderStatusKitchen::delivered << true << false << true;
         QTest::newRow("delivery, delivered flag, on the way")
@@ -330,8 +333,8 @@ private slots:
             << OrderStatus::paid << qint64(1) << OrderStatusKitchen::processed << false << true << false;
         QTest::newRow("pick-up, ready flag, ready")
             << OrderStatus::paid << qint64(1) << OrderStatusKitchen::ready << false << true << true;
-        QTest::newRow("pick-up, no flag") << OrderStatus::paid << qint64(1) << OrderStatusKitchen::isNew << false
-                                          << false << true;
+        QTest::newRow("pick-up, no flag")
+            << OrderStatus::paid << qint64(1) << OrderStatusKitchen::isNew << false << false << true;
     }
     void actionClose()
     {

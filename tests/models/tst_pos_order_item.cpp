@@ -9,13 +9,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kItemColumns{
-    u"id"_s, u"restaurant_id"_s, u"local_id"_s, u"order_id"_s, u"item_parent_id"_s, u"local_parent_id"_s,
-    u"price"_s, u"name"_s, u"quantity"_s, u"split"_s, u"parts"_s, u"inclusive_tax"_s, u"exclusive_tax"_s,
-    u"tax_data"_s, u"status"_s, u"status_kitchen"_s, u"kitchen_start_date"_s, u"kitchen_end_date"_s,
-    u"kitchen_feed"_s, u"printed"_s, u"sent_to_print"_s, u"markup"_s, u"discount"_s, u"discount_promo"_s,
-    u"menu_id"_s, u"menu_sub_id"_s, u"promo_id"_s, u"promo_bonus"_s, u"promo_related"_s, u"comment"_s,
-    u"grouping"_s, u"component_id"_s, u"weight"_s, u"created"_s};
+const QStringList kItemColumns {u"id"_s, u"restaurant_id"_s, u"local_id"_s, u"order_id"_s,
+    u"item_parent_id"_s, u"local_parent_id"_s, u"price"_s, u"name"_s, u"quantity"_s, u"split"_s, u"parts"_s,
+    u"inclusive_tax"_s, u"exclusive_tax"_s, u"tax_data"_s, u"status"_s, u"status_kitchen"_s,
+    u"kitchen_start_date"_s, u"kitchen_end_date"_s, u"kitchen_feed"_s, u"printed"_s, u"sent_to_print"_s,
+    u"markup"_s, u"discount"_s, u"discount_promo"_s, u"menu_id"_s, u"menu_sub_id"_s, u"promo_id"_s,
+    u"promo_bonus"_s, u"promo_related"_s, u"comment"_s, u"grouping"_s, u"component_id"_s, u"weight"_s,
+    u"created"_s};
 
 const QString kZeroUuidText = u"00000000-0000-0000-0000-000000000000"_s;
 const QString kLocal = u"8a1d6c1e-1f5e-11ef-8b1a-0242ac120002"_s;
@@ -44,7 +44,7 @@ PosOrderItem fullItem()
     item.localParentId = u"9b2e7d2f-1f5e-11ef-8b1a-0242ac120002"_s;
     item.orderId = u"o1"_s;
     item.itemParentId = 77;
-    item.parts = {PosOrderItemPart{{}, 1, 1}, PosOrderItemPart{{}, 1, 2}};
+    item.parts = {PosOrderItemPart {{}, 1, 1}, PosOrderItemPart {{}, 1, 2}};
     item.inclusiveTax = 2.6;
     item.exclusiveTax = 0.5;
     item.status = OrderItemStatus::processing;
@@ -65,7 +65,7 @@ PosOrderItem fullItem()
     item.printed = true;
     item.sentToPrint = true;
     item.grouping = 2;
-    item.promoRelated = {PosPromoRelated{{}, 8, 500, u"cd5fa052-1f5e-11ef-8b1a-0242ac120002"_s}};
+    item.promoRelated = {PosPromoRelated {{}, 8, 500, u"cd5fa052-1f5e-11ef-8b1a-0242ac120002"_s}};
     item.componentId = u"de60b163-1f5e-11ef-8b1a-0242ac120002"_s;
     item.weight = 250;
     return item;
@@ -88,7 +88,7 @@ private slots:
         QVERIFY(json.value(u"tax_data"_s).isArray());
         QVERIFY(json.value(u"promo_related"_s).isString());
         QCOMPARE(json.value(u"promo_related"_s).toString(),
-                 u"[{\"promoId\":8,\"orderItemId\":500,\"orderItemLocalId\":\"cd5fa052-1f5e-11ef-8b1a-0242ac120002\"}]"_s);
+            u"[{\"promoId\":8,\"orderItemId\":500,\"orderItemLocalId\":\"cd5fa052-1f5e-11ef-8b1a-0242ac120002\"}]"_s);
         QCOMPARE(json.value(u"printed"_s), JsonValue(true));
 
         // The copy form: transient members are not carried.
@@ -124,8 +124,10 @@ private slots:
         QCOMPARE(keys, expected);
         QCOMPARE(row.value(u"printed"_s), QVariant(qint64(1)));
         QCOMPARE(row.value(u"sent_to_print"_s), QVariant(qint64(1)));
-        QCOMPARE(row.value(u"parts"_s).toString(), u"[{\"quantity\":1,\"split\":1},{\"quantity\":1,\"split\":2}]"_s);
-        QCOMPARE(row.value(u"promo_related"_s).toString(), item.toJson().value(u"promo_related"_s).toString());
+        QCOMPARE(row.value(u"parts"_s).toString(),
+            u"[{\"quantity\":1,\"split\":1},{\"quantity\":1,\"split\":2}]"_s);
+        QCOMPARE(
+            row.value(u"promo_related"_s).toString(), item.toJson().value(u"promo_related"_s).toString());
 
         PosOrderItem back = PosOrderItem::fromJsonDB(row);
         QCOMPARE(back.menuParentId, QString());
@@ -166,7 +168,7 @@ private slots:
         QTest::newRow("null") << JsonValue(nullptr) << 0;
         QTest::newRow("empty text") << JsonValue(QString()) << 0;
         QTest::newRow("text of an array") << JsonValue(u"[{\"promoId\":3},{\"promoId\":4}]"_s) << 2;
-        QTest::newRow("array, not text") << JsonValue(JsonArray{JsonObject{{u"promoId"_s, 3}}}) << -1;
+        QTest::newRow("array, not text") << JsonValue(JsonArray {JsonObject {{u"promoId"_s, 3}}}) << -1;
         QTest::newRow("text of an object") << JsonValue(u"{\"promoId\":3}"_s) << -1;
         QTest::newRow("text that is not JSON") << JsonValue(u"[{oops"_s) << -1;
         QTest::newRow("number") << JsonValue(5) << -1;
@@ -176,7 +178,7 @@ private slots:
     {
         QFETCH(JsonValue, value);
         QFETCH(int, count);
-        JsonObject json{{u"menu_id"_s, u"m"_s}};
+        JsonObject json {{u"menu_id"_s, u"m"_s}};
         if (!value.isUndefined())
             json.insert(u"promo_related"_s, value);
         if (count < 0) {
@@ -189,13 +191,13 @@ private slots:
     void promoRelatedOnlyPromoId()
     {
         const PosOrderItem item = PosOrderItem::fromJson(
-            JsonObject{{u"menu_id"_s, u"m"_s}, {u"promo_related"_s, u"[{\"promoId\":6}]"_s}});
+            JsonObject {{u"menu_id"_s, u"m"_s}, {u"promo_related"_s, u"[{\"promoId\":6}]"_s}});
         QCOMPARE(item.promoRelated.size(), 1);
         QCOMPARE(item.promoRelated.first().promoId, 6);
         QCOMPARE(item.promoRelated.first().orderItemId, 0);
         QCOMPARE(item.promoRelated.first().orderItemLocalId, QString());
-        QCOMPARE(json::serialize(PosPromoRelated{{}, 1, 2, u"x"_s}.toJson()),
-                 QByteArray(R"({"promoId":1,"orderItemId":2,"orderItemLocalId":"x"})"));
+        QCOMPARE(json::serialize(PosPromoRelated {{}, 1, 2, u"x"_s}.toJson()),
+            QByteArray(R"({"promoId":1,"orderItemId":2,"orderItemLocalId":"x"})"));
     }
 
     void badLinesFail_data()
@@ -208,8 +210,8 @@ private slots:
         QTest::newRow("tax_data text") << QByteArray(R"({"menu_id": "m", "tax_data": "[]"})");
         QTest::newRow("tax without percent")
             << QByteArray(R"({"menu_id": "m", "tax_data": [{"id": 1, "name": "VAT", "tax_type": 2}]})");
-        QTest::newRow("tax with unknown type")
-            << QByteArray(R"({"menu_id": "m", "tax_data": [{"id": 1, "name": "VAT", "tax_type": 9, "percent": 21}]})");
+        QTest::newRow("tax with unknown type") << QByteArray(
+            R"({"menu_id": "m", "tax_data": [{"id": 1, "name": "VAT", "tax_type": 9, "percent": 21}]})");
         QTest::newRow("part without split") << QByteArray(R"({"menu_id": "m", "parts": [{"quantity": 1}]})");
         QTest::newRow("part not an object") << QByteArray(R"({"menu_id": "m", "parts": [1]})");
         QTest::newRow("unknown kitchen status") << QByteArray(R"({"menu_id": "m", "status_kitchen": 7})");
@@ -238,12 +240,13 @@ private slots:
 
     void taxDataForms()
     {
-        const PosTaxData t = PosTaxData::fromJson(
-            parse(R"({"id": 3, "name": "IVA", "tax_type": 2, "percent": 21, "amount": 4.5, "amountTotal": 30})"));
+        const PosTaxData t = PosTaxData::fromJson(parse(
+            R"({"id": 3, "name": "IVA", "tax_type": 2, "percent": 21, "amount": 4.5, "amountTotal": 30})"));
         QCOMPARE(t.percent, 21.0);
         QCOMPARE(t.amount, 4.5);
         QCOMPARE(t.amountTotal, 30.0);
-        QCOMPARE(json::serialize(t.toJson()), QByteArray(R"({"id":3,"name":"IVA","tax_type":2,"percent":21.0})"));
+        QCOMPARE(
+            json::serialize(t.toJson()), QByteArray(R"({"id":3,"name":"IVA","tax_type":2,"percent":21.0})"));
     }
 
     void identity_data()
@@ -253,13 +256,16 @@ private slots:
         QTest::addColumn<ItemId>("preferLocal");
         QTest::addColumn<ItemId>("preferServer");
         QTest::addColumn<QString>("column");
-        QTest::newRow("server id only") << QString() << qint64(17) << ItemId(qint64(17)) << ItemId(qint64(17))
-                                        << u"id"_s;
-        QTest::newRow("nothing") << QString() << qint64(0) << ItemId(qint64(0)) << ItemId(QString()) << u"id"_s;
+        QTest::newRow("server id only")
+            << QString() << qint64(17) << ItemId(qint64(17)) << ItemId(qint64(17)) << u"id"_s;
+        QTest::newRow("nothing") << QString() << qint64(0) << ItemId(qint64(0)) << ItemId(QString())
+                                 << u"id"_s;
         QTest::newRow("zero uuid") << kZeroUuidText << qint64(5) << ItemId(qint64(5)) << ItemId(qint64(5))
                                    << u"id"_s;
-        QTest::newRow("both") << kLocal << qint64(17) << ItemId(kLocal) << ItemId(qint64(17)) << u"local_id"_s;
-        QTest::newRow("local only") << kLocal << qint64(0) << ItemId(kLocal) << ItemId(kLocal) << u"local_id"_s;
+        QTest::newRow("both") << kLocal << qint64(17) << ItemId(kLocal) << ItemId(qint64(17))
+                              << u"local_id"_s;
+        QTest::newRow("local only") << kLocal << qint64(0) << ItemId(kLocal) << ItemId(kLocal)
+                                    << u"local_id"_s;
     }
     void identity()
     {
