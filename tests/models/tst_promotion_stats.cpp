@@ -1,0 +1,215 @@
+// The promotion statistics: running unit counts per key, and the collection
+// of lines that decides whether a condition with its reward units is full.
+#include "models/promotion_cat_stat.h"
+#include "models/promotion_qty.h"
+
+#include <QTest>
+
+using namespace quelby;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Three units at 2.5: points (1, 2.5), (2, 5.0), (3, 7.5).
+PromotionCatStat threeUnits()
+{
+    PromotionCatStat stat(u"cat"_s);
+    for (int i = 0; i < 3; ++i)
+        stat.add(2.5);
+    return stat;
+}
+
+PromotionQtyItem item(qint64 id, double price, bool canApply, qint64 qty = 1)
+{
+    return PromotionQtyItem {id, u"l%1"_s.arg(id), QString(), price, qty, canApply};
+}
+
+// Reward-capable 5, then 3 that may not be rewarded, then reward-capable 4.
+PromotionQty threeItems()
+{
+    PromotionQty q;
+    q.addItem(item(1, 5, true));
+    q.addItem(item(2, 3, false));
+    q.addItem(item(3, 4, true));
+    q.qty = 3;
+    q.amount = 12;
+    return q;
+}
+
+QList<double> prices(const PromotionQty &q)
+{
+    QList<double> out;
+    for (const PromotionQtyItem &i : *q.items)
+        out.append(i.price);
+    return out;
+}
+
+} // namespace
+
+class TestPromotionStats : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addKeepsRunningPoints()
+    {
+        const PromotionCatStat stat = threeUnits();
+        QCOMPARE(stat.parentID, u"cat"_s);
+        QCOMPARE(stat.qty, 3);
+        QCOMPARE(stat.amount, 7.5);
+        QVERIFY(stat.items.has_value());
+        QCOMPARE(*stat.items, (QList<PromotionCatItemStat> {{1, 2.5}, {2, 5.0}, {3, 7.5}}));
+        QCOMPARE(stat.toString(),
+            u"parentID: cat, qty: 3, amount: 7.5, items: [qty: 1, amount: 2.5, qty: 2, amount: 5, qty: 3, amount: 7.5]"_s);
+        QCOMPARE(PromotionCatStat().toString(), u"parentID: , qty: 0, amount: 0, items: null"_s);
+    }
+
+    void checkAmount_data()
+    {
+        QTest::addColumn<bool>("fresh");
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("reached, no count") << false << 5.0 << qint64(0) << true;
+        QTest::newRow("one unit beyond") << false << 5.0 << qint64(1) << true;
+        QTest::newRow("two units beyond") << false << 5.0 << qint64(2) << false;
+        QTest::newRow("not reached") << false << 8.0 << qint64(0) << false;
+        QTest::newRow("not reached with count") << false << 8.0 << qint64(1) << false;
+        QTest::newRow("first unit reaches") << false << 2.0 << qint64(2) << true;
+        QTest::newRow("fresh, threshold 0") << true << 0.0 << qint64(0) << true;
+        QTest::newRow("fresh, with count") << true << 0.0 << qint64(1) << false;
+    }
+    void checkAmount()
+    {
+        QFETCH(bool, fresh);
+        QFETCH(double, threshold);
+        QFETCH(qint64, count);
+        QFETCH(bool, expected);
+        const PromotionCatStat stat = fresh ? PromotionCatStat() : threeUnits();
+        QCOMPARE(stat.checkAmount(threshold, count), expected);
+    }
+
+    void getFit_data()
+    {
+        QTest::addColumn<bool>("fresh");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("amount condition") << false << qint64(0) << 5.0 << qint64(1);
+        QTest::newRow("quantity condition") << false << qint64(2) << 0.0 << qint64(2);
+        QTest::newRow("neither") << false << qint64(0) << 0.0 << qint64(0);
+        QTest::newRow("amount never reached") << false << qint64(0) << 8.0 << qint64(0);
+        QTest::newRow("fresh") << true << qint64(2) << 5.0 << qint64(0);
+    }
+    void getFit()
+    {
+        QFETCH(bool, fresh);
+        QFETCH(qint64, count);
+        QFETCH(double, threshold);
+        QFETCH(qint64, expected);
+        const PromotionCatStat stat = fresh ? PromotionCatStat() : threeUnits();
+        QCOMPARE(stat.getFit(count, threshold), expected);
+    }
+
+    void addItemOrdersRewardCapableItemsByPrice()
+    {
+        const PromotionQty q = threeItems();
+        QCOMPARE(prices(q), (QList<double> {4, 5, 3}));
+        QCOMPARE(q.qtyCanApply, 2);
+        QCOMPARE(q.minPrice, 3.0);
+
+        // At equal price the newer item goes first; the others keep their order.
+        PromotionQty ties;
+        ties.addItem(item(1, 4, true));
+        ties.addItem(item(2, 9, false));
+        ties.addItem(item(3, 4, true, 2));
+        ties.addItem(item(4, 1, false));
+        ties.addItem(item(5, 6, true));
+        QList<qint64> ids;
+        for (const PromotionQtyItem &i : *ties.items)
+            ids.append(i.id);
+        QCOMPARE(ids, (QList<qint64> {3, 1, 5, 2, 4}));
+        QCOMPARE(ties.qtyCanApply, 4);
+        QCOMPARE(ties.minPrice, 1.0);
+    }
+
+    void checkFull_data()
+    {
+        QTest::addColumn<qint64>("kind");
+        QTest::addColumn<qint64>("qtyThreshold");
+        QTest::addColumn<double>("amountThreshold");
+        QTest::addColumn<qint64>("rewardUnits");
+        QTest::addColumn<bool>("expected");
+        // On the three items: amount 12, qty 3, qtyCanApply 2.
+        QTest::newRow("amount, one reward") << qint64(1) << qint64(0) << 8.0 << qint64(1) << true;
+        QTest::newRow("amount, two rewards") << qint64(1) << qint64(0) << 8.0 << qint64(2) << false;
+        QTest::newRow("amount above the total") << qint64(1) << qint64(0) << 13.0 << qint64(0) << false;
+        QTest::newRow("amount, cheap threshold") << qint64(1) << qint64(0) << 3.0 << qint64(2) << true;
+        QTest::newRow("quantity") << qint64(0) << qint64(2) << 0.0 << qint64(1) << true;
+        QTest::newRow("quantity short") << qint64(0) << qint64(3) << 0.0 << qint64(1) << false;
+        QTest::newRow("kind 1 with a quantity threshold")
+            << qint64(1) << qint64(1) << 50.0 << qint64(2) << true;
+    }
+    void checkFull()
+    {
+        QFETCH(qint64, kind);
+        QFETCH(qint64, qtyThreshold);
+        QFETCH(double, amountThreshold);
+        QFETCH(qint64, rewardUnits);
+        QFETCH(bool, expected);
+        PromotionQty q = threeItems();
+        QCOMPARE(q.checkFull(kind, qtyThreshold, amountThreshold, rewardUnits), expected);
+        QCOMPARE(q.isFull, expected);
+    }
+
+    void checkFullQuantityNeedsRewardCapableUnits()
+    {
+        PromotionQty q;
+        q.addItem(item(1, 5, false, 3));
+        q.qty = 3;
+        QVERIFY(!q.checkFull(0, 2, 0, 1));
+        q.qtyCanApply = 1;
+        QVERIFY(q.checkFull(0, 2, 0, 1));
+    }
+
+    void checkFullWalksUnitsOfEachItem()
+    {
+        // One line of three units at 4: two reach 8, the third is the reward.
+        PromotionQty q;
+        q.addItem(item(1, 4, true, 3));
+        q.amount = 12;
+        QVERIFY(q.checkFull(1, 0, 8, 1));
+        QVERIFY(!q.checkFull(1, 0, 8, 2));
+    }
+
+    void checkFullWithoutAmountThresholdKeepsTheFlag()
+    {
+        PromotionQty q = threeItems();
+        q.isFull = true;
+        QVERIFY(q.checkFull(1, 0, 0, 5));
+        q.isFull = false;
+        QVERIFY(!q.checkFull(1, 0, 0, 0));
+    }
+
+    void checkFullWithoutItems()
+    {
+        PromotionQty q;
+        q.amount = 20;
+        q.isFull = true;
+        QVERIFY(!q.checkFull(1, 0, 8, 0));
+    }
+
+    void textForms()
+    {
+        QCOMPARE(item(7, 2.5, true).toString(),
+            u"id=7, localId=l7, componentId=, price=2.5, qty=1, canApply=true"_s);
+        PromotionQty q;
+        QCOMPARE(q.toString(), u"qty=0, amount=0, isFull=false, minPrice=0, qtyCanApply=0, items=()"_s);
+        q.addItem(item(1, 3, false));
+        QCOMPARE(q.toString(),
+            u"qty=0, amount=0, isFull=false, minPrice=3, qtyCanApply=0, items=(id=1, localId=l1, "
+            u"componentId=, price=3, qty=1, canApply=false)"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPromotionStats)
+#include "tst_promotion_stats.moc"
