@@ -2,18 +2,6 @@
 
 namespace quelby {
 
-namespace {
-
-JsonArray readTaxes(const JsonValue &value, const QString &key)
-{
-    const JsonArray taxes = json::toArray(value, key);
-    for (const JsonValue &tax : taxes)
-        json::toObject(tax, key); // every element must be an object
-    return taxes;
-}
-
-} // namespace
-
 const Fields<PosInvoiceItem> &PosInvoiceItem::fields()
 {
     using R = PosInvoiceItem;
@@ -30,9 +18,7 @@ const Fields<PosInvoiceItem> &PosInvoiceItem::fields()
         real("price", &R::price),
         real("inclusive_tax", &R::inclusiveTax),
         real("exclusive_tax", &R::exclusiveTax),
-        custom<R, JsonArray>(
-            "tax_data", &R::taxData, readTaxes, [](const JsonArray &a) { return JsonValue(a); },
-            RowForm::JsonText),
+        list("tax_data", &R::taxData),
         real("discount_amount", &R::discountAmount),
         text("code", &R::code),
         date("created", &R::created),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/helpers/record.h"
+#include "models/pos_tax_data.h"
 
 namespace quelby {
 
@@ -20,9 +21,7 @@ struct PosInvoiceItem : PosRecord<PosInvoiceItem>
     double price = 0;
     double inclusiveTax = 0;
     double exclusiveTax = 0;
-    // The line's taxes, one JSON object per tax, kept as received until the
-    // shared tax record is available to this record.
-    JsonArray taxData;
+    QList<PosTaxData> taxData;
     double discountAmount = 0;
     QString code;
     QString created;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "models/helpers/record.h"
+#include "models/pos_order_item.h"
 #include "models/pos_tax_data.h"
 
 namespace quelby {
-
-struct PosOrderItem;
 
 // One entry of the menu tree: a top-level category (parent is the zero UUID),
 // a product under it, or an option of a product.

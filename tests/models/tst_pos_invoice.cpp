@@ -29,6 +29,16 @@ const QString kItemColumns = u"id INTEGER; invoice_id TEXT; order_item_id INTEGE
 const char *kTwoTaxes
     = R"([{"id":1,"name":"VAT 21","tax_type":2,"percent":21.0},{"id":2,"name":"Sales","tax_type":1,"percent":10.0}])";
 
+PosTaxData tax(qint64 id, const QString &name, TaxType type, double percent)
+{
+    PosTaxData t;
+    t.id = id;
+    t.name = name;
+    t.taxType = type;
+    t.percent = percent;
+    return t;
+}
+
 PosInvoiceItem line(const QString &localId, bool withTaxes)
 {
     PosInvoiceItem item;
@@ -43,7 +53,7 @@ PosInvoiceItem line(const QString &localId, bool withTaxes)
     item.inclusiveTax = 2.34;
     item.discountAmount = 0.5;
     if (withTaxes)
-        item.taxData = json::parse(QByteArray(kTwoTaxes)).toArray();
+        item.taxData = {tax(1, u"VAT 21"_s, TaxType::valueAdded, 21), tax(2, u"Sales"_s, TaxType::sales, 10)};
     return item;
 }
 
@@ -229,6 +239,7 @@ private slots:
                 u"exclusive_tax"_s, u"tax_data"_s, u"discount_amount"_s, u"code"_s, u"created"_s}));
         const QString wireId = localId.isEmpty() ? u"00000000-0000-0000-0000-000000000000"_s : localId;
         QCOMPARE(json.value(u"local_id"_s).toString(), wireId);
+        QCOMPARE(json.value(u"tax_data"_s), JsonValue(json::parse(withTaxes ? kTwoTaxes : "[]")));
         QCOMPARE(PosInvoiceItem::fromJson(throughText(json)), item);
 
         SqliteTable table(u"pos_invoice_item"_s, kItemColumns);
@@ -263,6 +274,10 @@ private slots:
             R"({"invoice_id": "i", "order_item_id": 1, "local_id": "", "order_item_index": 0, "tax_data": "[]"})");
         QTest::newRow("tax not an object") << QByteArray(
             R"({"invoice_id": "i", "order_item_id": 1, "local_id": "", "order_item_index": 0, "tax_data": [1]})");
+        QTest::newRow("tax without percent") << QByteArray(
+            R"({"invoice_id": "i", "order_item_id": 1, "local_id": "", "order_item_index": 0, "tax_data": [{"id": 1, "name": "VAT", "tax_type": 2}]})");
+        QTest::newRow("tax of an unknown type") << QByteArray(
+            R"({"invoice_id": "i", "order_item_id": 1, "local_id": "", "order_item_index": 0, "tax_data": [{"id": 1, "name": "VAT", "tax_type": 9, "percent": 21.0}]})");
         QTest::newRow("real quantity") << QByteArray(
             R"({"invoice_id": "i", "order_item_id": 1, "local_id": "", "order_item_index": 0, "quantity": 1.5})");
     }

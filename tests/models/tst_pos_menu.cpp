@@ -261,6 +261,32 @@ private slots:
         QCOMPARE(line.taxData, withOption ? option.taxData : product.taxData);
     }
 
+    // The default line type is the stored order line: everything the menu
+    // does not fill keeps the line's defaults.
+    void generateItemMakesAnOrderLine()
+    {
+        PosMenu product = PosMenu::fromJson(requiredMenu());
+        product.parentId = u"cat-1"_s;
+        product.price = 25.0;
+        product.isWeight = true;
+        product.taxData = {tax(1, 10)};
+
+        const PosOrderItem line = product.generateItem(nullptr, 250);
+        QCOMPARE(line.price, 62.5);
+        QCOMPARE(line.weight, 250);
+        QCOMPARE(line.quantity, 1);
+        QCOMPARE(line.split, 1);
+        QCOMPARE(line.menuId, u"m1"_s);
+        QCOMPARE(line.menuParentId, u"cat-1"_s);
+        QCOMPARE(line.menuSubId, QString());
+        QCOMPARE(line.name, u"Pizza"_s);
+        QCOMPARE(line.taxData, product.taxData);
+        QCOMPARE(line.localId, QString());
+        QCOMPARE(line.orderId, QString());
+        QCOMPARE(line.status, OrderItemStatus::isNew);
+        QCOMPARE(line.id, 0);
+    }
+
     void filterForms()
     {
         const PosMenuFilter f = PosMenuFilter::fromJson(
