@@ -73,14 +73,18 @@ private slots:
 
         QTest::newRow("card: only a status")
             << QByteArray("ApiResponse") << QByteArray("{\"status\":\"S\"}")
-            << QByteArray("{\"status\":\"S\",\"id\":\"\",\"errors\":null,\"msg\":null}");
+            << QByteArray("{\"status\":\"S\",\"id\":\"\",\"errors\":null,\"msg\":null,\"invoice\":null}");
         QTest::newRow("card: absent keys")
             << QByteArray("ApiResponse") << QByteArray("{}")
-            << QByteArray("{\"status\":\"\",\"id\":\"\",\"errors\":null,\"msg\":null}");
+            << QByteArray("{\"status\":\"\",\"id\":\"\",\"errors\":null,\"msg\":null,\"invoice\":null}");
+        QTest::newRow("card: null invoice stays absent")
+            << QByteArray("ApiResponse") << QByteArray("{\"status\":\"ok\",\"invoice\":null}")
+            << QByteArray("{\"status\":\"ok\",\"id\":\"\",\"errors\":null,\"msg\":null,\"invoice\":null}");
         QTest::newRow("card: every key")
             << QByteArray("ApiResponse")
             << QByteArray("{\"status\":\"ok\",\"id\":\"p1\",\"errors\":[\"wrong:credential\"],\"msg\":\"\"}")
-            << QByteArray("{\"status\":\"ok\",\"id\":\"p1\",\"errors\":[\"wrong:credential\"],\"msg\":\"\"}");
+            << QByteArray("{\"status\":\"ok\",\"id\":\"p1\",\"errors\":[\"wrong:credential\"],\"msg\":\"\","
+                          "\"invoice\":null}");
 
         QTest::newRow("terminal: absent keys")
             << QByteArray("DojoTerminal") << QByteArray("{}")
@@ -131,6 +135,11 @@ private slots:
         QTest::newRow("card: message as object") << card << QByteArray("{\"msg\":{}}");
         QTest::newRow("card: id as number") << card << QByteArray("{\"id\":5}");
         QTest::newRow("card: errors as object") << card << QByteArray("{\"errors\":{}}");
+        QTest::newRow("card: invoice as list") << card << QByteArray("{\"invoice\":[]}");
+        QTest::newRow("card: invoice without its id")
+            << card
+            << QByteArray("{\"invoice\":{\"table_id\":\"t\",\"order_id\":\"o\",\"user_id\":\"u\","
+                          "\"person\":0,\"code\":\"c\"}}");
 
         QTest::newRow("terminal: tid as number") << QByteArray("DojoTerminal") << QByteArray("{\"tid\":1}");
     }
@@ -167,6 +176,27 @@ private slots:
         QCOMPARE(answer.id, QString());
         QVERIFY(!answer.errors.has_value());
         QVERIFY(!answer.msg.has_value());
+        QVERIFY(!answer.invoice.has_value());
+    }
+
+    // The invoice of a card payment arrives in the invoice's server form and
+    // goes back out in the same form.
+    void cardAnswerCarriesItsInvoice()
+    {
+        const QByteArray text = "{\"status\":\"ok\",\"id\":\"p1\",\"invoice\":{\"id\":\"inv-1\","
+                                "\"table_id\":\"t1\",\"order_id\":\"o1\",\"user_id\":\"u1\",\"person\":0,"
+                                "\"code\":\"c1\",\"payment_method\":2,\"amount\":12.5,\"status\":1}}";
+        const ApiResponse answer = ApiResponse::fromJson(json::parseObject(text));
+        QVERIFY(answer.invoice.has_value());
+        QCOMPARE(answer.invoice->id, u"inv-1"_s);
+        QCOMPARE(answer.invoice->paymentMethod, PosPaymentMethod::card);
+        QCOMPARE(answer.invoice->amount, 12.5);
+        QCOMPARE(answer.invoice->status, InvoiceStatus::paid);
+
+        const JsonObject written = answer.toJson();
+        QVERIFY(written.value(u"invoice"_s).isMap());
+        QCOMPARE(written.value(u"invoice"_s).toMap(), answer.invoice->toJson());
+        QCOMPARE(ApiResponse::fromJson(json::parseObject(json::serialize(written))), answer);
     }
 };
 

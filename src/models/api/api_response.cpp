@@ -11,6 +11,7 @@ const Fields<ApiResponse> &ApiResponse::fields()
         text("id", &ApiResponse::id),
         optionalTextList("errors", &ApiResponse::errors),
         optionalText("msg", &ApiResponse::msg),
+        object("invoice", &ApiResponse::invoice),
     };
     return f;
 }

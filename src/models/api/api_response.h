@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/helpers/record.h"
+#include "models/pos_invoice.h"
 
 #include <QStringList>
 
@@ -17,6 +18,7 @@ struct ApiResponse : JsonRecord<ApiResponse>
     QString id; // the started card payment
     std::optional<QStringList> errors; // "wrong:credential": bad terminal credentials
     std::optional<QString> msg; // key of a card-terminal text
+    std::optional<PosInvoice> invoice; // the payment's invoice, to be stored
 
     static const Fields<ApiResponse> &fields();
     bool operator==(const ApiResponse &) const = default;
