@@ -1,7 +1,8 @@
-// TicketBAI answer, delivery-zone check and fiscal regimes.
+// TicketBAI request and answer, delivery-zone check and fiscal regimes.
 #include "models/api/check_delivery_request.h"
 #include "models/api/check_delivery_response.h"
 #include "models/api/fiscal_regime_response.h"
+#include "models/api/order_tbai_request.h"
 #include "models/api/order_tbai_response.h"
 
 #include "json_text.h"
@@ -147,6 +148,47 @@ private slots:
         const CheckDeliveryRequest request {{}, u"r1"_s, u"Main Street 1, Bilbao"_s};
         QCOMPARE(json::serialize(request.toJson()),
             test::canonicalJson("{\"restaurant_id\":\"r1\",\"address\":\"Main Street 1, Bilbao\"}"));
+    }
+
+    void tbaiRequestWithoutFiscalData()
+    {
+        OrderTbaiRequest request;
+        request.orderId = u"o1"_s;
+        QCOMPARE(json::parseObject(json::serialize(request.toJson())),
+            json::parseObject("{\"order_id\":\"o1\",\"order_items\":[],\"fiscal_data\":null,"
+                              "\"extended_tba\":false}"));
+    }
+
+    // An extended invoice carries the customer's fiscal identity, and the lines
+    // go in their server form.
+    void tbaiRequestOfAnExtendedInvoice()
+    {
+        OrderTbaiRequest request;
+        request.orderId = u"o1"_s;
+        PosOrderItem soup(u"m1"_s, u"Soup"_s, 4.5, 2, 1);
+        soup.id = 11;
+        soup.orderId = u"o1"_s;
+        PosOrderItem bread(u"m2"_s, u"Bread"_s, 1.0, 1, 1);
+        request.orderItems = {soup, bread};
+        FiscalData fiscal;
+        fiscal.nif = u"B123"_s;
+        fiscal.name = u"Casa SL"_s;
+        fiscal.zip = u"48001"_s;
+        request.fiscalData = fiscal;
+        request.extendedTba = true;
+
+        const JsonObject written = json::parseObject(json::serialize(request.toJson()));
+        QCOMPARE(written.keys().size(), 4);
+        QCOMPARE(written.value(u"order_id"_s), JsonValue(u"o1"_s));
+        QCOMPARE(written.value(u"extended_tba"_s), JsonValue(true));
+        QCOMPARE(written.value(u"fiscal_data"_s).toMap(),
+            json::parseObject("{\"nif\":\"B123\",\"name\":\"Casa SL\",\"doc_type\":\"\",\"doc_number\":\"\","
+                              "\"address\":\"\",\"zip\":\"48001\",\"regime\":\"\"}"));
+        const JsonArray lines = written.value(u"order_items"_s).toArray();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).toMap(), soup.toJson());
+        QCOMPARE(lines.at(1).toMap(), bread.toJson());
+        QCOMPARE(lines.at(0).toMap().value(u"promo_related"_s), JsonValue(u"[]"_s));
     }
 
     void emptyRegimeListMadeDirectly()
