@@ -57,15 +57,6 @@ OrderOut orderOut()
     return OrderOut::fromJson(json::parseObject(kOrderOut));
 }
 
-JsonObject with(JsonObject object, const QString &key, const QByteArray &value)
-{
-    if (value.isEmpty())
-        object.remove(key);
-    else
-        object.insert(key, json::parse(value));
-    return object;
-}
-
 OrderItemOut line(qint64 id, const QString &orderId, qint64 parentId, const QString &menuId,
     const QString &componentId = QString())
 {
@@ -168,7 +159,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
         QVERIFY_THROWS_EXCEPTION(
-            ModelError, OrderOut::fromJson(with(json::parseObject(kOrderOut), key, value)));
+            ModelError, OrderOut::fromJson(withKey(json::parseObject(kOrderOut), key, value)));
     }
 
     void courierTypeByCode_data()
@@ -183,7 +174,8 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(CourierType, type);
-        QCOMPARE(OrderOut::fromJson(with(json::parseObject(kOrderOut), u"courier_type"_s, value)).courierType,
+        QCOMPARE(
+            OrderOut::fromJson(withKey(json::parseObject(kOrderOut), u"courier_type"_s, value)).courierType,
             type);
     }
 
@@ -253,7 +245,7 @@ private slots:
     {
         QFETCH(QString, key);
         const QByteArray value = key == u"created" ? QByteArray("\"\"") : QByteArray("\"2024-12-25 13:45\"");
-        const OrderOut o = OrderOut::fromJson(with(json::parseObject(kOrderOut), key, value));
+        const OrderOut o = OrderOut::fromJson(withKey(json::parseObject(kOrderOut), key, value));
         QVERIFY_THROWS_EXCEPTION(ModelError, o.getPosOrder());
     }
 
@@ -478,7 +470,7 @@ private slots:
         const JsonObject complete
             = json::parseObject("{\"item\":" + kOrderOut + ",\"items\":[],\"totals\":{}}");
         QVERIFY(OrderFull::fromJson(complete).items.isEmpty());
-        QVERIFY_THROWS_EXCEPTION(ModelError, OrderFull::fromJson(with(complete, key, value)));
+        QVERIFY_THROWS_EXCEPTION(ModelError, OrderFull::fromJson(withKey(complete, key, value)));
     }
 
     void fullOrderCustomerStaysAbsent()
@@ -493,8 +485,8 @@ private slots:
         QVERIFY(written.value(u"client_address"_s).isNull());
         QCOMPARE(written.value(u"totals"_s).toMap(), json::parseObject(kEmptyTotal));
 
-        const OrderFull withCustomer
-            = OrderFull::fromJson(with(with(written, u"client"_s, "{\"id\":\"c1\",\"first_name\":\"Ana\"}"),
+        const OrderFull withCustomer = OrderFull::fromJson(
+            withKey(withKey(written, u"client"_s, "{\"id\":\"c1\",\"first_name\":\"Ana\"}"),
                 u"client_address"_s, "{\"id\":7,\"address1\":\"Main St 1\"}"));
         QCOMPARE(withCustomer.client->firstName, u"Ana"_s);
         QCOMPARE(withCustomer.clientAddress->id, 7);

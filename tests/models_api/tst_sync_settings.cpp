@@ -42,15 +42,6 @@ JsonObject minimal()
     return out;
 }
 
-JsonObject with(JsonObject object, const QString &key, const QByteArray &value)
-{
-    if (value.isEmpty())
-        object.remove(key);
-    else
-        object.insert(key, json::parse(value));
-    return object;
-}
-
 // A download with one record in every list and every configuration.
 SyncSettings full()
 {
@@ -134,7 +125,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        QVERIFY_THROWS_EXCEPTION(ModelError, SyncSettings::fromJson(with(minimal(), key, value)));
+        QVERIFY_THROWS_EXCEPTION(ModelError, SyncSettings::fromJson(withKey(minimal(), key, value)));
     }
 
     // Null reads like an absent key: empty lists, no configurations.
@@ -149,7 +140,7 @@ private slots:
     void nullReadsLikeAbsent()
     {
         QFETCH(QString, key);
-        QCOMPARE(SyncSettings::fromJson(with(minimal(), key, "null")), SyncSettings::fromJson(minimal()));
+        QCOMPARE(SyncSettings::fromJson(withKey(minimal(), key, "null")), SyncSettings::fromJson(minimal()));
     }
 
     void streetAreasKeepAbsentApartFromEmpty_data()
@@ -165,7 +156,7 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(int, count);
-        const SyncSettings s = SyncSettings::fromJson(with(minimal(), u"delivery_street_area"_s, value));
+        const SyncSettings s = SyncSettings::fromJson(withKey(minimal(), u"delivery_street_area"_s, value));
         QCOMPARE(s.deliveryStreetArea.has_value(), count >= 0);
         if (count >= 0)
             QCOMPARE(s.deliveryStreetArea->size(), count);
@@ -200,7 +191,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        QVERIFY_THROWS_EXCEPTION(ModelError, SyncSettings::fromJson(with(minimal(), key, value)));
+        QVERIFY_THROWS_EXCEPTION(ModelError, SyncSettings::fromJson(withKey(minimal(), key, value)));
     }
 
     void writtenForm()
@@ -248,9 +239,9 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(bool, on);
-        JsonObject restaurant = with(json::parseObject(kRestaurant), u"e_invoicing"_s, value);
+        JsonObject restaurant = withKey(json::parseObject(kRestaurant), u"e_invoicing"_s, value);
         const SyncSettings s
-            = SyncSettings::fromJson(with(minimal(), u"restaurant"_s, json::serialize(restaurant)));
+            = SyncSettings::fromJson(withKey(minimal(), u"restaurant"_s, json::serialize(restaurant)));
         QCOMPARE(s.restaurant.eInvoicing, on);
 
         const JsonObject written = s.toJson();

@@ -26,6 +26,17 @@ inline QStringList jsonKeys(const JsonObject &object)
     return out;
 }
 
+// `object` with `key` set to the JSON text `value`, or taken out when `value`
+// is empty.
+inline JsonObject withKey(JsonObject object, const QString &key, const QByteArray &value)
+{
+    if (value.isEmpty())
+        object.remove(key);
+    else
+        object.insert(key, json::parse(value));
+    return object;
+}
+
 inline QStringList sortedKeys(QStringList keys)
 {
     keys.sort();
