@@ -2,7 +2,7 @@
 
 // Field kinds for members that may hold no value at all, which the field
 // factories of record.h do not cover: a row number that the database assigns
-// on the first insert, and a free-form JSON map.
+// on the first insert, a free-form JSON map, and a list of nested records.
 
 #include "models/helpers/record.h"
 
@@ -29,6 +29,23 @@ Field<T> optionalJsonObject(const char *key, std::optional<JsonObject> T::*m, co
         key, m,
         [](const JsonValue &v, const QString &k) { return std::optional<JsonObject>(json::toObject(v, k)); },
         [](const std::optional<JsonObject> &o) { return o ? JsonValue(*o) : JsonValue(nullptr); },
+        RowForm::JsonText)
+        .nullInRow(rowWhenNone);
+}
+
+// A list of nested records that may be absent (none is written as null, and
+// the row holds `rowWhenNone`); an empty list is written as [].
+template <class T, class R>
+Field<T> optionalList(const char *key, std::optional<QList<R>> T::*m, const QString &rowWhenNone = QString())
+{
+    return custom<T, std::optional<QList<R>>>(
+        key, m,
+        [](const JsonValue &v, const QString &k) {
+            return std::optional<QList<R>>(record_detail::listFromJson<R>(v, k));
+        },
+        [](const std::optional<QList<R>> &l) {
+            return l ? JsonValue(record_detail::listToJson(*l)) : JsonValue(nullptr);
+        },
         RowForm::JsonText)
         .nullInRow(rowWhenNone);
 }
