@@ -14,6 +14,8 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -402,6 +404,35 @@ private slots:
             QCOMPARE(_hosts->balancer().requests(path).size(), 1);
     }
 
+    void untrustedCertificateIsNeverAccepted()
+    {
+        // A self-signed certificate: the handshake fails, so nothing of the
+        // request reached that host and even a payment goes to the direct host.
+        QTemporaryDir dir;
+        const QString certificate = dir.filePath(u"cert.pem"_s);
+        const QString key = dir.filePath(u"key.pem"_s);
+        QProcess openssl;
+        openssl.start(u"openssl"_s,
+            {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"1"_s, u"-subj"_s,
+                u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s, u"-keyout"_s, key,
+                u"-out"_s, certificate});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            QSKIP("openssl cannot make a test certificate here");
+        standin::StandinServer tls(_hosts->balancer().sharedState(), standin::TlsIdentity {certificate, key});
+        QVERIFY(tls.start());
+        QVERIFY(tls.baseUrl().startsWith(u"https://127.0.0.1:"_s));
+        _hosts->pointBalancerAt(tls.baseUrl());
+        _hosts->signIn();
+        _hosts->direct().setFault(u"/auth/dojo-pay/r1"_s, Fault::jsonAnswer({{u"status"_s, u"ok"_s}}));
+
+        const JsonObject answer = runTask(Network::sendRequest(HttpMethod::post, u"/auth/dojo-pay/r1"_s, true,
+            RequestOptions().withBody("{}").withIdempotency(Idempotency::notIdempotent)));
+        QCOMPARE(answer.value(u"status"_s).toString(), u"ok"_s);
+        QVERIFY(tls.requests().isEmpty());
+        QCOMPARE(_hosts->direct().requests().size(), 1);
+        QVERIFY(!ServerUrl::useBalancer());
+    }
+
     void secondFailureOnDirectHostGives500()
     {
         _hosts->balancer().setFault(u"/app-data"_s, Fault::timeout());
@@ -604,6 +635,27 @@ private slots:
         QCOMPARE(console.count(u"Network: Response json: "_s), 1);
         QVERIFY(console.contains(u"Network: Response json: {\"user\":{\"id\":\"u1\"}}"_s));
 #endif
+    }
+
+    void personalDataInPathStaysOutOfLogs()
+    {
+        LogHelper::instance().cleanFile();
+        _hosts->signIn();
+        ServerUrl::switchBalancer();
+        const QString path = u"/auth/facturama/fiscal_regime/"_s + Network::pathSegment(u"XAXX010101000"_s);
+        _hosts->direct().setFault(u"/auth/facturama/fiscal_regime/XAXX010101000"_s, Fault::drop());
+        const auto error = failure(
+            Network::sendRequest(HttpMethod::get, path, true, RequestOptions().withPersonalDataInPath()));
+        QVERIFY(error);
+        QCOMPARE(error->details,
+            u"SocketException while sending network request get "_s + _hosts->direct().baseUrl()
+                + u"/auth/facturama/fiscal_regime/***"_s);
+        LogHelper::instance().flush();
+        QFile logFile(LogHelper::getFilePath());
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QByteArray log = logFile.readAll();
+        QVERIFY(log.contains("SocketException while sending network request get "));
+        QVERIFY(!log.contains("XAXX010101000"));
     }
 
     // ---- messages and the reachability probe

@@ -67,7 +67,12 @@ void StandinHosts::makeBalancerUnreachable()
     probe.listen(QHostAddress::LocalHost);
     const quint16 port = probe.serverPort();
     probe.close();
-    qputenv("QUELBY_SERVER_URL", QByteArrayLiteral("http://127.0.0.1:") + QByteArray::number(port));
+    pointBalancerAt(QStringLiteral("http://127.0.0.1:%1").arg(port));
+}
+
+void StandinHosts::pointBalancerAt(const QString &baseUrl)
+{
+    qputenv("QUELBY_SERVER_URL", baseUrl.toUtf8());
 }
 
 } // namespace quelby::test

@@ -32,6 +32,8 @@ public:
 
     // Points the load-balanced address at a port where nothing listens.
     void makeBalancerUnreachable();
+    // Points the load-balanced address elsewhere on 127.0.0.1.
+    void pointBalancerAt(const QString &baseUrl);
 
 private:
     std::unique_ptr<standin::StandinServer> _balancer;

@@ -169,10 +169,16 @@ bool StandinState::hasToken(const QString &token) const
 
 // ---- StandinServer
 
-StandinServer::StandinServer(std::shared_ptr<StandinState> state)
+StandinServer::StandinServer(std::shared_ptr<StandinState> state, const std::optional<TlsIdentity> &tls)
     : _state(state ? std::move(state) : std::make_shared<StandinState>())
-    , _server(std::make_unique<httplib::Server>())
+    , _tls(tls.has_value())
 {
+    if (tls) {
+        _server = std::make_unique<httplib::SSLServer>(
+            tls->certificateFile.toLocal8Bit().constData(), tls->keyFile.toLocal8Bit().constData());
+    } else {
+        _server = std::make_unique<httplib::Server>();
+    }
     installRoutes();
 }
 
@@ -383,6 +389,8 @@ void StandinServer::clearRequests()
 
 bool StandinServer::start(int port)
 {
+    if (!_server->is_valid())
+        return false;
     if (port == 0)
         _port = _server->bind_to_any_port(kHost);
     else
@@ -419,7 +427,9 @@ void StandinServer::stop()
 
 QString StandinServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(_port);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(_port);
 }
 
 } // namespace quelby::standin

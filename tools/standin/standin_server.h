@@ -87,6 +87,13 @@ private:
     QSet<QString> _tokens;
 };
 
+// A certificate and its private key (PEM files) to serve over TLS with.
+struct TlsIdentity
+{
+    QString certificateFile;
+    QString keyFile;
+};
+
 // The stand-in server. It listens only on 127.0.0.1, answers from JSON
 // fixtures compiled into it (":/standin/fixtures/..."), checks the bearer
 // token where the real server does, records every request, and can be told
@@ -94,7 +101,8 @@ private:
 class StandinServer
 {
 public:
-    explicit StandinServer(std::shared_ptr<StandinState> state = {});
+    explicit StandinServer(
+        std::shared_ptr<StandinState> state = {}, const std::optional<TlsIdentity> &tls = {});
     ~StandinServer();
     StandinServer(const StandinServer &) = delete;
     StandinServer &operator=(const StandinServer &) = delete;
@@ -144,6 +152,7 @@ private:
 
     std::shared_ptr<StandinState> _state;
     std::unique_ptr<httplib::Server> _server;
+    bool _tls = false;
     std::thread _thread;
     int _port = 0;
 
