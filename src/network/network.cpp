@@ -13,8 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -175,7 +173,7 @@ bool isGzip(const QByteArray &contentEncoding)
 
 // Awaits one attempt for at most `timeoutSecs` in all, whether or not bytes
 // keep arriving, and sorts out how it ended.
-QCoro::Task<Attempt> await(QNetworkReply *reply, int timeoutSecs)
+QCoro::Task<Attempt> settleAttempt(QNetworkReply *reply, int timeoutSecs)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
@@ -267,8 +265,8 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
     for (bool repeated = false;; repeated = true) {
         const QString address = Network::getFullUrl(path);
         const bool onBalancer = ServerUrl::useBalancer();
-        Attempt attempt
-            = co_await await(how.start(client(), makeRequest(address, token, how.json)), how.timeoutSecs);
+        Attempt attempt = co_await settleAttempt(
+            how.start(client(), makeRequest(address, token, how.json)), how.timeoutSecs);
         if (attempt.failure == Failure::none)
             co_return std::move(attempt.response);
 

@@ -59,6 +59,13 @@ QByteArray gunzip(const QByteArray &data)
     return QByteArray::fromStdString(out);
 }
 
+// A found name whose only addresses are empty does not count.
+QCoro::Task<QList<QHostAddress>> fakeLookup(bool found)
+{
+    co_return found ? QList<QHostAddress> {QHostAddress(), QHostAddress(QStringLiteral("192.0.2.7"))}
+                    : QList<QHostAddress> {QHostAddress()};
+}
+
 QList<QByteArray> headerNames(const RecordedRequest &request)
 {
     QList<QByteArray> names;
@@ -708,12 +715,9 @@ private slots:
         QFETCH(int, asked);
         QStringList hosts;
         const QStringList probes = Network::probeHosts();
-        Network::setHostResolver([&](QString host) -> QCoro::Task<QList<QHostAddress>> {
+        Network::setHostResolver([&](QString host) {
             hosts.append(host);
-            const bool found = resolves.value(probes.indexOf(host));
-            // A found name with an empty address does not count.
-            co_return found ? QList<QHostAddress> {QHostAddress(), QHostAddress(u"192.0.2.7"_s)}
-                            : QList<QHostAddress> {QHostAddress()};
+            return fakeLookup(resolves.value(probes.indexOf(host)));
         });
         const bool result = runTask(Network::checkInternetConnection());
         Network::setHostResolver({});

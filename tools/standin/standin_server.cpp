@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -248,7 +249,9 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res, c
     if (fault.delayMs > 0 && !pause(fault.delayMs))
         return;
     if (fault.timeOut) {
+        // Released only by the server's stop, and even then no answer goes out.
         pause(-1);
+        shutdownConnections(_port, req.remote_port);
         return;
     }
     if (fault.dropConnection) {
@@ -417,12 +420,24 @@ void StandinServer::stop()
         _stopping = true;
     }
     _stopped.notify_all();
-    // Idle keep-alive connections would hold the workers for seconds.
-    if (_server->is_running())
-        shutdownConnections(_port, 0);
+    // Idle keep-alive connections would hold the workers for seconds: close
+    // them, and any that comes up meanwhile, until the workers are gone.
+    std::atomic<bool> done = false;
+    std::thread sweeper;
+    if (_server->is_running()) {
+        sweeper = std::thread([this, &done] {
+            while (!done) {
+                shutdownConnections(_port, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
     _server->stop();
     if (_thread.joinable())
         _thread.join();
+    done = true;
+    if (sweeper.joinable())
+        sweeper.join();
 }
 
 QString StandinServer::baseUrl() const
