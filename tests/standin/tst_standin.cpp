@@ -1,5 +1,6 @@
 #include "standin_server.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -7,7 +8,46 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
+using quelby::standin::Fault;
+using quelby::standin::StandinServer;
+
+namespace {
+
+struct Result
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;
+    QByteArray contentEncoding;
+    QByteArray body;
+};
+
+// One exchange with the stand-in; the gzip wish is ours, so the body comes
+// back as sent.
+Result fetch(QNetworkAccessManager &manager, const QString &url, const QByteArray &token = {},
+    const QByteArray &postBody = {}, bool post = false)
+{
+    QNetworkRequest request {QUrl(url)};
+    request.setRawHeader("Accept-Encoding", "gzip");
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply *reply = post ? manager.post(request, postBody) : manager.get(request);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        done.wait(10000);
+    Result result;
+    result.error = reply->error();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.contentEncoding = reply->rawHeader("Content-Encoding");
+    result.body = reply->readAll();
+    reply->deleteLater();
+    return result;
+}
+
+} // namespace
 
 class TestStandin : public QObject
 {
@@ -15,19 +55,120 @@ class TestStandin : public QObject
 private slots:
     void answersAppDataOnLoopback()
     {
-        quelby::standin::StandinServer server;
+        StandinServer server;
         QVERIFY(server.start());
         QVERIFY(server.baseUrl().startsWith(u"http://127.0.0.1:"_s));
 
         QNetworkAccessManager manager;
-        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(server.baseUrl() + u"/app-data"_s)));
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(done.wait(5000));
-        QCOMPARE(reply->error(), QNetworkReply::NoError);
-        const QJsonObject data = QJsonDocument::fromJson(reply->readAll()).object().value(u"data"_s).toObject();
+        const Result result = fetch(manager, server.baseUrl() + u"/app-data"_s);
+        QCOMPARE(result.error, QNetworkReply::NoError);
+        const QJsonObject data = QJsonDocument::fromJson(result.body).object().value(u"data"_s).toObject();
         QCOMPARE(data.value(u"minVersion"_s).toString(), u"1.0.0"_s);
         QCOMPARE(data.size(), 11);
-        reply->deleteLater();
+        // Plain unless told otherwise, even to a client that accepts gzip.
+        QVERIFY(result.contentEncoding.isEmpty());
+    }
+
+    void checksTheTokenWhereTheServerDoes_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<int>("status");
+        QTest::newRow("public, no token") << u"/app-data"_s << QByteArray() << 200;
+        QTest::newRow("picture, no token") << u"/auth/menu/m1/i/360_360_a.png"_s << QByteArray() << 404;
+        QTest::newRow("private, no token") << u"/api/restaurants"_s << QByteArray() << 401;
+        QTest::newRow("private, unknown token") << u"/api/restaurants"_s << QByteArray("other") << 401;
+        QTest::newRow("private, known token") << u"/api/restaurants"_s << QByteArray("known") << 404;
+        QTest::newRow("not a picture path") << u"/auth/menu/m1/x/a.png"_s << QByteArray() << 401;
+    }
+    void checksTheTokenWhereTheServerDoes()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, token);
+        QFETCH(int, status);
+        StandinServer server;
+        QVERIFY(server.start());
+        server.state().addToken(u"known"_s);
+        QNetworkAccessManager manager;
+        QCOMPARE(fetch(manager, server.baseUrl() + path, token).status, status);
+    }
+
+    void twoFrontsShareStateButNotFaults()
+    {
+        StandinServer balancer;
+        StandinServer direct(balancer.sharedState());
+        QVERIFY(balancer.start());
+        QVERIFY(direct.start());
+        QVERIFY(balancer.port() != direct.port());
+        direct.state().addToken(u"t"_s);
+        balancer.setFault(u"/api/menu"_s, Fault::answer(503, "busy"));
+
+        QNetworkAccessManager manager;
+        QCOMPARE(fetch(manager, balancer.baseUrl() + u"/api/menu"_s, "t", "{}", true).status, 503);
+        QCOMPARE(fetch(manager, direct.baseUrl() + u"/api/menu"_s, "t", "{}", true).status, 404);
+        QCOMPARE(balancer.requests().size(), 1);
+        QCOMPARE(direct.requests().size(), 1);
+        QCOMPARE(direct.requests().first().body, QByteArray("{}"));
+    }
+
+    void faultsApplyAsOftenAsTold()
+    {
+        StandinServer server;
+        QVERIFY(server.start());
+        server.setFault(u"/app-data"_s, Fault::answer(400, "wrong:auth").once());
+        QNetworkAccessManager manager;
+        const Result first = fetch(manager, server.baseUrl() + u"/app-data?x=1"_s);
+        QCOMPARE(first.status, 400);
+        QCOMPARE(first.body, QByteArray("wrong:auth"));
+        QCOMPARE(fetch(manager, server.baseUrl() + u"/app-data"_s).status, 200);
+        QCOMPARE(server.requests(u"/app-data"_s).first().query, u"x=1"_s);
+    }
+
+    void answersGzipOrBrokenJsonWhenTold()
+    {
+        StandinServer server;
+        QVERIFY(server.start());
+        QNetworkAccessManager manager;
+
+        server.setFault(u"/app-data"_s, Fault::gzipped().once());
+        const Result zipped = fetch(manager, server.baseUrl() + u"/app-data"_s);
+        QCOMPARE(zipped.contentEncoding, QByteArray("gzip"));
+        QVERIFY(zipped.body.startsWith("\x1f\x8b"));
+
+        server.setFault(u"/app-data"_s, Fault::broken().once());
+        const Result broken = fetch(manager, server.baseUrl() + u"/app-data"_s);
+        QCOMPARE(broken.status, 200);
+        QJsonParseError error {};
+        QJsonDocument::fromJson(broken.body, &error);
+        QVERIFY(error.error != QJsonParseError::NoError);
+    }
+
+    void dropsTheConnectionWhenTold()
+    {
+        StandinServer server;
+        QVERIFY(server.start());
+        server.setFault(u"/auth/authenticate"_s, Fault::drop());
+        QNetworkAccessManager manager;
+        const Result result = fetch(manager, server.baseUrl() + u"/auth/authenticate"_s, {}, "{}", true);
+        QCOMPARE(result.error, QNetworkReply::RemoteHostClosedError);
+        QCOMPARE(result.status, 0);
+    }
+
+    void stopReleasesRequestsThatWaitForever()
+    {
+        auto server = std::make_unique<StandinServer>();
+        QVERIFY(server->start());
+        server->setFault(u"/app-data"_s, Fault::timeout());
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(server->baseUrl() + u"/app-data"_s)));
+        QTRY_COMPARE(server->requests().size(), 1);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        server.reset();
+        QVERIFY(elapsed.elapsed() < 2000);
+        QTRY_VERIFY(reply->isFinished());
+        QVERIFY(reply->error() != QNetworkReply::NoError);
+        delete reply;
     }
 };
 

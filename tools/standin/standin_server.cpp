@@ -2,27 +2,184 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <httplib.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 
 namespace quelby::standin {
 
 namespace {
 
 constexpr const char *kHost = "127.0.0.1";
-constexpr const char *kJson = "application/json; charset=UTF-8";
 
-void answerJson(httplib::Response &res, const QJsonObject &body, int status = 200)
+QByteArray compact(const QJsonObject &object)
 {
-    res.status = status;
-    res.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), kJson);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray gzipped(const QByteArray &data)
+{
+    std::string out;
+    httplib::detail::gzip_compressor compressor;
+    compressor.compress(
+        data.constData(), static_cast<size_t>(data.size()), true, [&out](const char *chunk, size_t n) {
+            out.append(chunk, n);
+            return true;
+        });
+    return QByteArray::fromStdString(out);
+}
+
+// Closes the server's end of connections on the port: the one that carries a
+// request from `remotePort`, or every one when it is 0. The client sees the
+// connection dropped before a byte of the answer.
+void shutdownConnections(int serverPort, int remotePort)
+{
+    rlimit limit {};
+    int maxFd = 4096;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        maxFd = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536));
+    for (int fd = 0; fd < maxFd; ++fd) {
+        sockaddr_in local {};
+        sockaddr_in peer {};
+        socklen_t length = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0 || local.sin_family != AF_INET
+            || ntohs(local.sin_port) != serverPort)
+            continue;
+        length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+            continue; // the listening socket
+        if (remotePort != 0 && ntohs(peer.sin_port) != remotePort)
+            continue;
+        ::shutdown(fd, SHUT_RDWR);
+        if (remotePort != 0)
+            return;
+    }
 }
 
 } // namespace
 
-StandinServer::StandinServer()
-    : _server(std::make_unique<httplib::Server>())
+// ---- Fault
+
+Fault Fault::delay(int ms)
 {
+    Fault f;
+    f.delayMs = ms;
+    return f;
+}
+
+Fault Fault::timeout()
+{
+    Fault f;
+    f.timeOut = true;
+    return f;
+}
+
+Fault Fault::drop()
+{
+    Fault f;
+    f.dropConnection = true;
+    return f;
+}
+
+Fault Fault::trickle(int ms)
+{
+    Fault f;
+    f.trickleMs = ms;
+    return f;
+}
+
+Fault Fault::answer(int status, const QByteArray &body, const QByteArray &contentType)
+{
+    Fault f;
+    f.status = status;
+    f.body = body;
+    f.contentType = contentType;
+    return f;
+}
+
+Fault Fault::jsonAnswer(const QJsonObject &object, int status)
+{
+    return answer(status, compact(object), "application/json; charset=UTF-8");
+}
+
+Fault Fault::gzipped()
+{
+    Fault f;
+    f.gzip = true;
+    return f;
+}
+
+Fault Fault::broken()
+{
+    Fault f;
+    f.brokenJson = true;
+    return f;
+}
+
+Fault Fault::once() const
+{
+    Fault f = *this;
+    f.times = 1;
+    return f;
+}
+
+// ---- RecordedRequest
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray &name) const
+{
+    return std::any_of(headers.cbegin(), headers.cend(),
+        [&name](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// ---- StandinState
+
+void StandinState::addToken(const QString &token)
+{
+    std::lock_guard lock(_mutex);
+    _tokens.insert(token);
+}
+
+void StandinState::removeToken(const QString &token)
+{
+    std::lock_guard lock(_mutex);
+    _tokens.remove(token);
+}
+
+bool StandinState::hasToken(const QString &token) const
+{
+    std::lock_guard lock(_mutex);
+    return _tokens.contains(token);
+}
+
+// ---- StandinServer
+
+StandinServer::StandinServer(std::shared_ptr<StandinState> state, const std::optional<TlsIdentity> &tls)
+    : _state(state ? std::move(state) : std::make_shared<StandinState>())
+    , _tls(tls.has_value())
+{
+    if (tls) {
+        _server = std::make_unique<httplib::SSLServer>(
+            tls->certificateFile.toLocal8Bit().constData(), tls->keyFile.toLocal8Bit().constData());
+    } else {
+        _server = std::make_unique<httplib::Server>();
+    }
     installRoutes();
 }
 
@@ -39,15 +196,204 @@ QJsonObject StandinServer::fixture(const QString &name)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+bool StandinServer::isPublicPath(const QString &path)
+{
+    static const QRegularExpression open(
+        QStringLiteral("^(/app-data|/auth/authenticate|/auth/restore"
+                       "|/auth/restaurant/[^/]+/i/[^/]+|/auth/menu/[^/]+/i/[^/]+)$"));
+    return open.match(path).hasMatch();
+}
+
 void StandinServer::installRoutes()
 {
-    _server->Get("/app-data", [](const httplib::Request &, httplib::Response &res) {
-        answerJson(res, QJsonObject{{QStringLiteral("data"), fixture(QStringLiteral("app_data.json"))}});
+    get("/app-data", [](const httplib::Request &, Answer &answer) {
+        answer.body
+            = compact(QJsonObject {{QStringLiteral("data"), fixture(QStringLiteral("app_data.json"))}});
     });
+
+    // Anything else is unknown to the server (unless a fault answers it).
+    const Handler notFound = [](const httplib::Request &, Answer &answer) {
+        answer.status = 404;
+        answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("Not Found")}});
+    };
+    get(".*", notFound);
+    post(".*", notFound);
+    _server->Put(".*",
+        [this, notFound](const httplib::Request &req, httplib::Response &res) { serve(req, res, notFound); });
+    _server->Delete(".*",
+        [this, notFound](const httplib::Request &req, httplib::Response &res) { serve(req, res, notFound); });
+}
+
+void StandinServer::get(const std::string &pattern, Handler handler)
+{
+    _server->Get(
+        pattern, [this, handler = std::move(handler)](const httplib::Request &req, httplib::Response &res) {
+            serve(req, res, handler);
+        });
+}
+
+void StandinServer::post(const std::string &pattern, Handler handler)
+{
+    _server->Post(
+        pattern, [this, handler = std::move(handler)](const httplib::Request &req, httplib::Response &res) {
+            serve(req, res, handler);
+        });
+}
+
+void StandinServer::serve(const httplib::Request &req, httplib::Response &res, const Handler &handler)
+{
+    record(req);
+    const QString path = QString::fromStdString(req.path);
+    const Fault fault = takeFault(path).value_or(Fault());
+
+    if (fault.delayMs > 0 && !pause(fault.delayMs))
+        return;
+    if (fault.timeOut) {
+        // Released only by the server's stop, and even then no answer goes out.
+        pause(-1);
+        shutdownConnections(_port, req.remote_port);
+        return;
+    }
+    if (fault.dropConnection) {
+        shutdownConnections(_port, req.remote_port);
+        return;
+    }
+
+    Answer answer;
+    if (!isPublicPath(path)) {
+        const std::string authorization = req.get_header_value("Authorization");
+        const std::string prefix = "Bearer ";
+        const bool known = authorization.rfind(prefix, 0) == 0
+            && _state->hasToken(QString::fromStdString(authorization.substr(prefix.size())));
+        if (!known) {
+            answer.status = 401;
+            answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("unauthorized")}});
+            send(res, answer, fault.gzip, fault.trickleMs);
+            return;
+        }
+    }
+    if (fault.status != 0) {
+        answer.status = fault.status;
+        answer.body = fault.body;
+        answer.contentType = fault.contentType;
+    } else if (fault.brokenJson) {
+        answer.body = "{\"status\": \"ok\", \"items\": [";
+    } else {
+        handler(req, answer);
+    }
+    send(res, answer, fault.gzip, fault.trickleMs);
+}
+
+void StandinServer::send(httplib::Response &res, const Answer &answer, bool gzip, int trickleMs)
+{
+    res.status = answer.status;
+    const QByteArray bytes = gzip ? gzipped(answer.body) : answer.body;
+    if (gzip)
+        res.set_header("Content-Encoding", "gzip");
+    if (bytes.isEmpty()) {
+        res.set_content(std::string(), answer.contentType.toStdString());
+        return;
+    }
+    // Served through a provider of known length, so the library sends the
+    // bytes as they are and never compresses them on its own.
+    auto content = std::make_shared<const QByteArray>(bytes);
+    res.set_content_provider(static_cast<size_t>(content->size()), answer.contentType.toStdString(),
+        [this, content, trickleMs](size_t offset, size_t length, httplib::DataSink &sink) {
+            if (trickleMs <= 0)
+                return sink.write(content->constData() + offset, length);
+            constexpr int kPieces = 10;
+            const size_t piece = std::max<size_t>(1, static_cast<size_t>(content->size()) / kPieces);
+            if (!pause(trickleMs / kPieces))
+                return false;
+            return sink.write(content->constData() + offset, std::min(piece, length));
+        });
+}
+
+std::optional<Fault> StandinServer::takeFault(const QString &path)
+{
+    std::lock_guard lock(_mutex);
+    const auto it = _faults.find(path);
+    if (it == _faults.end())
+        return std::nullopt;
+    const Fault fault = *it;
+    if (it->times > 0 && --it->times == 0)
+        _faults.erase(it);
+    return fault;
+}
+
+void StandinServer::record(const httplib::Request &req)
+{
+    RecordedRequest request;
+    request.method = QString::fromStdString(req.method);
+    request.target = QString::fromStdString(req.target);
+    request.path = QString::fromStdString(req.path);
+    const auto query = req.target.find('?');
+    if (query != std::string::npos)
+        request.query = QString::fromStdString(req.target.substr(query + 1));
+    for (const auto &[name, value] : req.headers) {
+        // The library's own notes about the connection are no headers.
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            continue;
+        request.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+    }
+    request.body = QByteArray::fromStdString(req.body);
+    for (const auto &[field, part] : req.files) {
+        request.files.append({QString::fromStdString(part.name), QString::fromStdString(part.filename),
+            QString::fromStdString(part.content_type), QByteArray::fromStdString(part.content)});
+    }
+    std::lock_guard lock(_mutex);
+    _requests.append(request);
+}
+
+bool StandinServer::pause(int ms)
+{
+    std::unique_lock lock(_stopMutex);
+    if (ms < 0) {
+        _stopped.wait(lock, [this] { return _stopping; });
+        return false;
+    }
+    return !_stopped.wait_for(lock, std::chrono::milliseconds(ms), [this] { return _stopping; });
+}
+
+void StandinServer::setFault(const QString &path, const Fault &fault)
+{
+    std::lock_guard lock(_mutex);
+    _faults.insert(path, fault);
+}
+
+void StandinServer::clearFaults()
+{
+    std::lock_guard lock(_mutex);
+    _faults.clear();
+}
+
+QList<RecordedRequest> StandinServer::requests() const
+{
+    std::lock_guard lock(_mutex);
+    return _requests;
+}
+
+QList<RecordedRequest> StandinServer::requests(const QString &path) const
+{
+    std::lock_guard lock(_mutex);
+    QList<RecordedRequest> found;
+    for (const RecordedRequest &request : _requests) {
+        if (request.path == path)
+            found.append(request);
+    }
+    return found;
+}
+
+void StandinServer::clearRequests()
+{
+    std::lock_guard lock(_mutex);
+    _requests.clear();
 }
 
 bool StandinServer::start(int port)
 {
+    if (!_server->is_valid())
+        return false;
     if (port == 0)
         _port = _server->bind_to_any_port(kHost);
     else
@@ -69,14 +415,36 @@ bool StandinServer::listenBlocking(int port)
 
 void StandinServer::stop()
 {
+    {
+        std::lock_guard lock(_stopMutex);
+        _stopping = true;
+    }
+    _stopped.notify_all();
+    // Idle keep-alive connections would hold the workers for seconds: close
+    // them, and any that comes up meanwhile, until the workers are gone.
+    std::atomic<bool> done = false;
+    std::thread sweeper;
+    if (_server->is_running()) {
+        sweeper = std::thread([this, &done] {
+            while (!done) {
+                shutdownConnections(_port, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
     _server->stop();
     if (_thread.joinable())
         _thread.join();
+    done = true;
+    if (sweeper.joinable())
+        sweeper.join();
 }
 
 QString StandinServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(_port);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(_port);
 }
 
 } // namespace quelby::standin

@@ -1,0 +1,491 @@
+#include "network/network.h"
+
+#include "helpers/exceptions.h"
+#include "helpers/log_helper.h"
+#include "network/gzip.h"
+#include "network/network_exception_msg.h"
+#include "network/server_url.h"
+
+#include <QFile>
+#include <QHostInfo>
+#include <QHttpMultiPart>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+namespace quelby {
+
+namespace {
+
+enum class Failure { none, timeout, socket, other };
+
+struct Attempt
+{
+    Failure failure = Failure::none;
+    bool mayHaveArrived = true; // the server may have received the request
+    QString error; // the transport's description of the failure
+    HttpResponse response;
+};
+
+// A request body that can be read only once. The transport re-sends a
+// request by itself when the connection closes before an answer arrives; with
+// a body it cannot rewind it reports the failure instead, so a request that
+// must not act twice is never sent twice behind our back.
+class OneShotBody final : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray data)
+        : _data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return _data.size() - _position + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min<qint64>(maxSize, _data.size() - _position);
+        std::memcpy(data, _data.constData() + _position, static_cast<size_t>(n));
+        _position += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray _data;
+    qint64 _position = 0;
+};
+
+// Builds and starts one attempt of a request at the given address.
+using Starter = std::function<QNetworkReply *(QNetworkAccessManager &, QNetworkRequest)>;
+
+struct Exchange
+{
+    QString method; // the method's name in log lines; empty for the file upload
+    bool auth = false;
+    bool json = true; // the request carries the JSON content type
+    int timeoutSecs = RequestOptions::kDefaultTimeoutSecs;
+    bool repeatable = false; // may be repeated after it may have reached the server
+    bool pathHasPersonalData = false;
+    Starter start;
+};
+
+Network::SessionTokenSource &tokenSource()
+{
+    static Network::SessionTokenSource source;
+    return source;
+}
+
+Network::HostResolver &hostResolver()
+{
+    static Network::HostResolver resolver;
+    return resolver;
+}
+
+// One client for the whole process, created at its first use and never closed.
+QNetworkAccessManager &client()
+{
+    static QNetworkAccessManager *manager = new QNetworkAccessManager();
+    return *manager;
+}
+
+NetworkException failureOf(int code, const QString &details)
+{
+    return NetworkException(code, details, NetworkExceptionMsg::getMsg(code).message);
+}
+
+// The transport never reached the server: nothing of the request arrived.
+bool neverConnected(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isSocketError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ContentReSendError: // closed before the answer; the body could not be sent again
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The reply carries a complete HTTP answer; the error, if any, only reflects
+// its status (4xx, 5xx).
+bool isAnswer(const QNetworkReply &reply)
+{
+    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    const int error = reply.error();
+    if (error == QNetworkReply::NoError)
+        return true;
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+bool isGzip(const QByteArray &contentEncoding)
+{
+    const QList<QByteArray> codings = contentEncoding.split(',');
+    for (const QByteArray &coding : codings) {
+        const QByteArray name = coding.trimmed().toLower();
+        if (name == "gzip" || name == "x-gzip")
+            return true;
+    }
+    return false;
+}
+
+// Awaits one attempt for at most `timeoutSecs` in all, whether or not bytes
+// keep arriving, and sorts out how it ended.
+QCoro::Task<Attempt> settleAttempt(QNetworkReply *reply, int timeoutSecs)
+{
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+    QObject scope; // connections below end with this frame
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &scope, [&timedOut, reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    timer.start(std::chrono::seconds(timeoutSecs));
+    co_await reply;
+    timer.stop();
+
+    Attempt attempt;
+    const QNetworkReply::NetworkError error = reply->error();
+    if (timedOut) {
+        attempt.failure = Failure::timeout;
+        attempt.error = QStringLiteral("no complete answer within %1 s").arg(timeoutSecs);
+        co_return attempt;
+    }
+    if (!isAnswer(*reply)) {
+        attempt.failure = isSocketError(error) ? Failure::socket : Failure::other;
+        attempt.mayHaveArrived = !neverConnected(error);
+        attempt.error = reply->errorString();
+        co_return attempt;
+    }
+    attempt.response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    attempt.response.headers = reply->rawHeaderPairs();
+    attempt.response.body = reply->readAll();
+    // The Accept-Encoding header is ours, so the transport leaves gzip answers
+    // encoded; bytes without the gzip signature were decoded on the way already.
+    if (isGzip(attempt.response.header("Content-Encoding")) && attempt.response.body.startsWith("\x1f\x8b")) {
+        const std::optional<QByteArray> plain = gzip::decompress(attempt.response.body);
+        if (!plain) {
+            attempt.failure = Failure::other;
+            attempt.error = QStringLiteral("the gzip-encoded answer cannot be decoded");
+            co_return attempt;
+        }
+        attempt.response.body = *plain;
+    }
+    co_return attempt;
+}
+
+QNetworkRequest makeRequest(const QString &address, const std::optional<QString> &token, bool json)
+{
+    QNetworkRequest request {QUrl(address)};
+    if (json)
+        request.setRawHeader("Content-Type", "application/json; charset=UTF-8");
+    request.setRawHeader("Accept-Language", QLocale::system().name().toUtf8());
+    request.setRawHeader("Accept-Encoding", "gzip");
+    if (token)
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    // Only the headers above: no cookies kept from earlier answers.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    return request;
+}
+
+QString addressForLog(const QString &address, bool pathHasPersonalData)
+{
+    if (!pathHasPersonalData)
+        return address;
+    const QUrl url(address);
+    QString path = url.path();
+    path.truncate(path.lastIndexOf(u'/') + 1);
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString() + path + QStringLiteral("***");
+}
+
+std::optional<QString> currentToken()
+{
+    const Network::SessionTokenSource &source = tokenSource();
+    return source ? source() : std::nullopt;
+}
+
+// Sends one request with the host switch: a time-out or connection failure on
+// the load-balanced host moves to the direct host and, when the request cannot
+// act twice, repeats it there once.
+QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
+{
+    std::optional<QString> token;
+    if (how.auth) {
+        token = currentToken();
+        if (!token)
+            throw failureOf(401, QStringLiteral("No session available"));
+    }
+    for (bool repeated = false;; repeated = true) {
+        const QString address = Network::getFullUrl(path);
+        const bool onBalancer = ServerUrl::useBalancer();
+        Attempt attempt = co_await settleAttempt(
+            how.start(client(), makeRequest(address, token, how.json)), how.timeoutSecs);
+        if (attempt.failure == Failure::none)
+            co_return std::move(attempt.response);
+
+        const QString kind = attempt.failure == Failure::timeout ? QStringLiteral("TimeoutException")
+            : attempt.failure == Failure::socket                 ? QStringLiteral("SocketException")
+                                                                 : QStringLiteral("Error");
+        const QString text = kind + QStringLiteral(" while sending network request ")
+            + (how.method.isEmpty() ? QString() : how.method + u' ')
+            + addressForLog(address, how.pathHasPersonalData);
+        loge(text, attempt.error);
+        if (attempt.failure != Failure::other && onBalancer && !repeated) {
+            if (ServerUrl::useBalancer())
+                ServerUrl::switchBalancer();
+            if (how.repeatable || !attempt.mayHaveArrived)
+                continue;
+            logi(QStringLiteral(
+                "Network: not repeated on the direct host, the request may have reached the server"));
+        }
+        throw failureOf(500, text);
+    }
+}
+
+bool repeatable(Idempotency idempotency, HttpMethod method)
+{
+    switch (idempotency) {
+    case Idempotency::idempotent:
+        return true;
+    case Idempotency::notIdempotent:
+        return false;
+    case Idempotency::byMethod:
+        break;
+    }
+    return method != HttpMethod::post;
+}
+
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    const QList<QByteArray> params = contentType.split(';');
+    for (qsizetype i = 1; i < params.size(); ++i) {
+        const QByteArray param = params.at(i).trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0 || param.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = param.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value.toLower();
+    }
+    return {};
+}
+
+QCoro::Task<QList<QHostAddress>> systemResolve(QString host)
+{
+    const QHostInfo info = co_await QtConcurrent::run([host] { return QHostInfo::fromName(host); });
+    co_return info.addresses();
+}
+
+} // namespace
+
+void Network::setSessionTokenSource(SessionTokenSource source)
+{
+    tokenSource() = std::move(source);
+}
+
+void Network::setHostResolver(HostResolver resolver)
+{
+    hostResolver() = std::move(resolver);
+}
+
+QCoro::Task<JsonObject> Network::sendRequest(
+    HttpMethod method, QString path, bool auth, RequestOptions options)
+{
+    Exchange how;
+    how.method = httpMethodName(method);
+    how.auth = auth;
+    how.timeoutSecs = options.timeout;
+    how.repeatable = repeatable(options.idempotency, method);
+    how.pathHasPersonalData = options.pathHasPersonalData;
+    how.start = [method, body = options.body, once = !how.repeatable](
+                    QNetworkAccessManager &manager, QNetworkRequest request) {
+        switch (method) {
+        case HttpMethod::get:
+            return manager.get(request);
+        case HttpMethod::post: {
+            if (!once)
+                return manager.post(request, body);
+            auto *device = new OneShotBody(body);
+            request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            QNetworkReply *reply = manager.post(request, device);
+            device->setParent(reply);
+            return reply;
+        }
+        case HttpMethod::put:
+            return manager.put(request, QByteArray());
+        case HttpMethod::delete_:
+            break;
+        }
+        return manager.deleteResource(request);
+    };
+    const HttpResponse response = co_await exchange(std::move(path), std::move(how));
+    co_return getResult(response, !options.answerCarriesToken);
+}
+
+QCoro::Task<HttpResponse> Network::rawRequest(QString path)
+{
+    Exchange how;
+    how.method = httpMethodName(HttpMethod::get);
+    how.repeatable = true;
+    how.start
+        = [](QNetworkAccessManager &manager, const QNetworkRequest &request) { return manager.get(request); };
+    co_return co_await exchange(std::move(path), std::move(how));
+}
+
+QCoro::Task<JsonObject> Network::sendFile(
+    QString path, QString file, QString name, bool auth, Idempotency idempotency)
+{
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly)) {
+        const QString text = QStringLiteral("Error while sending network request ") + getFullUrl(path);
+        loge(text, QStringLiteral("cannot read ") + file + QStringLiteral(": ") + source.errorString());
+        throw failureOf(500, text);
+    }
+    const QByteArray compressed = gzip::compress(source.readAll());
+    source.close();
+
+    QString fileName = name + QStringLiteral(".gz");
+    fileName.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    Exchange how;
+    how.auth = auth;
+    how.json = false;
+    how.repeatable = repeatable(idempotency, HttpMethod::post);
+    how.start = [compressed, fileName](QNetworkAccessManager &manager, const QNetworkRequest &request) {
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+            QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+        part.setBody(compressed);
+        form->append(part);
+        QNetworkReply *reply = manager.post(request, form);
+        form->setParent(reply);
+        return reply;
+    };
+    const HttpResponse response = co_await exchange(std::move(path), std::move(how));
+    co_return getResult(response);
+}
+
+QString Network::decodeBody(const HttpResponse &response)
+{
+    const QByteArray charset = charsetOf(response.header("Content-Type"));
+    if (charset.isEmpty() || charset == "utf-8" || charset == "utf8")
+        return QString::fromUtf8(response.body);
+    if (charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1" || charset == "us-ascii"
+        || charset == "ascii")
+        return QString::fromLatin1(response.body);
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        return QString::fromUtf8(response.body);
+    return decoder.decode(response.body);
+}
+
+JsonObject Network::getResult(const HttpResponse &response, bool logAnswer)
+{
+    const QString text = decodeBody(response);
+    const int status = response.statusCode;
+    if (status >= 200 && status <= 299) {
+        JsonObject answer = json::parseObject(text.toUtf8());
+        if (logAnswer)
+            logd(QStringLiteral("Network: Response json: ") + logJson(answer));
+        return answer;
+    }
+    int code = status;
+    if (status == 400) {
+        const QStringList lines = text.trimmed().split(u'\n');
+        if (lines.contains(QStringLiteral("user:blocked")))
+            code = NetworkExceptionMsg::userBlocked.code;
+        else if (lines.contains(QStringLiteral("auth:timeout")))
+            code = NetworkExceptionMsg::authTimeout.code;
+        else if (lines.contains(QStringLiteral("wrong:auth")))
+            code = NetworkExceptionMsg::wrongAuth.code;
+        else if (lines.contains(QStringLiteral("need:captcha")))
+            code = NetworkExceptionMsg::needCaptcha.code;
+    }
+    const NetworkException failure = failureOf(code, toPrettyJson(text));
+    loge(QStringLiteral("Network response error status %1").arg(status), failure.toString());
+    throw failure;
+}
+
+QString Network::getFullUrl(const QString &path)
+{
+    return ServerUrl::getServerUrl() + path;
+}
+
+QString Network::pathSegment(const QString &value)
+{
+    // "." and ".." would be taken as steps in the path, not as values.
+    if (value == u"." || value == u"..")
+        return QString(value).replace(u'.', QStringLiteral("%2E"));
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QStringList Network::probeHosts()
+{
+    return {QStringLiteral("google.com"), QStringLiteral("amazon.com")};
+}
+
+QCoro::Task<bool> Network::checkInternetConnection()
+{
+    logd(QStringLiteral("Network: checkInternetConnection"));
+    const HostResolver resolver = hostResolver() ? hostResolver() : HostResolver(systemResolve);
+    for (const QString &host : probeHosts()) {
+        const QList<QHostAddress> addresses = co_await resolver(host);
+        for (const QHostAddress &address : addresses) {
+            if (!address.isNull())
+                co_return true;
+        }
+    }
+    co_return false;
+}
+
+} // namespace quelby

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "models/helpers/json.h"
+#include "network/http_method.h"
+#include "network/http_response.h"
+
+#include <QCoroTask>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quelby {
+
+// Whether a request may be sent a second time, on the direct host, when the
+// load-balanced host failed after the request may already have reached it. A
+// request that never left (connection refused, host not found, TLS handshake
+// failed) is always sent again.
+enum class Idempotency {
+    byMethod, // get, put and delete may be repeated, post may not
+    idempotent, // the server treats a repeat as the same call (reads, upserts)
+    notIdempotent, // a repeat could act twice (payments, refunds, additions)
+};
+
+// How one request is sent, e.g. RequestOptions().withBody(json).withTimeout(2).
+struct RequestOptions
+{
+    static constexpr int kDefaultTimeoutSecs = 15;
+
+    QByteArray body; // JSON text, sent with post only
+    int timeout = kDefaultTimeoutSecs; // whole seconds for the whole exchange
+    Idempotency idempotency = Idempotency::byMethod;
+    bool answerCarriesToken = false; // the answer is never written to the log
+    bool pathHasPersonalData = false; // logs show the address without its last segment
+
+    RequestOptions withBody(QByteArray json) const
+    {
+        RequestOptions o = *this;
+        o.body = std::move(json);
+        return o;
+    }
+    RequestOptions withTimeout(int seconds) const
+    {
+        RequestOptions o = *this;
+        o.timeout = seconds;
+        return o;
+    }
+    RequestOptions withIdempotency(Idempotency value) const
+    {
+        RequestOptions o = *this;
+        o.idempotency = value;
+        return o;
+    }
+    RequestOptions withAnswerCarryingToken() const
+    {
+        RequestOptions o = *this;
+        o.answerCarriesToken = true;
+        return o;
+    }
+    RequestOptions withPersonalDataInPath() const
+    {
+        RequestOptions o = *this;
+        o.pathHasPersonalData = true;
+        return o;
+    }
+};
+
+// The one way to the server. Every request goes to the current base address
+// (ServerUrl), carries the fixed header set and, when asked, the session's
+// bearer token, must be answered completely within its time-out, and fails
+// only with NetworkException (or, for a 2xx answer that is no JSON object, with
+// the JSON reader's error).
+class Network
+{
+public:
+    // The stored session's token, or none when no session is stored. Set once
+    // at start-up by whoever owns the session; until then there is none.
+    using SessionTokenSource = std::function<std::optional<QString>()>;
+    // Resolves a host name to its addresses (empty when it cannot).
+    using HostResolver = std::function<QCoro::Task<QList<QHostAddress>>(QString host)>;
+
+    static void setSessionTokenSource(SessionTokenSource source);
+    // The resolver of checkInternetConnection; null restores the system's.
+    static void setHostResolver(HostResolver resolver);
+
+    // Sends a request and returns the answer's JSON object.
+    static QCoro::Task<JsonObject> sendRequest(
+        HttpMethod method, QString path, bool auth, RequestOptions options = {});
+    // A get without the token, returning the answer as it came, whatever its status.
+    static QCoro::Task<HttpResponse> rawRequest(QString path);
+    // Uploads a file gzip-compressed as the form field "file", named name + ".gz".
+    static QCoro::Task<JsonObject> sendFile(
+        QString path, QString file, QString name, bool auth, Idempotency idempotency = Idempotency::byMethod);
+
+    // The answer rules: a 2xx answer's JSON object, or the NetworkException of
+    // any other status.
+    static JsonObject getResult(const HttpResponse &response, bool logAnswer = true);
+    // The body as text, by the character set of its Content-Type (UTF-8 when
+    // none is named, JSON's own encoding).
+    static QString decodeBody(const HttpResponse &response);
+
+    static QString getFullUrl(const QString &path);
+    // A value placed in a URL path, percent-encoded as exactly one segment.
+    static QString pathSegment(const QString &value);
+
+    // True when the machine can resolve public host names.
+    static QCoro::Task<bool> checkInternetConnection();
+    static QStringList probeHosts();
+};
+
+} // namespace quelby

@@ -1,0 +1,755 @@
+#include "fake_clock.h"
+#include "helpers/exceptions.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/model_error.h"
+#include "network/network.h"
+#include "network/network_exception_msg.h"
+#include "network/server_url.h"
+#include "run_task.h"
+#include "standin_hosts.h"
+#include "test_env.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <httplib.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using namespace quelby;
+using quelby::standin::Fault;
+using quelby::standin::RecordedRequest;
+using quelby::test::runTask;
+
+Q_DECLARE_METATYPE(quelby::HttpMethod)
+Q_DECLARE_METATYPE(quelby::Idempotency)
+
+namespace {
+
+enum class Trouble { timeout, drop, refused };
+
+// Runs a call that must fail with NetworkException and returns it.
+template <class T> std::optional<NetworkException> failure(QCoro::Task<T> &&task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const NetworkException &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+QByteArray gunzip(const QByteArray &data)
+{
+    std::string out;
+    httplib::detail::gzip_decompressor decompressor;
+    decompressor.decompress(
+        data.constData(), static_cast<size_t>(data.size()), [&out](const char *chunk, size_t n) {
+            out.append(chunk, n);
+            return true;
+        });
+    return QByteArray::fromStdString(out);
+}
+
+// A found name whose only addresses are empty does not count.
+QCoro::Task<QList<QHostAddress>> fakeLookup(bool found)
+{
+    co_return found ? QList<QHostAddress> {QHostAddress(), QHostAddress(QStringLiteral("192.0.2.7"))}
+                    : QList<QHostAddress> {QHostAddress()};
+}
+
+QList<QByteArray> headerNames(const RecordedRequest &request)
+{
+    QList<QByteArray> names;
+    for (const auto &header : request.headers)
+        names.append(header.first.toLower());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const QString kServerTrouble
+    = u"Sorry, we have a technical problems right now. Please come back a bit later."_s;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Trouble)
+Q_DECLARE_METATYPE(quelby::standin::Fault)
+
+class TestNetwork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { _env = std::make_unique<test::TestEnv>(); }
+    void cleanupTestCase()
+    {
+        LogHelper::instance().flush();
+        _env.reset();
+    }
+    void init() { _hosts = std::make_unique<test::StandinHosts>(); }
+    void cleanup() { _hosts.reset(); }
+
+    // ---- the request as the server sees it
+
+    void sendsTheHeaderSetAndTheTokenOnlyWhenAsked_data()
+    {
+        QTest::addColumn<HttpMethod>("method");
+        QTest::addColumn<bool>("auth");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("get with token") << HttpMethod::get << true << QByteArray();
+        QTest::newRow("post without token")
+            << HttpMethod::post << false << QByteArray("{\"email\":\"a@b.c\"}");
+        QTest::newRow("post with token") << HttpMethod::post << true << QByteArray("{\"a\":\"é\"}");
+    }
+    void sendsTheHeaderSetAndTheTokenOnlyWhenAsked()
+    {
+        QFETCH(HttpMethod, method);
+        QFETCH(bool, auth);
+        QFETCH(QByteArray, body);
+        _hosts->signIn(u"tok-1"_s);
+        // A public path, so the server answers with or without the token.
+        _hosts->balancer().setFault(u"/auth/restore"_s, Fault::jsonAnswer({{u"status"_s, u"ok"_s}}));
+
+        const JsonObject answer = runTask(
+            Network::sendRequest(method, u"/auth/restore"_s, auth, RequestOptions().withBody(body)));
+        QCOMPARE(answer.value(u"status"_s).toString(), u"ok"_s);
+
+        const QList<RecordedRequest> seen = _hosts->balancer().requests();
+        QCOMPARE(seen.size(), 1);
+        const RecordedRequest &request = seen.first();
+        QCOMPARE(request.method, method == HttpMethod::get ? u"GET"_s : u"POST"_s);
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json; charset=UTF-8"));
+        QCOMPARE(request.header("Accept-Language"), QLocale::system().name().toUtf8());
+        QCOMPARE(request.header("Accept-Encoding"), QByteArray("gzip"));
+        QCOMPARE(request.hasHeader("Authorization"), auth);
+        if (auth)
+            QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok-1"));
+        QCOMPARE(request.body, body);
+        // Nothing beyond the set and what HTTP itself needs (no cookies).
+        QList<QByteArray> allowed {"accept-encoding", "accept-language", "connection", "content-length",
+            "content-type", "host", "user-agent", "authorization"};
+        for (const QByteArray &name : headerNames(request))
+            QVERIFY2(allowed.contains(name), name.constData());
+    }
+
+    void withoutStoredSessionFailsBeforeSending_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("request") << false;
+        QTest::newRow("file upload") << true;
+    }
+    void withoutStoredSessionFailsBeforeSending()
+    {
+        QFETCH(bool, upload);
+        const QString file = _env->root() + u"/log.txt"_s;
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("line\n");
+        out.close();
+
+        const auto error = upload ? failure(Network::sendFile(u"/pos/logs/r1/d1"_s, file, u"log"_s, true))
+                                  : failure(Network::sendRequest(HttpMethod::post,
+                                      u"/pos/sync-pos-orders/r1"_s, true, RequestOptions().withBody("{}")));
+        QVERIFY(error);
+        QCOMPARE(error->code, 401);
+        QCOMPARE(error->details, u"No session available"_s);
+        QCOMPARE(error->message, u"unauthorized"_s);
+        QVERIFY(_hosts->balancer().requests().isEmpty());
+        QVERIFY(_hosts->direct().requests().isEmpty());
+        QVERIFY(ServerUrl::useBalancer());
+    }
+
+    void valuesInPathsStayOneSegment()
+    {
+        _hosts->signIn();
+        const QString path = u"/api/order/"_s + Network::pathSegment(u"a/b?c#d %e"_s);
+        _hosts->balancer().setFault(u"/api/order/a/b?c#d %e"_s, Fault::jsonAnswer({}));
+        runTask(Network::sendRequest(HttpMethod::get, path, true));
+        const QList<RecordedRequest> seen = _hosts->balancer().requests();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().target, u"/api/order/a%2Fb%3Fc%23d%20%25e"_s);
+        QCOMPARE(seen.first().path, u"/api/order/a/b?c#d %e"_s);
+    }
+
+    void pathSegmentEncoding_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("segment");
+        QTest::newRow("plain id") << u"5f0c-11ee_x.y~"_s << u"5f0c-11ee_x.y~"_s;
+        QTest::newRow("slash") << u"B12/34"_s << u"B12%2F34"_s;
+        QTest::newRow("non-ASCII") << u"ñ"_s << u"%C3%B1"_s;
+        QTest::newRow("dot") << u"."_s << u"%2E"_s;
+        QTest::newRow("dot dot") << u".."_s << u"%2E%2E"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void pathSegmentEncoding()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, segment);
+        QCOMPARE(Network::pathSegment(value), segment);
+    }
+
+    // ---- the answer rules
+
+    void failedAnswersBecomeNetworkExceptions_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("need captcha") << 400 << QByteArray("need:captcha") << 4001 << u"need_captcha"_s;
+        QTest::newRow("wrong auth") << 400 << QByteArray("wrong:auth") << 4002 << u"wrong_auth"_s;
+        QTest::newRow("auth timeout") << 400 << QByteArray("auth:timeout") << 4003 << u"wait_two_minutes"_s;
+        QTest::newRow("user blocked") << 400 << QByteArray("user:blocked") << 4004 << u"user_blocked"_s;
+        QTest::newRow("two lines, order decides")
+            << 400 << QByteArray("need:captcha\nwrong:auth") << 4002 << u"wrong_auth"_s;
+        QTest::newRow("blocked wins")
+            << 400 << QByteArray("need:captcha\nuser:blocked\nauth:timeout") << 4004 << u"user_blocked"_s;
+        QTest::newRow("trimmed first")
+            << 400 << QByteArray("  \n user:blocked \n ") << 4004 << u"user_blocked"_s;
+        QTest::newRow("only whole lines")
+            << 400 << QByteArray("error: wrong:auth") << 400 << u"bad_request"_s;
+        QTest::newRow("plain 400") << 400 << QByteArray("{\"detail\":\"bad\"}") << 400 << u"bad_request"_s;
+        QTest::newRow("401") << 401 << QByteArray("{}") << 401 << u"unauthorized"_s;
+        QTest::newRow("404") << 404 << QByteArray("no") << 404 << u"common_error"_s;
+        QTest::newRow("418") << 418 << QByteArray() << 418 << u"common_error"_s;
+        QTest::newRow("500") << 500 << QByteArray("boom") << 500 << kServerTrouble;
+        QTest::newRow("502") << 502 << QByteArray() << 502 << kServerTrouble;
+        QTest::newRow("503") << 503 << QByteArray() << 503 << kServerTrouble;
+        QTest::newRow("504") << 504 << QByteArray() << 504 << kServerTrouble;
+    }
+    void failedAnswersBecomeNetworkExceptions()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        _hosts->balancer().setFault(u"/auth/authenticate"_s, Fault::answer(status, body));
+        const auto error = failure(Network::sendRequest(
+            HttpMethod::post, u"/auth/authenticate"_s, false, RequestOptions().withBody("{}")));
+        QVERIFY(error);
+        QCOMPARE(error->code, code);
+        QCOMPARE(error->message, message);
+        QCOMPARE(error->details, toPrettyJson(QString::fromUtf8(body)));
+        // An answer is an answer: the host stays, nothing is repeated.
+        QVERIFY(ServerUrl::useBalancer());
+        QCOMPARE(_hosts->balancer().requests().size(), 1);
+    }
+
+    void serverRefusesUnknownToken()
+    {
+        _hosts->signIn(u"known"_s);
+        _hosts->balancer().state().removeToken(u"known"_s);
+        const auto error = failure(Network::sendRequest(HttpMethod::get, u"/api/restaurants"_s, true));
+        QVERIFY(error);
+        QCOMPARE(error->code, 401);
+        QCOMPARE(error->message, u"unauthorized"_s);
+    }
+
+    void answersAreDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<bool>("gzip");
+        QTest::addColumn<QString>("name");
+        const QByteArray utf8 = QStringLiteral("{\"name\":\"Caf\u00e9 \u00d1and\u00fa\"}").toUtf8();
+        const QByteArray latin1 = QStringLiteral("{\"name\":\"Caf\u00e9 \u00d1and\u00fa\"}").toLatin1();
+        const QString name = QStringLiteral("Caf\u00e9 \u00d1and\u00fa");
+        QTest::newRow("UTF-8 named") << utf8 << QByteArray("application/json; charset=UTF-8") << false
+                                     << name;
+        QTest::newRow("no charset is UTF-8") << utf8 << QByteArray("application/json") << false << name;
+        QTest::newRow("quoted charset")
+            << utf8 << QByteArray("application/json; charset=\"utf-8\"") << false << name;
+        QTest::newRow("Latin-1 named")
+            << latin1 << QByteArray("application/json; charset=ISO-8859-1") << false << name;
+        QTest::newRow("gzip") << utf8 << QByteArray("application/json; charset=UTF-8") << true << name;
+        QTest::newRow("gzip, Latin-1")
+            << latin1 << QByteArray("application/json; charset=latin1") << true << name;
+    }
+    void answersAreDecoded()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(bool, gzip);
+        QFETCH(QString, name);
+        Fault fault = Fault::answer(200, body, contentType);
+        fault.gzip = gzip;
+        _hosts->balancer().setFault(u"/app-data"_s, fault);
+        const JsonObject answer = runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false));
+        QCOMPARE(answer.value(u"name"_s).toString(), name);
+    }
+
+    void gzipErrorAnswerIsDecodedBeforeTheRules()
+    {
+        Fault fault = Fault::answer(400, "wrong:auth");
+        fault.gzip = true;
+        _hosts->balancer().setFault(u"/auth/authenticate"_s, fault);
+        const auto error = failure(Network::sendRequest(
+            HttpMethod::post, u"/auth/authenticate"_s, false, RequestOptions().withBody("{}")));
+        QVERIFY(error);
+        QCOMPARE(error->code, 4002);
+    }
+
+    void keepsIntegerRealAndKeyOrder()
+    {
+        _hosts->balancer().setFault(
+            u"/app-data"_s, Fault::answer(200, "{\"b\":1,\"a\":1.0,\"c\":{\"z\":true}}", "application/json"));
+        const JsonObject answer = runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false));
+        QCOMPARE(answer.keys().first().toString(), u"b"_s);
+        QVERIFY(answer.value(u"b"_s).isInteger());
+        QVERIFY(answer.value(u"a"_s).isDouble());
+        QVERIFY(answer.value(u"c"_s).toMap().value(u"z"_s).isTrue());
+    }
+
+    void answerThatIsNoJsonObjectIsAPlainError_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("broken JSON") << Fault::broken();
+        QTest::newRow("a list") << Fault::answer(200, "[]", "application/json");
+        QTest::newRow("empty body") << Fault::answer(204, "", "application/json");
+    }
+    void answerThatIsNoJsonObjectIsAPlainError()
+    {
+        QFETCH(Fault, fault);
+        _hosts->balancer().setFault(u"/app-data"_s, fault);
+        bool plain = false;
+        try {
+            runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false));
+        } catch (const NetworkException &) {
+            QFAIL("a NetworkException");
+        } catch (const ModelError &) {
+            plain = true;
+        }
+        QVERIFY(plain);
+        QVERIFY(ServerUrl::useBalancer());
+    }
+
+    // ---- host switch and time-outs
+
+    void unreachableBalancerMovesToDirectHost_data()
+    {
+        QTest::addColumn<Trouble>("trouble");
+        QTest::addColumn<HttpMethod>("method");
+        QTest::addColumn<Idempotency>("idempotency");
+        QTest::addColumn<bool>("repeated");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("time-out, read")
+            << Trouble::timeout << HttpMethod::get << Idempotency::byMethod << true << u"TimeoutException"_s;
+        QTest::newRow("time-out, upsert") << Trouble::timeout << HttpMethod::post << Idempotency::idempotent
+                                          << true << u"TimeoutException"_s;
+        QTest::newRow("time-out, payment") << Trouble::timeout << HttpMethod::post << Idempotency::byMethod
+                                           << false << u"TimeoutException"_s;
+        QTest::newRow("time-out, read marked unsafe")
+            << Trouble::timeout << HttpMethod::get << Idempotency::notIdempotent << false
+            << u"TimeoutException"_s;
+        QTest::newRow("dropped, upsert")
+            << Trouble::drop << HttpMethod::post << Idempotency::idempotent << true << u"SocketException"_s;
+        QTest::newRow("dropped, payment") << Trouble::drop << HttpMethod::post << Idempotency::notIdempotent
+                                          << false << u"SocketException"_s;
+        QTest::newRow("refused, payment") << Trouble::refused << HttpMethod::post
+                                          << Idempotency::notIdempotent << true << u"SocketException"_s;
+        QTest::newRow("refused, read")
+            << Trouble::refused << HttpMethod::get << Idempotency::byMethod << true << u"SocketException"_s;
+    }
+    void unreachableBalancerMovesToDirectHost()
+    {
+        QFETCH(Trouble, trouble);
+        QFETCH(HttpMethod, method);
+        QFETCH(Idempotency, idempotency);
+        QFETCH(bool, repeated);
+        QFETCH(QString, kind);
+        _hosts->signIn();
+        const QString path = u"/pos/sync-pos-lock/r1"_s;
+        if (trouble == Trouble::timeout)
+            _hosts->balancer().setFault(path, Fault::timeout());
+        else if (trouble == Trouble::drop)
+            _hosts->balancer().setFault(path, Fault::drop());
+        else
+            _hosts->makeBalancerUnreachable();
+        _hosts->direct().setFault(path, Fault::jsonAnswer({{u"locked"_s, true}}));
+        const QString balancerAddress = ServerUrl::balancerUrl() + path;
+
+        const QByteArray body
+            = method == HttpMethod::post ? QByteArray("{\"event\":\"open\"}") : QByteArray();
+        std::optional<JsonObject> answer;
+        std::optional<NetworkException> error;
+        try {
+            answer = runTask(Network::sendRequest(method, path, true,
+                RequestOptions().withBody(body).withTimeout(1).withIdempotency(idempotency)));
+        } catch (const NetworkException &e) {
+            error = e;
+        }
+
+        QVERIFY(!ServerUrl::useBalancer());
+        QVERIFY(ServerUrl::switchedAt().isValid());
+        if (repeated) {
+            QVERIFY(answer);
+            QVERIFY(answer->value(u"locked"_s).isTrue());
+            QCOMPARE(_hosts->direct().requests().size(), 1);
+            QCOMPARE(_hosts->direct().requests().first().body, body);
+            QCOMPARE(
+                _hosts->direct().requests().first().header("Authorization"), QByteArray("Bearer test-token"));
+        } else {
+            QVERIFY(error);
+            QCOMPARE(error->code, 500);
+            QCOMPARE(error->message, kServerTrouble);
+            QCOMPARE(error->details,
+                kind + u" while sending network request "_s + httpMethodName(method) + u' '
+                    + balancerAddress);
+            QVERIFY(_hosts->direct().requests().isEmpty());
+        }
+        // A request that must not act twice went out once, and only there.
+        if (trouble != Trouble::refused && !repeated)
+            QCOMPARE(_hosts->balancer().requests(path).size(), 1);
+    }
+
+    void untrustedCertificateIsNeverAccepted()
+    {
+        // A self-signed certificate: the handshake fails, so nothing of the
+        // request reached that host and even a payment goes to the direct host.
+        QTemporaryDir dir;
+        const QString certificate = dir.filePath(u"cert.pem"_s);
+        const QString key = dir.filePath(u"key.pem"_s);
+        QProcess openssl;
+        openssl.start(u"openssl"_s,
+            {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"1"_s, u"-subj"_s,
+                u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s, u"-keyout"_s, key,
+                u"-out"_s, certificate});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            QSKIP("openssl cannot make a test certificate here");
+        standin::StandinServer tls(_hosts->balancer().sharedState(), standin::TlsIdentity {certificate, key});
+        QVERIFY(tls.start());
+        QVERIFY(tls.baseUrl().startsWith(u"https://127.0.0.1:"_s));
+        _hosts->pointBalancerAt(tls.baseUrl());
+        _hosts->signIn();
+        _hosts->direct().setFault(u"/auth/dojo-pay/r1"_s, Fault::jsonAnswer({{u"status"_s, u"ok"_s}}));
+
+        const JsonObject answer = runTask(Network::sendRequest(HttpMethod::post, u"/auth/dojo-pay/r1"_s, true,
+            RequestOptions().withBody("{}").withIdempotency(Idempotency::notIdempotent)));
+        QCOMPARE(answer.value(u"status"_s).toString(), u"ok"_s);
+        QVERIFY(tls.requests().isEmpty());
+        QCOMPARE(_hosts->direct().requests().size(), 1);
+        QVERIFY(!ServerUrl::useBalancer());
+    }
+
+    void secondFailureOnDirectHostGives500()
+    {
+        _hosts->balancer().setFault(u"/app-data"_s, Fault::timeout());
+        _hosts->direct().setFault(u"/app-data"_s, Fault::timeout());
+        const auto error = failure(
+            Network::sendRequest(HttpMethod::get, u"/app-data"_s, false, RequestOptions().withTimeout(1)));
+        QVERIFY(error);
+        QCOMPARE(error->code, 500);
+        QCOMPARE(error->details,
+            u"TimeoutException while sending network request get "_s + _hosts->direct().baseUrl()
+                + u"/app-data"_s);
+        QCOMPARE(_hosts->balancer().requests().size(), 1);
+        QCOMPARE(_hosts->direct().requests().size(), 1);
+    }
+
+    void failureOnDirectHostIsNotRepeated()
+    {
+        ServerUrl::switchBalancer();
+        _hosts->direct().setFault(u"/app-data"_s, Fault::drop());
+        const auto error = failure(
+            Network::sendRequest(HttpMethod::post, u"/app-data"_s, false, RequestOptions().withTimeout(1)));
+        QVERIFY(error);
+        QCOMPARE(error->code, 500);
+        QVERIFY(error->details.startsWith(u"SocketException while sending network request post "_s));
+        QVERIFY(_hosts->balancer().requests().isEmpty());
+        QCOMPARE(_hosts->direct().requests().size(), 1);
+    }
+
+    void timeOutCoversTheWholeExchange()
+    {
+        // Bytes keep coming every few hundred milliseconds, but the answer as a
+        // whole takes longer than the time-out.
+        ServerUrl::switchBalancer();
+        _hosts->direct().setFault(u"/app-data"_s, Fault::trickle(4000));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto error = failure(
+            Network::sendRequest(HttpMethod::get, u"/app-data"_s, false, RequestOptions().withTimeout(1)));
+        QVERIFY(error);
+        QCOMPARE(error->code, 500);
+        QVERIFY(error->details.startsWith(u"TimeoutException"_s));
+        QVERIFY2(elapsed.elapsed() < 3000, QByteArray::number(elapsed.elapsed()).constData());
+    }
+
+    void slowAnswerWithinTheTimeOutArrives()
+    {
+        _hosts->balancer().setFault(u"/app-data"_s, Fault::delay(300));
+        const JsonObject answer = runTask(
+            Network::sendRequest(HttpMethod::get, u"/app-data"_s, false, RequestOptions().withTimeout(2)));
+        QVERIFY(answer.value(u"data"_s).isMap());
+        QVERIFY(ServerUrl::useBalancer());
+    }
+
+    void returnsToBalancerAfterEightHours()
+    {
+        test::FakeClock clock;
+        ServerUrl::setClock(&clock);
+        _hosts->balancer().setFault(u"/app-data"_s, Fault::timeout().once());
+        runTask(
+            Network::sendRequest(HttpMethod::get, u"/app-data"_s, false, RequestOptions().withTimeout(1)));
+        QVERIFY(!ServerUrl::useBalancer());
+        QCOMPARE(ServerUrl::switchedAt(), clock.now());
+        const int balancerSeen = _hosts->balancer().requests().size();
+
+        clock.advanceMSecs(ServerUrl::kBackToBalancerMs);
+        runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false));
+        QCOMPARE(_hosts->balancer().requests().size(), balancerSeen);
+        QCOMPARE(_hosts->direct().requests().size(), 2);
+
+        clock.advanceMSecs(1);
+        runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false));
+        QVERIFY(ServerUrl::useBalancer());
+        QVERIFY(!ServerUrl::switchedAt().isValid());
+        QCOMPARE(_hosts->balancer().requests().size(), balancerSeen + 1);
+        QCOMPARE(_hosts->direct().requests().size(), 2);
+    }
+
+    // ---- raw downloads and the log upload
+
+    void rawRequestReturnsAnyStatusWithoutToken()
+    {
+        _hosts->signIn();
+        Fault image = Fault::answer(200, QByteArray("\x89PNG\r\n\x1a\n", 8), "image/png");
+        image.gzip = true;
+        _hosts->balancer().setFault(u"/auth/menu/m1/i/360_360_a.png"_s, image);
+
+        const HttpResponse found = runTask(Network::rawRequest(u"/auth/menu/m1/i/360_360_a.png"_s));
+        QCOMPARE(found.statusCode, 200);
+        QCOMPARE(found.body, QByteArray("\x89PNG\r\n\x1a\n", 8));
+        QCOMPARE(found.header("content-type"), QByteArray("image/png"));
+
+        const HttpResponse missing = runTask(Network::rawRequest(u"/auth/restaurant/r1/i/none.png"_s));
+        QCOMPARE(missing.statusCode, 404);
+
+        for (const RecordedRequest &request : _hosts->balancer().requests()) {
+            QVERIFY(!request.hasHeader("Authorization"));
+            QCOMPARE(request.header("Accept-Encoding"), QByteArray("gzip"));
+        }
+    }
+
+    void uploadsFileAsGzipMultipart()
+    {
+        _hosts->signIn(u"tok-up"_s);
+        const QString file = _env->root() + u"/quelby_logs.txt"_s;
+        QByteArray content;
+        for (int i = 0; i < 2000; ++i)
+            content += "2024-05-01 13:04:05.000\nline " + QByteArray::number(i) + " \xc3\xa9\n";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+        _hosts->balancer().setFault(u"/pos/logs/r1/d1"_s, Fault::jsonAnswer({{u"status"_s, u"ok"_s}}));
+
+        const JsonObject answer
+            = runTask(Network::sendFile(u"/pos/logs/r1/d1"_s, file, u"quelby_logs.txt"_s, true));
+        QCOMPARE(answer.value(u"status"_s).toString(), u"ok"_s);
+
+        const QList<RecordedRequest> seen = _hosts->balancer().requests();
+        QCOMPARE(seen.size(), 1);
+        const RecordedRequest &request = seen.first();
+        QCOMPARE(request.method, u"POST"_s);
+        QVERIFY(request.header("Content-Type").startsWith("multipart/form-data; boundary="));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok-up"));
+        QCOMPARE(request.header("Accept-Encoding"), QByteArray("gzip"));
+        QCOMPARE(request.header("Accept-Language"), QLocale::system().name().toUtf8());
+        QCOMPARE(request.files.size(), 1);
+        const RecordedRequest::File &part = request.files.first();
+        QCOMPARE(part.field, u"file"_s);
+        QCOMPARE(part.fileName, u"quelby_logs.txt.gz"_s);
+        QCOMPARE(part.contentType, u"application/octet-stream"_s);
+        QVERIFY(part.content.startsWith("\x1f\x8b"));
+        QVERIFY(part.content.size() < content.size());
+        QCOMPARE(gunzip(part.content), content);
+    }
+
+    void uploadOfMissingFileFails()
+    {
+        _hosts->signIn();
+        const auto error = failure(
+            Network::sendFile(u"/pos/logs/r1/d1"_s, _env->root() + u"/none.txt"_s, u"none.txt"_s, true));
+        QVERIFY(error);
+        QCOMPARE(error->code, 500);
+        QVERIFY(_hosts->balancer().requests().isEmpty());
+    }
+
+    void uploadRepeatsOnDirectHostWhenMarkedIdempotent()
+    {
+        _hosts->signIn();
+        const QString file = _env->root() + u"/log.txt"_s;
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("abc");
+        out.close();
+        _hosts->balancer().setFault(u"/pos/logs/r1/d1"_s, Fault::drop());
+        _hosts->direct().setFault(u"/pos/logs/r1/d1"_s, Fault::jsonAnswer({{u"status"_s, u"ok"_s}}));
+        runTask(Network::sendFile(u"/pos/logs/r1/d1"_s, file, u"log.txt"_s, true, Idempotency::idempotent));
+        QCOMPARE(_hosts->direct().requests().size(), 1);
+        QCOMPARE(gunzip(_hosts->direct().requests().first().files.value(0).content), QByteArray("abc"));
+
+        // A second upload that cannot reach the direct host names no method.
+        _hosts->direct().setFault(u"/pos/logs/r1/d1"_s, Fault::drop());
+        const auto error = failure(Network::sendFile(u"/pos/logs/r1/d1"_s, file, u"log.txt"_s, true));
+        QVERIFY(error);
+        QCOMPARE(error->details,
+            u"SocketException while sending network request "_s + _hosts->direct().baseUrl()
+                + u"/pos/logs/r1/d1"_s);
+    }
+
+    // ---- what logs show
+
+    void logsNeverShowTokens()
+    {
+        LogHelper::instance().cleanFile();
+        _hosts->signIn(u"bearer-secret-1"_s);
+        const QJsonObject session {
+            {u"user"_s, QJsonObject {{u"id"_s, u"u1"_s}, {u"token"_s, u"answer-secret-2"_s}}}};
+        _hosts->balancer().setFault(u"/auth/refresh-token"_s, Fault::jsonAnswer(session));
+        _hosts->balancer().setFault(u"/api/settings/s1"_s, Fault::jsonAnswer(session));
+
+        const QString console = captureConsole([] {
+            runTask(Network::sendRequest(HttpMethod::post, u"/auth/refresh-token"_s, true,
+                RequestOptions().withBody("{}").withAnswerCarryingToken()));
+            runTask(Network::sendRequest(HttpMethod::get, u"/api/settings/s1"_s, true));
+            // An unknown path: an error line, still without the token.
+            failure(Network::sendRequest(HttpMethod::get, u"/api/settings/s2"_s, true));
+        });
+        LogHelper::instance().flush();
+        QFile logFile(LogHelper::getFilePath());
+        QVERIFY(logFile.exists());
+        const QString file
+            = logFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(logFile.readAll()) : QString();
+
+        QVERIFY(file.contains(u"Network response error status 404"_s));
+        for (const QString &text : {console, file}) {
+            QVERIFY(!text.contains(u"bearer-secret-1"_s));
+            QVERIFY(!text.contains(u"answer-secret-2"_s));
+        }
+#ifdef QUELBY_DEV_BUILD
+        // The redacted form of the second answer is shown; the first not at all.
+        QCOMPARE(console.count(u"Network: Response json: "_s), 1);
+        QVERIFY(console.contains(u"Network: Response json: {\"user\":{\"id\":\"u1\"}}"_s));
+#endif
+    }
+
+    void personalDataInPathStaysOutOfLogs()
+    {
+        LogHelper::instance().cleanFile();
+        _hosts->signIn();
+        ServerUrl::switchBalancer();
+        const QString path = u"/auth/facturama/fiscal_regime/"_s + Network::pathSegment(u"XAXX010101000"_s);
+        _hosts->direct().setFault(u"/auth/facturama/fiscal_regime/XAXX010101000"_s, Fault::drop());
+        const auto error = failure(
+            Network::sendRequest(HttpMethod::get, path, true, RequestOptions().withPersonalDataInPath()));
+        QVERIFY(error);
+        QCOMPARE(error->details,
+            u"SocketException while sending network request get "_s + _hosts->direct().baseUrl()
+                + u"/auth/facturama/fiscal_regime/***"_s);
+        LogHelper::instance().flush();
+        QFile logFile(LogHelper::getFilePath());
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QByteArray log = logFile.readAll();
+        QVERIFY(log.contains("SocketException while sending network request get "));
+        QVERIFY(!log.contains("XAXX010101000"));
+    }
+
+    // ---- messages and the reachability probe
+
+    void messageByCode_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("-3") << -3 << u"invalidHttpMethod"_s << u"invalid_http_method"_s;
+        QTest::newRow("-1") << -1 << u"noInternetException"_s << u"no_internet_exception"_s;
+        QTest::newRow("4003") << 4003 << u"authTimeout"_s << u"wait_two_minutes"_s;
+        QTest::newRow("401") << 401 << u"unauthorized"_s << u"unauthorized"_s;
+        QTest::newRow("500") << 500 << u"internalServerError"_s << kServerTrouble;
+        QTest::newRow("504") << 504 << u"gatewayTimeout"_s << kServerTrouble;
+        QTest::newRow("unknown") << 12345 << u"commonError"_s << u"common_error"_s;
+        QTest::newRow("zero") << 0 << u"commonError"_s << u"common_error"_s;
+    }
+    void messageByCode()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const NetworkExceptionMsg &entry = NetworkExceptionMsg::getMsg(code);
+        QCOMPARE(entry.name, name);
+        QCOMPARE(entry.message, message);
+    }
+
+    void messageTexts()
+    {
+        QCOMPARE(NetworkExceptionMsg::values().size(), 13);
+        QCOMPARE(NetworkExceptionMsg::wrongAuth.toString(), u"StatusCode(4002, wrong_auth)"_s);
+        const NetworkException e(4002, u"\"wrong:auth\""_s, u"wrong_auth"_s);
+        QCOMPARE(e.toString(), u"{NetworkException: HTTP 4002: \"wrong:auth\", message: wrong_auth}"_s);
+    }
+
+    void reachabilityProbe_data()
+    {
+        QTest::addColumn<QList<bool>>("resolves");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("first resolves") << QList<bool> {true, false} << true << 1;
+        QTest::newRow("only second resolves") << QList<bool> {false, true} << true << 2;
+        QTest::newRow("neither") << QList<bool> {false, false} << false << 2;
+    }
+    void reachabilityProbe()
+    {
+        QFETCH(QList<bool>, resolves);
+        QFETCH(bool, reachable);
+        QFETCH(int, asked);
+        QStringList hosts;
+        const QStringList probes = Network::probeHosts();
+        Network::setHostResolver([&](QString host) {
+            hosts.append(host);
+            return fakeLookup(resolves.value(probes.indexOf(host)));
+        });
+        const bool result = runTask(Network::checkInternetConnection());
+        Network::setHostResolver({});
+        QCOMPARE(result, reachable);
+        QCOMPARE(hosts, probes.mid(0, asked));
+    }
+
+private:
+    template <class F> static QString captureConsole(F &&run);
+
+    std::unique_ptr<test::TestEnv> _env;
+    std::unique_ptr<test::StandinHosts> _hosts;
+};
+
+#include <cstdio>
+#include <unistd.h>
+
+template <class F> QString TestNetwork::captureConsole(F &&run)
+{
+    QTemporaryFile capture;
+    if (!capture.open())
+        return {};
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(capture.handle(), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    capture.seek(0);
+    return QString::fromUtf8(capture.readAll());
+}
+
+QTEST_GUILESS_MAIN(TestNetwork)
+#include "tst_network.moc"

@@ -1,0 +1,172 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="it" sourcelanguage="en">
+<context>
+    <name>BtnAction</name>
+    <message>
+        <source>Accept</source>
+        <translation>Accetta</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>In preparation</source>
+        <translation>In preparazione</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Pronto</translation>
+    </message>
+    <message>
+        <source>Deliver</source>
+        <translation>Consegna</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Consegnato</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Termina</translation>
+    </message>
+</context>
+<context>
+    <name>DojoMessage</name>
+    <message>
+        <source>Transaction started</source>
+        <translation>Transazione avviata</translation>
+    </message>
+    <message>
+        <source>Present card</source>
+        <translation>Presenta la carta</translation>
+    </message>
+    <message>
+        <source>Pin entry</source>
+        <translation>Inserisci PIN</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>Attendere prego</translation>
+    </message>
+    <message>
+        <source>Remove card</source>
+        <translation>Rimuovi la carta</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connessione in corso</translation>
+    </message>
+    <message>
+        <source>Connection made</source>
+        <translation>Connessione stabilita</translation>
+    </message>
+    <message>
+        <source>Approved</source>
+        <translation>Approvato</translation>
+    </message>
+    <message>
+        <source>Declined</source>
+        <translation>Rifiutato</translation>
+    </message>
+    <message>
+        <source>Signature verification in progress</source>
+        <translation>Verifica firma in corso</translation>
+    </message>
+    <message>
+        <source>Signature verification process completed</source>
+        <translation>Processo di verifica firma completato</translation>
+    </message>
+    <message>
+        <source>Signature verification process could not be completed</source>
+        <translation>Impossibile completare il processo di verifica firma</translation>
+    </message>
+    <message>
+        <source>Unsuccessful</source>
+        <translation>Non riuscito</translation>
+    </message>
+    <message>
+        <source>Retrying</source>
+        <translation>Nuovo tentativo</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Annullato</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkError</name>
+    <message>
+        <source>Invalid http method</source>
+        <translation>Metodo http non valido</translation>
+    </message>
+    <message>
+        <source>Unexpected error ocurred</source>
+        <translation>Si è verificato un errore imprevisto</translation>
+    </message>
+    <message>
+        <source>Please check your internet connection</source>
+        <translation>Controlla la tua connessione Internet</translation>
+    </message>
+    <message>
+        <source>Please confirm that you are not a robot</source>
+        <translation>Conferma di non essere un robot</translation>
+    </message>
+    <message>
+        <source>Wrong e-mail or password</source>
+        <translation>Email e/o password errata</translation>
+    </message>
+    <message>
+        <source>You have used up all your attempts, please try again in 2 minutes</source>
+        <translation>Hai esaurito tutti i tentativi, riprova tra 2 minuti</translation>
+    </message>
+    <message>
+        <source>The user is blocked, access denied</source>
+        <translation>L&apos;utente è bloccato, accesso negato</translation>
+    </message>
+    <message>
+        <source>The session has expired, please re-login the application</source>
+        <translation>La sessione è scaduta, effettua nuovamente l&apos;accesso</translation>
+    </message>
+    <message>
+        <source>The order item not found, try to repeat the action</source>
+        <translation>Elemento dell&apos;ordine non trovato, riprova l&apos;azione</translation>
+    </message>
+    <message>
+        <source>Sorry, we have a technical problems right now. Please come back a bit later.</source>
+        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
+    </message>
+</context>
+<context>
+    <name>PayError</name>
+    <message>
+        <source>Session expired</source>
+        <translation>Sessione scaduta</translation>
+    </message>
+    <message>
+        <source>Order is not found or not valid</source>
+        <translation>Ordine non trovato o non valido</translation>
+    </message>
+    <message>
+        <source>Order is locked</source>
+        <translation>Ordine bloccato</translation>
+    </message>
+    <message>
+        <source>Invalid order bill</source>
+        <translation>Conto ordine non valido</translation>
+    </message>
+    <message>
+        <source>Order is already paid</source>
+        <translation>Ordine già pagato</translation>
+    </message>
+    <message>
+        <source>Partial payment invoice not found</source>
+        <translation>Fattura pagamento parziale non trovata</translation>
+    </message>
+    <message>
+        <source>Invalid amount</source>
+        <translation>Importo non valido</translation>
+    </message>
+</context>
+</TS>
