@@ -14,6 +14,7 @@ AlertBox::AlertBox(const QColor &fill, qreal radius, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->setSizeConstraint(QLayout::SetMinimumSize);
+    setMinimumWidth(280);
     _content->setContentsMargins(24, 24, 24, 20);
     _content->setSpacing(0);
     _actions->setContentsMargins(8, 0, 8, 8);

@@ -8,10 +8,27 @@
 
 using namespace Qt::StringLiterals;
 
+// The pictures live in a static library: register them explicitly, since a
+// program that links the library would otherwise drop their initialiser.
+static void registerAssets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
 namespace quelby {
+
+void Assets::ensureRegistered()
+{
+    static const bool registered = [] {
+        registerAssets();
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
 
 QString Assets::path(const QString &name)
 {
+    ensureRegistered();
     return u":/assets/"_s + name + u".svg"_s;
 }
 

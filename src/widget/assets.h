@@ -12,6 +12,8 @@ namespace quelby {
 class Assets
 {
 public:
+    // Makes the pictures reachable under ":/assets/"; done on first use.
+    static void ensureRegistered();
     static QString path(const QString &name);
     static bool exists(const QString &name);
     // The picture drawn at the given logical size for the device pixel ratio,

@@ -80,7 +80,7 @@ void BoxButton::paintEvent(QPaintEvent *)
     QColor fill = l.fill;
     if (l.hoverFill.isValid() && underMouse() && isEnabled())
         fill = l.hoverFill;
-    if (l.shadow.isValid()) {
+    if (l.shadow.isValid() && l.fill.alpha() > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::withOpacity(l.shadow, 0.5));
         painter.drawRoundedRect(QRectF(box.translated(l.shadowOffset)).adjusted(-1, -1, 1, 1), l.radius + 1,

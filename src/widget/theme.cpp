@@ -1,5 +1,7 @@
 #include "theme.h"
 
+#include "assets.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QStyle>
@@ -11,6 +13,7 @@ namespace quelby {
 
 void Theme::apply(QApplication &app)
 {
+    Assets::ensureRegistered(); // the sheet names pictures
     app.setStyle(QStyleFactory::create(u"Fusion"_s));
     QFont base = app.font();
     base.setPixelSize(14);
@@ -124,6 +127,7 @@ void Theme::setLabelColor(QLabel *label, const QColor &color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color); // inside buttons labels draw in this role
     label->setPalette(palette);
 }
 
