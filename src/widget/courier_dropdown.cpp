@@ -75,10 +75,14 @@ void CourierDropdown::rebuild()
                       .subtitle = courierTypeText(courier.courierType),
                       .opacity = dim ? 0.6 : 1.0});
     }
-    if (_data.enableExternalCourier)
+    if (_data.enableExternalCourier || _options.value == kExternal)
         items.append({.value = kExternal, .text = tr("External Courier"), .closedText = tr("External system")});
+    // A value no entry holds (a courier blocked since) shows as none chosen.
+    bool listed = false;
+    for (const DropdownEntry &item : std::as_const(items))
+        listed = listed || item.value.toString() == _options.value;
     setItems(items);
-    setValue(_options.value);
+    setValue(listed ? _options.value : QString());
     // The outside courier cannot be changed here.
     box()->setEnabled(_options.value != kExternal);
     box()->setEntryColor(Qt::black);
