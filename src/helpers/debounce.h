@@ -49,8 +49,7 @@ private:
 namespace debounce_detail {
 template <class Arg, class Result>
 QCoro::Task<std::optional<Result>> call(std::function<QCoro::Task<Result>(Arg)> function,
-                                        std::shared_ptr<std::shared_ptr<DebounceTimer>> slot, Arg arg,
-                                        int delayMs)
+    std::shared_ptr<std::shared_ptr<DebounceTimer>> slot, Arg arg, int delayMs)
 {
     if (*slot && !(*slot)->isCompleted())
         (*slot)->cancel();
@@ -69,8 +68,8 @@ QCoro::Task<std::optional<Result>> call(std::function<QCoro::Task<Result>(Arg)> 
 // delay apart, only the last one runs it, the delay after that call; the
 // earlier calls return no result. Each wrapper has its own timer.
 template <class Arg, class Result>
-std::function<QCoro::Task<std::optional<Result>>(Arg)>
-debounce(std::function<QCoro::Task<Result>(Arg)> function, int delayMs = DebounceTimer::kDelayMs)
+std::function<QCoro::Task<std::optional<Result>>(Arg)> debounce(
+    std::function<QCoro::Task<Result>(Arg)> function, int delayMs = DebounceTimer::kDelayMs)
 {
     auto slot = std::make_shared<std::shared_ptr<DebounceTimer>>();
     return [function = std::move(function), slot, delayMs](Arg arg) {

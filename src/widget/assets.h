@@ -18,8 +18,8 @@ public:
     static bool exists(const QString &name);
     // The picture drawn at the given logical size for the device pixel ratio,
     // optionally tinted in one colour (its shape kept, its colours replaced).
-    static QPixmap pixmap(const QString &name, QSize size, qreal devicePixelRatio = 1.0,
-                          const QColor &tint = QColor());
+    static QPixmap pixmap(
+        const QString &name, QSize size, qreal devicePixelRatio = 1.0, const QColor &tint = QColor());
     static QIcon icon(const QString &name, QSize size, const QColor &tint = QColor());
 };
 

@@ -10,7 +10,7 @@
 namespace quelby {
 
 BackBar::BackBar(const QString &title, const QString &backText, std::function<void()> backAction,
-                 QWidget *action, QWidget *parent)
+    QWidget *action, QWidget *parent)
     : QWidget(parent)
     , _wide(new WideWatcher(this))
     , _back(new BarBackButton(backText, std::move(backAction), this))
@@ -40,7 +40,8 @@ void BackBar::arrange()
         const QSize hint = _action->sizeHint();
         actionWidth = qMin(hint.width(), width() / 3);
         const int actionHeight = qMin(hint.height(), kHeight);
-        _action->setGeometry(width() - actionWidth - 8, (kHeight - actionHeight) / 2, actionWidth, actionHeight);
+        _action->setGeometry(
+            width() - actionWidth - 8, (kHeight - actionHeight) / 2, actionWidth, actionHeight);
         actionWidth += 8;
     }
     // Centred on the bar, clear of both ends.

@@ -20,7 +20,7 @@ public:
     static constexpr int kHeight = 56;
 
     BackBar(const QString &title, const QString &backText, std::function<void()> backAction,
-            QWidget *action = nullptr, QWidget *parent = nullptr);
+        QWidget *action = nullptr, QWidget *parent = nullptr);
 
     BarBackButton *backButton() const { return _back; }
     QLabel *titleLabel() const { return _title; }

@@ -12,8 +12,8 @@ constexpr int kBadgeInset = 2;
 constexpr int kBadgeRoom = 8; // above and right of the box, for the badge to stand over the corner
 } // namespace
 
-BadgedButton::BadgedButton(const QString &text, const QString &badgeText, std::function<void()> action,
-                           QWidget *parent)
+BadgedButton::BadgedButton(
+    const QString &text, const QString &badgeText, std::function<void()> action, QWidget *parent)
     : BoxButton(parent)
 {
     setText(text);

@@ -13,7 +13,7 @@ class BadgedButton : public BoxButton
     Q_OBJECT
 public:
     BadgedButton(const QString &text, const QString &badgeText, std::function<void()> action,
-                 QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     CountBadge *badge() const { return _badge; }
     Look look() const override;

@@ -5,8 +5,8 @@
 
 namespace quelby {
 
-BarButton::BarButton(const QString &text, std::function<void()> action, bool active, QWidget *child,
-                     QWidget *parent)
+BarButton::BarButton(
+    const QString &text, std::function<void()> action, bool active, QWidget *child, QWidget *parent)
     : BoxButton(parent)
     , _active(active)
     , _wide(new WideWatcher(this))

@@ -13,7 +13,7 @@ class BarButton : public BoxButton
     Q_OBJECT
 public:
     BarButton(const QString &text, std::function<void()> action, bool active, QWidget *child = nullptr,
-              QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     bool isActive() const { return _active; }
     Look look() const override;

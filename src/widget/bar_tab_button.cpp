@@ -6,7 +6,7 @@
 namespace quelby {
 
 BarTabButton::BarTabButton(const QString &text, std::function<void()> action, bool active, bool done,
-                           QWidget *child, QWidget *parent)
+    QWidget *child, QWidget *parent)
     : BoxButton(parent)
     , _active(active)
     , _done(done)

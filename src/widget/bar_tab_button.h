@@ -11,7 +11,7 @@ class BarTabButton : public BoxButton
     Q_OBJECT
 public:
     BarTabButton(const QString &text, std::function<void()> action, bool active, bool done = false,
-                 QWidget *child = nullptr, QWidget *parent = nullptr);
+        QWidget *child = nullptr, QWidget *parent = nullptr);
 
     bool isActive() const { return _active; }
     bool isDone() const { return _done; }

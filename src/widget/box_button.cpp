@@ -83,8 +83,8 @@ void BoxButton::paintEvent(QPaintEvent *)
     if (l.shadow.isValid() && l.fill.alpha() > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::withOpacity(l.shadow, 0.5));
-        painter.drawRoundedRect(QRectF(box.translated(l.shadowOffset)).adjusted(-1, -1, 1, 1), l.radius + 1,
-                                l.radius + 1);
+        painter.drawRoundedRect(
+            QRectF(box.translated(l.shadowOffset)).adjusted(-1, -1, 1, 1), l.radius + 1, l.radius + 1);
         painter.setBrush(l.shadow);
         painter.drawRoundedRect(QRectF(box.translated(l.shadowOffset)), l.radius, l.radius);
     }
@@ -98,7 +98,8 @@ void BoxButton::paintEvent(QPaintEvent *)
 
     const QRect inner = box.adjusted(l.sideSpace, 0, -l.sideSpace, 0);
     const QSizeF pictureSize = l.picture.isNull() ? QSizeF() : l.picture.deviceIndependentSize();
-    const int pictureWidth = l.picture.isNull() ? 0 : int(pictureSize.width()) + (text().isEmpty() ? 0 : l.pictureGap);
+    const int pictureWidth
+        = l.picture.isNull() ? 0 : int(pictureSize.width()) + (text().isEmpty() ? 0 : l.pictureGap);
     const QFontMetrics metrics(l.font);
     const QString label = metrics.elidedText(text(), Qt::ElideRight, qMax(0, inner.width() - pictureWidth));
     const int contentWidth = pictureWidth + metrics.horizontalAdvance(label);
@@ -114,8 +115,8 @@ void BoxButton::paintEvent(QPaintEvent *)
     }
     painter.setFont(l.font);
     painter.setPen(l.label);
-    painter.drawText(QRect(x, inner.top(), inner.right() - x + 1, inner.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     label);
+    painter.drawText(QRect(x, inner.top(), inner.right() - x + 1, inner.height()),
+        Qt::AlignVCenter | Qt::AlignLeft, label);
 }
 
 } // namespace quelby

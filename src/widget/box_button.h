@@ -19,20 +19,20 @@ public:
     struct Look
     {
         QColor fill = Qt::transparent;
-        QColor hoverFill{};                  // invalid: no hover tint
-        QColor label{};
-        QColor border{};                     // invalid: no border
+        QColor hoverFill {}; // invalid: no hover tint
+        QColor label {};
+        QColor border {}; // invalid: no border
         qreal borderWidth = 1;
         qreal radius = 0;
         int sideSpace = 0;
-        QFont font{};
-        QPixmap picture{};                   // before the label
-        int pictureGap = 0;                // between picture and label
-        QMargins boxMargins{};               // space around the box inside the widget
-        int height = 48;                   // of the box
+        QFont font {};
+        QPixmap picture {}; // before the label
+        int pictureGap = 0; // between picture and label
+        QMargins boxMargins {}; // space around the box inside the widget
+        int height = 48; // of the box
         Qt::Alignment alignment = Qt::AlignCenter;
-        QColor shadow{};                     // invalid: no shadow
-        QPoint shadowOffset{};
+        QColor shadow {}; // invalid: no shadow
+        QPoint shadowOffset {};
     };
 
     explicit BoxButton(QWidget *parent = nullptr);
@@ -55,7 +55,7 @@ protected:
     void refresh();
 
 private:
-    std::function<void()> _action{};
+    std::function<void()> _action {};
     QPointer<QWidget> _child;
 };
 

@@ -11,8 +11,8 @@ class CountBadge : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CountBadge(const QString &text, const QColor &textColor = QColor(0xF2, 0xF0, 0xF0),
-                        QWidget *parent = nullptr);
+    explicit CountBadge(
+        const QString &text, const QColor &textColor = QColor(0xF2, 0xF0, 0xF0), QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QString text() const { return _text; }

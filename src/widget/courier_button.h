@@ -15,11 +15,11 @@ class CourierButton : public BoxButton
 public:
     struct Options
     {
-        QString text{};
-        std::function<void()> action{};
+        QString text {};
+        std::function<void()> action {};
         CourierBtnStyle style = CourierBtnStyle::main;
         int fontSize = 16;
-        QString icon{}; // asset name, optional
+        QString icon {}; // asset name, optional
         int height = 50;
         qreal radius = 10;
         qreal borderWidth = 1;

@@ -6,13 +6,13 @@ namespace quelby {
 
 CourierDropdown::CourierDropdown(Options options, QWidget *parent)
     : FormDropdown({.top = 10,
-                    .flex = 1,
-                    .onChanged =
-                        [onChanged = options.onChanged](const QVariant &picked) {
-                            if (onChanged)
-                                onChanged(picked.toString());
-                        }},
-                   parent)
+                       .flex = 1,
+                       .onChanged =
+                           [onChanged = options.onChanged](const QVariant &picked) {
+                               if (onChanged)
+                                   onChanged(picked.toString());
+                           }},
+        parent)
     , _options(std::move(options))
 {
     rebuild();
@@ -38,8 +38,8 @@ QString CourierDropdown::courierTypeText(CourierType type)
 QList<PosUser> CourierDropdown::couriers(const RestaurantData &data, const QString &deliveryRate)
 {
     // No delivery configuration: no restriction by type.
-    const QList<CourierType> allowed =
-        data.deliveryConfig ? data.deliveryConfig->getCourierTypes(deliveryRate) : QList<CourierType>();
+    const QList<CourierType> allowed
+        = data.deliveryConfig ? data.deliveryConfig->getCourierTypes(deliveryRate) : QList<CourierType>();
     QList<PosUser> list;
     for (const PosUser &user : data.waiters) {
         if (user.roleId != Role::courier || user.blockUser)
@@ -67,16 +67,17 @@ void CourierDropdown::setCourier(const QString &value)
 
 void CourierDropdown::rebuild()
 {
-    QList<DropdownEntry> items{{.value = QString(), .text = tr("Choose a courier")}};
+    QList<DropdownEntry> items {{.value = QString(), .text = tr("Choose a courier")}};
     for (const PosUser &courier : couriers(_data, _options.deliveryRate)) {
         const bool dim = _options.dimOtherTypes && courier.courierType != _options.courierType;
         items.append({.value = courier.id,
-                      .text = courier.name,
-                      .subtitle = courierTypeText(courier.courierType),
-                      .opacity = dim ? 0.6 : 1.0});
+            .text = courier.name,
+            .subtitle = courierTypeText(courier.courierType),
+            .opacity = dim ? 0.6 : 1.0});
     }
     if (_data.enableExternalCourier || _options.value == kExternal)
-        items.append({.value = kExternal, .text = tr("External Courier"), .closedText = tr("External system")});
+        items.append(
+            {.value = kExternal, .text = tr("External Courier"), .closedText = tr("External system")});
     // A value no entry holds (a courier blocked since) shows as none chosen.
     bool listed = false;
     for (const DropdownEntry &item : std::as_const(items))

@@ -21,18 +21,18 @@ public:
 
     struct Options
     {
-        QString value{}; // user id, "external", or empty for none
+        QString value {}; // user id, "external", or empty for none
         CourierType courierType = CourierType::none;
-        QString deliveryRate{};
+        QString deliveryRate {};
         bool dimOtherTypes = false;
-        std::function<void(const QString &)> onChanged{};
+        std::function<void(const QString &)> onChanged {};
     };
 
     struct RestaurantData
     {
-        QList<PosUser> waiters{};
-        std::optional<PosDeliveryConfig> deliveryConfig{};
-        QString restaurantId{};
+        QList<PosUser> waiters {};
+        std::optional<PosDeliveryConfig> deliveryConfig {};
+        QString restaurantId {};
         bool enableExternalCourier = false;
     };
 

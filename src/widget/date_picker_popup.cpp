@@ -5,8 +5,8 @@
 
 namespace quelby {
 
-DatePickerPopup::DatePickerPopup(QDate initial, QDate first, QDate last, std::function<void(QDate)> onPicked,
-                                 QWidget *parent)
+DatePickerPopup::DatePickerPopup(
+    QDate initial, QDate first, QDate last, std::function<void(QDate)> onPicked, QWidget *parent)
     : PopupFrame(parent)
     , _calendar(new QCalendarWidget)
     , _onPicked(std::move(onPicked))

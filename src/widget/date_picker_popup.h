@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDate>
 #include "popup_frame.h"
-
+#include <QDate>
 
 #include <functional>
 
@@ -17,7 +16,7 @@ class DatePickerPopup : public PopupFrame
     Q_OBJECT
 public:
     DatePickerPopup(QDate initial, QDate first, QDate last, std::function<void(QDate)> onPicked,
-                    QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     QCalendarWidget *calendar() const { return _calendar; }
     // Confirms the day as if the user had clicked it.
@@ -27,7 +26,7 @@ public:
 
 private:
     QCalendarWidget *_calendar;
-    std::function<void(QDate)> _onPicked{};
+    std::function<void(QDate)> _onPicked {};
 };
 
 } // namespace quelby

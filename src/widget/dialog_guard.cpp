@@ -10,8 +10,7 @@ namespace quelby {
 DialogGuard::DialogGuard(QString showName, QString dismissName)
     : _showName(std::move(showName))
     , _dismissName(std::move(dismissName))
-{
-}
+{ }
 
 DialogGuard &DialogGuard::message()
 {

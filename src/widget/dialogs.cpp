@@ -59,7 +59,8 @@ Navigator *navigatorOf(QWidget *context, const QString &function)
 }
 
 // Shows the route as the guard's dialog; logs the closed line when it goes.
-QCoro::Task<> present(DialogGuard &guard, Navigator *navigator, OverlayRoute *route, const QString &closedLine)
+QCoro::Task<> present(
+    DialogGuard &guard, Navigator *navigator, OverlayRoute *route, const QString &closedLine)
 {
     guard.hold(route);
     if (!closedLine.isEmpty())
@@ -72,17 +73,17 @@ QCoro::Task<> present(DialogGuard &guard, Navigator *navigator, OverlayRoute *ro
 SmallButton *dialogButton(const QString &label, BtnStyle style, std::function<void()> action)
 {
     return new SmallButton({.text = label,
-                            .action = std::move(action),
-                            .style = style,
-                            .fontSize = 17,
-                            .height = 48,
-                            .radius = 10,
-                            .noShadow = true,
-                            .sideSpace = 16});
+        .action = std::move(action),
+        .style = style,
+        .fontSize = 17,
+        .height = 48,
+        .radius = 10,
+        .noShadow = true,
+        .sideSpace = 16});
 }
 
-QLabel *wrappedLabel(const QString &content, int pixelSize, const QColor &color,
-                     QFont::Weight weight = QFont::Normal)
+QLabel *wrappedLabel(
+    const QString &content, int pixelSize, const QColor &color, QFont::Weight weight = QFont::Normal)
 {
     auto *label = Theme::label(content, pixelSize, color, weight);
     label->setWordWrap(true);
@@ -129,8 +130,8 @@ OverlayRoute *bottomSheet(const QString &title, QWidget *content)
 
 } // namespace
 
-QCoro::Task<> showMessageDialog(QWidget *context, const QString &message, const QString &buttonText,
-                                MessageDialogOptions options)
+QCoro::Task<> showMessageDialog(
+    QWidget *context, const QString &message, const QString &buttonText, MessageDialogOptions options)
 {
     logd(u"showAckDialog - "_s + message);
     DialogGuard &guard = DialogGuard::message();
@@ -151,16 +152,16 @@ QCoro::Task<> showMessageDialog(QWidget *context, const QString &message, const 
 
     QList<QWidget *> actions;
     actions.append(dialogButton(buttonText, BtnStyle::red,
-                                then([navigator] { dismissMessageDialog(navigator); }, options.ackCallback)));
+        then([navigator] { dismissMessageDialog(navigator); }, options.ackCallback)));
     if (options.switchMode) {
         QPointer<Navigator> where = navigator;
         actions.append(dialogButton(text("Continue offline"), BtnStyle::red, [where] {
             dismissMessageDialog(where);
             if (!where)
                 return;
-            fireAndForget(NavigatorHelper::clearStackAndGo(
-                              where, routes::login, LoginScreenArg{.offline = true, .queue = false, .skipPin = true}),
-                          u"showMessageDialog switchMode"_s);
+            fireAndForget(NavigatorHelper::clearStackAndGo(where, routes::login,
+                              LoginScreenArg {.offline = true, .queue = false, .skipPin = true}),
+                u"showMessageDialog switchMode"_s);
         }));
     }
     box->setActions(actions, AlertBox::Actions::spread);
@@ -180,8 +181,8 @@ QCoro::Task<> showMessageDialog(QWidget *context, const QString &message, const 
     return present(guard, navigator, route, u"Ack dialog has been dismissed"_s);
 }
 
-void confirmDialog(QWidget *context, const QString &message, std::function<void()> onConfirm,
-                   ConfirmDialogOptions options)
+void confirmDialog(
+    QWidget *context, const QString &message, std::function<void()> onConfirm, ConfirmDialogOptions options)
 {
     logd(u"confirmDialog - "_s + message);
     DialogGuard &guard = DialogGuard::confirm();
@@ -197,15 +198,16 @@ void confirmDialog(QWidget *context, const QString &message, std::function<void(
     const QString cancelText = options.cancelButtonText.isEmpty() ? text("No") : options.cancelButtonText;
     const QString confirmText = options.confirmButtonText.isEmpty() ? text("Yes") : options.confirmButtonText;
     box->setActions({dialogButton(cancelText, BtnStyle::white, then(dismiss, options.cancelCallback)),
-                     dialogButton(confirmText, BtnStyle::red, then(dismiss, std::move(onConfirm)))},
-                    AlertBox::Actions::end);
+                        dialogButton(confirmText, BtnStyle::red, then(dismiss, std::move(onConfirm)))},
+        AlertBox::Actions::end);
     route->setFitter([label](QSize area) { fitTextWidth(label, area); });
     route->setBox(box, OverlayRoute::Placement::center);
-    fireAndForget(present(guard, navigator, route, u"Confirm dialog has been dismissed"_s), u"confirmDialog"_s);
+    fireAndForget(
+        present(guard, navigator, route, u"Confirm dialog has been dismissed"_s), u"confirmDialog"_s);
 }
 
-QCoro::Task<> showPromptDialog(QWidget *context, const QString &title, QWidget *content,
-                               PromptDialogOptions options)
+QCoro::Task<> showPromptDialog(
+    QWidget *context, const QString &title, QWidget *content, PromptDialogOptions options)
 {
     logd(u"showPromptDialog - "_s + title);
     DialogGuard &guard = DialogGuard::prompt();
@@ -218,15 +220,16 @@ QCoro::Task<> showPromptDialog(QWidget *context, const QString &title, QWidget *
         return present(guard, navigator, bottomSheet(title, content), QString());
 
     auto *route = new OverlayRoute;
-    auto *box = new HeaderDialogBox(
-        title, 350, then([navigator] { dismissPromptDialog(navigator); }, options.cancelCallback), Qt::white, 10);
+    auto *box = new HeaderDialogBox(title, 350,
+        then([navigator] { dismissPromptDialog(navigator); }, options.cancelCallback), Qt::white, 10);
     box->setContent(content);
     route->setFitter([box](QSize area) { box->fit(area, qMin(520, area.height() - 140)); });
     route->setBox(box, OverlayRoute::Placement::center);
     return present(guard, navigator, route, u"promptDialog dialog has been dismissed"_s);
 }
 
-QCoro::Task<> showFormDialog(QWidget *context, const QString &title, QWidget *content, FormDialogOptions options)
+QCoro::Task<> showFormDialog(
+    QWidget *context, const QString &title, QWidget *content, FormDialogOptions options)
 {
     logd(u"showFormDialog - "_s + title);
     DialogGuard &guard = DialogGuard::form();
@@ -235,7 +238,7 @@ QCoro::Task<> showFormDialog(QWidget *context, const QString &title, QWidget *co
         return refuse(content);
 
     auto *route = new FormDialogRoute(title, content, options.width, options.height,
-                                      then([navigator] { dismissFormDialog(navigator); }, options.cancelCallback));
+        then([navigator] { dismissFormDialog(navigator); }, options.cancelCallback));
     return present(guard, navigator, route, u"Form dialog has been dismissed"_s);
 }
 
@@ -262,11 +265,12 @@ void loadingDialog(QWidget *context, const QString &message, std::function<void(
     cancel->setPalette(palette);
     cancel->setMinimumHeight(40);
     QObject::connect(cancel, &QPushButton::clicked,
-                     then([navigator] { dismissLoadingDialog(navigator); }, std::move(onCancel)));
+        then([navigator] { dismissLoadingDialog(navigator); }, std::move(onCancel)));
     box->setActions({cancel}, AlertBox::Actions::end);
     route->setFitter([label](QSize area) { fitTextWidth(label, area); });
     route->setBox(box, OverlayRoute::Placement::center);
-    fireAndForget(present(guard, navigator, route, u"Loading dialog has been dismissed"_s), u"loadingDialog"_s);
+    fireAndForget(
+        present(guard, navigator, route, u"Loading dialog has been dismissed"_s), u"loadingDialog"_s);
 }
 
 QCoro::Task<> showBlockingDialog(QWidget *context, const QString &title, QWidget *content)
@@ -286,7 +290,7 @@ QCoro::Task<> showBlockingDialog(QWidget *context, const QString &title, QWidget
 }
 
 void courierConfirmDialog(QWidget *context, const QString &title, const QString &message,
-                          std::function<void()> onConfirm, const QString &cancelText, const QString &confirmText)
+    std::function<void()> onConfirm, const QString &cancelText, const QString &confirmText)
 {
     logd(u"courierDialog - "_s + title + u' ' + message);
     DialogGuard &guard = DialogGuard::courier();
@@ -331,8 +335,8 @@ void courierConfirmDialog(QWidget *context, const QString &title, const QString 
     confirm->setFixedWidth(buttonWidth);
     box->setActions({cancel, confirm}, AlertBox::Actions::center, 10);
     route->setBox(box, OverlayRoute::Placement::center);
-    fireAndForget(present(guard, navigator, route, u"courierDialog dialog has been dismissed"_s),
-                  u"courierDialog"_s);
+    fireAndForget(
+        present(guard, navigator, route, u"courierDialog dialog has been dismissed"_s), u"courierDialog"_s);
 }
 
 void showNotificationsDialog(QWidget *context)
@@ -345,7 +349,8 @@ void showNotificationsDialog(QWidget *context)
     route->setDismissOnTapOutside(true);
     // The notification list takes the placeholder's place once it exists.
     route->setBox(new NotificationsListPlaceholder, OverlayRoute::Placement::topRight);
-    QObject::connect(route, &OverlayRoute::finished, [] { logd(u"Notifications dialog has been dismissed"_s); });
+    QObject::connect(
+        route, &OverlayRoute::finished, [] { logd(u"Notifications dialog has been dismissed"_s); });
     navigator->openOverlay(route);
 }
 

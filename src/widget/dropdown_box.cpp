@@ -5,8 +5,8 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace quelby {
 
@@ -20,8 +20,7 @@ public:
     explicit EntryDelegate(DropdownBox *box)
         : QStyledItemDelegate(box)
         , _box(box)
-    {
-    }
+    { }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -42,7 +41,8 @@ public:
         painter->setOpacity(entry->opacity);
         QRect area = option.rect.adjusted(14, 0, -14, 0);
         if (!entry->icon.isEmpty()) {
-            const QPixmap picture = Assets::pixmap(entry->icon, QSize(24, 16), painter->device()->devicePixelRatioF());
+            const QPixmap picture
+                = Assets::pixmap(entry->icon, QSize(24, 16), painter->device()->devicePixelRatioF());
             painter->drawPixmap(area.left(), area.center().y() - 8, picture);
             area.setLeft(area.left() + 24 + 10);
         }
@@ -56,16 +56,17 @@ public:
         }
         if (entry->subtitle.isEmpty()) {
             painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                              metrics.elidedText(entry->text, Qt::ElideRight, area.width()));
+                metrics.elidedText(entry->text, Qt::ElideRight, area.width()));
         } else {
             const QFont small = Theme::font(12);
             const int smallHeight = QFontMetrics(small).height();
             const int top = area.center().y() - (metrics.height() + smallHeight) / 2;
-            painter->drawText(QRect(area.left(), top, area.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                              metrics.elidedText(entry->text, Qt::ElideRight, area.width()));
+            painter->drawText(QRect(area.left(), top, area.width(), metrics.height()),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                metrics.elidedText(entry->text, Qt::ElideRight, area.width()));
             painter->setFont(small);
             painter->drawText(QRect(area.left(), top + metrics.height(), area.width(), smallHeight),
-                              Qt::AlignLeft | Qt::AlignVCenter, entry->subtitle);
+                Qt::AlignLeft | Qt::AlignVCenter, entry->subtitle);
         }
         painter->restore();
     }
@@ -145,7 +146,8 @@ void DropdownBox::paintEvent(QPaintEvent *)
     option.currentText.clear();
     option.currentIcon = QIcon();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect textRect = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect textRect
+        = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     const int index = currentIndex();
     QColor color = palette().color(QPalette::Text);
     if (index < 0)
@@ -155,7 +157,7 @@ void DropdownBox::paintEvent(QPaintEvent *)
     painter.setPen(color);
     painter.setFont(font());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(shownText(), Qt::ElideRight, textRect.width()));
+        fontMetrics().elidedText(shownText(), Qt::ElideRight, textRect.width()));
 }
 
 } // namespace quelby

@@ -27,7 +27,11 @@ public:
     QVariant value() const;
     // The text the closed chooser shows now.
     QString shownText() const;
-    void setPlaceholder(const QString &placeholder) { _placeholder = placeholder; update(); }
+    void setPlaceholder(const QString &placeholder)
+    {
+        _placeholder = placeholder;
+        update();
+    }
     // The font of the open list; the closed chooser follows the style sheet.
     void setEntryFont(const QFont &font) { _entryFont = font; }
     QFont entryFont() const { return _entryFont.value_or(font()); }

@@ -10,12 +10,12 @@ namespace quelby {
 // open list and in the closed chooser.
 struct DropdownEntry
 {
-    QVariant value{};
-    QString text{};
-    QString subtitle{};   // a second, smaller line under the text
-    QString trailing{};   // at the right end of the row
-    QString icon{};       // asset name before the text
-    QString closedText{}; // shown by the closed chooser; empty: the text
+    QVariant value {};
+    QString text {};
+    QString subtitle {}; // a second, smaller line under the text
+    QString trailing {}; // at the right end of the row
+    QString icon {}; // asset name before the text
+    QString closedText {}; // shown by the closed chooser; empty: the text
     qreal opacity = 1.0;
 
     QString shownClosed() const { return closedText.isEmpty() ? text : closedText; }

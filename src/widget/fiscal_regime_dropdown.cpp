@@ -9,20 +9,20 @@ namespace quelby {
 
 FiscalRegimeDropdown::FiscalRegimeDropdown(Options options, QWidget *parent)
     : FormDropdown({.value = QString(),
-                    .label = tr("Fiscal regime"),
-                    .left = options.left,
-                    .top = 10,
-                    .flex = 1,
-                    .onChanged =
-                        [onChanged = options.onChanged](const QVariant &picked) {
-                            if (onChanged)
-                                onChanged(picked.toString());
-                        },
-                    .validator =
-                        [validator = options.validator](const QVariant &value) {
-                            return validator ? validator(value.toString()) : QString();
-                        }},
-                   parent)
+                       .label = tr("Fiscal regime"),
+                       .left = options.left,
+                       .top = 10,
+                       .flex = 1,
+                       .onChanged =
+                           [onChanged = options.onChanged](const QVariant &picked) {
+                               if (onChanged)
+                                   onChanged(picked.toString());
+                           },
+                       .validator =
+                           [validator = options.validator](const QVariant &value) {
+                               return validator ? validator(value.toString()) : QString();
+                           }},
+        parent)
     , _options(std::move(options))
 {
     fireAndForget(load(_options.taxId, ++_request), QStringLiteral("FiscalRegimeDropdown"));
@@ -66,7 +66,7 @@ QCoro::Task<> FiscalRegimeDropdown::load(QString taxId, quint64 request)
 void FiscalRegimeDropdown::showRegimes(const QList<FiscalRegime> &regimes)
 {
     _regimes = regimes;
-    QList<DropdownEntry> entries{{.value = QString(), .text = tr("Fiscal regime")}};
+    QList<DropdownEntry> entries {{.value = QString(), .text = tr("Fiscal regime")}};
     bool listed = _options.value.isEmpty();
     for (const FiscalRegime &regime : regimes) {
         entries.append({.value = regime.value, .text = regime.name});

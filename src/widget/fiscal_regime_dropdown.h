@@ -19,12 +19,12 @@ public:
 
     struct Options
     {
-        QString taxId{};
-        QString value{};
+        QString taxId {};
+        QString value {};
         int left = 0;
-        std::function<void(const QString &)> onChanged{};
-        std::function<QString(const QString &)> validator{};
-        Fetch fetch{};
+        std::function<void(const QString &)> onChanged {};
+        std::function<QString(const QString &)> validator {};
+        Fetch fetch {};
     };
 
     explicit FiscalRegimeDropdown(Options options, QWidget *parent = nullptr);

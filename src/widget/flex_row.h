@@ -16,7 +16,7 @@ class FlexRow : public QWidget
     Q_OBJECT
 public:
     explicit FlexRow(const QList<QWidget *> &parts = {}, Qt::Alignment crossAlignment = Qt::AlignTop,
-                     QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     void addPart(QWidget *part);
     bool isRow() const;

@@ -10,7 +10,7 @@
 namespace quelby {
 
 FormButtonGroup::FormButtonGroup(const QVariant &value, const QVariantList &items,
-                                 std::function<void(const QVariant &)> onSelect, QWidget *parent)
+    std::function<void(const QVariant &)> onSelect, QWidget *parent)
     : QWidget(parent)
     , _value(value)
     , _scroll(new QScrollArea(this))
@@ -22,17 +22,18 @@ FormButtonGroup::FormButtonGroup(const QVariant &value, const QVariantList &item
     for (const QVariant &item : items) {
         const bool chosen = item.toString() == value.toString();
         auto *button = new SmallButton({.text = item.toString(),
-                                        .action = [onSelect, item] {
-                                            if (onSelect)
-                                                onSelect(item);
-                                        },
-                                        .style = chosen ? BtnStyle::red : BtnStyle::white,
-                                        .fontSize = 16,
-                                        .width = 64,
-                                        .height = 48,
-                                        .radius = 10,
-                                        .noSideSpace = true,
-                                        .noShadow = true});
+            .action =
+                [onSelect, item] {
+                    if (onSelect)
+                        onSelect(item);
+                },
+            .style = chosen ? BtnStyle::red : BtnStyle::white,
+            .fontSize = 16,
+            .width = 64,
+            .height = 48,
+            .radius = 10,
+            .noSideSpace = true,
+            .noShadow = true});
         _buttons.append(button);
         layout->addWidget(button);
     }

@@ -18,8 +18,8 @@ class FormButtonGroup : public QWidget
 {
     Q_OBJECT
 public:
-    FormButtonGroup(const QVariant &value, const QVariantList &items, std::function<void(const QVariant &)> onSelect,
-                    QWidget *parent = nullptr);
+    FormButtonGroup(const QVariant &value, const QVariantList &items,
+        std::function<void(const QVariant &)> onSelect, QWidget *parent = nullptr);
 
     QList<SmallButton *> buttons() const { return _buttons; }
     // The button whose item has the text, if any.

@@ -13,7 +13,8 @@ constexpr int kCloseSide = 48;
 constexpr qreal kRadius = 5;
 } // namespace
 
-FormDialogHeader::FormDialogHeader(const QString &title, int width, std::function<void()> close, QWidget *parent)
+FormDialogHeader::FormDialogHeader(
+    const QString &title, int width, std::function<void()> close, QWidget *parent)
     : RoundedBox(Theme::paleGreen, kRadius, Corners::top, parent)
     , _width(width)
     , _title(Theme::label(title, 20, Theme::darkGrey, QFont::Normal, this))

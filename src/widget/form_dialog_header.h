@@ -17,8 +17,8 @@ class FormDialogHeader : public RoundedBox
 public:
     static constexpr int kHeight = 70;
 
-    FormDialogHeader(const QString &title, int width, std::function<void()> close = {},
-                     QWidget *parent = nullptr);
+    FormDialogHeader(
+        const QString &title, int width, std::function<void()> close = {}, QWidget *parent = nullptr);
 
     QLabel *titleLabel() const { return _title; }
     QToolButton *closeButton() const { return _close; }

@@ -11,7 +11,7 @@
 namespace quelby {
 
 FormDialogRoute::FormDialogRoute(const QString &title, QWidget *content, int width, std::optional<int> height,
-                                 std::function<void()> close, QWidget *parent)
+    std::function<void()> close, QWidget *parent)
     : OverlayRoute(parent)
     , _title(title)
     , _width(width)

@@ -16,7 +16,7 @@ class FormDialogRoute : public OverlayRoute
     Q_OBJECT
 public:
     FormDialogRoute(const QString &title, QWidget *content, int width, std::optional<int> height,
-                    std::function<void()> close, QWidget *parent = nullptr);
+        std::function<void()> close, QWidget *parent = nullptr);
 
     bool isPage() const { return _page; }
     QWidget *content() const { return _content; }
@@ -33,7 +33,7 @@ private:
     QString _title;
     int _width;
     std::optional<int> _height;
-    std::function<void()> _close{};
+    std::function<void()> _close {};
     QPointer<QWidget> _content;
     QPointer<QWidget> _frame;
     HeaderDialogBox *_dialog = nullptr;

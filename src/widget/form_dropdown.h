@@ -15,15 +15,15 @@ class FormDropdown : public FormFieldFrame
 public:
     struct Options
     {
-        QVariant value{};
-        QString label{};
+        QVariant value {};
+        QString label {};
         int left = 0;
         int top = 10;
         int flex = 1;
-        QList<DropdownEntry> items{};
-        std::function<void(const QVariant &)> onChanged{};
-        std::function<QString(const QVariant &)> validator{}; // error text, or empty
-        QString placeholder{}; // shown while nothing is chosen
+        QList<DropdownEntry> items {};
+        std::function<void(const QVariant &)> onChanged {};
+        std::function<QString(const QVariant &)> validator {}; // error text, or empty
+        QString placeholder {}; // shown while nothing is chosen
     };
 
     explicit FormDropdown(Options options, QWidget *parent = nullptr);

@@ -58,7 +58,7 @@ FormInput::FormInput(Options options, QWidget *parent)
             fitHeight();
         });
         connect(_multi->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                &FormInput::fitHeight);
+            &FormInput::fitHeight);
         setField(_multi);
         fitHeight();
     }

@@ -23,17 +23,17 @@ public:
 
     struct Options
     {
-        QString value{};
-        QString label{};
-        QString hint{};
+        QString value {};
+        QString label {};
+        QString hint {};
         int left = 0;
         int top = 10;
-        std::optional<int> maxLines{};
+        std::optional<int> maxLines {};
         bool readOnly = false;
         KeyboardType keyboardType = KeyboardType::text;
-        QList<Filter> inputFormatters{}; // each edit passes through them in order
-        std::function<void(const QString &)> onChanged{};
-        std::function<QString(const QString &)> validator{}; // error text, or empty
+        QList<Filter> inputFormatters {}; // each edit passes through them in order
+        std::function<void(const QString &)> onChanged {};
+        std::function<QString(const QString &)> validator {}; // error text, or empty
         int flex = 1;
     };
 

@@ -51,10 +51,13 @@ DatePickerPopup *FormInputDate::openPicker()
         return nullptr;
     const QDate day = pickerDay(_options.value, clock().now().date());
     QPointer<FormInputDate> self = this;
-    auto *popup = new DatePickerPopup(day, _options.firstDate, _options.lastDate, [self](QDate picked) {
-        if (self)
-            self->picked(picked);
-    }, this);
+    auto *popup = new DatePickerPopup(
+        day, _options.firstDate, _options.lastDate,
+        [self](QDate picked) {
+            if (self)
+                self->picked(picked);
+        },
+        this);
     popup->showUnder(line());
     return popup;
 }

@@ -17,11 +17,11 @@ class FormInputDate : public PickerField
 public:
     struct Options
     {
-        QString value{};
-        QString label{};
-        QDate firstDate{};
-        QDate lastDate{};
-        std::function<void(const QString &)> onChanged{};
+        QString value {};
+        QString label {};
+        QDate firstDate {};
+        QDate lastDate {};
+        std::function<void(const QString &)> onChanged {};
         int flex = 1;
         bool disabled = false;
         const Clock *clock = nullptr; // the system clock when none

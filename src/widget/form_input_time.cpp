@@ -47,11 +47,14 @@ TimePickerPopup *FormInputTime::openPicker()
     const QTime now = clock().now().time();
     const QTime start = _options.value.isEmpty() ? now : timeOf(_options.value, now);
     QPointer<FormInputTime> self = this;
-    auto *popup = new TimePickerPopup(QTime(start.hour(), start.minute()), [self](QTime picked) {
-        // Only while the field is still on screen.
-        if (self)
-            self->picked(picked);
-    }, this);
+    auto *popup = new TimePickerPopup(
+        QTime(start.hour(), start.minute()),
+        [self](QTime picked) {
+            // Only while the field is still on screen.
+            if (self)
+                self->picked(picked);
+        },
+        this);
     popup->showUnder(line());
     return popup;
 }

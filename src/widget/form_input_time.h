@@ -18,9 +18,9 @@ class FormInputTime : public PickerField
 public:
     struct Options
     {
-        QString value{};
-        std::function<void(const QString &)> onChanged{};
-        std::function<QString(const QString &)> validator{};
+        QString value {};
+        std::function<void(const QString &)> onChanged {};
+        std::function<QString(const QString &)> validator {};
         int flex = 1;
         bool disabled = false;
         const Clock *clock = nullptr; // the system clock when none

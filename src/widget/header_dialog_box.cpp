@@ -6,8 +6,8 @@
 
 namespace quelby {
 
-HeaderDialogBox::HeaderDialogBox(const QString &title, int width, std::function<void()> close, const QColor &fill,
-                                 qreal radius, QWidget *parent)
+HeaderDialogBox::HeaderDialogBox(const QString &title, int width, std::function<void()> close,
+    const QColor &fill, qreal radius, QWidget *parent)
     : RoundedBox(fill, radius, Corners::all, parent)
     , _width(width)
     , _header(new FormDialogHeader(title, width, std::move(close)))

@@ -16,8 +16,8 @@ class HeaderDialogBox : public RoundedBox
 {
     Q_OBJECT
 public:
-    HeaderDialogBox(const QString &title, int width, std::function<void()> close, const QColor &fill, qreal radius,
-                    QWidget *parent = nullptr);
+    HeaderDialogBox(const QString &title, int width, std::function<void()> close, const QColor &fill,
+        qreal radius, QWidget *parent = nullptr);
 
     void setContent(QWidget *content);
     // Gives the content back (unparented) so another frame can hold it.

@@ -35,8 +35,9 @@ Highlight::Highlight(const QString &text, const QString &search, QWidget *parent
     QString html;
     for (const Part &part : std::as_const(_parts)) {
         const QString escaped = part.text.toHtmlEscaped();
-        html += part.marked ? QStringLiteral("<span style=\"color:%1\">%2</span>").arg(Theme::red.name(), escaped)
-                            : escaped;
+        html += part.marked
+            ? QStringLiteral("<span style=\"color:%1\">%2</span>").arg(Theme::red.name(), escaped)
+            : escaped;
     }
     setText(QStringLiteral("<span style=\"color:black\">%1</span>").arg(html));
 }

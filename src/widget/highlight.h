@@ -12,7 +12,7 @@ class Highlight : public QLabel
 public:
     struct Part
     {
-        QString text{};
+        QString text {};
         bool marked = false;
         bool operator==(const Part &) const = default;
     };

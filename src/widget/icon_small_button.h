@@ -15,15 +15,15 @@ class IconSmallButton : public BoxButton
 public:
     struct Options
     {
-        QString text{};
-        QString icon{}; // asset name, optional
-        QString prefix{};
-        std::function<void()> action{};
+        QString text {};
+        QString icon {}; // asset name, optional
+        QString prefix {};
+        std::function<void()> action {};
         int fontSize = 16;
         int height = 48;
         bool disabled = false;
         IconBtnStyle style = IconBtnStyle::main;
-        QColor hoverColor{}; // invalid: the style's
+        QColor hoverColor {}; // invalid: the style's
     };
 
     explicit IconSmallButton(Options options, QWidget *parent = nullptr);

@@ -13,8 +13,8 @@ namespace quelby {
 QList<LangDropdown::Language> LangDropdown::languages()
 {
     return {{QStringLiteral("es"), QStringLiteral("Español")},
-            {QStringLiteral("en"), QStringLiteral("English")},
-            {QStringLiteral("it"), QStringLiteral("Italiano")}};
+        {QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("it"), QStringLiteral("Italiano")}};
 }
 
 QString LangDropdown::nameOf(const QString &code)
@@ -26,8 +26,8 @@ QString LangDropdown::nameOf(const QString &code)
     return {};
 }
 
-LangDropdown::LangDropdown(std::function<void(const QString &)> setLocale, const QString &current,
-                           QWidget *parent)
+LangDropdown::LangDropdown(
+    std::function<void(const QString &)> setLocale, const QString &current, QWidget *parent)
     : QWidget(parent)
     , _setLocale(std::move(setLocale))
     , _button(new QPushButton(this))

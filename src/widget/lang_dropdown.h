@@ -17,8 +17,8 @@ class LangDropdown : public QWidget
 public:
     struct Language
     {
-        QString code{};
-        QString name{};
+        QString code {};
+        QString name {};
     };
     // In the menu's order; the names are the same in every language.
     static QList<Language> languages();
@@ -28,7 +28,7 @@ public:
     // `setLocale` switches the application's language to the picked code.
     // `current` is the language shown; empty: the default locale's.
     explicit LangDropdown(std::function<void(const QString &)> setLocale, const QString &current = {},
-                          QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     QString current() const { return _current; }
     // The application's language changed.
@@ -41,7 +41,7 @@ public:
 private:
     void toggleMenu();
 
-    std::function<void(const QString &)> _setLocale{};
+    std::function<void(const QString &)> _setLocale {};
     QString _current;
     QPushButton *_button;
     QMenu *_menu;

@@ -9,8 +9,7 @@ namespace quelby {
 
 Loader::Loader(QWidget *parent)
     : Loader(Theme::main, 36, 20, parent)
-{
-}
+{ }
 
 Loader::Loader(const QColor &color, int diameter, int margin, QWidget *parent)
     : QWidget(parent)
@@ -50,12 +49,12 @@ void Loader::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int stroke = _diameter >= 24 ? 4 : 2;
-    const QRectF ring(QPointF((width() - _diameter) / 2.0, (height() - _diameter) / 2.0),
-                      QSizeF(_diameter, _diameter));
+    const QRectF ring(
+        QPointF((width() - _diameter) / 2.0, (height() - _diameter) / 2.0), QSizeF(_diameter, _diameter));
     painter.setPen(QPen(_color, stroke, Qt::SolidLine, Qt::RoundCap));
     const int start = _turn->currentValue().toInt();
-    painter.drawArc(ring.adjusted(stroke / 2.0, stroke / 2.0, -stroke / 2.0, -stroke / 2.0), -start * 16,
-                    270 * 16);
+    painter.drawArc(
+        ring.adjusted(stroke / 2.0, stroke / 2.0, -stroke / 2.0, -stroke / 2.0), -start * 16, 270 * 16);
 }
 
 } // namespace quelby

@@ -16,12 +16,12 @@ class LoginInput : public QLineEdit
 public:
     struct Options
     {
-        QString value{};
-        QString hint{};
+        QString value {};
+        QString hint {};
         bool obscure = false;
         bool readOnly = false;
         bool error = false;
-        std::function<void(const QString &)> onChanged{};
+        std::function<void(const QString &)> onChanged {};
     };
 
     explicit LoginInput(Options options, QWidget *parent = nullptr);

@@ -34,12 +34,11 @@ public:
 
     // A route whose page takes an argument record of type Arg. Opened
     // without an argument it gets Arg's defaults.
-    template <class Arg>
-    void addRoute(const QString &name, std::function<QWidget *(const Arg &)> build)
+    template <class Arg> void addRoute(const QString &name, std::function<QWidget *(const Arg &)> build)
     {
         addBuilder(name, [name, build = std::move(build)](const std::any &argument) -> QWidget * {
             if (!argument.has_value())
-                return build(Arg{});
+                return build(Arg {});
             if (const Arg *typed = std::any_cast<Arg>(&argument))
                 return build(*typed);
             reportWrongArgument(name);

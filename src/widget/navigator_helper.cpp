@@ -16,14 +16,14 @@ QCoro::Task<> NavigatorHelper::clearStackAndGoToPage(QWidget *context, QWidget *
     return replace(context, page, {}, {}, guarded);
 }
 
-QCoro::Task<> NavigatorHelper::clearStackAndGo(QWidget *context, const QString &route, const std::any &argument,
-                                               bool guarded)
+QCoro::Task<> NavigatorHelper::clearStackAndGo(
+    QWidget *context, const QString &route, const std::any &argument, bool guarded)
 {
     return replace(context, nullptr, route, argument, guarded);
 }
 
-QCoro::Task<> NavigatorHelper::replace(QWidget *context, QWidget *page, QString route, std::any argument,
-                                       bool guarded)
+QCoro::Task<> NavigatorHelper::replace(
+    QWidget *context, QWidget *page, QString route, std::any argument, bool guarded)
 {
     const auto drop = [](QWidget *unused) {
         if (unused && !unused->parent())

@@ -19,14 +19,14 @@ public:
     // under way (its page fading in) does nothing; the page is then dropped.
     static QCoro::Task<> clearStackAndGoToPage(QWidget *context, QWidget *page, bool guarded = false);
     // The same with a page built by a named route.
-    static QCoro::Task<> clearStackAndGo(QWidget *context, const QString &route, const std::any &argument = {},
-                                         bool guarded = false);
+    static QCoro::Task<> clearStackAndGo(
+        QWidget *context, const QString &route, const std::any &argument = {}, bool guarded = false);
 
     static bool isReplacing() { return s_replacing; }
 
 private:
-    static QCoro::Task<> replace(QWidget *context, QWidget *page, QString route, std::any argument,
-                                 bool guarded);
+    static QCoro::Task<> replace(
+        QWidget *context, QWidget *page, QString route, std::any argument, bool guarded);
 
     static inline bool s_replacing = false;
 };

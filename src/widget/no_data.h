@@ -13,13 +13,13 @@ class NoData : public QWidget
 public:
     struct Options
     {
-        QString title{};
-        QString text{};
+        QString title {};
+        QString text {};
         QWidget *control = nullptr;
-        QString icon{}; // asset name, optional
+        QString icon {}; // asset name, optional
         int iconSize = 40;
-        QColor iconColor{};
-        QColor textColor{}; // invalid: the default navy
+        QColor iconColor {};
+        QColor textColor {}; // invalid: the default navy
     };
 
     explicit NoData(Options options, QWidget *parent = nullptr);

@@ -59,10 +59,10 @@ NotificationsListPlaceholder::NotificationsListPlaceholder(QWidget *parent)
     column->setSpacing(0);
     column->addWidget(new PanelHeader(this));
     column->addWidget(new NoData({.title = tr("The list is empty"),
-                                  .icon = QStringLiteral("tick"),
-                                  .iconSize = 30,
-                                  .iconColor = Qt::white,
-                                  .textColor = Qt::white}));
+        .icon = QStringLiteral("tick"),
+        .iconSize = 30,
+        .iconColor = Qt::white,
+        .textColor = Qt::white}));
     column->addStretch();
 }
 

@@ -34,12 +34,12 @@ OrderTypeDropdown::OrderTypeDropdown(OnPicked onPicked, QWidget *parent)
     rebuild();
 }
 
-QList<OrderTypeDropdown::Entry> OrderTypeDropdown::entries(const QList<PosOrderType> &orderTypes,
-                                                          const std::optional<PosDeliveryConfig> &deliveryConfig)
+QList<OrderTypeDropdown::Entry> OrderTypeDropdown::entries(
+    const QList<PosOrderType> &orderTypes, const std::optional<PosDeliveryConfig> &deliveryConfig)
 {
     const bool delivery = deliveryConfig && deliveryConfig->active;
     const bool pickup = deliveryConfig && deliveryConfig->activePickup;
-    QList<Entry> list{{kAll, kAll, tr("All orders")}};
+    QList<Entry> list {{kAll, kAll, tr("All orders")}};
     for (const PosOrderType &type : orderTypes) {
         if (!type.displayPos)
             continue;
@@ -83,9 +83,9 @@ void OrderTypeDropdown::rebuild()
     QList<DropdownEntry> items;
     for (const Entry &entry : std::as_const(_entries)) {
         items.append({.value = entry.id,
-                      .text = entry.name,
-                      .trailing = QString::number(_counts.value(entry.orderType, 0)),
-                      .closedText = entry.id == kAll ? tr("Order type") : QString()});
+            .text = entry.name,
+            .trailing = QString::number(_counts.value(entry.orderType, 0)),
+            .closedText = entry.id == kAll ? tr("Order type") : QString()});
     }
     setValue(_typeId);
     setItems(items);

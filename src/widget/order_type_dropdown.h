@@ -26,7 +26,7 @@ public:
     {
         qint64 id = kAll;
         qint64 orderType = kAll;
-        QString name{};
+        QString name {};
         bool operator==(const Entry &) const = default;
     };
 
@@ -38,8 +38,8 @@ public:
     // The entries, in order: all orders first, then every type shown at the
     // till, without delivery while delivery is off and without pick-up while
     // pick-up is off.
-    static QList<Entry> entries(const QList<PosOrderType> &orderTypes,
-                                const std::optional<PosDeliveryConfig> &deliveryConfig);
+    static QList<Entry> entries(
+        const QList<PosOrderType> &orderTypes, const std::optional<PosDeliveryConfig> &deliveryConfig);
 
     void setOrderTypes(const QList<PosOrderType> &orderTypes);
     void setDeliveryConfig(const std::optional<PosDeliveryConfig> &deliveryConfig);

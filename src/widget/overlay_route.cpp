@@ -107,8 +107,8 @@ void OverlayRoute::layoutBox()
         hint = hint.boundedTo(area);
         if (_box->hasHeightForWidth())
             hint.setHeight(qMin(area.height(), qMax(hint.height(), _box->heightForWidth(hint.width()))));
-        _box->setGeometry(QRect(QPoint((area.width() - hint.width()) / 2, (area.height() - hint.height()) / 2),
-                                hint));
+        _box->setGeometry(
+            QRect(QPoint((area.width() - hint.width()) / 2, (area.height() - hint.height()) / 2), hint));
         break;
     }
     case Placement::topRight: {

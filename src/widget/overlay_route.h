@@ -19,10 +19,10 @@ class OverlayRoute : public QWidget
     Q_OBJECT
 public:
     enum class Placement {
-        center,   // the box at its size, centred
+        center, // the box at its size, centred
         topRight, // the box at its width, full height, at the right edge
-        bottom,   // full width at the bottom, at most 90 % of the height
-        fill,     // the box covers the navigator
+        bottom, // full width at the bottom, at most 90 % of the height
+        fill, // the box covers the navigator
     };
 
     explicit OverlayRoute(QWidget *parent = nullptr);
@@ -70,7 +70,7 @@ private:
     QColor _barrier;
     bool _dismissOnTapOutside = false;
     QPointer<QWidget> _box;
-    std::function<void(QSize)> _fitter{};
+    std::function<void(QSize)> _fitter {};
     Placement _placement = Placement::center;
     bool _finished = false;
     std::shared_ptr<Completion> _closed = Completion::create();

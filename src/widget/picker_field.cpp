@@ -8,8 +8,8 @@
 
 namespace quelby {
 
-PickerField::PickerField(const QString &caption, int left, int top, int flex, bool disabled, const Clock *clock,
-                         QWidget *parent)
+PickerField::PickerField(
+    const QString &caption, int left, int top, int flex, bool disabled, const Clock *clock, QWidget *parent)
     : FormFieldFrame(caption, left, top, flex, parent)
     , _line(new QLineEdit)
     , _clock(clock ? clock : &Clock::system())

@@ -19,7 +19,7 @@ public:
 
 protected:
     PickerField(const QString &caption, int left, int top, int flex, bool disabled, const Clock *clock,
-                QWidget *parent);
+        QWidget *parent);
 
     void setShownText(const QString &text);
     QLineEdit *line() const { return _line; }

@@ -10,8 +10,7 @@ RoundedBox::RoundedBox(const QColor &fill, qreal radius, Corners corners, QWidge
     , _fill(fill)
     , _radius(radius)
     , _corners(corners)
-{
-}
+{ }
 
 void RoundedBox::setFill(const QColor &fill)
 {

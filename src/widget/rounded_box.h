@@ -13,13 +13,21 @@ class RoundedBox : public QWidget
 public:
     enum class Corners { all, top, bottom, none };
 
-    explicit RoundedBox(const QColor &fill, qreal radius = 0, Corners corners = Corners::all,
-                        QWidget *parent = nullptr);
+    explicit RoundedBox(
+        const QColor &fill, qreal radius = 0, Corners corners = Corners::all, QWidget *parent = nullptr);
 
     void setFill(const QColor &fill);
     QColor fill() const { return _fill; }
-    void setBorder(const QColor &border) { _border = border; update(); }
-    void setRadius(qreal radius) { _radius = radius; update(); }
+    void setBorder(const QColor &border)
+    {
+        _border = border;
+        update();
+    }
+    void setRadius(qreal radius)
+    {
+        _radius = radius;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -16,17 +16,16 @@ QList<DropdownEntry> entriesOf(const QList<SelectRestaurantDropdown::Restaurant>
 } // namespace
 
 SelectRestaurantDropdown::SelectRestaurantDropdown(const QString &value, const QList<Restaurant> &items,
-                                                   std::function<void(const QString &)> onChanged,
-                                                   QWidget *parent)
+    std::function<void(const QString &)> onChanged, QWidget *parent)
     : FormDropdown({.value = value,
-                    .top = 0,
-                    .items = entriesOf(items),
-                    .onChanged =
-                        [onChanged = std::move(onChanged)](const QVariant &picked) {
-                            if (onChanged)
-                                onChanged(picked.toString());
-                        }},
-                   parent)
+                       .top = 0,
+                       .items = entriesOf(items),
+                       .onChanged =
+                           [onChanged = std::move(onChanged)](const QVariant &picked) {
+                               if (onChanged)
+                                   onChanged(picked.toString());
+                           }},
+        parent)
 {
     Theme::setStyleProperty(box(), "whiteOutline", true);
 }

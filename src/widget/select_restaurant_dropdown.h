@@ -12,12 +12,12 @@ class SelectRestaurantDropdown : public FormDropdown
 public:
     struct Restaurant
     {
-        QString id{};
-        QString name{};
+        QString id {};
+        QString name {};
     };
 
     SelectRestaurantDropdown(const QString &value, const QList<Restaurant> &items,
-                             std::function<void(const QString &)> onChanged, QWidget *parent = nullptr);
+        std::function<void(const QString &)> onChanged, QWidget *parent = nullptr);
 };
 
 } // namespace quelby

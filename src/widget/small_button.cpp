@@ -144,8 +144,8 @@ void SmallButton::paintEvent(QPaintEvent *)
         // One shadow, 3 right and 3 down, with a one-pixel soft edge.
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::withOpacity(shadow, 0.5));
-        painter.drawRoundedRect(box.translated(kShadowOffset, kShadowOffset).adjusted(-0.5, -0.5, 0.5, 0.5),
-                                radius, radius);
+        painter.drawRoundedRect(
+            box.translated(kShadowOffset, kShadowOffset).adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);
         painter.setBrush(shadow);
         painter.drawRoundedRect(box.translated(kShadowOffset, kShadowOffset), radius, radius);
     }
@@ -157,8 +157,8 @@ void SmallButton::paintEvent(QPaintEvent *)
     const QRect textRect = boxRect().adjusted(sideSpace(), 0, -sideSpace(), 0);
     painter.setPen(labelColor());
     painter.setFont(font());
-    painter.drawText(textRect, Qt::AlignCenter,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+    painter.drawText(
+        textRect, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
 } // namespace quelby

@@ -22,12 +22,12 @@ public:
 
     struct Options
     {
-        QString text{};
-        std::function<void()> action{};
+        QString text {};
+        std::function<void()> action {};
         BtnStyle style = BtnStyle::green;
         int fontSize = 16;
         QWidget *child = nullptr; // shown instead of the label
-        std::optional<int> width{};
+        std::optional<int> width {};
         int height = 48;
         qreal radius = 10;
         bool noSideSpace = false;
@@ -39,9 +39,9 @@ public:
 
     struct Colors
     {
-        QColor fill{};
-        QColor disabledFill{};
-        QColor label{};
+        QColor fill {};
+        QColor disabledFill {};
+        QColor label {};
     };
     static Colors colors(BtnStyle style);
 

@@ -9,7 +9,7 @@
 namespace quelby {
 
 TabButton::TabButton(const QString &text, std::optional<int> count, std::function<void()> action, bool active,
-                     bool badge, QWidget *parent)
+    bool badge, QWidget *parent)
     : BoxButton(parent)
     , _active(active)
 {

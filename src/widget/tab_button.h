@@ -15,7 +15,7 @@ class TabButton : public BoxButton
     Q_OBJECT
 public:
     TabButton(const QString &text, std::optional<int> count, std::function<void()> action, bool active,
-              bool badge = false, QWidget *parent = nullptr);
+        bool badge = false, QWidget *parent = nullptr);
 
     bool isActive() const { return _active; }
     // The widget that shows the count: a QLabel, a CountBadge, or none.

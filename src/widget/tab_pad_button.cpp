@@ -4,8 +4,8 @@
 
 namespace quelby {
 
-TabPadButton::TabPadButton(const QString &text, std::function<void()> action, bool disabled, bool selected,
-                           QWidget *parent)
+TabPadButton::TabPadButton(
+    const QString &text, std::function<void()> action, bool disabled, bool selected, QWidget *parent)
     : BoxButton(parent)
     , _selected(selected)
 {

@@ -11,7 +11,7 @@ class TabPadButton : public BoxButton
     Q_OBJECT
 public:
     TabPadButton(const QString &text, std::function<void()> action, bool disabled = false,
-                 bool selected = false, QWidget *parent = nullptr);
+        bool selected = false, QWidget *parent = nullptr);
 
     bool isSelected() const { return _selected; }
     Look look() const override;

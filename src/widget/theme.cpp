@@ -113,8 +113,8 @@ QFont Theme::font(int pixelSize, QFont::Weight weight)
     return font;
 }
 
-QLabel *Theme::label(const QString &text, int pixelSize, const QColor &color, QFont::Weight weight,
-                     QWidget *parent)
+QLabel *Theme::label(
+    const QString &text, int pixelSize, const QColor &color, QFont::Weight weight, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(font(pixelSize, weight));

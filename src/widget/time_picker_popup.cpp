@@ -22,10 +22,10 @@ TimePickerPopup::TimePickerPopup(QTime initial, std::function<void(QTime)> onPic
     row->setSpacing(12);
     row->addWidget(_editor);
     row->addWidget(new IconSmallButton({.icon = QStringLiteral("ok"),
-                                        .action = [this] { confirm(); },
-                                        .fontSize = 24,
-                                        .height = 56,
-                                        .style = IconBtnStyle::main}));
+        .action = [this] { confirm(); },
+        .fontSize = 24,
+        .height = 56,
+        .style = IconBtnStyle::main}));
 }
 
 void TimePickerPopup::confirm()

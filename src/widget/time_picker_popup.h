@@ -30,7 +30,7 @@ protected:
 
 private:
     QTimeEdit *_editor;
-    std::function<void(QTime)> _onPicked{};
+    std::function<void(QTime)> _onPicked {};
 };
 
 } // namespace quelby

@@ -25,8 +25,7 @@ struct Recorder
 };
 
 // The text of the error the task ends with; empty when it ends normally.
-template <class T>
-QCoro::Task<QString> caught(QCoro::Task<T> task)
+template <class T> QCoro::Task<QString> caught(QCoro::Task<T> task)
 {
     try {
         co_await std::move(task);
@@ -54,7 +53,7 @@ private slots:
         QCOMPARE(test::runTask(std::move(first)), std::nullopt);
         QCOMPARE(test::runTask(std::move(second)), std::nullopt);
         QCOMPARE(test::runTask(std::move(third)), std::optional<int>(30));
-        QCOMPARE(recorder.calls, QList<int>{3});
+        QCOMPARE(recorder.calls, QList<int> {3});
     }
 
     void aSingleCallRunsAfterTheDelay()
@@ -68,7 +67,7 @@ private slots:
         QVERIFY(recorder.calls.isEmpty());
         QCOMPARE(test::runTask(std::move(call)), std::optional<int>(70));
         QVERIFY(clock.elapsed() >= 90);
-        QCOMPARE(recorder.calls, QList<int>{7});
+        QCOMPARE(recorder.calls, QList<int> {7});
     }
 
     void wrappersKeepTheirOwnTimers()

@@ -43,7 +43,10 @@ public:
             return {};
         return QString::fromLocal8Bit(read.readAll());
     }
-    int count(const QString &line) { return int(text().count(line)); }
+    int count(const QString &line)
+    {
+        return int(text().count(line));
+    }
 
 private:
     void restore()

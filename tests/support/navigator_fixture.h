@@ -35,8 +35,7 @@ public:
     Navigator *get() const { return navigator.get(); }
     QWidget *page() const { return navigator->currentPage(); }
 
-    template <class T>
-    T *findIn(OverlayRoute *route, const QString &text) const
+    template <class T> T *findIn(OverlayRoute *route, const QString &text) const
     {
         const auto found = route->findChildren<T *>();
         for (T *widget : found) {

@@ -13,6 +13,7 @@
 #include "widget/small_button.h"
 #include "widget/start_logo.h"
 #include "widget/tab_button.h"
+#include "widget_host.h"
 
 #include <QDirIterator>
 #include <QLabel>
@@ -21,24 +22,6 @@
 
 using namespace quelby;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct Host
-{
-    explicit Host(QWidget *control, int width = 1000)
-    {
-        window.resize(width, 600);
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(control);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qWarning("window not exposed");
-    }
-    QWidget window;
-};
-
-} // namespace
 
 class TestControls : public QObject
 {
@@ -60,9 +43,8 @@ private slots:
         }
         QVERIFY(count > 20);
         for (const QString &named : {u"arrow"_s, u"ok"_s, u"edit"_s, u"delete"_s, u"cash"_s, u"printer"_s,
-                                     u"invoice"_s, u"orders_light"_s, u"orders_dark"_s, u"tables_light"_s,
-                                     u"tables_dark"_s, u"online_dark"_s, u"logo_dark_l"_s, u"logo_dark_s"_s,
-                                     u"es"_s, u"en"_s, u"it"_s})
+                 u"invoice"_s, u"orders_light"_s, u"orders_dark"_s, u"tables_light"_s, u"tables_dark"_s,
+                 u"online_dark"_s, u"logo_dark_l"_s, u"logo_dark_s"_s, u"es"_s, u"en"_s, u"it"_s})
             QVERIFY2(Assets::exists(named), qPrintable(named));
     }
 
@@ -91,9 +73,9 @@ private slots:
     void disabledSmallButton()
     {
         int presses = 0;
-        auto *red = new SmallButton({.text = u"Pay"_s, .action = [&] { ++presses; }, .style = BtnStyle::red,
-                                     .disabled = true});
-        Host host(red);
+        auto *red = new SmallButton(
+            {.text = u"Pay"_s, .action = [&] { ++presses; }, .style = BtnStyle::red, .disabled = true});
+        test::WidgetHost host(red);
         QCOMPARE(red->fillColor(), Theme::redLight);
         QCOMPARE(red->labelColor(), Theme::withOpacity(Qt::white, 0.5));
         QCOMPARE(red->shadowColor().alpha(), Theme::withOpacity(Theme::redLight, 0.1).alpha());
@@ -161,7 +143,7 @@ private slots:
         auto *header = new QLabel(u"Order #12"_s);
         auto *body = new QLabel(u"2 x Coca Cola"_s);
         auto *item = new ExpandableItem(header, body);
-        Host host(item);
+        test::WidgetHost host(item);
         QVERIFY(!item->isOpen());
         QVERIFY(body->isHidden());
         QTest::mouseClick(header, Qt::LeftButton);
@@ -180,7 +162,7 @@ private slots:
         auto *layout = new QVBoxLayout(column);
         layout->addWidget(bar);
         layout->addWidget(logo);
-        Host host(column, 800);
+        test::WidgetHost host(column, 800);
         QCOMPARE(bar->backButton()->width(), 110);
         QCOMPARE(bar->backButton()->text(), u"Back"_s);
         QCOMPARE(logo->logoName(), u"logo_dark_l"_s);

@@ -33,20 +33,23 @@ QList<Kind> guardedKinds()
 {
     return {
         {u"message"_s, [](QWidget *c) { showMessageDialog(c, u"Saved"_s, u"OK"_s); }, dismissMessageDialog,
-         &DialogGuard::message()},
+            &DialogGuard::message()},
         {u"confirm"_s, [](QWidget *c) { confirmDialog(c, u"Sure?"_s, [] {}); }, dismissDialog,
-         &DialogGuard::confirm()},
+            &DialogGuard::confirm()},
         {u"prompt"_s, [](QWidget *c) { showPromptDialog(c, u"Guests"_s, new QLabel(u"how many"_s)); },
-         dismissPromptDialog, &DialogGuard::prompt()},
+            dismissPromptDialog, &DialogGuard::prompt()},
         {u"form"_s, [](QWidget *c) { showFormDialog(c, u"Customer"_s, new QLabel(u"fields"_s)); },
-         dismissFormDialog, &DialogGuard::form()},
+            dismissFormDialog, &DialogGuard::form()},
         {u"loading"_s, [](QWidget *c) { loadingDialog(c, u"Printing"_s, [] {}); }, dismissLoadingDialog,
-         &DialogGuard::loading()},
+            &DialogGuard::loading()},
         {u"blocking"_s, [](QWidget *c) { showBlockingDialog(c, u"Card payment"_s, new QLabel(u"wait"_s)); },
-         dismissBlockingDialog, &DialogGuard::blocking()},
+            dismissBlockingDialog, &DialogGuard::blocking()},
         {u"courier"_s,
-         [](QWidget *c) { courierConfirmDialog(c, u"Delivered?"_s, u"Paid"_s, [] {}, u"No"_s, u"Yes"_s); },
-         dismissCourierDialog, &DialogGuard::courier()},
+            [](QWidget *c) {
+                courierConfirmDialog(
+                    c, u"Delivered?"_s, u"Paid"_s, [] {}, u"No"_s, u"Yes"_s);
+            },
+            dismissCourierDialog, &DialogGuard::courier()},
     };
 }
 
@@ -162,7 +165,8 @@ private slots:
         showFormDialog(page(), u"Customer"_s, new QLabel(u"fields"_s));
         showMessageDialog(page(), u"Invalid phone"_s, u"OK"_s);
         QCOMPARE(navigator()->overlays().size(), 2);
-        QTest::mouseClick(_window->findIn<SmallButton>(DialogGuard::message().route(), u"OK"_s), Qt::LeftButton);
+        QTest::mouseClick(
+            _window->findIn<SmallButton>(DialogGuard::message().route(), u"OK"_s), Qt::LeftButton);
         QCOMPARE(navigator()->overlays().size(), 1);
         QVERIFY(DialogGuard::form().isSet());
     }
@@ -180,12 +184,17 @@ private slots:
         QVERIFY(!DialogGuard::confirm().isSet());
 
         int cancelled = 0;
-        confirmDialog(page(), u"Remove?"_s, [&] {
-            // The dialog is already dismissed when the action runs.
-            QVERIFY(!DialogGuard::confirm().isSet());
-            ++confirmed;
-        }, {.cancelButtonText = u"Keep"_s, .cancelCallback = [&] { ++cancelled; }, .confirmButtonText = u"Remove"_s});
-        QTest::mouseClick(_window->findIn<SmallButton>(DialogGuard::confirm().route(), u"Remove"_s), Qt::LeftButton);
+        confirmDialog(page(), u"Remove?"_s,
+            [&] {
+                // The dialog is already dismissed when the action runs.
+                QVERIFY(!DialogGuard::confirm().isSet());
+                ++confirmed;
+            },
+            {.cancelButtonText = u"Keep"_s,
+                .cancelCallback = [&] { ++cancelled; },
+                .confirmButtonText = u"Remove"_s});
+        QTest::mouseClick(
+            _window->findIn<SmallButton>(DialogGuard::confirm().route(), u"Remove"_s), Qt::LeftButton);
         QCOMPARE(confirmed, 1);
         QCOMPARE(cancelled, 0);
     }
@@ -194,9 +203,9 @@ private slots:
     {
         int cancelled = 0;
         auto shown = showFormDialog(page(), u"Customer"_s, new QLabel(u"fields"_s), {.cancelCallback = [&] {
-                                        QVERIFY(!DialogGuard::form().isSet());
-                                        ++cancelled;
-                                    }});
+            QVERIFY(!DialogGuard::form().isSet());
+            ++cancelled;
+        }});
         auto *header = DialogGuard::form().route()->findChild<FormDialogHeader *>();
         QVERIFY(header && header->closeButton());
         QTest::mouseClick(header->closeButton(), Qt::LeftButton);
@@ -218,7 +227,8 @@ private slots:
     void courierConfirmRunsAfterDismiss()
     {
         int confirmed = 0;
-        courierConfirmDialog(page(), u"Delivered?"_s, u"Paid"_s, [&] { ++confirmed; }, u"No"_s, u"Yes"_s);
+        courierConfirmDialog(
+            page(), u"Delivered?"_s, u"Paid"_s, [&] { ++confirmed; }, u"No"_s, u"Yes"_s);
         auto *route = DialogGuard::courier().route();
         QTest::mouseClick(_window->findIn<CourierButton>(route, u"Yes"_s), Qt::LeftButton);
         QCOMPARE(confirmed, 1);
@@ -229,8 +239,8 @@ private slots:
     {
         navigator()->resize(600, 900);
         int cancelled = 0;
-        auto shown = showPromptDialog(page(), u"Guests"_s, new QLabel(u"how many"_s),
-                                      {.cancelCallback = [&] { ++cancelled; }});
+        auto shown = showPromptDialog(
+            page(), u"Guests"_s, new QLabel(u"how many"_s), {.cancelCallback = [&] { ++cancelled; }});
         OverlayRoute *sheet = DialogGuard::prompt().route();
         QVERIFY(sheet->box()->y() > 0); // at the bottom
         QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
@@ -305,13 +315,13 @@ private slots:
         });
         navigator()->pushPage(new QWidget);
         int acks = 0;
-        showMessageDialog(page(), u"No connection"_s, u"Retry"_s,
-                          {.ackCallback = [&] { ++acks; }, .switchMode = true});
+        showMessageDialog(
+            page(), u"No connection"_s, u"Retry"_s, {.ackCallback = [&] { ++acks; }, .switchMode = true});
         auto *offline = _window->findIn<SmallButton>(DialogGuard::message().route(), u"Continue offline"_s);
         QVERIFY(offline);
         QTest::mouseClick(offline, Qt::LeftButton);
         QTRY_VERIFY(opened.has_value());
-        QCOMPARE(*opened, (LoginScreenArg{.offline = true, .queue = false, .skipPin = true, .userId = {}}));
+        QCOMPARE(*opened, (LoginScreenArg {.offline = true, .queue = false, .skipPin = true, .userId = {}}));
         QCOMPARE(acks, 0);
         QCOMPARE(navigator()->pageCount(), 1);
         QVERIFY(!DialogGuard::message().isSet());

@@ -41,8 +41,10 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<std::optional<int>>("height");
         QTest::addColumn<QSize>("box");
-        QTest::newRow("wider than the window") << QSize(800, 900) << 850 << std::optional<int>(400) << QSize(750, 400);
-        QTest::newRow("higher than the window") << QSize(1280, 500) << 350 << std::optional<int>(400) << QSize(350, 360);
+        QTest::newRow("wider than the window")
+            << QSize(800, 900) << 850 << std::optional<int>(400) << QSize(750, 400);
+        QTest::newRow("higher than the window")
+            << QSize(1280, 500) << 350 << std::optional<int>(400) << QSize(350, 360);
         QTest::newRow("no height") << QSize(1280, 1000) << 350 << std::optional<int>() << QSize(350, 630);
         QTest::newRow("fits") << QSize(1280, 800) << 500 << std::optional<int>(300) << QSize(500, 300);
     }

@@ -13,44 +13,25 @@
 #include "widget/form_input_time.h"
 #include "widget/small_button.h"
 #include "widget/time_picker_popup.h"
+#include "widget_host.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 using namespace quelby;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A shown window of the given width holding one control.
-struct Host
-{
-    explicit Host(QWidget *control, int width = 1000)
-    {
-        window.resize(width, 600);
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(control);
-        layout->addStretch();
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qWarning("window not exposed");
-    }
-    QWidget window;
-};
-
-} // namespace
 
 class TestFormInputs : public QObject
 {
     Q_OBJECT
     test::TestEnv _env;
-    test::FakeClock _clock{QDateTime(QDate(2024, 5, 1), QTime(13, 4, 5))};
+    test::FakeClock _clock {QDateTime(QDate(2024, 5, 1), QTime(13, 4, 5))};
 
 private slots:
     void initTestCase() { test::NavigatorFixture themed; }
@@ -73,7 +54,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QDate, pickerDay);
         QStringList reported;
-        FormInputDate field({.value = value, .onChanged = [&](const QString &v) { reported << v; }, .clock = &_clock});
+        FormInputDate field(
+            {.value = value, .onChanged = [&](const QString &v) { reported << v; }, .clock = &_clock});
         QCOMPARE(field.shownText(), shown);
         QCOMPARE(FormInputDate::pickerDay(value, _clock.now().date()), pickerDay);
         QVERIFY(reported.isEmpty()); // the caller's value is not changed by reading it
@@ -83,18 +65,18 @@ private slots:
     {
         QStringList reported;
         auto *field = new FormInputDate({.value = u"0001-01-01"_s,
-                                         .firstDate = QDate(2024, 1, 1),
-                                         .lastDate = QDate(2024, 12, 31),
-                                         .onChanged = [&](const QString &v) { reported << v; },
-                                         .clock = &_clock});
-        Host host(field);
+            .firstDate = QDate(2024, 1, 1),
+            .lastDate = QDate(2024, 12, 31),
+            .onChanged = [&](const QString &v) { reported << v; },
+            .clock = &_clock});
+        test::WidgetHost host(field);
         DatePickerPopup *picker = field->openPicker();
         QVERIFY(picker);
         QCOMPARE(picker->calendar()->selectedDate(), QDate(2024, 5, 1)); // today
         QCOMPARE(picker->calendar()->minimumDate(), QDate(2024, 1, 1));
         QCOMPARE(picker->calendar()->maximumDate(), QDate(2024, 12, 31));
         picker->pick(QDate(2024, 3, 5));
-        QCOMPARE(reported, QStringList{u"2024-03-05"_s});
+        QCOMPARE(reported, QStringList {u"2024-03-05"_s});
         QCOMPARE(field->shownText(), u"05-03-2024"_s);
     }
 
@@ -137,16 +119,17 @@ private slots:
     void timePickReportsTwoDigits()
     {
         QStringList reported;
-        auto *field = new FormInputTime(
-            {.value = u"2024-03-05 21:07:00"_s, .onChanged = [&](const QString &v) { reported << v; }, .clock = &_clock});
-        Host host(field);
+        auto *field = new FormInputTime({.value = u"2024-03-05 21:07:00"_s,
+            .onChanged = [&](const QString &v) { reported << v; },
+            .clock = &_clock});
+        test::WidgetHost host(field);
         TimePickerPopup *picker = field->openPicker();
         QVERIFY(picker);
         QCOMPARE(picker->editor()->time(), QTime(21, 7));
         QCOMPARE(picker->editor()->displayFormat(), u"HH:mm"_s);
         picker->editor()->setTime(QTime(7, 3));
         picker->confirm();
-        QCOMPARE(reported, QStringList{u"07:03"_s});
+        QCOMPARE(reported, QStringList {u"07:03"_s});
         QCOMPARE(field->shownText(), u"07:03"_s);
     }
 
@@ -170,12 +153,10 @@ private slots:
 
     void inputShowsItsErrorUnderTheField()
     {
-        auto *field = new FormInput({.label = u"E-mail"_s,
-                                     .maxLines = 1,
-                                     .validator = [](const QString &t) {
+        auto *field = new FormInput({.label = u"E-mail"_s, .maxLines = 1, .validator = [](const QString &t) {
                                          return t.contains(u'@') ? QString() : u"Enter a valid e-mail"_s;
                                      }});
-        Host host(field);
+        test::WidgetHost host(field);
         QVERIFY(!FormFieldFrame::validateAll(&host.window));
         QVERIFY(field->errorLabel()->isVisible());
         QCOMPARE(field->errorLabel()->text(), u"Enter a valid e-mail"_s);
@@ -188,15 +169,15 @@ private slots:
     {
         QStringList reported;
         auto *field = new FormInput({.maxLines = 1,
-                                     .inputFormatters = {[](const QString &t) {
-                                         QString digits;
-                                         for (QChar c : t)
-                                             if (c.isDigit())
-                                                 digits += c;
-                                         return digits;
-                                     }},
-                                     .onChanged = [&](const QString &t) { reported << t; }});
-        Host host(field);
+            .inputFormatters = {[](const QString &t) {
+                QString digits;
+                for (QChar c : t)
+                    if (c.isDigit())
+                        digits += c;
+                return digits;
+            }},
+            .onChanged = [&](const QString &t) { reported << t; }});
+        test::WidgetHost host(field);
         QTest::keyClicks(field->findChild<QLineEdit *>(), u"1a2"_s);
         QCOMPARE(field->text(), u"12"_s);
         QCOMPARE(reported.last(), u"12"_s);
@@ -206,11 +187,11 @@ private slots:
     {
         const QString longText = u"A comment long enough to need a second line in a narrow field"_s;
         auto *free = new FormInput({.value = longText});
-        Host host(free, 300);
+        test::WidgetHost host(free, 300);
         QVERIFY(free->isMultiLine());
         QTRY_VERIFY(free->visibleLines() >= 2);
         auto *single = new FormInput({.value = longText, .maxLines = 1});
-        Host other(single, 300);
+        test::WidgetHost other(single, 300);
         QVERIFY(!single->isMultiLine());
         QCOMPARE(single->visibleLines(), 1);
     }
@@ -219,10 +200,10 @@ private slots:
     {
         QVariantList picked;
         auto *dropdown = new FormDropdown({.value = 9,
-                                           .label = u"Table"_s,
-                                           .items = {{.value = 1, .text = u"Table 1"_s}, {.value = 2, .text = u"Table 2"_s}},
-                                           .onChanged = [&](const QVariant &v) { picked << v; }});
-        Host host(dropdown);
+            .label = u"Table"_s,
+            .items = {{.value = 1, .text = u"Table 1"_s}, {.value = 2, .text = u"Table 2"_s}},
+            .onChanged = [&](const QVariant &v) { picked << v; }});
+        test::WidgetHost host(dropdown);
         QVERIFY(!dropdown->value().isValid());
         QCOMPARE(dropdown->box()->currentIndex(), -1);
         QVERIFY(picked.isEmpty());
@@ -230,7 +211,7 @@ private slots:
         QCOMPARE(dropdown->box()->shownText(), u"Table 2"_s);
         QVERIFY(picked.isEmpty());
         emit dropdown->box()->activated(0); // the user's pick
-        QCOMPARE(picked, QVariantList{1});
+        QCOMPARE(picked, QVariantList {1});
     }
 
     void flexRowFlipsAt700_data()
@@ -246,7 +227,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(bool, row);
         auto *flex = new FlexRow({new QLabel(u"a"_s), new QLabel(u"b"_s)});
-        Host host(flex, width);
+        test::WidgetHost host(flex, width);
         QCOMPARE(flex->isRow(), row);
         host.window.resize(row ? 699 : 700, 600);
         QCOMPARE(flex->isRow(), !row);
@@ -259,7 +240,7 @@ private slots:
             items << i;
         QVariantList selected;
         auto *group = new FormButtonGroup(15, items, [&](const QVariant &v) { selected << v; });
-        Host host(group, 400);
+        test::WidgetHost host(group, 400);
         for (SmallButton *button : group->buttons())
             QCOMPARE(button->buttonStyle(), button->text() == u"15"_s ? BtnStyle::red : BtnStyle::white);
         SmallButton *chosen = group->buttonFor(u"15"_s);
@@ -267,7 +248,7 @@ private slots:
         QTRY_COMPARE(bar->value(), qMin(chosen->x(), bar->maximum()));
         QVERIFY(bar->value() > 0);
         QTest::mouseClick(group->buttonFor(u"3"_s), Qt::LeftButton);
-        QCOMPARE(selected, QVariantList{3});
+        QCOMPARE(selected, QVariantList {3});
     }
 };
 

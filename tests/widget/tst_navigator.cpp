@@ -46,9 +46,8 @@ private slots:
     {
         _window = std::make_unique<test::NavigatorFixture>();
         navigator()->addRoute(u"/orders"_s, [] { return labelPage(u"orders"_s); });
-        navigator()->addRoute<TableArg>(u"/table"_s, [](const TableArg &arg) {
-            return labelPage(u"table %1 %2"_s.arg(arg.tableId).arg(arg.name));
-        });
+        navigator()->addRoute<TableArg>(u"/table"_s,
+            [](const TableArg &arg) { return labelPage(u"table %1 %2"_s.arg(arg.tableId).arg(arg.name)); });
     }
 
     void cleanup()
@@ -63,11 +62,11 @@ private slots:
         QWidget *orders = navigator()->push(u"/orders"_s);
         QCOMPARE(navigator()->currentPage(), orders);
         QCOMPARE(Navigator::routeName(orders), u"/orders"_s);
-        navigator()->push(u"/table"_s, TableArg{7, u"Terrace"_s});
+        navigator()->push(u"/table"_s, TableArg {7, u"Terrace"_s});
         QCOMPARE(pageText(navigator()->currentPage()), u"table 7 Terrace"_s);
         QCOMPARE(navigator()->pageCount(), 3);
 
-        navigator()->replace(u"/table"_s, TableArg{8, u"Hall"_s});
+        navigator()->replace(u"/table"_s, TableArg {8, u"Hall"_s});
         QCOMPARE(navigator()->pageCount(), 3);
         QCOMPARE(pageText(navigator()->currentPage()), u"table 8 Hall"_s);
 
@@ -87,7 +86,7 @@ private slots:
     void wrongArgumentOrUnknownRouteLeavesTheStack()
     {
         QVERIFY(!navigator()->push(u"/table"_s, u"not a table"_s));
-        QVERIFY(!navigator()->push(u"/orders"_s, TableArg{}));
+        QVERIFY(!navigator()->push(u"/orders"_s, TableArg {}));
         QVERIFY(!navigator()->replace(u"/nowhere"_s));
         QCOMPARE(navigator()->pageCount(), 1);
     }
@@ -95,7 +94,7 @@ private slots:
     void clearStackClosesTheFourKindsAndLeavesOnePage()
     {
         navigator()->push(u"/orders"_s);
-        QWidget *context = navigator()->push(u"/table"_s, TableArg{1, {}});
+        QWidget *context = navigator()->push(u"/table"_s, TableArg {1, {}});
         confirmDialog(context, u"Sure?"_s, [] {});
         showFormDialog(context, u"Customer"_s, new QLabel);
         loadingDialog(context, u"Printing"_s, [] {});
@@ -106,22 +105,23 @@ private slots:
         QCOMPARE(navigator()->pageCount(), 1);
         QCOMPARE(pageText(navigator()->currentPage()), u"orders"_s);
         QVERIFY(navigator()->overlays().isEmpty());
-        for (DialogGuard *guard : {&DialogGuard::confirm(), &DialogGuard::form(), &DialogGuard::loading(),
-                                   &DialogGuard::message()})
+        for (DialogGuard *guard :
+            {&DialogGuard::confirm(), &DialogGuard::form(), &DialogGuard::loading(), &DialogGuard::message()})
             QVERIFY(!guard->isSet());
     }
 
     void clearStackWithNoDialogLogsTheFourDismisses()
     {
         test::ConsoleCapture console;
-        test::runTask(NavigatorHelper::clearStackAndGoToPage(navigator()->currentPage(), labelPage(u"login"_s)));
+        test::runTask(
+            NavigatorHelper::clearStackAndGoToPage(navigator()->currentPage(), labelPage(u"login"_s)));
         QCOMPARE(pageText(navigator()->currentPage()), u"login"_s);
         if (!test::ConsoleCapture::available())
             return;
-        for (const QString &line : {u"dismissDialog: no dialog was showing."_s,
-                                    u"dismissFormDialog: no dialog was showing."_s,
-                                    u"dismissLoadingDialog: no dialog was showing."_s,
-                                    u"dismissMessageDialog: no dialog was showing."_s})
+        for (const QString &line :
+            {u"dismissDialog: no dialog was showing."_s, u"dismissFormDialog: no dialog was showing."_s,
+                u"dismissLoadingDialog: no dialog was showing."_s,
+                u"dismissMessageDialog: no dialog was showing."_s})
             QCOMPARE(console.count(line), 1);
     }
 
@@ -142,7 +142,8 @@ private slots:
         QVERIFY(!NavigatorHelper::isReplacing());
         // Once the replacement is over, the next guarded call runs, even
         // while the page it put up is still shown.
-        test::runTask(NavigatorHelper::clearStackAndGoToPage(navigator()->currentPage(), labelPage(u"third"_s), true));
+        test::runTask(
+            NavigatorHelper::clearStackAndGoToPage(navigator()->currentPage(), labelPage(u"third"_s), true));
         QCOMPARE(pageText(navigator()->currentPage()), u"third"_s);
         QCOMPARE(navigator()->pageCount(), 1);
     }
@@ -167,7 +168,7 @@ private slots:
         OverlayRoute *form = DialogGuard::form().route();
         navigator()->push(u"/orders"_s);
         QVERIFY(form->isVisible());
-        QCOMPARE(navigator()->overlays(), QList<OverlayRoute *>{form});
+        QCOMPARE(navigator()->overlays(), QList<OverlayRoute *> {form});
         dismissFormDialog(navigator());
     }
 };

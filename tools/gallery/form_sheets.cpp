@@ -12,6 +12,7 @@
 #include "widget/lang_dropdown.h"
 #include "widget/login_input.h"
 #include "widget/order_type_dropdown.h"
+#include "widget/rounded_box.h"
 #include "widget/select_restaurant_dropdown.h"
 #include "widget/theme.h"
 
@@ -39,42 +40,40 @@ QWidget *fields()
     auto *phone = new FormInput({.label = u"Phone"_s, .hint = u"0"_s, .left = 10, .maxLines = 1});
     auto *note = new FormInput({.value = u"A comment long enough to wrap onto a second line of the field "
                                          "when the window is narrow"_s,
-                                .label = u"Comment"_s});
-    auto *wrong = new FormInput({.value = u"not-an-email"_s,
-                                 .label = u"E-mail"_s,
-                                 .maxLines = 1,
-                                 .validator = [](const QString &) { return u"Enter a valid e-mail"_s; }});
+        .label = u"Comment"_s});
+    auto *wrong = new FormInput(
+        {.value = u"not-an-email"_s, .label = u"E-mail"_s, .maxLines = 1, .validator = [](const QString &) {
+             return u"Enter a valid e-mail"_s;
+         }});
     wrong->validate();
     auto *date = new FormInputDate({.value = u"2024-03-05"_s, .label = u"Date"_s});
     auto *time = new FormInputTime({.value = u"2024-03-05 21:07:00"_s});
     auto *dropdown = new FormDropdown({.value = 2,
-                                       .label = u"Table"_s,
-                                       .left = 10,
-                                       .items = {{.value = 1, .text = u"Table 1"_s}, {.value = 2, .text = u"Table 2"_s}}});
+        .label = u"Table"_s,
+        .left = 10,
+        .items = {{.value = 1, .text = u"Table 1"_s}, {.value = 2, .text = u"Table 2"_s}}});
     QVariantList guests;
     for (int i = 1; i <= 20; ++i)
         guests << i;
     return column(u"Form fields"_s,
-                  {new FlexRow({name, phone}), note, wrong, new FlexRow({date, time, dropdown}),
-                   new FormButtonGroup(15, guests, {})});
+        {new FlexRow({name, phone}), note, wrong, new FlexRow({date, time, dropdown}),
+            new FormButtonGroup(15, guests, {})});
 }
 
 QWidget *choosers()
 {
-    auto *signIn = new QWidget;
-    signIn->setAutoFillBackground(true);
-    QPalette palette = signIn->palette();
-    palette.setColor(QPalette::Window, Theme::lightGreen);
-    signIn->setPalette(palette);
+    auto *signIn = new RoundedBox(Theme::lightGreen);
     auto *layout = new QVBoxLayout(signIn);
     layout->addWidget(new LoginInput({.value = u"ana@example.com"_s, .hint = u"E-mail"_s}));
-    layout->addWidget(new LoginInput({.value = u"secret"_s, .hint = u"Password"_s, .obscure = true, .error = true}));
+    layout->addWidget(
+        new LoginInput({.value = u"secret"_s, .hint = u"Password"_s, .obscure = true, .error = true}));
     layout->addWidget(new LoginInput({.hint = u"Empty with hint"_s}));
-    layout->addWidget(new SelectRestaurantDropdown(u"r2"_s, {{u"r1"_s, u"Casa Pepe"_s}, {u"r2"_s, u"Trattoria Roma"_s}},
-                                                   {}));
+    layout->addWidget(new SelectRestaurantDropdown(
+        u"r2"_s, {{u"r1"_s, u"Casa Pepe"_s}, {u"r2"_s, u"Trattoria Roma"_s}}, {}));
     layout->addWidget(new LangDropdown({}, u"it"_s));
 
-    auto *regime = new FiscalRegimeDropdown({.taxId = u"XAXX010101000"_s, .value = u"601"_s, .fetch = sampleRegimes});
+    auto *regime
+        = new FiscalRegimeDropdown({.taxId = u"XAXX010101000"_s, .value = u"601"_s, .fetch = sampleRegimes});
 
     auto *orderTypes = new OrderTypeDropdown({});
     PosOrderType hall;
@@ -83,11 +82,7 @@ QWidget *choosers()
     hall.displayPos = true;
     orderTypes->setOrderTypes({hall});
     orderTypes->setCounts({{-1, 7}, {0, 5}});
-    auto *dark = new QWidget;
-    dark->setAutoFillBackground(true);
-    QPalette darkPalette = dark->palette();
-    darkPalette.setColor(QPalette::Window, Theme::main);
-    dark->setPalette(darkPalette);
+    auto *dark = new RoundedBox(Theme::main);
     auto *darkLayout = new QVBoxLayout(dark);
     darkLayout->addWidget(orderTypes);
 

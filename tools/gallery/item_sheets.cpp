@@ -54,7 +54,8 @@ QWidget *alterableRow()
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AlterableItem(new SmallButton({.text = u"Own size"_s, .style = BtnStyle::white}), 0));
+    layout->addWidget(
+        new AlterableItem(new SmallButton({.text = u"Own size"_s, .style = BtnStyle::white}), 0));
     layout->addWidget(new AlterableItem(new SmallButton({.text = u"Share 2"_s, .style = BtnStyle::red}), 2));
     layout->addWidget(new AlterableItem(new SmallButton({.text = u"Share 1"_s, .style = BtnStyle::main}), 1));
     return row;
@@ -62,9 +63,9 @@ QWidget *alterableRow()
 
 QWidget *expandable(bool open)
 {
-    auto *item = new ExpandableItem(Theme::label(open ? u"Order #12 (open)"_s : u"Order #13 (closed)"_s, 16,
-                                                 Theme::navy, QFont::Bold),
-                                    Theme::label(u"2 x Coca Cola\n1 x Pizza margherita"_s, 14, Theme::text));
+    auto *item = new ExpandableItem(
+        Theme::label(open ? u"Order #12 (open)"_s : u"Order #13 (closed)"_s, 16, Theme::navy, QFont::Bold),
+        Theme::label(u"2 x Coca Cola\n1 x Pizza margherita"_s, 14, Theme::text));
     if (open)
         item->toggle();
     return item;
@@ -76,8 +77,8 @@ QWidget *dialogParts()
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *header = new FormDialogHeader(u"Form dialog header with a title long enough to wrap onto two lines"_s,
-                                        450, [] {});
+    auto *header = new FormDialogHeader(
+        u"Form dialog header with a title long enough to wrap onto two lines"_s, 450, [] {});
     header->setFixedWidth(450);
     layout->addWidget(header);
     auto *body = new QLabel(u"  form content"_s);
@@ -101,28 +102,29 @@ QList<Sheet> itemSheets()
 {
     return {
         {u"items"_s,
-         [] {
-             return column(u"Items"_s,
-                           {new BackBar(u"Back bar"_s, u"Back"_s, [] {},
-                                        new SmallButton({.text = u"Action"_s, .style = BtnStyle::red})),
-                            new AccentedItem(Theme::label(u"Accented content"_s, 16, Theme::navy)), alterableRow(),
-                            flexRow(), expandable(false), expandable(true),
-                            new Highlight(u"Coca Cola"_s, u"co"_s), leaderRow(u"Cash"_s, u"12.50"_s),
-                            leaderRow(u"Card"_s, u"3.00"_s), new ColorTimeLine(0.35, Theme::red),
-                            new ColorTimeLine(0.8, Theme::main), new Loader, dialogParts()});
-         },
-         {}},
+            [] {
+                return column(u"Items"_s,
+                    {new BackBar(
+                         u"Back bar"_s, u"Back"_s, [] {},
+                         new SmallButton({.text = u"Action"_s, .style = BtnStyle::red})),
+                        new AccentedItem(Theme::label(u"Accented content"_s, 16, Theme::navy)),
+                        alterableRow(), flexRow(), expandable(false), expandable(true),
+                        new Highlight(u"Coca Cola"_s, u"co"_s), leaderRow(u"Cash"_s, u"12.50"_s),
+                        leaderRow(u"Card"_s, u"3.00"_s), new ColorTimeLine(0.35, Theme::red),
+                        new ColorTimeLine(0.8, Theme::main), new Loader, dialogParts()});
+            },
+            {}},
         {u"empty_states"_s,
-         [] {
-             return column(u"Empty states"_s,
-                           {new StartLogo,
-                            new NoData({.title = u"No orders"_s,
-                                        .text = u"New orders show here"_s,
-                                        .icon = u"receipt"_s,
-                                        .iconColor = Theme::grey}),
-                            new NoOrder});
-         },
-         {}},
+            [] {
+                return column(u"Empty states"_s,
+                    {new StartLogo,
+                        new NoData({.title = u"No orders"_s,
+                            .text = u"New orders show here"_s,
+                            .icon = u"receipt"_s,
+                            .iconColor = Theme::grey}),
+                        new NoOrder});
+            },
+            {}},
     };
 }
 

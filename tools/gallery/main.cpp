@@ -35,8 +35,8 @@ bool render(const gallery::Sheet &sheet, QSize size, const QDir &out)
         sheet.over(&navigator);
         settle();
     }
-    const QString file = out.filePath(
-        QStringLiteral("%1_%2x%3.png").arg(sheet.name).arg(size.width()).arg(size.height()));
+    const QString file
+        = out.filePath(QStringLiteral("%1_%2x%3.png").arg(sheet.name).arg(size.width()).arg(size.height()));
     const bool saved = navigator.grab().save(file);
     QTextStream(stdout) << (saved ? "wrote " : "FAILED ") << file << Qt::endl;
     return saved; // the navigator takes what the sheet opened with it
@@ -56,7 +56,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     QList<gallery::Sheet> sheets;
-    sheets << gallery::buttonSheets() << gallery::itemSheets() << gallery::formSheets() << gallery::dialogSheets();
+    sheets << gallery::buttonSheets() << gallery::itemSheets() << gallery::formSheets()
+           << gallery::dialogSheets();
     bool ok = true;
     for (const auto &sheet : std::as_const(sheets)) {
         for (const QSize size : {QSize(1280, 800), QSize(600, 900)})
