@@ -30,11 +30,6 @@ namespace quelby {
 
 namespace {
 
-QString text(const char *source)
-{
-    return QCoreApplication::translate("Dialogs", source);
-}
-
 QCoro::Task<> alreadyClosed()
 {
     auto done = Completion::create();
@@ -155,14 +150,15 @@ QCoro::Task<> showMessageDialog(
         then([navigator] { dismissMessageDialog(navigator); }, options.ackCallback)));
     if (options.switchMode) {
         QPointer<Navigator> where = navigator;
-        actions.append(dialogButton(text("Continue offline"), BtnStyle::red, [where] {
-            dismissMessageDialog(where);
-            if (!where)
-                return;
-            fireAndForget(NavigatorHelper::clearStackAndGo(where, routes::login,
-                              LoginScreenArg {.offline = true, .queue = false, .skipPin = true}),
-                u"showMessageDialog switchMode"_s);
-        }));
+        actions.append(
+            dialogButton(QCoreApplication::translate("Dialogs", "Continue offline"), BtnStyle::red, [where] {
+                dismissMessageDialog(where);
+                if (!where)
+                    return;
+                fireAndForget(NavigatorHelper::clearStackAndGo(where, routes::login,
+                                  LoginScreenArg {.offline = true, .queue = false, .skipPin = true}),
+                    u"showMessageDialog switchMode"_s);
+            }));
     }
     box->setActions(actions, AlertBox::Actions::spread);
 
@@ -195,8 +191,12 @@ void confirmDialog(
     auto *label = wrappedLabel(message, 18, Theme::text);
     box->addContent(label, Qt::AlignCenter);
     const auto dismiss = [navigator] { dismissDialog(navigator); };
-    const QString cancelText = options.cancelButtonText.isEmpty() ? text("No") : options.cancelButtonText;
-    const QString confirmText = options.confirmButtonText.isEmpty() ? text("Yes") : options.confirmButtonText;
+    const QString cancelText = options.cancelButtonText.isEmpty()
+        ? QCoreApplication::translate("Dialogs", "No")
+        : options.cancelButtonText;
+    const QString confirmText = options.confirmButtonText.isEmpty()
+        ? QCoreApplication::translate("Dialogs", "Yes")
+        : options.confirmButtonText;
     box->setActions({dialogButton(cancelText, BtnStyle::white, then(dismiss, options.cancelCallback)),
                         dialogButton(confirmText, BtnStyle::red, then(dismiss, std::move(onConfirm)))},
         AlertBox::Actions::end);
@@ -256,7 +256,7 @@ void loadingDialog(QWidget *context, const QString &message, std::function<void(
     box->addContentSpacing(16);
     auto *label = wrappedLabel(message, 18, Qt::white);
     box->addContent(label, Qt::AlignCenter);
-    auto *cancel = new QPushButton(text("Cancel"));
+    auto *cancel = new QPushButton(QCoreApplication::translate("Dialogs", "Cancel"));
     cancel->setFlat(true);
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setFont(Theme::font(17));

@@ -36,6 +36,12 @@ void ExpandableItem::toggle()
 {
     _open = !_open;
     _animation->stop();
+    if (!isVisible()) {
+        // Nothing to animate before the item is on screen.
+        _body->setVisible(_open);
+        _body->setMaximumHeight(_open ? QWIDGETSIZE_MAX : 0);
+        return;
+    }
     const int full = _body->sizeHint().height();
     if (_open) {
         _body->show();

@@ -15,7 +15,7 @@ NoData::NoData(Options options, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    column->setAlignment(Qt::AlignTop);
     if (!options.icon.isEmpty()) {
         column->addSpacing(20);
         auto *icon = new QLabel;

@@ -44,7 +44,7 @@ void StartLogo::arrange(bool wide)
     const int logoHeight = wide ? 50 : 40;
     const int above = wide ? 90 : 70;
     _band->setFixedHeight(above + logoHeight);
-    _logo->setPixmap(Assets::pixmap(logoName(), QSize(logoHeight * 3, logoHeight), 2.0));
+    _logo->setPixmap(Assets::pixmap(logoName(), QSize(logoHeight * 4, logoHeight), 2.0));
     _title->setFont(Theme::font(wide ? 30 : 24));
 }
 
