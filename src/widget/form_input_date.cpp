@@ -4,6 +4,8 @@
 #include "helpers/clock.h"
 #include "models/helpers/date_text.h"
 
+#include <QLineEdit>
+
 namespace quelby {
 
 namespace {

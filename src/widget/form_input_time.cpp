@@ -4,6 +4,8 @@
 #include "models/helpers/date_text.h"
 #include "time_picker_popup.h"
 
+#include <QLineEdit>
+
 namespace quelby {
 
 namespace {

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 
 namespace quelby {
 
@@ -69,7 +68,8 @@ void OverlayRoute::markFinished()
     emit finished();
     // Waiters go on after the current event has been handled, never from
     // inside the button press or the destructor that closed the route.
-    QTimer::singleShot(0, [closed = _closed] { closed->complete(); });
+    QMetaObject::invokeMethod(
+        _closed.get(), [closed = _closed] { closed->complete(); }, Qt::QueuedConnection);
 }
 
 void OverlayRoute::paintEvent(QPaintEvent *)

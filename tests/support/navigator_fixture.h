@@ -11,6 +11,16 @@
 
 namespace quelby::test {
 
+// Delivers what closing dialogs left queued (deletions, the resumption of
+// tasks waiting on them), so that a test ends with nothing pending.
+inline void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // A shown navigator window of a given size with one page, the application's
 // theme applied, and the page fade turned off unless a test asks for it.
 class NavigatorFixture

@@ -70,7 +70,7 @@ private slots:
     void cleanup()
     {
         _window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::settle();
         for (const Kind &kind : guardedKinds())
             QVERIFY2(!kind.guard->isSet(), qPrintable(kind.name));
     }

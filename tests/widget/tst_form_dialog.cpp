@@ -32,7 +32,7 @@ private slots:
     void cleanup()
     {
         _window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::settle();
     }
 
     void contentBoxFollowsTheSizeRules_data()

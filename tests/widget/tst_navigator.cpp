@@ -53,7 +53,7 @@ private slots:
     void cleanup()
     {
         _window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::settle();
     }
 
     void pushPopReplace()
