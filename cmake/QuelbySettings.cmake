@@ -17,6 +17,10 @@ set(QUELBY_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,unde
 if(QUELBY_SANITIZE)
   target_compile_options(quelby_settings INTERFACE -fsanitize=${QUELBY_SANITIZE} -fno-omit-frame-pointer)
   target_link_options(quelby_settings INTERFACE -fsanitize=${QUELBY_SANITIZE})
+  # Clang 14 cannot compile coroutines under UBSan's function-type check.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND QUELBY_SANITIZE MATCHES "undefined")
+    target_compile_options(quelby_settings INTERFACE -fno-sanitize=function)
+  endif()
 endif()
 
 # Precompiled Qt headers for the big libraries.

@@ -1,0 +1,67 @@
+#include "assets.h"
+
+#include "helpers/log_helper.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+// The pictures live in a static library: register them explicitly, since a
+// program that links the library would otherwise drop their initialiser.
+static void registerAssets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+namespace quelby {
+
+void Assets::ensureRegistered()
+{
+    static const bool registered = [] {
+        registerAssets();
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+QString Assets::path(const QString &name)
+{
+    ensureRegistered();
+    return u":/assets/"_s + name + u".svg"_s;
+}
+
+bool Assets::exists(const QString &name)
+{
+    return QFile::exists(path(name));
+}
+
+QPixmap Assets::pixmap(const QString &name, QSize size, qreal devicePixelRatio, const QColor &tint)
+{
+    QImageReader reader(path(name));
+    reader.setScaledSize(size * devicePixelRatio);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        loge(u"Assets: cannot read "_s + name, reader.errorString());
+        return {};
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (tint.isValid()) {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), tint);
+    }
+    image.setDevicePixelRatio(devicePixelRatio);
+    return QPixmap::fromImage(image);
+}
+
+QIcon Assets::icon(const QString &name, QSize size, const QColor &tint)
+{
+    QIcon icon;
+    icon.addPixmap(pixmap(name, size, 1.0, tint));
+    icon.addPixmap(pixmap(name, size, 2.0, tint));
+    return icon;
+}
+
+} // namespace quelby

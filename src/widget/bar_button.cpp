@@ -1,0 +1,35 @@
+#include "bar_button.h"
+
+#include "theme.h"
+#include "wide_watcher.h"
+
+namespace quelby {
+
+BarButton::BarButton(
+    const QString &text, std::function<void()> action, bool active, QWidget *child, QWidget *parent)
+    : BoxButton(parent)
+    , _active(active)
+    , _wide(new WideWatcher(this))
+{
+    setText(text);
+    setAction(std::move(action));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(_wide, &WideWatcher::wideChanged, this, &BarButton::refresh);
+    if (child)
+        setChild(child);
+    refresh();
+}
+
+BoxButton::Look BarButton::look() const
+{
+    Look l;
+    l.fill = _active ? Theme::main : Theme::lightGreen;
+    l.label = _active ? QColor(Qt::white) : Theme::darkGrey;
+    l.font = Theme::font(_active ? 22 : 20);
+    l.radius = _wide->wide() ? 10 : 7;
+    l.sideSpace = 16;
+    l.height = 50;
+    return l;
+}
+
+} // namespace quelby

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "box_button.h"
+
+namespace quelby {
+
+class WideWatcher;
+
+// A tab of the main bars: dark teal with a white label when active, light
+// green otherwise.
+class BarButton : public BoxButton
+{
+    Q_OBJECT
+public:
+    BarButton(const QString &text, std::function<void()> action, bool active, QWidget *child = nullptr,
+        QWidget *parent = nullptr);
+
+    bool isActive() const { return _active; }
+    Look look() const override;
+
+private:
+    bool _active;
+    WideWatcher *_wide;
+};
+
+} // namespace quelby

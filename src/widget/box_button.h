@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QMargins>
+#include <QPixmap>
+#include <QPointer>
+
+#include <functional>
+
+namespace quelby {
+
+// The painted base of the bar, tab and pad buttons: a filled rounded box
+// holding an optional picture and a one-line label cut with an ellipsis, or a
+// control given in place of the label. Each kind says its look.
+class BoxButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    struct Look
+    {
+        QColor fill = Qt::transparent;
+        QColor hoverFill {}; // invalid: no hover tint
+        QColor label {};
+        QColor border {}; // invalid: no border
+        qreal borderWidth = 1;
+        qreal radius = 0;
+        int sideSpace = 0;
+        QFont font {};
+        QPixmap picture {}; // before the label
+        int pictureGap = 0; // between picture and label
+        QMargins boxMargins {}; // space around the box inside the widget
+        int height = 48; // of the box
+        Qt::Alignment alignment = Qt::AlignCenter;
+        QColor shadow {}; // invalid: no shadow
+        QPoint shadowOffset {};
+    };
+
+    explicit BoxButton(QWidget *parent = nullptr);
+
+    void setAction(std::function<void()> action);
+    bool hasAction() const { return bool(_action); }
+    // A control shown instead of the label; the button owns it.
+    void setChild(QWidget *child);
+    QWidget *child() const { return _child; }
+
+    // The look painted now.
+    virtual Look look() const = 0;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    // Re-reads the look: call after a change of state.
+    void refresh();
+
+private:
+    std::function<void()> _action {};
+    QPointer<QWidget> _child;
+};
+
+} // namespace quelby

@@ -1,0 +1,392 @@
+#include "dialogs.h"
+
+#include "alert_box.h"
+#include "courier_button.h"
+#include "dialog_guard.h"
+#include "form_dialog_route.h"
+#include "header_dialog_box.h"
+#include "helpers/async.h"
+#include "helpers/completion.h"
+#include "helpers/log_helper.h"
+#include "loader.h"
+#include "login_screen_arg.h"
+#include "navigator.h"
+#include "navigator_helper.h"
+#include "notifications_list_placeholder.h"
+#include "overlay_route.h"
+#include "route_names.h"
+#include "small_button.h"
+#include "theme.h"
+#include "wide_watcher.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+QCoro::Task<> alreadyClosed()
+{
+    auto done = Completion::create();
+    done->complete();
+    return Completion::wait(done);
+}
+
+// The refusal of a request: the content the caller gave goes, the task ends.
+QCoro::Task<> refuse(QWidget *content = nullptr)
+{
+    if (content && !content->parent())
+        content->deleteLater();
+    return alreadyClosed();
+}
+
+Navigator *navigatorOf(QWidget *context, const QString &function)
+{
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator)
+        loge(function + u": no navigator above the context"_s);
+    return navigator;
+}
+
+// Shows the route as the guard's dialog; logs the closed line when it goes.
+QCoro::Task<> present(
+    DialogGuard &guard, Navigator *navigator, OverlayRoute *route, const QString &closedLine)
+{
+    guard.hold(route);
+    if (!closedLine.isEmpty())
+        QObject::connect(route, &OverlayRoute::finished, [closedLine] { logd(closedLine); });
+    navigator->openOverlay(route);
+    return Completion::wait(route->closed());
+}
+
+// The red and white buttons of the dialogs.
+SmallButton *dialogButton(const QString &label, BtnStyle style, std::function<void()> action)
+{
+    return new SmallButton({.text = label,
+        .action = std::move(action),
+        .style = style,
+        .fontSize = 17,
+        .height = 48,
+        .radius = 10,
+        .noShadow = true,
+        .sideSpace = 16});
+}
+
+QLabel *wrappedLabel(
+    const QString &content, int pixelSize, const QColor &color, QFont::Weight weight = QFont::Normal)
+{
+    auto *label = Theme::label(content, pixelSize, color, weight);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A text of an alert box takes the width of its longest line, as far as the
+// window leaves room (40 pixels each side, 24 inside the box).
+void fitTextWidth(QLabel *label, QSize area)
+{
+    int natural = 0;
+    for (const QString &line : label->text().split(u'\n'))
+        natural = qMax(natural, label->fontMetrics().horizontalAdvance(line) + 2);
+    label->setFixedWidth(qMax(1, qMin(natural, area.width() - 80 - 48)));
+}
+
+// Runs the action after the dismiss, guarding against a missing one.
+std::function<void()> then(std::function<void()> dismiss, std::function<void()> action)
+{
+    return [dismiss = std::move(dismiss), action = std::move(action)] {
+        dismiss();
+        if (action)
+            action();
+    };
+}
+
+// A bottom sheet on white: the title over the content; a tap outside closes it.
+OverlayRoute *bottomSheet(const QString &title, QWidget *content)
+{
+    auto *route = new OverlayRoute;
+    route->setDismissOnTapOutside(true);
+    auto *sheet = new RoundedBox(Qt::white);
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    auto *heading = Theme::label(title, 22, Qt::black, QFont::Bold);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    column->addWidget(content);
+    route->setBox(sheet, OverlayRoute::Placement::bottom);
+    return route;
+}
+
+} // namespace
+
+QCoro::Task<> showMessageDialog(
+    QWidget *context, const QString &message, const QString &buttonText, MessageDialogOptions options)
+{
+    logd(u"showAckDialog - "_s + message);
+    DialogGuard &guard = DialogGuard::message();
+    Navigator *navigator = navigatorOf(context, u"showMessageDialog"_s);
+    if (!guard.admit() || !navigator)
+        return refuse();
+
+    auto *route = new OverlayRoute;
+    route->setBarrierColor(options.barrierColor);
+    auto *box = new AlertBox(options.bkgColor);
+    auto *label = wrappedLabel(message, 18, options.txtColor);
+    // With a height the message is centred in a box of that height.
+    auto *messageBox = new QWidget;
+    auto *messageLayout = new QVBoxLayout(messageBox);
+    messageLayout->setContentsMargins(0, 0, 0, 0);
+    messageLayout->addWidget(label, 0, Qt::AlignCenter);
+    box->addContent(messageBox);
+
+    QList<QWidget *> actions;
+    actions.append(dialogButton(buttonText, BtnStyle::red,
+        then([navigator] { dismissMessageDialog(navigator); }, options.ackCallback)));
+    if (options.switchMode) {
+        QPointer<Navigator> where = navigator;
+        actions.append(
+            dialogButton(QCoreApplication::translate("Dialogs", "Continue offline"), BtnStyle::red, [where] {
+                dismissMessageDialog(where);
+                if (!where)
+                    return;
+                fireAndForget(NavigatorHelper::clearStackAndGo(where, routes::login,
+                                  LoginScreenArg {.offline = true, .queue = false, .skipPin = true}),
+                    u"showMessageDialog switchMode"_s);
+            }));
+    }
+    box->setActions(actions, AlertBox::Actions::spread);
+
+    route->setFitter([label, messageBox, options](QSize area) {
+        if (options.width) {
+            const int width = qMax(1, qMin(*options.width, area.width() - 50));
+            label->setFixedWidth(width);
+            messageBox->setFixedWidth(width);
+        } else {
+            fitTextWidth(label, area);
+        }
+        if (options.height)
+            messageBox->setFixedHeight(qMax(0, qMin(*options.height, qRound(0.7 * area.height() - 70))));
+    });
+    route->setBox(box, OverlayRoute::Placement::center);
+    return present(guard, navigator, route, u"Ack dialog has been dismissed"_s);
+}
+
+void confirmDialog(
+    QWidget *context, const QString &message, std::function<void()> onConfirm, ConfirmDialogOptions options)
+{
+    logd(u"confirmDialog - "_s + message);
+    DialogGuard &guard = DialogGuard::confirm();
+    Navigator *navigator = navigatorOf(context, u"confirmDialog"_s);
+    if (!guard.admit() || !navigator)
+        return;
+
+    auto *route = new OverlayRoute;
+    auto *box = new AlertBox(Theme::lightGreen);
+    auto *label = wrappedLabel(message, 18, Theme::text);
+    box->addContent(label, Qt::AlignCenter);
+    const auto dismiss = [navigator] { dismissDialog(navigator); };
+    const QString cancelText = options.cancelButtonText.isEmpty()
+        ? QCoreApplication::translate("Dialogs", "No")
+        : options.cancelButtonText;
+    const QString confirmText = options.confirmButtonText.isEmpty()
+        ? QCoreApplication::translate("Dialogs", "Yes")
+        : options.confirmButtonText;
+    box->setActions({dialogButton(cancelText, BtnStyle::white, then(dismiss, options.cancelCallback)),
+                        dialogButton(confirmText, BtnStyle::red, then(dismiss, std::move(onConfirm)))},
+        AlertBox::Actions::end);
+    route->setFitter([label](QSize area) { fitTextWidth(label, area); });
+    route->setBox(box, OverlayRoute::Placement::center);
+    fireAndForget(
+        present(guard, navigator, route, u"Confirm dialog has been dismissed"_s), u"confirmDialog"_s);
+}
+
+QCoro::Task<> showPromptDialog(
+    QWidget *context, const QString &title, QWidget *content, PromptDialogOptions options)
+{
+    logd(u"showPromptDialog - "_s + title);
+    DialogGuard &guard = DialogGuard::prompt();
+    Navigator *navigator = navigatorOf(context, u"showPromptDialog"_s);
+    if (!guard.admit() || !navigator)
+        return refuse(content);
+
+    // The form is chosen once, when the prompt opens.
+    if (!WideWatcher::isWideWidth(navigator->width()))
+        return present(guard, navigator, bottomSheet(title, content), QString());
+
+    auto *route = new OverlayRoute;
+    auto *box = new HeaderDialogBox(title, 350,
+        then([navigator] { dismissPromptDialog(navigator); }, options.cancelCallback), Qt::white, 10);
+    box->setContent(content);
+    route->setFitter([box](QSize area) { box->fit(area, qMin(520, area.height() - 140)); });
+    route->setBox(box, OverlayRoute::Placement::center);
+    return present(guard, navigator, route, u"promptDialog dialog has been dismissed"_s);
+}
+
+QCoro::Task<> showFormDialog(
+    QWidget *context, const QString &title, QWidget *content, FormDialogOptions options)
+{
+    logd(u"showFormDialog - "_s + title);
+    DialogGuard &guard = DialogGuard::form();
+    Navigator *navigator = navigatorOf(context, u"showFormDialog"_s);
+    if (!guard.admit() || !navigator)
+        return refuse(content);
+
+    auto *route = new FormDialogRoute(title, content, options.width, options.height,
+        then([navigator] { dismissFormDialog(navigator); }, options.cancelCallback));
+    return present(guard, navigator, route, u"Form dialog has been dismissed"_s);
+}
+
+void loadingDialog(QWidget *context, const QString &message, std::function<void()> onCancel)
+{
+    logd(u"loadingDialog - "_s + message);
+    DialogGuard &guard = DialogGuard::loading();
+    Navigator *navigator = navigatorOf(context, u"loadingDialog"_s);
+    if (!guard.admit() || !navigator)
+        return;
+
+    auto *route = new OverlayRoute;
+    auto *box = new AlertBox(Theme::grey);
+    box->addContent(new Loader(Qt::white, 36, 0), Qt::AlignCenter);
+    box->addContentSpacing(16);
+    auto *label = wrappedLabel(message, 18, Qt::white);
+    box->addContent(label, Qt::AlignCenter);
+    auto *cancel = new QPushButton(QCoreApplication::translate("Dialogs", "Cancel"));
+    cancel->setFlat(true);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setFont(Theme::font(17));
+    QPalette palette = cancel->palette();
+    palette.setColor(QPalette::ButtonText, Theme::amber);
+    cancel->setPalette(palette);
+    cancel->setMinimumHeight(40);
+    QObject::connect(cancel, &QPushButton::clicked,
+        then([navigator] { dismissLoadingDialog(navigator); }, std::move(onCancel)));
+    box->setActions({cancel}, AlertBox::Actions::end);
+    route->setFitter([label](QSize area) { fitTextWidth(label, area); });
+    route->setBox(box, OverlayRoute::Placement::center);
+    fireAndForget(
+        present(guard, navigator, route, u"Loading dialog has been dismissed"_s), u"loadingDialog"_s);
+}
+
+QCoro::Task<> showBlockingDialog(QWidget *context, const QString &title, QWidget *content)
+{
+    DialogGuard &guard = DialogGuard::blocking();
+    Navigator *navigator = navigatorOf(context, u"showBlockingDialog"_s);
+    if (!guard.admit() || !navigator)
+        return refuse(content);
+
+    auto *route = new OverlayRoute;
+    route->setBarrierColor(Theme::lightGreen); // nothing of the page shows
+    auto *box = new HeaderDialogBox(title, 450, {}, Theme::lightGreen, 5);
+    box->setContent(content);
+    route->setFitter([box](QSize area) { box->fit(area, qMin(350, area.height() - 140)); });
+    route->setBox(box, OverlayRoute::Placement::center);
+    return present(guard, navigator, route, u"Blocking dialog has been dismissed"_s);
+}
+
+void courierConfirmDialog(QWidget *context, const QString &title, const QString &message,
+    std::function<void()> onConfirm, const QString &cancelText, const QString &confirmText)
+{
+    logd(u"courierDialog - "_s + title + u' ' + message);
+    DialogGuard &guard = DialogGuard::courier();
+    Navigator *navigator = navigatorOf(context, u"courierDialog"_s);
+    if (!guard.admit() || !navigator)
+        return;
+
+    const bool wide = WideWatcher::isWideWidth(navigator->width());
+    const auto dismiss = [navigator] { dismissCourierDialog(navigator); };
+    auto *cancel = new CourierButton({.text = cancelText, .action = dismiss, .style = CourierBtnStyle::grey});
+    auto *confirm = new CourierButton(
+        {.text = confirmText, .action = then(dismiss, std::move(onConfirm)), .style = CourierBtnStyle::red});
+    auto *label = Theme::label(message, 16, Theme::courierText);
+    label->setWordWrap(true);
+
+    if (!wide) {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        column->addWidget(label);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(cancel, 1);
+        row->addWidget(confirm, 1);
+        column->addLayout(row);
+        fireAndForget(present(guard, navigator, bottomSheet(title, body), QString()), u"courierDialog"_s);
+        return;
+    }
+
+    auto *route = new OverlayRoute;
+    auto *box = new AlertBox(Qt::white, 10);
+    auto *heading = Theme::label(title, 22, Theme::courierText, QFont::Bold);
+    heading->setWordWrap(true);
+    heading->setFixedWidth(375);
+    box->addContent(heading);
+    box->addContentSpacing(12);
+    label->setFixedWidth(375);
+    box->addContent(label);
+    const int buttonWidth = (375 - 10) / 2;
+    cancel->setFixedWidth(buttonWidth);
+    confirm->setFixedWidth(buttonWidth);
+    box->setActions({cancel, confirm}, AlertBox::Actions::center, 10);
+    route->setBox(box, OverlayRoute::Placement::center);
+    fireAndForget(
+        present(guard, navigator, route, u"courierDialog dialog has been dismissed"_s), u"courierDialog"_s);
+}
+
+void showNotificationsDialog(QWidget *context)
+{
+    logd(u"showNotificationsDialog"_s);
+    Navigator *navigator = navigatorOf(context, u"showNotificationsDialog"_s);
+    if (!navigator)
+        return;
+    auto *route = new OverlayRoute;
+    route->setDismissOnTapOutside(true);
+    // The notification list takes the placeholder's place once it exists.
+    route->setBox(new NotificationsListPlaceholder, OverlayRoute::Placement::topRight);
+    QObject::connect(
+        route, &OverlayRoute::finished, [] { logd(u"Notifications dialog has been dismissed"_s); });
+    navigator->openOverlay(route);
+}
+
+void dismissMessageDialog(QWidget *)
+{
+    DialogGuard::message().dismiss();
+}
+
+void dismissDialog(QWidget *)
+{
+    DialogGuard::confirm().dismiss();
+}
+
+void dismissPromptDialog(QWidget *)
+{
+    DialogGuard::prompt().dismiss();
+}
+
+void dismissFormDialog(QWidget *)
+{
+    DialogGuard::form().dismiss();
+}
+
+void dismissLoadingDialog(QWidget *)
+{
+    DialogGuard::loading().dismiss();
+}
+
+void dismissBlockingDialog(QWidget *)
+{
+    DialogGuard::blocking().dismiss();
+}
+
+void dismissCourierDialog(QWidget *)
+{
+    DialogGuard::courier().dismiss();
+}
+
+} // namespace quelby

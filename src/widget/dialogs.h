@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace quelby {
+
+// The dialogs every screen asks the user through. Each of the seven guarded
+// kinds has one open dialog at a time (DialogGuard): a second request is
+// logged and ignored, and a returned task then ends at once. A dismiss
+// function closes the dialog of its own kind, whatever stands above it.
+// `context` is any widget under the application's navigator; a content
+// widget passed in becomes the dialog's (and is deleted when refused).
+
+struct MessageDialogOptions
+{
+    std::function<void()> ackCallback {};
+    QColor barrierColor = QColor(0, 0, 0, 138); // black at 54 %
+    QColor bkgColor = QColor(0xAD, 0xAD, 0xAD);
+    std::optional<int> height {};
+    bool switchMode = false; // adds "Continue offline"
+    QColor txtColor = Qt::white;
+    std::optional<int> width {};
+};
+
+struct ConfirmDialogOptions
+{
+    QString cancelButtonText {}; // empty: "No"
+    std::function<void()> cancelCallback {};
+    QString confirmButtonText {}; // empty: "Yes"
+};
+
+struct PromptDialogOptions
+{
+    std::function<void()> cancelCallback {};
+};
+
+struct FormDialogOptions
+{
+    std::function<void()> cancelCallback {};
+    std::optional<int> height {};
+    int width = 350;
+};
+
+QCoro::Task<> showMessageDialog(
+    QWidget *context, const QString &message, const QString &buttonText, MessageDialogOptions options = {});
+void confirmDialog(QWidget *context, const QString &text, std::function<void()> onConfirm,
+    ConfirmDialogOptions options = {});
+QCoro::Task<> showPromptDialog(
+    QWidget *context, const QString &title, QWidget *content, PromptDialogOptions options = {});
+QCoro::Task<> showFormDialog(
+    QWidget *context, const QString &title, QWidget *content, FormDialogOptions options = {});
+void loadingDialog(QWidget *context, const QString &text, std::function<void()> onCancel);
+QCoro::Task<> showBlockingDialog(QWidget *context, const QString &title, QWidget *content);
+void courierConfirmDialog(QWidget *context, const QString &title, const QString &text,
+    std::function<void()> onConfirm, const QString &cancelText, const QString &confirmText);
+// The notifications panel: no guard; a tap outside it closes it.
+void showNotificationsDialog(QWidget *context);
+
+void dismissMessageDialog(QWidget *context);
+void dismissDialog(QWidget *context);
+void dismissPromptDialog(QWidget *context);
+void dismissFormDialog(QWidget *context);
+void dismissLoadingDialog(QWidget *context);
+void dismissBlockingDialog(QWidget *context);
+void dismissCourierDialog(QWidget *context);
+
+} // namespace quelby

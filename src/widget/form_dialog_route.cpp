@@ -1,0 +1,84 @@
+#include "form_dialog_route.h"
+
+#include "back_bar.h"
+#include "header_dialog_box.h"
+#include "rounded_box.h"
+#include "theme.h"
+#include "wide_watcher.h"
+
+#include <QVBoxLayout>
+
+namespace quelby {
+
+FormDialogRoute::FormDialogRoute(const QString &title, QWidget *content, int width, std::optional<int> height,
+    std::function<void()> close, QWidget *parent)
+    : OverlayRoute(parent)
+    , _title(title)
+    , _width(width)
+    , _height(height)
+    , _close(std::move(close))
+    , _content(content)
+{
+    setFitter([this](QSize area) { fit(area); });
+}
+
+QSize FormDialogRoute::dialogContentSize(QSize window, int width, std::optional<int> height)
+{
+    const int w = qMin(width, window.width() - 50);
+    const int h = height ? qMin(*height, window.height() - 140) : qRound(0.7 * window.height() - 70);
+    return {qMax(0, w), qMax(0, h)};
+}
+
+QSize FormDialogRoute::contentBoxSize() const
+{
+    return _page || !_dialog ? QSize() : _dialog->contentSize();
+}
+
+void FormDialogRoute::fit(QSize area)
+{
+    // Nothing to fit before the route stands in a navigator.
+    if (area.isEmpty() || !parentWidget())
+        return;
+    const bool page = !WideWatcher::isWideWidth(area.width());
+    if (!_built || page != _page)
+        build(page);
+    if (!_page)
+        _dialog->fit(area, dialogContentSize(area, _width, _height).height());
+}
+
+void FormDialogRoute::build(bool page)
+{
+    // Take the content out of the old frame before that frame goes.
+    if (_dialog)
+        _dialog->takeContent();
+    else if (_frame && _content)
+        _content->setParent(nullptr);
+    delete _frame.data();
+    _dialog = nullptr;
+    _built = true;
+    _page = page;
+
+    if (page) {
+        setBarrierColor(Qt::transparent);
+        auto *frame = new RoundedBox(Theme::background);
+        auto *column = new QVBoxLayout(frame);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(new BackBar(_title, QString(), _close));
+        if (_content) {
+            column->addWidget(_content, 1);
+            _content->show();
+        }
+        _frame = frame;
+        setBox(frame, Placement::fill);
+    } else {
+        setBarrierColor(QColor(0, 0, 0, 138));
+        _dialog = new HeaderDialogBox(_title, _width, _close, Theme::lightGreen, 5);
+        if (_content)
+            _dialog->setContent(_content);
+        _frame = _dialog;
+        setBox(_dialog, Placement::center);
+    }
+}
+
+} // namespace quelby

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "overlay_route.h"
+
+#include <optional>
+
+namespace quelby {
+
+class HeaderDialogBox;
+
+// The form dialog: in a wide window a dialog box over the page, in a narrow
+// one a full page under a back bar. It follows the window each time the
+// window crosses the threshold, keeping the same content.
+class FormDialogRoute : public OverlayRoute
+{
+    Q_OBJECT
+public:
+    FormDialogRoute(const QString &title, QWidget *content, int width, std::optional<int> height,
+        std::function<void()> close, QWidget *parent = nullptr);
+
+    bool isPage() const { return _page; }
+    QWidget *content() const { return _content; }
+    // The white box the content fills in the dialog form; empty as a page.
+    QSize contentBoxSize() const;
+
+    // The content box of the dialog form for a window of that size.
+    static QSize dialogContentSize(QSize window, int width, std::optional<int> height);
+
+private:
+    void fit(QSize area);
+    void build(bool page);
+
+    QString _title;
+    int _width;
+    std::optional<int> _height;
+    std::function<void()> _close {};
+    QPointer<QWidget> _content;
+    QPointer<QWidget> _frame;
+    HeaderDialogBox *_dialog = nullptr;
+    bool _page = false;
+    bool _built = false;
+};
+
+} // namespace quelby

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QLineEdit>
+
+#include <functional>
+
+namespace quelby {
+
+class WideWatcher;
+
+// The text field of the sign-in screens: no caption, a white outline (red
+// with the error flag), dark teal when focused.
+class LoginInput : public QLineEdit
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString value {};
+        QString hint {};
+        bool obscure = false;
+        bool readOnly = false;
+        bool error = false;
+        std::function<void(const QString &)> onChanged {};
+    };
+
+    explicit LoginInput(Options options, QWidget *parent = nullptr);
+
+    void setError(bool error);
+    bool hasError() const { return _error; }
+
+private:
+    WideWatcher *_wide;
+    bool _error = false;
+};
+
+} // namespace quelby

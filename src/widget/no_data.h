@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace quelby {
+
+// The empty state of a list: an icon, a title, a text and a control, in a
+// centred column.
+class NoData : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString title {};
+        QString text {};
+        QWidget *control = nullptr;
+        QString icon {}; // asset name, optional
+        int iconSize = 40;
+        QColor iconColor {};
+        QColor textColor {}; // invalid: the default navy
+    };
+
+    explicit NoData(Options options, QWidget *parent = nullptr);
+};
+
+} // namespace quelby

@@ -1,0 +1,70 @@
+#include "gallery.h"
+#include "widget/dialogs.h"
+#include "widget/form_input.h"
+#include "widget/navigator.h"
+#include "widget/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby::gallery {
+
+namespace {
+
+QWidget *backdrop()
+{
+    return column(u"The page under the dialog"_s,
+        {Theme::label(u"Orders, tables and the rest of a page stand here."_s, 16, Theme::text)});
+}
+
+QWidget *sampleForm()
+{
+    auto *form = new QWidget;
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(20, 10, 20, 20);
+    layout->addWidget(new FormInput({.value = u"Ana"_s, .label = u"Name"_s, .maxLines = 1}));
+    layout->addWidget(new FormInput({.label = u"Phone"_s, .maxLines = 1}));
+    layout->addStretch();
+    return form;
+}
+
+Sheet dialog(const QString &name, std::function<void(Navigator *)> open)
+{
+    return {name, backdrop, std::move(open)};
+}
+
+} // namespace
+
+QList<Sheet> dialogSheets()
+{
+    return {
+        dialog(u"dialog_message"_s,
+            [](Navigator *n) { showMessageDialog(n, u"The order was sent to the kitchen"_s, u"OK"_s); }),
+        dialog(u"dialog_message_switch"_s,
+            [](Navigator *n) {
+                showMessageDialog(
+                    n, u"No connection to the server"_s, u"Retry"_s, {.switchMode = true, .width = 500});
+            }),
+        dialog(u"dialog_confirm"_s, [](Navigator *n) { confirmDialog(n, u"Close the order?"_s, [] {}); }),
+        dialog(u"dialog_prompt"_s,
+            [](Navigator *n) { showPromptDialog(n, u"Guests"_s, new QLabel(u"  How many guests?"_s)); }),
+        dialog(u"dialog_form"_s,
+            [](Navigator *n) { showFormDialog(n, u"Customer"_s, sampleForm(), {.width = 500}); }),
+        dialog(u"dialog_loading"_s, [](Navigator *n) { loadingDialog(n, u"Printing..."_s, [] {}); }),
+        dialog(u"dialog_blocking"_s,
+            [](Navigator *n) {
+                showBlockingDialog(n, u"Card payment"_s, new QLabel(u"  Waiting for the terminal"_s));
+            }),
+        dialog(u"dialog_courier"_s,
+            [](Navigator *n) {
+                courierConfirmDialog(
+                    n, u"Order delivered?"_s, u"The customer has the order and has paid."_s, [] {}, u"No"_s,
+                    u"Yes"_s);
+            }),
+        dialog(u"dialog_notifications"_s, [](Navigator *n) { showNotificationsDialog(n); }),
+    };
+}
+
+} // namespace quelby::gallery
