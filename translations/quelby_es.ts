@@ -169,4 +169,120 @@
         <translation>Monto no válido</translation>
     </message>
 </context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>Continue offline</source>
+        <translation>Continuar sin conexión</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CourierDropdown</name>
+    <message>
+        <source>On foot or by bike</source>
+        <translation>A pie o en bicicleta</translation>
+    </message>
+    <message>
+        <source>By motorbike</source>
+        <translation>En moto</translation>
+    </message>
+    <message>
+        <source>By car</source>
+        <translation>En coche</translation>
+    </message>
+    <message>
+        <source>External</source>
+        <translation>Externo</translation>
+    </message>
+    <message>
+        <source>Not selected</source>
+        <translation>No seleccionado</translation>
+    </message>
+    <message>
+        <source>Choose a courier</source>
+        <translation>Elija un repartidor</translation>
+    </message>
+    <message>
+        <source>External Courier</source>
+        <translation>Repartidor externo</translation>
+    </message>
+    <message>
+        <source>External system</source>
+        <translation>Sistema externo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::FiscalRegimeDropdown</name>
+    <message>
+        <source>Fiscal regime</source>
+        <translation>Régimen fiscal</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::NoOrder</name>
+    <message>
+        <source>Back</source>
+        <translation>Volver</translation>
+    </message>
+    <message>
+        <source>The order not found</source>
+        <translation>Pedido no encontrado</translation>
+    </message>
+    <message>
+        <source>The information may be out of date, please get back and try again</source>
+        <translation>La información puede estar desactualizada, vuelva atrás e inténtelo de nuevo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::NotificationsListPlaceholder</name>
+    <message>
+        <source>Notifications</source>
+        <translation>Notificaciones</translation>
+    </message>
+    <message>
+        <source>The list is empty</source>
+        <translation>La lista está vacía</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderTypeDropdown</name>
+    <message>
+        <source>All orders</source>
+        <translation>Todos los pedidos</translation>
+    </message>
+    <message>
+        <source>Order type</source>
+        <translation>Tipo de pedido</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::RestoreButton</name>
+    <message>
+        <source>Having trouble logging in?</source>
+        <translation>¿Problemas para iniciar sesión?</translation>
+    </message>
+    <message>
+        <source>Restore your password</source>
+        <translation>Restablezca su contraseña</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::StartLogo</name>
+    <message>
+        <source>Time to open</source>
+        <translation>Hora de abrir</translation>
+    </message>
+</context>
 </TS>

@@ -169,4 +169,120 @@
         <translation>Importo non valido</translation>
     </message>
 </context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>Continue offline</source>
+        <translation>Continua offline</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sì</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CourierDropdown</name>
+    <message>
+        <source>On foot or by bike</source>
+        <translation>A piedi o in bicicletta</translation>
+    </message>
+    <message>
+        <source>By motorbike</source>
+        <translation>In moto</translation>
+    </message>
+    <message>
+        <source>By car</source>
+        <translation>In auto</translation>
+    </message>
+    <message>
+        <source>External</source>
+        <translation>Esterno</translation>
+    </message>
+    <message>
+        <source>Not selected</source>
+        <translation>Non selezionato</translation>
+    </message>
+    <message>
+        <source>Choose a courier</source>
+        <translation>Scegli un corriere</translation>
+    </message>
+    <message>
+        <source>External Courier</source>
+        <translation>Corriere esterno</translation>
+    </message>
+    <message>
+        <source>External system</source>
+        <translation>Sistema esterno</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::FiscalRegimeDropdown</name>
+    <message>
+        <source>Fiscal regime</source>
+        <translation>Regime fiscale</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::NoOrder</name>
+    <message>
+        <source>Back</source>
+        <translation>Indietro</translation>
+    </message>
+    <message>
+        <source>The order not found</source>
+        <translation>Ordine non trovato</translation>
+    </message>
+    <message>
+        <source>The information may be out of date, please get back and try again</source>
+        <translation>Le informazioni potrebbero non essere aggiornate, torna indietro e riprova</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::NotificationsListPlaceholder</name>
+    <message>
+        <source>Notifications</source>
+        <translation>Notifiche</translation>
+    </message>
+    <message>
+        <source>The list is empty</source>
+        <translation>L'elenco è vuoto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderTypeDropdown</name>
+    <message>
+        <source>All orders</source>
+        <translation>Tutti gli ordini</translation>
+    </message>
+    <message>
+        <source>Order type</source>
+        <translation>Tipo di ordine</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::RestoreButton</name>
+    <message>
+        <source>Having trouble logging in?</source>
+        <translation>Problemi ad accedere?</translation>
+    </message>
+    <message>
+        <source>Restore your password</source>
+        <translation>Reimposta la password</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::StartLogo</name>
+    <message>
+        <source>Time to open</source>
+        <translation>È ora di aprire</translation>
+    </message>
+</context>
 </TS>
