@@ -185,16 +185,22 @@ QCoro::Task<> DB::init(bool deleteFirst)
     state().documentsPath = directory;
     const QString path = QDir(directory).filePath(fileName());
 
+    // Awaited things are named, never temporaries of the co_await expression:
+    // GCC 12 can destroy such a temporary twice.
     auto carried = std::make_shared<CarriedRows>();
     if (deleteFirst) {
         logd(u"DB init: try to delete database first"_s);
-        co_await DbWorker::instance().submit([path, carried] { *carried = checkVersion(path); });
+        DbWorker::Job check = [path, carried] { *carried = checkVersion(path); };
+        QFuture<void> checked = DbWorker::instance().submit(std::move(check));
+        co_await checked;
     }
+    DbWorker::Job open = [path, carried] {
+        openOnWorker(path, *carried);
+        *carried = {};
+    };
+    QFuture<void> opened = DbWorker::instance().submit(std::move(open));
     try {
-        co_await DbWorker::instance().submit([path, carried] {
-            openOnWorker(path, *carried);
-            *carried = {};
-        });
+        co_await opened;
         state().open = true;
         state().openFailed = false;
     } catch (const DatabaseException &e) {
@@ -205,79 +211,79 @@ QCoro::Task<> DB::init(bool deleteFirst)
 
 QCoro::Task<> DB::ensureOpen()
 {
-    if (!state().open)
-        co_await init();
+    if (!state().open) {
+        QCoro::Task<> opening = init();
+        co_await opening;
+    }
     if (!state().open)
         throw DatabaseException(u"the database is not open"_s);
 }
 
+// Opens on demand, then runs fn(connection) as one job on the worker.
+template <class F>
+auto DB::onOpenWorker(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
+{
+    QCoro::Task<> opening = ensureOpen();
+    co_await opening;
+    auto task = db_detail::onWorker(std::move(fn));
+    co_return co_await task;
+}
+
 QCoro::Task<DbHandle> DB::getDb()
 {
-    co_await ensureOpen();
+    QCoro::Task<> opening = ensureOpen();
+    co_await opening;
     co_return DbHandle{};
 }
 
 QCoro::Task<QList<Row>> DB::query(QString table, DbQuery options)
 {
-    co_await ensureOpen();
-    co_return co_await db_detail::onWorker(
-        [table, options](DbConnection &db) { return db.query(table, options); });
+    return onOpenWorker([table, options](DbConnection &db) { return db.query(table, options); });
 }
 
 QCoro::Task<QList<Row>> DB::rawQuery(QVariantList args, QString sql)
 {
-    co_await ensureOpen();
-    co_return co_await db_detail::onWorker(
-        [args, sql](DbConnection &db) { return db.rawQuery(args, sql); });
+    return onOpenWorker([args, sql](DbConnection &db) { return db.rawQuery(args, sql); });
 }
 
 QCoro::Task<qint64> DB::insert(QString table, Row row)
 {
-    co_await ensureOpen();
-    co_return co_await db_detail::onWorker(
-        [table, row](DbConnection &db) { return db.insert(table, row); });
+    return onOpenWorker([table, row](DbConnection &db) { return db.insert(table, row); });
 }
 
 QCoro::Task<> DB::update(QString table, QString keyColumn, QVariant keyValue, Row row)
 {
-    co_await ensureOpen();
-    co_await db_detail::onWorker([table, keyColumn, keyValue, row](DbConnection &db) {
+    return onOpenWorker([table, keyColumn, keyValue, row](DbConnection &db) {
         db.update(table, keyColumn, keyValue, row);
     });
 }
 
 QCoro::Task<> DB::remove(QString table, QString keyColumn, QVariant value)
 {
-    co_await ensureOpen();
-    co_await db_detail::onWorker(
+    return onOpenWorker(
         [table, keyColumn, value](DbConnection &db) { db.remove(table, keyColumn, value); });
 }
 
 QCoro::Task<int> DB::rawUpdate(QString sql, QVariantList args)
 {
-    co_await ensureOpen();
-    co_return co_await db_detail::onWorker(
-        [sql, args](DbConnection &db) { return db.rawUpdate(sql, args); });
+    return onOpenWorker([sql, args](DbConnection &db) { return db.rawUpdate(sql, args); });
 }
 
 QCoro::Task<int> DB::rawDelete(QString sql, QVariantList args)
 {
-    co_await ensureOpen();
-    co_return co_await db_detail::onWorker(
-        [sql, args](DbConnection &db) { return db.rawDelete(sql, args); });
+    return onOpenWorker([sql, args](DbConnection &db) { return db.rawDelete(sql, args); });
 }
 
 QCoro::Task<int> DB::deleteTable()
 {
-    co_return co_await rawDelete(u"DELETE FROM pos_user"_s);
+    return rawDelete(u"DELETE FROM pos_user"_s);
 }
 
 QCoro::Task<> DB::insertRows(QString table, QList<Row> rows)
 {
     if (rows.isEmpty())
-        co_return;
-    co_await ensureOpen();
-    co_await db_detail::onWorker([table, rows](DbConnection &db) {
+        return emptyList<void>();
+    return onOpenWorker([table, rows](DbConnection &db) {
         db.transaction([&](DbConnection &t) {
             for (const Row &row : rows) {
                 dbTrace([&] { return u"DB "_s + table + u" item add: "_s + rowLogText(row); });
@@ -290,9 +296,8 @@ QCoro::Task<> DB::insertRows(QString table, QList<Row> rows)
 QCoro::Task<> DB::replaceRows(QList<Row> lines, QString invoiceId)
 {
     if (lines.isEmpty())
-        co_return;
-    co_await ensureOpen();
-    co_await db_detail::onWorker([lines, invoiceId](DbConnection &db) {
+        return emptyList<void>();
+    return onOpenWorker([lines, invoiceId](DbConnection &db) {
         const QString table = u"pos_invoice_item"_s;
         db.transaction([&](DbConnection &t) {
             t.rawDelete(u"DELETE FROM pos_invoice_item WHERE invoice_id = ?"_s, {invoiceId});
@@ -308,9 +313,8 @@ QCoro::Task<QVariantList> DB::updateRows(QString table, QString keyColumn, QVari
                                          QVariant emptyKey, QList<Row> rows)
 {
     if (rows.isEmpty())
-        co_return QVariantList{};
-    co_await ensureOpen();
-    co_return co_await db_detail::onWorker([=](DbConnection &db) {
+        return emptyList<QVariantList>();
+    return onOpenWorker([=](DbConnection &db) {
         return db.transaction([&](DbConnection &t) {
             return DbMerge::updateList(t, table, keyColumn, emptyId, emptyKey, rows);
         });

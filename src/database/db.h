@@ -130,6 +130,17 @@ public:
 
 private:
     static QCoro::Task<> ensureOpen();
+    template <class F>
+    static auto onOpenWorker(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>;
+    // What a list operation gives for an empty list, without opening anything.
+    template <class T>
+    static QCoro::Task<T> emptyList()
+    {
+        if constexpr (std::is_void_v<T>)
+            co_return;
+        else
+            co_return T{};
+    }
 };
 
 } // namespace quelby

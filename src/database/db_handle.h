@@ -22,12 +22,19 @@ auto onWorker(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
 {
     using R = std::invoke_result_t<F &, DbConnection &>;
     auto call = std::make_shared<F>(std::move(fn));
+    // Temporaries are kept out of the co_await expressions: GCC 12 can destroy
+    // such a temporary twice.
     if constexpr (std::is_void_v<R>) {
-        co_await DbWorker::instance().submit([call] { (*call)(DbWorker::instance().openConnection()); });
+        DbWorker::Job job = [call] { (*call)(DbWorker::instance().openConnection()); };
+        QFuture<void> done = DbWorker::instance().submit(std::move(job));
+        co_await done;
     } else {
         auto result = std::make_shared<std::optional<R>>();
-        co_await DbWorker::instance().submit(
-            [call, result] { result->emplace((*call)(DbWorker::instance().openConnection())); });
+        DbWorker::Job job = [call, result] {
+            result->emplace((*call)(DbWorker::instance().openConnection()));
+        };
+        QFuture<void> done = DbWorker::instance().submit(std::move(job));
+        co_await done;
         co_return std::move(**result);
     }
 }
