@@ -21,14 +21,16 @@ namespace quelby {
 
 // The optional parts of a generic select. `columns`, `where` and `order` are SQL
 // text and must come from constants in the code; values go into `whereArgs`.
+// Every member has an initializer, so `{.where = ..., .whereArgs = ...}` names
+// only what it needs.
 struct DbQuery
 {
-    QStringList columns;
+    QStringList columns = {};
     bool distinct = false;
-    QString where;
-    QVariantList whereArgs;
-    QString order;
-    std::optional<int> limit;
+    QString where = {};
+    QVariantList whereArgs = {};
+    QString order = {};
+    std::optional<int> limit = {};
 };
 
 // The one SQLite connection of the process. It lives on the database worker
