@@ -25,6 +25,15 @@ QVariant normalised(const QVariant &value)
     return value.isNull() ? QVariant() : value;
 }
 
+// Qt's SQL drivers bind a null QString as NULL; for rows a default-made text
+// is the empty text (the columns are NOT NULL). Only a null QVariant is NULL.
+QVariant bindable(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(u""_s);
+    return value;
+}
+
 QString placeholders(qsizetype count)
 {
     QString out;
@@ -104,7 +113,7 @@ QSqlQuery &DbConnection::run(const QString &sql, const QVariantList &args)
 {
     QSqlQuery &query = prepared(sql);
     for (qsizetype i = 0; i < args.size(); ++i)
-        query.bindValue(int(i), args.at(i));
+        query.bindValue(int(i), bindable(args.at(i)));
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         query.finish();
