@@ -47,6 +47,8 @@ public:
     DbConnection &operator=(const DbConnection &) = delete;
 
     QString path() const { return _path; }
+    // The driver's connection, for work the operations below do not cover.
+    QSqlDatabase &sqlDatabase() { return _db; }
 
     // The generic operations.
     QList<Row> query(const QString &table, const DbQuery &options = {});

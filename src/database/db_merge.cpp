@@ -3,6 +3,8 @@
 #include "database/db_connection.h"
 #include "database/db_log.h"
 
+#include <QHash>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -48,6 +50,97 @@ QString inList(const QString &column, qsizetype count)
     return sql + u')';
 }
 
+// The keep rules, for an update of a row the terminal already has: which of
+// the server's columns leave the local value in place.
+struct KeepRules
+{
+    bool localParent = false; // local_parent_id, name, price, sent_to_print
+    bool printed = false;
+    bool sameId = false;      // the id is already the stored one: no need to set it
+
+    bool keeps(const QString &column) const
+    {
+        if (sameId && column == kId)
+            return true;
+        if (localParent
+            && (column == kLocalParentId || column == u"name"_s || column == u"price"_s
+                || column == u"sent_to_print"_s))
+            return true;
+        return printed && column == kPrinted;
+    }
+};
+
+// One kind of write (insert, or update by one column). Its SQL is built again
+// only when a row brings other columns than the row before, so a list of
+// rows of one entity runs a single prepared statement.
+class RowWriter
+{
+public:
+    RowWriter(const QString &table, const QString &whereColumn)
+        : _table(table)
+        , _where(whereColumn)
+    {
+    }
+
+    // Writes every column of the row but the kept ones. An update leaves out
+    // the column it is found by: it already holds that value.
+    void write(DbConnection &db, const Row &row, const KeepRules &keep, const QVariant &whereValue)
+    {
+        _columns.clear();
+        _values.clear();
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            if (keep.keeps(it.key()) || (!_where.isEmpty() && it.key() == _where))
+                continue;
+            _columns.append(it.key());
+            _values.append(it.value());
+        }
+        if (_columns.isEmpty()) {
+            if (_where.isEmpty())
+                throw DatabaseException(u"insert into "_s + _table + u": empty row"_s);
+            return; // nothing but the key: the row already holds it
+        }
+        if (_columns != _sqlColumns)
+            rebuild();
+        if (!_where.isEmpty())
+            _values.append(whereValue);
+        db.rawUpdate(_sql, _values);
+    }
+
+    // The row as written, for the debug line.
+    Row written() const
+    {
+        Row out;
+        for (qsizetype i = 0; i < _columns.size(); ++i)
+            out.insert(_columns.at(i), _values.at(i));
+        return out;
+    }
+
+private:
+    void rebuild()
+    {
+        for (const QString &column : _columns)
+            DbConnection::checkIdentifier(column);
+        if (_where.isEmpty()) {
+            QString marks;
+            for (qsizetype i = 0; i < _columns.size(); ++i)
+                marks += i == 0 ? u"?"_s : u", ?"_s;
+            _sql = u"INSERT OR REPLACE INTO "_s + _table + u" ("_s + _columns.join(u", "_s)
+                + u") VALUES ("_s + marks + u')';
+        } else {
+            _sql = u"UPDATE "_s + _table + u" SET "_s + _columns.join(u" = ?, "_s) + u" = ? WHERE "_s
+                + _where + u" = ?"_s;
+        }
+        _sqlColumns = _columns;
+    }
+
+    QString _table;
+    QString _where;
+    QStringList _columns;
+    QVariantList _values;
+    QStringList _sqlColumns;
+    QString _sql;
+};
+
 } // namespace
 
 QString DbMerge::typedKey(const QVariant &value)
@@ -67,23 +160,6 @@ QString DbMerge::typedKey(const QVariant &value)
     }
 }
 
-void DbMerge::keepLocalValues(Row &row, const QString &table, const QString &lookup,
-                              const QSet<QString> &printed)
-{
-    if (row.contains(kLocalParentId)) {
-        row.remove(kLocalParentId);
-        row.remove(u"name"_s);
-        row.remove(u"price"_s);
-        row.remove(u"sent_to_print"_s);
-    }
-    if (table == kOrderLines && printed.contains(lookup)) {
-        const auto status = row.constFind(kStatusKitchen);
-        const bool removed = status != row.constEnd() && equalsInteger(*status, kStatusKitchenRemoved);
-        if (!removed)
-            row.remove(kPrinted);
-    }
-}
-
 QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const QString &keyColumn,
                                  const QVariant &emptyId, const QVariant &emptyKey,
                                  const QList<Row> &rows)
@@ -97,18 +173,10 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
     const QString emptyIdText = typedKey(emptyId);
     const bool lines = table == kOrderLines;
 
-    // The terminal-made keys worth looking up, and every id.
-    QVariantList keys;
-    QVariantList ids;
-    for (const Row &row : rows) {
-        const QVariant key = row.value(keyColumn);
-        if (typedKey(key) != emptyKeyText)
-            keys.append(key);
-        ids.append(row.value(kId));
-    }
-
-    // Which of them the table knows, and which of those are printed lines.
-    // Only the columns the merge compares are read.
+    // Which of the records' keys and ids the table knows, and which of those
+    // are printed lines. Only the columns the merge compares are read. The
+    // look-up goes in parts of a few hundred records: SQLite and its Qt driver
+    // slow down sharply with thousands of bound values in one statement.
     QStringList columns{keyColumn};
     if (keyColumn != kId)
         columns.append(kId);
@@ -116,36 +184,41 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
         columns.append(kPrinted);
     QSet<QString> known;
     QSet<QString> printed;
-    const qsizetype total = keys.size() + ids.size();
-    for (qsizetype start = 0; start < total; start += kLookupChunk) {
-        const qsizetype end = std::min(total, start + kLookupChunk);
-        const qsizetype keyFrom = std::min(start, keys.size());
-        const qsizetype keyTo = std::min(end, keys.size());
-        const qsizetype idFrom = std::max(start, keys.size()) - keys.size();
-        const qsizetype idTo = std::max(end, keys.size()) - keys.size();
+    // key -> id of the local rows with that key ("?" when they differ)
+    QHash<QString, QString> storedIds;
+    for (qsizetype start = 0; start < rows.size(); start += kLookupChunk) {
+        const qsizetype end = std::min(rows.size(), start + kLookupChunk);
+        QVariantList keys;
+        QVariantList ids;
+        for (qsizetype i = start; i < end; ++i) {
+            const Row &row = rows.at(i);
+            const QVariant key = row.value(keyColumn);
+            if (typedKey(key) != emptyKeyText)
+                keys.append(key);
+            ids.append(row.value(kId));
+        }
         QStringList conditions;
-        QVariantList args;
-        if (keyTo > keyFrom) {
-            conditions.append(inList(keyColumn, keyTo - keyFrom));
-            args += keys.mid(keyFrom, keyTo - keyFrom);
-        }
-        if (idTo > idFrom) {
-            conditions.append(inList(kId, idTo - idFrom));
-            args += ids.mid(idFrom, idTo - idFrom);
-        }
+        if (!keys.isEmpty())
+            conditions.append(inList(keyColumn, keys.size()));
+        conditions.append(inList(kId, ids.size()));
         DbQuery lookup;
         lookup.columns = columns;
         lookup.where = conditions.join(u" OR "_s);
-        lookup.whereArgs = args;
+        lookup.whereArgs = keys + ids;
         for (const Row &local : db.query(table, lookup)) {
             const bool isPrinted = lines && equalsInteger(local.value(kPrinted), 1);
             const QString key = typedKey(local.value(keyColumn));
+            const QString id = typedKey(local.value(kId));
             if (key != emptyKeyText) {
                 known.insert(key);
+                const auto stored = storedIds.constFind(key);
+                if (stored == storedIds.constEnd())
+                    storedIds.insert(key, id);
+                else if (*stored != id)
+                    storedIds.insert(key, u"?"_s);
                 if (isPrinted)
                     printed.insert(key);
             }
-            const QString id = typedKey(local.value(kId));
             if (id == emptyIdText)
                 continue;
             known.insert(id);
@@ -154,26 +227,42 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
         }
     }
 
+    RowWriter inserts(table, QString());
+    RowWriter updatesById(table, kId);
+    RowWriter updatesByKey(table, keyColumn);
+    const auto keepRules = [&](const Row &row, const QString &lookup) {
+        KeepRules keep;
+        keep.localParent = row.contains(kLocalParentId);
+        if (lines && printed.contains(lookup)) {
+            const auto status = row.constFind(kStatusKitchen);
+            keep.printed = status == row.constEnd() || !equalsInteger(*status, kStatusKitchenRemoved);
+        }
+        return keep;
+    };
+
     QVariantList written;
     written.reserve(rows.size());
-    for (Row row : rows) {
+    for (const Row &row : rows) {
         const QVariant keyValue = row.value(keyColumn);
         const QVariant idValue = row.value(kId);
         const QString key = typedKey(keyValue);
         const QString id = typedKey(idValue);
         if (!known.contains(key) && !known.contains(id)) {
+            inserts.write(db, row, KeepRules{}, {});
             dbTrace([&] { return u"DB "_s + table + u" item insert: "_s + rowLogText(row); });
-            db.insert(table, row);
         } else if (!known.contains(key)) {
-            keepLocalValues(row, table, id, printed);
-            dbTrace([&] { return u"DB "_s + table + u" item update by id: "_s + rowLogText(row); });
-            db.update(table, kId, idValue, row);
-        } else {
-            keepLocalValues(row, table, key, printed);
+            updatesById.write(db, row, keepRules(row, id), idValue);
             dbTrace([&] {
-                return u"DB "_s + table + u" item update by "_s + keyColumn + u": "_s + rowLogText(row);
+                return u"DB "_s + table + u" item update by id: "_s + rowLogText(updatesById.written());
             });
-            db.update(table, keyColumn, keyValue, row);
+        } else {
+            KeepRules keep = keepRules(row, key);
+            keep.sameId = keyColumn != kId && storedIds.value(key) == id;
+            updatesByKey.write(db, row, keep, keyValue);
+            dbTrace([&] {
+                return u"DB "_s + table + u" item update by "_s + keyColumn + u": "_s
+                    + rowLogText(updatesByKey.written());
+            });
         }
         written.append(idValue);
     }

@@ -27,13 +27,8 @@ public:
     // Values compared by type and value: the integer 5 and the text "5" differ.
     static QString typedKey(const QVariant &value);
 
-    // The keep rules for an update of a row the terminal already has;
-    // `lookup` is the value the row was found by.
-    static void keepLocalValues(Row &row, const QString &table, const QString &lookup,
-                                const QSet<QString> &printed);
-
-    // Most look-up values in one select (SQLite allows 32766 bound values).
-    static constexpr qsizetype kLookupChunk = 10000;
+    // Records looked up by one select (each brings its key and its id).
+    static constexpr qsizetype kLookupChunk = 250;
 };
 
 } // namespace quelby

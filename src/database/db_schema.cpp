@@ -353,7 +353,9 @@ QStringList DbSchema::stepStatements(int step)
 
 QStringList DbSchema::indexStatements()
 {
-    return {};
+    return {u"CREATE INDEX IF NOT EXISTS pos_order_item_local_id ON pos_order_item (local_id)"_s,
+            u"CREATE INDEX IF NOT EXISTS pos_order_item_id ON pos_order_item (id)"_s,
+            u"CREATE INDEX IF NOT EXISTS pos_order_item_order_id ON pos_order_item (order_id)"_s};
 }
 
 void DbSchema::create(DbConnection &db)

@@ -721,7 +721,10 @@ private slots:
     }
 
 private:
-    const QStringList kIndexes{};
+    // The look-up indexes that every opening makes sure of.
+    const QStringList kIndexes{u"index pos_order_item_id pos_order_item"_s,
+                               u"index pos_order_item_local_id pos_order_item"_s,
+                               u"index pos_order_item_order_id pos_order_item"_s};
 };
 
 QTEST_GUILESS_MAIN(TestDbFile)

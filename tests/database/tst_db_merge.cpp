@@ -345,22 +345,38 @@ private slots:
 
     void longListsAreLookedUpInParts()
     {
-        // More look-up values than one statement may bind.
-        const qsizetype count = DbMerge::kLookupChunk;
+        // A list several look-up parts long, whose known records sit in
+        // different parts.
+        const qsizetype count = 3 * DbMerge::kLookupChunk + 7;
         QList<Line> many;
-        many.reserve(count);
-        for (qsizetype i = 0; i < count; ++i) {
-            Line l = serverLine(i + 1, newTimeUuid(), 0, false);
-            many.append(l);
+        for (qsizetype i = 0; i < count; ++i)
+            many.append(serverLine(i + 1, newTimeUuid(), 0, false));
+        QList<Line> stored;
+        for (qsizetype i : {qsizetype(0), DbMerge::kLookupChunk + 1, count - 1}) {
+            Line local = localLine(many.at(i).id, many.at(i).localId, true);
+            stored.append(local);
         }
-        runTask(DB::insertList(kLines, many.mid(0, 10)));
-        const QVariantList ids = merge(many);
-        QCOMPARE(ids.size(), count);
-        QCOMPARE(runTask(DB::rawQuery({}, u"SELECT count(*) AS n FROM pos_order_item"_s))
-                     .value(0)
-                     .value(u"n"_s)
-                     .toLongLong(),
-                 count);
+        store(stored);
+        QCOMPARE(merge(many).size(), count);
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), count);
+        // The three known lines were updated, not inserted again.
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            QCOMPARE(rows.at(i).value(u"quantity"_s), QVariant(qint64(3)));
+            QCOMPARE(rows.at(i).value(u"printed"_s), QVariant(qint64(1)));
+        }
+    }
+
+    void duplicateLocalRowsAllTakeTheServersId()
+    {
+        // Two local rows with one local id (left by an earlier double insert)
+        // and different ids: an update by local id gives both the server's id.
+        store({localLine(812, kLocal, false), localLine(0, kLocal, false)});
+        merge({serverLine(812, kLocal, 2, false)});
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value(u"id"_s), QVariant(qint64(812)));
+        QCOMPARE(rows.at(1).value(u"id"_s), QVariant(qint64(812)));
     }
 };
 
