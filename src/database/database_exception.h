@@ -15,8 +15,7 @@ public:
     explicit DatabaseException(const QString &message)
         : std::runtime_error(message.toStdString())
         , message(message)
-    {
-    }
+    { }
 
     QString message;
 };

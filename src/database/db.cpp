@@ -136,7 +136,7 @@ CarriedRows checkVersion(const QString &path)
         DbConnection db(kCheckConnectionName, path);
         const int stored = db.userVersion();
         logd(u"DB _checkVersion: oldVersion "_s + QString::number(stored) + u" _version: "_s
-             + QString::number(DbSchema::kVersion));
+            + QString::number(DbSchema::kVersion));
         if (stored == DbSchema::kVersion)
             return {};
         carried.sessions = db.query(kSessions);
@@ -178,8 +178,8 @@ QCoro::Task<> DB::init(bool deleteFirst)
 {
     if (state().open)
         co_return;
-    const QString directory = state().documentsOverride.isEmpty() ? defaultDocumentsDirectory()
-                                                                  : state().documentsOverride;
+    const QString directory
+        = state().documentsOverride.isEmpty() ? defaultDocumentsDirectory() : state().documentsOverride;
     if (directory.isEmpty() || !QDir().mkpath(directory))
         throw std::runtime_error("DB init: the documents directory cannot be created");
     state().documentsPath = directory;
@@ -220,8 +220,7 @@ QCoro::Task<> DB::ensureOpen()
 }
 
 // Opens on demand, then runs fn(connection) as one job on the worker.
-template <class F>
-auto DB::onOpenWorker(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
+template <class F> auto DB::onOpenWorker(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
 {
     QCoro::Task<> opening = ensureOpen();
     co_await opening;
@@ -233,7 +232,7 @@ QCoro::Task<DbHandle> DB::getDb()
 {
     QCoro::Task<> opening = ensureOpen();
     co_await opening;
-    co_return DbHandle{};
+    co_return DbHandle {};
 }
 
 QCoro::Task<QList<Row>> DB::query(QString table, DbQuery options)
@@ -253,15 +252,13 @@ QCoro::Task<qint64> DB::insert(QString table, Row row)
 
 QCoro::Task<> DB::update(QString table, QString keyColumn, QVariant keyValue, Row row)
 {
-    return onOpenWorker([table, keyColumn, keyValue, row](DbConnection &db) {
-        db.update(table, keyColumn, keyValue, row);
-    });
+    return onOpenWorker(
+        [table, keyColumn, keyValue, row](DbConnection &db) { db.update(table, keyColumn, keyValue, row); });
 }
 
 QCoro::Task<> DB::remove(QString table, QString keyColumn, QVariant value)
 {
-    return onOpenWorker(
-        [table, keyColumn, value](DbConnection &db) { db.remove(table, keyColumn, value); });
+    return onOpenWorker([table, keyColumn, value](DbConnection &db) { db.remove(table, keyColumn, value); });
 }
 
 QCoro::Task<int> DB::rawUpdate(QString sql, QVariantList args)
@@ -309,8 +306,8 @@ QCoro::Task<> DB::replaceRows(QList<Row> lines, QString invoiceId)
     });
 }
 
-QCoro::Task<QVariantList> DB::updateRows(QString table, QString keyColumn, QVariant emptyId,
-                                         QVariant emptyKey, QList<Row> rows)
+QCoro::Task<QVariantList> DB::updateRows(
+    QString table, QString keyColumn, QVariant emptyId, QVariant emptyKey, QList<Row> rows)
 {
     if (rows.isEmpty())
         return emptyList<QVariantList>();

@@ -25,13 +25,15 @@ inline Row rowOf(const PosModel &entity)
     return entity.toJsonDB();
 }
 template <class P>
-    requires requires(const P &p) { p->toJsonDB(); }
+requires requires(const P &p)
+{
+    p->toJsonDB();
+}
 Row rowOf(const P &pointer)
 {
     return pointer->toJsonDB();
 }
-template <class L>
-QList<Row> rowsOf(const L &entities)
+template <class L> QList<Row> rowsOf(const L &entities)
 {
     QList<Row> rows;
     rows.reserve(qsizetype(entities.size()));
@@ -93,15 +95,13 @@ public:
     // Each writes the whole list in one transaction, or nothing of it.
 
     // INSERT OR REPLACE of each entity's row.
-    template <class L>
-    static QCoro::Task<> insertList(const QString &table, const L &entities)
+    template <class L> static QCoro::Task<> insertList(const QString &table, const L &entities)
     {
         return insertRows(table, db_detail::rowsOf(entities));
     }
     // Replaces the stored lines of one invoice by the given ones; an empty list
     // leaves them as they are.
-    template <class L>
-    static QCoro::Task<> replaceList(const L &lines, const QString &invoiceId)
+    template <class L> static QCoro::Task<> replaceList(const L &lines, const QString &invoiceId)
     {
         return replaceRows(db_detail::rowsOf(lines), invoiceId);
     }
@@ -110,16 +110,15 @@ public:
     // comes between them.
     template <class L>
     static QCoro::Task<QVariantList> updateList(const QString &table, const QString &keyColumn,
-                                                const QVariant &emptyId, const QVariant &emptyKey,
-                                                const L &entities)
+        const QVariant &emptyId, const QVariant &emptyKey, const L &entities)
     {
         return updateRows(table, keyColumn, emptyId, emptyKey, db_detail::rowsOf(entities));
     }
 
     static QCoro::Task<> insertRows(QString table, QList<Row> rows);
     static QCoro::Task<> replaceRows(QList<Row> lines, QString invoiceId);
-    static QCoro::Task<QVariantList> updateRows(QString table, QString keyColumn, QVariant emptyId,
-                                                QVariant emptyKey, QList<Row> rows);
+    static QCoro::Task<QVariantList> updateRows(
+        QString table, QString keyColumn, QVariant emptyId, QVariant emptyKey, QList<Row> rows);
 
     // Runs the queued jobs, closes the connection and stops the worker; the
     // next operation opens the database again. Blocks. Called when the process
@@ -133,13 +132,12 @@ private:
     template <class F>
     static auto onOpenWorker(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>;
     // What a list operation gives for an empty list, without opening anything.
-    template <class T>
-    static QCoro::Task<T> emptyList()
+    template <class T> static QCoro::Task<T> emptyList()
     {
         if constexpr (std::is_void_v<T>)
             co_return;
         else
-            co_return T{};
+            co_return T {};
     }
 };
 

@@ -76,8 +76,8 @@ bool DbConnection::isIdentifier(const QString &name)
     if (name.isEmpty() || name.front().isDigit())
         return false;
     for (const QChar c : name) {
-        const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')
-            || (c >= u'0' && c <= u'9') || c == u'_';
+        const bool ok
+            = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
         if (!ok)
             return false;
     }
@@ -175,47 +175,43 @@ QList<Row> DbConnection::rawQuery(const QVariantList &args, const QString &sql)
     return select(sql, args);
 }
 
-qint64 DbConnection::insert(const QString &table, const Row &row)
+QString DbConnection::insertSql(const QString &table, const QStringList &columns)
 {
     checkIdentifier(table);
+    for (const QString &column : columns)
+        checkIdentifier(column);
+    return u"INSERT OR REPLACE INTO "_s + table + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
+        + placeholders(columns.size()) + u')';
+}
+
+QString DbConnection::updateSql(const QString &table, const QStringList &columns, const QString &keyColumn)
+{
+    checkIdentifier(table);
+    checkIdentifier(keyColumn);
+    for (const QString &column : columns)
+        checkIdentifier(column);
+    return u"UPDATE "_s + table + u" SET "_s + columns.join(u" = ?, "_s) + u" = ? WHERE "_s + keyColumn
+        + u" = ?"_s;
+}
+
+qint64 DbConnection::insert(const QString &table, const Row &row)
+{
     if (row.isEmpty())
-        throw DatabaseException(u"insert into "_s + table + u": empty row"_s);
-    QString sql = u"INSERT OR REPLACE INTO "_s + table + u" ("_s;
-    bool first = true;
-    for (auto it = row.keyBegin(); it != row.keyEnd(); ++it) {
-        checkIdentifier(*it);
-        if (!first)
-            sql += u", "_s;
-        sql += *it;
-        first = false;
-    }
-    sql += u") VALUES ("_s + placeholders(row.size()) + u')';
-    QSqlQuery &query = run(sql, row.values());
+        throw DatabaseException(u"insert into "_s + table.left(64) + u": empty row"_s);
+    QSqlQuery &query = run(insertSql(table, row.keys()), row.values());
     const qint64 id = query.lastInsertId().toLongLong();
     query.finish();
     return id;
 }
 
-void DbConnection::update(const QString &table, const QString &keyColumn,
-                          const QVariant &keyValue, const Row &row)
+void DbConnection::update(
+    const QString &table, const QString &keyColumn, const QVariant &keyValue, const Row &row)
 {
-    checkIdentifier(table);
-    checkIdentifier(keyColumn);
     if (row.isEmpty())
-        throw DatabaseException(u"update of "_s + table + u": empty row"_s);
-    QString sql = u"UPDATE "_s + table + u" SET "_s;
-    bool first = true;
-    for (auto it = row.keyBegin(); it != row.keyEnd(); ++it) {
-        checkIdentifier(*it);
-        if (!first)
-            sql += u", "_s;
-        sql += *it + u" = ?"_s;
-        first = false;
-    }
-    sql += u" WHERE "_s + keyColumn + u" = ?"_s;
+        throw DatabaseException(u"update of "_s + table.left(64) + u": empty row"_s);
     QVariantList args = row.values();
     args.append(keyValue);
-    change(sql, args);
+    change(updateSql(table, row.keys(), keyColumn), args);
 }
 
 void DbConnection::remove(const QString &table, const QString &keyColumn, const QVariant &value)
@@ -280,8 +276,7 @@ void DbConnection::rollback()
     // rollback without one fails harmlessly.
     try {
         exec(u"ROLLBACK"_s);
-    } catch (const DatabaseException &) {
-    }
+    } catch (const DatabaseException &) { }
 }
 
 } // namespace quelby

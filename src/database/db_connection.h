@@ -55,8 +55,7 @@ public:
     QList<Row> rawQuery(const QVariantList &args, const QString &sql);
     // INSERT OR REPLACE of one row; the row id of the inserted row.
     qint64 insert(const QString &table, const Row &row);
-    void update(const QString &table, const QString &keyColumn, const QVariant &keyValue,
-                const Row &row);
+    void update(const QString &table, const QString &keyColumn, const QVariant &keyValue, const Row &row);
     void remove(const QString &table, const QString &keyColumn, const QVariant &value);
     // Any changing statement; the number of changed rows.
     int rawUpdate(const QString &sql, const QVariantList &args = {});
@@ -101,6 +100,10 @@ public:
     // digit). Table and column names must be one.
     static bool isIdentifier(const QString &name);
     static void checkIdentifier(const QString &name);
+    // "INSERT OR REPLACE INTO table (columns) VALUES (?, ...)" and
+    // "UPDATE table SET column = ?, ... WHERE keyColumn = ?", names checked.
+    static QString insertSql(const QString &table, const QStringList &columns);
+    static QString updateSql(const QString &table, const QStringList &columns, const QString &keyColumn);
 
 private:
     QSqlQuery &prepared(const QString &sql);

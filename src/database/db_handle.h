@@ -17,8 +17,7 @@ namespace db_detail {
 
 // Runs fn(connection) as one job on the database worker and resumes the
 // caller with its result (or its exception) on the caller's thread.
-template <class F>
-auto onWorker(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
+template <class F> auto onWorker(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
 {
     using R = std::invoke_result_t<F &, DbConnection &>;
     auto call = std::make_shared<F>(std::move(fn));
@@ -30,9 +29,8 @@ auto onWorker(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
         co_await done;
     } else {
         auto result = std::make_shared<std::optional<R>>();
-        DbWorker::Job job = [call, result] {
-            result->emplace((*call)(DbWorker::instance().openConnection()));
-        };
+        DbWorker::Job job
+            = [call, result] { result->emplace((*call)(DbWorker::instance().openConnection())); };
         QFuture<void> done = DbWorker::instance().submit(std::move(job));
         co_await done;
         co_return std::move(**result);
@@ -50,8 +48,7 @@ class DbHandle
 public:
     // fn(DbConnection &) inside one transaction: committed when fn returns,
     // rolled back when it throws; the exception then reaches the awaiting caller.
-    template <class F>
-    auto transaction(F fn) const -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
+    template <class F> auto transaction(F fn) const -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
     {
         return db_detail::onWorker(
             [fn = std::move(fn)](DbConnection &db) mutable { return db.transaction(fn); });
@@ -59,8 +56,7 @@ public:
 
     // fn(DbConnection &) without a transaction of its own: each statement
     // stands alone (several reads in one round trip, for example).
-    template <class F>
-    auto run(F fn) const -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
+    template <class F> auto run(F fn) const -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
     {
         return db_detail::onWorker(std::move(fn));
     }

@@ -8,8 +8,7 @@ namespace quelby {
 // A debug line of the database layer. Debug lines reach only the console
 // logger, which prints nothing outside development builds, so the text (often
 // a whole row) is built only where it can show.
-template <class MakeText>
-inline void dbTrace([[maybe_unused]] MakeText &&makeText)
+template <class MakeText> inline void dbTrace([[maybe_unused]] MakeText &&makeText)
 {
 #ifdef QUELBY_DEV_BUILD
     logd(makeText());

@@ -56,7 +56,7 @@ struct KeepRules
 {
     bool localParent = false; // local_parent_id, name, price, sent_to_print
     bool printed = false;
-    bool sameId = false;      // the id is already the stored one: no need to set it
+    bool sameId = false; // the id is already the stored one: no need to set it
 
     bool keeps(const QString &column) const
     {
@@ -79,8 +79,7 @@ public:
     RowWriter(const QString &table, const QString &whereColumn)
         : _table(table)
         , _where(whereColumn)
-    {
-    }
+    { }
 
     // Writes every column of the row but the kept ones. An update leaves out
     // the column it is found by: it already holds that value.
@@ -118,18 +117,8 @@ public:
 private:
     void rebuild()
     {
-        for (const QString &column : _columns)
-            DbConnection::checkIdentifier(column);
-        if (_where.isEmpty()) {
-            QString marks;
-            for (qsizetype i = 0; i < _columns.size(); ++i)
-                marks += i == 0 ? u"?"_s : u", ?"_s;
-            _sql = u"INSERT OR REPLACE INTO "_s + _table + u" ("_s + _columns.join(u", "_s)
-                + u") VALUES ("_s + marks + u')';
-        } else {
-            _sql = u"UPDATE "_s + _table + u" SET "_s + _columns.join(u" = ?, "_s) + u" = ? WHERE "_s
-                + _where + u" = ?"_s;
-        }
+        _sql = _where.isEmpty() ? DbConnection::insertSql(_table, _columns)
+                                : DbConnection::updateSql(_table, _columns, _where);
         _sqlColumns = _columns;
     }
 
@@ -161,8 +150,7 @@ QString DbMerge::typedKey(const QVariant &value)
 }
 
 QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const QString &keyColumn,
-                                 const QVariant &emptyId, const QVariant &emptyKey,
-                                 const QList<Row> &rows)
+    const QVariant &emptyId, const QVariant &emptyKey, const QList<Row> &rows)
 {
     DbConnection::checkIdentifier(table);
     DbConnection::checkIdentifier(keyColumn);
@@ -177,7 +165,7 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
     // are printed lines. Only the columns the merge compares are read. The
     // look-up goes in parts of a few hundred records: SQLite and its Qt driver
     // slow down sharply with thousands of bound values in one statement.
-    QStringList columns{keyColumn};
+    QStringList columns {keyColumn};
     if (keyColumn != kId)
         columns.append(kId);
     if (lines)
@@ -248,7 +236,7 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
         const QString key = typedKey(keyValue);
         const QString id = typedKey(idValue);
         if (!known.contains(key) && !known.contains(id)) {
-            inserts.write(db, row, KeepRules{}, {});
+            inserts.write(db, row, KeepRules {}, {});
             dbTrace([&] { return u"DB "_s + table + u" item insert: "_s + rowLogText(row); });
         } else if (!known.contains(key)) {
             updatesById.write(db, row, keepRules(row, id), idValue);

@@ -21,8 +21,7 @@ public:
     // Must run inside a transaction on the worker, so that the look-up and the
     // writes see the same rows. Returns each row's `id`, in list order.
     static QVariantList updateList(DbConnection &db, const QString &table, const QString &keyColumn,
-                                   const QVariant &emptyId, const QVariant &emptyKey,
-                                   const QList<Row> &rows);
+        const QVariant &emptyId, const QVariant &emptyKey, const QList<Row> &rows);
 
     // Values compared by type and value: the integer 5 and the text "5" differ.
     static QString typedKey(const QVariant &value);

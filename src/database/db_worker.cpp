@@ -2,6 +2,7 @@
 
 #include "database/database_exception.h"
 #include "database/db_connection.h"
+#include "helpers/log_helper.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -47,6 +48,9 @@ QFuture<void> DbWorker::submit(Job job)
 
     std::lock_guard lock(_mutex);
     if (!_thread) {
+        // Jobs log; the logger's flush timer must belong to this thread, which
+        // runs an event loop, so the worker must not be the one that makes it.
+        LogHelper::instance();
         _stopping = false;
         _thread.reset(QThread::create([this] { loop(); }));
         _thread->setObjectName(u"database"_s);

@@ -3,7 +3,7 @@
 // re-initialisation that keeps the device's own rows.
 #include "database/db.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "test_db_env.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,201 +30,196 @@ struct ExpectedTable
 
 const ExpectedTable kExpected[] = {
     {"pos_restaurant",
-     "id TEXT pk|company_id TEXT ''|uniq_name TEXT ''|name TEXT ''|description TEXT ''|"
-     "website TEXT ''|currency TEXT ''|file_pdf TEXT ''|file_logo TEXT ''|tips TEXT '[]'|"
-     "tips_required INTEGER 0|pos_type INTEGER 0|integration INTEGER 0|"
-     "enable_card_payment INTEGER 0|timezone TEXT ''|enable_cash_payment INTEGER 0|"
-     "restaurant_opening_hours TEXT '{}'|language TEXT ''|language_app TEXT ''|"
-     "service_charge REAL 0|acc_restaurant_bank_id INTEGER 0|"
-     "acc_restaurant_cash_id INTEGER 0|acc_restaurant_safe_id INTEGER 0|tax_id TEXT ''|"
-     "enable_tbai INTEGER 0|order_series TEXT ''|invoice_number INTEGER 0|"
-     "experimental TEXT ''|dojo_enabled INTEGER 0|enable_external_delivery INTEGER 0|"
-     "external_delivery_pos INTEGER 0|enable_external_courier INTEGER 0|country TEXT ''|"
-     "address TEXT ''|wait_lock_time INTEGER 0|multicomponent_round_up INTEGER 0"},
-    {"pos_area",
-     "id TEXT pk|restaurant_id TEXT ''|code TEXT ''|num INTEGER 0|name TEXT ''"},
+        "id TEXT pk|company_id TEXT ''|uniq_name TEXT ''|name TEXT ''|description TEXT ''|"
+        "website TEXT ''|currency TEXT ''|file_pdf TEXT ''|file_logo TEXT ''|tips TEXT '[]'|"
+        "tips_required INTEGER 0|pos_type INTEGER 0|integration INTEGER 0|"
+        "enable_card_payment INTEGER 0|timezone TEXT ''|enable_cash_payment INTEGER 0|"
+        "restaurant_opening_hours TEXT '{}'|language TEXT ''|language_app TEXT ''|"
+        "service_charge REAL 0|acc_restaurant_bank_id INTEGER 0|"
+        "acc_restaurant_cash_id INTEGER 0|acc_restaurant_safe_id INTEGER 0|tax_id TEXT ''|"
+        "enable_tbai INTEGER 0|order_series TEXT ''|invoice_number INTEGER 0|"
+        "experimental TEXT ''|dojo_enabled INTEGER 0|enable_external_delivery INTEGER 0|"
+        "external_delivery_pos INTEGER 0|enable_external_courier INTEGER 0|country TEXT ''|"
+        "address TEXT ''|wait_lock_time INTEGER 0|multicomponent_round_up INTEGER 0"},
+    {"pos_area", "id TEXT pk|restaurant_id TEXT ''|code TEXT ''|num INTEGER 0|name TEXT ''"},
     {"pos_client_group",
-     "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|description TEXT ''|"
-     "discount_type INTEGER 0|discount REAL 0"},
+        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|description TEXT ''|"
+        "discount_type INTEGER 0|discount REAL 0"},
     {"pos_menu",
-     "id TEXT pk|restaurant_id TEXT ''|parent_id TEXT ''|plu TEXT ''|num INTEGER 0|"
-     "name TEXT ''|description TEXT ''|name_es TEXT ''|description_es TEXT ''|"
-     "name_fr TEXT ''|description_fr TEXT ''|name_eu TEXT ''|description_eu TEXT ''|"
-     "name_it TEXT ''|description_it TEXT ''|name_pt TEXT ''|description_pt TEXT ''|"
-     "product_type INTEGER 0|price REAL 0|disabled INTEGER 0|delivery INTEGER 0|"
-     "allergens TEXT '[]'|exclude_loyalty INTEGER 0|with_option INTEGER 0|"
-     "option_name TEXT ''|option_name_es TEXT ''|option_name_fr TEXT ''|"
-     "option_name_eu TEXT ''|option_name_it TEXT ''|option_name_pt TEXT ''|"
-     "is_option INTEGER 0|color TEXT ''|file_pdf TEXT ''|is_pdf INTEGER 0|"
-     "additions_limit INTEGER 0|is_product INTEGER 0|tax_id TEXT ''|tax_data TEXT '[]'|"
-     "station_id INTEGER 0|filter_id INTEGER 0|dictionary_category_id INTEGER 0|"
-     "multicomponent INTEGER 0|is_weight INTEGER 0|is_custom_price INTEGER 0"},
+        "id TEXT pk|restaurant_id TEXT ''|parent_id TEXT ''|plu TEXT ''|num INTEGER 0|"
+        "name TEXT ''|description TEXT ''|name_es TEXT ''|description_es TEXT ''|"
+        "name_fr TEXT ''|description_fr TEXT ''|name_eu TEXT ''|description_eu TEXT ''|"
+        "name_it TEXT ''|description_it TEXT ''|name_pt TEXT ''|description_pt TEXT ''|"
+        "product_type INTEGER 0|price REAL 0|disabled INTEGER 0|delivery INTEGER 0|"
+        "allergens TEXT '[]'|exclude_loyalty INTEGER 0|with_option INTEGER 0|"
+        "option_name TEXT ''|option_name_es TEXT ''|option_name_fr TEXT ''|"
+        "option_name_eu TEXT ''|option_name_it TEXT ''|option_name_pt TEXT ''|"
+        "is_option INTEGER 0|color TEXT ''|file_pdf TEXT ''|is_pdf INTEGER 0|"
+        "additions_limit INTEGER 0|is_product INTEGER 0|tax_id TEXT ''|tax_data TEXT '[]'|"
+        "station_id INTEGER 0|filter_id INTEGER 0|dictionary_category_id INTEGER 0|"
+        "multicomponent INTEGER 0|is_weight INTEGER 0|is_custom_price INTEGER 0"},
     {"pos_menu_filter",
-     "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|name_es TEXT ''|name_fr TEXT ''|"
-     "name_eu TEXT ''|name_it TEXT ''|name_pt TEXT ''|num INTEGER 0"},
+        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|name_es TEXT ''|name_fr TEXT ''|"
+        "name_eu TEXT ''|name_it TEXT ''|name_pt TEXT ''|num INTEGER 0"},
     {"pos_dictionary_category",
-     "id INTEGER pk|company_id TEXT ''|dtype INTEGER 0|name TEXT ''|name_es TEXT ''|"
-     "name_fr TEXT ''|name_eu TEXT ''|name_it TEXT ''|name_pt TEXT ''|"
-     "additions_limit INTEGER 0|additions_limit_min INTEGER 0"},
+        "id INTEGER pk|company_id TEXT ''|dtype INTEGER 0|name TEXT ''|name_es TEXT ''|"
+        "name_fr TEXT ''|name_eu TEXT ''|name_it TEXT ''|name_pt TEXT ''|"
+        "additions_limit INTEGER 0|additions_limit_min INTEGER 0"},
     {"pos_order_type",
-     "id INTEGER pk|restaurant_id TEXT ''|order_type INTEGER 0|name TEXT ''|"
-     "display_pos INTEGER 0|no_delete INTEGER 0"},
-    {"pos_station",
-     "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|print INTEGER 0|barmod INTEGER 0"},
+        "id INTEGER pk|restaurant_id TEXT ''|order_type INTEGER 0|name TEXT ''|"
+        "display_pos INTEGER 0|no_delete INTEGER 0"},
+    {"pos_station", "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|print INTEGER 0|barmod INTEGER 0"},
     {"pos_payment_type",
-     "id INTEGER pk|restaurant_id TEXT ''|payment_method INTEGER 0|name TEXT ''|fee REAL 0|"
-     "display_pos INTEGER 0|no_delete INTEGER 0"},
+        "id INTEGER pk|restaurant_id TEXT ''|payment_method INTEGER 0|name TEXT ''|fee REAL 0|"
+        "display_pos INTEGER 0|no_delete INTEGER 0"},
     {"pos_table",
-     "id TEXT pk|restaurant_id TEXT ''|num INTEGER 0|name TEXT ''|code TEXT ''|"
-     "area_id TEXT ''|x INTEGER 0|y INTEGER 0|width INTEGER 0|height INTEGER 0|"
-     "enable_bar_mode INTEGER 0"},
+        "id TEXT pk|restaurant_id TEXT ''|num INTEGER 0|name TEXT ''|code TEXT ''|"
+        "area_id TEXT ''|x INTEGER 0|y INTEGER 0|width INTEGER 0|height INTEGER 0|"
+        "enable_bar_mode INTEGER 0"},
     {"pos_user",
-     "id TEXT pk|company_id TEXT ''|restaurant_ids TEXT ''|role_id INTEGER 0|"
-     "status INTEGER 0|name TEXT ''|email TEXT ''|email_confirmed INTEGER 0|phone TEXT ''|"
-     "pin TEXT ''|language TEXT ''|block_user INTEGER 0|courier_type INTEGER 0|"
-     "commentary TEXT ''|notification_config TEXT '[]'|stations TEXT '{}'|"
-     "sync_date INTEGER 0"},
+        "id TEXT pk|company_id TEXT ''|restaurant_ids TEXT ''|role_id INTEGER 0|"
+        "status INTEGER 0|name TEXT ''|email TEXT ''|email_confirmed INTEGER 0|phone TEXT ''|"
+        "pin TEXT ''|language TEXT ''|block_user INTEGER 0|courier_type INTEGER 0|"
+        "commentary TEXT ''|notification_config TEXT '[]'|stations TEXT '{}'|"
+        "sync_date INTEGER 0"},
     {"pos_session",
-     "id TEXT pk|email TEXT ''|name TEXT ''|role_id INTEGER 0|token TEXT ''|"
-     "expires INTEGER 0|status INTEGER 0|language TEXT ''|created TEXT ''|sid TEXT ''|"
-     "pin TEXT ''|restaurant_id TEXT ''|device_id TEXT ''"},
+        "id TEXT pk|email TEXT ''|name TEXT ''|role_id INTEGER 0|token TEXT ''|"
+        "expires INTEGER 0|status INTEGER 0|language TEXT ''|created TEXT ''|sid TEXT ''|"
+        "pin TEXT ''|restaurant_id TEXT ''|device_id TEXT ''"},
     {"pos_order",
-     "id TEXT pk|restaurant_id TEXT ''|table_id TEXT ''|user_id TEXT ''|client_id TEXT ''|"
-     "client_address_id INTEGER 0|client_address_sid TEXT ''|courier_id TEXT ''|"
-     "code TEXT ''|order_type INTEGER 0|status INTEGER 0|status_kitchen INTEGER 0|"
-     "close_reason INTEGER 0|split_type INTEGER 0|split_person INTEGER 0|comment TEXT ''|"
-     "payment_method INTEGER 0|guest_count INTEGER 0|shift_id INTEGER 0|shift_lid TEXT ''|"
-     "ready_to_pay INTEGER 0|ready_to_pay_date TEXT ''|paid_bonus REAL 0|"
-     "delivery_rate TEXT ''|delivery_price REAL 0|delivery_base_price REAL 0|"
-     "delivery_exclusive_tax REAL 0|delivery_date TEXT ''|courier_date TEXT ''|"
-     "promo_id TEXT ''|promo_bonus REAL 0|tbai_id TEXT ''|tbai_qr_url TEXT ''|"
-     "created TEXT ''|updated TEXT ''|printed TEXT ''|extended_tba INTEGER 0|"
-     "extended_invoice TEXT ''|receipt_email INTEGER 0|invoice_number TEXT ''|"
-     "order_number INTEGER 0|external_system TEXT ''|courier_type INTEGER 0|"
-     "sync_date INTEGER 0"},
+        "id TEXT pk|restaurant_id TEXT ''|table_id TEXT ''|user_id TEXT ''|client_id TEXT ''|"
+        "client_address_id INTEGER 0|client_address_sid TEXT ''|courier_id TEXT ''|"
+        "code TEXT ''|order_type INTEGER 0|status INTEGER 0|status_kitchen INTEGER 0|"
+        "close_reason INTEGER 0|split_type INTEGER 0|split_person INTEGER 0|comment TEXT ''|"
+        "payment_method INTEGER 0|guest_count INTEGER 0|shift_id INTEGER 0|shift_lid TEXT ''|"
+        "ready_to_pay INTEGER 0|ready_to_pay_date TEXT ''|paid_bonus REAL 0|"
+        "delivery_rate TEXT ''|delivery_price REAL 0|delivery_base_price REAL 0|"
+        "delivery_exclusive_tax REAL 0|delivery_date TEXT ''|courier_date TEXT ''|"
+        "promo_id TEXT ''|promo_bonus REAL 0|tbai_id TEXT ''|tbai_qr_url TEXT ''|"
+        "created TEXT ''|updated TEXT ''|printed TEXT ''|extended_tba INTEGER 0|"
+        "extended_invoice TEXT ''|receipt_email INTEGER 0|invoice_number TEXT ''|"
+        "order_number INTEGER 0|external_system TEXT ''|courier_type INTEGER 0|"
+        "sync_date INTEGER 0"},
     {"pos_order_item",
-     "id INTEGER 0|restaurant_id TEXT ''|local_id TEXT ''|order_id TEXT ''|"
-     "item_parent_id INTEGER 0|local_parent_id TEXT ''|price REAL 0|name TEXT ''|"
-     "quantity INTEGER 0|split INTEGER 0|parts TEXT '[]'|inclusive_tax REAL 0|"
-     "exclusive_tax REAL 0|tax_data TEXT '[]'|status INTEGER 0|status_kitchen INTEGER 0|"
-     "kitchen_start_date TEXT ''|kitchen_end_date TEXT ''|kitchen_feed INTEGER 0|"
-     "printed INTEGER 0|sent_to_print INTEGER 0|markup REAL 0|discount REAL 0|"
-     "discount_promo REAL 0|menu_id TEXT ''|menu_sub_id TEXT ''|promo_id INTEGER 0|"
-     "promo_bonus REAL 0|promo_related TEXT '[]'|comment TEXT ''|grouping INTEGER 0|"
-     "component_id TEXT ''|weight INTEGER 0|created TEXT ''"},
+        "id INTEGER 0|restaurant_id TEXT ''|local_id TEXT ''|order_id TEXT ''|"
+        "item_parent_id INTEGER 0|local_parent_id TEXT ''|price REAL 0|name TEXT ''|"
+        "quantity INTEGER 0|split INTEGER 0|parts TEXT '[]'|inclusive_tax REAL 0|"
+        "exclusive_tax REAL 0|tax_data TEXT '[]'|status INTEGER 0|status_kitchen INTEGER 0|"
+        "kitchen_start_date TEXT ''|kitchen_end_date TEXT ''|kitchen_feed INTEGER 0|"
+        "printed INTEGER 0|sent_to_print INTEGER 0|markup REAL 0|discount REAL 0|"
+        "discount_promo REAL 0|menu_id TEXT ''|menu_sub_id TEXT ''|promo_id INTEGER 0|"
+        "promo_bonus REAL 0|promo_related TEXT '[]'|comment TEXT ''|grouping INTEGER 0|"
+        "component_id TEXT ''|weight INTEGER 0|created TEXT ''"},
     {"pos_order_split",
-     "id INTEGER 0|restaurant_id TEXT ''|local_id TEXT ''|order_id TEXT ''|"
-     "person INTEGER 0|item_id INTEGER 0|local_item_id TEXT ''|item_index INTEGER 0|"
-     "created TEXT ''|is_deleted INTEGER 0"},
+        "id INTEGER 0|restaurant_id TEXT ''|local_id TEXT ''|order_id TEXT ''|"
+        "person INTEGER 0|item_id INTEGER 0|local_item_id TEXT ''|item_index INTEGER 0|"
+        "created TEXT ''|is_deleted INTEGER 0"},
     {"pos_cash_shift",
-     "id INTEGER 0|num INTEGER 0|restaurant_id TEXT ''|user_id TEXT ''|start_date TEXT ''|"
-     "end_date TEXT ''|is_open INTEGER 0|lid TEXT ''|start_of_shift REAL 0|"
-     "end_of_shift REAL 0|start_comm TEXT ''|end_comm TEXT ''|sync_date INTEGER 0"},
+        "id INTEGER 0|num INTEGER 0|restaurant_id TEXT ''|user_id TEXT ''|start_date TEXT ''|"
+        "end_date TEXT ''|is_open INTEGER 0|lid TEXT ''|start_of_shift REAL 0|"
+        "end_of_shift REAL 0|start_comm TEXT ''|end_comm TEXT ''|sync_date INTEGER 0"},
     {"pos_client",
-     "id TEXT pk|restaurant_id TEXT ''|restaurant_client_group_id INTEGER 0|"
-     "first_name TEXT ''|last_name TEXT ''|gender INTEGER 0|dob TEXT ''|email TEXT ''|"
-     "phone TEXT ''|bonus REAL 0|bonus_account REAL 0|comment TEXT ''|order_id TEXT ''|"
-     "tax_id TEXT ''|fiscal_name TEXT ''|fiscal_doc_type TEXT ''|fiscal_doc_number TEXT ''|"
-     "fiscal_address TEXT ''|fiscal_zip TEXT ''|fiscal_regime TEXT ''|number TEXT ''|"
-     "sync_date INTEGER 0"},
+        "id TEXT pk|restaurant_id TEXT ''|restaurant_client_group_id INTEGER 0|"
+        "first_name TEXT ''|last_name TEXT ''|gender INTEGER 0|dob TEXT ''|email TEXT ''|"
+        "phone TEXT ''|bonus REAL 0|bonus_account REAL 0|comment TEXT ''|order_id TEXT ''|"
+        "tax_id TEXT ''|fiscal_name TEXT ''|fiscal_doc_type TEXT ''|fiscal_doc_number TEXT ''|"
+        "fiscal_address TEXT ''|fiscal_zip TEXT ''|fiscal_regime TEXT ''|number TEXT ''|"
+        "sync_date INTEGER 0"},
     {"pos_client_address",
-     "id INTEGER 0|sync_id TEXT ''|restaurant_id TEXT ''|client_id TEXT ''|"
-     "delivery_rate TEXT ''|address1 TEXT ''|address2 TEXT ''|zip TEXT ''|country TEXT ''|"
-     "state TEXT ''|city TEXT ''|comment TEXT ''|latitude REAL 0|longitude REAL 0|"
-     "created TEXT ''|is_deleted INTEGER 0|sync_date INTEGER 0"},
+        "id INTEGER 0|sync_id TEXT ''|restaurant_id TEXT ''|client_id TEXT ''|"
+        "delivery_rate TEXT ''|address1 TEXT ''|address2 TEXT ''|zip TEXT ''|country TEXT ''|"
+        "state TEXT ''|city TEXT ''|comment TEXT ''|latitude REAL 0|longitude REAL 0|"
+        "created TEXT ''|is_deleted INTEGER 0|sync_date INTEGER 0"},
     {"pos_sync",
-     "id INTEGER pk|sync_type INTEGER 0|restaurant_id TEXT ''|user_id TEXT ''|"
-     "sync_date INTEGER 0"},
+        "id INTEGER pk|sync_type INTEGER 0|restaurant_id TEXT ''|user_id TEXT ''|"
+        "sync_date INTEGER 0"},
     {"pos_invoice",
-     "id TEXT pk|restaurant_id TEXT ''|table_id TEXT ''|order_id TEXT ''|user_id TEXT ''|"
-     "person INTEGER 0|code TEXT ''|tips REAL 0|payment_method INTEGER 0|tx_id TEXT ''|"
-     "payment_tx_id TEXT ''|amount REAL 0|change REAL 0|inclusive_tax REAL 0|"
-     "exclusive_tax REAL 0|status INTEGER 0|paid_date TEXT ''|created TEXT ''|"
-     "updated TEXT ''|dojo_pay_id TEXT ''|payment_name TEXT ''|sync_date INTEGER 0"},
+        "id TEXT pk|restaurant_id TEXT ''|table_id TEXT ''|order_id TEXT ''|user_id TEXT ''|"
+        "person INTEGER 0|code TEXT ''|tips REAL 0|payment_method INTEGER 0|tx_id TEXT ''|"
+        "payment_tx_id TEXT ''|amount REAL 0|change REAL 0|inclusive_tax REAL 0|"
+        "exclusive_tax REAL 0|status INTEGER 0|paid_date TEXT ''|created TEXT ''|"
+        "updated TEXT ''|dojo_pay_id TEXT ''|payment_name TEXT ''|sync_date INTEGER 0"},
     {"pos_invoice_item",
-     "id INTEGER 0|invoice_id TEXT ''|order_item_id INTEGER 0|local_id TEXT ''|"
-     "order_item_index INTEGER 0|plu TEXT ''|name TEXT ''|code TEXT ''|quantity INTEGER 0|"
-     "split INTEGER 0|price REAL 0|inclusive_tax REAL 0|exclusive_tax REAL 0|"
-     "tax_data TEXT '[]'|discount_amount REAL 0|created TEXT ''"},
+        "id INTEGER 0|invoice_id TEXT ''|order_item_id INTEGER 0|local_id TEXT ''|"
+        "order_item_index INTEGER 0|plu TEXT ''|name TEXT ''|code TEXT ''|quantity INTEGER 0|"
+        "split INTEGER 0|price REAL 0|inclusive_tax REAL 0|exclusive_tax REAL 0|"
+        "tax_data TEXT '[]'|discount_amount REAL 0|created TEXT ''"},
     {"pos_delivery_config",
-     "id TEXT pk|restaurant_id TEXT ''|active INTEGER 0|active_pickup INTEGER 0|"
-     "status_ready INTEGER 0|status_delivered INTEGER 0|print_receipt INTEGER 0|"
-     "rates TEXT '[]'|tax_data TEXT ''|preparation_time INTEGER 0|city TEXT ''|"
-     "created TEXT ''"},
+        "id TEXT pk|restaurant_id TEXT ''|active INTEGER 0|active_pickup INTEGER 0|"
+        "status_ready INTEGER 0|status_delivered INTEGER 0|print_receipt INTEGER 0|"
+        "rates TEXT '[]'|tax_data TEXT ''|preparation_time INTEGER 0|city TEXT ''|"
+        "created TEXT ''"},
     {"pos_promotion",
-     "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|promotion_start_date TEXT ''|"
-     "promotion_end_date TEXT ''|location_all INTEGER 0|add_cash_back INTEGER 0|"
-     "one_per_order INTEGER 0|automatically_apply INTEGER 0|condition_type INTEGER 0|"
-     "conditions TEXT '[]'|day_mon INTEGER 0|day_tue INTEGER 0|day_wed INTEGER 0|"
-     "day_thu INTEGER 0|day_fri INTEGER 0|day_sat INTEGER 0|day_sun INTEGER 0|"
-     "promotion_times TEXT '[]'|participants INTEGER 0|participants_group INTEGER 0|"
-     "customer_receive INTEGER 0|fixed_discount REAL 0|discount_percentage INTEGER 0|"
-     "reward_addition INTEGER 0|promotion_options TEXT '[]'|number_of_products INTEGER 0|"
-     "rewards INTEGER 0|reward_value REAL 0|condition_take_out INTEGER 0|"
-     "condition_delivery INTEGER 0|exclude_for_promo TEXT ''"},
+        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|promotion_start_date TEXT ''|"
+        "promotion_end_date TEXT ''|location_all INTEGER 0|add_cash_back INTEGER 0|"
+        "one_per_order INTEGER 0|automatically_apply INTEGER 0|condition_type INTEGER 0|"
+        "conditions TEXT '[]'|day_mon INTEGER 0|day_tue INTEGER 0|day_wed INTEGER 0|"
+        "day_thu INTEGER 0|day_fri INTEGER 0|day_sat INTEGER 0|day_sun INTEGER 0|"
+        "promotion_times TEXT '[]'|participants INTEGER 0|participants_group INTEGER 0|"
+        "customer_receive INTEGER 0|fixed_discount REAL 0|discount_percentage INTEGER 0|"
+        "reward_addition INTEGER 0|promotion_options TEXT '[]'|number_of_products INTEGER 0|"
+        "rewards INTEGER 0|reward_value REAL 0|condition_take_out INTEGER 0|"
+        "condition_delivery INTEGER 0|exclude_for_promo TEXT ''"},
     {"pos_loyalty_config",
-     "id TEXT pk|restaurant_id TEXT ''|max_percent REAL 0|registration_bonus REAL 0|"
-     "can_move_cash_back INTEGER 0|move_cash_back TEXT '[]'|can_move_discount INTEGER 0|"
-     "move_discount TEXT '[]'"},
+        "id TEXT pk|restaurant_id TEXT ''|max_percent REAL 0|registration_bonus REAL 0|"
+        "can_move_cash_back INTEGER 0|move_cash_back TEXT '[]'|can_move_discount INTEGER 0|"
+        "move_discount TEXT '[]'"},
     {"pos_receipt_config",
-     "id TEXT pk|restaurant_id TEXT ''|print_auto INTEGER 0|print_number INTEGER 0|"
-     "print_comment INTEGER 0|print_client INTEGER 0|print_wifi INTEGER 0|"
-     "wifi_login TEXT ''|wifi_password TEXT ''|company_name TEXT ''|"
-     "print_address INTEGER 0|city TEXT ''|zip TEXT ''|address TEXT ''|phone TEXT ''|"
-     "language TEXT ''|tips_amounts INTEGER 0|created TEXT ''"},
+        "id TEXT pk|restaurant_id TEXT ''|print_auto INTEGER 0|print_number INTEGER 0|"
+        "print_comment INTEGER 0|print_client INTEGER 0|print_wifi INTEGER 0|"
+        "wifi_login TEXT ''|wifi_password TEXT ''|company_name TEXT ''|"
+        "print_address INTEGER 0|city TEXT ''|zip TEXT ''|address TEXT ''|phone TEXT ''|"
+        "language TEXT ''|tips_amounts INTEGER 0|created TEXT ''"},
     {"pos_config",
-     "id TEXT pk|restaurant_id TEXT ''|show_floor_plan INTEGER 0|"
-     "show_guest_count INTEGER 0|quick_waiter_change INTEGER 0|round_whole INTEGER 0|"
-     "forbid_precheck INTEGER 0|forbid_waiter_pay INTEGER 0|duplicate_receipt INTEGER 0|"
-     "hide_clients_in_terminal INTEGER 0|uses_cash_shifts_closing INTEGER 0|"
-     "pass_remove_product INTEGER 0|pass_add_discount INTEGER 0|"
-     "pass_remove_promotion INTEGER 0|pass_make_report INTEGER 0|"
-     "pass_split_order INTEGER 0|pass_close_order INTEGER 0|pass_add_client INTEGER 0|"
-     "pass_print_receipt INTEGER 0|pass_change_waiter INTEGER 0|"
-     "show_full_name_on_pos_products_cards INTEGER 0|table_redirect INTEGER 0|"
-     "online_receipt INTEGER 0|kitchen_time INTEGER 0|menu_button_font_size INTEGER 18|"
-     "menu_show_price INTEGER 1|enabled_grouping INTEGER 0|menu_name_two_rows INTEGER 0|"
-     "use_option_categories INTEGER 0|kitchen_receipt_font_big INTEGER 0|"
-     "delivery_warnings INTEGER 0|kitchen_warnings INTEGER 0|"
-     "kitchen_receipt_all_stations INTEGER 0|printer_disconnect_delay INTEGER 100|"
-     "payment_warnings INTEGER 0|created TEXT ''"},
+        "id TEXT pk|restaurant_id TEXT ''|show_floor_plan INTEGER 0|"
+        "show_guest_count INTEGER 0|quick_waiter_change INTEGER 0|round_whole INTEGER 0|"
+        "forbid_precheck INTEGER 0|forbid_waiter_pay INTEGER 0|duplicate_receipt INTEGER 0|"
+        "hide_clients_in_terminal INTEGER 0|uses_cash_shifts_closing INTEGER 0|"
+        "pass_remove_product INTEGER 0|pass_add_discount INTEGER 0|"
+        "pass_remove_promotion INTEGER 0|pass_make_report INTEGER 0|"
+        "pass_split_order INTEGER 0|pass_close_order INTEGER 0|pass_add_client INTEGER 0|"
+        "pass_print_receipt INTEGER 0|pass_change_waiter INTEGER 0|"
+        "show_full_name_on_pos_products_cards INTEGER 0|table_redirect INTEGER 0|"
+        "online_receipt INTEGER 0|kitchen_time INTEGER 0|menu_button_font_size INTEGER 18|"
+        "menu_show_price INTEGER 1|enabled_grouping INTEGER 0|menu_name_two_rows INTEGER 0|"
+        "use_option_categories INTEGER 0|kitchen_receipt_font_big INTEGER 0|"
+        "delivery_warnings INTEGER 0|kitchen_warnings INTEGER 0|"
+        "kitchen_receipt_all_stations INTEGER 0|printer_disconnect_delay INTEGER 100|"
+        "payment_warnings INTEGER 0|created TEXT ''"},
     {"pos_printer_config",
-     "id INTEGER pk|printer INTEGER 0|printer_type INTEGER 0|"
-     "printer_bluetooth_name TEXT ''|printer_bluetooth_address TEXT ''|"
-     "printer_bluetooth_type INTEGER 0|printer_bluetooth_out_type INTEGER 0|"
-     "printer_wifi TEXT ''|printer_wifi_port INTEGER 0|is_kitchen INTEGER 0|"
-     "stations TEXT '[]'|paper_size INTEGER 2|open_cash_box INTEGER 0|details TEXT ''"},
+        "id INTEGER pk|printer INTEGER 0|printer_type INTEGER 0|"
+        "printer_bluetooth_name TEXT ''|printer_bluetooth_address TEXT ''|"
+        "printer_bluetooth_type INTEGER 0|printer_bluetooth_out_type INTEGER 0|"
+        "printer_wifi TEXT ''|printer_wifi_port INTEGER 0|is_kitchen INTEGER 0|"
+        "stations TEXT '[]'|paper_size INTEGER 2|open_cash_box INTEGER 0|details TEXT ''"},
     {"pos_finance_account",
-     "id INTEGER pk|company_id TEXT ''|name TEXT ''|acc_type INTEGER 0|currency TEXT ''"},
+        "id INTEGER pk|company_id TEXT ''|name TEXT ''|acc_type INTEGER 0|currency TEXT ''"},
     {"pos_finance_category",
-     "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|parent_id INTEGER 0|"
-     "allow_income INTEGER 0|allow_expense INTEGER 0|display_pos INTEGER 0|"
-     "uniq_name TEXT ''"},
+        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|parent_id INTEGER 0|"
+        "allow_income INTEGER 0|allow_expense INTEGER 0|display_pos INTEGER 0|"
+        "uniq_name TEXT ''"},
     {"pos_finance_transaction",
-     "local_id TEXT ''|restaurant_id TEXT ''|user_id TEXT ''|tr_type INTEGER 0|"
-     "shift_tr_type INTEGER 0|shift_id INTEGER 0|shift_lid TEXT ''|tr_date TEXT ''|"
-     "account_from INTEGER 0|account_to INTEGER 0|sum_from REAL 0|sum_to REAL 0|"
-     "finance_category_id INTEGER 0|comment TEXT ''|created TEXT ''|sync_date INTEGER 0"},
+        "local_id TEXT ''|restaurant_id TEXT ''|user_id TEXT ''|tr_type INTEGER 0|"
+        "shift_tr_type INTEGER 0|shift_id INTEGER 0|shift_lid TEXT ''|tr_date TEXT ''|"
+        "account_from INTEGER 0|account_to INTEGER 0|sum_from REAL 0|sum_to REAL 0|"
+        "finance_category_id INTEGER 0|comment TEXT ''|created TEXT ''|sync_date INTEGER 0"},
     {"pos_user_shift",
-     "id INTEGER 0|lid TEXT ''|restaurant_id TEXT ''|user_id TEXT ''|start_date TEXT ''|"
-     "end_date TEXT ''|sync_date INTEGER 0"},
+        "id INTEGER 0|lid TEXT ''|restaurant_id TEXT ''|user_id TEXT ''|start_date TEXT ''|"
+        "end_date TEXT ''|sync_date INTEGER 0"},
     {"pos_reservation",
-     "id INTEGER 0|local_id TEXT ''|group_id TEXT ''|restaurant_id TEXT ''|"
-     "table_id TEXT ''|user_id TEXT ''|client_id TEXT ''|name TEXT ''|phone TEXT ''|"
-     "email TEXT ''|comment TEXT ''|event_date TEXT ''|end_date TEXT ''|duration INTEGER 0|"
-     "guest_count INTEGER 0|status INTEGER 0|notice TEXT ''|is_deleted INTEGER 0|"
-     "sync_date INTEGER 0"},
-    {"pos_duration",
-     "id INTEGER pk|restaurant_id TEXT ''|value INTEGER 0"},
+        "id INTEGER 0|local_id TEXT ''|group_id TEXT ''|restaurant_id TEXT ''|"
+        "table_id TEXT ''|user_id TEXT ''|client_id TEXT ''|name TEXT ''|phone TEXT ''|"
+        "email TEXT ''|comment TEXT ''|event_date TEXT ''|end_date TEXT ''|duration INTEGER 0|"
+        "guest_count INTEGER 0|status INTEGER 0|notice TEXT ''|is_deleted INTEGER 0|"
+        "sync_date INTEGER 0"},
+    {"pos_duration", "id INTEGER pk|restaurant_id TEXT ''|value INTEGER 0"},
     {"pos_notification",
-     "id INTEGER pk|restaurant_id TEXT ''|type INTEGER 0|is_deleted INTEGER 0|"
-     "link_id TEXT ''|user_id TEXT ''|event_date TEXT ''"},
-    {"pos_notification_read",
-     "notification_id INTEGER 0|user_id TEXT ''|read_date TEXT ''"},
-    {"pos_params",
-     "name TEXT pk|restaurant_id TEXT ''|type INTEGER 0|value TEXT ''"},
+        "id INTEGER pk|restaurant_id TEXT ''|type INTEGER 0|is_deleted INTEGER 0|"
+        "link_id TEXT ''|user_id TEXT ''|event_date TEXT ''"},
+    {"pos_notification_read", "notification_id INTEGER 0|user_id TEXT ''|read_date TEXT ''"},
+    {"pos_params", "name TEXT pk|restaurant_id TEXT ''|type INTEGER 0|value TEXT ''"},
     {"pos_delivery_street_area",
-     "id INTEGER pk|restaurant_id TEXT ''|area_id TEXT ''|area_name TEXT ''|street TEXT ''"},
+        "id INTEGER pk|restaurant_id TEXT ''|area_id TEXT ''|area_name TEXT ''|street TEXT ''"},
 };
 
 // What each upgrade step added to an existing table ("table:col,col" groups).
@@ -270,8 +265,9 @@ const StepAdds kStepAdds[] = {
     {78, "pos_config:printer_disconnect_delay"},
     {79, "pos_restaurant:address pos_order:courier_date"},
     {80, "pos_printer_config:id"},
-    {81, "pos_menu:name_it,description_it,name_pt,description_pt,option_name_it,option_name_pt "
-         "pos_menu_filter:name_it,name_pt pos_dictionary_category:name_it,name_pt"},
+    {81,
+        "pos_menu:name_it,description_it,name_pt,description_pt,option_name_it,option_name_pt "
+        "pos_menu_filter:name_it,name_pt pos_dictionary_category:name_it,name_pt"},
     {82, "pos_restaurant:multicomponent_round_up"},
     {83, "pos_config:payment_warnings"},
 };
@@ -367,12 +363,12 @@ bool sqlite(const QString &file, const QString &sql, QString *out = nullptr)
     return true;
 }
 
-#define SQLITE(file, sql, out)                                                                     \
-    do {                                                                                           \
-        QString sqliteOut_;                                                                        \
-        const bool sqliteOk_ = sqlite((file), (sql), &sqliteOut_);                                 \
-        QVERIFY2(sqliteOk_, qPrintable(sqliteOut_));                                               \
-        *(out) = sqliteOut_;                                                                       \
+#define SQLITE(file, sql, out)                                                                               \
+    do {                                                                                                     \
+        QString sqliteOut_;                                                                                  \
+        const bool sqliteOk_ = sqlite((file), (sql), &sqliteOut_);                                           \
+        QVERIFY2(sqliteOk_, qPrintable(sqliteOut_));                                                         \
+        *(out) = sqliteOut_;                                                                                 \
     } while (false)
 
 // Every table of a file with its columns in the form of kExpected.
@@ -380,10 +376,10 @@ QMap<QString, QStringList> layoutOf(const QString &file, bool *ok)
 {
     QString out;
     *ok = sqlite(file,
-                 u"SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
-                 "FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
-                 "WHERE m.type = 'table' ORDER BY m.rowid, p.cid;"_s,
-                 &out);
+        u"SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
+        "FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+        "WHERE m.type = 'table' ORDER BY m.rowid, p.cid;"_s,
+        &out);
     QMap<QString, QStringList> layout;
     for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(u'|');
@@ -420,31 +416,30 @@ QStringList backupsIn(const QString &dir)
     return QDir(dir).entryList({u"quelby.db.backup-*"_s}, QDir::Files);
 }
 
-const char kSessionsSql[] =
-    "INSERT INTO pos_session (id, email, name, role_id, token, expires, status, language, created, "
-    "sid, pin, restaurant_id, device_id) VALUES "
-    "('u1', 'ana@example.com', 'Ana', 1, 'tok-1', 1700000000, 1, 'es', '2024-01-02 10:00:00', "
-    "'sid-1', '1234', 'r1', 'dev-1'), "
-    "('u2', 'ben@example.com', 'Ben', 3, 'tok-2', 0, 1, 'en', '2024-01-03 11:00:00', 'sid-2', '', "
-    "'r1', 'dev-1');\n";
-const char kParamsSql[] =
-    "INSERT INTO pos_params (name, restaurant_id, type, value) VALUES "
-    "('scanner_enabled', '', 0, 'true'), ('scanner', '', 1, '{\"useTimer\":false}');\n";
+const char kSessionsSql[]
+    = "INSERT INTO pos_session (id, email, name, role_id, token, expires, status, language, created, "
+      "sid, pin, restaurant_id, device_id) VALUES "
+      "('u1', 'ana@example.com', 'Ana', 1, 'tok-1', 1700000000, 1, 'es', '2024-01-02 10:00:00', "
+      "'sid-1', '1234', 'r1', 'dev-1'), "
+      "('u2', 'ben@example.com', 'Ben', 3, 'tok-2', 0, 1, 'en', '2024-01-03 11:00:00', 'sid-2', '', "
+      "'r1', 'dev-1');\n";
+const char kParamsSql[] = "INSERT INTO pos_params (name, restaurant_id, type, value) VALUES "
+                          "('scanner_enabled', '', 0, 'true'), ('scanner', '', 1, '{\"useTimer\":false}');\n";
 // Two printers as a file before the printer table had its own key holds them.
-const char kOldPrintersSql[] =
-    "INSERT INTO pos_printer_config (printer, printer_type, printer_wifi, printer_wifi_port, "
-    "stations, paper_size, details) VALUES "
-    "(1, 1, '192.168.1.50', 9100, '[1,2]', 2, ''), (0, 3, '', 31127, '[]', 1, '');\n";
-const char kPrintersWithIdSql[] =
-    "INSERT INTO pos_printer_config (id, printer, printer_type, printer_wifi, printer_wifi_port, "
-    "stations, paper_size, details) VALUES "
-    "(1, 1, 1, '192.168.1.50', 9100, '[1,2]', 2, ''), (2, 0, 3, '', 31127, '[]', 1, '');\n";
+const char kOldPrintersSql[]
+    = "INSERT INTO pos_printer_config (printer, printer_type, printer_wifi, printer_wifi_port, "
+      "stations, paper_size, details) VALUES "
+      "(1, 1, '192.168.1.50', 9100, '[1,2]', 2, ''), (0, 3, '', 31127, '[]', 1, '');\n";
+const char kPrintersWithIdSql[]
+    = "INSERT INTO pos_printer_config (id, printer, printer_type, printer_wifi, printer_wifi_port, "
+      "stations, paper_size, details) VALUES "
+      "(1, 1, 1, '192.168.1.50', 9100, '[1,2]', 2, ''), (2, 0, 3, '', 31127, '[]', 1, '');\n";
 const char kOrderSql[] = "INSERT INTO pos_order (id, code, sync_date) VALUES ('o-1', 'A1', 0);\n";
 const char kMenuSql[] = "INSERT INTO pos_menu (id, name) VALUES ('m-1', 'Soup');\n";
 
-const char kPrintersSelect[] =
-    "SELECT id, printer, printer_type, printer_wifi, printer_wifi_port, stations, paper_size "
-    "FROM pos_printer_config ORDER BY id;";
+const char kPrintersSelect[]
+    = "SELECT id, printer, printer_type, printer_wifi, printer_wifi_port, stations, paper_size "
+      "FROM pos_printer_config ORDER BY id;";
 const char kPrintersExpected[] = "1|1|1|192.168.1.50|9100|[1,2]|2\n2|0|3||31127|[]|1";
 
 } // namespace
@@ -454,8 +449,8 @@ class TestDbFile : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnv> _env;
-    QString dbPath() const { return QDir(_env->documentsPath()).filePath(u"quelby.db"_s); }
+    std::unique_ptr<TestDbEnv> _env;
+    QString dbPath() const { return _env->databasePath(); }
 
     // A file at `version` holding two printers, a menu entry, an order and,
     // where the table exists, two sessions and two parameters.
@@ -474,23 +469,10 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(!sqlitePath().isEmpty(), "the sqlite3 command-line tool is needed");
-    }
+    void initTestCase() { QVERIFY2(!sqlitePath().isEmpty(), "the sqlite3 command-line tool is needed"); }
 
-    void init()
-    {
-        _env = std::make_unique<TestEnv>();
-        DB::setDocumentsDirectory(_env->documentsPath());
-    }
-
-    void cleanup()
-    {
-        DB::close();
-        DB::setDocumentsDirectory({});
-        _env.reset();
-    }
+    void init() { _env = std::make_unique<TestDbEnv>(); }
+    void cleanup() { _env.reset(); }
 
     void newFileHasTheCurrentLayout()
     {
@@ -517,9 +499,9 @@ private slots:
 
         // Besides the tables, only the look-up indexes of the merge.
         SQLITE(dbPath(),
-               u"SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_master "
-               "WHERE type != 'table' AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name;"_s,
-               &out);
+            u"SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_master "
+            "WHERE type != 'table' AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name;"_s,
+            &out);
         QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), kIndexes);
     }
 
@@ -582,8 +564,7 @@ private slots:
         QCOMPARE(out, QString::fromLatin1(kPrintersExpected));
         // Rows that were there keep their values; new columns hold defaults.
         SQLITE(dbPath(),
-               u"SELECT id, name, name_it, description_pt, option_name_pt, is_weight FROM pos_menu;"_s,
-               &out);
+            u"SELECT id, name, name_it, description_pt, option_name_pt, is_weight FROM pos_menu;"_s, &out);
         QCOMPARE(out, u"m-1|Soup||||0"_s);
         SQLITE(dbPath(), u"SELECT id, code, courier_date, order_number FROM pos_order;"_s, &out);
         QCOMPARE(out, u"o-1|A1||0"_s);
@@ -633,7 +614,9 @@ private slots:
 
         QCOMPARE(fileHash(dbPath()), before);
         QString out;
-        SQLITE(dbPath(), u"PRAGMA user_version; SELECT count(*) FROM pragma_table_info('pos_delivery_config') WHERE name = 'city';"_s, &out);
+        SQLITE(dbPath(),
+            u"PRAGMA user_version; SELECT count(*) FROM pragma_table_info('pos_delivery_config') WHERE name = 'city';"_s,
+            &out);
         QCOMPARE(out, u"70\n0"_s);
     }
 
@@ -722,9 +705,8 @@ private slots:
 
 private:
     // The look-up indexes that every opening makes sure of.
-    const QStringList kIndexes{u"index pos_order_item_id pos_order_item"_s,
-                               u"index pos_order_item_local_id pos_order_item"_s,
-                               u"index pos_order_item_order_id pos_order_item"_s};
+    const QStringList kIndexes {u"index pos_order_item_id pos_order_item"_s,
+        u"index pos_order_item_local_id pos_order_item"_s, u"index pos_order_item_order_id pos_order_item"_s};
 };
 
 QTEST_GUILESS_MAIN(TestDbFile)

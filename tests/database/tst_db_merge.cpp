@@ -3,10 +3,10 @@
 // and that a merge is written whole and in one job.
 #include "database/db.h"
 #include "database/db_merge.h"
-#include "models/helpers/record.h"
 #include "models/helpers/uuid_gen.h"
+#include "order_line_record.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "test_db_env.h"
 
 #include <QTest>
 
@@ -18,87 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// An order line with every column of its table, written through the record
-// machinery as the stored entity writes it.
-struct Line : PosRecord<Line>
-{
-    qint64 id = 0;
-    QString restaurantId = u"r-1"_s;
-    QString localId;
-    QString orderId = u"o-1"_s;
-    qint64 itemParentId = 0;
-    QString localParentId;
-    double price = 0;
-    QString name;
-    qint64 quantity = 1;
-    qint64 split = 1;
-    QString parts = u"[]"_s;
-    double inclusiveTax = 0;
-    double exclusiveTax = 0;
-    QString taxData = u"[]"_s;
-    qint64 status = 0;
-    qint64 statusKitchen = 0;
-    QString kitchenStartDate;
-    QString kitchenEndDate;
-    qint64 kitchenFeed = 0;
-    bool printed = false;
-    bool sentToPrint = false;
-    double markup = 0;
-    double discount = 0;
-    double discountPromo = 0;
-    QString menuId;
-    QString menuSubId;
-    qint64 promoId = 0;
-    double promoBonus = 0;
-    QString promoRelated = u"[]"_s;
-    QString comment;
-    qint64 grouping = 0;
-    QString componentId;
-    qint64 weight = 0;
-    QString created;
-
-    static const Fields<Line> &fields()
-    {
-        static const Fields<Line> f{
-            integer("id", &Line::id),
-            text("restaurant_id", &Line::restaurantId),
-            uuid("local_id", &Line::localId),
-            text("order_id", &Line::orderId),
-            integer("item_parent_id", &Line::itemParentId),
-            uuid("local_parent_id", &Line::localParentId),
-            real("price", &Line::price),
-            text("name", &Line::name),
-            integer("quantity", &Line::quantity),
-            integer("split", &Line::split),
-            text("parts", &Line::parts),
-            real("inclusive_tax", &Line::inclusiveTax),
-            real("exclusive_tax", &Line::exclusiveTax),
-            text("tax_data", &Line::taxData),
-            integer("status", &Line::status),
-            integer("status_kitchen", &Line::statusKitchen),
-            text("kitchen_start_date", &Line::kitchenStartDate),
-            text("kitchen_end_date", &Line::kitchenEndDate),
-            integer("kitchen_feed", &Line::kitchenFeed),
-            flag("printed", &Line::printed),
-            flag("sent_to_print", &Line::sentToPrint),
-            real("markup", &Line::markup),
-            real("discount", &Line::discount),
-            real("discount_promo", &Line::discountPromo),
-            text("menu_id", &Line::menuId),
-            text("menu_sub_id", &Line::menuSubId),
-            integer("promo_id", &Line::promoId),
-            real("promo_bonus", &Line::promoBonus),
-            text("promo_related", &Line::promoRelated),
-            text("comment", &Line::comment),
-            integer("grouping", &Line::grouping),
-            uuid("component_id", &Line::componentId),
-            integer("weight", &Line::weight),
-            text("created", &Line::created),
-        };
-        return f;
-    }
-    bool operator==(const Line &) const = default;
-};
+using Line = OrderLineRecord;
 
 const QString kLines = u"pos_order_item"_s;
 const QString kLocal = u"6f1c2f4e-9a1b-11ee-b9d1-0242ac120002"_s;
@@ -159,21 +79,11 @@ class TestDbMerge : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnv> _env;
+    std::unique_ptr<TestDbEnv> _env;
 
 private slots:
-    void init()
-    {
-        _env = std::make_unique<TestEnv>();
-        DB::setDocumentsDirectory(_env->documentsPath());
-    }
-
-    void cleanup()
-    {
-        DB::close();
-        DB::setDocumentsDirectory({});
-        _env.reset();
-    }
+    void init() { _env = std::make_unique<TestDbEnv>(); }
+    void cleanup() { _env.reset(); }
 
     void knownLineKeepsItsLocalValues_data()
     {
@@ -196,7 +106,7 @@ private slots:
         store({localLine(812, kLocal, localPrinted)});
         const Line server = serverLine(812, kLocal, serverStatus, serverPrinted);
 
-        QCOMPARE(merge({server}), QVariantList{qint64(812)});
+        QCOMPARE(merge({server}), QVariantList {qint64(812)});
 
         const QList<Row> rows = lines();
         QCOMPARE(rows.size(), 1);
@@ -215,7 +125,7 @@ private slots:
     void lineWithoutLocalIdIsFoundById()
     {
         store({localLine(812, kLocal, true)});
-        QCOMPARE(merge({serverLine(812, QString(), 2, false)}), QVariantList{qint64(812)});
+        QCOMPARE(merge({serverLine(812, QString(), 2, false)}), QVariantList {qint64(812)});
 
         const QList<Row> rows = lines();
         QCOMPARE(rows.size(), 1);
@@ -233,7 +143,7 @@ private slots:
     {
         store({localLine(812, kLocal, true)});
         const Line server = serverLine(813, QString(), 2, false);
-        QCOMPARE(merge({server}), QVariantList{qint64(813)});
+        QCOMPARE(merge({server}), QVariantList {qint64(813)});
 
         const QList<Row> rows = lines();
         QCOMPARE(rows.size(), 2);
@@ -244,7 +154,7 @@ private slots:
     void lineNotYetNumberedIsFoundByLocalId()
     {
         store({localLine(0, kLocal, false)});
-        QCOMPARE(merge({serverLine(900, kLocal, 2, false)}), QVariantList{qint64(900)});
+        QCOMPARE(merge({serverLine(900, kLocal, 2, false)}), QVariantList {qint64(900)});
         const QList<Row> rows = lines();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value(u"id"_s), QVariant(qint64(900)));
@@ -256,7 +166,7 @@ private slots:
         // make one the other.
         const QString other = u"8b3e4f60-9a1b-11ee-b9d1-0242ac120002"_s;
         store({localLine(0, kLocal, true)});
-        QCOMPARE(merge({serverLine(0, other, 2, false)}), QVariantList{qint64(0)});
+        QCOMPARE(merge({serverLine(0, other, 2, false)}), QVariantList {qint64(0)});
         const QList<Row> rows = lines();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).value(u"name"_s), QVariant(u"Soup"_s));
@@ -268,20 +178,20 @@ private slots:
         const QString other = u"8b3e4f60-9a1b-11ee-b9d1-0242ac120002"_s;
         store({localLine(812, kLocal, false)});
         const QVariantList ids = merge({serverLine(950, other, 0, false), serverLine(812, kLocal, 2, false)});
-        QCOMPARE(ids, (QVariantList{qint64(950), qint64(812)}));
+        QCOMPARE(ids, (QVariantList {qint64(950), qint64(812)}));
         const QList<Row> rows = lines();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).value(u"quantity"_s), QVariant(qint64(3))); // updated
-        QCOMPARE(rows.at(1).value(u"id"_s), QVariant(qint64(950)));       // inserted
+        QCOMPARE(rows.at(1).value(u"id"_s), QVariant(qint64(950))); // inserted
     }
 
     void cashShiftWithoutKeysIsInserted()
     {
-        const Row shift{{u"id"_s, 0}, {u"lid"_s, QString()}, {u"user_id"_s, u"u1"_s}, {u"is_open"_s, 1}};
+        const Row shift {{u"id"_s, 0}, {u"lid"_s, QString()}, {u"user_id"_s, u"u1"_s}, {u"is_open"_s, 1}};
         runTask(DB::insert(u"pos_cash_shift"_s, shift));
-        const QVariantList ids =
-            runTask(DB::updateList(u"pos_cash_shift"_s, u"lid"_s, 0, QString(), QList<Row>{shift}));
-        QCOMPARE(ids, QVariantList{0});
+        const QVariantList ids
+            = runTask(DB::updateList(u"pos_cash_shift"_s, u"lid"_s, 0, QString(), QList<Row> {shift}));
+        QCOMPARE(ids, QVariantList {0});
         QCOMPARE(runTask(DB::query(u"pos_cash_shift"_s)).size(), 2);
     }
 
@@ -289,13 +199,13 @@ private slots:
     {
         // pos_order has a "printed" column of its own (a date): the server's
         // value wins there.
-        const Row local{{u"id"_s, u"o-1"_s}, {u"printed"_s, u"2024-05-01 13:00:00"_s}, {u"status"_s, 0}};
+        const Row local {{u"id"_s, u"o-1"_s}, {u"printed"_s, u"2024-05-01 13:00:00"_s}, {u"status"_s, 0}};
         runTask(DB::insert(u"pos_order"_s, local));
         Row server = local;
         server[u"printed"_s] = QString();
         server[u"status"_s] = 2;
-        QCOMPARE(runTask(DB::updateList(u"pos_order"_s, u"id"_s, QString(), QString(), QList<Row>{server})),
-                 QVariantList{u"o-1"_s});
+        QCOMPARE(runTask(DB::updateList(u"pos_order"_s, u"id"_s, QString(), QString(), QList<Row> {server})),
+            QVariantList {u"o-1"_s});
         const Row row = runTask(DB::query(u"pos_order"_s)).value(0);
         QCOMPARE(row.value(u"printed"_s), QVariant(QString()));
         QCOMPARE(row.value(u"status"_s), QVariant(qint64(2)));
@@ -305,12 +215,12 @@ private slots:
     {
         // A waiter shift numbered 5 and an order line whose local id is the
         // text "5" have nothing in common.
-        const Row shift{{u"id"_s, 5}, {u"lid"_s, u"s-5"_s}, {u"user_id"_s, u"u1"_s}};
+        const Row shift {{u"id"_s, 5}, {u"lid"_s, u"s-5"_s}, {u"user_id"_s, u"u1"_s}};
         runTask(DB::insert(u"pos_user_shift"_s, shift));
         Row textual = shift;
         textual[u"id"_s] = u"5"_s;
         textual[u"user_id"_s] = u"u2"_s;
-        runTask(DB::updateList(u"pos_user_shift"_s, u"id"_s, 0, 0, QList<Row>{textual}));
+        runTask(DB::updateList(u"pos_user_shift"_s, u"id"_s, 0, 0, QList<Row> {textual}));
         QCOMPARE(runTask(DB::query(u"pos_user_shift"_s)).size(), 2);
     }
 
@@ -320,11 +230,10 @@ private slots:
         store({localLine(812, kLocal, false)});
         Row broken = serverLine(951, u"9c4f5071-9a1b-11ee-b9d1-0242ac120002"_s, 0, false).toJsonDB();
         broken[u"no_such_column"_s] = 1;
-        const QList<Row> rows{serverLine(812, kLocal, 2, false).toJsonDB(),
-                              serverLine(950, other, 0, false).toJsonDB(), broken};
+        const QList<Row> rows {serverLine(812, kLocal, 2, false).toJsonDB(),
+            serverLine(950, other, 0, false).toJsonDB(), broken};
         QVERIFY_THROWS_EXCEPTION(DatabaseException,
-                                 runTask(DB::updateList(kLines, u"local_id"_s, 0,
-                                                        QString::fromUtf16(kZeroUuid), rows)));
+            runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), rows)));
         const QList<Row> stored = lines();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().value(u"quantity"_s), QVariant(qint64(1)));
@@ -335,7 +244,7 @@ private slots:
         // Two merges of the same new line issued together: the second sees the
         // first one's row, so the table (which has no key) holds it once.
         runTask(DB::init());
-        const QList<Line> incoming{serverLine(812, kLocal, 2, false)};
+        const QList<Line> incoming {serverLine(812, kLocal, 2, false)};
         auto first = DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), incoming);
         auto second = DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), incoming);
         runTask(std::move(first));

@@ -5,7 +5,7 @@
 #include "database/db_log.h"
 #include "models/helpers/record.h"
 #include "run_task.h"
-#include "test_env.h"
+#include "test_db_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,16 +34,14 @@ struct Area : PosRecord<Area>
 
     static const Fields<Area> &fields()
     {
-        static const Fields<Area> f{text("id", &Area::id), text("restaurant_id", &Area::restaurantId),
-                                    text("code", &Area::code), integer("num", &Area::num),
-                                    text("name", &Area::name)};
+        static const Fields<Area> f {text("id", &Area::id), text("restaurant_id", &Area::restaurantId),
+            text("code", &Area::code), integer("num", &Area::num), text("name", &Area::name)};
         return f;
     }
     bool operator==(const Area &) const = default;
 };
 
-Area area(const QString &id, const QString &restaurant, const QString &code, qint64 num,
-          const QString &name)
+Area area(const QString &id, const QString &restaurant, const QString &code, qint64 num, const QString &name)
 {
     Area a;
     a.id = id;
@@ -57,7 +55,7 @@ Area area(const QString &id, const QString &restaurant, const QString &code, qin
 QList<Area> fourAreas()
 {
     return {area(u"a1"_s, u"r1"_s, u"C"_s, 3, u"Terrace"_s), area(u"a2"_s, u"r1"_s, u"A"_s, 1, u"Bar"_s),
-            area(u"a3"_s, u"r2"_s, u"B"_s, 2, u"Hall"_s), area(u"a4"_s, u"r1"_s, u"A"_s, 4, u"Bar"_s)};
+        area(u"a3"_s, u"r2"_s, u"B"_s, 2, u"Hall"_s), area(u"a4"_s, u"r1"_s, u"A"_s, 4, u"Bar"_s)};
 }
 
 Row invoiceLine(const QString &invoiceId, const QString &localId, const QString &name)
@@ -89,22 +87,12 @@ class TestDbOperations : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnv> _env;
-    QString dbPath() const { return QDir(_env->documentsPath()).filePath(u"quelby.db"_s); }
+    std::unique_ptr<TestDbEnv> _env;
+    QString dbPath() const { return _env->databasePath(); }
 
 private slots:
-    void init()
-    {
-        _env = std::make_unique<TestEnv>();
-        DB::setDocumentsDirectory(_env->documentsPath());
-    }
-
-    void cleanup()
-    {
-        DB::close();
-        DB::setDocumentsDirectory({});
-        _env.reset();
-    }
+    void init() { _env = std::make_unique<TestDbEnv>(); }
+    void cleanup() { _env.reset(); }
 
     void operationsOpenTheDatabaseOnDemand()
     {
@@ -138,21 +126,19 @@ private slots:
         QTest::addColumn<QString>("resultColumn");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("everything") << QStringList{} << false << QString() << QVariantList{}
-                                    << u"id"_s << -1 << u"id"_s << u"a1,a2,a3,a4"_s;
-        QTest::newRow("columns") << QStringList{u"name"_s, u"num"_s} << false << QString()
-                                 << QVariantList{} << u"num"_s << -1 << u"name"_s
-                                 << u"Bar,Hall,Terrace,Bar"_s;
-        QTest::newRow("distinct") << QStringList{u"name"_s} << true << QString() << QVariantList{}
+        QTest::newRow("everything") << QStringList {} << false << QString() << QVariantList {} << u"id"_s
+                                    << -1 << u"id"_s << u"a1,a2,a3,a4"_s;
+        QTest::newRow("columns") << QStringList {u"name"_s, u"num"_s} << false << QString() << QVariantList {}
+                                 << u"num"_s << -1 << u"name"_s << u"Bar,Hall,Terrace,Bar"_s;
+        QTest::newRow("distinct") << QStringList {u"name"_s} << true << QString() << QVariantList {}
                                   << u"name"_s << -1 << u"name"_s << u"Bar,Hall,Terrace"_s;
         QTest::newRow("where with arguments")
-            << QStringList{} << false << u"restaurant_id = ? AND num > ?"_s
-            << QVariantList{u"r1"_s, 1} << u"num"_s << -1 << u"id"_s << u"a1,a4"_s;
-        QTest::newRow("order and limit") << QStringList{} << false << QString() << QVariantList{}
+            << QStringList {} << false << u"restaurant_id = ? AND num > ?"_s << QVariantList {u"r1"_s, 1}
+            << u"num"_s << -1 << u"id"_s << u"a1,a4"_s;
+        QTest::newRow("order and limit") << QStringList {} << false << QString() << QVariantList {}
                                          << u"num DESC"_s << 2 << u"id"_s << u"a4,a1"_s;
-        QTest::newRow("nothing matches") << QStringList{} << false << u"code = ?"_s
-                                         << QVariantList{u"Z"_s} << QString() << -1 << u"id"_s
-                                         << QString();
+        QTest::newRow("nothing matches") << QStringList {} << false << u"code = ?"_s << QVariantList {u"Z"_s}
+                                         << QString() << -1 << u"id"_s << QString();
     }
 
     void query()
@@ -167,7 +153,7 @@ private slots:
         QFETCH(QString, expected);
 
         runTask(DB::insertList(u"pos_area"_s, fourAreas()));
-        DbQuery options{columns, distinct, where, args, order, std::nullopt};
+        DbQuery options {columns, distinct, where, args, order, std::nullopt};
         if (limit >= 0)
             options.limit = limit;
         const QList<Row> rows = runTask(DB::query(u"pos_area"_s, options));
@@ -179,8 +165,8 @@ private slots:
     void rowsComeBackTyped()
     {
         runTask(DB::insert(u"pos_order_item"_s,
-                           {{u"id"_s, 812}, {u"local_id"_s, u"l-1"_s}, {u"price"_s, 2.5},
-                            {u"comment"_s, QVariant()}, {u"markup"_s, 3.0}}));
+            {{u"id"_s, 812}, {u"local_id"_s, u"l-1"_s}, {u"price"_s, 2.5}, {u"comment"_s, QVariant()},
+                {u"markup"_s, 3.0}}));
         const Row row = runTask(DB::query(u"pos_order_item"_s)).value(0);
         QCOMPARE(row.size(), 34);
         QCOMPARE(row.value(u"id"_s).typeId(), QMetaType::LongLong);
@@ -192,17 +178,18 @@ private slots:
 
     void insertReplacesByPrimaryKeyOnly()
     {
-        QCOMPARE(runTask(DB::insert(u"pos_area"_s, area(u"a1"_s, u"r1"_s, u"A"_s, 1, u"Bar"_s).toJsonDB())), 1);
+        QCOMPARE(
+            runTask(DB::insert(u"pos_area"_s, area(u"a1"_s, u"r1"_s, u"A"_s, 1, u"Bar"_s).toJsonDB())), 1);
         runTask(DB::insert(u"pos_area"_s, area(u"a1"_s, u"r1"_s, u"A"_s, 1, u"Patio"_s).toJsonDB()));
         QCOMPARE(column(runTask(DB::query(u"pos_area"_s)), u"name"_s), u"Patio"_s);
 
         // Without a primary key every insert adds a row.
-        const Row split{{u"local_id"_s, u"s-1"_s}, {u"person"_s, 1}};
+        const Row split {{u"local_id"_s, u"s-1"_s}, {u"person"_s, 1}};
         runTask(DB::insert(u"pos_order_split"_s, split));
         runTask(DB::insert(u"pos_order_split"_s, split));
         QCOMPARE(count(u"pos_order_split"_s), 2);
 
-        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::insert(u"pos_area"_s, Row{})));
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::insert(u"pos_area"_s, Row {})));
     }
 
     void updateAndDeleteByKey()
@@ -210,7 +197,7 @@ private slots:
         runTask(DB::insertList(u"pos_area"_s, fourAreas()));
         runTask(DB::update(u"pos_area"_s, u"code"_s, u"A"_s, {{u"name"_s, u"Bar 2"_s}, {u"num"_s, 9}}));
         QCOMPARE(column(runTask(DB::query(u"pos_area"_s, {.order = u"id"_s})), u"name"_s),
-                 u"Terrace,Bar 2,Hall,Bar 2"_s);
+            u"Terrace,Bar 2,Hall,Bar 2"_s);
 
         runTask(DB::remove(u"pos_area"_s, u"restaurant_id"_s, u"r1"_s));
         QCOMPARE(column(runTask(DB::query(u"pos_area"_s)), u"id"_s), u"a3"_s);
@@ -241,10 +228,10 @@ private slots:
 
     void listWritesWithAnEmptyListDoNothing()
     {
-        runTask(DB::insertList(u"pos_area"_s, QList<Area>{}));
-        runTask(DB::replaceList(QList<Row>{}, u"inv-1"_s));
-        QCOMPARE(runTask(DB::updateList(u"pos_order_item"_s, u"local_id"_s, 0, u""_s, QList<Row>{})),
-                 QVariantList{});
+        runTask(DB::insertList(u"pos_area"_s, QList<Area> {}));
+        runTask(DB::replaceList(QList<Row> {}, u"inv-1"_s));
+        QCOMPARE(runTask(DB::updateList(u"pos_order_item"_s, u"local_id"_s, 0, u""_s, QList<Row> {})),
+            QVariantList {});
         // Not even opened.
         QVERIFY(!QFile::exists(dbPath()));
         QVERIFY(!DB::openFailed());
@@ -253,13 +240,13 @@ private slots:
     void insertListIsAllOrNothing()
     {
         runTask(DB::insertList(u"pos_area"_s, fourAreas()));
-        QList<Row> rows{area(u"a1"_s, u"r1"_s, u"A"_s, 1, u"Changed"_s).toJsonDB(),
-                        area(u"a9"_s, u"r1"_s, u"A"_s, 1, u"New"_s).toJsonDB(),
-                        Row{{u"id"_s, u"a10"_s}, {u"no_such_column"_s, 1}}};
+        QList<Row> rows {area(u"a1"_s, u"r1"_s, u"A"_s, 1, u"Changed"_s).toJsonDB(),
+            area(u"a9"_s, u"r1"_s, u"A"_s, 1, u"New"_s).toJsonDB(),
+            Row {{u"id"_s, u"a10"_s}, {u"no_such_column"_s, 1}}};
         QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::insertList(u"pos_area"_s, rows)));
         QCOMPARE(count(u"pos_area"_s), 4);
-        QCOMPARE(column(runTask(DB::query(u"pos_area"_s, {.where = u"id = 'a1'"_s})), u"name"_s),
-                 u"Terrace"_s);
+        QCOMPARE(
+            column(runTask(DB::query(u"pos_area"_s, {.where = u"id = 'a1'"_s})), u"name"_s), u"Terrace"_s);
     }
 
     void replaceListReplacesOneInvoicesLines()
@@ -268,22 +255,23 @@ private slots:
         for (int i = 1; i <= 5; ++i)
             five.append(invoiceLine(u"inv-1"_s, u"old-%1"_s.arg(i), u"Old"_s));
         runTask(DB::insertList(u"pos_invoice_item"_s, five));
-        runTask(DB::insertList(u"pos_invoice_item"_s, QList<Row>{invoiceLine(u"inv-2"_s, u"x"_s, u"Other"_s)}));
+        runTask(
+            DB::insertList(u"pos_invoice_item"_s, QList<Row> {invoiceLine(u"inv-2"_s, u"x"_s, u"Other"_s)}));
 
-        const QList<Row> three{invoiceLine(u"inv-1"_s, u"n1"_s, u"A"_s), invoiceLine(u"inv-1"_s, u"n2"_s, u"B"_s),
-                               invoiceLine(u"inv-1"_s, u"n3"_s, u"C"_s)};
+        const QList<Row> three {invoiceLine(u"inv-1"_s, u"n1"_s, u"A"_s),
+            invoiceLine(u"inv-1"_s, u"n2"_s, u"B"_s), invoiceLine(u"inv-1"_s, u"n3"_s, u"C"_s)};
         runTask(DB::replaceList(three, u"inv-1"_s));
         QCOMPARE(column(runTask(DB::query(u"pos_invoice_item"_s, {.order = u"local_id"_s})), u"local_id"_s),
-                 u"n1,n2,n3,x"_s);
+            u"n1,n2,n3,x"_s);
 
         // A failing line keeps the old ones.
-        const QList<Row> broken{invoiceLine(u"inv-1"_s, u"m1"_s, u"A"_s), Row{{u"bogus"_s, 1}}};
+        const QList<Row> broken {invoiceLine(u"inv-1"_s, u"m1"_s, u"A"_s), Row {{u"bogus"_s, 1}}};
         QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::replaceList(broken, u"inv-1"_s)));
         QCOMPARE(column(runTask(DB::query(u"pos_invoice_item"_s, {.order = u"local_id"_s})), u"local_id"_s),
-                 u"n1,n2,n3,x"_s);
+            u"n1,n2,n3,x"_s);
 
         // An empty list leaves the stored lines alone.
-        runTask(DB::replaceList(QList<Row>{}, u"inv-1"_s));
+        runTask(DB::replaceList(QList<Row> {}, u"inv-1"_s));
         QCOMPARE(count(u"pos_invoice_item"_s), 4);
     }
 
@@ -293,7 +281,10 @@ private slots:
         const qint64 total = runTask(db.transaction([](DbConnection &c) {
             c.insert(u"pos_area"_s, {{u"id"_s, u"a1"_s}, {u"num"_s, 2}});
             c.insert(u"pos_area"_s, {{u"id"_s, u"a2"_s}, {u"num"_s, 3}});
-            return c.rawQuery({}, u"SELECT sum(num) AS s FROM pos_area"_s).value(0).value(u"s"_s).toLongLong();
+            return c.rawQuery({}, u"SELECT sum(num) AS s FROM pos_area"_s)
+                .value(0)
+                .value(u"s"_s)
+                .toLongLong();
         }));
         QCOMPARE(total, 5);
 
@@ -332,7 +323,10 @@ private slots:
             started = true;
             jobThread = QThread::currentThread();
             gate.acquire(); // stands for a long statement
-            return c.rawQuery({}, u"SELECT count(*) AS n FROM pos_area"_s).value(0).value(u"n"_s).toLongLong();
+            return c.rawQuery({}, u"SELECT count(*) AS n FROM pos_area"_s)
+                .value(0)
+                .value(u"n"_s)
+                .toLongLong();
         });
         auto queuedBehind = DB::insert(u"pos_area"_s, {{u"id"_s, u"a1"_s}});
 
@@ -367,18 +361,18 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, column);
         runTask(DB::insert(u"pos_user"_s, {{u"id"_s, u"u1"_s}}));
-        const Row row{{u"id"_s, u"a1"_s}, {column, u"x"_s}};
+        const Row row {{u"id"_s, u"a1"_s}, {column, u"x"_s}};
         QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::insert(table, row)));
         QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::update(table, u"id"_s, u"a1"_s, row)));
         QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::remove(table, column, u"a1"_s)));
-        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::insertList(table, QList<Row>{row})));
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::insertList(table, QList<Row> {row})));
         QCOMPARE(count(u"pos_user"_s), 1);
     }
 
     void secretsStayOutOfDatabaseMessages()
     {
-        const Row session{{u"id"_s, u"u1"_s}, {u"token"_s, u"tok-SECRET"_s}, {u"sid"_s, u"sid-SECRET"_s},
-                          {u"pin"_s, u"9876"_s}, {u"no_such_column"_s, 1}};
+        const Row session {{u"id"_s, u"u1"_s}, {u"token"_s, u"tok-SECRET"_s}, {u"sid"_s, u"sid-SECRET"_s},
+            {u"pin"_s, u"9876"_s}, {u"no_such_column"_s, 1}};
         try {
             runTask(DB::insert(u"pos_session"_s, session));
             QFAIL("the insert should fail");

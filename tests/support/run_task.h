@@ -14,8 +14,8 @@ namespace run_task_detail {
 // Awaits the task and records its result or exception, then ends the loop.
 // (QCoro::waitFor would leave the loop running when the task throws.)
 template <class T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T> &result, std::exception_ptr &error,
-                    bool &done, QEventLoop &loop)
+QCoro::Task<> drive(
+    QCoro::Task<T> task, std::optional<T> &result, std::exception_ptr &error, bool &done, QEventLoop &loop)
 {
     try {
         result.emplace(co_await task);
@@ -26,8 +26,7 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T> &result, std::exceptio
     loop.quit();
 }
 
-inline QCoro::Task<> drive(QCoro::Task<> task, std::exception_ptr &error, bool &done,
-                           QEventLoop &loop)
+inline QCoro::Task<> drive(QCoro::Task<> task, std::exception_ptr &error, bool &done, QEventLoop &loop)
 {
     try {
         co_await task;
@@ -42,8 +41,7 @@ inline QCoro::Task<> drive(QCoro::Task<> task, std::exception_ptr &error, bool &
 
 // Runs a coroutine to completion inside a test, spinning the event loop, and
 // returns its result (or rethrows its exception).
-template <class T>
-T runTask(QCoro::Task<T> &&task)
+template <class T> T runTask(QCoro::Task<T> &&task)
 {
     QEventLoop loop;
     bool done = false;
