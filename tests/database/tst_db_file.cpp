@@ -600,9 +600,7 @@ private slots:
 
     void failingStepLeavesTheFileAsItWas()
     {
-        // A file at 70 whose menu table already has a column that step 75
-        // adds: that step fails after steps 71 to 74 have run.
-        QVERIFY(writeFixture(70, u"ALTER TABLE pos_menu ADD COLUMN is_weight INTEGER NOT NULL DEFAULT 0;"_s));
+        QVERIFY(writeFixture(70, QString::fromLatin1(kBreaksStep75)));
         const QByteArray before = fileHash(dbPath());
 
         runTask(DB::init());
@@ -622,7 +620,7 @@ private slots:
 
     void reinitialisationKeepsTheDeviceRows()
     {
-        QVERIFY(writeFixture(70, u"ALTER TABLE pos_menu ADD COLUMN is_weight INTEGER NOT NULL DEFAULT 0;"_s));
+        QVERIFY(writeFixture(70, QString::fromLatin1(kBreaksStep75)));
         QString sessionsBefore;
         SQLITE(dbPath(), u"SELECT * FROM pos_session ORDER BY id;"_s, &sessionsBefore);
         QString paramsBefore;
