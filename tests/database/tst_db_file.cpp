@@ -437,6 +437,10 @@ const char kPrintersWithIdSql[]
 const char kOrderSql[] = "INSERT INTO pos_order (id, code, sync_date) VALUES ('o-1', 'A1', 0);\n";
 const char kMenuSql[] = "INSERT INTO pos_menu (id, name) VALUES ('m-1', 'Soup');\n";
 
+// Added to a file at 70, a column that step 75 adds: that step then fails,
+// after steps 71 to 74 have run.
+const char kBreaksStep75[] = "ALTER TABLE pos_menu ADD COLUMN is_weight INTEGER NOT NULL DEFAULT 0;";
+
 const char kPrintersSelect[]
     = "SELECT id, printer, printer_type, printer_wifi, printer_wifi_port, stations, paper_size "
       "FROM pos_printer_config ORDER BY id;";
