@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "database/session_provider.h"
 #include "helpers/log_helper.h"
 
 #include <QLabel>
@@ -11,6 +12,8 @@ namespace quelby {
 QWidget *createApplicationView(QWidget *parent)
 {
     logi(QStringLiteral("Starting app"));
+    // Authorised server calls carry the current session's token.
+    SessionProvider::installTokenSource();
     auto *view = new QWidget(parent);
     auto *layout = new QVBoxLayout(view);
     auto *logo = new QLabel(view);
