@@ -72,7 +72,8 @@ QCoro::Task<ApiResponse> DojoApi::dojoVerification(QString restaurantId, QString
 {
     JsonObject body = withId(id);
     body.insert(u"accepted"_s, accepted);
-    return act(u"dojoVerification"_s, u"/auth/dojo-verification/"_s + Network::pathSegment(restaurantId), body);
+    return act(
+        u"dojoVerification"_s, u"/auth/dojo-verification/"_s + Network::pathSegment(restaurantId), body);
 }
 
 QCoro::Task<ApiResponse> DojoApi::dojoRefund(QString restaurantId, QString payId, QString terminalId)

@@ -44,8 +44,8 @@ public:
     // New quantities of the order's lines, by line id; returns the status.
     static QCoro::Task<QString> updateOrder(
         QString restaurantId, QString orderId, QString tableId, QMap<qint64, qint64> data);
-    static QCoro::Task<OrderItemUpdateResponse> updateOrderStatus(
-        QString restaurantId, QString orderId, QString tableId, QMap<qint64, qint64> data, OrderStatus status);
+    static QCoro::Task<OrderItemUpdateResponse> updateOrderStatus(QString restaurantId, QString orderId,
+        QString tableId, QMap<qint64, qint64> data, OrderStatus status);
     static QCoro::Task<OrderItemUpdateResponse> updateOrderStatusCourier(
         QString restaurantId, QString orderId, OrderStatusKitchen statusKitchen);
 

@@ -14,9 +14,8 @@ QCoro::Task<SyncLock> SyncApi::syncPosLock(QString restaurantId, OrderLock lock,
     const JsonObject body = lock.toJson();
     logd(u"SyncApi: syncPosLock: "_s + logJson(body) + u' '
         + (timeout ? QString::number(*timeout) : u"null"_s));
-    RequestOptions options = RequestOptions()
-                                 .withBody(json::serialize(body))
-                                 .withIdempotency(Idempotency::idempotent);
+    RequestOptions options
+        = RequestOptions().withBody(json::serialize(body)).withIdempotency(Idempotency::idempotent);
     if (timeout)
         options = options.withTimeout(*timeout);
     const JsonObject answer = co_await Network::sendRequest(

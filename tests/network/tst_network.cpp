@@ -1,3 +1,4 @@
+#include "console_capture.h"
 #include "fake_clock.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
@@ -27,6 +28,7 @@ using namespace Qt::StringLiterals;
 using namespace quelby;
 using quelby::standin::Fault;
 using quelby::standin::RecordedRequest;
+using quelby::test::captureConsole;
 using quelby::test::runTask;
 
 Q_DECLARE_METATYPE(quelby::HttpMethod)
@@ -186,8 +188,8 @@ private slots:
         QTest::newRow("plain id") << u"5f0c-11ee_x.y~"_s << u"5f0c-11ee_x.y~"_s;
         QTest::newRow("slash") << u"B12/34"_s << u"B12%2F34"_s;
         QTest::newRow("non-ASCII") << u"ñ"_s << u"%C3%B1"_s;
-        QTest::newRow("dot") << u"."_s << u"%2E"_s;
-        QTest::newRow("dot dot") << u".."_s << u"%2E%2E"_s;
+        QTest::newRow("dots inside") << u"a..b"_s << u"a..b"_s;
+        QTest::newRow("three dots") << u"..."_s << u"..."_s;
         QTest::newRow("empty") << QString() << QString();
     }
     void pathSegmentEncoding()
@@ -195,6 +197,13 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, segment);
         QCOMPARE(Network::pathSegment(value), segment);
+    }
+
+    // A URL reads "%2E" as ".", so no encoding keeps these from climbing the path.
+    void dotSegmentsAreRefused()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Network::pathSegment(u"."_s));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Network::pathSegment(u".."_s));
     }
 
     // ---- the answer rules
@@ -726,30 +735,9 @@ private slots:
     }
 
 private:
-    template <class F> static QString captureConsole(F &&run);
-
     std::unique_ptr<test::TestEnv> _env;
     std::unique_ptr<test::StandinHosts> _hosts;
 };
-
-#include <cstdio>
-#include <unistd.h>
-
-template <class F> QString TestNetwork::captureConsole(F &&run)
-{
-    QTemporaryFile capture;
-    if (!capture.open())
-        return {};
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(capture.handle(), STDERR_FILENO);
-    run();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    capture.seek(0);
-    return QString::fromUtf8(capture.readAll());
-}
 
 QTEST_GUILESS_MAIN(TestNetwork)
 #include "tst_network.moc"

@@ -131,8 +131,8 @@ QJsonObject StandinAccounts::restore(const QJsonObject &request)
 void StandinAccounts::addToken(const QString &token, const QString &email)
 {
     std::lock_guard lock(_mutex);
-    const Account *account = email.isEmpty() ? (_accounts.isEmpty() ? nullptr : &_accounts.first())
-                                             : find(email);
+    const Account *account
+        = email.isEmpty() ? (_accounts.isEmpty() ? nullptr : &_accounts.first()) : find(email);
     _sessions.insert(token, {account ? account->id : QString(), 0});
 }
 

@@ -54,7 +54,8 @@ QString StandinCardTerminals::restaurantId(const QJsonObject &restaurant)
     return restaurant.value(u"id"_s).toString();
 }
 
-StandinCardTerminals::Transaction &StandinCardTerminals::find(const QJsonObject &restaurant, const QString &id)
+StandinCardTerminals::Transaction &StandinCardTerminals::find(
+    const QJsonObject &restaurant, const QString &id)
 {
     const auto it = _transactions.find(id);
     if (it == _transactions.end() || it->restaurantId != restaurantId(restaurant))
@@ -118,11 +119,11 @@ QJsonObject StandinCardTerminals::pay(
         return refusedWith(u"terminal:not_found"_s);
     const QString now = rowTime(QDateTime::currentDateTime());
     const QJsonObject invoice {{u"id"_s, newId()}, {u"restaurant_id"_s, restaurantId(restaurant)},
-        {u"table_id"_s, QString()}, {u"order_id"_s, orderId}, {u"user_id"_s, caller.id}, {u"person"_s, person},
-        {u"code"_s, QString()}, {u"tips"_s, tips}, {u"payment_method"_s, 2}, {u"tx_id"_s, id},
-        {u"payment_tx_id"_s, QString()}, {u"amount"_s, amount}, {u"change"_s, 0}, {u"inclusive_tax"_s, 0},
-        {u"exclusive_tax"_s, 0}, {u"status"_s, 1}, {u"paid_date"_s, now}, {u"created"_s, now},
-        {u"updated"_s, now}, {u"sync_date"_s, 0}, {u"invoice_items"_s, QJsonArray()},
+        {u"table_id"_s, QString()}, {u"order_id"_s, orderId}, {u"user_id"_s, caller.id},
+        {u"person"_s, person}, {u"code"_s, QString()}, {u"tips"_s, tips}, {u"payment_method"_s, 2},
+        {u"tx_id"_s, id}, {u"payment_tx_id"_s, QString()}, {u"amount"_s, amount}, {u"change"_s, 0},
+        {u"inclusive_tax"_s, 0}, {u"exclusive_tax"_s, 0}, {u"status"_s, 1}, {u"paid_date"_s, now},
+        {u"created"_s, now}, {u"updated"_s, now}, {u"sync_date"_s, 0}, {u"invoice_items"_s, QJsonArray()},
         {u"payment_name"_s, u"Card"_s}};
     QJsonObject out = answer(u"ok"_s, id);
     out.insert(u"invoice"_s, invoice);

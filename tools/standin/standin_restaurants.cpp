@@ -75,7 +75,8 @@ StandinRestaurants::StandinRestaurants()
     const QJsonObject waitLists = online.value(u"wait_list"_s).toObject();
     const QJsonObject zones = StandinServer::fixture(u"delivery_zones.json"_s).value(u"zones"_s).toObject();
 
-    const QJsonArray records = StandinServer::fixture(u"restaurants.json"_s).value(u"restaurants"_s).toArray();
+    const QJsonArray records
+        = StandinServer::fixture(u"restaurants.json"_s).value(u"restaurants"_s).toArray();
     for (const QJsonValue &value : records) {
         Restaurant r;
         r.record = value.toObject();
@@ -231,7 +232,8 @@ QJsonObject StandinRestaurants::ordersUpload(
     const QJsonValue delay
         = r.settings.value(u"pos_config"_s).toObject().value(u"printer_disconnect_delay"_s);
     return QJsonObject {{u"status"_s, u"ok"_s}, {u"sync_date"_s, nowMs()}, {u"forced_sync"_s, false},
-        {u"forced_log"_s, false}, {u"printer_disconnect_delay"_s, delay.isDouble() ? delay.toInteger() : 100}};
+        {u"forced_log"_s, false},
+        {u"printer_disconnect_delay"_s, delay.isDouble() ? delay.toInteger() : 100}};
 }
 
 QJsonObject StandinRestaurants::lock(
@@ -248,8 +250,8 @@ QJsonObject StandinRestaurants::lock(
     const qint64 minutes = r.record.value(u"wait_lock_time"_s).toInteger();
     QJsonObject items;
     if (event != u"close" && minutes > 0) {
-        held.insert(u"time"_s,
-            QDateTime::currentDateTimeUtc().addSecs(60 * minutes).toString(Qt::ISODateWithMs));
+        held.insert(
+            u"time"_s, QDateTime::currentDateTimeUtc().addSecs(60 * minutes).toString(Qt::ISODateWithMs));
         items.insert(held.value(u"order_id"_s).toString(), held);
     }
     return QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, items}};
@@ -800,9 +802,9 @@ void StandinRestaurants::offerActions(OutsideChannel &channel, const ServerOrder
     } else if (channel.stage == u"in_preparation") {
         offers = {offer(u"READY"_s, u"Ready"_s, u"#4CAF50"_s)};
     } else if (channel.stage == u"ready") {
-        offers = channel.extDelivery ? QJsonArray {offer(u"DELIVERING"_s, u"Out for delivery"_s, u"#2196F3"_s,
-                                           0, u"BICYCLE"_s)}
-                                     : QJsonArray {offer(u"FINISH"_s, u"Picked up"_s, u"#4CAF50"_s)};
+        offers = channel.extDelivery
+            ? QJsonArray {offer(u"DELIVERING"_s, u"Out for delivery"_s, u"#2196F3"_s, 0, u"BICYCLE"_s)}
+            : QJsonArray {offer(u"FINISH"_s, u"Picked up"_s, u"#4CAF50"_s)};
     } else if (channel.stage == u"delivering") {
         offers = {offer(u"DELIVERED"_s, u"Delivered"_s, u"#4CAF50"_s)};
     }

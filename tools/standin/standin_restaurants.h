@@ -42,7 +42,8 @@ public:
 
     QJsonObject settingsDownload(
         const Account &caller, const QString &restaurantId, const QString &deviceId) const;
-    QJsonObject ordersUpload(const Account &caller, const QString &restaurantId, const QJsonObject &request) const;
+    QJsonObject ordersUpload(
+        const Account &caller, const QString &restaurantId, const QJsonObject &request) const;
     QJsonObject lock(const Account &caller, const QString &restaurantId, const QJsonObject &request) const;
     QJsonObject acceptLog(const Account &caller, const QString &restaurantId, const QString &deviceId,
         const QString &fileName, const QByteArray &content) const;
@@ -67,7 +68,8 @@ public:
     QJsonObject ticketbai(const Account &caller, const QString &restaurantId, const QJsonObject &request);
     QJsonObject deliveryZone(const Account &caller, const QJsonObject &request) const;
     QJsonObject externalDelivery(const Account &caller, const QJsonObject &request);
-    QJsonObject externalActions(const Account &caller, const QString &restaurantId, const QString &orderId) const;
+    QJsonObject externalActions(
+        const Account &caller, const QString &restaurantId, const QString &orderId) const;
     QJsonObject externalAction(const Account &caller, const QJsonObject &request);
     QJsonObject fiscalRegimes(const QString &taxId) const;
 

@@ -29,9 +29,11 @@ void StandinServer::installRoutes()
 
     // ---- without a session
 
-    on("GET", u"/app-data"_s,
-        [](const Call &) { return QJsonObject {{u"data"_s, fixture(u"app_data.json"_s)}}; });
-    on("POST", u"/auth/authenticate"_s, [&accounts](const Call &c) { return accounts.authenticate(c.json()); });
+    on("GET", u"/app-data"_s, [](const Call &) {
+        return QJsonObject {{u"data"_s, fixture(u"app_data.json"_s)}};
+    });
+    on("POST", u"/auth/authenticate"_s,
+        [&accounts](const Call &c) { return accounts.authenticate(c.json()); });
     on("POST", u"/auth/restore"_s, [&accounts](const Call &c) { return accounts.restore(c.json()); });
 
     // ---- the session and the restaurants
@@ -67,7 +69,8 @@ void StandinServer::installRoutes()
 
     // ---- online waiter mode
 
-    on("POST", u"/api/menu"_s, [&restaurants](const Call &c) { return restaurants.menu(c.account(), c.json()); });
+    on("POST", u"/api/menu"_s,
+        [&restaurants](const Call &c) { return restaurants.menu(c.account(), c.json()); });
     on("POST", u"/api/menu-status"_s,
         [&restaurants](const Call &c) { return restaurants.menuStatus(c.account(), c.json()); });
     on("POST", u"/api/tables"_s,
@@ -92,8 +95,9 @@ void StandinServer::installRoutes()
         [&restaurants](const Call &c) { return restaurants.orderUpdate(c.account(), c.json()); });
     on("POST", u"/api/order-update-status"_s,
         [&restaurants](const Call &c) { return restaurants.orderUpdateStatus(c.account(), c.json()); });
-    on("POST", u"/api/order-update-status-courier"_s,
-        [&restaurants](const Call &c) { return restaurants.orderUpdateStatusCourier(c.account(), c.json()); });
+    on("POST", u"/api/order-update-status-courier"_s, [&restaurants](const Call &c) {
+        return restaurants.orderUpdateStatusCourier(c.account(), c.json());
+    });
 
     // ---- fiscal, delivery and outside channels
 
@@ -121,8 +125,9 @@ void StandinServer::installRoutes()
     on("POST", u"/auth/dojo-pay/:"_s, [&terminals, restaurantOf](const Call &c) {
         return terminals.pay(c.account(), restaurantOf(c), c.json());
     });
-    on("GET", u"/auth/dojo-check/:/:"_s,
-        [&terminals, restaurantOf](const Call &c) { return terminals.check(restaurantOf(c), c.params.at(1)); });
+    on("GET", u"/auth/dojo-check/:/:"_s, [&terminals, restaurantOf](const Call &c) {
+        return terminals.check(restaurantOf(c), c.params.at(1));
+    });
     on("POST", u"/auth/dojo-cancel/:"_s,
         [&terminals, restaurantOf](const Call &c) { return terminals.cancel(restaurantOf(c), c.json()); });
     on("POST", u"/auth/dojo-manual/:"_s,

@@ -259,7 +259,8 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
         const std::string authorization = req.get_header_value("Authorization");
         const std::string prefix = "Bearer ";
         if (authorization.rfind(prefix, 0) == 0)
-            caller = _state->accounts().accountOf(QString::fromStdString(authorization.substr(prefix.size())));
+            caller
+                = _state->accounts().accountOf(QString::fromStdString(authorization.substr(prefix.size())));
         if (!caller) {
             answer.status = 401;
             answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("unauthorized")}});
