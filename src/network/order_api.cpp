@@ -45,6 +45,15 @@ OrderItemUpdate updateOf(const QString &restaurantId, const QString &orderId, co
     return update;
 }
 
+// The delivery zone of an address; the address itself stays out of the log.
+QCoro::Task<CheckDeliveryResponse> checkZone(QString what, QString path, JsonObject body)
+{
+    logd(u"OrderApi: "_s + what + u' ' + logJson(body));
+    const JsonObject answer = co_await postRead(path, body);
+    logd(u"OrderApi "_s + what + u" result done: "_s + logJson(answer));
+    co_return CheckDeliveryResponse::fromJson(answer);
+}
+
 } // namespace
 
 QCoro::Task<OrderFullList> OrderApi::listOrders(QString restaurantId)
@@ -135,20 +144,12 @@ QCoro::Task<OrderTbaiResponse> OrderApi::getOrderTbai(QString restaurantId, Orde
 
 QCoro::Task<CheckDeliveryResponse> OrderApi::getDeliveryZone(CheckDeliveryRequest request)
 {
-    const JsonObject body = request.toJson();
-    logd(u"OrderApi: deliveryZone "_s + logJson(body));
-    const JsonObject answer = co_await postRead(u"/pos/delivery-zone"_s, body);
-    logd(u"OrderApi deliveryZone result done: "_s + logJson(answer));
-    co_return CheckDeliveryResponse::fromJson(answer);
+    return checkZone(u"deliveryZone"_s, u"/pos/delivery-zone"_s, request.toJson());
 }
 
 QCoro::Task<CheckDeliveryResponse> OrderApi::checkDeliveryAddress(CheckDeliveryRequest request)
 {
-    const JsonObject body = request.toJson();
-    logd(u"OrderApi: checkDeliveryAddress "_s + logJson(body));
-    const JsonObject answer = co_await postRead(u"/client/check-delivery"_s, body);
-    logd(u"OrderApi checkDeliveryAddress result done: "_s + logJson(answer));
-    co_return CheckDeliveryResponse::fromJson(answer);
+    return checkZone(u"checkDeliveryAddress"_s, u"/client/check-delivery"_s, request.toJson());
 }
 
 QCoro::Task<QString> OrderApi::orderToExternal(OrderToExternalRequest request)

@@ -18,6 +18,7 @@
 #include "network/sync_api.h"
 #include "network/table_api.h"
 #include "network/user_api.h"
+#include "network_checks.h"
 #include "run_task.h"
 #include "standin_hosts.h"
 #include "test_env.h"
@@ -27,8 +28,6 @@
 #include <QJsonArray>
 #include <QTest>
 
-#include <httplib.h>
-
 #include <functional>
 #include <optional>
 
@@ -37,6 +36,8 @@ using namespace quelby;
 using quelby::standin::Fault;
 using quelby::standin::RecordedRequest;
 using quelby::test::captureConsole;
+using quelby::test::failure;
+using quelby::test::gunzip;
 using quelby::test::runTask;
 
 namespace {
@@ -65,16 +66,6 @@ template <class T> QCoro::Task<> drop(QCoro::Task<T> task)
     co_await std::move(task);
 }
 
-template <class T> std::optional<NetworkException> failure(QCoro::Task<T> &&task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const NetworkException &e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
 QByteArray bodyOf(const JsonObject &object)
 {
     return json::serialize(object);
@@ -86,18 +77,6 @@ JsonObject object(std::initializer_list<std::pair<QString, JsonValue>> pairs)
     for (const auto &[key, value] : pairs)
         out.insert(key, value);
     return out;
-}
-
-QByteArray gunzip(const QByteArray &data)
-{
-    std::string out;
-    httplib::detail::gzip_decompressor decompressor;
-    decompressor.decompress(
-        data.constData(), static_cast<size_t>(data.size()), [&out](const char *chunk, size_t n) {
-            out.append(chunk, n);
-            return true;
-        });
-    return QByteArray::fromStdString(out);
 }
 
 OrderLock lockOf(const QString &order, const QString &event)

@@ -6,6 +6,7 @@
 #include "network/network.h"
 #include "network/network_exception_msg.h"
 #include "network/server_url.h"
+#include "network_checks.h"
 #include "run_task.h"
 #include "standin_hosts.h"
 #include "test_env.h"
@@ -20,8 +21,6 @@
 #include <QTemporaryFile>
 #include <QTest>
 
-#include <httplib.h>
-
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +28,8 @@ using namespace quelby;
 using quelby::standin::Fault;
 using quelby::standin::RecordedRequest;
 using quelby::test::captureConsole;
+using quelby::test::failure;
+using quelby::test::gunzip;
 using quelby::test::runTask;
 
 Q_DECLARE_METATYPE(quelby::HttpMethod)
@@ -37,29 +38,6 @@ Q_DECLARE_METATYPE(quelby::Idempotency)
 namespace {
 
 enum class Trouble { timeout, drop, refused };
-
-// Runs a call that must fail with NetworkException and returns it.
-template <class T> std::optional<NetworkException> failure(QCoro::Task<T> &&task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const NetworkException &e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
-QByteArray gunzip(const QByteArray &data)
-{
-    std::string out;
-    httplib::detail::gzip_decompressor decompressor;
-    decompressor.decompress(
-        data.constData(), static_cast<size_t>(data.size()), [&out](const char *chunk, size_t n) {
-            out.append(chunk, n);
-            return true;
-        });
-    return QByteArray::fromStdString(out);
-}
 
 // A found name whose only addresses are empty does not count.
 QCoro::Task<QList<QHostAddress>> fakeLookup(bool found)
