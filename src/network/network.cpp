@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QHostInfo>
-#include <QHttpMultiPart>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,6 +15,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 namespace quelby {
 
@@ -399,18 +400,27 @@ QCoro::Task<JsonObject> Network::sendFile(
     how.auth = auth;
     how.json = false;
     how.repeatable = repeatable(idempotency, HttpMethod::post);
-    how.start = [compressed, fileName](QNetworkAccessManager &manager, const QNetworkRequest &request) {
-        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-            QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
-        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-        part.setBody(compressed);
-        form->append(part);
-        QNetworkReply *reply = manager.post(request, form);
-        form->setParent(reply);
-        return reply;
-    };
+    // The form is written here rather than by QHttpMultiPart: a form the
+    // transport can rewind is sent again by it, on the same host, when the
+    // connection closes early, and an upload that may not be repeated must
+    // go behind a body that cannot be rewound.
+    const QByteArray boundary = "quelby-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    QByteArray form = "--" + boundary + "\r\n";
+    form += "Content-Disposition: form-data; name=\"file\"; filename=\"" + fileName.toUtf8() + "\"\r\n";
+    form += "Content-Type: application/octet-stream\r\n\r\n";
+    form += compressed + "\r\n--" + boundary + "--\r\n";
+    how.start
+        = [form, boundary, once = !how.repeatable](QNetworkAccessManager &manager, QNetworkRequest request) {
+              request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+              if (!once)
+                  return manager.post(request, form);
+              request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
+              request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+              auto *device = new OneShotBody(form);
+              QNetworkReply *reply = manager.post(request, device);
+              device->setParent(reply);
+              return reply;
+          };
     const HttpResponse response = co_await exchange(std::move(path), std::move(how));
     co_return getResult(response);
 }
@@ -463,9 +473,10 @@ QString Network::getFullUrl(const QString &path)
 
 QString Network::pathSegment(const QString &value)
 {
-    // "." and ".." would be taken as steps in the path, not as values.
+    // "." and ".." would be taken as steps in the path, not as values, and
+    // no encoding keeps them apart: "%2E" means "." to URLs and servers alike.
     if (value == u"." || value == u"..")
-        return QString(value).replace(u'.', QStringLiteral("%2E"));
+        throw std::invalid_argument("\"" + value.toStdString() + "\" cannot be placed in a URL path");
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 

@@ -103,6 +103,8 @@ public:
 
     static QString getFullUrl(const QString &path);
     // A value placed in a URL path, percent-encoded as exactly one segment.
+    // Throws std::invalid_argument for "." and "..", which no encoding keeps
+    // from being read as steps in the path.
     static QString pathSegment(const QString &value);
 
     // True when the machine can resolve public host names.

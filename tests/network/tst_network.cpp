@@ -1,3 +1,4 @@
+#include "console_capture.h"
 #include "fake_clock.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
@@ -5,6 +6,7 @@
 #include "network/network.h"
 #include "network/network_exception_msg.h"
 #include "network/server_url.h"
+#include "network_checks.h"
 #include "run_task.h"
 #include "standin_hosts.h"
 #include "test_env.h"
@@ -19,14 +21,15 @@
 #include <QTemporaryFile>
 #include <QTest>
 
-#include <httplib.h>
-
 #include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace quelby;
 using quelby::standin::Fault;
 using quelby::standin::RecordedRequest;
+using quelby::test::captureConsole;
+using quelby::test::failure;
+using quelby::test::gunzip;
 using quelby::test::runTask;
 
 Q_DECLARE_METATYPE(quelby::HttpMethod)
@@ -35,29 +38,6 @@ Q_DECLARE_METATYPE(quelby::Idempotency)
 namespace {
 
 enum class Trouble { timeout, drop, refused };
-
-// Runs a call that must fail with NetworkException and returns it.
-template <class T> std::optional<NetworkException> failure(QCoro::Task<T> &&task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const NetworkException &e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
-QByteArray gunzip(const QByteArray &data)
-{
-    std::string out;
-    httplib::detail::gzip_decompressor decompressor;
-    decompressor.decompress(
-        data.constData(), static_cast<size_t>(data.size()), [&out](const char *chunk, size_t n) {
-            out.append(chunk, n);
-            return true;
-        });
-    return QByteArray::fromStdString(out);
-}
 
 // A found name whose only addresses are empty does not count.
 QCoro::Task<QList<QHostAddress>> fakeLookup(bool found)
@@ -186,8 +166,8 @@ private slots:
         QTest::newRow("plain id") << u"5f0c-11ee_x.y~"_s << u"5f0c-11ee_x.y~"_s;
         QTest::newRow("slash") << u"B12/34"_s << u"B12%2F34"_s;
         QTest::newRow("non-ASCII") << u"ñ"_s << u"%C3%B1"_s;
-        QTest::newRow("dot") << u"."_s << u"%2E"_s;
-        QTest::newRow("dot dot") << u".."_s << u"%2E%2E"_s;
+        QTest::newRow("dots inside") << u"a..b"_s << u"a..b"_s;
+        QTest::newRow("three dots") << u"..."_s << u"..."_s;
         QTest::newRow("empty") << QString() << QString();
     }
     void pathSegmentEncoding()
@@ -195,6 +175,13 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, segment);
         QCOMPARE(Network::pathSegment(value), segment);
+    }
+
+    // A URL reads "%2E" as ".", so no encoding keeps these from climbing the path.
+    void dotSegmentsAreRefused()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Network::pathSegment(u"."_s));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Network::pathSegment(u".."_s));
     }
 
     // ---- the answer rules
@@ -726,30 +713,9 @@ private slots:
     }
 
 private:
-    template <class F> static QString captureConsole(F &&run);
-
     std::unique_ptr<test::TestEnv> _env;
     std::unique_ptr<test::StandinHosts> _hosts;
 };
-
-#include <cstdio>
-#include <unistd.h>
-
-template <class F> QString TestNetwork::captureConsole(F &&run)
-{
-    QTemporaryFile capture;
-    if (!capture.open())
-        return {};
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(capture.handle(), STDERR_FILENO);
-    run();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    capture.seek(0);
-    return QString::fromUtf8(capture.readAll());
-}
 
 QTEST_GUILESS_MAIN(TestNetwork)
 #include "tst_network.moc"

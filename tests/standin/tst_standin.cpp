@@ -78,7 +78,8 @@ private slots:
         QTest::newRow("picture, no token") << u"/auth/menu/m1/i/360_360_a.png"_s << QByteArray() << 404;
         QTest::newRow("private, no token") << u"/api/restaurants"_s << QByteArray() << 401;
         QTest::newRow("private, unknown token") << u"/api/restaurants"_s << QByteArray("other") << 401;
-        QTest::newRow("private, known token") << u"/api/restaurants"_s << QByteArray("known") << 404;
+        QTest::newRow("private, known token") << u"/api/restaurants"_s << QByteArray("known") << 200;
+        QTest::newRow("unknown path, known token") << u"/api/nothing"_s << QByteArray("known") << 404;
         QTest::newRow("not a picture path") << u"/auth/menu/m1/x/a.png"_s << QByteArray() << 401;
     }
     void checksTheTokenWhereTheServerDoes()
@@ -105,7 +106,8 @@ private slots:
 
         QNetworkAccessManager manager;
         QCOMPARE(fetch(manager, balancer.baseUrl() + u"/api/menu"_s, "t", "{}", true).status, 503);
-        QCOMPARE(fetch(manager, direct.baseUrl() + u"/api/menu"_s, "t", "{}", true).status, 404);
+        // The direct front answers itself: the body names no restaurant.
+        QCOMPARE(fetch(manager, direct.baseUrl() + u"/api/menu"_s, "t", "{}", true).status, 400);
         QCOMPARE(balancer.requests().size(), 1);
         QCOMPARE(direct.requests().size(), 1);
         QCOMPARE(direct.requests().first().body, QByteArray("{}"));

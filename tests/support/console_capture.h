@@ -63,4 +63,12 @@ private:
     int _saved = -1;
 };
 
+// Runs `run` and returns what it wrote to the console (standard error).
+template <class F> QString captureConsole(F &&run)
+{
+    ConsoleCapture capture;
+    run();
+    return capture.text();
+}
+
 } // namespace quelby::test

@@ -49,9 +49,9 @@ StandinHosts::~StandinHosts()
     _balancer->stop();
 }
 
-void StandinHosts::signIn(const QString &token)
+void StandinHosts::signIn(const QString &token, const QString &email)
 {
-    _balancer->state().addToken(token);
+    _balancer->state().addToken(token, email);
     _token = token;
 }
 

@@ -25,8 +25,11 @@ public:
     standin::StandinServer &balancer() { return *_balancer; }
     standin::StandinServer &direct() { return *_direct; }
 
-    // A session whose token the server knows.
-    void signIn(const QString &token = QStringLiteral("test-token"));
+    // A session whose token the server knows, for the fixture account of
+    // `email` (the first one, which may work for every restaurant, when empty).
+    void signIn(const QString &token = QStringLiteral("test-token"), const QString &email = {});
+    // A session with a token the server issued (for instance at sign-in).
+    void useToken(const QString &token) { _token = token; }
     void signOut();
     std::optional<QString> token() const { return _token; }
 

@@ -1,5 +1,7 @@
 #include "standin_server.h"
 
+#include "standin_json.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -19,11 +21,6 @@ namespace quelby::standin {
 namespace {
 
 constexpr const char *kHost = "127.0.0.1";
-
-QByteArray compact(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 QByteArray gzipped(const QByteArray &data)
 {
@@ -148,26 +145,6 @@ bool RecordedRequest::hasHeader(const QByteArray &name) const
         [&name](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-// ---- StandinState
-
-void StandinState::addToken(const QString &token)
-{
-    std::lock_guard lock(_mutex);
-    _tokens.insert(token);
-}
-
-void StandinState::removeToken(const QString &token)
-{
-    std::lock_guard lock(_mutex);
-    _tokens.remove(token);
-}
-
-bool StandinState::hasToken(const QString &token) const
-{
-    std::lock_guard lock(_mutex);
-    return _tokens.contains(token);
-}
-
 // ---- StandinServer
 
 StandinServer::StandinServer(std::shared_ptr<StandinState> state, const std::optional<TlsIdentity> &tls)
@@ -181,6 +158,11 @@ StandinServer::StandinServer(std::shared_ptr<StandinState> state, const std::opt
         _server = std::make_unique<httplib::Server>();
     }
     installRoutes();
+    const auto any = [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); };
+    _server->Get(".*", any);
+    _server->Post(".*", any);
+    _server->Put(".*", any);
+    _server->Delete(".*", any);
 }
 
 StandinServer::~StandinServer()
@@ -204,43 +186,55 @@ bool StandinServer::isPublicPath(const QString &path)
     return open.match(path).hasMatch();
 }
 
-void StandinServer::installRoutes()
+void StandinServer::on(const std::string &method, const QString &pattern, Route route)
 {
-    get("/app-data", [](const httplib::Request &, Answer &answer) {
-        answer.body
-            = compact(QJsonObject {{QStringLiteral("data"), fixture(QStringLiteral("app_data.json"))}});
-    });
-
-    // Anything else is unknown to the server (unless a fault answers it).
-    const Handler notFound = [](const httplib::Request &, Answer &answer) {
-        answer.status = 404;
-        answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("Not Found")}});
-    };
-    get(".*", notFound);
-    post(".*", notFound);
-    _server->Put(".*",
-        [this, notFound](const httplib::Request &req, httplib::Response &res) { serve(req, res, notFound); });
-    _server->Delete(".*",
-        [this, notFound](const httplib::Request &req, httplib::Response &res) { serve(req, res, notFound); });
+    _routes.append({method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(route)});
 }
 
-void StandinServer::get(const std::string &pattern, Handler handler)
+QJsonObject StandinServer::Call::json() const
 {
-    _server->Get(
-        pattern, [this, handler = std::move(handler)](const httplib::Request &req, httplib::Response &res) {
-            serve(req, res, handler);
-        });
+    return body::parse(QByteArray::fromStdString(request.body));
 }
 
-void StandinServer::post(const std::string &pattern, Handler handler)
+void StandinServer::dispatch(
+    const httplib::Request &req, const std::optional<StandinAccounts::Account> &caller, Answer &answer) const
 {
-    _server->Post(
-        pattern, [this, handler = std::move(handler)](const httplib::Request &req, httplib::Response &res) {
-            serve(req, res, handler);
-        });
+    // Matched on the path as sent, segment by segment, so that an encoded
+    // "/" inside a value stays inside its segment.
+    const std::string raw = req.target.substr(0, req.target.find('?'));
+    QStringList segments;
+    for (const QByteArray &piece : QByteArray::fromStdString(raw).split('/')) {
+        if (!piece.isEmpty())
+            segments.append(QString::fromUtf8(QByteArray::fromPercentEncoding(piece)));
+    }
+    for (const RouteEntry &entry : _routes) {
+        if (entry.method != req.method || entry.segments.size() != segments.size())
+            continue;
+        QStringList params;
+        bool match = true;
+        for (qsizetype i = 0; match && i < segments.size(); ++i) {
+            if (entry.segments.at(i) == u":")
+                params.append(segments.at(i));
+            else
+                match = entry.segments.at(i) == segments.at(i);
+        }
+        if (!match)
+            continue;
+        try {
+            answer.body = compact(entry.route(Call {req, params, caller}));
+        } catch (const Refusal &refusal) {
+            answer.status = refusal.status;
+            answer.body = refusal.body;
+            answer.contentType = refusal.contentType;
+        }
+        return;
+    }
+    // Unknown to the server.
+    answer.status = 404;
+    answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("Not Found")}});
 }
 
-void StandinServer::serve(const httplib::Request &req, httplib::Response &res, const Handler &handler)
+void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
 {
     record(req);
     const QString path = QString::fromStdString(req.path);
@@ -260,12 +254,14 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res, c
     }
 
     Answer answer;
+    std::optional<StandinAccounts::Account> caller;
     if (!isPublicPath(path)) {
         const std::string authorization = req.get_header_value("Authorization");
         const std::string prefix = "Bearer ";
-        const bool known = authorization.rfind(prefix, 0) == 0
-            && _state->hasToken(QString::fromStdString(authorization.substr(prefix.size())));
-        if (!known) {
+        if (authorization.rfind(prefix, 0) == 0)
+            caller
+                = _state->accounts().accountOf(QString::fromStdString(authorization.substr(prefix.size())));
+        if (!caller) {
             answer.status = 401;
             answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("unauthorized")}});
             send(res, answer, fault.gzip, fault.trickleMs);
@@ -279,7 +275,7 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res, c
     } else if (fault.brokenJson) {
         answer.body = "{\"status\": \"ok\", \"items\": [";
     } else {
-        handler(req, answer);
+        dispatch(req, caller, answer);
     }
     send(res, answer, fault.gzip, fault.trickleMs);
 }

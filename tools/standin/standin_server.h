@@ -1,5 +1,7 @@
 #pragma once
 
+#include "standin_state.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -73,20 +75,6 @@ struct RecordedRequest
     bool hasHeader(const QByteArray &name) const;
 };
 
-// The server's own data, shared by the load-balanced and the direct host
-// (both are fronts of one server).
-class StandinState
-{
-public:
-    void addToken(const QString &token);
-    void removeToken(const QString &token);
-    bool hasToken(const QString &token) const;
-
-private:
-    mutable std::mutex _mutex;
-    QSet<QString> _tokens;
-};
-
 // A certificate and its private key (PEM files) to serve over TLS with.
 struct TlsIdentity
 {
@@ -94,10 +82,11 @@ struct TlsIdentity
     QString keyFile;
 };
 
-// The stand-in server. It listens only on 127.0.0.1, answers from JSON
-// fixtures compiled into it (":/standin/fixtures/..."), checks the bearer
-// token where the real server does, records every request, and can be told
-// per path to misbehave.
+// The stand-in server. It listens only on 127.0.0.1, answers every call of
+// the terminal from its state in memory (loaded from the JSON fixtures
+// compiled into it, ":/standin/fixtures/..."), checks the bearer token where
+// the real server does, records every request, and can be told per path to
+// misbehave.
 class StandinServer
 {
 public:
@@ -138,12 +127,28 @@ private:
         QByteArray body;
         QByteArray contentType = "application/json; charset=UTF-8";
     };
-    using Handler = std::function<void(const httplib::Request &, Answer &)>;
+    // One call as a route sees it.
+    struct Call
+    {
+        const httplib::Request &request;
+        QStringList params; // the path's variable segments, decoded
+        std::optional<StandinAccounts::Account> caller; // none on public paths
+        QJsonObject json() const; // the body as a JSON object, or a refusal 400
+        const StandinAccounts::Account &account() const { return *caller; }
+    };
+    using Route = std::function<QJsonObject(const Call &)>;
+    struct RouteEntry
+    {
+        std::string method;
+        QStringList segments; // ":" stands for any one segment
+        Route route;
+    };
 
     void installRoutes();
-    void get(const std::string &pattern, Handler handler);
-    void post(const std::string &pattern, Handler handler);
-    void serve(const httplib::Request &req, httplib::Response &res, const Handler &handler);
+    void on(const std::string &method, const QString &pattern, Route route);
+    void serve(const httplib::Request &req, httplib::Response &res);
+    void dispatch(const httplib::Request &req, const std::optional<StandinAccounts::Account> &caller,
+        Answer &answer) const;
     void send(httplib::Response &res, const Answer &answer, bool gzip, int trickleMs);
     std::optional<Fault> takeFault(const QString &path);
     void record(const httplib::Request &req);
@@ -155,6 +160,7 @@ private:
     bool _tls = false;
     std::thread _thread;
     int _port = 0;
+    QList<RouteEntry> _routes;
 
     mutable std::mutex _mutex;
     QHash<QString, Fault> _faults;

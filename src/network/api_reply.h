@@ -1,0 +1,36 @@
+#pragma once
+
+// Reading the parts of a server answer that the endpoint wrappers hand on.
+// Every reader throws ModelError when the part is missing or of another JSON
+// type; a list element that is not a record fails the whole list.
+
+#include "models/helpers/json.h"
+#include "models/helpers/record.h"
+
+#include <QList>
+#include <QString>
+
+namespace quelby::api_reply {
+
+// The answer's "status" text.
+QString status(const JsonObject &answer);
+
+// The nested object under `key`.
+JsonObject object(const JsonObject &answer, const QString &key);
+
+// Each element of the list under `key`, read as an R.
+template <class R> QList<R> list(const JsonObject &answer, const QString &key)
+{
+    return record_detail::listFromJson<R>(answer.value(key), key);
+}
+
+// The same, but an absent or null list reads as empty.
+template <class R> QList<R> listOrEmpty(const JsonObject &answer, const QString &key)
+{
+    const JsonValue value = answer.value(key);
+    if (json::isNullish(value))
+        return {};
+    return record_detail::listFromJson<R>(value, key);
+}
+
+} // namespace quelby::api_reply

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "standin_accounts.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <mutex>
+
+namespace quelby::standin {
+
+// The card terminals of the restaurants (fixture "dojo.json") and the
+// payments and refunds started on them.
+//
+// A started transaction moves one step further at each status query, as a
+// terminal would while the guest presents the card. Like a payment sandbox,
+// the amount's cents choose the outcome:
+//   .13  declined ("F")
+//   .21  the terminal asks for the result by hand ("M") until it is given
+//   .31  the terminal asks to verify the signature ("V") until answered
+//   any other amount is approved ("S").
+// Refunds are approved. A cancel ends a running transaction as failed.
+class StandinCardTerminals
+{
+public:
+    using Account = StandinAccounts::Account;
+
+    StandinCardTerminals();
+
+    // Each takes the restaurant record (already checked for the caller).
+    QJsonObject pay(const Account &caller, const QJsonObject &restaurant, const QJsonObject &request);
+    QJsonObject check(const QJsonObject &restaurant, const QString &id);
+    QJsonObject cancel(const QJsonObject &restaurant, const QJsonObject &request);
+    QJsonObject manual(const QJsonObject &restaurant, const QJsonObject &request);
+    QJsonObject verification(const QJsonObject &restaurant, const QJsonObject &request);
+    QJsonObject refund(const QJsonObject &restaurant, const QJsonObject &request);
+    QJsonObject terminals(const QJsonObject &restaurant) const;
+
+    // For tests: how many payments and refunds were started in all.
+    int started() const;
+
+private:
+    struct Step
+    {
+        QString status;
+        QString msg;
+    };
+    struct Transaction
+    {
+        QString restaurantId;
+        bool refund = false;
+        QList<Step> steps; // the last one holds until an answer moves it on
+        qsizetype at = -1; // the step shown by the last query
+        bool refunded = false;
+    };
+
+    Transaction &find(const QJsonObject &restaurant, const QString &id);
+    QString start(const QJsonObject &restaurant, const QJsonObject &request, bool refund, double amount);
+    static void finish(Transaction &transaction, const QString &status, const QString &msg);
+    static QString restaurantId(const QJsonObject &restaurant);
+
+    mutable std::mutex _mutex;
+    QHash<QString, QJsonArray> _terminals; // by restaurant id
+    QHash<QString, Transaction> _transactions; // by id
+};
+
+} // namespace quelby::standin

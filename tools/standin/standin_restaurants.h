@@ -1,0 +1,136 @@
+#pragma once
+
+#include "standin_accounts.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+
+namespace quelby::standin {
+
+// The restaurants' data as the server keeps it, loaded from the fixtures
+// "restaurants.json", "settings.json", "online_orders.json",
+// "delivery_zones.json" and "fiscal_regimes.json", and changed by the calls
+// of the online waiter mode, the courier app and the outside channels.
+//
+// Every call names a restaurant (in its path or body) that must exist
+// (refusal 404) and that the caller's account may work for (refusal 403).
+// Bodies are read strictly: a missing key or one of another type is refused
+// with 400.
+//
+// The synchronisation answers are plain: the orders upload and the lock are
+// acknowledged, not stored.
+class StandinRestaurants
+{
+public:
+    using Account = StandinAccounts::Account;
+
+    StandinRestaurants();
+
+    // The restaurant record, after the access check.
+    QJsonObject restaurant(const Account &caller, const QString &restaurantId) const;
+
+    QJsonObject listRestaurants(const Account &caller) const;
+    QJsonObject settings(const Account &caller, const QString &restaurantId) const;
+    QJsonObject updateSettings(const Account &caller, const QJsonObject &request);
+
+    QJsonObject settingsDownload(
+        const Account &caller, const QString &restaurantId, const QString &deviceId) const;
+    QJsonObject ordersUpload(
+        const Account &caller, const QString &restaurantId, const QJsonObject &request) const;
+    QJsonObject lock(const Account &caller, const QString &restaurantId, const QJsonObject &request) const;
+    QJsonObject acceptLog(const Account &caller, const QString &restaurantId, const QString &deviceId,
+        const QString &fileName, const QByteArray &content) const;
+
+    QJsonObject menu(const Account &caller, const QJsonObject &request) const;
+    QJsonObject menuStatus(const Account &caller, const QJsonObject &request);
+    QJsonObject tables(const Account &caller, const QJsonObject &request) const;
+
+    QJsonObject queueAdd(const Account &caller, const QJsonObject &request);
+    QJsonObject queueSeat(const Account &caller, const QJsonObject &request);
+    QJsonObject queueInvite(const Account &caller, const QJsonObject &request);
+    QJsonObject queueCancel(const Account &caller, const QJsonObject &request);
+
+    QJsonObject listOrders(const Account &caller, const QJsonObject &request) const;
+    QJsonObject listOrdersCourier(const Account &caller, const QJsonObject &request) const;
+    QJsonObject listOrdersHistory(const Account &caller, const QJsonObject &request) const;
+    QJsonObject order(const Account &caller, const QString &orderId) const;
+    QJsonObject orderUpdate(const Account &caller, const QJsonObject &request);
+    QJsonObject orderUpdateStatus(const Account &caller, const QJsonObject &request);
+    QJsonObject orderUpdateStatusCourier(const Account &caller, const QJsonObject &request);
+
+    QJsonObject ticketbai(const Account &caller, const QString &restaurantId, const QJsonObject &request);
+    QJsonObject deliveryZone(const Account &caller, const QJsonObject &request) const;
+    QJsonObject externalDelivery(const Account &caller, const QJsonObject &request);
+    QJsonObject externalActions(
+        const Account &caller, const QString &restaurantId, const QString &orderId) const;
+    QJsonObject externalAction(const Account &caller, const QJsonObject &request);
+    QJsonObject fiscalRegimes(const QString &taxId) const;
+
+    // For tests: the wait list of a restaurant and one server order (its
+    // header), as stored now; the ids of the orders handed to outside
+    // delivery.
+    QJsonArray waitList(const QString &restaurantId) const;
+    std::optional<QJsonObject> orderHeader(const QString &orderId) const;
+    QStringList handedOver() const;
+
+private:
+    struct OutsideChannel
+    {
+        bool extDelivery = false;
+        bool orderPaid = false;
+        QString stage = QStringLiteral("new");
+        QJsonArray offers; // the actions allowed now
+    };
+    struct ServerOrder
+    {
+        QJsonObject header; // the stored keys of the order header
+        QDateTime created;
+        QDateTime updated;
+        QDateTime courierDate;
+        double paid = 0;
+        QJsonArray lines;
+        QJsonValue client;
+        QJsonValue clientAddress;
+        std::optional<OutsideChannel> channel;
+    };
+    struct Restaurant
+    {
+        QJsonObject record;
+        QJsonObject settings; // the lists and values of the settings download
+        QList<ServerOrder> orders;
+        QJsonArray waitList;
+        qint64 avgWaiting = 0;
+        QJsonArray zones;
+        QHash<QString, QJsonObject> receipts; // TicketBAI registrations by order id
+    };
+
+    Restaurant &access(const Account &caller, const QString &restaurantId);
+    const Restaurant &access(const Account &caller, const QString &restaurantId) const;
+    ServerOrder &findOrder(Restaurant &restaurant, const QString &orderId);
+    ServerOrder *findOrder(const Account &caller, const QString &orderId, Restaurant **owner = nullptr);
+
+    QJsonObject headerOut(const Restaurant &restaurant, const ServerOrder &order) const;
+    QJsonObject totalsOut(const Restaurant &restaurant, const ServerOrder &order) const;
+    QJsonObject orderList(const Restaurant &restaurant, const QList<const ServerOrder *> &orders,
+        bool withLines, bool withWaitList) const;
+    static QJsonObject queueEntry(const Restaurant &restaurant, qint64 id);
+    void applyQuantities(ServerOrder &order, const QJsonObject &data);
+    static void offerActions(OutsideChannel &channel, const ServerOrder &order);
+    static QJsonObject channelOut(const OutsideChannel &channel);
+
+    mutable std::mutex _mutex;
+    QList<QString> _order; // restaurant ids in the fixture's order
+    QHash<QString, Restaurant> _restaurants;
+    QJsonArray _regimes;
+    QStringList _handedOver;
+    qint64 _nextQueueId = 1;
+};
+
+} // namespace quelby::standin
