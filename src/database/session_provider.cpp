@@ -3,6 +3,7 @@
 #include "database/db.h"
 #include "helpers/log_helper.h"
 #include "network/network.h"
+#include "network/user_api.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,6 +138,28 @@ QCoro::Task<> SessionProvider::saveSession(PosSession session, bool newPin)
     current().session = std::move(saved);
     if (self)
         self->notify();
+}
+
+QCoro::Task<bool> SessionProvider::refreshSession()
+{
+    logd(u"SessionProvider refreshToken"_s);
+    const std::optional<PosSession> old = current().session;
+    if (!old)
+        throw std::logic_error("refreshSession needs a current session");
+
+    QPointer<SessionProvider> self(this);
+    QCoro::Task<PosSession> asking = UserApi::refreshToken();
+    PosSession fresh = co_await asking;
+    fresh.deviceId = old->deviceId;
+    fresh.restaurantId = old->restaurantId;
+    fresh.pin = old->pin;
+
+    QCoro::Task<qint64> storing = DB::insert(kSessions, writeRow(fresh));
+    co_await storing;
+    current().session = std::move(fresh);
+    if (self)
+        self->notify();
+    co_return true;
 }
 
 QCoro::Task<> SessionProvider::signOut()

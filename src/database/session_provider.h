@@ -58,6 +58,11 @@ public:
     // stays for the account's PIN and device id), then forgets the session, the
     // waiter and the PIN-entered set.
     QCoro::Task<> signOut();
+    // Renews the current session's token through the server. The device id,
+    // restaurant and PIN stay those of the current session. A server or
+    // database failure leaves the current session as it was and reaches the
+    // caller. Call it only while a session is current.
+    QCoro::Task<bool> refreshSession();
 
     // True when `pin` is the user's PIN; that user then becomes the current
     // waiter. The signed-in account's own session PIN counts too. The check is

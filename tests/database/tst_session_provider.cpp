@@ -545,6 +545,52 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(NetworkException, runTask(call()));
         QCOMPARE(hosts.balancer().requests().size(), 1);
     }
+
+    // ---- renewing the token
+
+    void refreshKeepsDeviceRestaurantAndPin()
+    {
+        StandinHosts hosts;
+        hosts.signIn(u"tok-old"_s);
+        SessionProvider::installTokenSource();
+        SessionProvider provider(_clock);
+        PosSession mine = makeSession(u"me"_s, u"tok-old"_s, nowSecs() - 100, u"2468"_s);
+        mine.restaurantId = u"r-mine"_s;
+        mine.deviceId = u"dev-mine"_s;
+        runTask(provider.saveSession(mine, true));
+        QSignalSpy changed(&provider, &SessionProvider::changed);
+
+        QVERIFY(runTask(provider.refreshSession()));
+
+        const PosSession now = *SessionProvider::session();
+        QVERIFY(!now.token.isEmpty());
+        QVERIFY(now.token != u"tok-old"_s);
+        QCOMPARE(now.restaurantId, u"r-mine"_s);
+        QCOMPARE(now.deviceId, u"dev-mine"_s);
+        QCOMPARE(now.pin, u"2468"_s);
+        QCOMPARE(changed.size(), 1);
+        // Stored under the account's id with the new token.
+        const std::optional<Row> row = rowOf(u"pos_session"_s, now.id);
+        QVERIFY(row);
+        QCOMPARE(row->value(u"token"_s).toString(), now.token);
+        QCOMPARE(row->value(u"restaurant_id"_s).toString(), u"r-mine"_s);
+        // The new token is what the next call carries.
+        QCOMPARE(SessionProvider::currentToken(), std::optional(now.token));
+    }
+
+    void failedRefreshLeavesTheSession()
+    {
+        StandinHosts hosts;
+        hosts.signIn(u"tok-old"_s);
+        SessionProvider::installTokenSource();
+        hosts.balancer().setFault(u"/auth/refresh-token"_s, Fault::answer(500, "boom"));
+        SessionProvider provider(_clock);
+        runTask(provider.saveSession(makeSession(u"me"_s, u"tok-old"_s, nowSecs() + 100)));
+
+        QVERIFY_THROWS_EXCEPTION(NetworkException, runTask(provider.refreshSession()));
+        QCOMPARE(SessionProvider::session()->token, u"tok-old"_s);
+        QCOMPARE(rowOf(u"pos_session"_s, u"me"_s)->value(u"token"_s).toString(), u"tok-old"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSessionProvider)
