@@ -32,7 +32,8 @@ QList<PosClient> clientsOf(const QList<Row> &rows)
 
 } // namespace
 
-QCoro::Task<QList<PosClient>> CustomerStore::getClientList(QString restaurantId, QString query, QString orderId)
+QCoro::Task<QList<PosClient>> CustomerStore::getClientList(
+    QString restaurantId, QString query, QString orderId)
 {
     logd(u"RestaurantProvider getClientList"_s);
     QVariantList args {restaurantId};
@@ -118,7 +119,8 @@ QCoro::Task<std::optional<QVariantMap>> CustomerStore::getClientAccountHistory(Q
     co_return QVariantMap {{u"total"_s, sum.isNull() ? 0.0 : sum.toDouble()}};
 }
 
-QCoro::Task<QList<PosDeliveryStreetArea>> CustomerStore::getDeliveryStreets(QString restaurantId, QString text)
+QCoro::Task<QList<PosDeliveryStreetArea>> CustomerStore::getDeliveryStreets(
+    QString restaurantId, QString text)
 {
     logd(u"RestaurantProvider getDeliveryStreets"_s);
     QList<PosDeliveryStreetArea> streets;

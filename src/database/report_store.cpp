@@ -77,7 +77,8 @@ QCoro::Task<ShiftOrders> readShiftOrders(QVariantList args, QString sql)
 double lineValue(const PosOrderItem &line, const PosOrder &order, double serviceCharge)
 {
     const double markup = order.externalSystem.isEmpty() ? 1 + serviceCharge / 100 : 1;
-    return double(line.quantity) * line.price * markup - line.discount - line.discountPromo + line.exclusiveTax;
+    return double(line.quantity) * line.price * markup - line.discount - line.discountPromo
+        + line.exclusiveTax;
 }
 
 double deliveryValue(const PosOrder &order)
@@ -100,7 +101,8 @@ bool isTopLevel(const PosOrderItem &line)
 
 // The value-added tax contained in a paid delivery charge joins the report's
 // tax entries.
-void addDeliveryTax(CashShiftReport &report, const PosOrder &order, const std::optional<PosDeliveryConfig> &config)
+void addDeliveryTax(
+    CashShiftReport &report, const PosOrder &order, const std::optional<PosDeliveryConfig> &config)
 {
     if (order.orderType != 2 || order.deliveryPrice <= 0 || !config || !order.externalSystem.isEmpty())
         return;
@@ -181,7 +183,8 @@ QCoro::Task<std::optional<CashShiftReport>> ReportStore::getCashShiftReport(PosC
     }
     condition += u" AND o.created >= ?"_s;
     args << shift.startDate;
-    auto reading = readShiftOrders(args, u"SELECT o.* FROM pos_order o WHERE "_s + condition + u" ORDER BY o.created"_s);
+    auto reading = readShiftOrders(
+        args, u"SELECT o.* FROM pos_order o WHERE "_s + condition + u" ORDER BY o.created"_s);
     const ShiftOrders data = co_await reading;
     if (data.orders.isEmpty())
         co_return report;
@@ -251,7 +254,8 @@ QCoro::Task<std::optional<CashShiftReport>> ReportStore::getCashShiftReport(PosC
     const QString language = cache.restaurant ? cache.restaurant->languageApp : QString();
     QList<CashShiftReportRow> groupRows;
     for (const PosMenuFilter &filter : cache.menuFilters)
-        groupRows.append(CashShiftReportRow::value(filter.getName(language), reportAmount(sales.value(filter.id))));
+        groupRows.append(
+            CashShiftReportRow::value(filter.getName(language), reportAmount(sales.value(filter.id))));
     report.paymentTypes = paymentRows;
     report.menuGroups = groupRows;
     report.tips = tipRows;

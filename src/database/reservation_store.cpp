@@ -46,7 +46,8 @@ void completeDraft(DbConnection &db, PosReservation reservation, const QStringLi
     reservation.groupId = tableIds.size() >= 2 ? newTimeUuid() : QString();
     db.rawUpdate(u"UPDATE pos_reservation SET table_id = ?, group_id = ?, status = ?, sync_date = 0 WHERE "_s
             + reservation.rowIdColumn() + u" = ?"_s,
-        {tableIds.first(), reservation.groupId, statusCode(ReservationStatus::success), keyValue(reservation)});
+        {tableIds.first(), reservation.groupId, statusCode(ReservationStatus::success),
+            keyValue(reservation)});
     for (qsizetype i = 1; i < tableIds.size(); ++i) {
         PosReservation copy = copyFor(reservation, tableIds[i]);
         copy.status = ReservationStatus::success;
@@ -260,8 +261,8 @@ QCoro::Task<QList<qint64>> ReservationStore::getDurations()
     const QString restaurantId = _context.restaurantId();
     if (restaurantId.isEmpty())
         throw HandledException(u"session_expired"_s);
-    auto reading = DB::query(
-        u"pos_duration"_s, {.where = u"restaurant_id = ?"_s, .whereArgs = {restaurantId}, .order = u"value ASC"_s});
+    auto reading = DB::query(u"pos_duration"_s,
+        {.where = u"restaurant_id = ?"_s, .whereArgs = {restaurantId}, .order = u"value ASC"_s});
     const QList<Row> rows = co_await reading;
     QList<qint64> values;
     for (const Row &row : rows)

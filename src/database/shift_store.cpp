@@ -131,8 +131,8 @@ QCoro::Task<std::optional<PosUser>> ShiftStore::getShiftUser(qint64 shiftId)
     logd(u"RestaurantProvider getShiftUser"_s);
     if (shiftId == 0)
         co_return std::nullopt;
-    auto reading = DB::rawQuery({shiftId},
-        u"SELECT u.* FROM pos_user u JOIN pos_user_shift us ON u.id = us.user_id AND us.id = ?"_s);
+    auto reading = DB::rawQuery(
+        {shiftId}, u"SELECT u.* FROM pos_user u JOIN pos_user_shift us ON u.id = us.user_id AND us.id = ?"_s);
     const QList<Row> rows = co_await reading;
     if (rows.isEmpty())
         co_return std::nullopt;

@@ -43,8 +43,7 @@ private:
 
 // Runs fn(connection) as one database job inside one transaction: every
 // statement of a store write lands, or none does.
-template <class F>
-auto storeTransaction(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
+template <class F> auto storeTransaction(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
 {
     // Awaited things are named: GCC 12 can destroy a temporary of the
     // co_await expression twice.
@@ -56,8 +55,7 @@ auto storeTransaction(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnectio
 
 // Runs fn(connection) as one database job without a transaction of its own:
 // several reads in one round trip, with no other job between them.
-template <class F>
-auto storeReads(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
+template <class F> auto storeReads(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>
 {
     QCoro::Task<DbHandle> opening = DB::getDb();
     const DbHandle db = co_await opening;

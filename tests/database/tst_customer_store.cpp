@@ -79,17 +79,13 @@ private slots:
             << u"ana"_s << QString() << ids({u"c1"_s, u"c2"_s, u"c3"_s});
         QTest::newRow("names match only at their start") << u"uiz"_s << QString() << ids({});
         QTest::newRow("two words must both match") << u"ana garc"_s << QString() << ids({u"c1"_s});
-        QTest::newRow("each word through any field")
-            << u"ana 333"_s << QString() << ids({u"c2"_s, u"c3"_s});
-        QTest::newRow("card number typed without its dashes")
-            << u"12345678"_s << QString() << ids({u"c1"_s});
+        QTest::newRow("each word through any field") << u"ana 333"_s << QString() << ids({u"c2"_s, u"c3"_s});
+        QTest::newRow("card number typed without its dashes") << u"12345678"_s << QString() << ids({u"c1"_s});
         QTest::newRow("part of a card number") << u"9999"_s << QString() << ids({u"c3"_s});
         QTest::newRow("phone digits anywhere, spaces ignored")
             << u"111"_s << QString() << ids({u"c1"_s, u"c2"_s});
-        QTest::newRow("extra spaces between words")
-            << u"  ana   garc "_s << QString() << ids({u"c1"_s});
-        QTest::newRow("the word is data, never SQL")
-            << u"x' OR '1'='1"_s << QString() << ids({});
+        QTest::newRow("extra spaces between words") << u"  ana   garc "_s << QString() << ids({u"c1"_s});
+        QTest::newRow("the word is data, never SQL") << u"x' OR '1'='1"_s << QString() << ids({});
     }
 
     void search()
@@ -127,15 +123,16 @@ private slots:
 
     void theCardListsAddressesWithADeliveryZoneFirst()
     {
-        const auto address = [](qint64 id, const QString &client, const QString &syncId, const QString &rate) {
-            PosClientAddress a;
-            a.id = id;
-            a.clientId = client;
-            a.syncId = syncId;
-            a.address1 = u"Street "_s + syncId;
-            a.deliveryRate = rate;
-            StoreFixture::insert(u"pos_client_address"_s, a.toJsonDB());
-        };
+        const auto address
+            = [](qint64 id, const QString &client, const QString &syncId, const QString &rate) {
+                  PosClientAddress a;
+                  a.id = id;
+                  a.clientId = client;
+                  a.syncId = syncId;
+                  a.address1 = u"Street "_s + syncId;
+                  a.deliveryRate = rate;
+                  StoreFixture::insert(u"pos_client_address"_s, a.toJsonDB());
+              };
         address(1, u"c1"_s, u"s1"_s, QString());
         address(2, u"c1"_s, u"s3"_s, u"Zone A"_s);
         address(3, u"c1"_s, u"s2"_s, u"Zone B"_s);
@@ -164,14 +161,15 @@ private slots:
             o.clientId = client;
             StoreFixture::insert(u"pos_order"_s, o.toJsonDB());
         };
-        const auto invoice = [](const QString &id, const QString &orderId, double amount, InvoiceStatus status) {
-            PosInvoice i;
-            i.id = id;
-            i.orderId = orderId;
-            i.amount = amount;
-            i.status = status;
-            StoreFixture::insert(u"pos_invoice"_s, i.toJsonDB());
-        };
+        const auto invoice
+            = [](const QString &id, const QString &orderId, double amount, InvoiceStatus status) {
+                  PosInvoice i;
+                  i.id = id;
+                  i.orderId = orderId;
+                  i.amount = amount;
+                  i.status = status;
+                  StoreFixture::insert(u"pos_invoice"_s, i.toJsonDB());
+              };
         order(u"o1"_s, u"c1"_s);
         order(u"o2"_s, u"c1"_s);
         order(u"o3"_s, u"c2"_s);

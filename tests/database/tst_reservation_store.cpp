@@ -61,7 +61,8 @@ QMap<QString, PosReservation> stored()
 QMap<QString, PosReservation> group(const QString &groupId)
 {
     QMap<QString, PosReservation> out;
-    for (const Row &row : StoreFixture::rows(u"pos_reservation"_s, u"group_id = ? AND is_deleted = 0"_s, {groupId}))
+    for (const Row &row :
+        StoreFixture::rows(u"pos_reservation"_s, u"group_id = ? AND is_deleted = 0"_s, {groupId}))
         out.insert(row.value(u"table_id"_s).toString(), readRow<PosReservation>(row));
     return out;
 }
@@ -175,7 +176,8 @@ private slots:
 
         QTest::newRow("same evening") << u"2024-05-01 21:00:00"_s << qint64(90) << u"2024-05-01 22:30:00"_s;
         QTest::newRow("past midnight") << u"2024-05-01 23:00:00"_s << qint64(120) << u"2024-05-02 01:00:00"_s;
-        QTest::newRow("unreadable start counts from now") << u"soon"_s << qint64(30) << u"2024-05-01 13:34:05"_s;
+        QTest::newRow("unreadable start counts from now")
+            << u"soon"_s << qint64(30) << u"2024-05-01 13:34:05"_s;
     }
 
     void theEndFollowsStartAndDuration()
@@ -197,8 +199,8 @@ private slots:
     void editingAReservationByItsServerId()
     {
         store(reservation(u"a"_s, u"t1"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, {}, 77));
-        PosReservation edited = reservation(QString(), u"t1"_s, ReservationStatus::success,
-            u"2024-05-01 20:00:00"_s, {}, 77);
+        PosReservation edited
+            = reservation(QString(), u"t1"_s, ReservationStatus::success, u"2024-05-01 20:00:00"_s, {}, 77);
         edited.name = u"Renamed"_s;
         runTask(book().saveReservation(edited));
         const QList<Row> rows = StoreFixture::rows(u"pos_reservation"_s);
@@ -213,8 +215,8 @@ private slots:
         store(reservation(u"b"_s, u"B"_s, ReservationStatus::arrived, u"2024-05-01 21:00:00"_s, u"g"_s));
         store(reservation(u"other"_s, u"C"_s, ReservationStatus::success));
 
-        PosReservation edited = reservation(u"a"_s, u"Z"_s, ReservationStatus::canceled,
-            u"2024-05-01 22:00:00"_s, u"g"_s);
+        PosReservation edited
+            = reservation(u"a"_s, u"Z"_s, ReservationStatus::canceled, u"2024-05-01 22:00:00"_s, u"g"_s);
         edited.name = u"Party"_s;
         edited.phone = u"611"_s;
         edited.email = u"party@example.com"_s;
@@ -277,7 +279,8 @@ private slots:
         store(reservation(u"a"_s, u"A"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g"_s));
         store(reservation(u"b"_s, u"B"_s, ReservationStatus::isNew, u"2024-05-01 21:00:00"_s, u"g"_s));
         store(reservation(u"c"_s, u"C"_s, ReservationStatus::failure, u"2024-05-01 21:00:00"_s, u"g"_s));
-        PosReservation gone = reservation(u"d"_s, u"D"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g"_s);
+        PosReservation gone
+            = reservation(u"d"_s, u"D"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g"_s);
         gone.isDeleted = true;
         store(gone);
 
@@ -392,8 +395,8 @@ private slots:
         store(draft);
         StoreFixture::failOn(u"INSERT"_s, u"pos_reservation"_s);
         QSignalSpy announced(&book(), &ReservationStore::reservationsUpdated);
-        QVERIFY_THROWS_EXCEPTION(DatabaseException,
-            runTask(book().completeReservation(draft, {u"A"_s, u"B"_s})));
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseException, runTask(book().completeReservation(draft, {u"A"_s, u"B"_s})));
         const PosReservation after = stored().value(u"draft"_s);
         QCOMPARE(after.tableId, QString());
         QCOMPARE(after.status, ReservationStatus::draft);
@@ -480,10 +483,12 @@ private slots:
         store(reservation(u"next night"_s, u"t"_s, ReservationStatus::isNew, u"2024-05-02 03:00:00"_s));
         store(reservation(u"draft"_s, QString(), ReservationStatus::draft, u"2024-05-01 20:30:00"_s));
         store(reservation(u"canceled"_s, u"t"_s, ReservationStatus::canceled, u"2024-05-01 20:30:00"_s));
-        PosReservation deleted = reservation(u"deleted"_s, u"t"_s, ReservationStatus::success, u"2024-05-01 20:30:00"_s);
+        PosReservation deleted
+            = reservation(u"deleted"_s, u"t"_s, ReservationStatus::success, u"2024-05-01 20:30:00"_s);
         deleted.isDeleted = true;
         store(deleted);
-        PosReservation elsewhere = reservation(u"elsewhere"_s, u"t"_s, ReservationStatus::success, u"2024-05-01 20:30:00"_s);
+        PosReservation elsewhere
+            = reservation(u"elsewhere"_s, u"t"_s, ReservationStatus::success, u"2024-05-01 20:30:00"_s);
         elsewhere.restaurantId = u"r2"_s;
         store(elsewhere);
 
@@ -501,14 +506,16 @@ private slots:
 
         // Without a date: everything from the start of today.
         _f->clock.set(QDateTime(QDate(2024, 5, 2), QTime(9, 0)));
-        QCOMPARE(localIds(runTask(book().getReservations())), (QStringList {u"after midnight"_s, u"next night"_s}));
+        QCOMPARE(localIds(runTask(book().getReservations())),
+            (QStringList {u"after midnight"_s, u"next night"_s}));
     }
 
     void aReservationIsLoadedWithItsGroupsTables()
     {
         store(reservation(u"a"_s, u"A"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g"_s, 31));
         store(reservation(u"b"_s, u"B"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g"_s));
-        PosReservation gone = reservation(u"c"_s, u"C"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g"_s);
+        PosReservation gone
+            = reservation(u"c"_s, u"C"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g"_s);
         gone.isDeleted = true;
         store(gone);
         store(reservation(u"single"_s, u"S"_s, ReservationStatus::success));
@@ -533,7 +540,8 @@ private slots:
     void durationsAreTheRestaurantsInAscendingOrder()
     {
         int id = 1;
-        for (auto [restaurant, value] : {std::pair {u"r1"_s, 120}, {u"r1"_s, 60}, {u"r2"_s, 30}, {u"r1"_s, 90}}) {
+        for (auto [restaurant, value] :
+            {std::pair {u"r1"_s, 120}, {u"r1"_s, 60}, {u"r2"_s, 30}, {u"r1"_s, 90}}) {
             PosDuration d;
             d.id = id++;
             d.restaurantId = restaurant;

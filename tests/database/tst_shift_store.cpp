@@ -136,15 +136,17 @@ private slots:
 
     void closingACashShiftEndsEveryRunningWaiterShiftOfItsRestaurant()
     {
-        StoreFixture::insert(u"pos_cash_shift"_s, cashShift(u"c1"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true).toJsonDB());
+        StoreFixture::insert(
+            u"pos_cash_shift"_s, cashShift(u"c1"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true).toJsonDB());
+        StoreFixture::insert(
+            u"pos_user_shift"_s, userShift(u"w1"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s).toJsonDB());
+        StoreFixture::insert(
+            u"pos_user_shift"_s, userShift(u"w2"_s, u"r1"_s, u"u2"_s, u"2024-05-01 09:00:00"_s).toJsonDB());
         StoreFixture::insert(u"pos_user_shift"_s,
-            userShift(u"w1"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s).toJsonDB());
-        StoreFixture::insert(u"pos_user_shift"_s,
-            userShift(u"w2"_s, u"r1"_s, u"u2"_s, u"2024-05-01 09:00:00"_s).toJsonDB());
-        StoreFixture::insert(u"pos_user_shift"_s,
-            userShift(u"w3"_s, u"r1"_s, u"u3"_s, u"2024-05-01 07:00:00"_s, u"2024-05-01 08:30:00"_s).toJsonDB());
-        StoreFixture::insert(u"pos_user_shift"_s,
-            userShift(u"w4"_s, u"r2"_s, u"u4"_s, u"2024-05-01 08:00:00"_s).toJsonDB());
+            userShift(u"w3"_s, u"r1"_s, u"u3"_s, u"2024-05-01 07:00:00"_s, u"2024-05-01 08:30:00"_s)
+                .toJsonDB());
+        StoreFixture::insert(
+            u"pos_user_shift"_s, userShift(u"w4"_s, u"r2"_s, u"u4"_s, u"2024-05-01 08:00:00"_s).toJsonDB());
 
         const std::optional<PosCashShift> open = runTask(store().getOpenCashShift());
         QVERIFY(open);
@@ -177,9 +179,10 @@ private slots:
 
     void aCashShiftStaysOpenWhenItsWaiterShiftsCannotBeClosed()
     {
-        StoreFixture::insert(u"pos_cash_shift"_s, cashShift(u"c1"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true).toJsonDB());
-        StoreFixture::insert(u"pos_user_shift"_s,
-            userShift(u"w1"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s).toJsonDB());
+        StoreFixture::insert(
+            u"pos_cash_shift"_s, cashShift(u"c1"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true).toJsonDB());
+        StoreFixture::insert(
+            u"pos_user_shift"_s, userShift(u"w1"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s).toJsonDB());
         StoreFixture::failOn(u"UPDATE"_s, u"pos_user_shift"_s);
         const PosCashShift open = *runTask(store().getOpenCashShift());
         QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(store().closeCashShift(open)));
@@ -190,10 +193,14 @@ private slots:
 
     void theOpenCashShiftIsTheOneStartedLastInTheRestaurant()
     {
-        StoreFixture::insert(u"pos_cash_shift"_s, cashShift(u"early"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true).toJsonDB());
-        StoreFixture::insert(u"pos_cash_shift"_s, cashShift(u"late"_s, u"r1"_s, u"2024-05-01 10:00:00"_s, true).toJsonDB());
-        StoreFixture::insert(u"pos_cash_shift"_s, cashShift(u"closed"_s, u"r1"_s, u"2024-05-01 12:00:00"_s, false).toJsonDB());
-        StoreFixture::insert(u"pos_cash_shift"_s, cashShift(u"other"_s, u"r2"_s, u"2024-05-01 11:00:00"_s, true).toJsonDB());
+        StoreFixture::insert(
+            u"pos_cash_shift"_s, cashShift(u"early"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true).toJsonDB());
+        StoreFixture::insert(
+            u"pos_cash_shift"_s, cashShift(u"late"_s, u"r1"_s, u"2024-05-01 10:00:00"_s, true).toJsonDB());
+        StoreFixture::insert(
+            u"pos_cash_shift"_s, cashShift(u"closed"_s, u"r1"_s, u"2024-05-01 12:00:00"_s, false).toJsonDB());
+        StoreFixture::insert(
+            u"pos_cash_shift"_s, cashShift(u"other"_s, u"r2"_s, u"2024-05-01 11:00:00"_s, true).toJsonDB());
 
         const std::optional<PosCashShift> open = runTask(store().getOpenCashShift());
         QVERIFY(open);
@@ -324,9 +331,8 @@ private slots:
         QTest::newRow("closeCashShift") << Write([](ShiftStore &s) {
             return s.closeCashShift(cashShift(u"c1"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true));
         });
-        QTest::newRow("addUserShift") << Write([](ShiftStore &s) {
-            return s.addUserShift(userShift(u"w"_s, QString(), u"u1"_s, QString()));
-        });
+        QTest::newRow("addUserShift") << Write(
+            [](ShiftStore &s) { return s.addUserShift(userShift(u"w"_s, QString(), u"u1"_s, QString())); });
         QTest::newRow("closeUserShift") << Write([](ShiftStore &s) {
             return s.closeUserShift(userShift(u"w1"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s));
         });
@@ -339,9 +345,10 @@ private slots:
     void writesNeedASession()
     {
         QFETCH(Write, write);
-        StoreFixture::insert(u"pos_cash_shift"_s, cashShift(u"c1"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true).toJsonDB());
-        StoreFixture::insert(u"pos_user_shift"_s,
-            userShift(u"w1"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s).toJsonDB());
+        StoreFixture::insert(
+            u"pos_cash_shift"_s, cashShift(u"c1"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true).toJsonDB());
+        StoreFixture::insert(
+            u"pos_user_shift"_s, userShift(u"w1"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s).toJsonDB());
         _f->session.reset();
         try {
             runTask(write(store()));
