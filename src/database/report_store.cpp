@@ -109,22 +109,8 @@ void addDeliveryTax(
     if (!config->taxData || config->taxData->taxType != TaxType::valueAdded)
         return;
     const PosTaxData &tax = *config->taxData;
-    const double amount = roundDouble(order.deliveryPrice * (1 - 1 / (1 + tax.percent / 100)));
-    auto entry = std::find_if(
-        report.taxData.begin(), report.taxData.end(), [&](const PosTaxData &t) { return t.id == tax.id; });
-    if (entry != report.taxData.end()) {
-        entry->amount = roundDouble(entry->amount + amount);
-        entry->amountTotal = roundDouble(entry->amountTotal + order.deliveryPrice);
-        return;
-    }
-    PosTaxData added;
-    added.id = tax.id;
-    added.name = tax.name;
-    added.taxType = tax.taxType;
-    added.percent = tax.percent;
-    added.amount = amount;
-    added.amountTotal = order.deliveryPrice;
-    report.taxData.append(added);
+    report.addTax(
+        tax, roundDouble(order.deliveryPrice * (1 - 1 / (1 + tax.percent / 100))), order.deliveryPrice);
 }
 
 qint64 guestsOf(const PosOrder &order, const QList<PosOrderItem> &lines)

@@ -113,6 +113,23 @@ private:
 
     ReservationStore &book() { return *_store; }
 
+    // One row per kind of write, each on the stored reservation "a".
+    static void addWriteRows()
+    {
+        QTest::newRow("save") << Operation([](ReservationStore &s) -> QCoro::Task<> {
+            auto saving = s.saveReservation(reservation(QString(), u"t1"_s, ReservationStatus::isNew));
+            co_await saving;
+        });
+        QTest::newRow("status") << Operation([](ReservationStore &s) {
+            return s.changeReservationStatus(
+                reservation(u"a"_s, u"t1"_s, ReservationStatus::success), ReservationStatus::arrived);
+        });
+        QTest::newRow("tables") << Operation([](ReservationStore &s) {
+            return s.completeReservation(
+                reservation(u"a"_s, QString(), ReservationStatus::draft), {u"t1"_s, u"t2"_s});
+        });
+    }
+
 private slots:
     void init()
     {
@@ -407,17 +424,7 @@ private slots:
     void everyWriteIsAnnouncedWithItsTime_data()
     {
         QTest::addColumn<Operation>("operation");
-        QTest::newRow("save") << Operation([](ReservationStore &s) -> QCoro::Task<> {
-            auto saving = s.saveReservation(reservation(QString(), u"t1"_s, ReservationStatus::isNew));
-            co_await saving;
-        });
-        QTest::newRow("status") << Operation([](ReservationStore &s) {
-            return s.changeReservationStatus(
-                reservation(u"a"_s, u"t1"_s, ReservationStatus::success), ReservationStatus::arrived);
-        });
-        QTest::newRow("tables") << Operation([](ReservationStore &s) {
-            return s.completeReservation(reservation(u"a"_s, u"t1"_s, ReservationStatus::success), {u"t2"_s});
-        });
+        addWriteRows();
     }
 
     void everyWriteIsAnnouncedWithItsTime()
@@ -433,21 +440,10 @@ private slots:
     void operationsNeedASession_data()
     {
         QTest::addColumn<Operation>("operation");
+        addWriteRows();
         QTest::newRow("list") << Operation([](ReservationStore &s) -> QCoro::Task<> {
             auto listing = s.getReservations();
             co_await listing;
-        });
-        QTest::newRow("save") << Operation([](ReservationStore &s) -> QCoro::Task<> {
-            auto saving = s.saveReservation(reservation(QString(), u"t1"_s, ReservationStatus::isNew));
-            co_await saving;
-        });
-        QTest::newRow("status") << Operation([](ReservationStore &s) {
-            return s.changeReservationStatus(
-                reservation(u"a"_s, u"t1"_s, ReservationStatus::success), ReservationStatus::arrived);
-        });
-        QTest::newRow("tables") << Operation([](ReservationStore &s) {
-            return s.completeReservation(
-                reservation(u"a"_s, QString(), ReservationStatus::draft), {u"t1"_s, u"t2"_s});
         });
         QTest::newRow("durations") << Operation([](ReservationStore &s) -> QCoro::Task<> {
             auto listing = s.getDurations();
