@@ -49,23 +49,27 @@ void CashShiftReport::calcTaxTotal(const PosOrderItem &item)
     for (const PosTaxData &tax : item.taxData) {
         if (tax.taxType != TaxType::valueAdded)
             continue;
-        const double vat = roundDouble(base * (1.0 - 1.0 / (1.0 + tax.percent / 100.0)));
-        auto entry = std::find_if(
-            taxData.begin(), taxData.end(), [&](const PosTaxData &t) { return t.id == tax.id; });
-        if (entry == taxData.end()) {
-            PosTaxData added;
-            added.id = tax.id;
-            added.name = tax.name;
-            added.taxType = tax.taxType;
-            added.percent = tax.percent;
-            added.amount = vat;
-            added.amountTotal = base;
-            taxData.append(added);
-        } else {
-            entry->amount = roundDouble(entry->amount + vat);
-            entry->amountTotal = roundDouble(entry->amountTotal + base);
-        }
+        addTax(tax, roundDouble(base * (1.0 - 1.0 / (1.0 + tax.percent / 100.0))), base);
     }
+}
+
+void CashShiftReport::addTax(const PosTaxData &tax, double amount, double base)
+{
+    auto entry
+        = std::find_if(taxData.begin(), taxData.end(), [&](const PosTaxData &t) { return t.id == tax.id; });
+    if (entry != taxData.end()) {
+        entry->amount = roundDouble(entry->amount + amount);
+        entry->amountTotal = roundDouble(entry->amountTotal + base);
+        return;
+    }
+    PosTaxData added;
+    added.id = tax.id;
+    added.name = tax.name;
+    added.taxType = tax.taxType;
+    added.percent = tax.percent;
+    added.amount = amount;
+    added.amountTotal = base;
+    taxData.append(added);
 }
 
 void CashShiftReport::fillContent(QStringView languageCode, bool showGuests)

@@ -46,6 +46,9 @@ struct CashShiftReport : JsonRecord<CashShiftReport>
     // Adds the VAT of one order line to `taxData`; taxes of other types are
     // not counted.
     void calcTaxTotal(const PosOrderItem &item);
+    // Adds `amount` of the tax `tax` on the taxed `base` to its entry of
+    // `taxData` (both brought to cents), or appends a new entry.
+    void addTax(const PosTaxData &tax, double amount, double base);
 
     // Replaces `content` by the printable rows in the language of
     // `languageCode` ("it" Italian, "es" Spanish, anything else English).
