@@ -1,0 +1,42 @@
+#include "screens/start_frame.h"
+
+#include "widget/start_logo.h"
+#include "widget/wide_watcher.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quelby {
+
+StartFrame::StartFrame(QWidget *parent)
+    : QWidget(parent)
+    , _wide(new WideWatcher(this))
+    , _scroll(new QScrollArea(this))
+    , _column(new QWidget)
+    , _columnLayout(new QVBoxLayout(_column))
+{
+    _columnLayout->setContentsMargins(0, 0, 0, 0);
+    _columnLayout->setSpacing(20);
+
+    auto *body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 30);
+    bodyLayout->setSpacing(30);
+    bodyLayout->addWidget(new StartLogo);
+    bodyLayout->addWidget(_column, 0, Qt::AlignHCenter);
+    bodyLayout->addStretch();
+
+    _scroll->setWidget(body);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_scroll);
+
+    const auto arrange = [this](bool wide) { _column->setFixedWidth(columnWidth(wide)); };
+    connect(_wide, &WideWatcher::wideChanged, this, arrange);
+    arrange(_wide->wide());
+}
+
+} // namespace quelby
