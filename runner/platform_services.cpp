@@ -15,7 +15,8 @@ void registerPlatformServices(AppContext &context)
 {
     context.registerSoundPlayer(std::make_unique<DesktopSoundPlayer>());
     context.registerNetworkInfo(std::make_unique<SystemNetworkInfo>());
-    context.registerPackageInfo(std::make_unique<ApplicationPackageInfo>(QStringLiteral(QUELBY_BUILD_NUMBER)));
+    context.registerPackageInfo(
+        std::make_unique<ApplicationPackageInfo>(QStringLiteral(QUELBY_BUILD_NUMBER)));
     context.registerDirectories(std::make_unique<StandardAppDirectories>());
     context.registerUrlLauncher(std::make_unique<DesktopUrlLauncher>());
     context.registerWakeLock(std::make_unique<LoggingWakeLock>());

@@ -10,6 +10,7 @@
 #include "widget/navigator.h"
 
 #include <QStackedLayout>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -23,7 +24,9 @@ AppRoot *AppRoot::create(AppContext &context, QWidget *parent)
     if (!missing.isEmpty())
         throw std::logic_error("platform services not registered: " + missing.join(u", "_s).toStdString());
     auto *root = new AppRoot(context, parent);
-    fireAndForget(root->start(), u"MyApp start"_s);
+    // Started from the event loop, so the host has connected to the root
+    // before anything can be shown.
+    QTimer::singleShot(0, root, [root] { fireAndForget(root->start(), u"MyApp start"_s); });
     return root;
 }
 

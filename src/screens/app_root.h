@@ -24,8 +24,8 @@ class AppRoot : public QWidget
 {
     Q_OBJECT
 public:
-    // The root of a host's window: it starts at once. Throws
-    // std::logic_error when the context lacks a platform service.
+    // The root of a host's window: it starts as soon as the event loop runs.
+    // Throws std::logic_error when the context lacks a platform service.
     static AppRoot *create(AppContext &context, QWidget *parent = nullptr);
 
     explicit AppRoot(AppContext &context, QWidget *parent = nullptr);

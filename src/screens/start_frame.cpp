@@ -3,6 +3,7 @@
 #include "widget/start_logo.h"
 #include "widget/wide_watcher.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -23,9 +24,20 @@ StartFrame::StartFrame(QWidget *parent)
     bodyLayout->setContentsMargins(0, 0, 0, 30);
     bodyLayout->setSpacing(30);
     bodyLayout->addWidget(new StartLogo);
-    bodyLayout->addWidget(_column, 0, Qt::AlignHCenter);
+    // Stretches on both sides rather than an alignment, so that the column's
+    // height follows its wrapped texts.
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(_column);
+    row->addStretch();
+    bodyLayout->addLayout(row);
     bodyLayout->addStretch();
 
+    // The sign-in family stands on a white page.
+    QPalette white = body->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    body->setPalette(white);
+    body->setAutoFillBackground(true);
     _scroll->setWidget(body);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);

@@ -7,7 +7,8 @@ namespace quelby {
 void LoggingWakeLock::enable()
 {
     if (!_told) {
-        logd(QStringLiteral("WakeLock enable: not offered on this platform, the system's power settings apply"));
+        logd(QStringLiteral(
+            "WakeLock enable: not offered on this platform, the system's power settings apply"));
         _told = true;
     }
     _enabled = true;

@@ -120,13 +120,14 @@ private slots:
 
     void entitlementsAreExactlyTheFive()
     {
-        const PlistEntries entitlements = readPlist(sourceFile(u"runner/packaging/macos/QuelbyPOS.entitlements"_s));
+        const PlistEntries entitlements
+            = readPlist(sourceFile(u"runner/packaging/macos/QuelbyPOS.entitlements"_s));
         QVERIFY2(entitlements.error.isEmpty(), qPrintable(entitlements.error));
         QStringList keys = entitlements.order;
         keys.sort();
-        const QStringList expected {u"com.apple.security.app-sandbox"_s, u"com.apple.security.device.bluetooth"_s,
-            u"com.apple.security.device.usb"_s, u"com.apple.security.network.client"_s,
-            u"com.apple.security.print"_s};
+        const QStringList expected {u"com.apple.security.app-sandbox"_s,
+            u"com.apple.security.device.bluetooth"_s, u"com.apple.security.device.usb"_s,
+            u"com.apple.security.network.client"_s, u"com.apple.security.print"_s};
         QCOMPARE(keys, expected);
         for (const QString &key : expected)
             QCOMPARE(entitlements.values.value(key), u"true"_s);

@@ -1,5 +1,6 @@
 #include "database/db.h"
 #include "fake_platform.h"
+#include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
 #include "navigator_fixture.h"
@@ -11,8 +12,8 @@
 #include "widget/big_button.h"
 #include "widget/loader.h"
 #include "widget/navigator.h"
+#include "widget_host.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +27,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace quelby;
+using test::backupsIn;
+using test::fileHash;
 
 namespace {
 
@@ -49,17 +52,37 @@ bool runOnFile(const QString &path, const QStringList &statements)
     return ok;
 }
 
-QByteArray fileHash(const QString &path)
+// What the root showed at one of its screenShown signals.
+struct Shown
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    bool reinitialising = false;
+    bool application = false; // the navigator, else the error screen
+    bool button = false; // the error screen's "Continue" is on show
+    bool loader = false; // its busy indicator is on show
+    bool operator==(const Shown &) const = default;
+};
+
+char *toString(const Shown &shown)
+{
+    return QTest::toString(QString::asprintf("reinitialising %d application %d button %d loader %d",
+        shown.reinitialising, shown.application, shown.button, shown.loader));
 }
 
-QStringList backupsIn(const QString &dir)
+// Every tree the root shows from now on. The record is taken at the signal,
+// since a re-initialisation may finish before the click that started it
+// returns.
+std::shared_ptr<QList<Shown>> record(AppRoot *root)
 {
-    return QDir(dir).entryList({u"quelby.db.backup-*"_s}, QDir::Files);
+    auto shows = std::make_shared<QList<Shown>>();
+    QObject::connect(root, &AppRoot::screenShown, root, [root, shows] {
+        Shown shown {.reinitialising = root->isReinitialising(), .application = root->navigator() != nullptr};
+        if (ErrorScreen *screen = root->errorScreen()) {
+            shown.button = !screen->continueButton()->isHidden();
+            shown.loader = !screen->loader()->isHidden();
+        }
+        shows->append(shown);
+    });
+    return shows;
 }
 
 } // namespace
@@ -74,16 +97,20 @@ class TestAppRoot : public QObject
     std::unique_ptr<test::FakePlatform> _platform;
     std::unique_ptr<QWidget> _window;
 
-    // The root in a shown window, started as the program starts it.
-    AppRoot *startRoot()
+    // The root in a shown window, started as the program starts it; `watch`
+    // sees it before it starts.
+    AppRoot *startRoot(const std::function<void(AppRoot *)> &watch = {})
     {
         _window = std::make_unique<QWidget>();
         _window->resize(1280, 800);
         auto *layout = new QVBoxLayout(_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        AppRoot *root = AppRoot::create(_platform->context, _window.get());
+        auto *root = new AppRoot(_platform->context);
         layout->addWidget(root);
         _window->show();
+        if (watch)
+            watch(root);
+        fireAndForget(root->start(), u"test start"_s);
         return root;
     }
 
@@ -101,7 +128,8 @@ class TestAppRoot : public QObject
         }
         test::runTask(DB::init());
         QVERIFY(!DB::openFailed());
-        test::runTask(DB::rawUpdate(u"INSERT INTO pos_session (id, token) VALUES (?, ?)"_s, {u"u1"_s, u"t"_s}));
+        test::runTask(
+            DB::rawUpdate(u"INSERT INTO pos_session (id, token) VALUES (?, ?)"_s, {u"u1"_s, u"t"_s}));
         DB::close();
         QVERIFY(runOnFile(path, {u"PRAGMA user_version = 82"_s}));
     }
@@ -130,18 +158,35 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, AppRoot::create(empty));
     }
 
+    void createdRootStartsFromTheEventLoop()
+    {
+        QWidget window;
+        AppRoot *root = AppRoot::create(_platform->context, &window);
+        // The host connects after the call and still sees the first screen.
+        QSignalSpy shown(root, &AppRoot::screenShown);
+        QTRY_COMPARE(shown.size(), 1);
+        QVERIFY(root->navigator());
+    }
+
     void opensTheDatabaseBeforeShowingTheApplication()
     {
-        AppRoot *root = startRoot();
-        QSignalSpy shown(root, &AppRoot::screenShown);
-        // Nothing is built before the database has been opened.
-        QVERIFY(!root->navigator());
-        QVERIFY(!root->errorScreen());
-
-        QTRY_COMPARE(shown.size(), 1);
-        QVERIFY(QFile::exists(_env->databasePath()));
+        // What stood when the first screen was shown.
+        int shown = 0;
+        bool databaseThere = false;
+        QString logDirectory;
+        AppRoot *root = startRoot([&](AppRoot *r) {
+            QVERIFY(!r->navigator() && !r->errorScreen());
+            connect(r, &AppRoot::screenShown, r, [&] {
+                if (++shown == 1) {
+                    databaseThere = QFile::exists(_env->databasePath()) && !DB::openFailed();
+                    logDirectory = LogHelper::logDirectory();
+                }
+            });
+        });
+        QTRY_COMPARE(shown, 1);
+        QVERIFY(databaseThere);
+        QCOMPARE(logDirectory, _env->documentsPath());
         QCOMPARE(DB::documentsPath(), _env->documentsPath());
-        QCOMPARE(LogHelper::logDirectory(), _env->documentsPath());
         QVERIFY(!root->errorScreen());
         Navigator *navigator = root->navigator();
         QVERIFY(navigator);
@@ -181,21 +226,18 @@ private slots:
         const QByteArray before = fileHash(_env->databasePath());
         AppRoot *root = startRoot();
         QTRY_VERIFY(root->errorScreen());
-        ErrorScreen *screen = root->errorScreen();
-        QSignalSpy shown(root, &AppRoot::screenShown);
+        const auto shows = record(root);
 
-        QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
-        // The busy indicator stands in for the button at once.
-        QVERIFY(root->isReinitialising());
-        QCOMPARE(root->errorScreen(), screen);
-        QVERIFY(!screen->continueButton()->isVisible());
-        QVERIFY(screen->loader()->isVisible());
-
+        QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
         QTRY_VERIFY(root->navigator());
+        // First the busy indicator in place of the button, then the
+        // application at its first route.
+        QCOMPARE(shows->size(), 2);
+        QCOMPARE(shows->at(0), (Shown {.reinitialising = true, .button = false, .loader = true}));
+        QCOMPARE(shows->at(1), (Shown {.application = true}));
         QVERIFY(!root->isReinitialising());
         QVERIFY(!root->errorScreen());
         QCOMPARE(Navigator::routeName(root->navigator()->currentPage()), u"/"_s);
-        QCOMPARE(shown.size(), 2);
 
         // The old file is kept aside untouched; the new one carries the
         // stored session.
@@ -214,22 +256,24 @@ private slots:
         AppRoot *root = startRoot();
         QTRY_VERIFY(root->errorScreen());
         ErrorScreen *screen = root->errorScreen();
+        const auto shows = record(root);
 
+        const Shown busy {.reinitialising = true, .button = false, .loader = true};
+        const Shown again {.button = true, .loader = false};
         QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
-        QVERIFY(root->isReinitialising());
-        QTRY_VERIFY(!root->isReinitialising());
+        QTRY_COMPARE(shows->size(), 2);
+        QCOMPARE(shows->at(0), busy);
+        QCOMPARE(shows->at(1), again);
         QCOMPARE(root->errorScreen(), screen);
-        QVERIFY(screen->continueButton()->isVisible());
-        QVERIFY(!screen->loader()->isVisible());
         QVERIFY(!root->navigator());
         QCOMPARE(fileHash(_env->databasePath()), before);
         QVERIFY(backupsIn(_env->documentsPath()).isEmpty());
 
         // It may be pressed again.
         QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
-        QVERIFY(root->isReinitialising());
-        QTRY_VERIFY(!root->isReinitialising());
-        QVERIFY(root->errorScreen());
+        QTRY_COMPARE(shows->size(), 4);
+        QCOMPARE(shows->at(2), busy);
+        QCOMPARE(shows->at(3), again);
     }
 
     void errorScreenFollowsTheRootsLanguage_data()
@@ -241,10 +285,12 @@ private slots:
         QTest::newRow("es") << u"es_ES"_s << u"es"_s
                             << u"Necesitamos sincronizar la base de datos, por favor espere unos minutos."_s
                             << u"Continuar"_s;
-        QTest::newRow("it") << u"it"_s << u"it"_s
-                            << u"È necessario risincronizzare i dati per aggiornare l'app, attendi qualche minuto."_s
-                            << u"Continua"_s;
-        QTest::newRow("unsupported falls back to English") << u"fr_FR"_s << u"en"_s << kMessageEn << u"Continue"_s;
+        QTest::newRow("it")
+            << u"it"_s << u"it"_s
+            << u"È necessario risincronizzare i dati per aggiornare l'app, attendi qualche minuto."_s
+            << u"Continua"_s;
+        QTest::newRow("unsupported falls back to English")
+            << u"fr_FR"_s << u"en"_s << kMessageEn << u"Continue"_s;
     }
     void errorScreenFollowsTheRootsLanguage()
     {
@@ -264,6 +310,34 @@ private slots:
         // The language change reaches the widgets as a posted event.
         QTRY_COMPARE(screen->message()->text(), message);
         QCOMPARE(screen->continueButton()->text(), button);
+    }
+
+    void errorScreenFrame_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<int>("column");
+        QTest::newRow("wide") << 1000 << false << 280;
+        QTest::newRow("narrow") << 600 << false << 325;
+        QTest::newRow("wide, busy") << 1000 << true << 280;
+    }
+    void errorScreenFrame()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, busy);
+        QFETCH(int, column);
+        int continued = 0;
+        auto *screen = new ErrorScreen(busy, [&continued] { ++continued; });
+        test::WidgetHost host(screen, width);
+        QCOMPARE(screen->columnWidget()->width(), column);
+        QCOMPARE(screen->continueButton()->isVisible(), !busy);
+        QCOMPARE(screen->loader()->isVisible(), busy);
+        // The whole message shows, however it wraps.
+        QVERIFY(screen->message()->height() >= screen->message()->heightForWidth(column));
+        if (!busy) {
+            QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
+            QCOMPARE(continued, 1);
+        }
     }
 
     void setLocaleOutsideARootDoesNothing()

@@ -88,10 +88,11 @@ private slots:
             << u"10.0.0.5"_s;
         QTest::newRow("only loopback")
             << Candidates {candidate(T::Loopback, "127.0.0.1", kActive | T::IsLoopBack)} << QString();
-        QTest::newRow("wifi down")
-            << Candidates {candidate(T::Wifi, "192.168.1.20", T::IsUp), candidate(T::Ethernet, "10.0.0.5")}
-            << u"10.0.0.5"_s;
-        QTest::newRow("IPv6 only") << Candidates {candidate(T::Wifi, "fe80::1"), candidate(T::Wifi, "2001:db8::5")}
+        QTest::newRow("wifi down") << Candidates {candidate(T::Wifi, "192.168.1.20", T::IsUp),
+            candidate(T::Ethernet, "10.0.0.5")}
+                                   << u"10.0.0.5"_s;
+        QTest::newRow("IPv6 only") << Candidates {candidate(T::Wifi, "fe80::1"),
+            candidate(T::Wifi, "2001:db8::5")}
                                    << QString();
         QTest::newRow("link-local skipped")
             << Candidates {candidate(T::Wifi, "169.254.3.4"), candidate(T::Ethernet, "10.0.0.5")}

@@ -3,8 +3,6 @@
 #include "screens/pin/num_pad_button.h"
 #include "widget/wide_watcher.h"
 
-#include <QEvent>
-
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -13,6 +11,7 @@ NumPad::NumPad(std::function<void(const QString &)> onDigit, std::function<void(
     std::function<void()> onClear, QWidget *parent)
     : QWidget(parent)
     , _onDigit(std::move(onDigit))
+    , _window(new WideWatcher(this))
 {
     const auto digitKey = [this](int digit) {
         const QString text = QString::number(digit);
@@ -32,8 +31,7 @@ NumPad::NumPad(std::function<void(const QString &)> onDigit, std::function<void(
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    installEventFilter(this);
-    trackWindow();
+    connect(_window, &WideWatcher::windowSizeChanged, this, &NumPad::updateLarge);
     updateLarge();
 }
 
@@ -70,8 +68,6 @@ QSize NumPad::sizeHint() const
 void NumPad::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (window() == this)
-        updateLarge();
     placeKeys();
 }
 
@@ -88,18 +84,6 @@ void NumPad::placeKeys()
     }
 }
 
-void NumPad::trackWindow()
-{
-    QWidget *window = this->window();
-    if (window == _window)
-        return;
-    if (_window && _window != this)
-        _window->removeEventFilter(this);
-    _window = window;
-    if (_window != this)
-        _window->installEventFilter(this);
-}
-
 void NumPad::updateLarge()
 {
     const bool large = largeKeysFor(window()->size());
@@ -110,26 +94,6 @@ void NumPad::updateLarge()
         k->setLarge(large);
     updateGeometry();
     placeKeys();
-}
-
-bool NumPad::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::ParentChange:
-    case QEvent::Show:
-        if (watched == this) {
-            trackWindow();
-            updateLarge();
-        }
-        break;
-    case QEvent::Resize:
-        if (watched == _window && _window != this)
-            updateLarge();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace quelby

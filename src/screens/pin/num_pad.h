@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -9,6 +8,7 @@
 namespace quelby {
 
 class NumPadButton;
+class WideWatcher;
 
 // The PIN keypad: four rows of three keys, 24 pixels apart both ways, the
 // keys sharing the width equally:
@@ -42,17 +42,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void trackWindow();
     void updateLarge();
     void placeKeys();
     static int keyWidth(int width);
 
     std::function<void(const QString &)> _onDigit;
     QList<NumPadButton *> _keys;
-    QPointer<QWidget> _window;
+    WideWatcher *_window;
     bool _large = false;
 };
 

@@ -86,8 +86,8 @@ void NumPadButton::paintEvent(QPaintEvent *)
         const int side = qMax(1, int(qMin(tile.width(), tile.height()) * 0.4));
         const QPixmap picture = Assets::pixmap(_icon, QSize(side, side), devicePixelRatioF(), Theme::text);
         const QSizeF size = picture.deviceIndependentSize();
-        painter.drawPixmap(QPointF(tile.center().x() - size.width() / 2, tile.center().y() - size.height() / 2),
-            picture);
+        painter.drawPixmap(
+            QPointF(tile.center().x() - size.width() / 2, tile.center().y() - size.height() / 2), picture);
         return;
     }
     painter.setPen(Theme::text);

@@ -74,7 +74,8 @@ void PinInput::setPin(const QString &pin)
 
 int PinInput::filledCount() const
 {
-    return int(std::count_if(_digits.cbegin(), _digits.cend(), [](const PinDigit *d) { return d->filled(); }));
+    return int(
+        std::count_if(_digits.cbegin(), _digits.cend(), [](const PinDigit *d) { return d->filled(); }));
 }
 
 } // namespace quelby
