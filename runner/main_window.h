@@ -4,12 +4,19 @@
 
 namespace quelby {
 
+class AppContext;
+
 // The program's one window; it hosts the application view.
+//
+// Test hook: with the environment variable QUELBY_CLOSE_AFTER_FIRST_SCREEN
+// set, the window closes itself as soon as the application has shown its
+// first screen, so a test can watch the whole start and the quit that
+// follows the closing of the last window.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(AppContext &context, QWidget *parent = nullptr);
 };
 
 } // namespace quelby

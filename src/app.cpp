@@ -1,26 +1,23 @@
 #include "app.h"
 
 #include "database/session_provider.h"
-#include "helpers/log_helper.h"
+#include "screens/app_root.h"
+#include "widget/theme.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QApplication>
 
 namespace quelby {
 
-QWidget *createApplicationView(QWidget *parent)
+AppRoot *createApplicationView(AppContext &context, QWidget *parent)
 {
-    logi(QStringLiteral("Starting app"));
     // Authorised server calls carry the current session's token.
     SessionProvider::installTokenSource();
-    auto *view = new QWidget(parent);
-    auto *layout = new QVBoxLayout(view);
-    auto *logo = new QLabel(view);
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/logo.svg")));
-    logo->setAlignment(Qt::AlignCenter);
-    layout->addWidget(logo);
-    return view;
+    static bool themed = false;
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()); app && !themed) {
+        Theme::apply(*app);
+        themed = true;
+    }
+    return AppRoot::create(context, parent);
 }
 
 } // namespace quelby

@@ -224,6 +224,17 @@
     </message>
 </context>
 <context>
+    <name>quelby::ErrorScreen</name>
+    <message>
+        <source>We need to resync the data to update the app, please wait a few minutes.</source>
+        <translation>Necesitamos sincronizar la base de datos, por favor espere unos minutos.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+</context>
+<context>
     <name>quelby::FiscalRegimeDropdown</name>
     <message>
         <source>Fiscal regime</source>

@@ -224,6 +224,17 @@
     </message>
 </context>
 <context>
+    <name>quelby::ErrorScreen</name>
+    <message>
+        <source>We need to resync the data to update the app, please wait a few minutes.</source>
+        <translation>È necessario risincronizzare i dati per aggiornare l&apos;app, attendi qualche minuto.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+</context>
+<context>
     <name>quelby::FiscalRegimeDropdown</name>
     <message>
         <source>Fiscal regime</source>

@@ -33,6 +33,7 @@ void WideWatcher::track()
 
 void WideWatcher::update()
 {
+    emit windowSizeChanged();
     const bool wide = isWide(_widget);
     if (wide == _wide)
         return;

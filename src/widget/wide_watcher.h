@@ -9,7 +9,8 @@ namespace quelby {
 
 // The one place that tells a wide window from a narrow one: a window is wide
 // when it is at least 700 logical pixels wide. A watcher follows the window
-// of one widget and signals only when the class flips.
+// of one widget and signals wideChanged only when the class flips, and
+// windowSizeChanged whenever that window may have changed its size.
 class WideWatcher : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
 
 signals:
     void wideChanged(bool wide);
+    // The window was resized, or the widget was shown or moved to a window.
+    void windowSizeChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

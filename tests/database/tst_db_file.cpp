@@ -5,7 +5,6 @@
 #include "run_task.h"
 #include "test_db_env.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -401,19 +400,6 @@ QMap<QString, QStringList> expectedLayout()
     for (const ExpectedTable &t : kExpected)
         layout.insert(QString::fromLatin1(t.name), expectedColumns(t.columns));
     return layout;
-}
-
-QByteArray fileHash(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-QStringList backupsIn(const QString &dir)
-{
-    return QDir(dir).entryList({u"quelby.db.backup-*"_s}, QDir::Files);
 }
 
 const char kSessionsSql[]

@@ -2,7 +2,9 @@
 
 #include "database/db.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 
 namespace quelby::test {
 
@@ -20,6 +22,19 @@ TestDbEnv::~TestDbEnv()
 QString TestDbEnv::databasePath() const
 {
     return QDir(documentsPath()).filePath(DB::fileName());
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList backupsIn(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("quelby.db.backup-*")}, QDir::Files);
 }
 
 } // namespace quelby::test

@@ -2,6 +2,9 @@
 
 #include "test_env.h"
 
+#include <QByteArray>
+#include <QStringList>
+
 namespace quelby::test {
 
 // A TestEnv whose documents directory is the database's: the database opens
@@ -15,5 +18,11 @@ public:
     // "quelby.db" in the documents directory.
     QString databasePath() const;
 };
+
+// The SHA-256 of a file's bytes; empty when the file cannot be read.
+QByteArray fileHash(const QString &path);
+// The names of the old database files that re-initialisations kept aside in
+// a directory.
+QStringList backupsIn(const QString &dir);
 
 } // namespace quelby::test

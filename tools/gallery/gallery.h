@@ -26,6 +26,7 @@ QList<Sheet> buttonSheets();
 QList<Sheet> itemSheets();
 QList<Sheet> formSheets();
 QList<Sheet> dialogSheets();
+QList<Sheet> shellSheets();
 
 // The width of the window the next pages are built for.
 void setWindowWidth(int width);

@@ -1,0 +1,169 @@
+#include "screens/app_root.h"
+
+#include "database/db.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "l10n/app_localizations.h"
+#include "screens/app_routes.h"
+#include "screens/error/error_screen.h"
+#include "services/app_context.h"
+#include "widget/navigator.h"
+
+#include <QStackedLayout>
+#include <QTimer>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+AppRoot *AppRoot::create(AppContext &context, QWidget *parent)
+{
+    const QStringList missing = context.missing();
+    if (!missing.isEmpty())
+        throw std::logic_error("platform services not registered: " + missing.join(u", "_s).toStdString());
+    auto *root = new AppRoot(context, parent);
+    // Started from the event loop, so the host has connected to the root
+    // before anything can be shown.
+    QTimer::singleShot(0, root, [root] { fireAndForget(root->start(), u"MyApp start"_s); });
+    return root;
+}
+
+AppRoot::AppRoot(AppContext &context, QWidget *parent)
+    : QWidget(parent)
+    , _context(context)
+    , _trees(new QStackedLayout(this))
+{ }
+
+AppRoot::~AppRoot() = default;
+
+QCoro::Task<> AppRoot::start()
+{
+    if (_started)
+        co_return;
+    _started = true;
+    QPointer<AppRoot> self(this);
+
+    AppLocalizations::setCurrent(resolveLocale(QLocale::system()));
+    const QString documents = _context.directories().documentsPath();
+    // The logger settles on its file with its first record, and opening the
+    // database writes records: the log directory comes first, so that they
+    // land in the file beside the database.
+    LogHelper::setLogDirectory(documents);
+    LogHelper::instance();
+    DB::setDocumentsDirectory(documents);
+    bool failed = false;
+    try {
+        QCoro::Task<> opening = DB::init();
+        co_await opening;
+    } catch (const std::exception &e) {
+        loge(u"MyApp start: the database cannot be opened"_s, e);
+        failed = true;
+    }
+    logd(u"Starting app"_s);
+    if (!self)
+        co_return;
+    _openError = failed;
+    build();
+}
+
+QCoro::Task<> AppRoot::reinitDB()
+{
+    if (_reinitialising)
+        co_return;
+    QPointer<AppRoot> self(this);
+    _reinitialising = true;
+    build();
+    bool failed = false;
+    try {
+        QCoro::Task<> reopening = DB::init(true);
+        co_await reopening;
+    } catch (const std::exception &e) {
+        // The screen comes back with "Continue", so it can be tried again.
+        loge(u"MyApp reinitDB error"_s, e);
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    _openError = failed;
+    _reinitialising = false;
+    build();
+}
+
+bool AppRoot::databaseFailed() const
+{
+    return _openError || DB::openFailed();
+}
+
+void AppRoot::build()
+{
+    _context.wakeLock().enable();
+    if (databaseFailed() || _reinitialising)
+        showErrorTree();
+    else
+        showApplicationTree();
+    emit screenShown();
+}
+
+void AppRoot::showErrorTree()
+{
+    if (!_error) {
+        _error = new ErrorScreen(_reinitialising, [this] { fireAndForget(reinitDB(), u"MyApp reinitDB"_s); });
+        _trees->addWidget(_error);
+    }
+    _error->setBusy(_reinitialising);
+    _trees->setCurrentWidget(_error);
+}
+
+void AppRoot::showApplicationTree()
+{
+    if (!_navigator) {
+        _navigator = new Navigator;
+        AppRoutes::registerAll(*_navigator, _context);
+        _trees->addWidget(_navigator);
+        _navigator->push(AppRoutes::initial());
+    }
+    _trees->setCurrentWidget(_navigator);
+    if (_error) {
+        _trees->removeWidget(_error);
+        _error->hide();
+        _error->deleteLater();
+        _error = nullptr;
+    }
+}
+
+ErrorScreen *AppRoot::errorScreen() const
+{
+    return _trees->currentWidget() == _error ? _error.data() : nullptr;
+}
+
+Navigator *AppRoot::navigator() const
+{
+    return _trees->currentWidget() == _navigator ? _navigator.data() : nullptr;
+}
+
+QLocale AppRoot::resolveLocale(const QLocale &wanted)
+{
+    return AppLocalizations::isSupported(wanted) ? wanted : QLocale(QLocale::English);
+}
+
+void AppRoot::setLocale(const QWidget *context, const QLocale &locale)
+{
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (auto *root = qobject_cast<AppRoot *>(const_cast<QWidget *>(w))) {
+            root->changeLanguage(locale);
+            return;
+        }
+    }
+}
+
+void AppRoot::changeLanguage(const QLocale &locale)
+{
+    _locale = resolveLocale(locale);
+    // Installing the catalogue's translation sends every widget a language
+    // change, on which each shown text is set again.
+    AppLocalizations::setCurrent(*_locale);
+}
+
+} // namespace quelby

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QLocale>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedLayout;
+
+namespace quelby {
+
+class AppContext;
+class ErrorScreen;
+class Navigator;
+
+// The root of the application view. It opens the local database before it
+// shows anything, then shows one of two trees: the database error screen
+// while the database cannot be opened or is being re-initialised, or the
+// application's navigator at its initial route. It also holds the interface
+// language chosen at run time.
+class AppRoot : public QWidget
+{
+    Q_OBJECT
+public:
+    // The root of a host's window: it starts as soon as the event loop runs.
+    // Throws std::logic_error when the context lacks a platform service.
+    static AppRoot *create(AppContext &context, QWidget *parent = nullptr);
+
+    explicit AppRoot(AppContext &context, QWidget *parent = nullptr);
+    ~AppRoot() override;
+
+    // Opens the database in the documents directory (with the log file
+    // beside it), then shows the first tree. Runs once.
+    QCoro::Task<> start();
+    // The error screen's "Continue": re-initialises the database and shows
+    // the tree that the outcome calls for.
+    QCoro::Task<> reinitDB();
+
+    // The root above `context` switches the interface language; without one
+    // nothing happens. A language other than English, Spanish or Italian
+    // falls back to English.
+    static void setLocale(const QWidget *context, const QLocale &locale);
+    void changeLanguage(const QLocale &locale);
+    // The language chosen at run time; none until one is chosen.
+    std::optional<QLocale> chosenLocale() const { return _locale; }
+
+    bool isReinitialising() const { return _reinitialising; }
+    // The tree on show: the error screen, or the navigator (each null while
+    // the other one is shown, and both before the database was opened).
+    ErrorScreen *errorScreen() const;
+    Navigator *navigator() const;
+
+    // The supported language closest to the wanted one.
+    static QLocale resolveLocale(const QLocale &wanted);
+
+signals:
+    // A tree has been put on show (after the start and after each
+    // re-initialisation).
+    void screenShown();
+
+private:
+    void build();
+    void showErrorTree();
+    void showApplicationTree();
+    bool databaseFailed() const;
+
+    AppContext &_context;
+    QStackedLayout *_trees;
+    QPointer<ErrorScreen> _error;
+    QPointer<Navigator> _navigator;
+    std::optional<QLocale> _locale;
+    bool _started = false;
+    bool _reinitialising = false;
+    bool _openError = false; // the last opening stopped with an error
+};
+
+} // namespace quelby

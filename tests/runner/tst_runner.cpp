@@ -1,0 +1,149 @@
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct PlistEntries
+{
+    QMap<QString, QString> values; // key -> "true", "false" or the text
+    QStringList order;
+    QString error;
+};
+
+// The top-level entries of a property list file.
+PlistEntries readPlist(const QString &path)
+{
+    PlistEntries found;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        found.error = u"cannot read "_s + path;
+        return found;
+    }
+    QXmlStreamReader xml(&file);
+    int depth = 0;
+    QString key;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement()) {
+            --depth;
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        ++depth;
+        // plist (1) > dict (2) > entries (3)
+        if (depth != 3)
+            continue;
+        const QString name = xml.name().toString();
+        if (name == u"key") {
+            key = xml.readElementText();
+            --depth;
+            found.order.append(key);
+        } else if (name == u"true" || name == u"false") {
+            found.values.insert(key, name);
+        } else if (name == u"string") {
+            found.values.insert(key, xml.readElementText());
+            --depth;
+        } else {
+            found.values.insert(key, name);
+        }
+    }
+    if (xml.hasError())
+        found.error = path + u": "_s + xml.errorString();
+    return found;
+}
+
+QString sourceFile(const QString &relative)
+{
+    return qEnvironmentVariable("QUELBY_TEST_SOURCE_DIR") + u'/' + relative;
+}
+
+} // namespace
+
+class TestRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariable("QUELBY_TEST_SOURCE_DIR").isEmpty(), "run through ctest");
+        QVERIFY2(!qEnvironmentVariable("QUELBY_RUNNER").isEmpty(), "run through ctest");
+    }
+
+    // The program on its own, without a display, in a home of its own: it
+    // opens its database in its documents directory, shows its first screen,
+    // and ends with 0 once its window is closed.
+    void startsAndQuitsWhenItsWindowCloses()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"HOME"_s, home.path());
+        environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
+        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+        environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, home.path());
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"QUELBY_CLOSE_AFTER_FIRST_SCREEN"_s, u"1"_s);
+        // Its server stays on this machine, though this run calls none.
+        environment.insert(u"QUELBY_SERVER_URL"_s, u"http://127.0.0.1:9"_s);
+        environment.insert(u"QUELBY_DIRECT_SERVER_URL"_s, u"http://127.0.0.1:9"_s);
+
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(home.path());
+        program.start(qEnvironmentVariable("QUELBY_RUNNER"), {});
+        QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
+        const bool ended = program.waitForFinished(120000);
+        const QByteArray output = program.readAllStandardOutput() + program.readAllStandardError();
+        if (!ended)
+            program.kill();
+        QVERIFY2(ended, output.constData());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == 0, output.constData());
+
+        const QString documents = home.filePath(u"data/Quelby/QuelbyPOS"_s);
+        QVERIFY2(QFile::exists(QDir(documents).filePath(u"quelby.db"_s)), output.constData());
+#ifdef QUELBY_DEV_BUILD
+        // A development build's console logger tells of the start.
+        QVERIFY2(output.contains("Starting app"), output.constData());
+#endif
+    }
+
+    void entitlementsAreExactlyTheFive()
+    {
+        const PlistEntries entitlements
+            = readPlist(sourceFile(u"runner/packaging/macos/QuelbyPOS.entitlements"_s));
+        QVERIFY2(entitlements.error.isEmpty(), qPrintable(entitlements.error));
+        QStringList keys = entitlements.order;
+        keys.sort();
+        const QStringList expected {u"com.apple.security.app-sandbox"_s,
+            u"com.apple.security.device.bluetooth"_s, u"com.apple.security.device.usb"_s,
+            u"com.apple.security.network.client"_s, u"com.apple.security.print"_s};
+        QCOMPARE(keys, expected);
+        for (const QString &key : expected)
+            QCOMPARE(entitlements.values.value(key), u"true"_s);
+    }
+
+    void bundlePropertiesNameTheProgram()
+    {
+        const PlistEntries info = readPlist(sourceFile(u"runner/packaging/macos/Info.plist"_s));
+        QVERIFY2(info.error.isEmpty(), qPrintable(info.error));
+        QCOMPARE(info.values.value(u"CFBundleExecutable"_s), u"${MACOSX_BUNDLE_EXECUTABLE_NAME}"_s);
+        QCOMPARE(info.values.value(u"CFBundlePackageType"_s), u"APPL"_s);
+        QCOMPARE(info.values.value(u"LSMinimumSystemVersion"_s), u"10.14"_s);
+        QCOMPARE(info.values.value(u"NSPrincipalClass"_s), u"NSApplication"_s);
+        QCOMPARE(info.order.size(), info.values.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunner)
+#include "tst_runner.moc"
