@@ -47,6 +47,10 @@ template <class T> std::optional<T> readFirst(const QList<Row> &rows)
     return T::fromJsonDB(rows.first());
 }
 
+// A coroutine hands a cached member back through std::as_const: QCoro's
+// return_value takes a non-const lvalue as a forwarding reference and moves
+// from it, which would empty the cache.
+
 // Lets a loader with a result be started like the others.
 template <class T> QCoro::Task<> withoutResult(QCoro::Task<T> task)
 {
@@ -527,10 +531,10 @@ QCoro::Task<QMap<QString, PosParams>> RestaurantProvider::getParams(bool forced)
 {
     logd(u"RestaurantProvider getParams"_s);
     if (!_params.isEmpty() && !forced)
-        co_return _params;
+        co_return std::as_const(_params);
     const std::optional<LoadRun> run = beginRestaurantLoad(_paramsLoad);
     if (!run)
-        co_return _params;
+        co_return std::as_const(_params);
     QPointer<RestaurantProvider> self(this);
     try {
         DbQuery options;
@@ -545,12 +549,12 @@ QCoro::Task<QMap<QString, PosParams>> RestaurantProvider::getParams(bool forced)
             co_return params;
         if (!mayStore(*run)) {
             abandonLoad(*run);
-            co_return _params;
+            co_return std::as_const(_params);
         }
         _params = std::move(params);
         finishLoad(*run);
         notify();
-        co_return _params;
+        co_return std::as_const(_params);
     } catch (...) {
         if (self)
             abandonLoad(*run);
@@ -562,7 +566,7 @@ QCoro::Task<QList<PrinterSettings>> RestaurantProvider::getPrinterConfig(bool fo
 {
     logd(u"RestaurantProvider getPrinterConfig"_s);
     if (_printersLoad.state != PropertyState::none && !forced)
-        co_return _printers;
+        co_return std::as_const(_printers);
     const LoadRun run = beginDeviceLoad(_printersLoad);
     QPointer<RestaurantProvider> self(this);
     try {
@@ -575,12 +579,12 @@ QCoro::Task<QList<PrinterSettings>> RestaurantProvider::getPrinterConfig(bool fo
             co_return printers;
         if (!mayStore(run)) {
             abandonLoad(run);
-            co_return _printers;
+            co_return std::as_const(_printers);
         }
         _printers = std::move(printers);
         finishLoad(run);
         notify();
-        co_return _printers;
+        co_return std::as_const(_printers);
     } catch (...) {
         if (self)
             abandonLoad(run);
@@ -896,7 +900,7 @@ QCoro::Task<std::optional<PrinterSettings>> RestaurantProvider::savePrinterConfi
         // A new printer got the highest id.
         if (_printers.isEmpty())
             co_return std::nullopt;
-        co_return _printers.last();
+        co_return std::as_const(_printers).last();
     }
     for (const PrinterSettings &printer : std::as_const(_printers)) {
         if (printer.id == config.id)
