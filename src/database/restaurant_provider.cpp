@@ -6,7 +6,6 @@
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "helpers/plain_file_path.h"
-#include "models/helpers/uuid_gen.h"
 
 #include <QDir>
 #include <QPointer>
@@ -18,8 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quelby {
-
-const QString RestaurantProvider::kMenuRoot = QStringView(kZeroUuid).toString();
 
 QHash<QString, PosMenu> RestaurantProvider::_menuMap;
 RestaurantProvider::LoadSlot RestaurantProvider::_posConfigLoad;

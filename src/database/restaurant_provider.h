@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/api/table_info.h"
+#include "models/helpers/uuid_gen.h"
 #include "models/pos_area.h"
 #include "models/pos_client_group.h"
 #include "models/pos_config.h"
@@ -28,6 +29,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -74,8 +76,9 @@ public:
     // Lists the server's tables of a restaurant (the online waiter mode).
     using TableSource = std::function<QCoro::Task<QList<TableInfo>>(QString restaurantId)>;
 
-    // The key of the menu tree's root: the parent of every top-level category.
-    static const QString kMenuRoot;
+    // The key of the menu tree's root: the parent of every top-level category
+    // (a view, so that it is ready before any static initialisation).
+    static constexpr QStringView kMenuRoot {kZeroUuid};
 
     explicit RestaurantProvider(QObject *parent = nullptr);
     ~RestaurantProvider() override;

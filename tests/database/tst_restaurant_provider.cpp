@@ -46,7 +46,7 @@ Row menuRow(const QString &id, const QString &restaurant, const QString &parent,
 // Two restaurants: r1 with something of every kind, r2 with a little.
 void fillTwoRestaurants()
 {
-    const QString root = RestaurantProvider::kMenuRoot;
+    const QString root = RestaurantProvider::kMenuRoot.toString();
     insertRows(u"pos_restaurant"_s,
         {restaurantRow(u"r1"_s, u"Uno"_s, 10, u"es"_s), restaurantRow(u"r2"_s, u"Dos"_s, 5, u"it"_s)});
     insertRows(u"pos_config"_s,
@@ -286,8 +286,8 @@ private slots:
 
         QCOMPARE(p.restaurant()->id, u"r2"_s);
         QCOMPARE(sortedKeys(RestaurantProvider::menuMap()), QStringList {u"p2"_s});
-        QCOMPARE(p.menu().value(RestaurantProvider::kMenuRoot).size(), 1);
-        QCOMPARE(p.menu().value(RestaurantProvider::kMenuRoot).first().id, u"cat2"_s);
+        QCOMPARE(p.menu().value(RestaurantProvider::kMenuRoot.toString()).size(), 1);
+        QCOMPARE(p.menu().value(RestaurantProvider::kMenuRoot.toString()).first().id, u"cat2"_s);
         QVERIFY(p.dictionaryCategories().isEmpty());
         QCOMPARE(RestaurantProvider::cachedPosConfig()->restaurantId, u"r2"_s);
         QCOMPARE(ids(p.tables()), QStringList {u"t9"_s});
