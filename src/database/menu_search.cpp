@@ -37,14 +37,16 @@ std::optional<MenuSearch::Statement> MenuSearch::byWords(
         selection += u" AND "_s + conditions.join(u" AND "_s);
 
     Statement statement;
-    statement.sql = u"SELECT m.* FROM pos_menu m JOIN pos_menu mm ON mm.id = m.parent_id AND mm.parent_id = ? "
-                    u"WHERE "_s
+    statement.sql
+        = u"SELECT m.* FROM pos_menu m JOIN pos_menu mm ON mm.id = m.parent_id AND mm.parent_id = ? "
+          u"WHERE "_s
         + selection + u" ORDER BY m.name ASC"_s;
     statement.args = QVariantList {root, restaurantId, root} + words;
     return statement;
 }
 
-std::optional<MenuSearch::Statement> MenuSearch::byPlu(const QString &plu, const QString &restaurantId, bool delivery)
+std::optional<MenuSearch::Statement> MenuSearch::byPlu(
+    const QString &plu, const QString &restaurantId, bool delivery)
 {
     if (plu.isEmpty())
         return std::nullopt;

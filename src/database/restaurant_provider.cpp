@@ -206,9 +206,9 @@ void RestaurantProvider::setSession(std::optional<PosSession> session)
 
     // The old values stay visible until each loader replaces them; waiters and
     // printers belong to the device and keep their state.
-    for (LoadSlot *slot : {&_posConfigLoad, &_orderTypesLoad, &_paymentTypesLoad, &_menuLoad, &_clientGroupsLoad,
-             &_deliveryConfigLoad, &_receiptConfigLoad, &_loyaltyConfigLoad, &_promoNamesLoad, &_stationsLoad,
-             &_paramsLoad})
+    for (LoadSlot *slot : {&_posConfigLoad, &_orderTypesLoad, &_paymentTypesLoad, &_menuLoad,
+             &_clientGroupsLoad, &_deliveryConfigLoad, &_receiptConfigLoad, &_loyaltyConfigLoad,
+             &_promoNamesLoad, &_stationsLoad, &_paramsLoad})
         slot->state = PropertyState::none;
     startLoaders(true);
 }
@@ -223,7 +223,8 @@ void RestaurantProvider::setLastSync(std::optional<PosSync> sync)
     startLoaders(false);
 }
 
-bool RestaurantProvider::isChanged(const std::optional<PosSession> &session, const std::optional<PosSync> &sync) const
+bool RestaurantProvider::isChanged(
+    const std::optional<PosSession> &session, const std::optional<PosSync> &sync) const
 {
     if (PosSession::isChanged(_session, session))
         return true;
@@ -359,14 +360,16 @@ QCoro::Task<> RestaurantProvider::getDeliveryConfig()
 QCoro::Task<> RestaurantProvider::getReceiptConfig()
 {
     logd(u"RestaurantProvider getReceiptConfig"_s);
-    return loadRows(_receiptConfigLoad, u"pos_receipt_config"_s, kByRestaurant, {}, &readFirst<PosReceiptConfig>,
+    return loadRows(_receiptConfigLoad, u"pos_receipt_config"_s, kByRestaurant, {},
+        &readFirst<PosReceiptConfig>,
         [this](std::optional<PosReceiptConfig> value) { _receiptConfig = std::move(value); });
 }
 
 QCoro::Task<> RestaurantProvider::getLoyaltyConfig()
 {
     logd(u"RestaurantProvider getLoyaltyConfig"_s);
-    return loadRows(_loyaltyConfigLoad, u"pos_loyalty_config"_s, kByRestaurant, {}, &readFirst<PosLoyaltyConfig>,
+    return loadRows(_loyaltyConfigLoad, u"pos_loyalty_config"_s, kByRestaurant, {},
+        &readFirst<PosLoyaltyConfig>,
         [this](std::optional<PosLoyaltyConfig> value) { _loyaltyConfig = std::move(value); });
 }
 
@@ -417,7 +420,8 @@ QCoro::Task<> RestaurantProvider::getPaymentTypes()
         return types;
     };
     return loadRows(_paymentTypesLoad, u"pos_payment_type"_s, u"restaurant_id = ? AND display_pos = 1"_s,
-        u"id ASC"_s, parse, [this](QMap<PosPaymentMethod, PosPaymentType> value) { _paymentTypes = std::move(value); });
+        u"id ASC"_s, parse,
+        [this](QMap<PosPaymentMethod, PosPaymentType> value) { _paymentTypes = std::move(value); });
 }
 
 QCoro::Task<> RestaurantProvider::getPromoNames()
@@ -494,7 +498,8 @@ QCoro::Task<> RestaurantProvider::getMenu()
             }
             categoryOptions.where = u"id IN ("_s + marks.join(u',') + u')';
             categoryOptions.order = u"id ASC"_s;
-            QCoro::Task<QList<Row>> readingCategories = DB::query(u"pos_dictionary_category"_s, categoryOptions);
+            QCoro::Task<QList<Row>> readingCategories
+                = DB::query(u"pos_dictionary_category"_s, categoryOptions);
             const QList<Row> categoryRows = co_await std::move(readingCategories);
             for (const PosDictionaryCategory &category : readAll<PosDictionaryCategory>(categoryRows))
                 dictionary.insert(category.id, category);
@@ -595,8 +600,8 @@ QCoro::Task<> RestaurantProvider::getAppDirectory()
     if (!support.isEmpty() && QDir().mkpath(support)) {
         _appDir = support;
     } else {
-        const QString error = support.isEmpty() ? u"no application support directory"_s
-                                                : u"cannot create "_s + support;
+        const QString error
+            = support.isEmpty() ? u"no application support directory"_s : u"cannot create "_s + support;
         logd(u"RestaurantProvider getAppDirectory getApplicationSupportDirectory error: "_s + error);
         const QString documents = DB::documentsPath();
         _appDir = documents.isEmpty() ? DB::defaultDocumentsDirectory() : documents;
@@ -753,7 +758,8 @@ QCoro::Task<> RestaurantProvider::updatePosConfig(QString restaurantId, qint64 d
 {
     // The cache holds the current restaurant's configuration; an answer for
     // another restaurant must not touch it.
-    const auto cachedHere = [&restaurantId] { return _posConfig && _posConfig->restaurantId == restaurantId; };
+    const auto cachedHere
+        = [&restaurantId] { return _posConfig && _posConfig->restaurantId == restaurantId; };
     if (cachedHere() && _posConfig->printerDisconnectDelay == delay)
         co_return;
     QCoro::Task<int> updating = DB::rawUpdate(
@@ -791,7 +797,8 @@ QCoro::Task<QList<PosMenu>> RestaurantProvider::searchMenu(QString query, QStrin
     co_return readAll<PosMenu>(rows);
 }
 
-QCoro::Task<std::optional<PosMenu>> RestaurantProvider::searchMenuByPlu(QString plu, QString restaurantId, bool delivery)
+QCoro::Task<std::optional<PosMenu>> RestaurantProvider::searchMenuByPlu(
+    QString plu, QString restaurantId, bool delivery)
 {
     logd(u"RestaurantProvider searchMenuByPlu: "_s + plu);
     const std::optional<MenuSearch::Statement> statement = MenuSearch::byPlu(plu, restaurantId, delivery);
@@ -884,8 +891,8 @@ QCoro::Task<std::optional<PrinterSettings>> RestaurantProvider::savePrinterConfi
     QPointer<RestaurantProvider> self(this);
     QCoro::Task<DbHandle> opening = DB::getDb();
     const DbHandle db = co_await std::move(opening);
-    QCoro::Task<> writing
-        = db.transaction([row](DbConnection &connection) { connection.insert(u"pos_printer_config"_s, row); });
+    QCoro::Task<> writing = db.transaction(
+        [row](DbConnection &connection) { connection.insert(u"pos_printer_config"_s, row); });
     co_await std::move(writing);
     if (!self)
         co_return std::nullopt;
@@ -926,7 +933,8 @@ QMap<qint64, QList<qint64>> RestaurantProvider::getPrinterStations(const QList<q
     return PrinterRouting::stationsByPrinter(_printers, stationIds);
 }
 
-std::optional<PrinterSettings> RestaurantProvider::getPrinterToOpenCashBox(std::optional<qint64> printerNumber) const
+std::optional<PrinterSettings> RestaurantProvider::getPrinterToOpenCashBox(
+    std::optional<qint64> printerNumber) const
 {
     return PrinterRouting::cashDrawerPrinter(_printers, printerNumber);
 }

@@ -191,7 +191,8 @@ public:
     static QCoro::Task<QList<PosMenu>> searchMenu(QString query, QString restaurantId, bool delivery);
     // The product directly under a top-level category, or the option, with
     // this PLU; the first by name.
-    static QCoro::Task<std::optional<PosMenu>> searchMenuByPlu(QString plu, QString restaurantId, bool delivery);
+    static QCoro::Task<std::optional<PosMenu>> searchMenuByPlu(
+        QString plu, QString restaurantId, bool delivery);
     // An empty area id means every area.
     static QCoro::Task<QList<PosTable>> getTableList(QString restaurantId, QString areaId);
     static QCoro::Task<QList<PosArea>> getAreaList(QString restaurantId);
@@ -229,7 +230,7 @@ private:
     {
         PropertyState state = PropertyState::none;
         quint64 started = 0; // ticket of the latest run begun
-        quint64 stored = 0;  // ticket of the run whose result is held
+        quint64 stored = 0; // ticket of the run whose result is held
     };
     // One run of a loader; `restaurantId` is none for a run that does not
     // depend on the restaurant.
@@ -249,7 +250,8 @@ private:
     // The common loader: one query by restaurant ("?" of `where` takes the
     // session's restaurant id), read by `parse`, stored by `assign`.
     template <class Parse, class Assign>
-    QCoro::Task<> loadRows(LoadSlot &slot, QString table, QString where, QString order, Parse parse, Assign assign);
+    QCoro::Task<> loadRows(
+        LoadSlot &slot, QString table, QString where, QString order, Parse parse, Assign assign);
 
     void startLoaders(bool withParams);
     void notify();

@@ -38,7 +38,10 @@ PrinterSettings networkPrinter(const QString &address, QList<qint64> stations)
 
 qint64 count(const QString &table)
 {
-    return runTask(DB::rawQuery({}, u"SELECT count(*) AS n FROM "_s + table)).value(0).value(u"n"_s).toLongLong();
+    return runTask(DB::rawQuery({}, u"SELECT count(*) AS n FROM "_s + table))
+        .value(0)
+        .value(u"n"_s)
+        .toLongLong();
 }
 
 } // namespace
@@ -71,7 +74,8 @@ private slots:
         drainLoads();
         QSignalSpy changes(&p, &RestaurantProvider::changed);
 
-        const std::optional<PosParams> plain = runTask(p.saveParam(param(u"scanner_enabled"_s, u""_s, u"true"_s)));
+        const std::optional<PosParams> plain
+            = runTask(p.saveParam(param(u"scanner_enabled"_s, u""_s, u"true"_s)));
         QVERIFY(plain);
         QCOMPARE(plain->value, u"true"_s);
         QVERIFY(!plain->details);
@@ -123,7 +127,8 @@ private slots:
     void parametersNeedARestaurant()
     {
         RestaurantProvider &p = *_provider;
-        const std::optional<PosParams> saved = runTask(p.saveParam(param(u"scanner_enabled"_s, u""_s, u"true"_s)));
+        const std::optional<PosParams> saved
+            = runTask(p.saveParam(param(u"scanner_enabled"_s, u""_s, u"true"_s)));
         QVERIFY(!saved); // stored, but nothing is read without a session
         QCOMPARE(count(u"pos_params"_s), 1);
         QVERIFY(p.params().isEmpty());
@@ -143,7 +148,8 @@ private slots:
         kitchen.id = first->id;
         QCOMPARE(*first, kitchen);
 
-        const std::optional<PrinterSettings> second = runTask(p.savePrinterConfig(networkPrinter(u"10.0.0.6"_s, {})));
+        const std::optional<PrinterSettings> second
+            = runTask(p.savePrinterConfig(networkPrinter(u"10.0.0.6"_s, {})));
         QVERIFY(second && *second->id > *first->id);
         QCOMPARE(second->printerWifi, u"10.0.0.6"_s);
 
@@ -155,7 +161,8 @@ private slots:
         QCOMPARE(p.printers().size(), 2);
         QCOMPARE(p.printers().first(), changed); // in ascending id
         QCOMPARE(p.getPrinterToOpenCashBox(), changed);
-        QCOMPARE(p.getPrinterStations({2, 0}), (QMap<qint64, QList<qint64>> {{*first->id, {2, 0}}, {*second->id, {0}}}));
+        QCOMPARE(p.getPrinterStations({2, 0}),
+            (QMap<qint64, QList<qint64>> {{*first->id, {2, 0}}, {*second->id, {0}}}));
 
         runTask(p.deletePrinterConfig(*second));
         runTask(p.deletePrinterConfig(changed));

@@ -37,9 +37,10 @@ struct Entry
 Row row(const Entry &e)
 {
     return {{u"id"_s, QString::fromLatin1(e.id)}, {u"restaurant_id"_s, QString::fromLatin1(e.restaurant)},
-        {u"parent_id"_s, e.parent ? QString::fromLatin1(e.parent) : kRoot}, {u"name"_s, QString::fromUtf8(e.name)},
-        {u"num"_s, e.num}, {u"dictionary_category_id"_s, e.category}, {u"is_option"_s, e.option ? 1 : 0},
-        {u"delivery"_s, e.delivery ? 1 : 0}, {u"plu"_s, QString::fromLatin1(e.plu)}, {u"station_id"_s, e.station}};
+        {u"parent_id"_s, e.parent ? QString::fromLatin1(e.parent) : kRoot},
+        {u"name"_s, QString::fromUtf8(e.name)}, {u"num"_s, e.num}, {u"dictionary_category_id"_s, e.category},
+        {u"is_option"_s, e.option ? 1 : 0}, {u"delivery"_s, e.delivery ? 1 : 0},
+        {u"plu"_s, QString::fromLatin1(e.plu)}, {u"station_id"_s, e.station}};
 }
 
 // r1: two categories (Drinks offered for delivery, Food not), their products,
@@ -166,8 +167,8 @@ private slots:
         QStringList indexed = RestaurantProvider::menuMap().keys();
         indexed.sort();
         QCOMPARE(indexed,
-            (QStringList {u"cafe"_s, u"cola"_s, u"ghost"_s, u"ice"_s, u"juice"_s, u"lemon"_s, u"mini"_s, u"pizza"_s,
-                u"zero"_s, u"zumo"_s}));
+            (QStringList {u"cafe"_s, u"cola"_s, u"ghost"_s, u"ice"_s, u"juice"_s, u"lemon"_s, u"mini"_s,
+                u"pizza"_s, u"zero"_s, u"zumo"_s}));
         QCOMPARE(p.dictionaryCategories().keys(), (QList<qint64> {5, 9}));
         QCOMPARE(p.menuFilters().size(), 2);
         QCOMPARE(p.menuFilters().first().id, qint64(12));
@@ -247,8 +248,8 @@ private slots:
         QTest::newRow("only spaces: every product under a category")
             << u"   "_s << false
             << QStringList {u"cola"_s, u"zero"_s, u"juice"_s, u"pizza"_s, u"zumo"_s, u"cafe"_s};
-        QTest::newRow("one word, any case") << u"cOLa"_s << false
-                                            << QStringList {u"cola"_s, u"zero"_s, u"pizza"_s};
+        QTest::newRow("one word, any case")
+            << u"cOLa"_s << false << QStringList {u"cola"_s, u"zero"_s, u"pizza"_s};
         QTest::newRow("every word") << u"zero cola"_s << false << QStringList {u"zero"_s};
         QTest::newRow("double space") << u"cola  zero"_s << false << QStringList {u"zero"_s};
         QTest::newRow("part of a word") << u"ice"_s << false << QStringList {u"juice"_s};
@@ -297,7 +298,8 @@ private slots:
         QFETCH(bool, delivery);
         QFETCH(QString, expected);
 
-        const std::optional<PosMenu> found = runTask(RestaurantProvider::searchMenuByPlu(plu, restaurant, delivery));
+        const std::optional<PosMenu> found
+            = runTask(RestaurantProvider::searchMenuByPlu(plu, restaurant, delivery));
         QCOMPARE(found ? found->id : QString(), expected);
     }
 
@@ -308,11 +310,14 @@ private slots:
                 {{u"id"_s, u"t2"_s}, {u"restaurant_id"_s, u"r1"_s}, {u"area_id"_s, u"a2"_s}},
                 {{u"id"_s, u"t3"_s}, {u"restaurant_id"_s, u"r2"_s}, {u"area_id"_s, u"a1"_s}}});
         insertRows(u"pos_area"_s,
-            {{{u"id"_s, u"a1"_s}, {u"restaurant_id"_s, u"r1"_s}}, {{u"id"_s, u"a2"_s}, {u"restaurant_id"_s, u"r1"_s}},
+            {{{u"id"_s, u"a1"_s}, {u"restaurant_id"_s, u"r1"_s}},
+                {{u"id"_s, u"a2"_s}, {u"restaurant_id"_s, u"r1"_s}},
                 {{u"id"_s, u"a3"_s}, {u"restaurant_id"_s, u"r2"_s}}});
 
-        QCOMPARE(tableIds(runTask(RestaurantProvider::getTableList(u"r1"_s, u""_s))), (QStringList {u"t1"_s, u"t2"_s}));
-        QCOMPARE(tableIds(runTask(RestaurantProvider::getTableList(u"r1"_s, u"a1"_s))), QStringList {u"t1"_s});
+        QCOMPARE(tableIds(runTask(RestaurantProvider::getTableList(u"r1"_s, u""_s))),
+            (QStringList {u"t1"_s, u"t2"_s}));
+        QCOMPARE(
+            tableIds(runTask(RestaurantProvider::getTableList(u"r1"_s, u"a1"_s))), QStringList {u"t1"_s});
         QCOMPARE(tableIds(runTask(RestaurantProvider::getTableList(u"r1"_s, u"a3"_s))), QStringList {});
         QCOMPARE(tableIds(runTask(RestaurantProvider::getAreaList(u"r2"_s))), QStringList {u"a3"_s});
     }

@@ -61,10 +61,10 @@ private slots:
 
         // A prints its own stations and, with B, the ones nobody lists and 0.
         QTest::newRow("listed, unlisted and none") << kThree << QList<qint64> {1, 3, 0} << u"1:1,3,0 2:3,0"_s;
-        QTest::newRow("kitchen printers off") << u"1:off:kitchen:1+2 2:off:kitchen: 3:on:plain:"_s
-                                              << QList<qint64> {1, 3, 0} << u"3:1,3,0"_s;
-        QTest::newRow("every printer off") << u"1:off:kitchen:1+2 3:off:plain:"_s << QList<qint64> {1, 0}
-                                           << QString();
+        QTest::newRow("kitchen printers off")
+            << u"1:off:kitchen:1+2 2:off:kitchen: 3:on:plain:"_s << QList<qint64> {1, 3, 0} << u"3:1,3,0"_s;
+        QTest::newRow("every printer off")
+            << u"1:off:kitchen:1+2 3:off:plain:"_s << QList<qint64> {1, 0} << QString();
         QTest::newRow("a station that two printers list")
             << u"1:on:kitchen:2 2:on:plain:2 3:on:kitchen:"_s << QList<qint64> {2} << u"1:2 2:2"_s;
         QTest::newRow("negative station, as if none") << kThree << QList<qint64> {-1} << u"1:-1 2:-1"_s;
@@ -105,7 +105,8 @@ private slots:
         QFETCH(qint64, expected);
 
         const std::optional<qint64> given = number < 0 ? std::nullopt : std::optional<qint64>(number);
-        const std::optional<PrinterSettings> found = PrinterRouting::cashDrawerPrinter(::printers(printers), given);
+        const std::optional<PrinterSettings> found
+            = PrinterRouting::cashDrawerPrinter(::printers(printers), given);
         QCOMPARE(found ? found->id.value_or(0) : qint64(-1), expected);
     }
 };

@@ -58,12 +58,14 @@ void fillTwoRestaurants()
             {{u"id"_s, u"t3"_s}, {u"restaurant_id"_s, u"r1"_s}, {u"area_id"_s, u"a0"_s}, {u"num"_s, 9}},
             {{u"id"_s, u"t9"_s}, {u"restaurant_id"_s, u"r2"_s}, {u"area_id"_s, u"b1"_s}, {u"num"_s, 1}}});
     insertRows(u"pos_area"_s,
-        {{{u"id"_s, u"a0"_s}, {u"restaurant_id"_s, u"r1"_s}}, {{u"id"_s, u"a1"_s}, {u"restaurant_id"_s, u"r1"_s}},
+        {{{u"id"_s, u"a0"_s}, {u"restaurant_id"_s, u"r1"_s}},
+            {{u"id"_s, u"a1"_s}, {u"restaurant_id"_s, u"r1"_s}},
             {{u"id"_s, u"b1"_s}, {u"restaurant_id"_s, u"r2"_s}}});
     // r1's menu takes one more statement to load (its dictionary categories).
     insertRows(u"pos_menu"_s,
         {menuRow(u"cat1"_s, u"r1"_s, root, u"Drinks"_s), menuRow(u"p1"_s, u"r1"_s, u"cat1"_s, u"Cola"_s, 5),
-            menuRow(u"cat2"_s, u"r2"_s, root, u"Bebidas"_s), menuRow(u"p2"_s, u"r2"_s, u"cat2"_s, u"Agua"_s)});
+            menuRow(u"cat2"_s, u"r2"_s, root, u"Bebidas"_s),
+            menuRow(u"p2"_s, u"r2"_s, u"cat2"_s, u"Agua"_s)});
     insertRows(u"pos_dictionary_category"_s, {{{u"id"_s, 5}, {u"name"_s, u"Ice"_s}}});
     insertRows(u"pos_user"_s,
         {{{u"id"_s, u"w1"_s}, {u"name"_s, u"Waiter of r1"_s}, {u"restaurant_ids"_s, u"[\"r1\"]"_s}},
@@ -85,7 +87,8 @@ void fillTwoRestaurants()
     insertRows(u"pos_order_type"_s, {{{u"id"_s, 2}, {u"restaurant_id"_s, u"r1"_s}, {u"order_type"_s, 2}}});
     insertRows(u"pos_delivery_config"_s, {{{u"id"_s, u"d1"_s}, {u"restaurant_id"_s, u"r1"_s}}});
     insertRows(u"pos_receipt_config"_s, {{{u"id"_s, u"rc1"_s}, {u"restaurant_id"_s, u"r1"_s}}});
-    insertRows(u"pos_loyalty_config"_s, {{{u"id"_s, u"l1"_s}, {u"restaurant_id"_s, u"r1"_s}, {u"max_percent"_s, 20.0}}});
+    insertRows(u"pos_loyalty_config"_s,
+        {{{u"id"_s, u"l1"_s}, {u"restaurant_id"_s, u"r1"_s}, {u"max_percent"_s, 20.0}}});
     insertRows(u"pos_params"_s,
         {{{u"name"_s, u"scanner_enabled"_s}, {u"restaurant_id"_s, u""_s}, {u"value"_s, u"true"_s}},
             {{u"name"_s, u"tip_r1"_s}, {u"restaurant_id"_s, u"r1"_s}, {u"value"_s, u"5"_s}},
@@ -196,14 +199,15 @@ private slots:
         QTest::addColumn<PropertyState>("statesAfter");
         QTest::addColumn<QString>("tokenAfter");
 
-        QTest::newRow("same token and restaurant") << u"r1"_s << u"token-1"_s << false << PropertyState::done
-                                                   << u"token-1"_s;
-        QTest::newRow("refreshed token") << u"r1"_s << u"token-2"_s << false << PropertyState::done << u"token-2"_s;
-        QTest::newRow("another restaurant") << u"r2"_s << u"token-1"_s << false << PropertyState::loading
-                                            << u"token-1"_s;
+        QTest::newRow("same token and restaurant")
+            << u"r1"_s << u"token-1"_s << false << PropertyState::done << u"token-1"_s;
+        QTest::newRow("refreshed token")
+            << u"r1"_s << u"token-2"_s << false << PropertyState::done << u"token-2"_s;
+        QTest::newRow("another restaurant")
+            << u"r2"_s << u"token-1"_s << false << PropertyState::loading << u"token-1"_s;
         // The loaders start and do nothing without a restaurant.
-        QTest::newRow("no restaurant chosen") << u""_s << u"token-1"_s << false << PropertyState::none
-                                              << u"token-1"_s;
+        QTest::newRow("no restaurant chosen")
+            << u""_s << u"token-1"_s << false << PropertyState::none << u"token-1"_s;
         QTest::newRow("signed out") << u""_s << u""_s << true << PropertyState::none << QString();
     }
 
@@ -343,8 +347,10 @@ private slots:
 
         QTest::newRow("nothing new") << u"r1"_s << u"token-1"_s << PosSync::kSettings << qint64(1) << false;
         QTest::newRow("new token") << u"r1"_s << u"token-2"_s << PosSync::kSettings << qint64(1) << true;
-        QTest::newRow("other restaurant") << u"r2"_s << u"token-1"_s << PosSync::kSettings << qint64(1) << true;
-        QTest::newRow("new settings date") << u"r1"_s << u"token-1"_s << PosSync::kSettings << qint64(2) << true;
+        QTest::newRow("other restaurant")
+            << u"r2"_s << u"token-1"_s << PosSync::kSettings << qint64(1) << true;
+        QTest::newRow("new settings date")
+            << u"r1"_s << u"token-1"_s << PosSync::kSettings << qint64(2) << true;
         QTest::newRow("orders mark") << u"r1"_s << u"token-1"_s << PosSync::kOrders << qint64(2) << false;
         QTest::newRow("no mark") << u"r1"_s << u"token-1"_s << qint64(-1) << qint64(0) << false;
     }
@@ -401,7 +407,8 @@ private slots:
             QVERIFY(!p.deliveryConfig());
             drainLoads();
             // (The point-of-sale configuration's state is class-wide.)
-            QVERIFY(allStates(p, kResetOnSwitch.mid(1) + QList<Property> {Property::waiters}, PropertyState::none));
+            QVERIFY(allStates(
+                p, kResetOnSwitch.mid(1) + QList<Property> {Property::waiters}, PropertyState::none));
             QVERIFY(!p.restaurant());
             QVERIFY(p.tables().isEmpty());
         }
@@ -455,7 +462,8 @@ private slots:
         changed.name = u"Uno nuevo"_s;
         changed.taxId = u"B123"_s;
         runTask(RestaurantProvider::save(changed));
-        const QList<Row> rows = runTask(DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {u"r1"_s}}));
+        const QList<Row> rows
+            = runTask(DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {u"r1"_s}}));
         QCOMPARE(PosRestaurant::fromJsonDB(rows.value(0)), changed);
         QCOMPARE(p.restaurant()->name, u"Uno"_s); // the settings download reloads it
     }
@@ -470,9 +478,11 @@ private slots:
 
         // The stored r1 row says 250 behind the cache's back: a delay equal to
         // the cached one runs no statement and so leaves it.
-        QTest::newRow("cached already") << u"r1"_s << qint64(100) << qint64(250) << qint64(300) << qint64(100);
+        QTest::newRow("cached already")
+            << u"r1"_s << qint64(100) << qint64(250) << qint64(300) << qint64(100);
         QTest::newRow("new delay") << u"r1"_s << qint64(400) << qint64(400) << qint64(300) << qint64(400);
-        QTest::newRow("other restaurant") << u"r2"_s << qint64(100) << qint64(250) << qint64(100) << qint64(100);
+        QTest::newRow("other restaurant")
+            << u"r2"_s << qint64(100) << qint64(250) << qint64(100) << qint64(100);
     }
 
     void updatePosConfig()
@@ -484,7 +494,8 @@ private slots:
         QFETCH(qint64, cached);
 
         loadedForR1();
-        runTask(DB::rawUpdate(u"UPDATE pos_config SET printer_disconnect_delay = 250 WHERE restaurant_id = 'r1'"_s));
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_config SET printer_disconnect_delay = 250 WHERE restaurant_id = 'r1'"_s));
         runTask(RestaurantProvider::updatePosConfig(restaurant, delay));
 
         const QList<Row> rows = runTask(DB::query(u"pos_config"_s, {.order = u"restaurant_id"_s}));
