@@ -243,21 +243,21 @@ void RestaurantProvider::update(const std::optional<PosSession> &session, const 
 
 void RestaurantProvider::startLoaders(bool withParams)
 {
-    fireAndForget(getRestaurant(), u"RestaurantProvider getRestaurant"_s);
-    fireAndForget(getTables(), u"RestaurantProvider getTables"_s);
-    fireAndForget(getPosConfig(), u"RestaurantProvider getPosConfig"_s);
-    fireAndForget(getDeliveryConfig(), u"RestaurantProvider getDeliveryConfig"_s);
-    fireAndForget(getReceiptConfig(), u"RestaurantProvider getReceiptConfig"_s);
-    fireAndForget(getLoyaltyConfig(), u"RestaurantProvider getLoyaltyConfig"_s);
-    fireAndForget(getOrderTypes(), u"RestaurantProvider getOrderTypes"_s);
-    fireAndForget(getWaiters(), u"RestaurantProvider getWaiters"_s);
-    fireAndForget(getClientGroups(), u"RestaurantProvider getClientGroups"_s);
-    fireAndForget(getPaymentTypes(), u"RestaurantProvider getPaymentTypes"_s);
-    fireAndForget(getPromoNames(), u"RestaurantProvider getPromoNames"_s);
-    fireAndForget(getMenu(), u"RestaurantProvider getMenu"_s);
-    fireAndForget(getStations(), u"RestaurantProvider getStations"_s);
+    start(&RestaurantProvider::getRestaurant, u"getRestaurant");
+    start(&RestaurantProvider::getTables, u"getTables");
+    start(&RestaurantProvider::getPosConfig, u"getPosConfig");
+    start(&RestaurantProvider::getDeliveryConfig, u"getDeliveryConfig");
+    start(&RestaurantProvider::getReceiptConfig, u"getReceiptConfig");
+    start(&RestaurantProvider::getLoyaltyConfig, u"getLoyaltyConfig");
+    start(&RestaurantProvider::getOrderTypes, u"getOrderTypes");
+    start(&RestaurantProvider::getWaiters, u"getWaiters");
+    start(&RestaurantProvider::getClientGroups, u"getClientGroups");
+    start(&RestaurantProvider::getPaymentTypes, u"getPaymentTypes");
+    start(&RestaurantProvider::getPromoNames, u"getPromoNames");
+    start(&RestaurantProvider::getMenu, u"getMenu");
+    start(&RestaurantProvider::getStations, u"getStations");
     if (withParams)
-        fireAndForget(withoutResult(getParams()), u"RestaurantProvider getParams"_s);
+        start(&RestaurantProvider::loadParams, u"getParams");
 }
 
 // --- loaders ---------------------------------------------------------------------
@@ -612,101 +612,109 @@ QCoro::Task<> RestaurantProvider::getAppDirectory()
 
 // --- lazy getters ------------------------------------------------------------------
 
+void RestaurantProvider::start(Loader loader, QStringView name)
+{
+    fireAndForget((this->*loader)(), u"RestaurantProvider "_s + name.toString());
+}
+
+template <class V>
+const V &RestaurantProvider::lazily(
+    const V &value, bool empty, const LoadSlot &slot, Loader loader, QStringView name)
+{
+    if (empty && slot.state == PropertyState::none)
+        start(loader, name);
+    return value;
+}
+
+QCoro::Task<> RestaurantProvider::loadParams()
+{
+    return withoutResult(getParams());
+}
+
+QCoro::Task<> RestaurantProvider::loadPrinters()
+{
+    return withoutResult(getPrinterConfig());
+}
+
 const std::optional<PosConfig> &RestaurantProvider::posConfig()
 {
-    if (!_posConfig && _posConfigLoad.state == PropertyState::none)
-        fireAndForget(getPosConfig(), u"RestaurantProvider getPosConfig"_s);
-    return _posConfig;
+    return lazily(
+        _posConfig, !_posConfig, _posConfigLoad, &RestaurantProvider::getPosConfig, u"getPosConfig");
 }
 
 const std::optional<PosDeliveryConfig> &RestaurantProvider::deliveryConfig()
 {
-    if (!_deliveryConfig && _deliveryConfigLoad.state == PropertyState::none)
-        fireAndForget(getDeliveryConfig(), u"RestaurantProvider getDeliveryConfig"_s);
-    return _deliveryConfig;
+    return lazily(_deliveryConfig, !_deliveryConfig, _deliveryConfigLoad,
+        &RestaurantProvider::getDeliveryConfig, u"getDeliveryConfig");
 }
 
 const std::optional<PosReceiptConfig> &RestaurantProvider::receiptConfig()
 {
-    if (!_receiptConfig && _receiptConfigLoad.state == PropertyState::none)
-        fireAndForget(getReceiptConfig(), u"RestaurantProvider getReceiptConfig"_s);
-    return _receiptConfig;
+    return lazily(_receiptConfig, !_receiptConfig, _receiptConfigLoad, &RestaurantProvider::getReceiptConfig,
+        u"getReceiptConfig");
 }
 
 const std::optional<PosLoyaltyConfig> &RestaurantProvider::loyaltyConfig()
 {
-    if (!_loyaltyConfig && _loyaltyConfigLoad.state == PropertyState::none)
-        fireAndForget(getLoyaltyConfig(), u"RestaurantProvider getLoyaltyConfig"_s);
-    return _loyaltyConfig;
+    return lazily(_loyaltyConfig, !_loyaltyConfig, _loyaltyConfigLoad, &RestaurantProvider::getLoyaltyConfig,
+        u"getLoyaltyConfig");
 }
 
 const QHash<QString, QList<PosMenu>> &RestaurantProvider::menu()
 {
-    if (_menu.isEmpty() && _menuLoad.state == PropertyState::none)
-        fireAndForget(getMenu(), u"RestaurantProvider getMenu"_s);
-    return _menu;
+    return lazily(_menu, _menu.isEmpty(), _menuLoad, &RestaurantProvider::getMenu, u"getMenu");
 }
 
 const QMap<qint64, PosClientGroup> &RestaurantProvider::clientGroups()
 {
-    if (_clientGroups.isEmpty() && _clientGroupsLoad.state == PropertyState::none)
-        fireAndForget(getClientGroups(), u"RestaurantProvider getClientGroups"_s);
-    return _clientGroups;
+    return lazily(_clientGroups, _clientGroups.isEmpty(), _clientGroupsLoad,
+        &RestaurantProvider::getClientGroups, u"getClientGroups");
 }
 
 const QMap<PosPaymentMethod, PosPaymentType> &RestaurantProvider::paymentTypes()
 {
-    if (_paymentTypes.isEmpty() && _paymentTypesLoad.state == PropertyState::none)
-        fireAndForget(getPaymentTypes(), u"RestaurantProvider getPaymentTypes"_s);
-    return _paymentTypes;
+    return lazily(_paymentTypes, _paymentTypes.isEmpty(), _paymentTypesLoad,
+        &RestaurantProvider::getPaymentTypes, u"getPaymentTypes");
 }
 
 const QMap<qint64, QString> &RestaurantProvider::promoNames()
 {
-    if (_promoNames.isEmpty() && _promoNamesLoad.state == PropertyState::none)
-        fireAndForget(getPromoNames(), u"RestaurantProvider getPromoNames"_s);
-    return _promoNames;
+    return lazily(_promoNames, _promoNames.isEmpty(), _promoNamesLoad, &RestaurantProvider::getPromoNames,
+        u"getPromoNames");
 }
 
 const QMap<QString, PosParams> &RestaurantProvider::params()
 {
-    if (_params.isEmpty() && _paramsLoad.state == PropertyState::none)
-        fireAndForget(withoutResult(getParams()), u"RestaurantProvider getParams"_s);
-    return _params;
+    return lazily(_params, _params.isEmpty(), _paramsLoad, &RestaurantProvider::loadParams, u"getParams");
 }
 
 const QList<PosUser> &RestaurantProvider::waiters()
 {
-    if (_waiters.isEmpty() && _waitersLoad.state == PropertyState::none)
-        fireAndForget(getWaiters(), u"RestaurantProvider getWaiters"_s);
-    return _waiters;
+    return lazily(_waiters, _waiters.isEmpty(), _waitersLoad, &RestaurantProvider::getWaiters, u"getWaiters");
 }
 
 const QList<PosOrderType> &RestaurantProvider::orderTypes()
 {
-    if (_orderTypes.isEmpty() && _orderTypesLoad.state == PropertyState::none)
-        fireAndForget(getOrderTypes(), u"RestaurantProvider getOrderTypes"_s);
-    return _orderTypes;
+    return lazily(_orderTypes, _orderTypes.isEmpty(), _orderTypesLoad, &RestaurantProvider::getOrderTypes,
+        u"getOrderTypes");
 }
 
 const QList<PosStation> &RestaurantProvider::stations()
 {
-    if (_stations.isEmpty() && _stationsLoad.state == PropertyState::none)
-        fireAndForget(getStations(), u"RestaurantProvider getStations"_s);
-    return _stations;
+    return lazily(
+        _stations, _stations.isEmpty(), _stationsLoad, &RestaurantProvider::getStations, u"getStations");
 }
 
 const QList<PrinterSettings> &RestaurantProvider::printers()
 {
-    if (_printers.isEmpty() && _printersLoad.state == PropertyState::none)
-        fireAndForget(withoutResult(getPrinterConfig()), u"RestaurantProvider getPrinterConfig"_s);
-    return _printers;
+    return lazily(_printers, _printers.isEmpty(), _printersLoad, &RestaurantProvider::loadPrinters,
+        u"getPrinterConfig");
 }
 
 const std::optional<QString> &RestaurantProvider::appDir()
 {
     if (!_appDir)
-        fireAndForget(getAppDirectory(), u"RestaurantProvider getAppDirectory"_s);
+        start(&RestaurantProvider::getAppDirectory, u"getAppDirectory");
     return _appDir;
 }
 

@@ -253,6 +253,15 @@ private:
     QCoro::Task<> loadRows(
         LoadSlot &slot, QString table, QString where, QString order, Parse parse, Assign assign);
 
+    using Loader = QCoro::Task<> (RestaurantProvider::*)();
+    // Starts a loader without awaiting it; a failure is logged under `name`.
+    void start(Loader loader, QStringView name);
+    // A lazy getter: starts the loader when nothing is held and the property
+    // was not loaded since the last reset.
+    template <class V>
+    const V &lazily(const V &value, bool empty, const LoadSlot &slot, Loader loader, QStringView name);
+    QCoro::Task<> loadParams();
+    QCoro::Task<> loadPrinters();
     void startLoaders(bool withParams);
     void notify();
     QString sessionForLog() const;
