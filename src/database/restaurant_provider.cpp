@@ -28,6 +28,16 @@ namespace {
 
 const QString kByRestaurant = u"restaurant_id = ?"_s;
 
+// A selection whose one "?" takes the restaurant id.
+DbQuery byRestaurant(const QString &where, const QString &restaurantId, const QString &order = {})
+{
+    DbQuery options;
+    options.where = where;
+    options.whereArgs = {restaurantId};
+    options.order = order;
+    return options;
+}
+
 template <class T> QList<T> readAll(const QList<Row> &rows)
 {
     QList<T> out;
@@ -94,6 +104,20 @@ void RestaurantProvider::finishLoad(const LoadRun &run)
         run.slot->state = PropertyState::done;
 }
 
+bool RestaurantProvider::claim(const LoadRun &run)
+{
+    if (mayStore(run))
+        return true;
+    abandonLoad(run);
+    return false;
+}
+
+void RestaurantProvider::stored(const LoadRun &run)
+{
+    finishLoad(run);
+    notify();
+}
+
 void RestaurantProvider::abandonLoad(const LoadRun &run)
 {
     // Only the latest run speaks for the state; an earlier one that fails or
@@ -111,23 +135,16 @@ QCoro::Task<> RestaurantProvider::loadRows(
         co_return;
     QPointer<RestaurantProvider> self(this);
     try {
-        DbQuery options;
-        options.where = where;
-        if (!where.isEmpty())
-            options.whereArgs = {*run->restaurantId};
-        options.order = order;
+        DbQuery options = byRestaurant(where, *run->restaurantId, order);
+        if (where.isEmpty())
+            options.whereArgs.clear();
         QCoro::Task<QList<Row>> reading = DB::query(table, options);
         const QList<Row> rows = co_await std::move(reading);
         auto value = parse(rows);
-        if (!self)
+        if (!self || !claim(*run))
             co_return;
-        if (!mayStore(*run)) {
-            abandonLoad(*run);
-            co_return;
-        }
         assign(std::move(value));
-        finishLoad(*run);
-        notify();
+        stored(*run);
     } catch (...) {
         if (self)
             abandonLoad(*run);
@@ -269,25 +286,24 @@ QCoro::Task<> RestaurantProvider::getRestaurant()
         co_return;
     QPointer<RestaurantProvider> self(this);
     try {
-        DbQuery options;
-        options.where = u"id = ?"_s;
-        options.whereArgs = {*run->restaurantId};
+        const DbQuery options = byRestaurant(u"id = ?"_s, *run->restaurantId);
         QCoro::Task<QList<Row>> reading = DB::query(u"pos_restaurant"_s, options);
         const QList<Row> rows = co_await std::move(reading);
         std::optional<PosRestaurant> restaurant = readFirst<PosRestaurant>(rows);
         if (!self)
             co_return;
-        if (!restaurant || !mayStore(*run)) {
-            // A missing row keeps the previous restaurant and its values.
+        // A missing row keeps the previous restaurant and its values.
+        if (!restaurant) {
             abandonLoad(*run);
             co_return;
         }
+        if (!claim(*run))
+            co_return;
         _restaurant = std::move(restaurant);
         _serviceCharge = _restaurant->serviceCharge;
         emit appLanguage(_restaurant->languageApp);
         _lang = _restaurant->languageApp;
-        finishLoad(*run);
-        notify();
+        stored(*run);
     } catch (...) {
         if (self)
             abandonLoad(*run);
@@ -303,16 +319,12 @@ QCoro::Task<> RestaurantProvider::getTables()
         co_return;
     QPointer<RestaurantProvider> self(this);
     try {
-        DbQuery tableOptions;
-        tableOptions.where = kByRestaurant;
-        tableOptions.whereArgs = {*run->restaurantId};
-        tableOptions.order = u"area_id ASC, num ASC"_s;
+        const DbQuery tableOptions
+            = byRestaurant(kByRestaurant, *run->restaurantId, u"area_id ASC, num ASC"_s);
         QCoro::Task<QList<Row>> readingTables = DB::query(u"pos_table"_s, tableOptions);
         const QList<Row> tableRows = co_await std::move(readingTables);
 
-        DbQuery areaOptions;
-        areaOptions.where = kByRestaurant;
-        areaOptions.whereArgs = {*run->restaurantId};
+        const DbQuery areaOptions = byRestaurant(kByRestaurant, *run->restaurantId);
         QCoro::Task<QList<Row>> readingAreas = DB::query(u"pos_area"_s, areaOptions);
         const QList<Row> areaRows = co_await std::move(readingAreas);
 
@@ -324,17 +336,12 @@ QCoro::Task<> RestaurantProvider::getTables()
         for (const PosArea &area : readAll<PosArea>(areaRows))
             areaMap.insert(area.id, area);
 
-        if (!self)
+        if (!self || !claim(*run))
             co_return;
-        if (!mayStore(*run)) {
-            abandonLoad(*run);
-            co_return;
-        }
         _tables = tables;
         _tableMap = std::move(tableMap);
         _areaMap = std::move(areaMap);
-        finishLoad(*run);
-        notify();
+        stored(*run);
     } catch (...) {
         if (self)
             abandonLoad(*run);
@@ -452,10 +459,7 @@ QCoro::Task<> RestaurantProvider::getMenu()
         co_return;
     QPointer<RestaurantProvider> self(this);
     try {
-        DbQuery menuOptions;
-        menuOptions.where = kByRestaurant;
-        menuOptions.whereArgs = {*run->restaurantId};
-        menuOptions.order = u"num ASC"_s;
+        const DbQuery menuOptions = byRestaurant(kByRestaurant, *run->restaurantId, u"num ASC"_s);
         QCoro::Task<QList<Row>> readingMenu = DB::query(u"pos_menu"_s, menuOptions);
         const QList<Row> menuRows = co_await std::move(readingMenu);
 
@@ -479,10 +483,7 @@ QCoro::Task<> RestaurantProvider::getMenu()
             }
         }
 
-        DbQuery filterOptions;
-        filterOptions.where = kByRestaurant;
-        filterOptions.whereArgs = {*run->restaurantId};
-        filterOptions.order = u"num ASC"_s;
+        const DbQuery filterOptions = byRestaurant(kByRestaurant, *run->restaurantId, u"num ASC"_s);
         QCoro::Task<QList<Row>> readingFilters = DB::query(u"pos_menu_filter"_s, filterOptions);
         const QList<Row> filterRows = co_await std::move(readingFilters);
         const QList<PosMenuFilter> filters = readAll<PosMenuFilter>(filterRows);
@@ -505,12 +506,8 @@ QCoro::Task<> RestaurantProvider::getMenu()
                 dictionary.insert(category.id, category);
         }
 
-        if (!self)
+        if (!self || !claim(*run))
             co_return;
-        if (!mayStore(*run)) {
-            abandonLoad(*run);
-            co_return;
-        }
         _menu = std::move(menu);
         _menuMap = std::move(menuMap);
         _categoryStations = std::move(categoryStations);
@@ -520,8 +517,7 @@ QCoro::Task<> RestaurantProvider::getMenu()
         else if (_filterId == 0)
             _filterId = filters.first().id;
         _dictionaryCategories = std::move(dictionary);
-        finishLoad(*run);
-        notify();
+        stored(*run);
     } catch (...) {
         if (self)
             abandonLoad(*run);
@@ -539,9 +535,8 @@ QCoro::Task<QMap<QString, PosParams>> RestaurantProvider::getParams(bool forced)
         co_return std::as_const(_params);
     QPointer<RestaurantProvider> self(this);
     try {
-        DbQuery options;
-        options.where = u"restaurant_id = ? OR restaurant_id = ''"_s;
-        options.whereArgs = {*run->restaurantId};
+        const DbQuery options
+            = byRestaurant(u"restaurant_id = ? OR restaurant_id = ''"_s, *run->restaurantId);
         QCoro::Task<QList<Row>> reading = DB::query(u"pos_params"_s, options);
         const QList<Row> rows = co_await std::move(reading);
         QMap<QString, PosParams> params;
@@ -549,13 +544,10 @@ QCoro::Task<QMap<QString, PosParams>> RestaurantProvider::getParams(bool forced)
             params.insert(row.value(u"name"_s).toString(), PosParams::fromJsonDB(row));
         if (!self)
             co_return params;
-        if (!mayStore(*run)) {
-            abandonLoad(*run);
-            co_return std::as_const(_params);
+        if (claim(*run)) {
+            _params = std::move(params);
+            stored(*run);
         }
-        _params = std::move(params);
-        finishLoad(*run);
-        notify();
         co_return std::as_const(_params);
     } catch (...) {
         if (self)
@@ -579,13 +571,10 @@ QCoro::Task<QList<PrinterSettings>> RestaurantProvider::getPrinterConfig(bool fo
         QList<PrinterSettings> printers = readAll<PrinterSettings>(rows);
         if (!self)
             co_return printers;
-        if (!mayStore(run)) {
-            abandonLoad(run);
-            co_return std::as_const(_printers);
+        if (claim(run)) {
+            _printers = std::move(printers);
+            stored(run);
         }
-        _printers = std::move(printers);
-        finishLoad(run);
-        notify();
         co_return std::as_const(_printers);
     } catch (...) {
         if (self)
@@ -819,9 +808,7 @@ QCoro::Task<std::optional<PosMenu>> RestaurantProvider::searchMenuByPlu(
 
 QCoro::Task<QList<PosTable>> RestaurantProvider::getTableList(QString restaurantId, QString areaId)
 {
-    DbQuery options;
-    options.where = kByRestaurant;
-    options.whereArgs = {restaurantId};
+    DbQuery options = byRestaurant(kByRestaurant, restaurantId);
     if (!areaId.isEmpty()) {
         options.where += u" AND area_id = ?"_s;
         options.whereArgs.append(areaId);
@@ -835,9 +822,7 @@ QCoro::Task<QList<PosTable>> RestaurantProvider::getTableList(QString restaurant
 QCoro::Task<QList<PosArea>> RestaurantProvider::getAreaList(QString restaurantId)
 {
     logd(u"RestaurantProvider getAreaList"_s);
-    DbQuery options;
-    options.where = kByRestaurant;
-    options.whereArgs = {restaurantId};
+    const DbQuery options = byRestaurant(kByRestaurant, restaurantId);
     QCoro::Task<QList<Row>> reading = DB::query(u"pos_area"_s, options);
     const QList<Row> rows = co_await std::move(reading);
     co_return readAll<PosArea>(rows);

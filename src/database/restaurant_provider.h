@@ -246,6 +246,11 @@ private:
     bool mayStore(const LoadRun &run) const;
     static void finishLoad(const LoadRun &run);
     static void abandonLoad(const LoadRun &run);
+    // Whether the run may store its result; one that may not gives up its
+    // load state.
+    bool claim(const LoadRun &run);
+    // After a run has stored its result.
+    void stored(const LoadRun &run);
 
     // The common loader: one query by restaurant ("?" of `where` takes the
     // session's restaurant id), read by `parse`, stored by `assign`.
