@@ -10,10 +10,10 @@ namespace {
 
 // One printer a word: "<id>:<on|off>:<kitchen|plain>[:drawer]:<stations joined by +>",
 // e.g. "1:on:kitchen:1+2".
-QList<PrinterSettings> printers(const QString &spec)
+QList<PrinterSettings> printers(const QString &text)
 {
     QList<PrinterSettings> out;
-    for (const QString &word : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList parts = word.split(u':');
         PrinterSettings printer;
         printer.id = parts.at(0).toLongLong();
