@@ -1,5 +1,7 @@
 #include "database/restaurant_provider.h"
 
+#include "network/table_api.h"
+
 #include "database/db.h"
 #include "database/menu_search.h"
 #include "database/printer_routing.h"
@@ -67,8 +69,32 @@ template <class T> QCoro::Task<> withoutResult(QCoro::Task<T> task)
 } // namespace
 
 RestaurantProvider::RestaurantProvider(QObject *parent)
-    : QObject(parent)
+    : RestaurantProvider(Clock::system(), parent)
 { }
+
+RestaurantProvider::RestaurantProvider(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , _tableSource(&TableApi::listTables)
+{
+    const auto session = [this] { return _session; };
+    _shifts = std::make_unique<ShiftStore>(StoreContext(session, clock));
+    _reservations = std::make_unique<ReservationStore>(
+        StoreContext(session, clock), [this] { return _restaurant; });
+    // Reservation writes are announced on the provider's own stream.
+    connect(_reservations.get(), &ReservationStore::reservationsUpdated, this,
+        &RestaurantProvider::reservationsUpdated);
+    _reports = std::make_unique<ReportStore>(StoreContext(session, clock), [this] {
+        ReportStore::Cache cache;
+        cache.restaurant = _restaurant;
+        cache.serviceCharge = serviceCharge();
+        cache.deliveryConfig = _deliveryConfig;
+        cache.paymentTypes = _paymentTypes;
+        cache.menuFilters = _menuFilters;
+        cache.topCategories = _menu.value(kMenuRoot.toString());
+        cache.menuMap = menuMap();
+        return cache;
+    });
+}
 
 RestaurantProvider::~RestaurantProvider() = default;
 

@@ -1,5 +1,13 @@
 #pragma once
 
+#include "database/customer_store.h"
+#include "database/report_store.h"
+#include "database/reservation_store.h"
+#include "database/shift_store.h"
+#include "helpers/clock.h"
+
+#include <memory>
+
 #include "models/api/table_info.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_area.h"
@@ -81,6 +89,8 @@ public:
     static constexpr QStringView kMenuRoot {kZeroUuid};
 
     explicit RestaurantProvider(QObject *parent = nullptr);
+    // `clock` gives "now" to the store operations; it must outlive the provider.
+    explicit RestaurantProvider(const Clock &clock, QObject *parent = nullptr);
     ~RestaurantProvider() override;
 
     // --- inputs -------------------------------------------------------------
@@ -201,6 +211,14 @@ public:
     QCoro::Task<QMap<QString, TableInfo>> loadTablesApi();
     void setTableSource(TableSource source);
 
+    // --- store operations (shifts and cash movements, reservations,
+    // customers, reports), all for the current session -----------------------
+
+    ShiftStore &shifts() { return *_shifts; }
+    ReservationStore &reservations() { return *_reservations; }
+    CustomerStore &customers() { return _customers; }
+    ReportStore &reports() { return *_reports; }
+
     // --- device parameters and printer configurations -------------------------
 
     QCoro::Task<std::optional<PosParams>> saveParam(PosParams param);
@@ -312,6 +330,11 @@ private:
     QMap<QString, PosParams> _params;
     LoadSlot _stationsLoad;
     QList<PosStation> _stations;
+
+    std::unique_ptr<ShiftStore> _shifts;
+    std::unique_ptr<ReservationStore> _reservations;
+    CustomerStore _customers;
+    std::unique_ptr<ReportStore> _reports;
 
     // Class-wide.
     static QHash<QString, PosMenu> _menuMap;

@@ -4,6 +4,7 @@
 // writes the synchronisation engine calls.
 #include "database/db.h"
 #include "database/restaurant_provider.h"
+#include "helpers/exceptions.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "test_db_env.h"
@@ -535,6 +536,29 @@ private slots:
         QCOMPARE(path.has_value(), accepted);
         if (accepted)
             QCOMPARE(*path, QDir(*p.appDir()).filePath(name));
+    }
+
+    // ---- the store operations work for the provider's session
+
+    void storesFollowTheProvidersSession()
+    {
+        RestaurantProvider &p = *_provider;
+        QSignalSpy announced(&p, &RestaurantProvider::reservationsUpdated);
+        PosReservation reservation;
+        reservation.status = ReservationStatus::isNew; // a new one: no ids yet
+
+        try {
+            runTask(p.reservations().saveReservation(reservation));
+            QFAIL("a reservation was written without a session");
+        } catch (const HandledException &e) {
+            QCOMPARE(e.code, u"session_expired"_s);
+        }
+        QCOMPARE(announced.size(), 0);
+
+        p.setSession(sessionFor(u"r1"_s));
+        const PosReservation saved = runTask(p.reservations().saveReservation(reservation));
+        QCOMPARE(saved.restaurantId, u"r1"_s);
+        QCOMPARE(announced.size(), 1);
     }
 };
 
