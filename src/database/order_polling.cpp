@@ -2,8 +2,10 @@
 
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/model_error.h"
 #include "models/pos_enums.h"
 #include "network/network.h"
+#include "network/network_exception_msg.h"
 #include "network/order_api.h"
 #include "network/table_api.h"
 
@@ -15,7 +17,21 @@ namespace {
 
 constexpr qint64 kPickUp = 1;
 constexpr qint64 kDelivery = 2;
-const QString kNoInternet = u"No internet exception"_s;
+// The network reports a missing connection with code -1; the older wording
+// of the message is accepted as well.
+bool isNoInternet(const NetworkException &e)
+{
+    return e.message == NetworkExceptionMsg::noInternetException.message
+        || e.message == u"No internet exception"_s;
+}
+
+// An answer that could not be read is a failed poll like any other, so the
+// screens show it and the next forced poll recovers.
+NetworkException unreadable(const std::exception &e)
+{
+    return NetworkException(NetworkExceptionMsg::commonError.code, QString::fromUtf8(e.what()),
+        NetworkExceptionMsg::commonError.message);
+}
 
 } // namespace
 
@@ -181,12 +197,18 @@ QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
             emit changed();
         }
     } catch (const NetworkException &e) {
-        if (e.message == kNoInternet) {
+        if (isNoInternet(e)) {
             _hooks.setOnline(false);
             co_return;
         }
         _lastApiError = e;
         emit apiError(e);
+        co_return;
+    } catch (const ModelError &e) {
+        loge(u"SyncProvider loadOrdersApi error"_s, e);
+        _lastApiError = unreadable(e);
+        _apiLoading = false;
+        emit apiError(_lastApiError);
         co_return;
     }
 
@@ -219,13 +241,18 @@ QCoro::Task<> OrderPolling::loadOrdersCourierApi(bool force)
         _apiLoading = false;
         emit changed();
     } catch (const NetworkException &e) {
-        if (e.message == kNoInternet) {
+        if (isNoInternet(e)) {
             _hooks.setOnline(false);
             co_return;
         }
         _lastApiError = e;
         _apiLoading = false;
         emit apiError(e);
+    } catch (const ModelError &e) {
+        loge(u"SyncProvider loadOrdersCourierApi error"_s, e);
+        _lastApiError = unreadable(e);
+        _apiLoading = false;
+        emit apiError(_lastApiError);
     }
 }
 

@@ -1,6 +1,7 @@
 // Online and courier order polling: which role polls, the merge of the
 // server's answer into the online lists, the alert, and failures.
 #include "database/order_polling.h"
+#include "models/helpers/model_error.h"
 #include "store_fixture.h"
 
 #include <QSignalSpy>
@@ -48,6 +49,7 @@ struct FakeSide
     int tableCalls = 0;
     OrderFullList answer;
     std::optional<NetworkException> failure;
+    bool unreadable = false;
 
     OrderPolling::Hooks hooks()
     {
@@ -64,6 +66,8 @@ struct FakeSide
             ++orderCalls;
             if (failure)
                 throw *failure;
+            if (unreadable)
+                throw ModelError(u"items: expected an array"_s);
             OrderFullList copy = answer; // co_return of a member would move from it
             co_return copy;
         };
@@ -71,6 +75,8 @@ struct FakeSide
             ++courierCalls;
             if (failure)
                 throw *failure;
+            if (unreadable)
+                throw ModelError(u"items: expected an array"_s);
             OrderFullList copy = answer; // co_return of a member would move from it
             co_return copy;
         };
@@ -276,16 +282,48 @@ private slots:
         QVERIFY(!published.last());
     }
 
+    void noInternetOnlyGoesOffline_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("network's key") << u"no_internet_exception"_s;
+        QTest::newRow("plain wording") << u"No internet exception"_s;
+    }
     void noInternetOnlyGoesOffline()
     {
+        QFETCH(QString, message);
         QSignalSpy errors(polling.get(), &OrderPolling::apiError);
-        side.failure = NetworkException(500, {}, u"No internet exception"_s);
+        side.failure = NetworkException(-1, {}, message);
         poll();
         QVERIFY(!side.online);
         QVERIFY(!polling->lastApiError());
         QCOMPARE(errors.size(), 1); // only the start's clearing
         poll(true);
         QCOMPARE(side.orderCalls, 1); // offline: skipped
+        QVERIFY(!polling->apiLoading());
+    }
+
+    void unreadableAnswerIsAPollError()
+    {
+        QList<std::optional<NetworkException>> published;
+        connect(polling.get(), &OrderPolling::apiError, this,
+            [&published](const std::optional<NetworkException> &e) { published << e; });
+        side.unreadable = true;
+        poll();
+        QVERIFY(!polling->apiLoading());
+        QVERIFY(polling->lastApiError());
+        QVERIFY(published.last());
+        QCOMPARE(published.last()->message, u"common_error"_s);
+
+        side.unreadable = false;
+        side.answer.items = {serverOrder(u"a"_s, {})};
+        poll(true);
+        QVERIFY(!polling->lastApiError());
+        QCOMPARE(polling->apiOrders().size(), 1);
+
+        make(Role::courier);
+        side.unreadable = true;
+        runTask(polling->loadOrdersCourierApi(true));
+        QVERIFY(polling->lastApiError());
         QVERIFY(!polling->apiLoading());
     }
 
