@@ -2,6 +2,7 @@
 // server's answer into the online lists, the alert, and failures.
 #include "database/order_polling.h"
 #include "models/helpers/model_error.h"
+#include "standin_hosts.h"
 #include "store_fixture.h"
 
 #include <QSignalSpy>
@@ -12,6 +13,9 @@ using namespace quelby::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kTableT1 = u"7a000000-0000-4000-8000-001000000001"_s;
 
 OrderOut serverOrder(
     const QString &id, const QString &table, qint64 status = 0, qint64 type = 0, bool copy = false)
@@ -324,6 +328,43 @@ private slots:
         side.unreadable = true;
         runTask(polling->loadOrdersCourierApi(true));
         QVERIFY(polling->lastApiError());
+        QVERIFY(!polling->apiLoading());
+    }
+
+    void pollsTheServer_data()
+    {
+        QTest::addColumn<std::optional<standin::Fault>>("fault");
+        QTest::newRow("good answer") << std::optional<standin::Fault> {};
+        QTest::newRow("server error") << std::optional(standin::Fault::answer(500, "oops"));
+        QTest::newRow("broken json") << std::optional(standin::Fault::broken());
+        QTest::newRow("wrong shape") << std::optional(
+            standin::Fault::jsonAnswer(QJsonObject {{u"items"_s, u"x"_s}}));
+    }
+    void pollsTheServer()
+    {
+        QFETCH(std::optional<standin::Fault>, fault);
+        StandinHosts hosts;
+        hosts.signIn();
+        fx->session->restaurantId = kCasa;
+        OrderPolling::Hooks hooks = OrderPolling::Hooks::network();
+        hooks.hasRestaurant = [] { return true; };
+        hooks.isOnline = [] { return true; };
+        hooks.setOnline = [](bool) {};
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        if (fault)
+            hosts.balancer().setFault(u"/api/list-orders"_s, fault->once());
+
+        poll();
+        if (fault) {
+            QVERIFY(polling->lastApiError());
+            QVERIFY(polling->apiOrders().isEmpty());
+        }
+        poll(true); // a forced poll recovers
+        QVERIFY(!polling->lastApiError());
+        QCOMPARE(polling->apiOrders().size(), 5);
+        QCOMPARE(polling->apiOrders().first().tableId, kTableT1);
+        QCOMPARE(polling->apiOrders().first().title, u"T1"_s);
+        QCOMPARE(polling->usersQueue().size(), 2);
         QVERIFY(!polling->apiLoading());
     }
 
