@@ -3,6 +3,7 @@
 #include "database/print_task_queue.h"
 #include "models/helpers/print_task.h"
 #include "models/helpers/print_task_report.h"
+#include "standin_hosts.h"
 #include "store_fixture.h"
 
 #include <QSignalSpy>
@@ -265,6 +266,48 @@ private slots:
         server.online = false;
         QVERIFY_THROWS_EXCEPTION(
             std::exception, runTask(queue->getOrderTbai({}, u"o1"_s, std::nullopt, true)));
+    }
+
+    void receiptGetsItsIdentifierFromTheServer_data()
+    {
+        QTest::addColumn<QString>("restaurant");
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("restaurant with TicketBAI") << u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s << true;
+        QTest::newRow("restaurant without") << u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s << false;
+    }
+    void receiptGetsItsIdentifierFromTheServer()
+    {
+        QFETCH(QString, restaurant);
+        QFETCH(bool, registered);
+        StandinHosts hosts;
+        hosts.signIn();
+        fx->session->restaurantId = restaurant;
+        PrintTaskQueue::Backend backend = PrintTaskQueue::Backend::network();
+        backend.checkOnline = []() -> QCoro::Task<bool> { co_return true; }; // no name look-ups from tests
+        queue = std::make_unique<PrintTaskQueue>(fx->context(), std::chrono::hours(1), backend);
+        connect(queue.get(), &PrintTaskQueue::printTask, this,
+            [this](const PrintTaskPtr &task) { handed.append(task); });
+        StoreFixture::insert(u"pos_order"_s, paidOrder(u"local-7"_s).toJsonDB());
+
+        auto r = receipt(u"local-7"_s);
+        queue->addOrderToPrint(r);
+        if (registered) {
+            QTRY_VERIFY(!r->order->tbaiId.isEmpty());
+            QVERIFY(r->order->tbaiId.startsWith(u"TBAI-"_s));
+            pass();
+            QCOMPARE(handed.size(), 1);
+            QVERIFY(r->error.isEmpty());
+            QCOMPARE(
+                StoreFixture::rows(u"pos_order"_s).first().value(u"tbai_id"_s).toString(), r->order->tbaiId);
+        } else {
+            QTRY_COMPARE(r->attempts, qint64(1));
+            for (int n = 2; n <= 11; ++n)
+                pass();
+            QVERIFY(handed.isEmpty()); // the server answered, without an identifier
+            pass();
+            QCOMPARE(handed.size(), 1);
+            QCOMPARE(r->error, u"no_tbai"_s);
+        }
     }
 
     void printDoneForAGoneTaskOnlyClearsPrinting()
