@@ -1,5 +1,6 @@
 // The print-task queue: order of hand-out, the TicketBAI hold-back, printDone
 // and the queue's timer.
+#include "console_capture.h"
 #include "database/print_task_queue.h"
 #include "models/helpers/print_task.h"
 #include "models/helpers/print_task_report.h"
@@ -256,6 +257,23 @@ private slots:
         QCOMPARE(row.value(u"tbai_id"_s).toString(), u"NEW"_s);
         QCOMPARE(row.value(u"extended_tba"_s).toInt(), 1);
         QVERIFY(server.lastRequest->extendedTba);
+    }
+
+    void logLinesLeaveOutTheCustomersFiscalData()
+    {
+        if (!ConsoleCapture::available())
+            QSKIP("debug lines are printed only in development builds");
+        ConsoleCapture console;
+        FiscalData fiscal;
+        fiscal.nif = u"B99887766"_s;
+        fiscal.name = u"Basoa Jatetxea"_s;
+        server.tbaiId = u"T-1"_s;
+        QVERIFY(runTask(queue->getOrderTbai({}, u"o1"_s, fiscal, true)));
+        QVERIFY(server.lastRequest->fiscalData == fiscal); // sent, but not logged
+        const QString text = console.text();
+        QCOMPARE(console.count(u"SyncProvider getOrderTbai request: "_s), 1);
+        QVERIFY(!text.contains(u"B99887766"_s));
+        QVERIFY(!text.contains(u"Basoa"_s));
     }
 
     void extendedRequestFailsWithoutIdentifier()
