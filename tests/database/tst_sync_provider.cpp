@@ -1,0 +1,315 @@
+// The synchronisation engine against the stand-in server: the upload of the
+// records not yet sent and the merge of the answer, two terminals of one
+// restaurant, orders being edited while an answer is in flight, the settings
+// download the server asks for, and the log upload.
+#include "database/db.h"
+#include "database/sync_provider.h"
+#include "fake_clock.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/uuid_gen.h"
+#include "network/gzip.h"
+#include "network/network.h"
+#include "run_task.h"
+#include "standin_hosts.h"
+#include "test_db_env.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kOrdersPath = u"/pos/sync-pos-orders/"_s + kRestaurant;
+const QString kToken = u"sync-token"_s;
+// Timers never fire within a test: every run is started by the test.
+constexpr int kNoTimerMs = 3'600'000;
+
+QList<Row> rows(const QString &table, const QString &where = {}, const QVariantList &args = {})
+{
+    return runTask(DB::query(table, {.where = where, .whereArgs = args, .order = u"rowid"_s}));
+}
+
+QJsonObject body(const standin::RecordedRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+// One terminal: its own database and a provider signed in on it.
+struct Terminal
+{
+    TestDbEnv env;
+    FakeClock clock {QDateTime::currentDateTimeUtc()};
+    std::unique_ptr<SyncProvider> provider;
+
+    explicit Terminal(const QString &deviceId)
+    {
+        provider = std::make_unique<SyncProvider>(clock, kNoTimerMs);
+        PosSession s;
+        s.id = u"u-owner"_s;
+        s.roleId = Role::manager;
+        s.token = kToken;
+        s.expires = QDateTime::currentSecsSinceEpoch() + 86400;
+        s.restaurantId = kRestaurant;
+        s.deviceId = deviceId;
+        provider->setSession(s);
+    }
+
+    // Downloads the settings; the first orders synchronisation that follows
+    // (started by the restaurant) is awaited too.
+    void start()
+    {
+        QVERIFY(runTask(provider->syncSettings()));
+        QTRY_VERIFY(!provider->isSyncing() && provider->lastSync()
+            && provider->lastSync()->syncType == PosSync::kOrders);
+    }
+
+    bool sync() { return runTask(provider->syncOrders()); }
+};
+
+QString insertOrder(int lines, int splits, bool invoice)
+{
+    PosOrder order(newTimeUuid());
+    order.restaurantId = kRestaurant;
+    order.tableId = u"t1"_s;
+    order.comment = u"first"_s;
+    runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+    for (int i = 0; i < lines; ++i) {
+        PosOrderItem line(u"m1"_s, u"Line %1"_s.arg(i), 2.5, 1, 1);
+        line.localId = newTimeUuid();
+        line.orderId = order.id;
+        line.restaurantId = kRestaurant;
+        runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+    }
+    for (int i = 0; i < splits; ++i) {
+        PosOrderSplit split;
+        split.localId = newTimeUuid();
+        split.orderId = order.id;
+        split.restaurantId = kRestaurant;
+        runTask(DB::insert(u"pos_order_split"_s, split.toJsonDB()));
+    }
+    if (invoice) {
+        PosInvoice inv = PosInvoice::makeNew(kRestaurant, u"t1"_s, order.id, u"u-owner"_s, 1, u"2024-05-01 10:00:00"_s);
+        inv.amount = 5;
+        runTask(DB::insert(u"pos_invoice"_s, inv.toJsonDB()));
+        PosInvoiceItem item;
+        item.localId = newTimeUuid();
+        item.invoiceId = inv.id;
+        runTask(DB::insert(u"pos_invoice_item"_s, item.toJsonDB()));
+    }
+    return order.id;
+}
+
+} // namespace
+
+class TestSyncProvider : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StandinHosts> _hosts;
+
+    standin::StandinSync &server() { return _hosts->balancer().state().restaurants().sync(); }
+
+private slots:
+    void init()
+    {
+        _hosts = std::make_unique<StandinHosts>();
+        _hosts->signIn(kToken);
+        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+            co_return QList<QHostAddress> {QHostAddress::LocalHost};
+        });
+    }
+
+    void cleanup()
+    {
+        Network::setHostResolver({});
+        _hosts.reset();
+    }
+
+    void firstRunSendsNoMarkAndUnsentOrdersGoUpWhole()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const auto first = _hosts->balancer().requests(kOrdersPath);
+        QCOMPARE(first.size(), 1);
+        QVERIFY(body(first.first()).value(u"sync_date"_s).isNull());
+        const qint64 firstMark = a.provider->lastSync()->syncDate;
+
+        const QString orderId = insertOrder(2, 1, true);
+        QVERIFY(a.sync());
+
+        const QJsonObject sent = body(_hosts->balancer().requests(kOrdersPath).last());
+        QCOMPARE(sent.value(u"sync_date"_s).toString(), QString::number(firstMark));
+        QCOMPARE(sent.value(u"orders"_s).toArray().size(), 1);
+        QCOMPARE(sent.value(u"order_items"_s).toObject().value(orderId).toArray().size(), 2);
+        QCOMPARE(sent.value(u"order_splits"_s).toObject().value(orderId).toArray().size(), 1);
+        const QJsonArray invoices = sent.value(u"invoices"_s).toArray();
+        QCOMPARE(invoices.size(), 1);
+        QCOMPARE(invoices.first().toObject().value(u"invoice_items"_s).toArray().size(), 1);
+
+        // The answer's mark is on every merged row and in the saved record.
+        const qint64 mark = a.provider->lastSync()->syncDate;
+        QVERIFY(mark > firstMark);
+        QCOMPARE(rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first().value(u"sync_date"_s).toLongLong(), mark);
+        QCOMPARE(rows(u"pos_invoice"_s).first().value(u"sync_date"_s).toLongLong(), mark);
+        const QList<Row> lines = rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId});
+        QCOMPARE(lines.size(), 2);
+        for (const Row &line : lines)
+            QVERIFY(line.value(u"id"_s).toLongLong() > 0); // the server's ids came back
+        const QList<Row> marks = rows(u"pos_sync"_s, u"sync_type = 1"_s);
+        QCOMPARE(marks.last().value(u"sync_date"_s).toLongLong(), mark);
+
+        // Nothing left to send: the next upload carries no order.
+        QVERIFY(a.sync());
+        QVERIFY(body(_hosts->balancer().requests(kOrdersPath).last()).value(u"orders"_s).toArray().isEmpty());
+    }
+
+    void anOrderOfOneTerminalReachesTheOther()
+    {
+        QString orderId;
+        {
+            Terminal a(u"dev-a"_s);
+            a.start();
+            orderId = insertOrder(1, 0, false);
+            QVERIFY(a.sync());
+        }
+        Terminal b(u"dev-b"_s);
+        b.start();
+        if (rows(u"pos_order"_s, u"id = ?"_s, {orderId}).isEmpty())
+            QVERIFY(b.sync());
+        const QList<Row> orders = rows(u"pos_order"_s, u"id = ?"_s, {orderId});
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(orders.first().value(u"comment"_s).toString(), u"first"_s);
+        QCOMPARE(rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId}).size(), 1);
+        QVERIFY(server().record(kRestaurant, u"orders"_s, orderId));
+    }
+
+    void anOrderEditedWhileTheAnswerIsInFlightKeepsItsChange()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(1, 0, false);
+        const qsizetype before = _hosts->balancer().requests(kOrdersPath).size();
+        standin::Fault slow = standin::Fault::delay(800);
+        slow.times = 1;
+        _hosts->balancer().setFault(kOrdersPath, slow);
+
+        QCoro::Task<bool> running = a.provider->syncOrders();
+        QTRY_COMPARE(_hosts->balancer().requests(kOrdersPath).size(), before + 1);
+        // The order engine writes a change and marks the order meanwhile.
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET comment = ? WHERE id = ?"_s, {u"edited"_s, orderId}));
+        runTask(SyncProvider::skipOrder(orderId));
+        QVERIFY(runTask(std::move(running)));
+
+        const Row row = rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first();
+        QCOMPARE(row.value(u"comment"_s).toString(), u"edited"_s);
+        QCOMPARE(row.value(u"sync_date"_s).toLongLong(), 0);
+
+        // It goes up again with its change, and the marks were cleared.
+        QVERIFY(a.sync());
+        const QJsonArray sent = body(_hosts->balancer().requests(kOrdersPath).last()).value(u"orders"_s).toArray();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().toObject().value(u"comment"_s).toString(), u"edited"_s);
+        QVERIFY(SyncProvider::skippedOrders().isEmpty());
+        QCOMPARE(server().record(kRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(), u"edited"_s);
+    }
+
+    void skipOrderMarksTheGivenIds()
+    {
+        runTask(SyncProvider::skipOrder(u"o-1"_s));
+        runTask(SyncProvider::skipOrder(QString(), {u"o-2"_s, u"o-3"_s}));
+        QStringList marked = SyncProvider::skippedOrders();
+        marked.sort();
+        QCOMPARE(marked, (QStringList {u"o-1"_s, u"o-2"_s, u"o-3"_s}));
+    }
+
+    void forcedSyncReplacesSettingsAndKeepsTheInvoiceCounter()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        QVERIFY(server().settingsDownloads().size() >= 1);
+        const qsizetype downloads = server().settingsDownloads().size();
+        const qsizetype areas = rows(u"pos_area"_s, u"restaurant_id = ?"_s, {kRestaurant}).size();
+        runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET invoice_number = 57 WHERE id = ?"_s, {kRestaurant}));
+        runTask(DB::rawUpdate(u"INSERT INTO pos_area (id, restaurant_id, name) VALUES (999, ?, 'stale')"_s, {kRestaurant}));
+        server().requestForcedSync(kRestaurant);
+        QVERIFY(a.sync());
+
+        QCOMPARE(server().settingsDownloads().size(), downloads + 1);
+        QVERIFY(!server().settingsDownloads().last().reset);
+        QCOMPARE(rows(u"pos_area"_s, u"restaurant_id = ?"_s, {kRestaurant}).size(), areas);
+        QVERIFY(rows(u"pos_area"_s, u"id = 999"_s).isEmpty());
+        QCOMPARE(rows(u"pos_restaurant"_s, u"id = ?"_s, {kRestaurant}).first().value(u"invoice_number"_s).toLongLong(), 57);
+        QCOMPARE(a.provider->lastSync()->syncType, PosSync::kSettings);
+    }
+
+    void aSettingsDownloadKeepsUnsentRows()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosUser local(u"u-local"_s, u"Local"_s, Role::waiter, 1);
+        local.pin = u"4321"_s;
+        runTask(DB::insert(u"pos_user"_s, local.toJsonDB()));
+        PosUser sent(u"u-sent"_s, u"Sent"_s, Role::waiter, 1);
+        sent.syncDate = 5;
+        runTask(DB::insert(u"pos_user"_s, sent.toJsonDB()));
+        QVERIFY(runTask(a.provider->syncSettings()));
+        QCOMPARE(rows(u"pos_user"_s, u"id = ?"_s, {u"u-local"_s}).size(), 1);
+        QCOMPARE(rows(u"pos_user"_s, u"id = ?"_s, {u"u-local"_s}).first().value(u"pin"_s).toString(), u"4321"_s);
+        QVERIFY(rows(u"pos_user"_s, u"id = ?"_s, {u"u-sent"_s}).isEmpty());
+    }
+
+    void forcedLogUploadsTheLogDespiteARecentUpload()
+    {
+        Terminal a(u"dev-a"_s);
+        // The logger writes where this test's documents directory is.
+        LogHelper::instance().cleanFile();
+        a.start();
+        PosSync recent;
+        recent.syncType = PosSync::kLogs;
+        recent.restaurantId = kRestaurant;
+        recent.userId = u"u-owner"_s;
+        recent.syncDate = a.clock.now().toMSecsSinceEpoch() - 1000;
+        runTask(SyncProvider::saveSync(recent));
+        logi(u"a line for support"_s);
+        LogHelper::instance().flush();
+
+        // Not forced: the recent upload holds it back.
+        runTask(a.provider->uploadLogFile());
+        QVERIFY(server().logs().isEmpty());
+
+        server().requestForcedLog(kRestaurant);
+        QVERIFY(a.sync());
+        QTRY_COMPARE(server().logs().size(), 1);
+        const auto log = server().logs().first();
+        QCOMPARE(log.deviceId, u"dev-a"_s);
+        const std::optional<QByteArray> text = gzip::decompress(log.content);
+        QVERIFY(text);
+        QVERIFY(text->contains("a line for support"));
+        QTRY_VERIFY(rows(u"pos_sync"_s, u"sync_type = 2"_s).first().value(u"sync_date"_s).toLongLong()
+            > recent.syncDate);
+        QCOMPARE(rows(u"pos_sync"_s, u"sync_type = 2"_s).size(), 1);
+    }
+
+    void offlineOrWithoutMarkNothingRuns()
+    {
+        Terminal a(u"dev-a"_s);
+        // No settings download yet: no mark, so the orders synchronisation waits.
+        QVERIFY(!a.sync());
+        QVERIFY(_hosts->balancer().requests(kOrdersPath).isEmpty());
+        QVERIFY(a.provider->serverError().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncProvider)
+#include "tst_sync_provider.moc"
