@@ -83,6 +83,61 @@ QString reservationEnd(const PosReservation &reservation, const QDateTime &now)
     return start.addSecs(60 * reservation.duration).toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
+// Sent shifts and reservations are replaced by the answer's version, except
+// where that would lose data: a row that changed locally while the upload was
+// in flight keeps its change (the answer's older version is dropped), and a
+// sent row the answer does not bring back stays for the next upload.
+template <class T> struct SentSettlement
+{
+    QList<T> settled; // sent rows the answer replaces
+    QList<T> incoming; // the answer's rows to write
+};
+
+template <class T, class Key>
+QCoro::Task<SentSettlement<T>> settleSent(
+    QString table, QString restaurantId, QList<T> sent, QList<T> answer, Key key)
+{
+    SentSettlement<T> out;
+    QSet<QString> changed;
+    if (!sent.isEmpty()) {
+        QHash<QString, Row> current;
+        auto reading = unsynced(table, restaurantId);
+        for (const Row &row : co_await std::move(reading)) {
+            const T record = T::fromJsonDB(row);
+            current.insert(key(record), record.toJsonDB());
+        }
+        for (const T &record : sent) {
+            const auto now = current.constFind(key(record));
+            if (now != current.constEnd() && *now != record.toJsonDB())
+                changed.insert(key(record));
+        }
+    }
+    QSet<QString> answered;
+    for (const T &record : answer) {
+        answered.insert(key(record));
+        if (!changed.contains(key(record)))
+            out.incoming.append(record);
+    }
+    for (const T &record : sent) {
+        if (answered.contains(key(record)) && !changed.contains(key(record)))
+            out.settled.append(record);
+    }
+    co_return out;
+}
+
+QString cashShiftKey(const PosCashShift &s)
+{
+    return s.lid;
+}
+QString userShiftKey(const PosUserShift &s)
+{
+    return s.lid;
+}
+QString reservationKey(const PosReservation &r)
+{
+    return r.localId.isEmpty() ? u"id:"_s + QString::number(r.id) : r.localId;
+}
+
 } // namespace
 
 QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
@@ -252,12 +307,20 @@ QCoro::Task<> SyncProvider::mergeOrders(
     if (!ok)
         throw std::runtime_error("the answer's sync_date is not a number");
     bool recountDue = false;
+    // Before the answer's shifts and reservations are filtered.
+    const bool answerHasCashShifts = !answer.cashShifts.isEmpty();
+    const bool answerHasUserShifts = !answer.userShifts.isEmpty();
+    const bool answerHasReservations = !answer.reservations.isEmpty();
 
     // 1-2: cash shifts
-    if (!sent.cashShifts.isEmpty()) {
+    auto settlingCash
+        = settleSent(u"pos_cash_shift"_s, restaurantId, sent.cashShifts, answer.cashShifts, &cashShiftKey);
+    SentSettlement<PosCashShift> cash = co_await std::move(settlingCash);
+    answer.cashShifts = cash.incoming;
+    if (!cash.settled.isEmpty()) {
         QVariantList ids;
         QVariantList lids;
-        for (const PosCashShift &shift : sent.cashShifts) {
+        for (const PosCashShift &shift : cash.settled) {
             if (shift.id != 0)
                 ids.append(shift.id);
             else if (!shift.lid.isEmpty())
@@ -286,9 +349,13 @@ QCoro::Task<> SyncProvider::mergeOrders(
     }
 
     // 3-4: waiter shifts
-    if (!sent.userShifts.isEmpty()) {
+    auto settlingShifts
+        = settleSent(u"pos_user_shift"_s, restaurantId, sent.userShifts, answer.userShifts, &userShiftKey);
+    SentSettlement<PosUserShift> shifts = co_await std::move(settlingShifts);
+    answer.userShifts = shifts.incoming;
+    if (!shifts.settled.isEmpty()) {
         QVariantList lids;
-        for (const PosUserShift &shift : sent.userShifts)
+        for (const PosUserShift &shift : shifts.settled)
             lids.append(shift.lid);
         auto deleting = DB::rawDelete(
             u"DELETE FROM pos_user_shift WHERE restaurant_id = ? AND lid IN ("_s + placeholders(lids.size()) + u")"_s,
@@ -437,10 +504,15 @@ QCoro::Task<> SyncProvider::mergeOrders(
         }
 
         // 15: reservations
-        if (!sent.reservations.isEmpty()) {
+        reservationsTouched = !sent.reservations.isEmpty() || answerHasReservations;
+        auto settlingReservations = settleSent(
+            u"pos_reservation"_s, restaurantId, sent.reservations, answer.reservations, &reservationKey);
+        SentSettlement<PosReservation> reservations = co_await std::move(settlingReservations);
+        answer.reservations = reservations.incoming;
+        if (!reservations.settled.isEmpty()) {
             QVariantList ids;
             QVariantList lids;
-            for (const PosReservation &reservation : sent.reservations) {
+            for (const PosReservation &reservation : reservations.settled) {
                 if (reservation.id != 0)
                     ids.append(reservation.id);
                 else if (!reservation.localId.isEmpty())
@@ -468,7 +540,6 @@ QCoro::Task<> SyncProvider::mergeOrders(
             auto writing = DB::updateList(u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0), answer.reservations);
             co_await std::move(writing);
         }
-        reservationsTouched = !sent.reservations.isEmpty() || !answer.reservations.isEmpty();
 
         // 16: notifications
         if (!answer.notifications.isEmpty()) {
@@ -506,7 +577,7 @@ QCoro::Task<> SyncProvider::mergeOrders(
     // 17-18: the streams
     if (role != Role::courier && reservationsTouched)
         emit reservationsUpdated(d);
-    if (!answer.cashShifts.isEmpty() || !sent.cashShifts.isEmpty() || !answer.userShifts.isEmpty())
+    if (answerHasCashShifts || !sent.cashShifts.isEmpty() || answerHasUserShifts)
         emit shiftUpdated(d);
 
     // 19: notifications of closed cash shifts
@@ -528,9 +599,9 @@ QCoro::Task<> SyncProvider::mergeOrders(
         co_return;
 
     // 21: the record of the run
-    const bool empty = answer.cashShifts.isEmpty() && answer.orders.isEmpty() && answer.orderItems.isEmpty()
+    const bool empty = !answerHasCashShifts && answer.orders.isEmpty() && answer.orderItems.isEmpty()
         && answer.clients.isEmpty() && answer.clientAddress.isEmpty() && answer.invoices.isEmpty()
-        && answer.users.isEmpty() && answer.userShifts.isEmpty() && answer.reservations.isEmpty()
+        && answer.users.isEmpty() && !answerHasUserShifts && !answerHasReservations
         && answer.notifications.isEmpty();
     if (empty && _lastSync && _lastSync->syncType == PosSync::kOrders && _lastSync->userId == userId) {
         _lastSync->syncDate = d;

@@ -224,6 +224,43 @@ private slots:
         QCOMPARE(server().record(kRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(), u"edited"_s);
     }
 
+    void aShiftChangedWhileTheAnswerIsInFlightIsNotReverted()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const auto cashShift = [](const QString &lid) {
+            PosCashShift shift(lid);
+            shift.restaurantId = kRestaurant;
+            shift.userId = u"u-owner"_s;
+            shift.startDate = u"2024-05-01 09:00:00"_s;
+            shift.isOpen = true;
+            return shift;
+        };
+        runTask(DB::insert(u"pos_cash_shift"_s, cashShift(u"lid-kept"_s).toJsonDB()));
+        runTask(DB::insert(u"pos_cash_shift"_s, cashShift(u"lid-edited"_s).toJsonDB()));
+        QSignalSpy shifts(a.provider.get(), &SyncProvider::shiftUpdated);
+        const qsizetype before = _hosts->balancer().requests(kOrdersPath).size();
+        standin::Fault slow = standin::Fault::delay(800);
+        slow.times = 1;
+        _hosts->balancer().setFault(kOrdersPath, slow);
+
+        QCoro::Task<bool> running = a.provider->syncOrders();
+        QTRY_COMPARE(_hosts->balancer().requests(kOrdersPath).size(), before + 1);
+        runTask(DB::rawUpdate(u"UPDATE pos_cash_shift SET is_open = 0, end_date = ? WHERE lid = ?"_s,
+            {u"2024-05-01 18:00:00"_s, u"lid-edited"_s}));
+        QVERIFY(runTask(std::move(running)));
+
+        const QList<Row> edited = rows(u"pos_cash_shift"_s, u"lid = ?"_s, {u"lid-edited"_s});
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(edited.first().value(u"end_date"_s).toString(), u"2024-05-01 18:00:00"_s);
+        QCOMPARE(edited.first().value(u"sync_date"_s).toLongLong(), 0);
+        const QList<Row> kept = rows(u"pos_cash_shift"_s, u"lid = ?"_s, {u"lid-kept"_s});
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept.first().value(u"id"_s).toLongLong() > 0);
+        QCOMPARE(kept.first().value(u"sync_date"_s).toLongLong(), a.provider->lastSync()->syncDate);
+        QCOMPARE(shifts.size(), 1);
+    }
+
     void skipOrderMarksTheGivenIds()
     {
         runTask(SyncProvider::skipOrder(u"o-1"_s));
