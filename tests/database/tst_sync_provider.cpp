@@ -112,6 +112,8 @@ QString insertOrder(int lines, int splits, bool invoice)
 
 } // namespace
 
+Q_DECLARE_METATYPE(quelby::standin::Fault)
+
 class TestSyncProvider : public QObject
 {
     Q_OBJECT
@@ -259,6 +261,40 @@ private slots:
         QVERIFY(kept.first().value(u"id"_s).toLongLong() > 0);
         QCOMPARE(kept.first().value(u"sync_date"_s).toLongLong(), a.provider->lastSync()->syncDate);
         QCOMPARE(shifts.size(), 1);
+    }
+
+    void serverFaultsLoseNothing_data()
+    {
+        QTest::addColumn<standin::Fault>("fault");
+        QTest::addColumn<bool>("serverSide"); // a NetworkException, else a reading failure
+        standin::Fault failing = standin::Fault::answer(500, "server failure");
+        QTest::newRow("status 500") << failing << true;
+        QTest::newRow("broken JSON") << standin::Fault::broken() << false;
+        standin::Fault notANumber = standin::Fault::jsonAnswer(QJsonObject {{u"status"_s, u"ok"_s},
+            {u"sync_date"_s, u"soon"_s}, {u"orders"_s, QJsonArray {}}});
+        QTest::newRow("mark not a number") << notANumber << false;
+    }
+
+    void serverFaultsLoseNothing()
+    {
+        QFETCH(standin::Fault, fault);
+        QFETCH(bool, serverSide);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(1, 0, false);
+        fault.times = 1;
+        _hosts->balancer().setFault(kOrdersPath, fault);
+
+        QVERIFY(!a.sync());
+        QVERIFY(!a.provider->isSyncing());
+        QCOMPARE(a.provider->serverError().isEmpty(), !serverSide);
+        QCOMPARE(a.provider->syncError().isEmpty(), serverSide);
+        QCOMPARE(rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first().value(u"sync_date"_s).toLongLong(), 0);
+
+        // The next run sends it and clears the errors.
+        QVERIFY(a.sync());
+        QVERIFY(a.provider->serverError().isEmpty() && a.provider->syncError().isEmpty());
+        QVERIFY(rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first().value(u"sync_date"_s).toLongLong() > 0);
     }
 
     void skipOrderMarksTheGivenIds()
