@@ -52,12 +52,12 @@ struct Terminal
     FakeClock clock {QDateTime::currentDateTimeUtc()};
     std::unique_ptr<SyncProvider> provider;
 
-    explicit Terminal(const QString &deviceId)
+    explicit Terminal(const QString &deviceId, int intervalMs = kNoTimerMs, Role role = Role::manager)
     {
-        provider = std::make_unique<SyncProvider>(clock, kNoTimerMs);
+        provider = std::make_unique<SyncProvider>(clock, intervalMs);
         PosSession s;
         s.id = u"u-owner"_s;
-        s.roleId = Role::manager;
+        s.roleId = role;
         s.token = kToken;
         s.expires = QDateTime::currentSecsSinceEpoch() + 86400;
         s.restaurantId = kRestaurant;
@@ -372,6 +372,48 @@ private slots:
         QTRY_VERIFY(rows(u"pos_sync"_s, u"sync_type = 2"_s).first().value(u"sync_date"_s).toLongLong()
             > recent.syncDate);
         QCOMPARE(rows(u"pos_sync"_s, u"sync_type = 2"_s).size(), 1);
+    }
+
+    void theTimerRunsTheSynchronisationWhileARestaurantIsHeld()
+    {
+        Terminal a(u"dev-a"_s, 50);
+        QSignalSpy polling(a.provider.get(), &SyncProvider::pollingChanged);
+        a.start();
+        QVERIFY(a.provider->isSyncTimerActive());
+        QCOMPARE(polling.last(), (QVariantList {true, false}));
+        const qsizetype runs = _hosts->balancer().requests(kOrdersPath).size();
+        QTRY_VERIFY(_hosts->balancer().requests(kOrdersPath).size() >= runs + 2);
+
+        // A session without a restaurant stops everything.
+        PosSession none = *a.provider->session();
+        none.restaurantId.clear();
+        QSignalSpy reset(a.provider.get(), &SyncProvider::printQueueReset);
+        a.provider->setSession(none);
+        QCOMPARE(reset.size(), 1);
+        QTRY_VERIFY(!a.provider->isSyncTimerActive());
+        QCOMPARE(polling.last(), (QVariantList {false, false}));
+        a.provider->dispose();
+    }
+
+    void aCourierPollsItsOwnOrders()
+    {
+        Terminal a(u"dev-c"_s, kNoTimerMs, Role::courier);
+        QSignalSpy polling(a.provider.get(), &SyncProvider::pollingChanged);
+        a.start();
+        QCOMPARE(polling.last(), (QVariantList {false, true}));
+        // A courier uploads waiter shifts only.
+        insertOrder(1, 0, false);
+        QVERIFY(a.sync());
+        QVERIFY(body(_hosts->balancer().requests(kOrdersPath).last()).value(u"orders"_s).toArray().isEmpty());
+    }
+
+    void aFirstDownloadAsksForAReset()
+    {
+        Terminal a(u"dev-a"_s);
+        QVERIFY(runTask(a.provider->syncSettings(true)));
+        QVERIFY(server().settingsDownloads().last().reset);
+        QCOMPARE(rows(u"pos_sync"_s, u"sync_type = 0"_s).size(), 1);
+        QTRY_VERIFY(!a.provider->isSyncing() && a.provider->lastSync()->syncType == PosSync::kOrders);
     }
 
     void offlineOrWithoutMarkNothingRuns()
