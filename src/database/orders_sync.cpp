@@ -68,7 +68,8 @@ QString skipLog(const QHash<QString, bool> &marks)
 
 bool isBeforePaid(OrderStatus status)
 {
-    return status == OrderStatus::isNew || status == OrderStatus::processed || status == OrderStatus::ready2pay;
+    return status == OrderStatus::isNew || status == OrderStatus::processed
+        || status == OrderStatus::ready2pay;
 }
 
 // "yyyy-MM-dd HH:mm:ss" of the reservation's end: its event date (or now when
@@ -125,6 +126,32 @@ QCoro::Task<SentSettlement<T>> settleSent(
     co_return out;
 }
 
+// Deletes the sent rows the answer replaces: by the server's id where they
+// have one, else by their local key column.
+template <class T, class Keys>
+QCoro::Task<> deleteSent(
+    QString table, QString restaurantId, QString localColumn, QList<T> settled, Keys keys)
+{
+    QVariantList ids;
+    QVariantList localIds;
+    for (const T &record : settled) {
+        const auto [id, localId] = keys(record);
+        if (id != 0)
+            ids.append(id);
+        else if (!localId.isEmpty())
+            localIds.append(localId);
+    }
+    const QList<std::pair<QString, QVariantList>> byColumn {{u"id"_s, ids}, {localColumn, localIds}};
+    for (const auto &[column, values] : byColumn) {
+        if (values.isEmpty())
+            continue;
+        auto deleting = DB::rawDelete(u"DELETE FROM "_s + table + u" WHERE restaurant_id = ? AND "_s + column
+                + u" IN ("_s + placeholders(values.size()) + u")"_s,
+            QVariantList {restaurantId} + values);
+        co_await std::move(deleting);
+    }
+}
+
 QString cashShiftKey(const PosCashShift &s)
 {
     return s.lid;
@@ -150,19 +177,8 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
     notify();
 
     if (!_online || _syncing || (_firstSync && !first && !forced) || !sessionUsable() || !_lastSync) {
-        if (first) {
-            logd(u"first syncOrders failed: "_s + QVariant(_online).toString() + u", "_s
-                + QVariant(_syncing).toString() + u", "_s + QVariant(_firstSync).toString() + u", "_s
-                + QVariant(forced).toString() + u", "_s + sessionLog() + u", , "_s
-                + (_lastSync ? logJson(_lastSync->toJson()) : u"empty"_s));
-            throw std::runtime_error("failed");
-        }
-        if (!sessionUsable()) {
-            _serverError = u"unauthorized"_s;
-            _syncError.clear();
-            notify();
-        }
-        co_return false;
+        co_return refuseRun(u"syncOrders"_s, first, forced,
+            u", , "_s + (_lastSync ? logJson(_lastSync->toJson()) : u"empty"_s));
     }
     // Marked before any wait, so no other run comes between.
     _syncing = true;
@@ -194,12 +210,8 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
         _syncing = false;
         if (answer.forcedLog) {
             logd(u"SyncProvider syncOrders forcedLog"_s);
-            fireAndForget(
-                [](QPointer<SyncProvider> provider) -> QCoro::Task<> {
-                    if (provider)
-                        co_await provider->uploadLogFile(true);
-                }(this),
-                u"SyncProvider uploadLogFile"_s);
+            startDetached(
+                [](SyncProvider &p) { return p.uploadLogFile(true); }, u"SyncProvider uploadLogFile"_s);
         }
         if (answer.forcedSync) {
             logd(u"SyncProvider syncOrders forcedSync"_s);
@@ -317,27 +329,12 @@ QCoro::Task<> SyncProvider::mergeOrders(
         = settleSent(u"pos_cash_shift"_s, restaurantId, sent.cashShifts, answer.cashShifts, &cashShiftKey);
     SentSettlement<PosCashShift> cash = co_await std::move(settlingCash);
     answer.cashShifts = cash.incoming;
-    if (!cash.settled.isEmpty()) {
-        QVariantList ids;
-        QVariantList lids;
-        for (const PosCashShift &shift : cash.settled) {
-            if (shift.id != 0)
-                ids.append(shift.id);
-            else if (!shift.lid.isEmpty())
-                lids.append(shift.lid);
-        }
-        if (!ids.isEmpty()) {
-            auto deleting = DB::rawDelete(
-                u"DELETE FROM pos_cash_shift WHERE restaurant_id = ? AND id IN ("_s + placeholders(ids.size()) + u")"_s,
-                QVariantList {restaurantId} + ids);
-            co_await std::move(deleting);
-        }
-        if (!lids.isEmpty()) {
-            auto deleting = DB::rawDelete(u"DELETE FROM pos_cash_shift WHERE restaurant_id = ? AND lid IN ("_s
-                    + placeholders(lids.size()) + u")"_s,
-                QVariantList {restaurantId} + lids);
-            co_await std::move(deleting);
-        }
+    {
+        auto deleting = deleteSent(
+            u"pos_cash_shift"_s, restaurantId, u"lid"_s, cash.settled, [](const PosCashShift &c) {
+                return std::pair {c.id, c.lid};
+            });
+        co_await std::move(deleting);
     }
     for (PosCashShift &shift : answer.cashShifts) {
         shift.restaurantId = restaurantId;
@@ -357,8 +354,8 @@ QCoro::Task<> SyncProvider::mergeOrders(
         QVariantList lids;
         for (const PosUserShift &shift : shifts.settled)
             lids.append(shift.lid);
-        auto deleting = DB::rawDelete(
-            u"DELETE FROM pos_user_shift WHERE restaurant_id = ? AND lid IN ("_s + placeholders(lids.size()) + u")"_s,
+        auto deleting = DB::rawDelete(u"DELETE FROM pos_user_shift WHERE restaurant_id = ? AND lid IN ("_s
+                + placeholders(lids.size()) + u")"_s,
             QVariantList {restaurantId} + lids);
         co_await std::move(deleting);
     }
@@ -403,7 +400,8 @@ QCoro::Task<> SyncProvider::mergeOrders(
                 QList<PosOrderItem> lines = *items;
                 for (PosOrderItem &line : lines)
                     line.restaurantId = restaurantId;
-                auto writing = DB::updateList(u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, lines);
+                auto writing
+                    = DB::updateList(u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, lines);
                 const QVariantList ids = co_await std::move(writing);
                 QString sql = u"DELETE FROM pos_order_item WHERE order_id = ? AND id NOT IN ("_s
                     + placeholders(ids.size()) + u")"_s;
@@ -418,14 +416,17 @@ QCoro::Task<> SyncProvider::mergeOrders(
                 QList<PosOrderSplit> rows = *splits;
                 for (PosOrderSplit &split : rows)
                     split.restaurantId = restaurantId;
-                auto writing = DB::updateList(u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuidText, rows);
+                auto writing
+                    = DB::updateList(u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuidText, rows);
                 const QVariantList ids = co_await std::move(writing);
-                auto deleting = DB::rawDelete(u"DELETE FROM pos_order_split WHERE order_id = ? AND id NOT IN ("_s
-                        + placeholders(ids.size()) + u")"_s,
-                    QVariantList {order.id} + ids);
+                auto deleting
+                    = DB::rawDelete(u"DELETE FROM pos_order_split WHERE order_id = ? AND id NOT IN ("_s
+                            + placeholders(ids.size()) + u")"_s,
+                        QVariantList {order.id} + ids);
                 co_await std::move(deleting);
             } else {
-                auto deleting = DB::rawDelete(u"DELETE FROM pos_order_split WHERE order_id = ?"_s, {order.id});
+                auto deleting
+                    = DB::rawDelete(u"DELETE FROM pos_order_split WHERE order_id = ?"_s, {order.id});
                 co_await std::move(deleting);
             }
         }
@@ -462,8 +463,8 @@ QCoro::Task<> SyncProvider::mergeOrders(
             address.syncDate = d;
         }
         {
-            auto writing
-                = DB::updateList(u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString(), answer.clientAddress);
+            auto writing = DB::updateList(
+                u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString(), answer.clientAddress);
             co_await std::move(writing);
         }
 
@@ -496,10 +497,11 @@ QCoro::Task<> SyncProvider::mergeOrders(
             QVariantList lids;
             for (const PosFinanceTransaction &move : sent.transactions)
                 lids.append(move.localId);
-            auto stamping = DB::rawUpdate(u"UPDATE pos_finance_transaction SET sync_date = ? WHERE restaurant_id = ? "
-                                          u"AND local_id IN ("_s
-                    + placeholders(lids.size()) + u")"_s,
-                QVariantList {d, restaurantId} + lids);
+            auto stamping
+                = DB::rawUpdate(u"UPDATE pos_finance_transaction SET sync_date = ? WHERE restaurant_id = ? "
+                                u"AND local_id IN ("_s
+                        + placeholders(lids.size()) + u")"_s,
+                    QVariantList {d, restaurantId} + lids);
             co_await std::move(stamping);
         }
 
@@ -509,27 +511,12 @@ QCoro::Task<> SyncProvider::mergeOrders(
             u"pos_reservation"_s, restaurantId, sent.reservations, answer.reservations, &reservationKey);
         SentSettlement<PosReservation> reservations = co_await std::move(settlingReservations);
         answer.reservations = reservations.incoming;
-        if (!reservations.settled.isEmpty()) {
-            QVariantList ids;
-            QVariantList lids;
-            for (const PosReservation &reservation : reservations.settled) {
-                if (reservation.id != 0)
-                    ids.append(reservation.id);
-                else if (!reservation.localId.isEmpty())
-                    lids.append(reservation.localId);
-            }
-            if (!ids.isEmpty()) {
-                auto deleting = DB::rawDelete(u"DELETE FROM pos_reservation WHERE restaurant_id = ? AND id IN ("_s
-                        + placeholders(ids.size()) + u")"_s,
-                    QVariantList {restaurantId} + ids);
-                co_await std::move(deleting);
-            }
-            if (!lids.isEmpty()) {
-                auto deleting = DB::rawDelete(u"DELETE FROM pos_reservation WHERE restaurant_id = ? AND local_id IN ("_s
-                        + placeholders(lids.size()) + u")"_s,
-                    QVariantList {restaurantId} + lids);
-                co_await std::move(deleting);
-            }
+        {
+            auto deleting = deleteSent(u"pos_reservation"_s, restaurantId, u"local_id"_s,
+                reservations.settled, [](const PosReservation &r) {
+                    return std::pair {r.id, r.localId};
+                });
+            co_await std::move(deleting);
         }
         const QDateTime now = _clock.now();
         for (PosReservation &reservation : answer.reservations) {
@@ -537,7 +524,8 @@ QCoro::Task<> SyncProvider::mergeOrders(
             reservation.syncDate = d;
         }
         {
-            auto writing = DB::updateList(u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0), answer.reservations);
+            auto writing
+                = DB::updateList(u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0), answer.reservations);
             co_await std::move(writing);
         }
 
@@ -553,11 +541,13 @@ QCoro::Task<> SyncProvider::mergeOrders(
             }
             if (!deleted.isEmpty()) {
                 auto deleting = DB::rawDelete(
-                    u"DELETE FROM pos_notification WHERE id IN ("_s + placeholders(deleted.size()) + u")"_s, deleted);
-                co_await std::move(deleting);
-                auto deletingRead = DB::rawDelete(u"DELETE FROM pos_notification_read WHERE notification_id IN ("_s
-                        + placeholders(deleted.size()) + u")"_s,
+                    u"DELETE FROM pos_notification WHERE id IN ("_s + placeholders(deleted.size()) + u")"_s,
                     deleted);
+                co_await std::move(deleting);
+                auto deletingRead
+                    = DB::rawDelete(u"DELETE FROM pos_notification_read WHERE notification_id IN ("_s
+                            + placeholders(deleted.size()) + u")"_s,
+                        deleted);
                 co_await std::move(deletingRead);
             }
             if (!kept.isEmpty()) {
@@ -584,8 +574,9 @@ QCoro::Task<> SyncProvider::mergeOrders(
     for (const PosCashShift &shift : answer.cashShifts) {
         if (shift.isOpen)
             continue;
-        auto deleting = DB::rawDelete(u"DELETE FROM pos_notification WHERE restaurant_id = ? AND event_date <= ?"_s,
-            {restaurantId, shift.endDate});
+        auto deleting
+            = DB::rawDelete(u"DELETE FROM pos_notification WHERE restaurant_id = ? AND event_date <= ?"_s,
+                {restaurantId, shift.endDate});
         co_await std::move(deleting);
         recountDue = true;
     }

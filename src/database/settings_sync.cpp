@@ -73,18 +73,7 @@ QCoro::Task<bool> SyncProvider::syncSettings(bool first, bool forced)
     notify();
 
     if (!_online || _syncing || (_firstSync && !first && !forced) || !sessionUsable()) {
-        if (first) {
-            logd(u"first syncSettings failed: "_s + QVariant(_online).toString() + u", "_s
-                + QVariant(_syncing).toString() + u", "_s + QVariant(_firstSync).toString() + u", "_s
-                + QVariant(forced).toString() + u", "_s + sessionLog());
-            throw std::runtime_error("failed");
-        }
-        if (!sessionUsable()) {
-            _serverError = u"unauthorized"_s;
-            _syncError.clear();
-            notify();
-        }
-        co_return false;
+        co_return refuseRun(u"syncSettings"_s, first, forced);
     }
     _syncing = true;
     notify();
@@ -175,8 +164,10 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
     auto storing = handle.transaction([&](DbConnection &db) -> QList<PosUserPin> {
         // The terminal's own invoice counter survives every download once started.
         Row restaurantOut = restaurantRow;
-        const QList<Row> local = db.query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {restaurantId}});
-        const qint64 localNumber = local.isEmpty() ? 0 : local.first().value(u"invoice_number"_s).toLongLong();
+        const QList<Row> local
+            = db.query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {restaurantId}});
+        const qint64 localNumber
+            = local.isEmpty() ? 0 : local.first().value(u"invoice_number"_s).toLongLong();
         restaurantOut.insert(u"invoice_number"_s, localNumber != 0 ? localNumber : downloadedInvoiceNumber);
         db.insert(u"pos_restaurant"_s, restaurantOut);
 
@@ -215,7 +206,8 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
         clean(db, u"pos_client_group"_s);
         insertAll(db, u"pos_client_group"_s, clientGroups);
         // Addresses made offline and not yet uploaded stay.
-        db.rawDelete(u"DELETE FROM pos_client_address WHERE restaurant_id = ? AND sync_date <> 0"_s, {restaurantId});
+        db.rawDelete(
+            u"DELETE FROM pos_client_address WHERE restaurant_id = ? AND sync_date <> 0"_s, {restaurantId});
         insertUnlessUnsent(db, u"pos_client_address"_s, u"sync_id"_s, addresses);
 
         for (const TableRows &t : promotions) {

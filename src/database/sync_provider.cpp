@@ -34,12 +34,7 @@ SyncProvider::SyncProvider(const Clock &clock, int syncIntervalMs, QObject *pare
     logd(u"SyncProvider init"_s);
     _syncTimer.setInterval(_intervalMs);
     connect(&_syncTimer, &QTimer::timeout, this, [this] {
-        fireAndForget(
-            [](QPointer<SyncProvider> self) -> QCoro::Task<> {
-                if (self)
-                    co_await self->syncOrders();
-            }(this),
-            u"SyncProvider timer syncOrders"_s);
+        startDetached([](SyncProvider &p) { return p.syncOrders(); }, u"SyncProvider timer syncOrders"_s);
     });
 }
 
@@ -84,12 +79,7 @@ void SyncProvider::setSession(const std::optional<PosSession> &session)
         notify();
     }
     _session = session;
-    fireAndForget(
-        [](QPointer<SyncProvider> self) -> QCoro::Task<> {
-            if (self)
-                co_await self->getRestaurant();
-        }(this),
-        u"SyncProvider getRestaurant"_s);
+    startDetached([](SyncProvider &p) { return p.getRestaurant(); }, u"SyncProvider getRestaurant"_s);
     emit notificationsRecountDue();
 }
 
@@ -113,19 +103,9 @@ void SyncProvider::setRestaurant(const std::optional<PosRestaurant> &restaurant)
 {
     _restaurant = restaurant;
     if (_restaurant) {
-        fireAndForget(
-            [](QPointer<SyncProvider> self) -> QCoro::Task<> {
-                if (self)
-                    co_await self->syncOrders();
-            }(this),
-            u"SyncProvider syncOrders"_s);
+        startDetached([](SyncProvider &p) { return p.syncOrders(); }, u"SyncProvider syncOrders"_s);
         startSyncTimer();
-        fireAndForget(
-            [](QPointer<SyncProvider> self) -> QCoro::Task<> {
-                if (self)
-                    co_await self->getLastSync();
-            }(this),
-            u"SyncProvider getLastSync"_s);
+        startDetached([](SyncProvider &p) { return p.getLastSync(); }, u"SyncProvider getLastSync"_s);
     } else {
         _syncTimer.stop();
     }
@@ -159,7 +139,8 @@ QCoro::Task<std::optional<PosSync>> SyncProvider::getLastSync(qint64 syncType)
     QPointer<SyncProvider> self(this);
     const bool anyButLogs = syncType == -1;
     auto reading = DB::query(u"pos_sync"_s,
-        {.where = anyButLogs ? u"restaurant_id = ? AND sync_type <> ?"_s : u"restaurant_id = ? AND sync_type = ?"_s,
+        {.where = anyButLogs ? u"restaurant_id = ? AND sync_type <> ?"_s
+                             : u"restaurant_id = ? AND sync_type = ?"_s,
             .whereArgs = {_session->restaurantId, anyButLogs ? PosSync::kLogs : syncType},
             .order = u"sync_date desc"_s,
             .limit = 1});
@@ -224,6 +205,22 @@ void SyncProvider::dispose()
     _syncTimer.stop();
     emit pollingChanged(false, false);
     _disposed = true;
+}
+
+bool SyncProvider::refuseRun(const QString &what, bool first, bool forced, const QString &extra)
+{
+    if (first) {
+        logd(u"first "_s + what + u" failed: "_s + QVariant(_online).toString() + u", "_s
+            + QVariant(_syncing).toString() + u", "_s + QVariant(_firstSync).toString() + u", "_s
+            + QVariant(forced).toString() + u", "_s + sessionLog() + extra);
+        throw std::runtime_error("failed");
+    }
+    if (!sessionUsable()) {
+        _serverError = u"unauthorized"_s;
+        _syncError.clear();
+        notify();
+    }
+    return false;
 }
 
 void SyncProvider::failed(const char *what, std::exception_ptr error, bool first)

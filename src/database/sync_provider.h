@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/async.h"
 #include "helpers/async_mutex.h"
 #include "helpers/clock.h"
 #include "models/pos_enums.h"
@@ -42,8 +43,8 @@ public:
     // A log upload at sign-in is skipped while the last one is younger.
     static constexpr qint64 kLogUploadAgeMs = 43'200'000;
 
-    explicit SyncProvider(
-        const Clock &clock = Clock::system(), int syncIntervalMs = kDefaultIntervalMs, QObject *parent = nullptr);
+    explicit SyncProvider(const Clock &clock = Clock::system(), int syncIntervalMs = kDefaultIntervalMs,
+        QObject *parent = nullptr);
     ~SyncProvider() override;
 
     // --- state ------------------------------------------------------------
@@ -85,7 +86,8 @@ public:
     QCoro::Task<bool> syncOrders(bool first = false, bool forced = false);
     static QCoro::Task<SyncOrders> getDataForOrdersSync(
         QString deviceId, QString restaurantId, QString userId, Role role);
-    QCoro::Task<> mergeOrders(SyncOrders answer, QString restaurantId, QString userId, SyncOrders sent, Role role);
+    QCoro::Task<> mergeOrders(
+        SyncOrders answer, QString restaurantId, QString userId, SyncOrders sent, Role role);
 
     // --- settings download ------------------------------------------------
     QCoro::Task<bool> syncSettings(bool first = false, bool forced = false);
@@ -118,6 +120,23 @@ private:
     bool sessionUsable() const;
     QString sessionLog() const;
     void startSyncTimer();
+    // The guard of a synchronisation refused the run: with `first` the state
+    // is logged after `what` and the run fails; without a usable session
+    // `serverError` becomes "unauthorized". Always false.
+    bool refuseRun(const QString &what, bool first, bool forced, const QString &extra = {});
+    // Starts an operation of this provider without waiting for it; nothing
+    // happens once the provider is gone, and a failure is logged under `what`.
+    template <class Op> void startDetached(Op op, const QString &what)
+    {
+        fireAndForget(
+            [](QPointer<SyncProvider> self, Op operation) -> QCoro::Task<> {
+                if (!self)
+                    co_return;
+                auto running = operation(*self);
+                co_await std::move(running);
+            }(this, std::move(op)),
+            what);
+    }
     // Sets the error fields after a failed run; rethrows with `first`.
     void failed(const char *what, std::exception_ptr error, bool first);
     static QCoro::Task<QByteArray> fetchPicture(QString path);

@@ -21,12 +21,10 @@ public:
         Guard() = default;
         explicit Guard(AsyncMutex *mutex)
             : _mutex(mutex)
-        {
-        }
+        { }
         Guard(Guard &&other) noexcept
             : _mutex(std::exchange(other._mutex, nullptr))
-        {
-        }
+        { }
         Guard &operator=(Guard &&other) noexcept
         {
             if (this != &other) {

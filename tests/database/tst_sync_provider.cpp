@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace quelby;
@@ -99,7 +100,8 @@ QString insertOrder(int lines, int splits, bool invoice)
         runTask(DB::insert(u"pos_order_split"_s, split.toJsonDB()));
     }
     if (invoice) {
-        PosInvoice inv = PosInvoice::makeNew(kRestaurant, u"t1"_s, order.id, u"u-owner"_s, 1, u"2024-05-01 10:00:00"_s);
+        PosInvoice inv
+            = PosInvoice::makeNew(kRestaurant, u"t1"_s, order.id, u"u-owner"_s, 1, u"2024-05-01 10:00:00"_s);
         inv.amount = 5;
         runTask(DB::insert(u"pos_invoice"_s, inv.toJsonDB()));
         PosInvoiceItem item;
@@ -121,6 +123,21 @@ class TestSyncProvider : public QObject
     std::unique_ptr<StandinHosts> _hosts;
 
     standin::StandinSync &server() { return _hosts->balancer().state().restaurants().sync(); }
+
+    // One orders synchronisation whose answer is held back by the server
+    // while `write` changes the local database.
+    bool syncWithWriteInFlight(Terminal &terminal, const std::function<void()> &write)
+    {
+        const qsizetype before = _hosts->balancer().requests(kOrdersPath).size();
+        standin::Fault slow = standin::Fault::delay(800);
+        slow.times = 1;
+        _hosts->balancer().setFault(kOrdersPath, slow);
+        QCoro::Task<bool> running = terminal.provider->syncOrders();
+        if (!QTest::qWaitFor([&] { return _hosts->balancer().requests(kOrdersPath).size() == before + 1; }))
+            return false;
+        write();
+        return runTask(std::move(running));
+    }
 
 private slots:
     void init()
@@ -162,7 +179,8 @@ private slots:
         // The answer's mark is on every merged row and in the saved record.
         const qint64 mark = a.provider->lastSync()->syncDate;
         QVERIFY(mark > firstMark);
-        QCOMPARE(rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first().value(u"sync_date"_s).toLongLong(), mark);
+        QCOMPARE(
+            rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first().value(u"sync_date"_s).toLongLong(), mark);
         QCOMPARE(rows(u"pos_invoice"_s).first().value(u"sync_date"_s).toLongLong(), mark);
         const QList<Row> lines = rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId});
         QCOMPARE(lines.size(), 2);
@@ -201,17 +219,12 @@ private slots:
         Terminal a(u"dev-a"_s);
         a.start();
         const QString orderId = insertOrder(1, 0, false);
-        const qsizetype before = _hosts->balancer().requests(kOrdersPath).size();
-        standin::Fault slow = standin::Fault::delay(800);
-        slow.times = 1;
-        _hosts->balancer().setFault(kOrdersPath, slow);
-
-        QCoro::Task<bool> running = a.provider->syncOrders();
-        QTRY_COMPARE(_hosts->balancer().requests(kOrdersPath).size(), before + 1);
-        // The order engine writes a change and marks the order meanwhile.
-        runTask(DB::rawUpdate(u"UPDATE pos_order SET comment = ? WHERE id = ?"_s, {u"edited"_s, orderId}));
-        runTask(SyncProvider::skipOrder(orderId));
-        QVERIFY(runTask(std::move(running)));
+        QVERIFY(syncWithWriteInFlight(a, [&] {
+            // The order engine writes a change and marks the order meanwhile.
+            runTask(
+                DB::rawUpdate(u"UPDATE pos_order SET comment = ? WHERE id = ?"_s, {u"edited"_s, orderId}));
+            runTask(SyncProvider::skipOrder(orderId));
+        }));
 
         const Row row = rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first();
         QCOMPARE(row.value(u"comment"_s).toString(), u"edited"_s);
@@ -219,11 +232,13 @@ private slots:
 
         // It goes up again with its change, and the marks were cleared.
         QVERIFY(a.sync());
-        const QJsonArray sent = body(_hosts->balancer().requests(kOrdersPath).last()).value(u"orders"_s).toArray();
+        const QJsonArray sent
+            = body(_hosts->balancer().requests(kOrdersPath).last()).value(u"orders"_s).toArray();
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().toObject().value(u"comment"_s).toString(), u"edited"_s);
         QVERIFY(SyncProvider::skippedOrders().isEmpty());
-        QCOMPARE(server().record(kRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(), u"edited"_s);
+        QCOMPARE(
+            server().record(kRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(), u"edited"_s);
     }
 
     void aShiftChangedWhileTheAnswerIsInFlightIsNotReverted()
@@ -241,16 +256,10 @@ private slots:
         runTask(DB::insert(u"pos_cash_shift"_s, cashShift(u"lid-kept"_s).toJsonDB()));
         runTask(DB::insert(u"pos_cash_shift"_s, cashShift(u"lid-edited"_s).toJsonDB()));
         QSignalSpy shifts(a.provider.get(), &SyncProvider::shiftUpdated);
-        const qsizetype before = _hosts->balancer().requests(kOrdersPath).size();
-        standin::Fault slow = standin::Fault::delay(800);
-        slow.times = 1;
-        _hosts->balancer().setFault(kOrdersPath, slow);
-
-        QCoro::Task<bool> running = a.provider->syncOrders();
-        QTRY_COMPARE(_hosts->balancer().requests(kOrdersPath).size(), before + 1);
-        runTask(DB::rawUpdate(u"UPDATE pos_cash_shift SET is_open = 0, end_date = ? WHERE lid = ?"_s,
-            {u"2024-05-01 18:00:00"_s, u"lid-edited"_s}));
-        QVERIFY(runTask(std::move(running)));
+        QVERIFY(syncWithWriteInFlight(a, [&] {
+            runTask(DB::rawUpdate(u"UPDATE pos_cash_shift SET is_open = 0, end_date = ? WHERE lid = ?"_s,
+                {u"2024-05-01 18:00:00"_s, u"lid-edited"_s}));
+        }));
 
         const QList<Row> edited = rows(u"pos_cash_shift"_s, u"lid = ?"_s, {u"lid-edited"_s});
         QCOMPARE(edited.size(), 1);
@@ -270,8 +279,8 @@ private slots:
         standin::Fault failing = standin::Fault::answer(500, "server failure");
         QTest::newRow("status 500") << failing << true;
         QTest::newRow("broken JSON") << standin::Fault::broken() << false;
-        standin::Fault notANumber = standin::Fault::jsonAnswer(QJsonObject {{u"status"_s, u"ok"_s},
-            {u"sync_date"_s, u"soon"_s}, {u"orders"_s, QJsonArray {}}});
+        standin::Fault notANumber = standin::Fault::jsonAnswer(
+            QJsonObject {{u"status"_s, u"ok"_s}, {u"sync_date"_s, u"soon"_s}, {u"orders"_s, QJsonArray {}}});
         QTest::newRow("mark not a number") << notANumber << false;
     }
 
@@ -313,8 +322,10 @@ private slots:
         QVERIFY(server().settingsDownloads().size() >= 1);
         const qsizetype downloads = server().settingsDownloads().size();
         const qsizetype areas = rows(u"pos_area"_s, u"restaurant_id = ?"_s, {kRestaurant}).size();
-        runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET invoice_number = 57 WHERE id = ?"_s, {kRestaurant}));
-        runTask(DB::rawUpdate(u"INSERT INTO pos_area (id, restaurant_id, name) VALUES (999, ?, 'stale')"_s, {kRestaurant}));
+        runTask(
+            DB::rawUpdate(u"UPDATE pos_restaurant SET invoice_number = 57 WHERE id = ?"_s, {kRestaurant}));
+        runTask(DB::rawUpdate(
+            u"INSERT INTO pos_area (id, restaurant_id, name) VALUES (999, ?, 'stale')"_s, {kRestaurant}));
         server().requestForcedSync(kRestaurant);
         QVERIFY(a.sync());
 
@@ -322,7 +333,11 @@ private slots:
         QVERIFY(!server().settingsDownloads().last().reset);
         QCOMPARE(rows(u"pos_area"_s, u"restaurant_id = ?"_s, {kRestaurant}).size(), areas);
         QVERIFY(rows(u"pos_area"_s, u"id = 999"_s).isEmpty());
-        QCOMPARE(rows(u"pos_restaurant"_s, u"id = ?"_s, {kRestaurant}).first().value(u"invoice_number"_s).toLongLong(), 57);
+        QCOMPARE(rows(u"pos_restaurant"_s, u"id = ?"_s, {kRestaurant})
+                     .first()
+                     .value(u"invoice_number"_s)
+                     .toLongLong(),
+            57);
         QCOMPARE(a.provider->lastSync()->syncType, PosSync::kSettings);
     }
 
@@ -338,7 +353,8 @@ private slots:
         runTask(DB::insert(u"pos_user"_s, sent.toJsonDB()));
         QVERIFY(runTask(a.provider->syncSettings()));
         QCOMPARE(rows(u"pos_user"_s, u"id = ?"_s, {u"u-local"_s}).size(), 1);
-        QCOMPARE(rows(u"pos_user"_s, u"id = ?"_s, {u"u-local"_s}).first().value(u"pin"_s).toString(), u"4321"_s);
+        QCOMPARE(
+            rows(u"pos_user"_s, u"id = ?"_s, {u"u-local"_s}).first().value(u"pin"_s).toString(), u"4321"_s);
         QVERIFY(rows(u"pos_user"_s, u"id = ?"_s, {u"u-sent"_s}).isEmpty());
     }
 

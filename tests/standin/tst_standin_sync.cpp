@@ -61,10 +61,17 @@ private slots:
         StandinSync sync;
         const QJsonObject first = sync.upload(u"r1"_s,
             upload(QJsonValue::Null, {order(u"o1"_s, u"a"_s)}, {{u"o1"_s, QJsonArray {line(u"l1"_s)}}}), 100);
-        const qint64 lineId
-            = first.value(u"order_items"_s).toObject().value(u"o1"_s).toArray().first().toObject().value(u"id"_s).toInteger();
+        const qint64 lineId = first.value(u"order_items"_s)
+                                  .toObject()
+                                  .value(u"o1"_s)
+                                  .toArray()
+                                  .first()
+                                  .toObject()
+                                  .value(u"id"_s)
+                                  .toInteger();
         const QJsonObject second = sync.upload(u"r1"_s,
-            upload(first.value(u"sync_date"_s), {order(u"o1"_s, u"b"_s)}, {{u"o1"_s, QJsonArray {line(u"l1"_s)}}}),
+            upload(first.value(u"sync_date"_s), {order(u"o1"_s, u"b"_s)},
+                {{u"o1"_s, QJsonArray {line(u"l1"_s)}}}),
             100);
         QCOMPARE(second.value(u"orders"_s).toArray().size(), 1);
         QCOMPARE(sync.record(u"r1"_s, u"orders"_s, u"o1"_s)->value(u"comment"_s).toString(), u"b"_s);

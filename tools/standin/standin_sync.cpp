@@ -119,7 +119,8 @@ QJsonObject StandinSync::upload(const QString &restaurantId, const QJsonObject &
     QJsonObject splits;
     for (const QJsonValue &order : answer.value(u"orders"_s).toArray()) {
         const QString orderId = order.toObject().value(u"id"_s).toString();
-        for (auto [list, out] : {std::pair {u"order_items"_s, &items}, std::pair {u"order_splits"_s, &splits}}) {
+        for (auto [list, out] :
+            {std::pair {u"order_items"_s, &items}, std::pair {u"order_splits"_s, &splits}}) {
             QJsonArray rows;
             for (const Stored &s : r.lists.value(list))
                 if (s.json.value(u"order_id"_s).toString() == orderId)
