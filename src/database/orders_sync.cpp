@@ -152,6 +152,22 @@ QCoro::Task<> deleteSent(
     }
 }
 
+// Upserts an order's lines or splits of the answer by their local id, then
+// removes the order's other rows (those matching `keepCondition` stay).
+template <class T>
+QCoro::Task<> mergeOrderRows(
+    QString table, QString restaurantId, QString orderId, QList<T> rows, QString keepCondition)
+{
+    for (T &row : rows)
+        row.restaurantId = restaurantId;
+    auto writing = DB::updateList(table, u"local_id"_s, qint64(0), kZeroUuidText, rows);
+    const QVariantList ids = co_await std::move(writing);
+    auto deleting = DB::rawDelete(u"DELETE FROM "_s + table + u" WHERE order_id = ? AND id NOT IN ("_s
+            + placeholders(ids.size()) + u")"_s + keepCondition,
+        QVariantList {orderId} + ids);
+    co_await std::move(deleting);
+}
+
 QString cashShiftKey(const PosCashShift &s)
 {
     return s.lid;
@@ -397,33 +413,17 @@ QCoro::Task<> SyncProvider::mergeOrders(
             // 8: lines
             const auto items = answer.orderItems.constFind(order.id);
             if (items != answer.orderItems.constEnd()) {
-                QList<PosOrderItem> lines = *items;
-                for (PosOrderItem &line : lines)
-                    line.restaurantId = restaurantId;
-                auto writing
-                    = DB::updateList(u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, lines);
-                const QVariantList ids = co_await std::move(writing);
-                QString sql = u"DELETE FROM pos_order_item WHERE order_id = ? AND id NOT IN ("_s
-                    + placeholders(ids.size()) + u")"_s;
-                if (isBeforePaid(order.status))
-                    sql += u" AND id <> 0"_s;
-                auto deleting = DB::rawDelete(sql, QVariantList {order.id} + ids);
-                co_await std::move(deleting);
+                // Lines the server has not seen yet stay while the order is open.
+                auto writing = mergeOrderRows(u"pos_order_item"_s, restaurantId, order.id, *items,
+                    isBeforePaid(order.status) ? u" AND id <> 0"_s : QString());
+                co_await std::move(writing);
             }
             // 9: splits
             const auto splits = answer.orderSplits.constFind(order.id);
             if (splits != answer.orderSplits.constEnd()) {
-                QList<PosOrderSplit> rows = *splits;
-                for (PosOrderSplit &split : rows)
-                    split.restaurantId = restaurantId;
                 auto writing
-                    = DB::updateList(u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuidText, rows);
-                const QVariantList ids = co_await std::move(writing);
-                auto deleting
-                    = DB::rawDelete(u"DELETE FROM pos_order_split WHERE order_id = ? AND id NOT IN ("_s
-                            + placeholders(ids.size()) + u")"_s,
-                        QVariantList {order.id} + ids);
-                co_await std::move(deleting);
+                    = mergeOrderRows(u"pos_order_split"_s, restaurantId, order.id, *splits, QString());
+                co_await std::move(writing);
             } else {
                 auto deleting
                     = DB::rawDelete(u"DELETE FROM pos_order_split WHERE order_id = ?"_s, {order.id});

@@ -306,6 +306,36 @@ private slots:
         QVERIFY(rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first().value(u"sync_date"_s).toLongLong() > 0);
     }
 
+    void unsentLinesStayWhileTheOrderIsOpen_data()
+    {
+        QTest::addColumn<OrderStatus>("status");
+        QTest::addColumn<int>("linesAfter");
+        QTest::newRow("ready2pay keeps them") << OrderStatus::ready2pay << 3;
+        QTest::newRow("paid drops them") << OrderStatus::paid << 1;
+    }
+
+    void unsentLinesStayWhileTheOrderIsOpen()
+    {
+        QFETCH(OrderStatus, status);
+        QFETCH(int, linesAfter);
+        Terminal a(u"dev-a"_s);
+        const QString orderId = insertOrder(2, 0, false); // two lines with id 0
+        SyncOrders answer;
+        answer.syncDate = u"1000"_s;
+        PosOrder order(orderId);
+        order.status = status;
+        answer.orders = {order};
+        PosOrderItem line(u"m1"_s, u"From the server"_s, 1, 1, 1);
+        line.id = 77;
+        line.localId = newTimeUuid();
+        line.orderId = orderId;
+        answer.orderItems.insert(orderId, {line});
+        runTask(a.provider->mergeOrders(answer, kRestaurant, u"u-owner"_s, SyncOrders(), Role::manager));
+        QCOMPARE(rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId}).size(), linesAfter);
+        QCOMPARE(rows(u"pos_order_item"_s, u"id = 77"_s).size(), 1);
+        QCOMPARE(a.provider->lastSync()->syncDate, 1000);
+    }
+
     void skipOrderMarksTheGivenIds()
     {
         runTask(SyncProvider::skipOrder(u"o-1"_s));
