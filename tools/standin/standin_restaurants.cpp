@@ -247,12 +247,30 @@ QJsonObject StandinRestaurants::lock(
     std::lock_guard lock(_mutex);
     const Restaurant &r = access(caller, restaurantId);
     const qint64 minutes = r.record.value(u"wait_lock_time"_s).toInteger();
-    QJsonObject items;
-    if (event != u"close" && minutes > 0) {
-        held.insert(
-            u"time"_s, QDateTime::currentDateTimeUtc().addSecs(60 * minutes).toString(Qt::ISODateWithMs));
-        items.insert(held.value(u"order_id"_s).toString(), held);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Each order's lock until it expires; expired ones are forgotten.
+    auto &locks = _locks[restaurantId];
+    for (auto it = locks.begin(); it != locks.end();) {
+        if (QDateTime::fromString(it->value(u"time"_s).toString(), Qt::ISODateWithMs) <= now)
+            it = locks.erase(it);
+        else
+            ++it;
     }
+    const QString orderId = held.value(u"order_id"_s).toString();
+    const auto current = locks.constFind(orderId);
+    const bool heldByOther = current != locks.constEnd()
+        && current->value(u"device_id"_s).toString() != held.value(u"device_id"_s).toString();
+    if (!heldByOther) {
+        if (event == u"close" || minutes <= 0) {
+            locks.remove(orderId);
+        } else {
+            held.insert(u"time"_s, now.addSecs(60 * minutes).toString(Qt::ISODateWithMs));
+            locks.insert(orderId, held);
+        }
+    }
+    QJsonObject items;
+    for (auto it = locks.constBegin(); it != locks.constEnd(); ++it)
+        items.insert(it.key(), it.value());
     return QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, items}};
 }
 

@@ -26,7 +26,8 @@ namespace quelby::standin {
 // with 400.
 //
 // The orders synchronisation, settings downloads and log uploads are kept
-// by `sync()` (see StandinSync); the lock is answered, not stored.
+// by `sync()` (see StandinSync). An order's edit lock belongs to one device
+// until it expires or that device closes it.
 class StandinRestaurants
 {
 public:
@@ -41,8 +42,8 @@ public:
     QJsonObject settings(const Account &caller, const QString &restaurantId) const;
     QJsonObject updateSettings(const Account &caller, const QJsonObject &request);
 
-    QJsonObject settingsDownload(const Account &caller, const QString &restaurantId,
-        const QString &deviceId, bool reset = false) const;
+    QJsonObject settingsDownload(const Account &caller, const QString &restaurantId, const QString &deviceId,
+        bool reset = false) const;
     QJsonObject ordersUpload(
         const Account &caller, const QString &restaurantId, const QJsonObject &request) const;
     StandinSync &sync() const { return _sync; }
@@ -129,6 +130,8 @@ private:
 
     mutable std::mutex _mutex;
     mutable StandinSync _sync;
+    // The edit locks by restaurant and order id, each with its expiry.
+    mutable QHash<QString, QHash<QString, QJsonObject>> _locks;
     QList<QString> _order; // restaurant ids in the fixture's order
     QHash<QString, Restaurant> _restaurants;
     QJsonArray _regimes;
