@@ -304,6 +304,8 @@ QCoro::Task<> SyncProvider::uploadLogFile(bool force)
         co_return;
     const PosSession session = *_session;
     try {
+        // Records still waiting in the logger count as the log's content.
+        LogHelper::instance().flush();
         const QFileInfo log(LogHelper::getFilePath());
         const QFileInfo pending(uploadCopyPath());
         if (!(log.exists() && log.size() > 0) && !(pending.exists() && pending.size() > 0))

@@ -462,6 +462,35 @@ private slots:
         QTRY_VERIFY(!a.provider->isSyncing() && a.provider->lastSync()->syncType == PosSync::kOrders);
     }
 
+    void linesLoggedDuringTheUploadAreKept()
+    {
+        Terminal a(u"dev-a"_s);
+        LogHelper::instance().cleanFile();
+        a.start();
+        logi(u"before the upload"_s);
+        const QString path = u"/pos/logs/"_s + kRestaurant + u"/dev-a"_s;
+        standin::Fault slow = standin::Fault::delay(800);
+        slow.times = 1;
+        _hosts->balancer().setFault(path, slow);
+
+        QCoro::Task<> uploading = a.provider->uploadLogFile(true);
+        QTRY_COMPARE(_hosts->balancer().requests(path).size(), 1);
+        logi(u"during the upload"_s);
+        LogHelper::instance().flush();
+        runTask(std::move(uploading));
+
+        QCOMPARE(server().logs().size(), 1);
+        const QByteArray sent = gzip::decompress(server().logs().first().content).value_or(QByteArray());
+        QVERIFY(sent.contains("before the upload"));
+        QVERIFY(!sent.contains("during the upload"));
+        QFile live(LogHelper::getFilePath());
+        QVERIFY(live.open(QIODevice::ReadOnly));
+        const QByteArray kept = live.readAll();
+        QVERIFY(kept.contains("during the upload"));
+        QVERIFY(!kept.contains("before the upload"));
+        QCOMPARE(rows(u"pos_sync"_s, u"sync_type = 2"_s).size(), 1);
+    }
+
     void offlineOrWithoutMarkNothingRuns()
     {
         Terminal a(u"dev-a"_s);
