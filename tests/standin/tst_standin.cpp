@@ -94,6 +94,31 @@ private slots:
         QCOMPARE(fetch(manager, server.baseUrl() + path, token).status, status);
     }
 
+    void anEditLockBelongsToOneDeviceUntilClosed()
+    {
+        StandinServer server;
+        QVERIFY(server.start());
+        server.state().addToken(u"t"_s);
+        QNetworkAccessManager manager;
+        const QString url = server.baseUrl() + u"/pos/sync-pos-lock/5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+        const auto send = [&](const char *device, const char *event) {
+            const QByteArray request = QByteArray("{\"device_id\":\"") + device
+                + "\",\"user_id\":\"u\",\"order_id\":\"o1\",\"event\":\"" + event + "\"}";
+            const Result result = fetch(manager, url, "t", request, true);
+            return QJsonDocument::fromJson(result.body).object().value(u"items"_s).toObject();
+        };
+        QCOMPARE(
+            send("dev-a", "open").value(u"o1"_s).toObject().value(u"device_id"_s).toString(), u"dev-a"_s);
+        // Another device sees the lock and does not take it.
+        QCOMPARE(
+            send("dev-b", "edit").value(u"o1"_s).toObject().value(u"device_id"_s).toString(), u"dev-a"_s);
+        QCOMPARE(
+            send("dev-b", "close").value(u"o1"_s).toObject().value(u"device_id"_s).toString(), u"dev-a"_s);
+        QVERIFY(send("dev-a", "close").isEmpty());
+        QCOMPARE(
+            send("dev-b", "open").value(u"o1"_s).toObject().value(u"device_id"_s).toString(), u"dev-b"_s);
+    }
+
     void twoFrontsShareStateButNotFaults()
     {
         StandinServer balancer;

@@ -207,7 +207,7 @@ QJsonObject StandinRestaurants::updateSettings(const Account &caller, const QJso
 // ---- synchronisation
 
 QJsonObject StandinRestaurants::settingsDownload(
-    const Account &caller, const QString &restaurantId, const QString &deviceId) const
+    const Account &caller, const QString &restaurantId, const QString &deviceId, bool reset) const
 {
     if (deviceId.trimmed().isEmpty())
         throw Refusal::detail(400, u"device id missing"_s);
@@ -218,6 +218,7 @@ QJsonObject StandinRestaurants::settingsDownload(
     answer.insert(u"sync_date"_s, nowMs());
     answer.insert(u"order_series"_s, r.record.value(u"order_series"_s).toString());
     answer.insert(u"restaurant"_s, r.record);
+    _sync.noteSettingsDownload({restaurantId, deviceId, reset});
     return answer;
 }
 
@@ -231,9 +232,7 @@ QJsonObject StandinRestaurants::ordersUpload(
         throw Refusal::detail(400, u"restaurant_id does not match the path"_s);
     const QJsonValue delay
         = r.settings.value(u"pos_config"_s).toObject().value(u"printer_disconnect_delay"_s);
-    return QJsonObject {{u"status"_s, u"ok"_s}, {u"sync_date"_s, nowMs()}, {u"forced_sync"_s, false},
-        {u"forced_log"_s, false},
-        {u"printer_disconnect_delay"_s, delay.isDouble() ? delay.toInteger() : 100}};
+    return _sync.upload(restaurantId, request, delay.isDouble() ? delay.toInteger() : 100);
 }
 
 QJsonObject StandinRestaurants::lock(
@@ -248,12 +247,30 @@ QJsonObject StandinRestaurants::lock(
     std::lock_guard lock(_mutex);
     const Restaurant &r = access(caller, restaurantId);
     const qint64 minutes = r.record.value(u"wait_lock_time"_s).toInteger();
-    QJsonObject items;
-    if (event != u"close" && minutes > 0) {
-        held.insert(
-            u"time"_s, QDateTime::currentDateTimeUtc().addSecs(60 * minutes).toString(Qt::ISODateWithMs));
-        items.insert(held.value(u"order_id"_s).toString(), held);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Each order's lock until it expires; expired ones are forgotten.
+    auto &locks = _locks[restaurantId];
+    for (auto it = locks.begin(); it != locks.end();) {
+        if (QDateTime::fromString(it->value(u"time"_s).toString(), Qt::ISODateWithMs) <= now)
+            it = locks.erase(it);
+        else
+            ++it;
     }
+    const QString orderId = held.value(u"order_id"_s).toString();
+    const auto current = locks.constFind(orderId);
+    const bool heldByOther = current != locks.constEnd()
+        && current->value(u"device_id"_s).toString() != held.value(u"device_id"_s).toString();
+    if (!heldByOther) {
+        if (event == u"close" || minutes <= 0) {
+            locks.remove(orderId);
+        } else {
+            held.insert(u"time"_s, now.addSecs(60 * minutes).toString(Qt::ISODateWithMs));
+            locks.insert(orderId, held);
+        }
+    }
+    QJsonObject items;
+    for (auto it = locks.constBegin(); it != locks.constEnd(); ++it)
+        items.insert(it.key(), it.value());
     return QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, items}};
 }
 
@@ -266,6 +283,7 @@ QJsonObject StandinRestaurants::acceptLog(const Account &caller, const QString &
         throw Refusal::detail(400, u"the form field \"file\" must hold a gzip file"_s);
     std::lock_guard lock(_mutex);
     access(caller, restaurantId);
+    _sync.keepLog({restaurantId, deviceId, fileName, content});
     return ok();
 }
 

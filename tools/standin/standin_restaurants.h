@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standin_accounts.h"
+#include "standin_sync.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -24,8 +25,9 @@ namespace quelby::standin {
 // Bodies are read strictly: a missing key or one of another type is refused
 // with 400.
 //
-// The synchronisation answers are plain: the orders upload and the lock are
-// acknowledged, not stored.
+// The orders synchronisation, settings downloads and log uploads are kept
+// by `sync()` (see StandinSync). An order's edit lock belongs to one device
+// until it expires or that device closes it.
 class StandinRestaurants
 {
 public:
@@ -40,10 +42,11 @@ public:
     QJsonObject settings(const Account &caller, const QString &restaurantId) const;
     QJsonObject updateSettings(const Account &caller, const QJsonObject &request);
 
-    QJsonObject settingsDownload(
-        const Account &caller, const QString &restaurantId, const QString &deviceId) const;
+    QJsonObject settingsDownload(const Account &caller, const QString &restaurantId, const QString &deviceId,
+        bool reset = false) const;
     QJsonObject ordersUpload(
         const Account &caller, const QString &restaurantId, const QJsonObject &request) const;
+    StandinSync &sync() const { return _sync; }
     QJsonObject lock(const Account &caller, const QString &restaurantId, const QJsonObject &request) const;
     QJsonObject acceptLog(const Account &caller, const QString &restaurantId, const QString &deviceId,
         const QString &fileName, const QByteArray &content) const;
@@ -126,6 +129,9 @@ private:
     static QJsonObject channelOut(const OutsideChannel &channel);
 
     mutable std::mutex _mutex;
+    mutable StandinSync _sync;
+    // The edit locks by restaurant and order id, each with its expiry.
+    mutable QHash<QString, QHash<QString, QJsonObject>> _locks;
     QList<QString> _order; // restaurant ids in the fixture's order
     QHash<QString, Restaurant> _restaurants;
     QJsonArray _regimes;

@@ -52,7 +52,8 @@ void StandinServer::installRoutes()
     // ---- synchronisation
 
     on("GET", u"/pos/sync-pos-settings/:/:"_s, [&restaurants](const Call &c) {
-        return restaurants.settingsDownload(c.account(), c.params.at(0), c.params.at(1));
+        const bool reset = c.request.get_param_value("reset") == "true";
+        return restaurants.settingsDownload(c.account(), c.params.at(0), c.params.at(1), reset);
     });
     on("POST", u"/pos/sync-pos-orders/:"_s, [&restaurants](const Call &c) {
         return restaurants.ordersUpload(c.account(), c.params.at(0), c.json());

@@ -1,0 +1,187 @@
+#include "standin_sync.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby::standin {
+
+namespace {
+
+// The key each list is upserted by.
+QString keyColumn(const QString &list)
+{
+    static const QHash<QString, QString> keys {{u"orders"_s, u"id"_s}, {u"order_items"_s, u"local_id"_s},
+        {u"order_splits"_s, u"local_id"_s}, {u"invoices"_s, u"id"_s}, {u"cash_shifts"_s, u"lid"_s},
+        {u"user_shifts"_s, u"lid"_s}, {u"transactions"_s, u"local_id"_s}, {u"reservations"_s, u"local_id"_s},
+        {u"clients"_s, u"id"_s}, {u"client_address"_s, u"sync_id"_s}, {u"users"_s, u"id"_s},
+        {u"notifications"_s, u"id"_s}};
+    return keys.value(list);
+}
+
+// Lists whose records get a numeric server id when they come without one.
+bool numbered(const QString &list)
+{
+    return list == u"order_items" || list == u"order_splits" || list == u"cash_shifts"
+        || list == u"user_shifts" || list == u"reservations" || list == u"client_address";
+}
+
+QString keyText(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return value.toString();
+}
+
+const QStringList &plainLists()
+{
+    static const QStringList lists {u"orders"_s, u"invoices"_s, u"cash_shifts"_s, u"user_shifts"_s,
+        u"transactions"_s, u"reservations"_s, u"clients"_s, u"client_address"_s, u"users"_s,
+        u"notifications"_s};
+    return lists;
+}
+
+} // namespace
+
+qint64 StandinSync::nextStamp()
+{
+    _lastStamp = std::max(_lastStamp + 1, QDateTime::currentMSecsSinceEpoch());
+    return _lastStamp;
+}
+
+void StandinSync::store(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp)
+{
+    const QString key = keyText(record.value(keyColumn(list)));
+    if (key.isEmpty())
+        return;
+    auto &stored = r.lists[list];
+    const auto known = stored.constFind(key);
+    if (numbered(list) && record.value(u"id"_s).toInteger() == 0) {
+        const qint64 id = known != stored.constEnd() ? known->json.value(u"id"_s).toInteger() : 0;
+        record.insert(u"id"_s, id > 0 ? id : r.nextId++);
+    }
+    stored.insert(key, Stored {record, stamp});
+}
+
+QJsonArray StandinSync::changed(const Restaurant &r, const QString &list, qint64 mark) const
+{
+    QList<Stored> found;
+    for (const Stored &s : r.lists.value(list))
+        if (s.stamp > mark)
+            found.append(s);
+    std::sort(found.begin(), found.end(), [](const Stored &a, const Stored &b) { return a.stamp < b.stamp; });
+    QJsonArray out;
+    for (const Stored &s : found)
+        out.append(s.json);
+    return out;
+}
+
+QJsonObject StandinSync::upload(const QString &restaurantId, const QJsonObject &request, qint64 printerDelay)
+{
+    std::lock_guard lock(_mutex);
+    Restaurant &r = _restaurants[restaurantId];
+    const QJsonValue markValue = request.value(u"sync_date"_s);
+    const qint64 mark = markValue.isString() ? markValue.toString().toLongLong() : 0;
+    const qint64 stamp = nextStamp();
+
+    for (const QString &list : plainLists()) {
+        for (const QJsonValue &value : request.value(list).toArray()) {
+            QJsonObject record = value.toObject();
+            record.remove(u"invoice_items"_s);
+            if (list == u"invoices")
+                record.insert(u"invoice_items"_s, value.toObject().value(u"invoice_items"_s));
+            store(r, list, record, stamp);
+        }
+    }
+    for (const QString &list : {u"order_items"_s, u"order_splits"_s}) {
+        const QJsonObject byOrder = request.value(list).toObject();
+        for (auto it = byOrder.begin(); it != byOrder.end(); ++it) {
+            for (const QJsonValue &value : it.value().toArray()) {
+                QJsonObject record = value.toObject();
+                record.insert(u"order_id"_s, it.key());
+                store(r, list, record, stamp);
+            }
+        }
+    }
+
+    QJsonObject answer {{u"status"_s, u"ok"_s}, {u"sync_date"_s, QString::number(stamp)},
+        {u"restaurant_id"_s, restaurantId}, {u"forced_sync"_s, r.forcedSync}, {u"forced_log"_s, r.forcedLog},
+        {u"printer_disconnect_delay"_s, printerDelay}};
+    r.forcedSync = false;
+    r.forcedLog = false;
+    for (const QString &list : plainLists())
+        answer.insert(list, changed(r, list, mark));
+
+    // Every line and split of each order in the answer, grouped by order.
+    QJsonObject items;
+    QJsonObject splits;
+    for (const QJsonValue &order : answer.value(u"orders"_s).toArray()) {
+        const QString orderId = order.toObject().value(u"id"_s).toString();
+        for (auto [list, out] :
+            {std::pair {u"order_items"_s, &items}, std::pair {u"order_splits"_s, &splits}}) {
+            QJsonArray rows;
+            for (const Stored &s : r.lists.value(list))
+                if (s.json.value(u"order_id"_s).toString() == orderId)
+                    rows.append(s.json);
+            if (!rows.isEmpty())
+                out->insert(orderId, rows);
+        }
+    }
+    answer.insert(u"order_items"_s, items);
+    answer.insert(u"order_splits"_s, splits);
+    return answer;
+}
+
+void StandinSync::requestForcedSync(const QString &restaurantId)
+{
+    std::lock_guard lock(_mutex);
+    _restaurants[restaurantId].forcedSync = true;
+}
+
+void StandinSync::requestForcedLog(const QString &restaurantId)
+{
+    std::lock_guard lock(_mutex);
+    _restaurants[restaurantId].forcedLog = true;
+}
+
+void StandinSync::keepLog(UploadedLog log)
+{
+    std::lock_guard lock(_mutex);
+    _logs.append(std::move(log));
+}
+
+QList<StandinSync::UploadedLog> StandinSync::logs() const
+{
+    std::lock_guard lock(_mutex);
+    return _logs;
+}
+
+void StandinSync::noteSettingsDownload(SettingsDownload download)
+{
+    std::lock_guard lock(_mutex);
+    _downloads.append(std::move(download));
+}
+
+QList<StandinSync::SettingsDownload> StandinSync::settingsDownloads() const
+{
+    std::lock_guard lock(_mutex);
+    return _downloads;
+}
+
+std::optional<QJsonObject> StandinSync::record(
+    const QString &restaurantId, const QString &list, const QString &key) const
+{
+    std::lock_guard lock(_mutex);
+    const auto r = _restaurants.constFind(restaurantId);
+    if (r == _restaurants.constEnd())
+        return std::nullopt;
+    const auto stored = r->lists.value(list);
+    const auto it = stored.constFind(key);
+    if (it == stored.constEnd())
+        return std::nullopt;
+    return it->json;
+}
+
+} // namespace quelby::standin

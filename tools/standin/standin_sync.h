@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+
+namespace quelby::standin {
+
+// The orders synchronisation as the server keeps it: every record a terminal
+// uploads is stored per restaurant, upserted by its key, stamped with the
+// server's synchronisation time, and each upload is answered with every
+// record of the restaurant stamped after the mark the terminal sent (all of
+// them when it sent none). Uploaded logs and settings downloads are kept for
+// inspection.
+class StandinSync
+{
+public:
+    struct UploadedLog
+    {
+        QString restaurantId;
+        QString deviceId;
+        QString fileName;
+        QByteArray content;
+    };
+    struct SettingsDownload
+    {
+        QString restaurantId;
+        QString deviceId;
+        bool reset = false;
+    };
+
+    QJsonObject upload(const QString &restaurantId, const QJsonObject &request, qint64 printerDelay);
+
+    // The next answer for the restaurant asks for a settings download / the log.
+    void requestForcedSync(const QString &restaurantId);
+    void requestForcedLog(const QString &restaurantId);
+
+    void keepLog(UploadedLog log);
+    QList<UploadedLog> logs() const;
+    void noteSettingsDownload(SettingsDownload download);
+    QList<SettingsDownload> settingsDownloads() const;
+
+    // A stored record of one list of the protocol ("orders", "order_items",
+    // ...) by its key; none when unknown.
+    std::optional<QJsonObject> record(
+        const QString &restaurantId, const QString &list, const QString &key) const;
+
+private:
+    struct Stored
+    {
+        QJsonObject json;
+        qint64 stamp = 0;
+    };
+    struct Restaurant
+    {
+        QHash<QString, QHash<QString, Stored>> lists; // list -> key -> record
+        bool forcedSync = false;
+        bool forcedLog = false;
+        qint64 nextId = 1;
+    };
+
+    qint64 nextStamp();
+    void store(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp);
+    QJsonArray changed(const Restaurant &r, const QString &list, qint64 mark) const;
+
+    mutable std::mutex _mutex;
+    QHash<QString, Restaurant> _restaurants;
+    QList<UploadedLog> _logs;
+    QList<SettingsDownload> _downloads;
+    qint64 _lastStamp = 0;
+};
+
+} // namespace quelby::standin
