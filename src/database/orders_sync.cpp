@@ -555,7 +555,7 @@ QCoro::Task<> SyncProvider::mergeOrders(
                 co_await std::move(writing);
                 if (self) {
                     for (const PosNotification &n : kept)
-                        emit self->notificationAdded(n);
+                        self->_notes->addNotification(n);
                 }
             }
             recountDue = true;
@@ -612,7 +612,7 @@ QCoro::Task<> SyncProvider::mergeOrders(
     _lastSync = record;
     notify();
     if (recountDue)
-        emit notificationsRecountDue();
+        _notes->startRecount();
 }
 
 } // namespace quelby

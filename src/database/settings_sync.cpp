@@ -232,7 +232,7 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
             for (const PosUser &user : settings.users) {
                 if (user.id == self->_waiter->id) {
                     self->_waiter = user;
-                    emit self->notificationsRecountDue();
+                    self->_notes->startRecount();
                 }
             }
         }

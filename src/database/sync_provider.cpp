@@ -26,16 +26,47 @@ AsyncMutex &SyncProvider::mux()
     return mutex;
 }
 
-SyncProvider::SyncProvider(const Clock &clock, int syncIntervalMs, QObject *parent)
+SyncProvider::SyncProvider(const Clock &clock, int syncIntervalMs, PlaySound playSound,
+    std::chrono::milliseconds pollInterval, QObject *parent)
     : QObject(parent)
     , _clock(clock)
     , _intervalMs(syncIntervalMs)
+    , _playSound(std::move(playSound))
 {
     logd(u"SyncProvider init"_s);
     _syncTimer.setInterval(_intervalMs);
     connect(&_syncTimer, &QTimer::timeout, this, [this] {
         startDetached([](SyncProvider &p) { return p.syncOrders(); }, u"SyncProvider timer syncOrders"_s);
     });
+
+    const StoreContext ctx([this] { return _session; }, clock);
+
+    _print = new PrintTaskQueue(ctx, std::chrono::seconds(1), PrintTaskQueue::Backend::network(), this);
+    connect(_print, &PrintTaskQueue::printTask, this, &SyncProvider::printTask);
+    connect(_print, &PrintTaskQueue::onlineChecked, this, [this](bool online) {
+        _online = online;
+        notify();
+    });
+
+    _notes = new NotificationCenter(ctx, [this] { return _waiter; }, this);
+    connect(_notes, &NotificationCenter::countChanged, this, [this] { notify(); });
+    connect(_notes, &NotificationCenter::notificationAdded, this, &SyncProvider::notificationAdded);
+
+    OrderPolling::Hooks hooks = OrderPolling::Hooks::network();
+    hooks.hasRestaurant = [this] { return _restaurant.has_value(); };
+    hooks.isOnline = [this] { return _online; };
+    hooks.setOnline = [this](bool online) {
+        _online = online;
+        notify();
+    };
+    hooks.playAlert = [this]() -> QCoro::Task<> {
+        if (_playSound)
+            _playSound(u"alert.wav"_s);
+        co_return;
+    };
+    _polls = new OrderPolling(ctx, std::move(hooks), pollInterval, this);
+    connect(_polls, &OrderPolling::changed, this, [this] { notify(); });
+    connect(_polls, &OrderPolling::apiError, this, &SyncProvider::apiError);
 }
 
 SyncProvider::~SyncProvider() = default;
@@ -46,12 +77,14 @@ void SyncProvider::notify()
         emit changed();
 }
 
-void SyncProvider::setNotificationsCount(int count)
+void SyncProvider::addOrderToPrint(PrintTaskPtr task)
 {
-    if (_notificationsCount == count)
-        return;
-    _notificationsCount = count;
-    notify();
+    _print->addOrderToPrint(std::move(task));
+}
+
+void SyncProvider::printDone(const PrintTaskBase &task)
+{
+    _print->printDone(task);
 }
 
 QString SyncProvider::sessionLog() const
@@ -75,12 +108,12 @@ void SyncProvider::setSession(const std::optional<PosSession> &session)
         return;
     const QString heldRestaurant = _session ? _session->restaurantId : QString();
     if (!session || session->restaurantId.isEmpty() || heldRestaurant != session->restaurantId) {
-        emit printQueueReset();
+        _print->clear();
         notify();
     }
     _session = session;
     startDetached([](SyncProvider &p) { return p.getRestaurant(); }, u"SyncProvider getRestaurant"_s);
-    emit notificationsRecountDue();
+    _notes->startRecount();
 }
 
 void SyncProvider::setWaiter(const std::optional<PosUser> &waiter)
@@ -88,7 +121,7 @@ void SyncProvider::setWaiter(const std::optional<PosUser> &waiter)
     if (!PosUser::isChanged(_waiter, waiter))
         return;
     _waiter = waiter;
-    emit notificationsRecountDue();
+    _notes->startRecount();
     notify();
 }
 
@@ -109,9 +142,11 @@ void SyncProvider::setRestaurant(const std::optional<PosRestaurant> &restaurant)
     } else {
         _syncTimer.stop();
     }
-    const bool courier = _session && _session->roleId == Role::courier;
-    const bool polling = _restaurant && _session && !_disposed;
-    emit pollingChanged(polling && !courier, polling && courier);
+    // The polling picks the online or the courier orders by the session's role.
+    if (_disposed)
+        _polls->stop();
+    else
+        _polls->restart(_restaurant.has_value());
 }
 
 QCoro::Task<> SyncProvider::getRestaurant()
@@ -203,7 +238,8 @@ void SyncProvider::setPackageInfo(const QString &version, const QString &buildNu
 void SyncProvider::dispose()
 {
     _syncTimer.stop();
-    emit pollingChanged(false, false);
+    _polls->stop();
+    _print->stop();
     _disposed = true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "database/notification_center.h"
+#include "database/order_polling.h"
+#include "database/print_task_queue.h"
 #include "helpers/async.h"
 #include "helpers/async_mutex.h"
 #include "helpers/clock.h"
@@ -21,6 +24,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace quelby {
@@ -31,10 +36,9 @@ namespace quelby {
 // the settings, and uploads the log. `changed()` is emitted after each change
 // of the state the screens read; the other signals are the engine's streams.
 //
-// The online and courier polling and the print-task queue are run by their
-// own classes: this one only tells them when to start and stop
-// (`pollingChanged`) and when the print queue must be emptied
-// (`printQueueReset`).
+// It owns the print-task queue, the notification count and the online and
+// courier polling, and tells each of them when the session, waiter or
+// restaurant changes.
 class SyncProvider : public QObject
 {
     Q_OBJECT
@@ -43,7 +47,12 @@ public:
     // A log upload at sign-in is skipped while the last one is younger.
     static constexpr qint64 kLogUploadAgeMs = 43'200'000;
 
+    static constexpr std::chrono::milliseconds kDefaultPollInterval = std::chrono::seconds(15);
+    // Plays one of the application's sounds by name.
+    using PlaySound = std::function<void(const QString &name)>;
+
     explicit SyncProvider(const Clock &clock = Clock::system(), int syncIntervalMs = kDefaultIntervalMs,
+        PlaySound playSound = {}, std::chrono::milliseconds pollInterval = kDefaultPollInterval,
         QObject *parent = nullptr);
     ~SyncProvider() override;
 
@@ -59,8 +68,10 @@ public:
     const std::optional<PosRestaurant> &restaurant() const { return _restaurant; }
     const std::optional<PosUser> &waiter() const { return _waiter; }
     const std::optional<PosSync> &lastSync() const { return _lastSync; }
-    int notificationsCount() const { return _notificationsCount; }
-    void setNotificationsCount(int count);
+    int notificationsCount() const { return _notes->notificationsCount(); }
+    NotificationCenter *notifications() const { return _notes; }
+    OrderPolling *polling() const { return _polls; }
+    PrintTaskQueue *printQueue() const { return _print; }
     bool isSyncTimerActive() const { return _syncTimer.isActive(); }
 
     void setSession(const std::optional<PosSession> &session);
@@ -81,6 +92,10 @@ public:
     static void setPackageInfo(const QString &version, const QString &buildNumber);
     static QString deviceName() { return _deviceName; }
     void dispose();
+
+    // --- printing ---------------------------------------------------------
+    void addOrderToPrint(PrintTaskPtr task);
+    void printDone(const PrintTaskBase &task);
 
     // --- orders synchronisation -------------------------------------------
     QCoro::Task<bool> syncOrders(bool first = false, bool forced = false);
@@ -106,14 +121,8 @@ signals:
     void shiftUpdated(qint64 syncDate);
     void reservationsUpdated(qint64 syncDate);
     void notificationAdded(const quelby::PosNotification &notification);
-    // The notification count must be read again.
-    void notificationsRecountDue();
-    // The polling classes start or stop: online orders (any role but courier)
-    // or the courier's orders, while a restaurant is held.
-    void pollingChanged(bool onlineOrders, bool courierOrders);
-    // The waiting print tasks are dropped (the session ended or changed
-    // restaurant).
-    void printQueueReset();
+    void printTask(quelby::PrintTaskPtr task);
+    void apiError(std::optional<quelby::NetworkException> error);
 
 private:
     void notify();
@@ -153,9 +162,12 @@ private:
     std::optional<PosSession> _session;
     std::optional<PosRestaurant> _restaurant;
     std::optional<PosUser> _waiter;
-    int _notificationsCount = 0;
     std::optional<PosSync> _lastSync;
     QTimer _syncTimer;
+    PlaySound _playSound;
+    PrintTaskQueue *_print = nullptr;
+    NotificationCenter *_notes = nullptr;
+    OrderPolling *_polls = nullptr;
 
     static AsyncMutex &mux();
     static QHash<QString, bool> _skipOrders;

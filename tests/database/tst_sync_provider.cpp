@@ -6,6 +6,7 @@
 #include "database/sync_provider.h"
 #include "fake_clock.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/print_task.h"
 #include "models/helpers/uuid_gen.h"
 #include "network/gzip.h"
 #include "network/network.h"
@@ -110,6 +111,11 @@ QString insertOrder(int lines, int splits, bool invoice)
         runTask(DB::insert(u"pos_invoice_item"_s, item.toJsonDB()));
     }
     return order.id;
+}
+
+PrintTaskPtr kitchenTask()
+{
+    return std::make_shared<PrintTask>(newTimeUuid(), PrintTaskType::kitchen, PrintTaskOptions {});
 }
 
 } // namespace
@@ -423,34 +429,118 @@ private slots:
     void theTimerRunsTheSynchronisationWhileARestaurantIsHeld()
     {
         Terminal a(u"dev-a"_s, 50);
-        QSignalSpy polling(a.provider.get(), &SyncProvider::pollingChanged);
+        // Signed in, but the restaurant is not stored yet: nothing polls.
+        QVERIFY(!a.provider->polling()->ordersTimerActive());
+        QVERIFY(!a.provider->polling()->courierTimerActive());
         a.start();
         QVERIFY(a.provider->isSyncTimerActive());
-        QCOMPARE(polling.last(), (QVariantList {true, false}));
+        QVERIFY(a.provider->polling()->ordersTimerActive());
+        QVERIFY(!a.provider->polling()->courierTimerActive());
         const qsizetype runs = _hosts->balancer().requests(kOrdersPath).size();
         QTRY_VERIFY(_hosts->balancer().requests(kOrdersPath).size() >= runs + 2);
 
-        // A session without a restaurant stops everything.
+        // A session without a restaurant stops everything and drops the
+        // waiting print tasks.
+        a.provider->addOrderToPrint(kitchenTask());
+        a.provider->addOrderToPrint(kitchenTask());
+        QCOMPARE(a.provider->printQueue()->queue().size(), 2);
         PosSession none = *a.provider->session();
         none.restaurantId.clear();
-        QSignalSpy reset(a.provider.get(), &SyncProvider::printQueueReset);
         a.provider->setSession(none);
-        QCOMPARE(reset.size(), 1);
+        QVERIFY(a.provider->printQueue()->queue().isEmpty());
         QTRY_VERIFY(!a.provider->isSyncTimerActive());
-        QCOMPARE(polling.last(), (QVariantList {false, false}));
+        QTRY_VERIFY(!a.provider->polling()->ordersTimerActive());
         a.provider->dispose();
+        QVERIFY(!a.provider->polling()->ordersTimerActive());
     }
 
     void aCourierPollsItsOwnOrders()
     {
         Terminal a(u"dev-c"_s, kNoTimerMs, Role::courier);
-        QSignalSpy polling(a.provider.get(), &SyncProvider::pollingChanged);
         a.start();
-        QCOMPARE(polling.last(), (QVariantList {false, true}));
+        QVERIFY(a.provider->polling()->courierTimerActive());
+        QVERIFY(!a.provider->polling()->ordersTimerActive());
         // A courier uploads waiter shifts only.
         insertOrder(1, 0, false);
         QVERIFY(a.sync());
         QVERIFY(body(_hosts->balancer().requests(kOrdersPath).last()).value(u"orders"_s).toArray().isEmpty());
+    }
+
+    void aPrintTaskIsHandedOutThroughTheProvider()
+    {
+        Terminal a(u"dev-a"_s);
+        QSignalSpy handed(a.provider.get(), &SyncProvider::printTask);
+        const PrintTaskPtr first = kitchenTask();
+        const PrintTaskPtr second = kitchenTask();
+        a.provider->addOrderToPrint(first);
+        a.provider->addOrderToPrint(second);
+        QTRY_COMPARE(handed.size(), 1);
+        QCOMPARE(handed.at(0).at(0).value<PrintTaskPtr>(), first);
+
+        // Done with the first: the next one follows.
+        a.provider->printDone(*first);
+        QTRY_COMPARE(handed.size(), 2);
+        QCOMPARE(handed.at(1).at(0).value<PrintTaskPtr>(), second);
+        a.provider->printDone(*second);
+        QVERIFY(a.provider->printQueue()->queue().isEmpty());
+    }
+
+    void movingToAnotherRestaurantDropsTheWaitingPrintTasks()
+    {
+        Terminal a(u"dev-a"_s);
+        QSignalSpy handed(a.provider.get(), &SyncProvider::printTask);
+        const PrintTaskPtr printing = kitchenTask();
+        a.provider->addOrderToPrint(printing);
+        a.provider->addOrderToPrint(kitchenTask());
+        QTRY_COMPARE(handed.size(), 1);
+
+        // The same restaurant keeps the queue.
+        PosSession renewed = *a.provider->session();
+        renewed.token = u"renewed-token"_s;
+        a.provider->setSession(renewed);
+        QCOMPARE(a.provider->printQueue()->queue().size(), 2);
+
+        PosSession other = renewed;
+        other.restaurantId = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
+        a.provider->setSession(other);
+        QVERIFY(a.provider->printQueue()->queue().isEmpty());
+
+        // The waiting task is gone: only a new one is handed out next.
+        a.provider->printDone(*printing);
+        const PrintTaskPtr next = kitchenTask();
+        a.provider->addOrderToPrint(next);
+        QTRY_COMPARE(handed.size(), 2);
+        QCOMPARE(handed.at(1).at(0).value<PrintTaskPtr>(), next);
+    }
+
+    void aNotificationInTheAnswerRaisesTheCount()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosUser waiter(u"w-notes"_s, u"Ann"_s, Role::user, 1);
+        PosNotificationConfig config;
+        config.type = enumCode(NotificationType::userShiftStart);
+        config.enable = true;
+        waiter.notificationConfig = {config};
+        a.provider->setWaiter(waiter);
+        QCOMPARE(a.provider->notificationsCount(), 0);
+
+        const QJsonObject note {{u"id"_s, 77}, {u"restaurant_id"_s, kRestaurant},
+            {u"type"_s, enumCode(NotificationType::userShiftStart)}, {u"link_id"_s, u"10"_s},
+            {u"user_id"_s, u""_s}, {u"event_date"_s, u"2024-05-01 10:00:00"_s}, {u"is_deleted"_s, 0}};
+        const QJsonObject answer {{u"status"_s, u"ok"_s},
+            {u"sync_date"_s, QString::number(QDateTime::currentMSecsSinceEpoch())},
+            {u"restaurant_id"_s, kRestaurant}, {u"forced_sync"_s, false}, {u"forced_log"_s, false},
+            {u"printer_disconnect_delay"_s, 0}, {u"notifications"_s, QJsonArray {note}}};
+        _hosts->balancer().setFault(kOrdersPath, standin::Fault::jsonAnswer(answer).once());
+
+        QSignalSpy added(a.provider.get(), &SyncProvider::notificationAdded);
+        QSignalSpy changed(a.provider.get(), &SyncProvider::changed);
+        QVERIFY(a.sync());
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.at(0).at(0).value<PosNotification>().id, 77);
+        QTRY_COMPARE(a.provider->notificationsCount(), 1);
+        QVERIFY(!changed.isEmpty());
     }
 
     void aFirstDownloadAsksForAReset()
