@@ -54,9 +54,11 @@ struct Terminal
     FakeClock clock {QDateTime::currentDateTimeUtc()};
     std::unique_ptr<SyncProvider> provider;
 
-    explicit Terminal(const QString &deviceId, int intervalMs = kNoTimerMs, Role role = Role::manager)
+    explicit Terminal(const QString &deviceId, int intervalMs = kNoTimerMs, Role role = Role::manager,
+        SyncProvider::PlaySound sound = {})
     {
-        provider = std::make_unique<SyncProvider>(clock, intervalMs);
+        provider = std::make_unique<SyncProvider>(
+            clock, intervalMs, std::move(sound), std::chrono::milliseconds(kNoTimerMs));
         PosSession s;
         s.id = u"u-owner"_s;
         s.roleId = role;
@@ -541,6 +543,25 @@ private slots:
         QCOMPARE(added.at(0).at(0).value<PosNotification>().id, 77);
         QTRY_COMPARE(a.provider->notificationsCount(), 1);
         QVERIFY(!changed.isEmpty());
+    }
+
+    void aNewOnlineOrderPlaysTheAlert()
+    {
+        QStringList played;
+        Terminal a(u"dev-a"_s, kNoTimerMs, Role::manager, [&played](const QString &name) { played << name; });
+        a.start();
+        runTask(a.provider->polling()->loadOrdersApi(true));
+        QVERIFY(!a.provider->polling()->apiOrders().isEmpty());
+        // The orders already seen do not ring.
+        runTask(a.provider->polling()->loadOrdersApi(true));
+        QVERIFY(played.isEmpty());
+
+        const QJsonObject fresh {{u"id"_s, u"7d000000-0000-4000-8000-0000000000ff"_s},
+            {u"restaurant_id"_s, kRestaurant}, {u"code"_s, u"A-0099"_s}, {u"status"_s, 0}};
+        const QJsonObject answer {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {fresh}}};
+        _hosts->balancer().setFault(u"/api/list-orders"_s, standin::Fault::jsonAnswer(answer).once());
+        runTask(a.provider->polling()->loadOrdersApi(true));
+        QCOMPARE(played, QStringList {u"alert.wav"_s});
     }
 
     void aFirstDownloadAsksForAReset()
