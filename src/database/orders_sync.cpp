@@ -72,18 +72,6 @@ bool isBeforePaid(OrderStatus status)
         || status == OrderStatus::ready2pay;
 }
 
-// "yyyy-MM-dd HH:mm:ss" of the reservation's end: its event date (or now when
-// that does not read) plus its duration.
-QString reservationEnd(const PosReservation &reservation, const QDateTime &now)
-{
-    QDateTime start = QDateTime::fromString(reservation.eventDate, u"yyyy-MM-dd HH:mm:ss"_s);
-    if (!start.isValid())
-        start = QDateTime::fromString(reservation.eventDate, Qt::ISODate);
-    if (!start.isValid())
-        start = now;
-    return start.addSecs(60 * reservation.duration).toString(u"yyyy-MM-dd HH:mm:ss"_s);
-}
-
 // Sent shifts and reservations are replaced by the answer's version, except
 // where that would lose data: a row that changed locally while the upload was
 // in flight keeps its change (the answer's older version is dropped), and a
@@ -520,7 +508,7 @@ QCoro::Task<> SyncProvider::mergeOrders(
         }
         const QDateTime now = _clock.now();
         for (PosReservation &reservation : answer.reservations) {
-            reservation.endDate = reservationEnd(reservation, now);
+            reservation.endDate = reservation.endDateFor(now);
             reservation.syncDate = d;
         }
         {

@@ -2,7 +2,6 @@
 
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
-#include "models/helpers/date_text.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_duration.h"
 
@@ -192,10 +191,7 @@ QCoro::Task<PosReservation> ReservationStore::saveReservation(PosReservation res
         if (!reservation.tableId.isEmpty())
             reservation.status = ReservationStatus::success;
     }
-    QDateTime start = parseDateText(reservation.eventDate);
-    if (!start.isValid())
-        start = _context.now();
-    reservation.endDate = StoreContext::dateTimeText(start.addSecs(reservation.duration * 60));
+    reservation.endDate = reservation.endDateFor(_context.now());
     reservation.syncDate = 0;
 
     const PosReservation stored = reservation;

@@ -63,4 +63,12 @@ QDateTime PosReservation::getNearestHour(const QDateTime &now)
     return now.addSecs(qint64(60 - now.time().minute()) * 60);
 }
 
+QString PosReservation::endDateFor(const QDateTime &now) const
+{
+    QDateTime start = parseDateText(eventDate);
+    if (!start.isValid())
+        start = now;
+    return start.addSecs(duration * 60).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 } // namespace quelby

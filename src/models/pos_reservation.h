@@ -50,6 +50,9 @@ struct PosReservation : PosRecord<PosReservation>
     // The default start of a new reservation: `now` moved on to the next full
     // hour, its seconds kept.
     static QDateTime getNearestHour(const QDateTime &now);
+    // The end as stored, local "yyyy-MM-dd HH:mm:ss": the event date (or
+    // `now` when it does not read) plus the duration in minutes.
+    QString endDateFor(const QDateTime &now) const;
 
     static const Fields<PosReservation> &fields();
     bool operator==(const PosReservation &) const = default;
