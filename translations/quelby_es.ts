@@ -296,4 +296,42 @@
         <translation>Hora de abrir</translation>
     </message>
 </context>
+<context>
+    <name>quelby::LoginScreen</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>Start cash shift</source>
+        <translation>Iniciar turno de caja</translation>
+    </message>
+    <message>
+        <source>Start shift</source>
+        <translation>Empezar turno</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::StartScreen</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>Welcome to Quelby, your assistant to increase your sales in your restaurant and the satisfaction of your customers</source>
+        <translation>Bienvenido de nuevo a Quelby</translation>
+    </message>
+    <message>
+        <source>Time to open</source>
+        <translation>¡Hora de abrir!</translation>
+    </message>
+</context>
 </TS>

@@ -296,4 +296,42 @@
         <translation>È ora di aprire</translation>
     </message>
 </context>
+<context>
+    <name>quelby::LoginScreen</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>Start cash shift</source>
+        <translation>Inizia turno di cassa</translation>
+    </message>
+    <message>
+        <source>Start shift</source>
+        <translation>Inizia turno</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::StartScreen</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>Welcome to Quelby, your assistant to increase your sales in your restaurant and the satisfaction of your customers</source>
+        <translation>Benvenuto in Quelby, il tuo assistente per aumentare le vendite nel tuo ristorante e la soddisfazione dei tuoi clienti</translation>
+    </message>
+    <message>
+        <source>Time to open</source>
+        <translation>Tempo all&apos;apertura</translation>
+    </message>
+</context>
 </TS>

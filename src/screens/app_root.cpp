@@ -1,12 +1,16 @@
 #include "screens/app_root.h"
 
 #include "database/db.h"
+#include "database/provider_tree.h"
+#include "database/session_provider.h"
+#include "database/sync_provider.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
 #include "screens/app_routes.h"
 #include "screens/error/error_screen.h"
 #include "services/app_context.h"
+#include "widget/base_widget.h"
 #include "widget/navigator.h"
 
 #include <QStackedLayout>
@@ -36,7 +40,12 @@ AppRoot::AppRoot(AppContext &context, QWidget *parent)
     , _trees(new QStackedLayout(this))
 { }
 
-AppRoot::~AppRoot() = default;
+AppRoot::~AppRoot()
+{
+    // The screens go before the providers they hold references to.
+    const auto trees = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(trees);
+}
 
 QCoro::Task<> AppRoot::start()
 {
@@ -116,15 +125,36 @@ void AppRoot::showErrorTree()
     _trees->setCurrentWidget(_error);
 }
 
+void AppRoot::createProviders()
+{
+    // Authorised server calls carry the current session's token.
+    SessionProvider::installTokenSource();
+    const PackageInfo &package = _context.packageInfo();
+    SyncProvider::setPackageInfo(package.version(), package.buildNumber());
+    ProviderTree::Options options;
+    options.clock = &_context.clock();
+    SoundPlayer *sound = &_context.soundPlayer();
+    options.playSound = [sound](const QString &name) { sound->play(name); };
+    _providers = std::make_unique<ProviderTree>(std::move(options));
+}
+
 void AppRoot::showApplicationTree()
 {
-    if (!_navigator) {
+    if (!_providers)
+        createProviders();
+    if (!_application) {
         _navigator = new Navigator;
-        AppRoutes::registerAll(*_navigator, _context);
-        _trees->addWidget(_navigator);
+        AppRoutes::registerAll(*_navigator, _context, *_providers);
+        QPointer<AppRoot> self(this);
+        _application = new BaseWidget(
+            _navigator, _navigator, *_providers, _context, [self](const QString &languageCode) {
+                if (self)
+                    self->changeLanguage(QLocale(languageCode));
+            });
+        _trees->addWidget(_application);
         _navigator->push(AppRoutes::initial());
     }
-    _trees->setCurrentWidget(_navigator);
+    _trees->setCurrentWidget(_application);
     if (_error) {
         _trees->removeWidget(_error);
         _error->hide();
@@ -140,7 +170,7 @@ ErrorScreen *AppRoot::errorScreen() const
 
 Navigator *AppRoot::navigator() const
 {
-    return _trees->currentWidget() == _navigator ? _navigator.data() : nullptr;
+    return _application && _trees->currentWidget() == _application ? _navigator.data() : nullptr;
 }
 
 QLocale AppRoot::resolveLocale(const QLocale &wanted)

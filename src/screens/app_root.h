@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QStackedLayout;
@@ -12,14 +13,18 @@ class QStackedLayout;
 namespace quelby {
 
 class AppContext;
+class BaseWidget;
 class ErrorScreen;
 class Navigator;
+class ProviderTree;
 
 // The root of the application view. It opens the local database before it
 // shows anything, then shows one of two trees: the database error screen
 // while the database cannot be opened or is being re-initialised, or the
-// application's navigator at its initial route. It also holds the interface
-// language chosen at run time.
+// application: its providers and its navigator at the initial route, inside
+// the frame every page shares. The providers are made once, the first time
+// the application is shown, and live as long as the root. It also holds the
+// interface language chosen at run time.
 class AppRoot : public QWidget
 {
     Q_OBJECT
@@ -51,6 +56,9 @@ public:
     // the other one is shown, and both before the database was opened).
     ErrorScreen *errorScreen() const;
     Navigator *navigator() const;
+    // The application's providers; null until the application was first
+    // shown (never while the database could not be opened).
+    ProviderTree *providers() const { return _providers.get(); }
 
     // The supported language closest to the wanted one.
     static QLocale resolveLocale(const QLocale &wanted);
@@ -64,11 +72,15 @@ private:
     void build();
     void showErrorTree();
     void showApplicationTree();
+    void createProviders();
     bool databaseFailed() const;
 
     AppContext &_context;
+    // Declared before the trees, so that it outlives every screen using it.
+    std::unique_ptr<ProviderTree> _providers;
     QStackedLayout *_trees;
     QPointer<ErrorScreen> _error;
+    QPointer<BaseWidget> _application;
     QPointer<Navigator> _navigator;
     std::optional<QLocale> _locale;
     bool _started = false;

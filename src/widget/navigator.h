@@ -47,6 +47,8 @@ public:
     }
     // A route without an argument.
     void addRoute(const QString &name, std::function<QWidget *()> build);
+    // A route that takes any argument, or none, as it is.
+    void addUntypedRoute(const QString &name, Builder build) { addBuilder(name, std::move(build)); }
     bool hasRoute(const QString &name) const { return _routes.contains(name); }
 
     // Each returns the new page, or nullptr (logged) for an unknown route

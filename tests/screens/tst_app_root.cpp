@@ -1,18 +1,29 @@
 #include "database/db.h"
+#include "database/provider_tree.h"
+#include "database/session_provider.h"
+#include "database/sync_provider.h"
 #include "fake_platform.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
 #include "navigator_fixture.h"
+#include "network/network.h"
 #include "run_task.h"
 #include "screens/app_root.h"
+#include "screens/app_routes.h"
 #include "screens/error/error_screen.h"
+#include "screens/login/login_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/start/start_screen.h"
+#include "standin_hosts.h"
 #include "test_db_env.h"
 #include "widget/big_button.h"
 #include "widget/loader.h"
 #include "widget/navigator.h"
+#include "widget/route_names.h"
 #include "widget_host.h"
+
+#include <QHostAddress>
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +105,7 @@ class TestAppRoot : public QObject
     Q_OBJECT
 
     std::unique_ptr<test::TestDbEnv> _env;
+    std::unique_ptr<test::StandinHosts> _hosts;
     std::unique_ptr<test::FakePlatform> _platform;
     std::unique_ptr<QWidget> _window;
 
@@ -140,6 +152,12 @@ private slots:
     void init()
     {
         _env = std::make_unique<test::TestDbEnv>();
+        // Whatever the application asks of the server stays on this machine.
+        _hosts = std::make_unique<test::StandinHosts>();
+        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+            co_return QList<QHostAddress> {QHostAddress::LocalHost};
+        });
+        SessionProvider::forgetCurrent();
         _platform = std::make_unique<test::FakePlatform>(_env->documentsPath(), _env->supportPath());
     }
 
@@ -148,6 +166,9 @@ private slots:
         _window.reset();
         test::settle();
         _platform.reset();
+        SessionProvider::forgetCurrent();
+        Network::setHostResolver({});
+        _hosts.reset();
         _env.reset();
         AppLocalizations::setCurrent(QLocale(QLocale::English));
     }
@@ -192,9 +213,70 @@ private slots:
         QVERIFY(navigator);
         QCOMPARE(navigator->pageCount(), 1);
         QCOMPARE(Navigator::routeName(navigator->currentPage()), u"/"_s);
-        QVERIFY(qobject_cast<PlaceholderScreen *>(navigator->currentPage()));
+        QVERIFY(qobject_cast<StartScreen *>(navigator->currentPage()));
         QVERIFY(navigator->isVisible());
         QVERIFY(_platform->wakeLock->enabled);
+        // The providers came with the application, fed by the context.
+        ProviderTree *providers = root->providers();
+        QVERIFY(providers);
+        QCOMPARE(&providers->clock(), &_platform->context.clock());
+    }
+
+    void routeTable()
+    {
+        AppRoot *root = startRoot();
+        QTRY_VERIFY(root->navigator());
+        Navigator *navigator = root->navigator();
+        const QStringList all = routes::all();
+        QCOMPARE(all.size(), 36);
+        for (const QString &route : all)
+            QVERIFY2(navigator->hasRoute(route), qPrintable(route));
+        const QStringList placeholders = AppRoutes::placeholderRoutes();
+        QCOMPARE(placeholders.size(), 31);
+        for (const QString &route : placeholders) {
+            QWidget *page = navigator->build(route);
+            QVERIFY2(qobject_cast<PlaceholderScreen *>(page), qPrintable(route));
+            QCOMPARE(qobject_cast<PlaceholderScreen *>(page)->route(), route);
+            delete page;
+        }
+        // A placeholder takes the argument its screen will take.
+        QWidget *withArgument = navigator->build(routes::order, std::any(42));
+        QVERIFY(qobject_cast<PlaceholderScreen *>(withArgument));
+        delete withArgument;
+    }
+
+    void signInRouteTakesItsArgumentOrTheDefaults()
+    {
+        AppRoot *root = startRoot();
+        QTRY_VERIFY(root->navigator());
+        Navigator *navigator = root->navigator();
+        std::unique_ptr<QWidget> plain(navigator->build(routes::login));
+        auto *defaults = qobject_cast<LoginScreen *>(plain.get());
+        QVERIFY(defaults);
+        QCOMPARE(defaults->argument(), LoginScreenArg {});
+        QVERIFY(defaults->argument().offline);
+
+        LoginScreenArg arg;
+        arg.offline = false;
+        arg.queue = true;
+        arg.skipPin = true;
+        arg.userId = u"w2"_s;
+        std::unique_ptr<QWidget> given(navigator->build(routes::login, arg));
+        QCOMPARE(qobject_cast<LoginScreen *>(given.get())->argument(), arg);
+        QCOMPARE(qobject_cast<LoginScreen *>(given.get())->step(), LoginScreen::kVersion);
+    }
+
+    void languageChangeFromInsideTheApplication()
+    {
+        AppRoot *root = startRoot();
+        QTRY_VERIFY(root->navigator());
+        auto *start = qobject_cast<StartScreen *>(root->navigator()->currentPage());
+        QVERIFY(start);
+        QSignalSpy checked(start, &StartScreen::checked);
+        QVERIFY(checked.wait());
+        AppRoot::setLocale(start, QLocale(u"it"_s));
+        QCOMPARE(AppLocalizations::current().localeName(), u"it"_s);
+        QTRY_COMPARE(start->openButton()->text(), u"Tempo all'apertura"_s);
     }
 
     void unopenableDatabaseShowsOnlyTheErrorScreen_data()
@@ -212,6 +294,7 @@ private slots:
         ErrorScreen *screen = root->errorScreen();
         QVERIFY(!root->navigator());
         QVERIFY(!root->findChild<Navigator *>());
+        QVERIFY(!root->providers());
         QVERIFY(screen->isVisible());
         QCOMPARE(screen->message()->text(), kMessageEn);
         QCOMPARE(screen->continueButton()->text(), u"Continue"_s);
@@ -227,9 +310,16 @@ private slots:
         AppRoot *root = startRoot();
         QTRY_VERIFY(root->errorScreen());
         const auto shows = record(root);
+        QVERIFY(!root->providers());
 
         QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
         QTRY_VERIFY(root->navigator());
+        // A fresh provider tree, which found the session kept across the
+        // re-creation.
+        QVERIFY(root->providers());
+        QVERIFY(qobject_cast<StartScreen *>(root->navigator()->currentPage()));
+        QTRY_VERIFY(SessionProvider::session());
+        QCOMPARE(SessionProvider::session()->id, u"u1"_s);
         // First the busy indicator in place of the button, then the
         // application at its first route.
         QCOMPARE(shows->size(), 2);
