@@ -298,6 +298,52 @@
 </context>
 <context>
     <name>quelby::LoginScreen</name>
+    <name>quelby::BarMenu</name>
+    <message>
+        <source>Orders</source>
+        <translation>Pedidos</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Reserva</translation>
+    </message>
+    <message>
+        <source>Tables</source>
+        <translation>Mesas</translation>
+    </message>
+    <message>
+        <source>Online mode</source>
+        <translation>En línea</translation>
+    </message>
+    <message>
+        <source>Wait list</source>
+        <translation>Lista de espera</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::FunctionsButton</name>
+    <message>
+        <source>Functions</source>
+        <translation>Funciones</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ShiftStatus</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SyncStatusBox</name>
+    <message>
+        <source>Sync status</source>
+        <translation>Estados</translation>
+    </message>
+    <message>
+        <source>Offline mode. Sales will be synced when your&apos;re connected to the Internet again</source>
+        <translation>Modo sin conexión. Las ventas serán sincronizadas cuando te vuelvas a conectar a un red nuevamente</translation>
+    </message>
     <message>
         <source>An error occured while recieving data</source>
         <translation>Ha ocurrió un error al recibir la información</translation>
@@ -332,6 +378,31 @@
     <message>
         <source>Time to open</source>
         <translation>¡Hora de abrir!</translation>
+        <source>Sorry, we have a technical problems right now. Please come back a bit later.</source>
+        <translation>Estamos teniendo problemas técnicos, por favor inténtalo más tarde.</translation>
+    </message>
+    <message>
+        <source>Your data has been synced</source>
+        <translation>Datos actualizados</translation>
+    </message>
+    <message>
+        <source> a few seconds ago</source>
+        <translation> hace unos segundos</translation>
+    </message>
+    <message>
+        <source>Sync settings</source>
+        <translation>Sincronizar configuración</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserBox</name>
+    <message>
+        <source>User</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Salir</translation>
     </message>
 </context>
 </TS>

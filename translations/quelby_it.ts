@@ -298,6 +298,52 @@
 </context>
 <context>
     <name>quelby::LoginScreen</name>
+    <name>quelby::BarMenu</name>
+    <message>
+        <source>Orders</source>
+        <translation>Ordini</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Prenotazione</translation>
+    </message>
+    <message>
+        <source>Tables</source>
+        <translation>Tavoli</translation>
+    </message>
+    <message>
+        <source>Online mode</source>
+        <translation>Modalità online</translation>
+    </message>
+    <message>
+        <source>Wait list</source>
+        <translation>Lista d&apos;attesa</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::FunctionsButton</name>
+    <message>
+        <source>Functions</source>
+        <translation>Funzioni</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ShiftStatus</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SyncStatusBox</name>
+    <message>
+        <source>Sync status</source>
+        <translation>Stato sincronizzazione</translation>
+    </message>
+    <message>
+        <source>Offline mode. Sales will be synced when your&apos;re connected to the Internet again</source>
+        <translation>Modalità offline. Le vendite verranno sincronizzate quando sarai di nuovo connesso a Internet</translation>
+    </message>
     <message>
         <source>An error occured while recieving data</source>
         <translation>Si è verificato un errore durante la ricezione dei dati</translation>
@@ -332,6 +378,31 @@
     <message>
         <source>Time to open</source>
         <translation>Tempo all&apos;apertura</translation>
+        <source>Sorry, we have a technical problems right now. Please come back a bit later.</source>
+        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
+    </message>
+    <message>
+        <source>Your data has been synced</source>
+        <translation>I tuoi dati sono stati sincronizzati</translation>
+    </message>
+    <message>
+        <source> a few seconds ago</source>
+        <translation> pochi secondi fa</translation>
+    </message>
+    <message>
+        <source>Sync settings</source>
+        <translation>Impostazioni di sincronizzazione</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserBox</name>
+    <message>
+        <source>User</source>
+        <translation>Utente</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Esci</translation>
     </message>
 </context>
 </TS>

@@ -48,7 +48,8 @@ SyncProvider::SyncProvider(const Clock &clock, int syncIntervalMs, PlaySound pla
         notify();
     });
 
-    _notes = new NotificationCenter(ctx, [this] { return _waiter; }, this);
+    _notes = new NotificationCenter(
+        ctx, [this] { return _waiter; }, this);
     connect(_notes, &NotificationCenter::countChanged, this, [this] { notify(); });
     connect(_notes, &NotificationCenter::notificationAdded, this, &SyncProvider::notificationAdded);
 
@@ -114,6 +115,14 @@ void SyncProvider::setSession(const std::optional<PosSession> &session)
     _session = session;
     startDetached([](SyncProvider &p) { return p.getRestaurant(); }, u"SyncProvider getRestaurant"_s);
     _notes->startRecount();
+}
+
+void SyncProvider::setStatusForTest(bool online, const QString &syncError, const QString &serverError)
+{
+    _online = online;
+    _syncError = syncError;
+    _serverError = serverError;
+    notify();
 }
 
 void SyncProvider::setWaiter(const std::optional<PosUser> &waiter)

@@ -78,6 +78,9 @@ public:
     void setWaiter(const std::optional<PosUser> &waiter);
     void setRestaurant(const std::optional<PosRestaurant> &restaurant);
     bool isChanged(const std::optional<PosSession> &session) const;
+    // Puts the engine in the state a synchronisation would leave for the
+    // status light, and notifies (tests and the picture gallery).
+    void setStatusForTest(bool online, const QString &syncError, const QString &serverError);
 
     QCoro::Task<> getRestaurant();
     QCoro::Task<std::optional<PosSync>> getLastSync(qint64 syncType = -1);

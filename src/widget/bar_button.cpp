@@ -1,5 +1,6 @@
 #include "bar_button.h"
 
+#include "assets.h"
 #include "theme.h"
 #include "wide_watcher.h"
 
@@ -20,6 +21,14 @@ BarButton::BarButton(
     refresh();
 }
 
+void BarButton::setImage(const QString &image)
+{
+    if (image == _image)
+        return;
+    _image = image;
+    refresh();
+}
+
 BoxButton::Look BarButton::look() const
 {
     Look l;
@@ -29,6 +38,10 @@ BoxButton::Look BarButton::look() const
     l.radius = _wide->wide() ? 10 : 7;
     l.sideSpace = 16;
     l.height = 50;
+    if (!_image.isEmpty()) {
+        l.picture = Assets::pixmap(_image, QSize(24, 24), devicePixelRatioF());
+        l.pictureGap = 8;
+    }
     return l;
 }
 

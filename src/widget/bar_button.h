@@ -16,10 +16,14 @@ public:
         QWidget *parent = nullptr);
 
     bool isActive() const { return _active; }
+    // A picture before the label (an asset name); empty for none.
+    void setImage(const QString &image);
+    QString image() const { return _image; }
     Look look() const override;
 
 private:
     bool _active;
+    QString _image;
     WideWatcher *_wide;
 };
 

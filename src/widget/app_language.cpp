@@ -1,0 +1,28 @@
+#include "app_language.h"
+
+#include "database/provider_tree.h"
+#include "database/restaurant_provider.h"
+#include "helpers/log_helper.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+AppLanguage::AppLanguage(ProviderTree &providers, SetLocale setLocale, QWidget *parent)
+    : QWidget(parent)
+    , _setLocale(std::move(setLocale))
+{
+    logd(u"AppLanguage initState"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(0, 0);
+    connect(&providers.restaurant(), &RestaurantProvider::appLanguage, this, &AppLanguage::handleLanguage);
+}
+
+void AppLanguage::handleLanguage(const QString &code)
+{
+    if (code.isEmpty() || !_setLocale)
+        return;
+    _setLocale(code);
+}
+
+} // namespace quelby

@@ -1,0 +1,57 @@
+#include "base_widget.h"
+
+#include "app_language.h"
+#include "navigator.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+// Stands in for a control of later work: an empty spot that takes no input.
+QWidget *placeholder(const QString &name, QWidget *parent)
+{
+    auto *spot = new QWidget(parent);
+    spot->setObjectName(name);
+    spot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    spot->setAttribute(Qt::WA_NoSystemBackground);
+    spot->setFixedSize(0, 0);
+    return spot;
+}
+} // namespace
+
+BaseWidget::BaseWidget(QWidget *child, Navigator *navigator, ProviderTree &providers, AppContext &context,
+    std::function<void(const QString &languageCode)> setLocale, QWidget *parent)
+    : QWidget(parent)
+    , _child(child)
+    , _navigator(navigator)
+    , _printQueue(placeholder(u"printQueuePlaceholder"_s, this))
+    , _language(new AppLanguage(providers, std::move(setLocale), this))
+    , _toast(placeholder(u"notificationToastPlaceholder"_s, this))
+{
+    Q_UNUSED(context)
+    if (_child) {
+        _child->setParent(this);
+        _child->lower();
+    }
+    arrange();
+}
+
+void BaseWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void BaseWidget::arrange()
+{
+    if (_child)
+        _child->setGeometry(rect());
+    _printQueue->move(width() - _printQueue->width(), height() - _printQueue->height());
+    _language->move(0, height() - _language->height());
+    _toast->move(width() - _toast->width(), 0);
+    for (QWidget *over : {_printQueue, static_cast<QWidget *>(_language), _toast})
+        over->raise();
+}
+
+} // namespace quelby

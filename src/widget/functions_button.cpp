@@ -1,0 +1,51 @@
+#include "functions_button.h"
+
+#include "assets.h"
+#include "dialogs.h"
+#include "helpers/async.h"
+#include "navigator.h"
+#include "route_names.h"
+#include "theme.h"
+#include "wide_watcher.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+// Stands in the dialog until the functions menu exists.
+QWidget *functionsMenuPlaceholder()
+{
+    auto *placeholder = new QWidget;
+    placeholder->setObjectName(u"functionsMenuPlaceholder"_s);
+    placeholder->setMinimumHeight(240);
+    return placeholder;
+}
+} // namespace
+
+FunctionsButton::FunctionsButton(QWidget *parent)
+    : QToolButton(parent)
+    , _wide(new WideWatcher(this))
+{
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(kSize, kSize);
+    setIconSize(QSize(28, 28));
+    setIcon(Assets::icon(u"menu"_s, QSize(28, 28), Theme::main));
+    setStyleSheet(u"QToolButton { border: none; }"_s);
+    connect(this, &QToolButton::clicked, this, &FunctionsButton::open);
+}
+
+void FunctionsButton::open()
+{
+    if (_wide->wide()) {
+        fireAndForget(
+            showFormDialog(this, tr("Functions"), functionsMenuPlaceholder(), {.width = kDialogWidth}),
+            u"FunctionsButton showFormDialog"_s);
+        return;
+    }
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->push(routes::functions);
+}
+
+} // namespace quelby

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QToolButton>
+
+namespace quelby {
+
+class WideWatcher;
+
+// The menu button of the bars: in a wide window it opens the functions menu
+// in a form dialog, in a narrow one the functions page.
+class FunctionsButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    static constexpr int kSize = 45;
+    static constexpr int kDialogWidth = 650;
+
+    explicit FunctionsButton(QWidget *parent = nullptr);
+
+private:
+    void open();
+
+    WideWatcher *_wide;
+};
+
+} // namespace quelby
