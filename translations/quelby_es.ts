@@ -242,6 +242,45 @@
     </message>
 </context>
 <context>
+    <name>quelby::LoginForm</name>
+    <message>
+        <source>You don&apos;t have access to any restaurants</source>
+        <translation>No tienes acceso a ningún restaurante</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>Enter your data to access your account</source>
+        <translation>Ingresa tus datos para poder entrar a tu cuenta</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Ingresa tu correo electrónico</translation>
+    </message>
+    <message>
+        <source>Enter your password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Ingresar</translation>
+    </message>
+</context>
+<context>
     <name>quelby::NoOrder</name>
     <message>
         <source>Back</source>
@@ -287,6 +326,37 @@
     <message>
         <source>Restore your password</source>
         <translation>Restablezca su contraseña</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::RestoreScreen</name>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>Password reset</source>
+        <translation>Reestablecer contraseña</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Ingresa tu correo electrónico</translation>
+    </message>
+    <message>
+        <source>Password reset instructions have been sent to your email address</source>
+        <translation>Las instrucciones para restablecer tu contraseña se han enviado a tu email</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Ingresar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
@@ -403,6 +473,30 @@
     <message>
         <source>Exit</source>
         <translation>Salir</translation>
+    <name>quelby::VersionCheck</name>
+    <message>
+        <source>Problem with internet connection...</source>
+        <translation>Parece que hay un problema con la conexión a internet...</translation>
+    </message>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
+    </message>
+    <message>
+        <source>Please update the app to a newer version, this version is no longer supported</source>
+        <translation>Por favor actualiza la aplicación, esta versión ya no está soportada</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>Intentar de nuevo</translation>
+    </message>
+    <message>
+        <source>Try again or</source>
+        <translation>Intenta de nuevo</translation>
+    </message>
+    <message>
+        <source>Continue offline</source>
+        <translation>Continuar sin conexión</translation>
     </message>
 </context>
 </TS>

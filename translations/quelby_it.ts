@@ -242,6 +242,45 @@
     </message>
 </context>
 <context>
+    <name>quelby::LoginForm</name>
+    <message>
+        <source>You don&apos;t have access to any restaurants</source>
+        <translation>Non hai accesso a nessun ristorante</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>Enter your data to access your account</source>
+        <translation>Inserisci i tuoi dati per accedere al tuo account</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Inserisci la tua email</translation>
+    </message>
+    <message>
+        <source>Enter your password</source>
+        <translation>Inserisci la password</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Accedi</translation>
+    </message>
+</context>
+<context>
     <name>quelby::NoOrder</name>
     <message>
         <source>Back</source>
@@ -287,6 +326,37 @@
     <message>
         <source>Restore your password</source>
         <translation>Reimposta la password</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::RestoreScreen</name>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>Password reset</source>
+        <translation>Reimpostazione password</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Inserisci la tua email</translation>
+    </message>
+    <message>
+        <source>Password reset instructions have been sent to your email address</source>
+        <translation>Le istruzioni per reimpostare la password sono state inviate al tuo indirizzo email</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Accedi</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>
@@ -403,6 +473,30 @@
     <message>
         <source>Exit</source>
         <translation>Esci</translation>
+    <name>quelby::VersionCheck</name>
+    <message>
+        <source>Problem with internet connection...</source>
+        <translation>Problema con la connessione Internet...</translation>
+    </message>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
+    </message>
+    <message>
+        <source>Please update the app to a newer version, this version is no longer supported</source>
+        <translation>Per favore aggiorna l&apos;app a una versione più recente, questa versione non è più supportata</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>Riprova</translation>
+    </message>
+    <message>
+        <source>Try again or</source>
+        <translation>Riprova o</translation>
+    </message>
+    <message>
+        <source>Continue offline</source>
+        <translation>Continua offline</translation>
     </message>
 </context>
 </TS>

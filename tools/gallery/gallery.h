@@ -28,6 +28,7 @@ QList<Sheet> formSheets();
 QList<Sheet> dialogSheets();
 QList<Sheet> shellSheets();
 QList<Sheet> barSheets();
+QList<Sheet> loginSheets();
 
 // The width of the window the next pages are built for.
 void setWindowWidth(int width);
