@@ -31,8 +31,10 @@ BaseWidget::BaseWidget(QWidget *child, Navigator *navigator, ProviderTree &provi
 {
     Q_UNUSED(context)
     if (_child) {
+        // A new parent hides a widget: the pages show again with the frame.
         _child->setParent(this);
         _child->lower();
+        _child->show();
     }
     arrange();
 }

@@ -66,7 +66,7 @@ void LockStatus::refresh()
     if (time == _countdownTime && values.isLocked == _countdownLocked && (_countdown || !time))
         return;
     if (_countdown)
-        delete _countdown;
+        delete _countdown.data();
     _countdownTime = time;
     _countdownLocked = values.isLocked;
     if (time) {

@@ -189,6 +189,18 @@ QWidget *Navigator::currentPage() const
     return _stack->currentWidget();
 }
 
+bool Navigator::isOnPage(const QWidget *widget)
+{
+    const Navigator *navigator = of(widget);
+    if (!navigator)
+        return false;
+    for (const QWidget *page : navigator->pages()) {
+        if (page == widget || page->isAncestorOf(widget))
+            return true;
+    }
+    return false;
+}
+
 QList<QWidget *> Navigator::pages() const
 {
     QList<QWidget *> list;

@@ -68,6 +68,9 @@ public:
     int pageCount() const;
     QWidget *currentPage() const;
     QList<QWidget *> pages() const;
+    // Whether the widget sits on a page of its navigator's stack (a page
+    // removed from the stack but not yet deleted does not count).
+    static bool isOnPage(const QWidget *widget);
     // The route name a page was built from; empty for a page given as is.
     static QString routeName(const QWidget *page);
 

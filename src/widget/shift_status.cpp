@@ -9,6 +9,7 @@
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "login_screen_arg.h"
+#include "navigator.h"
 #include "navigator_helper.h"
 #include "route_names.h"
 #include "snack_bar.h"
@@ -34,13 +35,17 @@ QCoro::Task<> ShiftStatus::checkShift()
 {
     QPointer<ShiftStatus> self(this);
     ProviderTree &providers = _providers;
+    // A guard on a page that has left the stack is no longer mounted.
+    const auto mounted = [&self] { return self && Navigator::isOnPage(self); };
+    if (!mounted())
+        co_return;
     try {
         const std::optional<Role> role = barRole();
         if (role != Role::reservation && role != Role::courier) {
             QCoro::Task<std::optional<PosCashShift>> reading
                 = providers.restaurant().shifts().getOpenCashShift();
             const std::optional<PosCashShift> cashShift = co_await std::move(reading);
-            if (!self)
+            if (!mounted())
                 co_return;
             if (!cashShift) {
                 providers.session().clearWaiters();
@@ -56,7 +61,7 @@ QCoro::Task<> ShiftStatus::checkShift()
         QCoro::Task<std::optional<PosUserShift>> reading
             = providers.restaurant().shifts().getOpenUserShift(userId);
         const std::optional<PosUserShift> userShift = co_await std::move(reading);
-        if (!self)
+        if (!mounted())
             co_return;
         if (!userShift) {
             providers.session().removeWaiter(userId);
@@ -65,11 +70,11 @@ QCoro::Task<> ShiftStatus::checkShift()
     } catch (const DatabaseException &e) {
         loge(u"ShiftStatus _signOut DatabaseException"_s, e.message, LogHelper::currentStack());
         if (self)
-            SnackBar::show(self, tr("An error occured while recieving data"));
+            SnackBar::open(self, tr("An error occured while recieving data"));
     } catch (const std::exception &e) {
         loge(u"ShiftStatus _signOut error"_s, QString::fromUtf8(e.what()), LogHelper::currentStack());
         if (self)
-            SnackBar::show(self, QString::fromUtf8(e.what()));
+            SnackBar::open(self, QString::fromUtf8(e.what()));
     }
 }
 

@@ -28,7 +28,7 @@ SnackBar::SnackBar(const QString &text, QWidget *window)
     raise();
 }
 
-SnackBar *SnackBar::show(QWidget *context, const QString &text)
+SnackBar *SnackBar::open(QWidget *context, const QString &text)
 {
     if (!context)
         return nullptr;

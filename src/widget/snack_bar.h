@@ -13,7 +13,7 @@ public:
     static constexpr int kDurationMs = 4000;
 
     // Shows the text over the window of `context`; nothing without a context.
-    static SnackBar *show(QWidget *context, const QString &text);
+    static SnackBar *open(QWidget *context, const QString &text);
     // The message on show in the window of `context`, if any.
     static SnackBar *current(const QWidget *context);
 

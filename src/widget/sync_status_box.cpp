@@ -8,6 +8,7 @@
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
 #include "login_screen_arg.h"
+#include "navigator.h"
 #include "navigator_helper.h"
 #include "popup_frame.h"
 #include "route_names.h"
@@ -117,7 +118,8 @@ void SyncStatusBox::refresh()
 
 QCoro::Task<> SyncStatusBox::signOut(QPointer<SyncStatusBox> self, ProviderTree &providers)
 {
-    if (s_signingOut)
+    // Only a bar on a page of the stack acts, and one sign-out at a time.
+    if (!self || !Navigator::isOnPage(self) || s_signingOut)
         co_return;
     s_signingOut = true;
     try {
@@ -131,18 +133,18 @@ QCoro::Task<> SyncStatusBox::signOut(QPointer<SyncStatusBox> self, ProviderTree 
     } catch (const DatabaseException &e) {
         loge(u"SyncStatusBox _signOut DatabaseException"_s, e.message, LogHelper::currentStack());
         if (self)
-            SnackBar::show(self, tr("An error occured while recieving data"));
+            SnackBar::open(self, tr("An error occured while recieving data"));
     } catch (const std::exception &e) {
         loge(u"SyncStatusBox _signOut error"_s, QString::fromUtf8(e.what()), LogHelper::currentStack());
         if (self)
-            SnackBar::show(self, QString::fromUtf8(e.what()));
+            SnackBar::open(self, QString::fromUtf8(e.what()));
     }
     s_signingOut = false;
 }
 
 void SyncStatusBox::toggleMenu()
 {
-    if (_menu) {
+    if (_menu && _menu->isVisible()) {
         _menu->close();
         return;
     }

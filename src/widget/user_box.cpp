@@ -105,7 +105,7 @@ void UserBox::refresh()
 
 void UserBox::tapped()
 {
-    if (_menu) {
+    if (_menu && _menu->isVisible()) {
         _menu->close();
         return;
     }

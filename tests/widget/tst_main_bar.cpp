@@ -647,7 +647,9 @@ private slots:
         BaseWidget frame(pages, terminal.window->get(), *terminal.tree, terminal.platform.context,
             [&codes](const QString &code) { codes.append(code); });
         frame.resize(800, 600);
-        QCOMPARE(pages->geometry(), QRect(0, 0, 800, 600));
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_COMPARE(pages->geometry(), QRect(0, 0, 800, 600));
         QVERIFY(frame.printQueue() && frame.notificationToast() && frame.appLanguage());
         QVERIFY(frame.printQueue()->testAttribute(Qt::WA_TransparentForMouseEvents));
 
