@@ -296,4 +296,81 @@
         <translation>Hora de abrir</translation>
     </message>
 </context>
+<context>
+    <name>StepFailure</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PassForm</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
+    </message>
+    <message>
+        <source>Invalid pin</source>
+        <translation>Pin incorrecto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinCheckForm</name>
+    <message>
+        <source>Enter your PIN</source>
+        <translation>Ingresa tu PIN</translation>
+    </message>
+    <message>
+        <source>Invalid pin</source>
+        <translation>Pin incorrecto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinSetForm</name>
+    <message>
+        <source>Create PIN</source>
+        <translation>Crea tu PIN</translation>
+    </message>
+    <message>
+        <source>Re-enter your PIN</source>
+        <translation>Reingresa tu PIN</translation>
+    </message>
+    <message>
+        <source>Pin codes do not match</source>
+        <translation>Los códigos PIN no coinciden</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SyncProcess</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Intenta de nuevo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserDropdown</name>
+    <message>
+        <source>Select user</source>
+        <translation>Seleccionar usuario</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserForm</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Intenta de nuevo</translation>
+    </message>
+    <message>
+        <source>Select user</source>
+        <translation>Seleccionar usuario</translation>
+    </message>
+</context>
 </TS>
