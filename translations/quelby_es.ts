@@ -399,6 +399,7 @@
 </context>
 <context>
     <name>quelby::ShiftStatus</name>
+    <name>StepFailure</name>
     <message>
         <source>An error occured while recieving data</source>
         <translation>Ha ocurrió un error al recibir la información</translation>
@@ -478,6 +479,7 @@
         <source>Problem with internet connection...</source>
         <translation>Parece que hay un problema con la conexión a internet...</translation>
     </message>
+    <name>quelby::PassForm</name>
     <message>
         <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
         <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
@@ -497,6 +499,67 @@
     <message>
         <source>Continue offline</source>
         <translation>Continuar sin conexión</translation>
+        <source>Invalid pin</source>
+        <translation>Pin incorrecto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinCheckForm</name>
+    <message>
+        <source>Enter your PIN</source>
+        <translation>Ingresa tu PIN</translation>
+    </message>
+    <message>
+        <source>Invalid pin</source>
+        <translation>Pin incorrecto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinSetForm</name>
+    <message>
+        <source>Create PIN</source>
+        <translation>Crea tu PIN</translation>
+    </message>
+    <message>
+        <source>Re-enter your PIN</source>
+        <translation>Reingresa tu PIN</translation>
+    </message>
+    <message>
+        <source>Pin codes do not match</source>
+        <translation>Los códigos PIN no coinciden</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SyncProcess</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Intenta de nuevo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserDropdown</name>
+    <message>
+        <source>Select user</source>
+        <translation>Seleccionar usuario</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserForm</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Intenta de nuevo</translation>
+    </message>
+    <message>
+        <source>Select user</source>
+        <translation>Seleccionar usuario</translation>
     </message>
 </context>
 </TS>

@@ -399,6 +399,7 @@
 </context>
 <context>
     <name>quelby::ShiftStatus</name>
+    <name>StepFailure</name>
     <message>
         <source>An error occured while recieving data</source>
         <translation>Si è verificato un errore durante la ricezione dei dati</translation>
@@ -478,6 +479,7 @@
         <source>Problem with internet connection...</source>
         <translation>Problema con la connessione Internet...</translation>
     </message>
+    <name>quelby::PassForm</name>
     <message>
         <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
         <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
@@ -497,6 +499,67 @@
     <message>
         <source>Continue offline</source>
         <translation>Continua offline</translation>
+        <source>Invalid pin</source>
+        <translation>PIN non valido</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinCheckForm</name>
+    <message>
+        <source>Enter your PIN</source>
+        <translation>Inserisci il PIN</translation>
+    </message>
+    <message>
+        <source>Invalid pin</source>
+        <translation>PIN non valido</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinSetForm</name>
+    <message>
+        <source>Create PIN</source>
+        <translation>Crea PIN</translation>
+    </message>
+    <message>
+        <source>Re-enter your PIN</source>
+        <translation>Reinserisci il PIN</translation>
+    </message>
+    <message>
+        <source>Pin codes do not match</source>
+        <translation>I codici PIN non corrispondono</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SyncProcess</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Riprova</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserDropdown</name>
+    <message>
+        <source>Select user</source>
+        <translation>Seleziona utente</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserForm</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Riprova</translation>
+    </message>
+    <message>
+        <source>Select user</source>
+        <translation>Seleziona utente</translation>
     </message>
 </context>
 </TS>

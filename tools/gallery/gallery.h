@@ -29,6 +29,7 @@ QList<Sheet> dialogSheets();
 QList<Sheet> shellSheets();
 QList<Sheet> barSheets();
 QList<Sheet> loginSheets();
+QList<Sheet> pinSheets();
 
 // The width of the window the next pages are built for.
 void setWindowWidth(int width);

@@ -1,0 +1,41 @@
+#include "screens/login/user_dropdown.h"
+
+#include "widget/dropdown_box.h"
+#include "widget/theme.h"
+
+namespace quelby {
+
+namespace {
+
+QList<DropdownEntry> entriesOf(const QList<PosUser> &users)
+{
+    QList<DropdownEntry> entries {{.value = QString(), .text = UserDropdown::tr("Select user")}};
+    for (const PosUser &user : users)
+        entries.append({.value = user.id, .text = user.name});
+    return entries;
+}
+
+} // namespace
+
+UserDropdown::UserDropdown(const QString &value, const QList<PosUser> &users,
+    std::function<void(const QString &)> onChanged, QWidget *parent)
+    : FormDropdown({.value = value,
+                       .top = 0,
+                       .items = entriesOf(users),
+                       .onChanged =
+                           [onChanged = std::move(onChanged)](const QVariant &picked) {
+                               if (onChanged)
+                                   onChanged(picked.toString());
+                           },
+                       .placeholder = tr("Select user")},
+        parent)
+{
+    Theme::setStyleProperty(box(), "whiteOutline", true);
+}
+
+void UserDropdown::setUsers(const QList<PosUser> &users)
+{
+    setItems(entriesOf(users));
+}
+
+} // namespace quelby

@@ -1,0 +1,160 @@
+#include "screens/login/user_form.h"
+
+#include "database/provider_tree.h"
+#include "database/restaurant_provider.h"
+#include "database/session_provider.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "screens/login/step_failure.h"
+#include "screens/login/user_dropdown.h"
+#include "widget/big_button.h"
+#include "widget/loader.h"
+#include "widget/theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+UserForm::UserForm(
+    AppContext &context, ProviderTree &providers, const QString &userId, OnUser onUser, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _onUser(std::move(onUser))
+    , _userId(userId)
+    , _loader(new Loader)
+    , _message(Theme::label(
+          tr("Sorry, we have technical problems right now. Please come back a bit later."), 16, Theme::text))
+    , _retry(new BigButton(tr("Try again"), [this] { fireAndForget(loadData(), u"UserForm _loadData"_s); }))
+    , _prompt(Theme::label(tr("Select user"), 18, Theme::text, QFont::Medium))
+    , _dropdown(new UserDropdown(userId, {},
+          [this](const QString &id) { fireAndForget(continueWith(id), u"UserForm _continue"_s); }))
+{
+    Q_UNUSED(context) // the form needs no platform service
+    _message->setWordWrap(true);
+    _message->setAlignment(Qt::AlignCenter);
+    _prompt->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(_loader, 0, Qt::AlignHCenter);
+    layout->addWidget(_message);
+    layout->addWidget(_retry);
+    layout->addWidget(_prompt);
+    layout->addWidget(_dropdown);
+    refresh();
+    fireAndForget(loadData(), u"UserForm _loadData"_s);
+}
+
+void UserForm::setUserId(const QString &userId)
+{
+    _userId = userId;
+    _dropdown->setUserId(userId);
+    refresh();
+}
+
+void UserForm::refresh()
+{
+    _loader->setVisible(_loading);
+    _message->setVisible(_error);
+    _retry->setVisible(_error);
+    _prompt->setVisible(!_loading && _userId.isEmpty());
+    _dropdown->setVisible(!_loading);
+}
+
+QCoro::Task<> UserForm::loadData()
+{
+    logd(u"UserForm _loadData"_s);
+    QPointer<UserForm> self(this);
+    RestaurantProvider &restaurant = _providers.restaurant();
+    _loading = true;
+    _error = false;
+    refresh();
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> reading = restaurant.getWaiters();
+        co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        reportStepFailure(u"UserForm _loadData"_s, failure);
+        if (self) {
+            _loading = false;
+            _error = true;
+            refresh();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    const std::optional<PosSession> &session = SessionProvider::session();
+    QList<PosUser> users;
+    if (session) {
+        PosUser account(session->id, session->name, session->roleId, session->status);
+        account.email = session->email;
+        users.append(account);
+    }
+    if (!session || session->roleId != Role::courier) {
+        const QString sessionUser = session ? session->id : QString();
+        const QString restaurantId = session ? session->restaurantId : QString();
+        for (const PosUser &user : restaurant.waiters()) {
+            if (!user.blockUser && user.restaurantIds.contains(restaurantId) && user.roleId != Role::courier
+                && user.id != sessionUser)
+                users.append(user);
+        }
+    }
+    _users = users;
+    _dropdown->setUsers(_users);
+    _dropdown->setUserId(_userId);
+    _loading = false;
+    refresh();
+
+    if (_users.size() == 1) {
+        const QString id = _users.first().id;
+        const bool skip = session && quickChange(session->id);
+        _userId = id;
+        _dropdown->setUserId(id);
+        refresh();
+        if (_onUser)
+            _onUser(id, skip);
+    }
+}
+
+bool UserForm::quickChange(const QString &userId)
+{
+    RestaurantProvider &restaurant = _providers.restaurant();
+    const std::optional<PosConfig> &config = restaurant.posConfig();
+    if (!config || !config->quickWaiterChange)
+        return false;
+    bool isWaiter = false;
+    for (const PosUser &user : restaurant.waiters()) {
+        if (user.id == userId && user.roleId == Role::waiter) {
+            isWaiter = true;
+            break;
+        }
+    }
+    return isWaiter && _providers.session().waiterIds().contains(userId);
+}
+
+QCoro::Task<> UserForm::continueWith(QString userId)
+{
+    QPointer<UserForm> self(this);
+    _userId = userId;
+    refresh();
+    const bool skip = quickChange(userId);
+    if (skip) {
+        QCoro::Task<bool> adding = _providers.session().addWaiter(userId);
+        co_await std::move(adding);
+        if (!self)
+            co_return;
+    }
+    if (_onUser)
+        _onUser(userId, skip);
+}
+
+} // namespace quelby

@@ -1,0 +1,165 @@
+#include "screens/pin/pass_form.h"
+
+#include "database/provider_tree.h"
+#include "database/restaurant_provider.h"
+#include "database/session_provider.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "screens/login/step_failure.h"
+#include "screens/login/user_dropdown.h"
+#include "screens/pin/pin_form.h"
+#include "screens/start_frame.h"
+#include "widget/loader.h"
+#include "widget/snack_bar.h"
+#include "widget/theme.h"
+#include "widget/wide_watcher.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+PassForm::PassForm(
+    AppContext &context, ProviderTree &providers, std::function<void()> onConfirmed, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _onConfirmed(std::move(onConfirmed))
+    , _wide(new WideWatcher(this))
+    , _loader(new Loader)
+    , _message(Theme::label(
+          tr("Sorry, we have technical problems right now. Please come back a bit later."), 16, Theme::text))
+    , _dropdown(new UserDropdown({}, {}, [this](const QString &id) { onUser(id); }))
+    , _pad(new PinForm({}, [this](QString pin) { return checkPin(std::move(pin)); }))
+{
+    Q_UNUSED(context) // the form needs no platform service
+    _message->setWordWrap(true);
+    _message->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(_loader, 0, Qt::AlignHCenter);
+    layout->addWidget(_message);
+    layout->addWidget(_dropdown);
+    layout->addWidget(_pad);
+    layout->addStretch();
+    const auto fitColumn = [this] { setFixedWidth(StartFrame::columnWidth(_wide->wide())); };
+    connect(_wide, &WideWatcher::wideChanged, this, fitColumn);
+    fitColumn();
+    refresh();
+    fireAndForget(loadData(), u"PassForm _loadData"_s);
+}
+
+void PassForm::refresh()
+{
+    _loader->setVisible(_loading);
+    _message->setVisible(_error);
+    _dropdown->setVisible(!_loading && _users.size() > 1);
+    _pad->setVisible(!_loading && !_userId.isEmpty());
+}
+
+void PassForm::setBusy(bool busy)
+{
+    _busy = busy;
+    _pad->setBusy(busy);
+}
+
+QCoro::Task<> PassForm::loadData()
+{
+    logd(u"PassForm _loadData"_s);
+    QPointer<PassForm> self(this);
+    RestaurantProvider &restaurant = _providers.restaurant();
+    _loading = true;
+    _error = false;
+    refresh();
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> reading = restaurant.getWaiters();
+        co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        reportStepFailure(u"PassForm _loadData"_s, failure);
+        if (self) {
+            _loading = false;
+            _error = true;
+            refresh();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    // The restaurant the terminal works for; the session's while the cache
+    // has not loaded it yet.
+    QString restaurantId;
+    if (restaurant.restaurant())
+        restaurantId = restaurant.restaurant()->id;
+    else if (SessionProvider::session())
+        restaurantId = SessionProvider::session()->restaurantId;
+    _users.clear();
+    for (const PosUser &user : restaurant.waiters()) {
+        if (!user.blockUser && !restaurantId.isEmpty() && user.restaurantIds.contains(restaurantId)
+            && (user.roleId == Role::owner || user.roleId == Role::manager))
+            _users.append(user);
+    }
+    _dropdown->setUsers(_users);
+    _loading = false;
+    if (_users.size() == 1)
+        _userId = _users.first().id;
+    _dropdown->setUserId(_userId);
+    refresh();
+}
+
+void PassForm::onUser(const QString &userId)
+{
+    _userId = userId;
+    refresh();
+}
+
+QCoro::Task<QString> PassForm::checkPin(QString pin)
+{
+    if (_busy)
+        co_return pin;
+    QPointer<PassForm> self(this);
+    setBusy(true);
+    bool matches = false;
+    std::exception_ptr failure;
+    // Only an offered approver's PIN counts, whoever else's it matches.
+    const bool approver = std::any_of(
+        _users.cbegin(), _users.cend(), [this](const PosUser &user) { return user.id == _userId; });
+    try {
+        if (approver) {
+            QCoro::Task<bool> checking = _providers.restaurant().shifts().checkPin(_userId, pin);
+            matches = co_await std::move(checking);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString text = reportStepFailure(u"PassForm _checkPin"_s, failure);
+        if (self) {
+            SnackBar::open(this, text);
+            setBusy(false);
+        }
+        co_return QString();
+    }
+    if (!self)
+        co_return QString();
+    setBusy(false);
+    if (matches) {
+        // Last: the caller closes the dialog that holds this form.
+        if (_onConfirmed)
+            _onConfirmed();
+        co_return QString();
+    }
+    SnackBar::open(this, tr("Invalid pin"));
+    co_return QString();
+}
+
+} // namespace quelby

@@ -1,0 +1,72 @@
+#include "screens/pin/pin_check_form.h"
+
+#include "database/provider_tree.h"
+#include "database/session_provider.h"
+#include "screens/login/step_failure.h"
+#include "screens/pin/pin_form.h"
+#include "widget/snack_bar.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+PinCheckForm::PinCheckForm(AppContext &context, ProviderTree &providers, const QString &userId,
+    std::function<void()> onConfirmed, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _userId(userId)
+    , _onConfirmed(std::move(onConfirmed))
+    , _pad(new PinForm(tr("Enter your PIN"), [this](QString pin) { return checkPin(std::move(pin)); }))
+{
+    Q_UNUSED(context) // the form needs no platform service
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_pad);
+}
+
+void PinCheckForm::setBusy(bool busy)
+{
+    _busy = busy;
+    _pad->setBusy(busy);
+}
+
+QCoro::Task<QString> PinCheckForm::checkPin(QString pin)
+{
+    // Digits typed while a check runs start no second one.
+    if (_busy)
+        co_return pin;
+    QPointer<PinCheckForm> self(this);
+    setBusy(true);
+    bool matches = false;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> checking = _providers.session().checkWaiterPin(_userId, pin);
+        matches = co_await std::move(checking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString text = reportStepFailure(u"PinCheckForm _checkPin"_s, failure);
+        if (self) {
+            SnackBar::open(this, text);
+            setBusy(false);
+        }
+        co_return QString();
+    }
+    if (!self)
+        co_return QString();
+    setBusy(false);
+    if (matches) {
+        // Last: the sign-in may drop this form when it hears of the PIN.
+        if (_onConfirmed)
+            _onConfirmed();
+        co_return QString();
+    }
+    SnackBar::open(this, tr("Invalid pin"));
+    co_return QString();
+}
+
+} // namespace quelby

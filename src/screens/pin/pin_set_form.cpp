@@ -1,0 +1,115 @@
+#include "screens/pin/pin_set_form.h"
+
+#include "database/provider_tree.h"
+#include "database/session_provider.h"
+#include "screens/login/step_failure.h"
+#include "screens/pin/pin_form.h"
+#include "widget/snack_bar.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+PinSetForm::PinSetForm(
+    AppContext &context, ProviderTree &providers, std::function<void()> onConfirmed, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _onConfirmed(std::move(onConfirmed))
+    , _pad(new PinForm(tr("Create PIN"), [this](QString pin) { return setPin(std::move(pin)); }))
+{
+    Q_UNUSED(context) // the form needs no platform service
+    _pad->setObjectName(u"pin-set"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_pad);
+}
+
+void PinSetForm::setBusy(bool busy)
+{
+    _busy = busy;
+    _pad->setBusy(busy);
+}
+
+QCoro::Task<QString> PinSetForm::setPin(QString pin)
+{
+    _pin = std::move(pin);
+    QCoro::Task<QString> going = next();
+    const QString answer = co_await std::move(going);
+    co_return answer;
+}
+
+QCoro::Task<QString> PinSetForm::setPin2(QString pin)
+{
+    _pin2 = std::move(pin);
+    QCoro::Task<QString> going = next();
+    const QString answer = co_await std::move(going);
+    co_return answer;
+}
+
+void PinSetForm::showConfirmationPad()
+{
+    // The first pad is still handing its PIN over: it goes once that is done.
+    PinForm *first = _pad;
+    first->hide();
+    first->deleteLater();
+    _pad = new PinForm(tr("Re-enter your PIN"), [this](QString pin) { return setPin2(std::move(pin)); });
+    _pad->setObjectName(u"pin-check"_s);
+    layout()->addWidget(_pad);
+}
+
+QCoro::Task<QString> PinSetForm::next()
+{
+    if (!_confirming) {
+        _confirming = true;
+        showConfirmationPad();
+        co_return QString(_pin);
+    }
+    if (_busy)
+        co_return QString(_pin2);
+    if (_pin != _pin2) {
+        // The first PIN stays: only the confirmation is typed again.
+        SnackBar::open(this, tr("Pin codes do not match"));
+        co_return QString();
+    }
+
+    QPointer<PinSetForm> self(this);
+    SessionProvider &sessions = _providers.session();
+    const QString newPin = _pin;
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<std::optional<PosSession>> loading = sessions.loadSession();
+        std::optional<PosSession> session = co_await std::move(loading);
+        if (!session)
+            throw std::runtime_error("session_expired");
+        session->pin = newPin;
+        const QString account = session->id;
+        QCoro::Task<> saving = sessions.saveSession(*session, true);
+        co_await std::move(saving);
+        QCoro::Task<bool> adding = sessions.addWaiter(account);
+        co_await std::move(adding);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString text = reportStepFailure(u"PinSetForm _next"_s, failure);
+        if (self) {
+            SnackBar::open(this, text);
+            setBusy(false);
+        }
+        co_return QString();
+    }
+    if (!self)
+        co_return QString();
+    setBusy(false);
+    if (_onConfirmed)
+        _onConfirmed();
+    co_return QString();
+}
+
+} // namespace quelby

@@ -1,0 +1,218 @@
+// The approval of a waiter's action by an owner or a manager: who is offered,
+// which PINs pass, and that the terminal's waiter stays who asked.
+#include "navigator_fixture.h"
+#include "restaurant_fixture.h"
+#include "screens/login/user_dropdown.h"
+#include "screens/pin/num_pad.h"
+#include "screens/pin/num_pad_button.h"
+#include "screens/pin/pass_form.h"
+#include "screens/pin/pin_form.h"
+#include "sign_in_fixture.h"
+#include "widget/dialogs.h"
+#include "widget/dropdown_box.h"
+#include "widget/loader.h"
+#include "widget/snack_bar.h"
+#include "widget_host.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kWaiter = u"w-1"_s;
+
+void type(PinForm *pad, const QString &digits)
+{
+    for (const QChar digit : digits) {
+        NumPadButton *key = pad->numPad()->key(QString(digit));
+        QVERIFY(key);
+        QTest::mousePress(key, Qt::LeftButton);
+        QTest::mouseRelease(key, Qt::LeftButton);
+    }
+}
+
+QStringList idsOf(const QList<PosUser> &users)
+{
+    QStringList ids;
+    for (const PosUser &user : users)
+        ids.append(user.id);
+    return ids;
+}
+
+QString snackText(const QWidget *widget)
+{
+    const SnackBar *bar = SnackBar::current(widget);
+    return bar ? bar->text() : QString();
+}
+
+} // namespace
+
+class TestPassForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInFixture> _f;
+    std::unique_ptr<WidgetHost> _host;
+    PassForm *_form = nullptr;
+    int _confirmed = 0;
+
+    // A waiter at work asks for approval.
+    void signInWaiter(const QList<PosUser> &staff)
+    {
+        SignInFixture::addUsers(staff);
+        SignInFixture::addUsers({SignInFixture::user(kWaiter, Role::waiter, u"2222"_s)});
+        _f->signIn(_f->session(u"u-owner"_s, Role::owner));
+        drainLoads();
+        QVERIFY(runTask(_f->tree->session().checkWaiterPin(kWaiter, u"2222"_s)));
+    }
+
+    void open()
+    {
+        _form = new PassForm(_f->platform.context, *_f->tree, [this] { ++_confirmed; });
+        _host = std::make_unique<WidgetHost>(_form, 800);
+        QTRY_VERIFY(!_form->loading());
+    }
+
+    void pick(const QString &userId)
+    {
+        const QList<DropdownEntry> &entries = _form->dropdown()->box()->entries();
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).value.toString() == userId) {
+                emit _form->dropdown()->box()->activated(i);
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no entry for "_s + userId));
+    }
+
+private slots:
+    void initTestCase() { NavigatorFixture themed; }
+    void init()
+    {
+        _f = std::make_unique<SignInFixture>();
+        _confirmed = 0;
+    }
+    void cleanup()
+    {
+        _host.reset();
+        settle();
+        _f.reset();
+    }
+
+    void onlyOwnersAndManagersOfTheRestaurantAreOffered()
+    {
+        signInWaiter({SignInFixture::user(u"o-1"_s, Role::owner, u"1111"_s),
+            SignInFixture::user(u"c-1"_s, Role::courier, u"5555"_s),
+            SignInFixture::user(u"k-1"_s, Role::kitchen, u"6666"_s),
+            SignInFixture::user(u"m-blocked"_s, Role::manager, u"7777"_s, {SignInFixture::kRestaurant}, true),
+            SignInFixture::user(u"o-other"_s, Role::owner, u"8888"_s, {SignInFixture::kOtherRestaurant}),
+            SignInFixture::user(u"m-1"_s, Role::manager, u"4444"_s)});
+        open();
+
+        QCOMPARE(idsOf(_form->users()), (QStringList {u"o-1"_s, u"m-1"_s}));
+        QVERIFY(_form->dropdown()->isVisible());
+        QCOMPARE(_form->dropdown()->box()->entries().size(), 3);
+        QCOMPARE(_form->dropdown()->box()->entries().first().text, u"Select user"_s);
+        QVERIFY(!_form->pad()->isVisible());
+
+        pick(u"m-1"_s);
+        QCOMPARE(_form->userId(), u"m-1"_s);
+        QVERIFY(_form->pad()->isVisible());
+        QCOMPARE(_form->pad()->title(), QString());
+        pick(QString());
+        QVERIFY(!_form->pad()->isVisible());
+    }
+
+    void oneManagerGetsThePadAtOnce()
+    {
+        signInWaiter({SignInFixture::user(u"m-1"_s, Role::manager, u"4444"_s),
+            SignInFixture::user(u"w-2"_s, Role::waiter, u"3333"_s)});
+        open();
+        QCOMPARE(_form->userId(), u"m-1"_s);
+        QVERIFY(!_form->dropdown()->isVisible());
+        QVERIFY(_form->pad()->isVisible());
+    }
+
+    void withoutOwnerOrManagerNothingToChoose()
+    {
+        signInWaiter({SignInFixture::user(u"w-2"_s, Role::waiter, u"3333"_s)});
+        open();
+        QVERIFY(_form->users().isEmpty());
+        QVERIFY(!_form->dropdown()->isVisible());
+        QVERIFY(!_form->pad()->isVisible());
+        QVERIFY(!_form->message()->isVisible());
+    }
+
+    void onlyTheApproversPinPasses_data()
+    {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("the manager's PIN") << u"4444"_s << true;
+        QTest::newRow("the asking waiter's own PIN") << u"2222"_s << false;
+        QTest::newRow("the owner's PIN for the manager") << u"1111"_s << false;
+        QTest::newRow("nobody's PIN") << u"0000"_s << false;
+    }
+    void onlyTheApproversPinPasses()
+    {
+        QFETCH(QString, pin);
+        QFETCH(bool, passes);
+        signInWaiter({SignInFixture::user(u"o-1"_s, Role::owner, u"1111"_s),
+            SignInFixture::user(u"m-1"_s, Role::manager, u"4444"_s)});
+        open();
+        pick(u"m-1"_s);
+
+        type(_form->pad(), pin);
+        QTRY_COMPARE(_form->pad()->pin(), QString());
+        QTRY_VERIFY(!_form->busy());
+        QCOMPARE(_confirmed, passes ? 1 : 0);
+        QCOMPARE(snackText(_form), passes ? QString() : u"Invalid pin"_s);
+        // The approval leaves the terminal's waiter as it was.
+        QCOMPARE(SessionProvider::waiter()->id, kWaiter);
+        QVERIFY(!_f->tree->session().waiterIds().contains(u"m-1"_s));
+    }
+
+    void aFailedReadShowsTheApology()
+    {
+        signInWaiter({SignInFixture::user(u"m-1"_s, Role::manager, u"4444"_s)});
+        runTask(DB::rawUpdate(u"ALTER TABLE pos_user RENAME TO pos_user_away"_s));
+        open();
+        QVERIFY(_form->error());
+        QVERIFY(_form->message()->isVisible());
+        QCOMPARE(_form->message()->text(),
+            u"Sorry, we have technical problems right now. Please come back a bit later."_s);
+        QVERIFY(!_form->dropdown()->isVisible());
+        QVERIFY(!_form->pad()->isVisible());
+        runTask(DB::rawUpdate(u"ALTER TABLE pos_user_away RENAME TO pos_user"_s));
+    }
+
+    void theApprovalClosesItsDialog()
+    {
+        signInWaiter({SignInFixture::user(u"m-1"_s, Role::manager, u"4444"_s)});
+        NavigatorFixture nav;
+        QWidget *page = nav.page();
+        QPointer<PassForm> form = new PassForm(_f->platform.context, *_f->tree, [this, page] {
+            ++_confirmed;
+            dismissFormDialog(page);
+        });
+        FormDialogOptions options;
+        options.height = 450;
+        QCoro::Task<> shown = showFormDialog(page, u"Enter authorization PIN"_s, form, options);
+        QTRY_VERIFY(form && form->isVisible() && !form->loading());
+        QCOMPARE(form->width(), 280);
+        type(form->pad(), u"4444"_s);
+        QTRY_COMPARE(_confirmed, 1);
+        runTask(std::move(shown));
+        settle();
+        QTRY_VERIFY(!form);
+    }
+};
+
+QTEST_MAIN(TestPassForm)
+#include "tst_pass_form.moc"
