@@ -242,45 +242,6 @@
     </message>
 </context>
 <context>
-    <name>quelby::LoginForm</name>
-    <message>
-        <source>You don&apos;t have access to any restaurants</source>
-        <translation>No tienes acceso a ningún restaurante</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>ok</source>
-        <translation>ok</translation>
-    </message>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Ha ocurrió un error al recibir la información</translation>
-    </message>
-    <message>
-        <source>Enter your data to access your account</source>
-        <translation>Ingresa tus datos para poder entrar a tu cuenta</translation>
-    </message>
-    <message>
-        <source>Enter your email</source>
-        <translation>Ingresa tu correo electrónico</translation>
-    </message>
-    <message>
-        <source>Enter your password</source>
-        <translation>Contraseña</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Continuar</translation>
-    </message>
-    <message>
-        <source>Sign in</source>
-        <translation>Ingresar</translation>
-    </message>
-</context>
-<context>
     <name>quelby::NoOrder</name>
     <message>
         <source>Back</source>
@@ -329,37 +290,6 @@
     </message>
 </context>
 <context>
-    <name>quelby::RestoreScreen</name>
-    <message>
-        <source>ok</source>
-        <translation>ok</translation>
-    </message>
-    <message>
-        <source>Password reset</source>
-        <translation>Reestablecer contraseña</translation>
-    </message>
-    <message>
-        <source>Enter your email</source>
-        <translation>Ingresa tu correo electrónico</translation>
-    </message>
-    <message>
-        <source>Password reset instructions have been sent to your email address</source>
-        <translation>Las instrucciones para restablecer tu contraseña se han enviado a tu email</translation>
-    </message>
-    <message>
-        <source>Sign in</source>
-        <translation>Ingresar</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Continuar</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
-    </message>
-</context>
-<context>
     <name>quelby::StartLogo</name>
     <message>
         <source>Time to open</source>
@@ -368,53 +298,6 @@
 </context>
 <context>
     <name>quelby::LoginScreen</name>
-    <name>quelby::BarMenu</name>
-    <message>
-        <source>Orders</source>
-        <translation>Pedidos</translation>
-    </message>
-    <message>
-        <source>Reservation</source>
-        <translation>Reserva</translation>
-    </message>
-    <message>
-        <source>Tables</source>
-        <translation>Mesas</translation>
-    </message>
-    <message>
-        <source>Online mode</source>
-        <translation>En línea</translation>
-    </message>
-    <message>
-        <source>Wait list</source>
-        <translation>Lista de espera</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::FunctionsButton</name>
-    <message>
-        <source>Functions</source>
-        <translation>Funciones</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::ShiftStatus</name>
-    <name>StepFailure</name>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Ha ocurrió un error al recibir la información</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::SyncStatusBox</name>
-    <message>
-        <source>Sync status</source>
-        <translation>Estados</translation>
-    </message>
-    <message>
-        <source>Offline mode. Sales will be synced when your&apos;re connected to the Internet again</source>
-        <translation>Modo sin conexión. Las ventas serán sincronizadas cuando te vuelvas a conectar a un red nuevamente</translation>
-    </message>
     <message>
         <source>An error occured while recieving data</source>
         <translation>Ha ocurrió un error al recibir la información</translation>
@@ -449,6 +332,60 @@
     <message>
         <source>Time to open</source>
         <translation>¡Hora de abrir!</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::BarMenu</name>
+    <message>
+        <source>Orders</source>
+        <translation>Pedidos</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Reserva</translation>
+    </message>
+    <message>
+        <source>Tables</source>
+        <translation>Mesas</translation>
+    </message>
+    <message>
+        <source>Online mode</source>
+        <translation>En línea</translation>
+    </message>
+    <message>
+        <source>Wait list</source>
+        <translation>Lista de espera</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::FunctionsButton</name>
+    <message>
+        <source>Functions</source>
+        <translation>Funciones</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ShiftStatus</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SyncStatusBox</name>
+    <message>
+        <source>Sync status</source>
+        <translation>Estados</translation>
+    </message>
+    <message>
+        <source>Offline mode. Sales will be synced when your&apos;re connected to the Internet again</source>
+        <translation>Modo sin conexión. Las ventas serán sincronizadas cuando te vuelvas a conectar a un red nuevamente</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
         <source>Sorry, we have a technical problems right now. Please come back a bit later.</source>
         <translation>Estamos teniendo problemas técnicos, por favor inténtalo más tarde.</translation>
     </message>
@@ -474,12 +411,84 @@
     <message>
         <source>Exit</source>
         <translation>Salir</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::LoginForm</name>
+    <message>
+        <source>You don&apos;t have access to any restaurants</source>
+        <translation>No tienes acceso a ningún restaurante</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>Enter your data to access your account</source>
+        <translation>Ingresa tus datos para poder entrar a tu cuenta</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Ingresa tu correo electrónico</translation>
+    </message>
+    <message>
+        <source>Enter your password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Ingresar</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::RestoreScreen</name>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>Password reset</source>
+        <translation>Reestablecer contraseña</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Ingresa tu correo electrónico</translation>
+    </message>
+    <message>
+        <source>Password reset instructions have been sent to your email address</source>
+        <translation>Las instrucciones para restablecer tu contraseña se han enviado a tu email</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Ingresar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>quelby::VersionCheck</name>
     <message>
         <source>Problem with internet connection...</source>
         <translation>Parece que hay un problema con la conexión a internet...</translation>
     </message>
-    <name>quelby::PassForm</name>
     <message>
         <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
         <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
@@ -499,6 +508,22 @@
     <message>
         <source>Continue offline</source>
         <translation>Continuar sin conexión</translation>
+    </message>
+</context>
+<context>
+    <name>StepFailure</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PassForm</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
+    </message>
+    <message>
         <source>Invalid pin</source>
         <translation>Pin incorrecto</translation>
     </message>

@@ -242,45 +242,6 @@
     </message>
 </context>
 <context>
-    <name>quelby::LoginForm</name>
-    <message>
-        <source>You don&apos;t have access to any restaurants</source>
-        <translation>Non hai accesso a nessun ristorante</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>ok</source>
-        <translation>ok</translation>
-    </message>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
-    </message>
-    <message>
-        <source>Enter your data to access your account</source>
-        <translation>Inserisci i tuoi dati per accedere al tuo account</translation>
-    </message>
-    <message>
-        <source>Enter your email</source>
-        <translation>Inserisci la tua email</translation>
-    </message>
-    <message>
-        <source>Enter your password</source>
-        <translation>Inserisci la password</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Continua</translation>
-    </message>
-    <message>
-        <source>Sign in</source>
-        <translation>Accedi</translation>
-    </message>
-</context>
-<context>
     <name>quelby::NoOrder</name>
     <message>
         <source>Back</source>
@@ -329,37 +290,6 @@
     </message>
 </context>
 <context>
-    <name>quelby::RestoreScreen</name>
-    <message>
-        <source>ok</source>
-        <translation>ok</translation>
-    </message>
-    <message>
-        <source>Password reset</source>
-        <translation>Reimpostazione password</translation>
-    </message>
-    <message>
-        <source>Enter your email</source>
-        <translation>Inserisci la tua email</translation>
-    </message>
-    <message>
-        <source>Password reset instructions have been sent to your email address</source>
-        <translation>Le istruzioni per reimpostare la password sono state inviate al tuo indirizzo email</translation>
-    </message>
-    <message>
-        <source>Sign in</source>
-        <translation>Accedi</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Continua</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annulla</translation>
-    </message>
-</context>
-<context>
     <name>quelby::StartLogo</name>
     <message>
         <source>Time to open</source>
@@ -368,53 +298,6 @@
 </context>
 <context>
     <name>quelby::LoginScreen</name>
-    <name>quelby::BarMenu</name>
-    <message>
-        <source>Orders</source>
-        <translation>Ordini</translation>
-    </message>
-    <message>
-        <source>Reservation</source>
-        <translation>Prenotazione</translation>
-    </message>
-    <message>
-        <source>Tables</source>
-        <translation>Tavoli</translation>
-    </message>
-    <message>
-        <source>Online mode</source>
-        <translation>Modalità online</translation>
-    </message>
-    <message>
-        <source>Wait list</source>
-        <translation>Lista d&apos;attesa</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::FunctionsButton</name>
-    <message>
-        <source>Functions</source>
-        <translation>Funzioni</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::ShiftStatus</name>
-    <name>StepFailure</name>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::SyncStatusBox</name>
-    <message>
-        <source>Sync status</source>
-        <translation>Stato sincronizzazione</translation>
-    </message>
-    <message>
-        <source>Offline mode. Sales will be synced when your&apos;re connected to the Internet again</source>
-        <translation>Modalità offline. Le vendite verranno sincronizzate quando sarai di nuovo connesso a Internet</translation>
-    </message>
     <message>
         <source>An error occured while recieving data</source>
         <translation>Si è verificato un errore durante la ricezione dei dati</translation>
@@ -449,6 +332,60 @@
     <message>
         <source>Time to open</source>
         <translation>Tempo all&apos;apertura</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::BarMenu</name>
+    <message>
+        <source>Orders</source>
+        <translation>Ordini</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Prenotazione</translation>
+    </message>
+    <message>
+        <source>Tables</source>
+        <translation>Tavoli</translation>
+    </message>
+    <message>
+        <source>Online mode</source>
+        <translation>Modalità online</translation>
+    </message>
+    <message>
+        <source>Wait list</source>
+        <translation>Lista d&apos;attesa</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::FunctionsButton</name>
+    <message>
+        <source>Functions</source>
+        <translation>Funzioni</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ShiftStatus</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SyncStatusBox</name>
+    <message>
+        <source>Sync status</source>
+        <translation>Stato sincronizzazione</translation>
+    </message>
+    <message>
+        <source>Offline mode. Sales will be synced when your&apos;re connected to the Internet again</source>
+        <translation>Modalità offline. Le vendite verranno sincronizzate quando sarai di nuovo connesso a Internet</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
         <source>Sorry, we have a technical problems right now. Please come back a bit later.</source>
         <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
     </message>
@@ -474,12 +411,84 @@
     <message>
         <source>Exit</source>
         <translation>Esci</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::LoginForm</name>
+    <message>
+        <source>You don&apos;t have access to any restaurants</source>
+        <translation>Non hai accesso a nessun ristorante</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>Enter your data to access your account</source>
+        <translation>Inserisci i tuoi dati per accedere al tuo account</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Inserisci la tua email</translation>
+    </message>
+    <message>
+        <source>Enter your password</source>
+        <translation>Inserisci la password</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Accedi</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::RestoreScreen</name>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>Password reset</source>
+        <translation>Reimpostazione password</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Inserisci la tua email</translation>
+    </message>
+    <message>
+        <source>Password reset instructions have been sent to your email address</source>
+        <translation>Le istruzioni per reimpostare la password sono state inviate al tuo indirizzo email</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Accedi</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
     <name>quelby::VersionCheck</name>
     <message>
         <source>Problem with internet connection...</source>
         <translation>Problema con la connessione Internet...</translation>
     </message>
-    <name>quelby::PassForm</name>
     <message>
         <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
         <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
@@ -499,6 +508,22 @@
     <message>
         <source>Continue offline</source>
         <translation>Continua offline</translation>
+    </message>
+</context>
+<context>
+    <name>StepFailure</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PassForm</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
+    </message>
+    <message>
         <source>Invalid pin</source>
         <translation>PIN non valido</translation>
     </message>
