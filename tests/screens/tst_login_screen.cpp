@@ -3,17 +3,25 @@
 #include "database/restaurant_provider.h"
 #include "database/session_provider.h"
 #include "fake_clock.h"
+#include "fake_platform.h"
+#include "models/helpers/uuid_gen.h"
 #include "navigator_fixture.h"
 #include "network/network.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
+#include "screens/login/login_form.h"
 #include "screens/login/login_screen.h"
+#include "screens/pin/num_pad.h"
+#include "screens/pin/num_pad_button.h"
+#include "screens/pin/pin_form.h"
+#include "screens/pin/pin_set_form.h"
 #include "standin_hosts.h"
 #include "test_db_env.h"
 #include "widget/dialogs.h"
 #include "widget/form_dialog_header.h"
 #include "widget/form_dialog_route.h"
 #include "widget/route_names.h"
+#include "widget/select_restaurant_dropdown.h"
 
 #include <QHostAddress>
 #include <QLabel>
@@ -150,6 +158,15 @@ QString dialogTitle(FormDialogRoute *route)
     auto *header = route->findChild<FormDialogHeader *>();
     return header ? header->titleLabel()->text() : QString();
 }
+
+// Types digits on the PIN pad, as a finger would.
+void typePin(PinForm *pad, const QString &digits)
+{
+    for (const QChar digit : digits)
+        QTest::mousePress(pad->numPad()->key(QString(digit)), Qt::LeftButton);
+}
+
+constexpr int kServerWaitMs = 20000;
 
 } // namespace
 
@@ -672,6 +689,127 @@ private slots:
         QVERIFY(_screen->pinCheckPart());
         QCOMPARE(currentRoute(), QString());
         dismissMessageDialog(_screen);
+    }
+
+    // A new terminal from the e-mail sign-in to the first screen of the
+    // role, with the real steps against the stand-in; the shift forms are
+    // stood in for by the store writes they make.
+    void freshInstallSignsInToTheFirstScreen_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("restaurant"); // empty: the account has one
+        QTest::addColumn<QString>("dialog"); // the shift dialog asked for, if any
+        QTest::addColumn<QString>("route");
+        QTest::newRow("owner, restaurant choice")
+            << u"owner@quelby.test"_s << u"owner-secret"_s << u"Trattoria Quelby"_s << u"Start cash shift"_s
+            << routes::orders;
+        QTest::newRow("cashier") << u"cashier@quelby.test"_s << u"cashier-secret"_s << QString()
+                                 << u"Start cash shift"_s << routes::orders;
+        QTest::newRow("kitchen") << u"kitchen@quelby.test"_s << u"kitchen-secret"_s << QString()
+                                 << u"Start cash shift"_s << routes::kitchenOrders;
+        QTest::newRow("courier") << u"courier@quelby.test"_s << u"courier-secret"_s << QString() << QString()
+                                 << routes::courierOrders;
+        QTest::newRow("reservation staff") << u"booking@quelby.test"_s << u"booking-secret"_s << QString()
+                                           << u"Start shift"_s << routes::reservations;
+    }
+    void freshInstallSignsInToTheFirstScreen()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, restaurant);
+        QFETCH(QString, dialog);
+        QFETCH(QString, route);
+        test::FakePlatform platform(_env->documentsPath(), _env->supportPath());
+        platform.context.setClock(*_clock);
+        SessionProvider::installTokenSource();
+
+        LoginScreen::Parts parts = LoginScreen::parts(platform.context, *_tree);
+        QPointer<QWidget> shiftForm;
+        LoginScreen::Done shiftSaved;
+        bool cashShift = false;
+        parts.cashShiftForm = [&](LoginScreen::Done save) {
+            cashShift = true;
+            shiftSaved = std::move(save);
+            shiftForm = new QLabel(u"cash shift"_s);
+            return shiftForm.data();
+        };
+        parts.userShiftForm = [&](LoginScreen::Done save) {
+            shiftSaved = std::move(save);
+            shiftForm = new QLabel(u"waiter shift"_s);
+            return shiftForm.data();
+        };
+        _steps.reset();
+        _nav = std::make_unique<test::NavigatorFixture>(QSize(1280, 800));
+        const QStringList all = routes::all();
+        for (const QString &name : all)
+            _nav->get()->addUntypedRoute(
+                name, [name](const std::any &) -> QWidget * { return new QLabel(name); });
+        _screen = new LoginScreen(*_tree, std::move(parts));
+        _nav->get()->pushPage(_screen);
+
+        // E-mail and password.
+        QTRY_COMPARE(_screen->step(), LoginScreen::kLogin);
+        auto *form = _screen->findChild<LoginForm *>();
+        QVERIFY(form);
+        QTest::keyClicks(form->emailInput(), email);
+        QTest::keyClicks(form->passwordInput(), password);
+        form->signIn();
+        if (!restaurant.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(form->choosing(), kServerWaitMs);
+            SelectRestaurantDropdown *chooser = form->restaurantChooser();
+            const int index = chooser->box()->findText(restaurant);
+            QVERIFY(index >= 0);
+            chooser->box()->setCurrentIndex(index);
+            form->continueWithChoice();
+        }
+
+        // The first synchronisation asks for the whole settings.
+        QTRY_COMPARE_WITH_TIMEOUT(_screen->step(), LoginScreen::kSync, kServerWaitMs);
+        const std::optional<PosSession> session = SessionProvider::session();
+        QVERIFY(session && !session->restaurantId.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(_screen->step(), LoginScreen::kPinSet, kServerWaitMs);
+        bool reset = false;
+        const auto requests = _hosts->balancer().requests();
+        for (const auto &request : requests) {
+            if (request.path.startsWith(u"/pos/sync-pos-settings/"_s + session->restaurantId))
+                reset = reset || request.query.contains(u"reset=true"_s);
+        }
+        QVERIFY(reset);
+
+        // A new PIN, typed twice.
+        auto *pinSet = _screen->findChild<PinSetForm *>();
+        QVERIFY(pinSet);
+        typePin(pinSet->pad(), u"2468"_s);
+        QTRY_VERIFY(pinSet->confirming());
+        QTRY_VERIFY(pinSet->pad()->numPad());
+        typePin(pinSet->pad(), u"2468"_s);
+
+        if (!dialog.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(formDialog(_nav->get()), kServerWaitMs);
+            QCOMPARE(dialogTitle(formDialog(_nav->get())), dialog);
+            QCOMPARE(formDialog(_nav->get())->content(), shiftForm.data());
+            // What the form does when saved.
+            const QString userId = SessionProvider::waiter() ? SessionProvider::waiter()->id : session->id;
+            if (cashShift) {
+                PosCashShift opened;
+                opened.lid = newTimeUuid();
+                opened.userId = userId;
+                test::runTask(_tree->restaurant().shifts().addCashShift(opened));
+            } else {
+                PosUserShift opened;
+                opened.lid = newTimeUuid();
+                opened.userId = userId;
+                test::runTask(_tree->restaurant().shifts().addUserShift(opened));
+            }
+            dismissFormDialog(shiftForm);
+            shiftSaved();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(currentRoute(), route, kServerWaitMs);
+        QCOMPARE(_nav->get()->pageCount(), 2);
+        QVERIFY(SessionProvider::session()->pin == u"2468"_s);
+        // Every role works in a waiter shift.
+        QVERIFY(!userShifts().isEmpty());
     }
 
     void aDroppedStepIsNotHeard()
