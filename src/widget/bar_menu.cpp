@@ -12,6 +12,7 @@
 #include "navigator.h"
 #include "navigator_helper.h"
 #include "route_names.h"
+#include "theme.h"
 #include "wide_watcher.h"
 
 #include <QEvent>
@@ -39,8 +40,8 @@ BarMenu::BarMenu(ProviderTree &providers, const QString &tab, QWidget *parent)
     _tables = makeTab(tr("Tables"), u"tables"_s, routes::tables, u"tables_"_s);
     _online = makeTab(tr("Online mode"), {}, {}, u"online_dark"_s);
     _waitList = makeTab(tr("Wait list"), {}, {}, {});
-    _online.badge = new CountBadge(QString(), QColor(0xF2, 0xF0, 0xF0), this);
-    _waitList.badge = new CountBadge(QString(), QColor(0xF2, 0xF0, 0xF0), this);
+    _online.badge = new CountBadge(QString(), Theme::background, this);
+    _waitList.badge = new CountBadge(QString(), Theme::background, this);
     connect(_online.button, &BarButton::clicked, this, [this] { toLogin(false); });
     connect(_waitList.button, &BarButton::clicked, this, [this] { toLogin(true); });
     for (const Tab *each : {&_orders, &_reservation, &_tables, &_online, &_waitList})

@@ -5,6 +5,7 @@
 #include "database/provider_tree.h"
 #include "database/sync_provider.h"
 #include "dialogs.h"
+#include "theme.h"
 
 #include <QResizeEvent>
 
@@ -13,7 +14,7 @@ namespace quelby {
 NotificationBox::NotificationBox(ProviderTree &providers, QWidget *parent)
     : QToolButton(parent)
     , _providers(providers)
-    , _badge(new CountBadge(QString(), QColor(0xF2, 0xF0, 0xF0), this))
+    , _badge(new CountBadge(QString(), Theme::background, this))
 {
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);

@@ -19,7 +19,8 @@ SnackBar::SnackBar(const QString &text, QWidget *window)
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFont(Theme::font(15));
     setMargin(14);
-    setStyleSheet(QStringLiteral("background: #343837; color: white; border-radius: 4px;"));
+    setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 4px;").arg(Theme::text.name()));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     window->installEventFilter(this);
     QTimer::singleShot(kDurationMs, this, &QObject::deleteLater);

@@ -48,7 +48,7 @@ QFrame *divider()
 {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(u"color: #E3F9F2;"_s);
+    line->setStyleSheet(u"color: %1;"_s.arg(Theme::paleGreen.name()));
     return line;
 }
 } // namespace

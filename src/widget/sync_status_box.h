@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popup_frame.h"
+
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QPointer>
@@ -8,7 +10,6 @@ class QTimer;
 
 namespace quelby {
 
-class PopupFrame;
 class ProviderTree;
 class WideWatcher;
 

@@ -22,7 +22,6 @@ namespace quelby {
 
 namespace {
 constexpr int kNameWidth = 180;
-const QColor kSignedIn {0x2C, 0x5C, 0x5D};
 
 bool quickWaiterChange(RestaurantProvider &restaurant)
 {
@@ -59,7 +58,7 @@ UserBox::UserBox(ProviderTree &providers, QWidget *parent)
     setFixedHeight(56);
     setFont(Theme::font(17));
     setIconSize(QSize(26, 26));
-    setStyleSheet(u"QToolButton { border: none; color: #343837; padding: 0 8px; }"_s);
+    setStyleSheet(u"QToolButton { border: none; color: %1; padding: 0 8px; }"_s.arg(Theme::text.name()));
     connect(this, &QToolButton::clicked, this, &UserBox::tapped);
     connect(&providers.session(), &SessionProvider::changed, this, &UserBox::refresh);
     connect(&providers.restaurant(), &RestaurantProvider::changed, this, &UserBox::refresh);
@@ -132,23 +131,23 @@ void UserBox::openMenu()
     column->setSpacing(0);
     const QSet<QString> &signedIn = _providers.session().waiterIds();
     const QString current = currentWaiterId();
-    const auto addEntry
-        = [this, column](const QString &text, const QIcon &icon, bool highlighted, QString id) {
-              auto *entry = new QPushButton(icon, text);
-              entry->setFlat(true);
-              entry->setFont(Theme::font(16));
-              entry->setMinimumSize(200, 44);
-              entry->setStyleSheet(highlighted ? u"text-align: left; padding: 0 14px; background: #E3F9F2;"_s
-                                               : u"text-align: left; padding: 0 14px;"_s);
-              connect(entry, &QPushButton::clicked, this, [this, id] {
-                  if (_menu)
-                      _menu->close();
-                  fireAndForget(selected(id), u"UserBox _selected"_s);
-              });
-              column->addWidget(entry);
-          };
+    const auto addEntry = [this, column](
+                              const QString &text, const QIcon &icon, bool highlighted, QString id) {
+        auto *entry = new QPushButton(icon, text);
+        entry->setFlat(true);
+        entry->setFont(Theme::font(16));
+        entry->setMinimumSize(200, 44);
+        const QString look = u"text-align: left; padding: 0 14px;"_s;
+        entry->setStyleSheet(highlighted ? look + u" background: %1;"_s.arg(Theme::paleGreen.name()) : look);
+        connect(entry, &QPushButton::clicked, this, [this, id] {
+            if (_menu)
+                _menu->close();
+            fireAndForget(selected(id), u"UserBox _selected"_s);
+        });
+        column->addWidget(entry);
+    };
     for (const PosUser &user : menuUsers()) {
-        addEntry(user.name, dot(signedIn.contains(user.id) ? kSignedIn : Theme::grey), user.id == current,
+        addEntry(user.name, dot(signedIn.contains(user.id) ? Theme::main : Theme::grey), user.id == current,
             user.id);
     }
     addEntry(tr("Exit"), QIcon(), false, kExit);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/pos_user.h"
+#include "popup_frame.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -8,7 +9,6 @@
 
 namespace quelby {
 
-class PopupFrame;
 class ProviderTree;
 class WideWatcher;
 
