@@ -33,6 +33,25 @@
     </message>
 </context>
 <context>
+    <name>Dialogs</name>
+    <message>
+        <source>Continue offline</source>
+        <translation>Continua offline</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sì</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
     <name>DojoMessage</name>
     <message>
         <source>Transaction started</source>
@@ -170,22 +189,40 @@
     </message>
 </context>
 <context>
-    <name>Dialogs</name>
+    <name>ShiftFormParts</name>
     <message>
-        <source>Continue offline</source>
-        <translation>Continua offline</translation>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddForm</name>
+    <message>
+        <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>
+        <translation>Per gestire meglio i flussi di cassa, conta i contanti nel cassetto e apri il turno di cassa</translation>
     </message>
     <message>
-        <source>No</source>
-        <translation>No</translation>
+        <source>Balance</source>
+        <translation>Saldo</translation>
     </message>
     <message>
-        <source>Yes</source>
-        <translation>Sì</translation>
+        <source>Opening time</source>
+        <translation>Orario di apertura</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Annulla</translation>
+        <source>Open</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Enter an amount, for example 150.50</source>
+        <translation>Inserisci un importo, ad esempio 150.50</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddScreen</name>
+    <message>
+        <source>Start cash shift</source>
+        <translation>Inizia turno di cassa</translation>
     </message>
 </context>
 <context>
@@ -264,7 +301,7 @@
     </message>
     <message>
         <source>The list is empty</source>
-        <translation>L'elenco è vuoto</translation>
+        <translation>L&apos;elenco è vuoto</translation>
     </message>
 </context>
 <context>
@@ -294,6 +331,24 @@
     <message>
         <source>Time to open</source>
         <translation>È ora di aprire</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddForm</name>
+    <message>
+        <source>Opening time</source>
+        <translation>Orario di apertura</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Apri</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddScreen</name>
+    <message>
+        <source>Start shift</source>
+        <translation>Inizia turno</translation>
     </message>
 </context>
 </TS>

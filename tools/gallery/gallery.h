@@ -27,6 +27,7 @@ QList<Sheet> itemSheets();
 QList<Sheet> formSheets();
 QList<Sheet> dialogSheets();
 QList<Sheet> shellSheets();
+QList<Sheet> shiftSheets();
 
 // The width of the window the next pages are built for.
 void setWindowWidth(int width);
