@@ -587,4 +587,59 @@
         <translation>Seleccionar usuario</translation>
     </message>
 </context>
+<context>
+    <name>ShiftFormParts</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddForm</name>
+    <message>
+        <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>
+        <translation>Por favor cuenta el efectivo en la caja e inicia el turno</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>Saldo</translation>
+    </message>
+    <message>
+        <source>Opening time</source>
+        <translation>Hora de apertura</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Enter an amount, for example 150.50</source>
+        <translation>Introduce un importe, por ejemplo 150.50</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddScreen</name>
+    <message>
+        <source>Start cash shift</source>
+        <translation>Iniciar turno de caja</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddForm</name>
+    <message>
+        <source>Opening time</source>
+        <translation>Hora de apertura</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddScreen</name>
+    <message>
+        <source>Start shift</source>
+        <translation>Empezar turno</translation>
+    </message>
+</context>
 </TS>

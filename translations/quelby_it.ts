@@ -587,4 +587,59 @@
         <translation>Seleziona utente</translation>
     </message>
 </context>
+<context>
+    <name>ShiftFormParts</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddForm</name>
+    <message>
+        <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>
+        <translation>Per gestire meglio i flussi di cassa, conta i contanti nel cassetto e apri il turno di cassa</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>Saldo</translation>
+    </message>
+    <message>
+        <source>Opening time</source>
+        <translation>Orario di apertura</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Enter an amount, for example 150.50</source>
+        <translation>Inserisci un importo, ad esempio 150.50</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddScreen</name>
+    <message>
+        <source>Start cash shift</source>
+        <translation>Inizia turno di cassa</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddForm</name>
+    <message>
+        <source>Opening time</source>
+        <translation>Orario di apertura</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Apri</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddScreen</name>
+    <message>
+        <source>Start shift</source>
+        <translation>Inizia turno</translation>
+    </message>
+</context>
 </TS>

@@ -30,6 +30,7 @@ QList<Sheet> shellSheets();
 QList<Sheet> barSheets();
 QList<Sheet> loginSheets();
 QList<Sheet> pinSheets();
+QList<Sheet> shiftSheets();
 
 // The width of the window the next pages are built for.
 void setWindowWidth(int width);

@@ -1,0 +1,153 @@
+#include "screens/cash_shift/cash_shift_add_form.h"
+
+#include "database/provider_tree.h"
+#include "database/restaurant_provider.h"
+#include "database/session_provider.h"
+#include "database/shift_store.h"
+#include "helpers/amount_input.h"
+#include "helpers/async.h"
+#include "models/helpers/uuid_gen.h"
+#include "screens/cash_shift/current_time.h"
+#include "screens/cash_shift/shift_form_parts.h"
+#include "services/app_context.h"
+#include "widget/dialogs.h"
+#include "widget/form_input.h"
+#include "widget/rounded_box.h"
+#include "widget/small_button.h"
+#include "widget/theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+// The current waiter, else the signed-in user, else nobody.
+QString actingUserId()
+{
+    if (const auto &waiter = SessionProvider::waiter())
+        return waiter->id;
+    if (const auto &session = SessionProvider::session())
+        return session->id;
+    return QString();
+}
+
+} // namespace
+
+CashShiftAddForm::CashShiftAddForm(AppContext &context, ProviderTree &providers, std::function<void()> onSave,
+    bool isDialog, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _onSave(std::move(onSave))
+    , _isDialog(isDialog)
+    , _item(newTimeUuid())
+    , _intro(Theme::label(QString(), 16, Theme::text))
+    , _openingTime(Theme::label(QString(), 18, Theme::text))
+    , _clock(new CurrentTime(context.clock()))
+    , _open(new SmallButton({.action = [this] { fireAndForget(save(), u"CashShiftAddForm _save"_s); },
+          .style = BtnStyle::red,
+          .fontSize = 18}))
+{
+    _balance = new FormInput({.label = tr("Balance"),
+        .hint = u"0"_s,
+        .maxLines = 1,
+        .keyboardType = KeyboardType::decimal,
+        .inputFormatters = {[this](const QString &typed) {
+            const QString kept = filterAmountInput(typed);
+            _refused = kept.size() < typed.size();
+            return kept;
+        }},
+        .onChanged = [this](const QString &text) { balanceEdited(text); }});
+
+    auto *introBox = new RoundedBox(Qt::white, 10);
+    auto *introLayout = new QVBoxLayout(introBox);
+    introLayout->setContentsMargins(16, 12, 16, 12);
+    _intro->setWordWrap(true);
+    introLayout->addWidget(_intro);
+
+    auto *body = new QWidget;
+    auto *fields = new QVBoxLayout(body);
+    fields->setContentsMargins(20, 20, 20, 10);
+    fields->setSpacing(10);
+    fields->addWidget(introBox);
+    fields->addWidget(_balance);
+    fields->addWidget(ShiftFormParts::clockRow(_openingTime, _clock));
+    fields->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(body, 1);
+    layout->addWidget(ShiftFormParts::footer(_open));
+    if (_isDialog)
+        setMaximumWidth(kDialogWidth);
+    retranslate();
+}
+
+void CashShiftAddForm::retranslate()
+{
+    _intro->setText(
+        tr("To better manage your cash flows, please count of cash in the cashbox and open the cash shift"));
+    _balance->caption()->setText(tr("Balance"));
+    _openingTime->setText(tr("Opening time"));
+    _open->setText(tr("Open"));
+    if (!_balance->error().isEmpty())
+        _balance->setError(tr("Enter an amount, for example 150.50"));
+}
+
+void CashShiftAddForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void CashShiftAddForm::balanceEdited(const QString &text)
+{
+    _balanceText = text;
+    // Characters that cannot be part of an amount are dropped; say why.
+    _balance->setError(_refused ? tr("Enter an amount, for example 150.50") : QString());
+}
+
+void CashShiftAddForm::setBusy(bool busy)
+{
+    _busy = busy;
+    _balance->setReadOnly(busy);
+}
+
+QCoro::Task<> CashShiftAddForm::save()
+{
+    if (_busy)
+        co_return;
+    setBusy(true);
+    _item.startOfShift = readAmountInput(_balanceText);
+    _item.userId = actingUserId();
+
+    QPointer<CashShiftAddForm> self(this);
+    try {
+        QCoro::Task<QString> adding = _providers.restaurant().shifts().addCashShift(_item);
+        co_await std::move(adding);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        setBusy(false);
+        ShiftFormParts::reportFailure(this, u"CashShiftAddForm _save"_s, error);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    // The form goes with its dialog; what follows must not need it. It stays
+    // busy until then, so "Open" cannot store a second shift.
+    const std::function<void()> onSave = _onSave;
+    if (_isDialog)
+        dismissFormDialog(this);
+    if (onSave)
+        onSave();
+}
+
+} // namespace quelby

@@ -1,0 +1,86 @@
+#include "database/provider_tree.h"
+#include "gallery.h"
+#include "helpers/clock.h"
+#include "screens/cash_shift/cash_shift_add_form.h"
+#include "screens/cash_shift/cash_shift_add_screen.h"
+#include "screens/user_shift/user_shift_add_form.h"
+#include "screens/user_shift/user_shift_add_screen.h"
+#include "services/app_context.h"
+#include "widget/dialogs.h"
+#include "widget/form_input.h"
+#include "widget/navigator.h"
+#include "widget/snack_bar.h"
+
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby::gallery {
+
+namespace {
+
+// A clock that always shows the same moment, so the pictures do not change.
+class StillClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(13, 4, 5)); }
+};
+
+// The forms only reach the providers when "Open" is pressed, which the
+// gallery never does.
+// Both live until the process ends, past the application object.
+AppContext &context()
+{
+    static const StillClock clock;
+    static AppContext *shared = [] {
+        auto *made = new AppContext;
+        made->setClock(clock);
+        return made;
+    }();
+    return *shared;
+}
+
+ProviderTree &providers()
+{
+    static ProviderTree *tree
+        = new ProviderTree(ProviderTree::Options {.clock = &context().clock(), .loadSession = false});
+    return *tree;
+}
+
+QWidget *background()
+{
+    return new QWidget;
+}
+
+} // namespace
+
+QList<Sheet> shiftSheets()
+{
+    return {
+        Sheet {u"shift_cash_add_page"_s, [] { return new CashShiftAddScreen(context(), providers()); }, {}},
+        Sheet {u"shift_cash_add_refused"_s,
+            [] {
+                auto *screen = new CashShiftAddScreen(context(), providers());
+                QLineEdit *edit = screen->form()->balanceInput()->findChild<QLineEdit *>();
+                edit->setText(u"150.5"_s);
+                // As after a key that cannot be part of an amount.
+                screen->form()->balanceInput()->setError(
+                    CashShiftAddForm::tr("Enter an amount, for example 150.50"));
+                return screen;
+            },
+            [](Navigator *n) { SnackBar::open(n, u"An error occured while recieving data"_s); }},
+        Sheet {u"shift_cash_add_dialog"_s, background,
+            [](Navigator *n) {
+                showFormDialog(n, CashShiftAddScreen::tr("Start cash shift"),
+                    new CashShiftAddForm(context(), providers(), {}, true), {.width = 650});
+            }},
+        Sheet {u"shift_user_add_page"_s, [] { return new UserShiftAddScreen(context(), providers()); }, {}},
+        Sheet {u"shift_user_add_dialog"_s, background,
+            [](Navigator *n) {
+                showFormDialog(n, UserShiftAddScreen::tr("Start shift"),
+                    new UserShiftAddForm(context(), providers(), {}, true), {.height = 200, .width = 650});
+            }},
+    };
+}
+
+} // namespace quelby::gallery
