@@ -272,8 +272,7 @@ private slots:
         QTRY_VERIFY(root->navigator());
         auto *start = qobject_cast<StartScreen *>(root->navigator()->currentPage());
         QVERIFY(start);
-        QSignalSpy checked(start, &StartScreen::checked);
-        QVERIFY(checked.wait());
+        QTRY_VERIFY(!start->busy());
         AppRoot::setLocale(start, QLocale(u"it"_s));
         QCOMPARE(AppLocalizations::current().localeName(), u"it"_s);
         QTRY_COMPARE(start->openButton()->text(), u"Tempo all'apertura"_s);

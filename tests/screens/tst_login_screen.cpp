@@ -9,19 +9,24 @@
 #include "network/network.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
+#include "screens/cash_shift/cash_shift_add_form.h"
 #include "screens/login/login_form.h"
 #include "screens/login/login_screen.h"
 #include "screens/pin/num_pad.h"
 #include "screens/pin/num_pad_button.h"
 #include "screens/pin/pin_form.h"
 #include "screens/pin/pin_set_form.h"
+#include "screens/user_shift/user_shift_add_form.h"
 #include "standin_hosts.h"
 #include "test_db_env.h"
 #include "widget/dialogs.h"
+#include "widget/dropdown_box.h"
 #include "widget/form_dialog_header.h"
 #include "widget/form_dialog_route.h"
+#include "widget/login_input.h"
 #include "widget/route_names.h"
 #include "widget/select_restaurant_dropdown.h"
+#include "widget/small_button.h"
 
 #include <QHostAddress>
 #include <QLabel>
@@ -692,8 +697,7 @@ private slots:
     }
 
     // A new terminal from the e-mail sign-in to the first screen of the
-    // role, with the real steps against the stand-in; the shift forms are
-    // stood in for by the store writes they make.
+    // role, with the real steps against the stand-in.
     void freshInstallSignsInToTheFirstScreen_data()
     {
         QTest::addColumn<QString>("email");
@@ -725,20 +729,6 @@ private slots:
         SessionProvider::installTokenSource();
 
         LoginScreen::Parts parts = LoginScreen::parts(platform.context, *_tree);
-        QPointer<QWidget> shiftForm;
-        LoginScreen::Done shiftSaved;
-        bool cashShift = false;
-        parts.cashShiftForm = [&](LoginScreen::Done save) {
-            cashShift = true;
-            shiftSaved = std::move(save);
-            shiftForm = new QLabel(u"cash shift"_s);
-            return shiftForm.data();
-        };
-        parts.userShiftForm = [&](LoginScreen::Done save) {
-            shiftSaved = std::move(save);
-            shiftForm = new QLabel(u"waiter shift"_s);
-            return shiftForm.data();
-        };
         _steps.reset();
         _nav = std::make_unique<test::NavigatorFixture>(QSize(1280, 800));
         const QStringList all = routes::all();
@@ -746,6 +736,9 @@ private slots:
             _nav->get()->addUntypedRoute(
                 name, [name](const std::any &) -> QWidget * { return new QLabel(name); });
         _screen = new LoginScreen(*_tree, std::move(parts));
+        QStringList steps;
+        connect(
+            _screen, &LoginScreen::stepChanged, this, [&steps](const QString &step) { steps.append(step); });
         _nav->get()->pushPage(_screen);
 
         // E-mail and password.
@@ -765,10 +758,10 @@ private slots:
         }
 
         // The first synchronisation asks for the whole settings.
-        QTRY_COMPARE_WITH_TIMEOUT(_screen->step(), LoginScreen::kSync, kServerWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(_screen->step(), LoginScreen::kPinSet, kServerWaitMs);
+        QCOMPARE(steps, (QStringList {LoginScreen::kLogin, LoginScreen::kSync, LoginScreen::kPinSet}));
         const std::optional<PosSession> session = SessionProvider::session();
         QVERIFY(session && !session->restaurantId.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(_screen->step(), LoginScreen::kPinSet, kServerWaitMs);
         bool reset = false;
         const auto requests = _hosts->balancer().requests();
         for (const auto &request : requests) {
@@ -788,22 +781,14 @@ private slots:
         if (!dialog.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(formDialog(_nav->get()), kServerWaitMs);
             QCOMPARE(dialogTitle(formDialog(_nav->get())), dialog);
-            QCOMPARE(formDialog(_nav->get())->content(), shiftForm.data());
-            // What the form does when saved.
-            const QString userId = SessionProvider::waiter() ? SessionProvider::waiter()->id : session->id;
-            if (cashShift) {
-                PosCashShift opened;
-                opened.lid = newTimeUuid();
-                opened.userId = userId;
-                test::runTask(_tree->restaurant().shifts().addCashShift(opened));
-            } else {
-                PosUserShift opened;
-                opened.lid = newTimeUuid();
-                opened.userId = userId;
-                test::runTask(_tree->restaurant().shifts().addUserShift(opened));
-            }
-            dismissFormDialog(shiftForm);
-            shiftSaved();
+            // The shift opens as it stands.
+            QWidget *content = formDialog(_nav->get())->content();
+            if (auto *cash = qobject_cast<CashShiftAddForm *>(content))
+                cash->openButton()->click();
+            else if (auto *waiter = qobject_cast<UserShiftAddForm *>(content))
+                waiter->openButton()->click();
+            else
+                QFAIL("no shift form in the dialog");
         }
         QTRY_COMPARE_WITH_TIMEOUT(currentRoute(), route, kServerWaitMs);
         QCOMPARE(_nav->get()->pageCount(), 2);

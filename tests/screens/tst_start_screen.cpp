@@ -7,6 +7,7 @@
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "screens/start/start_screen.h"
+#include "services/app_context.h"
 #include "standin_hosts.h"
 #include "test_db_env.h"
 #include "widget/big_button.h"
@@ -160,7 +161,9 @@ private slots:
     void failedRefreshSignsInAllTheSame()
     {
         storeSession(3600);
-        _hosts->makeBalancerUnreachable();
+        const auto refused = standin::Fault::answer(500, "down");
+        _hosts->balancer().setFault(u"/auth/refresh-token"_s, refused);
+        _hosts->direct().setFault(u"/auth/refresh-token"_s, refused);
         open();
         QTRY_COMPARE(currentRoute(), routes::login);
         // The stored session stays as it was.
