@@ -9,6 +9,8 @@
 #include "network/order_api.h"
 #include "network/table_api.h"
 
+#include <QPointer>
+
 namespace quelby {
 
 using namespace Qt::StringLiterals;
@@ -141,9 +143,14 @@ void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bo
 
 QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
 {
+    // The engine may go while a poll waits for the server: the poll then
+    // touches nothing of it.
+    QPointer<OrderPolling> self(this);
     if (!_hooks.hasRestaurant()) {
         QCoro::Task<bool> checking = _hooks.checkInternet();
         const bool online = co_await checking;
+        if (!self)
+            co_return;
         _hooks.setOnline(online);
     }
     const std::optional<PosSession> session = _context.session();
@@ -160,9 +167,13 @@ QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
     try {
         QCoro::Task<OrderFullList> listing = _hooks.listOrders(session->restaurantId);
         const OrderFullList answer = co_await listing;
+        if (!self)
+            co_return;
         if (!_tablesInfo) {
             QCoro::Task<QMap<QString, TableInfo>> tables = loadTablesApi();
             co_await tables;
+            if (!self)
+                co_return;
         }
 
         QStringList orderIds;
@@ -197,6 +208,8 @@ QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
             emit changed();
         }
     } catch (const NetworkException &e) {
+        if (!self)
+            co_return;
         if (isNoInternet(e)) {
             _hooks.setOnline(false);
             co_return;
@@ -205,6 +218,8 @@ QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
         emit apiError(e);
         co_return;
     } catch (const ModelError &e) {
+        if (!self)
+            co_return;
         loge(u"SyncProvider loadOrdersApi error"_s, e);
         _lastApiError = unreadable(e);
         _apiLoading = false;
@@ -220,9 +235,12 @@ QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
 
 QCoro::Task<> OrderPolling::loadOrdersCourierApi(bool force)
 {
+    QPointer<OrderPolling> self(this);
     if (!_hooks.isOnline()) {
         QCoro::Task<bool> checking = _hooks.checkInternet();
         const bool online = co_await checking;
+        if (!self)
+            co_return;
         _hooks.setOnline(online);
     }
     const std::optional<PosSession> session = _context.session();
@@ -237,10 +255,14 @@ QCoro::Task<> OrderPolling::loadOrdersCourierApi(bool force)
     try {
         QCoro::Task<OrderFullList> listing = _hooks.listOrdersCourier(session->restaurantId);
         const OrderFullList answer = co_await listing;
+        if (!self)
+            co_return;
         _courierOrders = answer.items;
         _apiLoading = false;
         emit changed();
     } catch (const NetworkException &e) {
+        if (!self)
+            co_return;
         if (isNoInternet(e)) {
             _hooks.setOnline(false);
             co_return;
@@ -249,6 +271,8 @@ QCoro::Task<> OrderPolling::loadOrdersCourierApi(bool force)
         _apiLoading = false;
         emit apiError(e);
     } catch (const ModelError &e) {
+        if (!self)
+            co_return;
         loge(u"SyncProvider loadOrdersCourierApi error"_s, e);
         _lastApiError = unreadable(e);
         _apiLoading = false;
@@ -263,8 +287,11 @@ QCoro::Task<QMap<QString, TableInfo>> OrderPolling::loadTablesApi()
     if (!usableSession(session))
         co_return tables;
     logd(u"SyncProvider loadTablesApi"_s);
+    QPointer<OrderPolling> self(this);
     QCoro::Task<QList<TableInfo>> listing = _hooks.listTables(session->restaurantId);
     const QList<TableInfo> list = co_await listing;
+    if (!self)
+        co_return tables;
     for (const TableInfo &table : list)
         tables.insert(table.id, table);
     _tablesInfo = tables;

@@ -1,10 +1,12 @@
 // Online and courier order polling: which role polls, the merge of the
 // server's answer into the online lists, the alert, and failures.
 #include "database/order_polling.h"
+#include "helpers/async.h"
 #include "models/helpers/model_error.h"
 #include "standin_hosts.h"
 #include "store_fixture.h"
 
+#include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -94,6 +96,23 @@ struct FakeSide
         return h;
     }
 };
+
+// Holds a server answer back until the test lets it through.
+class Gate : public QObject
+{
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+// An answer that arrives once the gate opens; it keeps nothing of the
+// poller, which may be gone by then.
+QCoro::Task<OrderFullList> answerAfter(Gate *gate, int *answered)
+{
+    co_await qCoro(gate, &Gate::opened);
+    ++*answered;
+    co_return OrderFullList {};
+}
 
 } // namespace
 
@@ -376,6 +395,32 @@ private slots:
         poll(true);
         QCOMPARE(side.orderCalls, 0);
         QVERIFY(!polling->apiLoading());
+    }
+
+    void answerAfterThePollerWentTouchesNothing_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::newRow("online orders") << Role::waiter;
+        QTest::newRow("courier orders") << Role::courier;
+    }
+    void answerAfterThePollerWentTouchesNothing()
+    {
+        QFETCH(Role, role);
+        Gate gate;
+        int answered = 0;
+        OrderPolling::Hooks hooks = side.hooks();
+        hooks.listOrders = [&gate, &answered](QString) { return answerAfter(&gate, &answered); };
+        hooks.listOrdersCourier = [&gate, &answered](QString) { return answerAfter(&gate, &answered); };
+        fx->session->roleId = role;
+        fx->session->restaurantId = kCasa;
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        if (role == Role::courier)
+            fireAndForget(polling->loadOrdersCourierApi(true), u"test courier poll"_s);
+        else
+            fireAndForget(polling->loadOrdersApi(true), u"test poll"_s);
+        polling.reset();
+        emit gate.opened();
+        QTRY_COMPARE(answered, 1);
     }
 };
 

@@ -4,14 +4,10 @@
 #include "database/restaurant_provider.h"
 #include "database/session_provider.h"
 #include "database/sync_provider.h"
-#include "fake_clock.h"
-#include "network/network.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
-#include "standin_hosts.h"
-#include "test_db_env.h"
+#include "sign_in_fixture.h"
 
-#include <QHostAddress>
 #include <QTest>
 
 #include <memory>
@@ -36,58 +32,42 @@ class TestProviderTree : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<test::TestDbEnv> _env;
-    std::unique_ptr<test::StandinHosts> _hosts;
-    std::unique_ptr<test::FakeClock> _clock;
-    std::unique_ptr<ProviderTree> _tree;
+    std::unique_ptr<test::SignInFixture> _fx;
 
-    void signIn(const PosSession &session) { test::runTask(_tree->session().saveSession(session)); }
+    void signIn(const PosSession &session) { test::runTask(_fx->tree->session().saveSession(session)); }
     // The engine reads its newest record, as after a synchronisation.
     void readLastSync(qint64 type)
     {
-        test::runTask(_tree->sync().getLastSync(type));
+        test::runTask(_fx->tree->sync().getLastSync(type));
         test::drainLoads();
     }
 
 private slots:
     void init()
     {
-        _env = std::make_unique<test::TestDbEnv>();
-        _hosts = std::make_unique<test::StandinHosts>();
-        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
-            co_return QList<QHostAddress> {QHostAddress::LocalHost};
-        });
+        _fx = std::make_unique<test::SignInFixture>();
         test::runTask(DB::init());
-        SessionProvider::forgetCurrent();
-        _clock = std::make_unique<test::FakeClock>();
-        ProviderTree::Options options;
-        options.clock = _clock.get();
-        options.loadSession = false;
-        _tree = std::make_unique<ProviderTree>(std::move(options));
     }
 
     void cleanup()
     {
-        _tree.reset();
+        _fx->tree.reset();
         test::drainLoads();
-        SessionProvider::forgetCurrent();
-        Network::setHostResolver({});
-        _hosts.reset();
-        _env.reset();
+        _fx.reset();
     }
 
     void createdTreeLoadsTheStoredSession()
     {
-        _tree.reset();
+        _fx->tree.reset();
         const PosSession stored = test::sessionFor(kFirst);
-        test::runTask(SessionProvider(*_clock).saveSession(stored));
+        test::runTask(SessionProvider(_fx->clock).saveSession(stored));
         SessionProvider::forgetCurrent();
         ProviderTree::Options options;
-        options.clock = _clock.get();
-        _tree = std::make_unique<ProviderTree>(std::move(options));
+        options.clock = &_fx->clock;
+        _fx->tree = std::make_unique<ProviderTree>(std::move(options));
         QTRY_VERIFY(SessionProvider::session());
         // The engine was told.
-        QCOMPARE(_tree->sync().session()->restaurantId, kFirst);
+        QCOMPARE(_fx->tree->sync().session()->restaurantId, kFirst);
     }
 
     void sessionAndWaiterReachTheEngine()
@@ -95,10 +75,10 @@ private slots:
         test::ConsoleCapture console;
         const PosSession first = test::sessionFor(kFirst, u"secret-token"_s);
         signIn(first);
-        QVERIFY(_tree->sync().session() == SessionProvider::session());
-        QVERIFY(test::runTask(_tree->session().addWaiter(first.id)));
-        QVERIFY(_tree->sync().waiter());
-        QCOMPARE(_tree->sync().waiter()->id, first.id);
+        QVERIFY(_fx->tree->sync().session() == SessionProvider::session());
+        QVERIFY(test::runTask(_fx->tree->session().addWaiter(first.id)));
+        QVERIFY(_fx->tree->sync().waiter());
+        QCOMPARE(_fx->tree->sync().waiter()->id, first.id);
         if (test::ConsoleCapture::available()) {
             QVERIFY(console.count(u"SyncProvider update: "_s) >= 2);
             QVERIFY(!console.text().contains(u"secret-token"_s));
@@ -108,16 +88,16 @@ private slots:
         PosSession second = first;
         second.restaurantId = kSecond;
         signIn(second);
-        QCOMPARE(_tree->sync().session()->restaurantId, kSecond);
+        QCOMPARE(_fx->tree->sync().session()->restaurantId, kSecond);
     }
 
     void withoutALastSyncOnlyTheEngineFollows()
     {
         signIn(test::sessionFor(kFirst));
         test::drainLoads();
-        QVERIFY(!_tree->sync().lastSync());
-        QVERIFY(!_tree->restaurant().session());
-        QVERIFY(!_tree->restaurant().lastSync());
+        QVERIFY(!_fx->tree->sync().lastSync());
+        QVERIFY(!_fx->tree->restaurant().session());
+        QVERIFY(!_fx->tree->restaurant().lastSync());
     }
 
     void settingsDownloadReachesTheRestaurantCache()
@@ -125,15 +105,15 @@ private slots:
         test::insertRows(u"pos_sync"_s, {syncRow(PosSync::kSettings, 1000)});
         signIn(test::sessionFor(kFirst));
         readLastSync(PosSync::kSettings);
-        QVERIFY(_tree->restaurant().session());
-        QCOMPARE(_tree->restaurant().session()->restaurantId, kFirst);
-        QVERIFY(_tree->restaurant().lastSync());
-        QCOMPARE(_tree->restaurant().lastSync()->syncDate, 1000);
+        QVERIFY(_fx->tree->restaurant().session());
+        QCOMPARE(_fx->tree->restaurant().session()->restaurantId, kFirst);
+        QVERIFY(_fx->tree->restaurant().lastSync());
+        QCOMPARE(_fx->tree->restaurant().lastSync()->syncDate, 1000);
 
         // A newer settings download: the cache takes it.
         test::insertRows(u"pos_sync"_s, {syncRow(PosSync::kSettings, 2000)});
         readLastSync(PosSync::kSettings);
-        QCOMPARE(_tree->restaurant().lastSync()->syncDate, 2000);
+        QCOMPARE(_fx->tree->restaurant().lastSync()->syncDate, 2000);
     }
 
     void ordersSynchronisationLeavesTheRestaurantCache()
@@ -143,9 +123,9 @@ private slots:
         readLastSync(PosSync::kSettings);
         test::insertRows(u"pos_sync"_s, {syncRow(PosSync::kOrders, 5000)});
         readLastSync(PosSync::kOrders);
-        QCOMPARE(_tree->sync().lastSync()->syncType, PosSync::kOrders);
-        QCOMPARE(_tree->restaurant().lastSync()->syncDate, 1000);
-        QCOMPARE(_tree->restaurant().lastSync()->syncType, PosSync::kSettings);
+        QCOMPARE(_fx->tree->sync().lastSync()->syncType, PosSync::kOrders);
+        QCOMPARE(_fx->tree->restaurant().lastSync()->syncDate, 1000);
+        QCOMPARE(_fx->tree->restaurant().lastSync()->syncType, PosSync::kSettings);
     }
 
     void aNewRestaurantReachesTheCacheOnceALastSyncIsHeld()
@@ -157,7 +137,7 @@ private slots:
         PosSession moved = test::sessionFor(kSecond);
         signIn(moved);
         test::drainLoads();
-        QCOMPARE(_tree->restaurant().session()->restaurantId, kSecond);
+        QCOMPARE(_fx->tree->restaurant().session()->restaurantId, kSecond);
     }
 };
 

@@ -2,11 +2,8 @@
 #include "database/provider_tree.h"
 #include "database/restaurant_provider.h"
 #include "database/session_provider.h"
-#include "fake_clock.h"
-#include "fake_platform.h"
 #include "models/helpers/uuid_gen.h"
 #include "navigator_fixture.h"
-#include "network/network.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "screens/cash_shift/cash_shift_add_form.h"
@@ -17,8 +14,7 @@
 #include "screens/pin/pin_form.h"
 #include "screens/pin/pin_set_form.h"
 #include "screens/user_shift/user_shift_add_form.h"
-#include "standin_hosts.h"
-#include "test_db_env.h"
+#include "sign_in_fixture.h"
 #include "widget/dialogs.h"
 #include "widget/dropdown_box.h"
 #include "widget/form_dialog_header.h"
@@ -28,7 +24,6 @@
 #include "widget/select_restaurant_dropdown.h"
 #include "widget/small_button.h"
 
-#include <QHostAddress>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -42,6 +37,8 @@ namespace {
 
 const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
 const QString kUser = u"u1"_s; // the session's account (restaurant_fixture)
+// A clock on whole seconds.
+const QDateTime kNow(QDate(2024, 5, 1), QTime(13, 4, 5));
 
 // Stands in for the parts of the steps: each records that it was made and
 // keeps the callback it was given, so a test can answer as the part would.
@@ -181,10 +178,7 @@ class TestLoginScreen : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<test::TestDbEnv> _env;
-    std::unique_ptr<test::StandinHosts> _hosts;
-    std::unique_ptr<test::FakeClock> _clock;
-    std::unique_ptr<ProviderTree> _tree;
+    std::unique_ptr<test::SignInFixture> _fx;
     std::unique_ptr<test::NavigatorFixture> _nav;
     std::unique_ptr<Steps> _steps;
     QPointer<LoginScreen> _screen;
@@ -192,7 +186,7 @@ class TestLoginScreen : public QObject
     // A stored session, found by the screen as after a fresh start.
     void store(const PosSession &stored)
     {
-        test::runTask(_tree->session().saveSession(stored));
+        test::runTask(_fx->tree->session().saveSession(stored));
         SessionProvider::forgetCurrent();
     }
 
@@ -200,8 +194,8 @@ class TestLoginScreen : public QObject
     // first synchronisation.
     void signedIn(const PosSession &current)
     {
-        test::runTask(_tree->session().saveSession(current));
-        _tree->restaurant().setSession(current);
+        test::runTask(_fx->tree->session().saveSession(current));
+        _fx->tree->restaurant().setSession(current);
     }
 
     LoginScreen *open(const LoginScreenArg &arg = {}, QSize window = QSize(1280, 800))
@@ -215,7 +209,7 @@ class TestLoginScreen : public QObject
                 return page;
             });
         }
-        _screen = new LoginScreen(*_tree, _steps->parts(), arg);
+        _screen = new LoginScreen(*_fx->tree, _steps->parts(), arg);
         navigator->pushPage(_screen);
         return _screen;
     }
@@ -229,7 +223,7 @@ class TestLoginScreen : public QObject
         store(current);
         open(arg, window);
         QTRY_COMPARE(_screen->step(), LoginScreen::kSync);
-        _tree->restaurant().setSession(current);
+        _fx->tree->restaurant().setSession(current);
         _steps->synced();
         QCOMPARE(_screen->step(), LoginScreen::kPinCheck);
         _steps->userChosen(kUser, false);
@@ -242,19 +236,9 @@ private slots:
 
     void init()
     {
-        _env = std::make_unique<test::TestDbEnv>();
-        _hosts = std::make_unique<test::StandinHosts>();
-        // The internet probe never leaves the machine.
-        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
-            co_return QList<QHostAddress> {QHostAddress::LocalHost};
-        });
+        _fx = std::make_unique<test::SignInFixture>();
+        _fx->clock.set(kNow);
         test::runTask(DB::init());
-        SessionProvider::forgetCurrent();
-        _clock = std::make_unique<test::FakeClock>();
-        ProviderTree::Options options;
-        options.clock = _clock.get();
-        options.loadSession = false;
-        _tree = std::make_unique<ProviderTree>(std::move(options));
         _steps = std::make_unique<Steps>();
     }
 
@@ -262,11 +246,7 @@ private slots:
     {
         _nav.reset();
         test::settle();
-        _tree.reset();
-        SessionProvider::forgetCurrent();
-        Network::setHostResolver({});
-        _hosts.reset();
-        _env.reset();
+        _fx.reset();
         _steps.reset();
     }
 
@@ -294,7 +274,7 @@ private slots:
             store(session(Role::waiter, u"1234"_s, QString()));
         else if (stored == 3) {
             PosSession old = session();
-            old.expires = _clock->now().toSecsSinceEpoch() - 1;
+            old.expires = _fx->clock.now().toSecsSinceEpoch() - 1;
             store(old);
         }
         LoginScreenArg arg;
@@ -392,7 +372,7 @@ private slots:
         arg.skipPin = true;
         open(arg);
         QTRY_COMPARE(_screen->step(), LoginScreen::kSync);
-        _tree->restaurant().setSession(*SessionProvider::session());
+        _fx->tree->restaurant().setSession(*SessionProvider::session());
         _steps->synced();
         QCOMPARE(_screen->step(), LoginScreen::kLoading);
         QTRY_COMPARE(currentRoute(), routes::orders);
@@ -439,7 +419,7 @@ private slots:
         store(session());
         open();
         QTRY_COMPARE(_screen->step(), LoginScreen::kSync);
-        _tree->restaurant().setSession(*SessionProvider::session());
+        _fx->tree->restaurant().setSession(*SessionProvider::session());
         _steps->synced();
         _steps->userChosen(kUser, true);
         QCOMPARE(_screen->step(), LoginScreen::kLoading);
@@ -454,7 +434,7 @@ private slots:
         store(session(Role::waiter, QString()));
         open();
         QTRY_COMPARE(_screen->step(), LoginScreen::kSync);
-        _tree->restaurant().setSession(*SessionProvider::session());
+        _fx->tree->restaurant().setSession(*SessionProvider::session());
         _steps->synced();
         QCOMPARE(_screen->step(), LoginScreen::kPinSet);
         _steps->pinCreated();
@@ -497,7 +477,7 @@ private slots:
         if (online)
             _steps->versionOk(continueOffline);
         QTRY_COMPARE(_screen->step(), LoginScreen::kSync);
-        _tree->restaurant().setSession(*SessionProvider::session());
+        _fx->tree->restaurant().setSession(*SessionProvider::session());
         _steps->synced();
         QTRY_COMPARE(currentRoute(), route);
         QCOMPARE(_nav->get()->pageCount(), 2); // the sign-in page was replaced
@@ -515,10 +495,10 @@ private slots:
         store(session(Role::owner));
         open();
         QTRY_COMPARE(_screen->step(), LoginScreen::kSync);
-        _tree->restaurant().setSession(*SessionProvider::session());
+        _fx->tree->restaurant().setSession(*SessionProvider::session());
         _steps->synced();
         _steps->userChosen(u"k1"_s, false);
-        QVERIFY(test::runTask(_tree->session().checkWaiterPin(u"k1"_s, u"4321"_s)));
+        QVERIFY(test::runTask(_fx->tree->session().checkWaiterPin(u"k1"_s, u"4321"_s)));
         _steps->pinConfirmed();
         QTRY_COMPARE(currentRoute(), routes::kitchenOrders);
         QCOMPARE(userShifts().size(), 1); // the kitchen user's own shift was found
@@ -567,9 +547,9 @@ private slots:
         store(session());
         open();
         QTRY_COMPARE(_screen->step(), LoginScreen::kSync);
-        _tree->restaurant().setSession(*SessionProvider::session());
-        test::runTask(_tree->restaurant().getRestaurant());
-        QVERIFY(_tree->restaurant().restaurant());
+        _fx->tree->restaurant().setSession(*SessionProvider::session());
+        test::runTask(_fx->tree->restaurant().getRestaurant());
+        QVERIFY(_fx->tree->restaurant().restaurant());
         _steps->synced();
         _steps->userChosen(kUser, false);
         _steps->pinConfirmed();
@@ -611,8 +591,8 @@ private slots:
         store(session());
         open({}, QSize(600, 900));
         QTRY_COMPARE(_screen->step(), LoginScreen::kSync);
-        _tree->restaurant().setSession(*SessionProvider::session());
-        test::runTask(_tree->restaurant().getRestaurant());
+        _fx->tree->restaurant().setSession(*SessionProvider::session());
+        test::runTask(_fx->tree->restaurant().getRestaurant());
         _steps->synced();
         _steps->userChosen(kUser, false);
         _steps->pinConfirmed();
@@ -645,9 +625,9 @@ private slots:
         store(session(role));
         open();
         QTRY_COMPARE(_screen->step(), LoginScreen::kSync);
-        _tree->restaurant().setSession(*SessionProvider::session());
+        _fx->tree->restaurant().setSession(*SessionProvider::session());
         if (restaurantLoaded)
-            test::runTask(_tree->restaurant().getRestaurant());
+            test::runTask(_fx->tree->restaurant().getRestaurant());
         _steps->synced();
         _steps->userChosen(kUser, false);
         _steps->pinConfirmed();
@@ -662,7 +642,8 @@ private slots:
         QCOMPARE(shift.value(u"id"_s).toLongLong(), 0);
         QCOMPARE(shift.value(u"sync_date"_s).toLongLong(), 0);
         QCOMPARE(shift.value(u"end_date"_s).toString(), QString());
-        QCOMPARE(shift.value(u"start_date"_s).toString(), _clock->now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        QCOMPARE(
+            shift.value(u"start_date"_s).toString(), _fx->clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
         QCOMPARE(shift.value(u"lid"_s).toString().size(), 36);
     }
 
@@ -682,7 +663,7 @@ private slots:
         store(session());
         open();
         QTRY_COMPARE(_screen->step(), LoginScreen::kSync);
-        _tree->restaurant().setSession(*SessionProvider::session());
+        _fx->tree->restaurant().setSession(*SessionProvider::session());
         _steps->synced();
         _steps->userChosen(kUser, false);
         test::runTask(DB::rawUpdate(u"DROP TABLE pos_cash_shift"_s));
@@ -724,18 +705,16 @@ private slots:
         QFETCH(QString, restaurant);
         QFETCH(QString, dialog);
         QFETCH(QString, route);
-        test::FakePlatform platform(_env->documentsPath(), _env->supportPath());
-        platform.context.setClock(*_clock);
         SessionProvider::installTokenSource();
 
-        LoginScreen::Parts parts = LoginScreen::parts(platform.context, *_tree);
+        LoginScreen::Parts parts = LoginScreen::parts(_fx->platform.context, *_fx->tree);
         _steps.reset();
         _nav = std::make_unique<test::NavigatorFixture>(QSize(1280, 800));
         const QStringList all = routes::all();
         for (const QString &name : all)
             _nav->get()->addUntypedRoute(
                 name, [name](const std::any &) -> QWidget * { return new QLabel(name); });
-        _screen = new LoginScreen(*_tree, std::move(parts));
+        _screen = new LoginScreen(*_fx->tree, std::move(parts));
         QStringList steps;
         connect(
             _screen, &LoginScreen::stepChanged, this, [&steps](const QString &step) { steps.append(step); });
@@ -763,7 +742,7 @@ private slots:
         const std::optional<PosSession> session = SessionProvider::session();
         QVERIFY(session && !session->restaurantId.isEmpty());
         bool reset = false;
-        const auto requests = _hosts->balancer().requests();
+        const auto requests = _fx->hosts->balancer().requests();
         for (const auto &request : requests) {
             if (request.path.startsWith(u"/pos/sync-pos-settings/"_s + session->restaurantId))
                 reset = reset || request.query.contains(u"reset=true"_s);

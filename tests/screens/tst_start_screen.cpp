@@ -1,20 +1,17 @@
 #include "database/db.h"
 #include "database/provider_tree.h"
 #include "database/session_provider.h"
-#include "fake_clock.h"
 #include "navigator_fixture.h"
-#include "network/network.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "screens/start/start_screen.h"
 #include "services/app_context.h"
+#include "sign_in_fixture.h"
 #include "standin_hosts.h"
-#include "test_db_env.h"
 #include "widget/big_button.h"
 #include "widget/dialogs.h"
 #include "widget/route_names.h"
 
-#include <QHostAddress>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,10 +32,7 @@ class TestStartScreen : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<test::TestDbEnv> _env;
-    std::unique_ptr<test::StandinHosts> _hosts;
-    std::unique_ptr<test::FakeClock> _clock;
-    std::unique_ptr<ProviderTree> _tree;
+    std::unique_ptr<test::SignInFixture> _fx;
     std::unique_ptr<test::NavigatorFixture> _nav;
     QPointer<StartScreen> _screen;
 
@@ -47,9 +41,9 @@ class TestStartScreen : public QObject
     void storeSession(qint64 expiresIn)
     {
         PosSession stored = test::sessionFor(kRestaurant, kToken);
-        stored.expires = _clock->now().toSecsSinceEpoch() + expiresIn;
+        stored.expires = _fx->clock.now().toSecsSinceEpoch() + expiresIn;
         stored.pin = u"1234"_s;
-        test::runTask(_tree->session().saveSession(stored));
+        test::runTask(_fx->tree->session().saveSession(stored));
         SessionProvider::forgetCurrent();
     }
 
@@ -60,35 +54,24 @@ class TestStartScreen : public QObject
         _nav = std::make_unique<test::NavigatorFixture>(window);
         Navigator *navigator = _nav->get();
         navigator->addRoute(routes::login, [] { return new QLabel(routes::login); });
-        navigator->addRoute(
-            routes::start, [this]() -> QWidget * { return new StartScreen(_platformless, *_tree); });
+        navigator->addRoute(routes::start,
+            [this]() -> QWidget * { return new StartScreen(_fx->platform.context, *_fx->tree); });
         _screen = qobject_cast<StartScreen *>(navigator->replace(routes::start));
         return _screen;
     }
 
     QString currentRoute() const { return Navigator::routeName(_nav->get()->currentPage()); }
 
-    // StartScreen takes the context only to hold it; nothing of it is used.
-    AppContext _platformless;
-
 private slots:
     void initTestCase() { test::NavigatorFixture themed; }
 
     void init()
     {
-        _env = std::make_unique<test::TestDbEnv>();
-        _hosts = std::make_unique<test::StandinHosts>();
-        _hosts->balancer().state().addToken(kToken, u"owner@quelby.test"_s);
-        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
-            co_return QList<QHostAddress> {QHostAddress::LocalHost};
-        });
+        _fx = std::make_unique<test::SignInFixture>();
+        // Whole seconds, for the limits of the expiry margin.
+        _fx->clock.set(QDateTime(QDate(2024, 5, 1), QTime(13, 4, 5)));
+        _fx->hosts->balancer().state().addToken(kToken, u"owner@quelby.test"_s);
         test::runTask(DB::init());
-        SessionProvider::forgetCurrent();
-        _clock = std::make_unique<test::FakeClock>();
-        ProviderTree::Options options;
-        options.clock = _clock.get();
-        options.loadSession = false;
-        _tree = std::make_unique<ProviderTree>(std::move(options));
         // Server calls carry the current session's token.
         SessionProvider::installTokenSource();
     }
@@ -97,11 +80,7 @@ private slots:
     {
         _nav.reset();
         test::settle();
-        _tree.reset();
-        SessionProvider::forgetCurrent();
-        Network::setHostResolver({});
-        _hosts.reset();
-        _env.reset();
+        _fx.reset();
     }
 
     void storedSessionRefreshesThenSignsIn_data()
@@ -119,7 +98,7 @@ private slots:
         QVERIFY(_screen->busy());
         QVERIFY(_screen->openButton()->isHidden());
         QTRY_COMPARE(currentRoute(), routes::login);
-        QCOMPARE(_hosts->balancer().requests(u"/auth/refresh-token"_s).size(), 1);
+        QCOMPARE(_fx->hosts->balancer().requests(u"/auth/refresh-token"_s).size(), 1);
         // The renewed session keeps the restaurant, device and PIN.
         const std::optional<PosSession> &current = SessionProvider::session();
         QVERIFY(current);
@@ -152,7 +131,7 @@ private slots:
         QVERIFY(_screen->welcome()->text().startsWith(u"Welcome to Quelby"_s));
         QVERIFY(!_screen->picture()->pixmap().isNull());
         QCOMPARE(currentRoute(), routes::start);
-        QVERIFY(_hosts->balancer().requests(u"/auth/refresh-token"_s).isEmpty());
+        QVERIFY(_fx->hosts->balancer().requests(u"/auth/refresh-token"_s).isEmpty());
 
         QTest::mouseClick(_screen->openButton(), Qt::LeftButton);
         QCOMPARE(currentRoute(), routes::login);
@@ -162,8 +141,8 @@ private slots:
     {
         storeSession(3600);
         const auto refused = standin::Fault::answer(500, "down");
-        _hosts->balancer().setFault(u"/auth/refresh-token"_s, refused);
-        _hosts->direct().setFault(u"/auth/refresh-token"_s, refused);
+        _fx->hosts->balancer().setFault(u"/auth/refresh-token"_s, refused);
+        _fx->hosts->direct().setFault(u"/auth/refresh-token"_s, refused);
         open();
         QTRY_COMPARE(currentRoute(), routes::login);
         // The stored session stays as it was.
@@ -184,9 +163,9 @@ private slots:
     void closedBeforeTheCheckEndsDoesNothing()
     {
         storeSession(3600);
-        _hosts->balancer().setFault(u"/auth/refresh-token"_s, standin::Fault::delay(300));
+        _fx->hosts->balancer().setFault(u"/auth/refresh-token"_s, standin::Fault::delay(300));
         open();
-        QTRY_COMPARE(_hosts->balancer().requests(u"/auth/refresh-token"_s).size(), 1);
+        QTRY_COMPARE(_fx->hosts->balancer().requests(u"/auth/refresh-token"_s).size(), 1);
         QWidget *login = _nav->get()->replace(routes::login);
         QTRY_VERIFY(!_screen);
         // The renewal ends while nobody waits for it.

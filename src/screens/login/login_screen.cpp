@@ -201,22 +201,7 @@ QCoro::Task<> LoginScreen::onPinConfirmed()
             if (!self)
                 co_return;
             if (!cashShift) {
-                if (WideWatcher::isWide(this)) {
-                    QWidget *form = _parts.cashShiftForm([self] {
-                        if (self)
-                            self->finished();
-                    });
-                    FormDialogOptions options;
-                    options.width = kShiftDialogWidth;
-                    options.cancelCallback = [self] {
-                        if (self)
-                            self->setStep(kPinCheck);
-                    };
-                    fireAndForget(showFormDialog(this, tr("Start cash shift"), form, std::move(options)),
-                        u"LoginScreen cash shift dialog"_s);
-                } else if (Navigator *navigator = Navigator::of(this)) {
-                    navigator->replace(routes::shiftAdd);
-                }
+                askForShift(tr("Start cash shift"), _parts.cashShiftForm, std::nullopt, routes::shiftAdd);
                 co_return;
             }
         }
@@ -234,23 +219,8 @@ QCoro::Task<> LoginScreen::onPinConfirmed()
             const std::optional<PosRestaurant> &loaded = restaurant.restaurant();
             const bool salary = loaded && loaded->experimental && loaded->experimental->salary;
             if (salary) {
-                if (WideWatcher::isWide(this)) {
-                    QWidget *form = _parts.userShiftForm([self] {
-                        if (self)
-                            self->finished();
-                    });
-                    FormDialogOptions options;
-                    options.width = kShiftDialogWidth;
-                    options.height = kUserShiftDialogHeight;
-                    options.cancelCallback = [self] {
-                        if (self)
-                            self->setStep(kPinCheck);
-                    };
-                    fireAndForget(showFormDialog(this, tr("Start shift"), form, std::move(options)),
-                        u"LoginScreen user shift dialog"_s);
-                } else if (Navigator *navigator = Navigator::of(this)) {
-                    navigator->replace(routes::shiftUserAdd);
-                }
+                askForShift(
+                    tr("Start shift"), _parts.userShiftForm, kUserShiftDialogHeight, routes::shiftUserAdd);
                 co_return;
             }
             // Without the salary switch the shift opens without asking.
@@ -277,6 +247,31 @@ QCoro::Task<> LoginScreen::onPinConfirmed()
     showError(failure);
     // Back to the PIN, from where the checks can run again.
     setStep(kPinCheck);
+}
+
+void LoginScreen::askForShift(const QString &title, const std::function<QWidget *(Done)> &makeForm,
+    std::optional<int> height, const QString &route)
+{
+    if (!WideWatcher::isWide(this)) {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->replace(route);
+        return;
+    }
+    QPointer<LoginScreen> self(this);
+    // Saved, the shift leads straight to the first screen; cancelled, back
+    // to the PIN.
+    QWidget *form = makeForm([self] {
+        if (self)
+            self->finished();
+    });
+    FormDialogOptions options;
+    options.width = kShiftDialogWidth;
+    options.height = height;
+    options.cancelCallback = [self] {
+        if (self)
+            self->setStep(kPinCheck);
+    };
+    fireAndForget(showFormDialog(this, title, form, std::move(options)), u"LoginScreen shift dialog"_s);
 }
 
 QString LoginScreen::finalRoute() const

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace quelby {
 
@@ -88,6 +89,10 @@ private:
     void onUser(const QString &userId, bool skipPin);
     QCoro::Task<> onPinConfirmed();
     void finished();
+    // A shift that is not open: its form in a dialog in a wide window, its
+    // page in place of the sign-in in a narrow one.
+    void askForShift(const QString &title, const std::function<QWidget *(Done)> &makeForm,
+        std::optional<int> height, const QString &route);
 
     void setStep(const QString &step);
     // Builds the part of the current step in place of the one on show.
