@@ -1,3 +1,4 @@
+#include "database/db.h"
 #include "database/provider_tree.h"
 #include "database/session_provider.h"
 #include "fake_clock.h"
@@ -117,6 +118,9 @@ private slots:
     void init()
     {
         _env = std::make_unique<test::TestDbEnv>();
+        // Opened first, as at start-up: the device identifier file lives
+        // beside the database.
+        test::runTask(DB::init());
         _hosts = std::make_unique<test::StandinHosts>();
         // Requests carry the token of the session the form stores.
         SessionProvider::installTokenSource();

@@ -1,5 +1,6 @@
 #include "database/provider_tree.h"
 #include "database/session_provider.h"
+#include "database/sync_provider.h"
 #include "fake_platform.h"
 #include "l10n/app_localizations.h"
 #include "navigator_fixture.h"

@@ -80,6 +80,7 @@ Stage &stage()
         // Taken down while the application still stands: the providers, then
         // the database worker, then the server.
         qAddPostRoutine([] {
+            Network::setHostResolver({});
             made->tree.reset();
             DB::close();
             delete made;

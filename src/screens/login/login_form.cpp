@@ -292,6 +292,8 @@ void LoginForm::redraw()
     _emailInput->setEnabled(!_choosing);
     _passwordInput->setEnabled(!_choosing);
     _restore->setVisible(!_choosing);
+    if (_chooser)
+        _chooser->setVisible(_choosing);
     _action->setEnabled(!_busy);
     retranslate();
 }
