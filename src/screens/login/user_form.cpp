@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -46,7 +47,9 @@ UserForm::UserForm(
     layout->addWidget(_prompt);
     layout->addWidget(_dropdown);
     refresh();
-    fireAndForget(loadData(), u"UserForm _loadData"_s);
+    // Started from the event loop, so a list of one user is never handed
+    // back to the sign-in while it is still building this form.
+    QTimer::singleShot(0, this, [this] { fireAndForget(loadData(), u"UserForm _loadData"_s); });
 }
 
 void UserForm::setUserId(const QString &userId)

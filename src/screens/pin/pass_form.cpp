@@ -125,7 +125,7 @@ void PassForm::onUser(const QString &userId)
 QCoro::Task<QString> PassForm::checkPin(QString pin)
 {
     if (_busy)
-        co_return pin;
+        co_return QString(pin);
     QPointer<PassForm> self(this);
     setBusy(true);
     bool matches = false;

@@ -37,7 +37,7 @@ QCoro::Task<QString> PinCheckForm::checkPin(QString pin)
 {
     // Digits typed while a check runs start no second one.
     if (_busy)
-        co_return pin;
+        co_return QString(pin);
     QPointer<PinCheckForm> self(this);
     setBusy(true);
     bool matches = false;
