@@ -76,24 +76,16 @@ QCoro::Task<> UserForm::loadData()
     _loading = true;
     _error = false;
     refresh();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> reading = restaurant.getWaiters();
-        co_await std::move(reading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        reportStepFailure(u"UserForm _loadData"_s, failure);
-        if (self) {
-            _loading = false;
-            _error = true;
-            refresh();
-        }
-        co_return;
-    }
+    QCoro::Task<bool> reading = readStaff(restaurant, u"UserForm _loadData"_s);
+    const bool read = co_await std::move(reading);
     if (!self)
         co_return;
+    if (!read) {
+        _loading = false;
+        _error = true;
+        refresh();
+        co_return;
+    }
 
     const std::optional<PosSession> &session = SessionProvider::session();
     QList<PosUser> users;

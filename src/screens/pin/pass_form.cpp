@@ -24,6 +24,13 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
+namespace {
+QCoro::Task<bool> refuse()
+{
+    co_return false;
+}
+} // namespace
+
 PassForm::PassForm(
     AppContext &context, ProviderTree &providers, std::function<void()> onConfirmed, QWidget *parent)
     : QWidget(parent)
@@ -76,24 +83,16 @@ QCoro::Task<> PassForm::loadData()
     _loading = true;
     _error = false;
     refresh();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> reading = restaurant.getWaiters();
-        co_await std::move(reading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        reportStepFailure(u"PassForm _loadData"_s, failure);
-        if (self) {
-            _loading = false;
-            _error = true;
-            refresh();
-        }
-        co_return;
-    }
+    QCoro::Task<bool> reading = readStaff(restaurant, u"PassForm _loadData"_s);
+    const bool read = co_await std::move(reading);
     if (!self)
         co_return;
+    if (!read) {
+        _loading = false;
+        _error = true;
+        refresh();
+        co_return;
+    }
 
     // The restaurant the terminal works for; the session's while the cache
     // has not loaded it yet.
@@ -128,37 +127,24 @@ QCoro::Task<QString> PassForm::checkPin(QString pin)
         co_return QString(pin);
     QPointer<PassForm> self(this);
     setBusy(true);
-    bool matches = false;
-    std::exception_ptr failure;
     // Only an offered approver's PIN counts, whoever else's it matches.
     const bool approver = std::any_of(
         _users.cbegin(), _users.cend(), [this](const PosUser &user) { return user.id == _userId; });
-    try {
-        if (approver) {
-            QCoro::Task<bool> checking = _providers.restaurant().shifts().checkPin(_userId, pin);
-            matches = co_await std::move(checking);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const QString text = reportStepFailure(u"PassForm _checkPin"_s, failure);
-        if (self) {
-            SnackBar::show(this, text);
-            setBusy(false);
-        }
-        co_return QString();
-    }
+    QCoro::Task<bool> checking
+        = approver ? _providers.restaurant().shifts().checkPin(_userId, pin) : refuse();
+    QCoro::Task<std::optional<bool>> running
+        = runFormStep(this, u"PassForm _checkPin"_s, std::move(checking));
+    const std::optional<bool> matches = co_await std::move(running);
     if (!self)
         co_return QString();
     setBusy(false);
-    if (matches) {
+    if (matches == true) {
         // Last: the caller closes the dialog that holds this form.
         if (_onConfirmed)
             _onConfirmed();
-        co_return QString();
+    } else if (matches == false) {
+        SnackBar::show(this, tr("Invalid pin"));
     }
-    SnackBar::show(this, tr("Invalid pin"));
     co_return QString();
 }
 
