@@ -9,6 +9,7 @@
 #include "screens/login/user_dropdown.h"
 #include "screens/pin/pin_form.h"
 #include "screens/start_frame.h"
+#include "widget/dropdown_box.h"
 #include "widget/loader.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
@@ -44,6 +45,8 @@ PassForm::PassForm(
     , _pad(new PinForm({}, [this](QString pin) { return checkPin(std::move(pin)); }))
 {
     Q_UNUSED(context) // the form needs no platform service
+    // The form stands on a dialog's white ground: the chooser keeps its outline.
+    Theme::setStyleProperty(_dropdown->box(), "whiteOutline", false);
     _message->setWordWrap(true);
     _message->setAlignment(Qt::AlignCenter);
     auto *layout = new QVBoxLayout(this);
