@@ -357,6 +357,9 @@ QCoro::Task<> SyncProvider::uploadLogFile(bool force)
             co_return;
         auto lastReading = getLastSync(PosSync::kLogs);
         std::optional<PosSync> last = co_await std::move(lastReading);
+        // The engine (and the clock it was given) may have gone meanwhile.
+        if (!self)
+            co_return;
         const qint64 now = _clock.now().toMSecsSinceEpoch();
         if (!force && last && now - last->syncDate <= kLogUploadAgeMs)
             co_return;
@@ -365,6 +368,8 @@ QCoro::Task<> SyncProvider::uploadLogFile(bool force)
         auto sending = SyncApi::sendLogFile(session.restaurantId, session.deviceId, uploadCopyPath());
         co_await std::move(sending);
         QFile::remove(uploadCopyPath());
+        if (!self)
+            co_return;
         PosSync record;
         if (last) {
             record = *last;

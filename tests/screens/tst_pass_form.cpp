@@ -7,6 +7,7 @@
 #include "screens/pin/num_pad_button.h"
 #include "screens/pin/pass_form.h"
 #include "screens/pin/pin_form.h"
+#include "sign_in_controls.h"
 #include "sign_in_fixture.h"
 #include "widget/dialogs.h"
 #include "widget/dropdown_box.h"
@@ -27,30 +28,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kWaiter = u"w-1"_s;
-
-void type(PinForm *pad, const QString &digits)
-{
-    for (const QChar digit : digits) {
-        NumPadButton *key = pad->numPad()->key(QString(digit));
-        QVERIFY(key);
-        QTest::mousePress(key, Qt::LeftButton);
-        QTest::mouseRelease(key, Qt::LeftButton);
-    }
-}
-
-QStringList idsOf(const QList<PosUser> &users)
-{
-    QStringList ids;
-    for (const PosUser &user : users)
-        ids.append(user.id);
-    return ids;
-}
-
-QString snackText(const QWidget *widget)
-{
-    const SnackBar *bar = SnackBar::current(widget);
-    return bar ? bar->text() : QString();
-}
 
 } // namespace
 
@@ -78,18 +55,6 @@ class TestPassForm : public QObject
         _form = new PassForm(_f->platform.context, *_f->tree, [this] { ++_confirmed; });
         _host = std::make_unique<WidgetHost>(_form, 800);
         QTRY_VERIFY(!_form->loading());
-    }
-
-    void pick(const QString &userId)
-    {
-        const QList<DropdownEntry> &entries = _form->dropdown()->box()->entries();
-        for (int i = 0; i < entries.size(); ++i) {
-            if (entries.at(i).value.toString() == userId) {
-                emit _form->dropdown()->box()->activated(i);
-                return;
-            }
-        }
-        QFAIL(qPrintable(u"no entry for "_s + userId));
     }
 
 private slots:
@@ -122,11 +87,11 @@ private slots:
         QCOMPARE(_form->dropdown()->box()->entries().first().text, u"Select user"_s);
         QVERIFY(!_form->pad()->isVisible());
 
-        pick(u"m-1"_s);
+        pickUser(_form->dropdown(), u"m-1"_s);
         QCOMPARE(_form->userId(), u"m-1"_s);
         QVERIFY(_form->pad()->isVisible());
         QCOMPARE(_form->pad()->title(), QString());
-        pick(QString());
+        pickUser(_form->dropdown(), QString());
         QVERIFY(!_form->pad()->isVisible());
     }
 
@@ -166,9 +131,9 @@ private slots:
         signInWaiter({SignInFixture::user(u"o-1"_s, Role::owner, u"1111"_s),
             SignInFixture::user(u"m-1"_s, Role::manager, u"4444"_s)});
         open();
-        pick(u"m-1"_s);
+        pickUser(_form->dropdown(), u"m-1"_s);
 
-        type(_form->pad(), pin);
+        typePin(_form->pad(), pin);
         QTRY_COMPARE(_form->pad()->pin(), QString());
         QTRY_VERIFY(!_form->busy());
         QCOMPARE(_confirmed, passes ? 1 : 0);
@@ -206,7 +171,7 @@ private slots:
         QCoro::Task<> shown = showFormDialog(page, u"Enter authorization PIN"_s, form, options);
         QTRY_VERIFY(form && form->isVisible() && !form->loading());
         QCOMPARE(form->width(), 280);
-        type(form->pad(), u"4444"_s);
+        typePin(form->pad(), u"4444"_s);
         QTRY_COMPARE(_confirmed, 1);
         runTask(std::move(shown));
         settle();

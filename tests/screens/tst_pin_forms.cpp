@@ -8,6 +8,7 @@
 #include "screens/pin/pin_form.h"
 #include "screens/pin/pin_input.h"
 #include "screens/pin/pin_set_form.h"
+#include "sign_in_controls.h"
 #include "sign_in_fixture.h"
 #include "widget/snack_bar.h"
 #include "widget_host.h"
@@ -24,22 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kOwner = u"u-owner"_s;
-
-void type(PinForm *pad, const QString &digits)
-{
-    for (const QChar digit : digits) {
-        NumPadButton *key = pad->numPad()->key(QString(digit));
-        QVERIFY(key);
-        QTest::mousePress(key, Qt::LeftButton);
-        QTest::mouseRelease(key, Qt::LeftButton);
-    }
-}
-
-QString snackText(const QWidget *widget)
-{
-    const SnackBar *bar = SnackBar::current(widget);
-    return bar ? bar->text() : QString();
-}
 
 Row userRow(const QString &id)
 {
@@ -117,7 +102,7 @@ private slots:
         PinCheckForm *form = openCheck(userId);
         QCOMPARE(form->pad()->title(), u"Enter your PIN"_s);
 
-        type(form->pad(), pin);
+        typePin(form->pad(), pin);
         QTRY_COMPARE(_confirmed, 1);
         QTRY_COMPARE(form->pad()->pin(), QString());
         QVERIFY(!form->busy());
@@ -139,7 +124,7 @@ private slots:
         QVERIFY(runTask(_f->tree->session().addWaiter(kOwner)));
         PinCheckForm *form = openCheck(u"w-1"_s);
 
-        type(form->pad(), pin);
+        typePin(form->pad(), pin);
         QTRY_COMPARE(snackText(form), u"Invalid pin"_s);
         QTRY_COMPARE(form->pad()->pin(), QString());
         QVERIFY(!form->busy());
@@ -148,7 +133,7 @@ private slots:
         QVERIFY(!_f->tree->session().waiterIds().contains(u"w-1"_s));
 
         // The user types again on the same pad.
-        type(form->pad(), u"2222"_s);
+        typePin(form->pad(), u"2222"_s);
         QTRY_COMPARE(_confirmed, 1);
         QCOMPARE(waiterId(), u"w-1"_s);
     }
@@ -159,7 +144,7 @@ private slots:
         PinCheckForm *form = openCheck(u"w-1"_s);
         {
             DbGate gate;
-            type(form->pad(), u"2222"_s);
+            typePin(form->pad(), u"2222"_s);
             QVERIFY(form->busy());
             QVERIFY(!form->pad()->numPad()->isVisible());
             QCOMPARE(form->pad()->input()->filledCount(), 4);
@@ -175,7 +160,7 @@ private slots:
         _f->signIn(_f->session(kOwner, Role::owner, u"1111"_s));
         PinCheckForm *form = openCheck(u"w-1"_s);
         runTask(DB::rawUpdate(u"ALTER TABLE pos_user RENAME TO pos_user_away"_s));
-        type(form->pad(), u"2222"_s);
+        typePin(form->pad(), u"2222"_s);
         QTRY_COMPARE(snackText(form), u"An error occured while recieving data"_s);
         QTRY_COMPARE(form->pad()->pin(), QString());
         QVERIFY(!form->busy());
@@ -195,7 +180,7 @@ private slots:
         QCOMPARE(form->pad()->objectName(), u"pin-set"_s);
         QCOMPARE(form->pad()->title(), u"Create PIN"_s);
 
-        type(form->pad(), u"4826"_s);
+        typePin(form->pad(), u"4826"_s);
         // The confirmation comes on a fresh, empty pad.
         QTRY_COMPARE(form->pad()->objectName(), u"pin-check"_s);
         QVERIFY(form->confirming());
@@ -204,7 +189,7 @@ private slots:
         QCOMPARE(form->pad()->input()->filledCount(), 0);
 
         // A different confirmation is refused; the first PIN stays.
-        type(form->pad(), u"4862"_s);
+        typePin(form->pad(), u"4862"_s);
         QTRY_COMPARE(snackText(form), u"Pin codes do not match"_s);
         QTRY_COMPARE(form->pad()->pin(), QString());
         QVERIFY(form->confirming());
@@ -212,7 +197,7 @@ private slots:
         QCOMPARE(_confirmed, 0);
         QCOMPARE(userRow(kOwner).value(u"pin"_s).toString(), QString());
 
-        type(form->pad(), u"4826"_s);
+        typePin(form->pad(), u"4826"_s);
         QTRY_COMPARE(_confirmed, 1);
         QTRY_COMPARE(form->pad()->pin(), QString());
         QVERIFY(!form->busy());
@@ -234,10 +219,10 @@ private slots:
         runTask(DB::rawUpdate(u"UPDATE pos_user SET pin = '', sync_date = 5 WHERE id = ?"_s, {kOwner}));
         _f->signIn(_f->session(kOwner, Role::owner));
         PinSetForm *form = openSet();
-        type(form->pad(), u"1357"_s);
+        typePin(form->pad(), u"1357"_s);
         QTRY_VERIFY(form->confirming());
         runTask(DB::rawUpdate(u"ALTER TABLE pos_user RENAME TO pos_user_away"_s));
-        type(form->pad(), u"1357"_s);
+        typePin(form->pad(), u"1357"_s);
         QTRY_COMPARE(snackText(form), u"An error occured while recieving data"_s);
         QTRY_COMPARE(form->pad()->pin(), QString());
         QVERIFY(!form->busy());

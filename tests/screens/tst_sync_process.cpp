@@ -71,16 +71,21 @@ class TestSyncProcess : public QObject
 
     void breakServer(const QString &how)
     {
-        if (how == u"no connection"_s)
-            _f->hosts->makeBalancerUnreachable();
-        else
+        if (how == u"no connection"_s) {
+            // Name look-ups find nothing: the terminal is offline.
+            Network::setHostResolver(
+                [](QString) -> QCoro::Task<QList<QHostAddress>> { co_return QList<QHostAddress> {}; });
+        } else {
             server().setFault(kSettingsPath, standin::Fault::answer(500, "down"));
+        }
     }
 
     void mendServer()
     {
         server().clearFaults();
-        _f->hosts->pointBalancerAt(server().baseUrl());
+        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+            co_return QList<QHostAddress> {QHostAddress::LocalHost};
+        });
     }
 
 private slots:

@@ -5,6 +5,7 @@
 #include "restaurant_fixture.h"
 #include "screens/login/user_dropdown.h"
 #include "screens/login/user_form.h"
+#include "sign_in_controls.h"
 #include "sign_in_fixture.h"
 #include "widget/big_button.h"
 #include "widget/dropdown_box.h"
@@ -29,14 +30,6 @@ struct Pick
     QString userId;
     bool skipPin = false;
 };
-
-QStringList idsOf(const QList<PosUser> &users)
-{
-    QStringList ids;
-    for (const PosUser &user : users)
-        ids.append(user.id);
-    return ids;
-}
 
 void setQuickWaiterChange(bool on)
 {
@@ -69,18 +62,6 @@ class TestUserForm : public QObject
         });
         _host = std::make_unique<WidgetHost>(_form, 800);
         QTRY_VERIFY(!_form->loading());
-    }
-
-    void pick(const QString &userId)
-    {
-        const QList<DropdownEntry> &entries = _form->dropdown()->box()->entries();
-        for (int i = 0; i < entries.size(); ++i) {
-            if (entries.at(i).value.toString() == userId) {
-                emit _form->dropdown()->box()->activated(i);
-                return;
-            }
-        }
-        QFAIL(qPrintable(u"no entry for "_s + userId));
     }
 
 private slots:
@@ -193,7 +174,7 @@ private slots:
         open();
         QVERIFY(_picks.isEmpty());
 
-        pick(picked);
+        pickUser(_form->dropdown(), picked);
         QTRY_COMPARE(_picks.size(), 1);
         QCOMPARE(_picks.first().userId, picked);
         QCOMPARE(_picks.first().skipPin, skip);
@@ -203,7 +184,7 @@ private slots:
         QVERIFY(!_form->prompt()->isVisible());
 
         // "Select user" hides the PIN entry again.
-        pick(QString());
+        pickUser(_form->dropdown(), QString());
         QTRY_COMPARE(_picks.size(), 2);
         QCOMPARE(_picks.last().userId, QString());
         QCOMPARE(_picks.last().skipPin, false);

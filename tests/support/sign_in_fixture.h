@@ -106,4 +106,13 @@ struct SignInFixture
     }
 };
 
+// The ids of users, in order.
+inline QStringList idsOf(const QList<PosUser> &users)
+{
+    QStringList ids;
+    for (const PosUser &user : users)
+        ids.append(user.id);
+    return ids;
+}
+
 } // namespace quelby::test

@@ -1,10 +1,14 @@
 #include "screens/login/step_failure.h"
 
 #include "database/database_exception.h"
+#include "database/restaurant_provider.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
+#include "widget/snack_bar.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +33,36 @@ QString reportStepFailure(const QString &where, std::exception_ptr error, bool n
         loge(where + u" error"_s, u"unknown exception"_s, LogHelper::currentStack());
         return u"unknown exception"_s;
     }
+}
+
+QCoro::Task<std::optional<bool>> runFormStep(QWidget *form, QString where, QCoro::Task<bool> step)
+{
+    QPointer<QWidget> shown(form);
+    std::exception_ptr failure;
+    try {
+        const bool result = co_await std::move(step);
+        co_return std::optional<bool>(result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QString text = reportStepFailure(where, failure);
+    if (shown)
+        SnackBar::open(shown, text);
+    co_return std::optional<bool>();
+}
+
+QCoro::Task<bool> readStaff(RestaurantProvider &restaurant, QString where)
+{
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> reading = restaurant.getWaiters();
+        co_await std::move(reading);
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    reportStepFailure(where, failure);
+    co_return false;
 }
 
 } // namespace quelby

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -46,7 +47,9 @@ UserForm::UserForm(
     layout->addWidget(_prompt);
     layout->addWidget(_dropdown);
     refresh();
-    fireAndForget(loadData(), u"UserForm _loadData"_s);
+    // Started from the event loop, so a list of one user is never handed
+    // back to the sign-in while it is still building this form.
+    QTimer::singleShot(0, this, [this] { fireAndForget(loadData(), u"UserForm _loadData"_s); });
 }
 
 void UserForm::setUserId(const QString &userId)
@@ -73,24 +76,16 @@ QCoro::Task<> UserForm::loadData()
     _loading = true;
     _error = false;
     refresh();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> reading = restaurant.getWaiters();
-        co_await std::move(reading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        reportStepFailure(u"UserForm _loadData"_s, failure);
-        if (self) {
-            _loading = false;
-            _error = true;
-            refresh();
-        }
-        co_return;
-    }
+    QCoro::Task<bool> reading = readStaff(restaurant, u"UserForm _loadData"_s);
+    const bool read = co_await std::move(reading);
     if (!self)
         co_return;
+    if (!read) {
+        _loading = false;
+        _error = true;
+        refresh();
+        co_return;
+    }
 
     const std::optional<PosSession> &session = SessionProvider::session();
     QList<PosUser> users;

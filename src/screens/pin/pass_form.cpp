@@ -9,6 +9,7 @@
 #include "screens/login/user_dropdown.h"
 #include "screens/pin/pin_form.h"
 #include "screens/start_frame.h"
+#include "widget/dropdown_box.h"
 #include "widget/loader.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
@@ -24,6 +25,13 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
+namespace {
+QCoro::Task<bool> refuse()
+{
+    co_return false;
+}
+} // namespace
+
 PassForm::PassForm(
     AppContext &context, ProviderTree &providers, std::function<void()> onConfirmed, QWidget *parent)
     : QWidget(parent)
@@ -37,6 +45,8 @@ PassForm::PassForm(
     , _pad(new PinForm({}, [this](QString pin) { return checkPin(std::move(pin)); }))
 {
     Q_UNUSED(context) // the form needs no platform service
+    // The form stands on a dialog's white ground: the chooser keeps its outline.
+    Theme::setStyleProperty(_dropdown->box(), "whiteOutline", false);
     _message->setWordWrap(true);
     _message->setAlignment(Qt::AlignCenter);
     auto *layout = new QVBoxLayout(this);
@@ -76,24 +86,16 @@ QCoro::Task<> PassForm::loadData()
     _loading = true;
     _error = false;
     refresh();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> reading = restaurant.getWaiters();
-        co_await std::move(reading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        reportStepFailure(u"PassForm _loadData"_s, failure);
-        if (self) {
-            _loading = false;
-            _error = true;
-            refresh();
-        }
-        co_return;
-    }
+    QCoro::Task<bool> reading = readStaff(restaurant, u"PassForm _loadData"_s);
+    const bool read = co_await std::move(reading);
     if (!self)
         co_return;
+    if (!read) {
+        _loading = false;
+        _error = true;
+        refresh();
+        co_return;
+    }
 
     // The restaurant the terminal works for; the session's while the cache
     // has not loaded it yet.
@@ -125,40 +127,27 @@ void PassForm::onUser(const QString &userId)
 QCoro::Task<QString> PassForm::checkPin(QString pin)
 {
     if (_busy)
-        co_return pin;
+        co_return QString(pin);
     QPointer<PassForm> self(this);
     setBusy(true);
-    bool matches = false;
-    std::exception_ptr failure;
     // Only an offered approver's PIN counts, whoever else's it matches.
     const bool approver = std::any_of(
         _users.cbegin(), _users.cend(), [this](const PosUser &user) { return user.id == _userId; });
-    try {
-        if (approver) {
-            QCoro::Task<bool> checking = _providers.restaurant().shifts().checkPin(_userId, pin);
-            matches = co_await std::move(checking);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const QString text = reportStepFailure(u"PassForm _checkPin"_s, failure);
-        if (self) {
-            SnackBar::open(this, text);
-            setBusy(false);
-        }
-        co_return QString();
-    }
+    QCoro::Task<bool> checking
+        = approver ? _providers.restaurant().shifts().checkPin(_userId, pin) : refuse();
+    QCoro::Task<std::optional<bool>> running
+        = runFormStep(this, u"PassForm _checkPin"_s, std::move(checking));
+    const std::optional<bool> matches = co_await std::move(running);
     if (!self)
         co_return QString();
     setBusy(false);
-    if (matches) {
+    if (matches == true) {
         // Last: the caller closes the dialog that holds this form.
         if (_onConfirmed)
             _onConfirmed();
-        co_return QString();
+    } else if (matches == false) {
+        SnackBar::open(this, tr("Invalid pin"));
     }
-    SnackBar::open(this, tr("Invalid pin"));
     co_return QString();
 }
 

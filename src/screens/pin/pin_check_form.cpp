@@ -37,35 +37,23 @@ QCoro::Task<QString> PinCheckForm::checkPin(QString pin)
 {
     // Digits typed while a check runs start no second one.
     if (_busy)
-        co_return pin;
+        co_return QString(pin);
     QPointer<PinCheckForm> self(this);
     setBusy(true);
-    bool matches = false;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<bool> checking = _providers.session().checkWaiterPin(_userId, pin);
-        matches = co_await std::move(checking);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const QString text = reportStepFailure(u"PinCheckForm _checkPin"_s, failure);
-        if (self) {
-            SnackBar::open(this, text);
-            setBusy(false);
-        }
-        co_return QString();
-    }
+    QCoro::Task<bool> checking = _providers.session().checkWaiterPin(_userId, pin);
+    QCoro::Task<std::optional<bool>> running
+        = runFormStep(this, u"PinCheckForm _checkPin"_s, std::move(checking));
+    const std::optional<bool> matches = co_await std::move(running);
     if (!self)
         co_return QString();
     setBusy(false);
-    if (matches) {
+    if (matches == true) {
         // Last: the sign-in may drop this form when it hears of the PIN.
         if (_onConfirmed)
             _onConfirmed();
-        co_return QString();
+    } else if (matches == false) {
+        SnackBar::open(this, tr("Invalid pin"));
     }
-    SnackBar::open(this, tr("Invalid pin"));
     co_return QString();
 }
 

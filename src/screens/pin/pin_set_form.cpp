@@ -15,6 +15,27 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
+namespace {
+
+// Stores the new PIN with a copy of the session and on the account's staff
+// row (marked for upload), then makes the account the current waiter.
+QCoro::Task<bool> storePin(SessionProvider &sessions, QString pin)
+{
+    QCoro::Task<std::optional<PosSession>> loading = sessions.loadSession();
+    std::optional<PosSession> session = co_await std::move(loading);
+    if (!session)
+        throw std::runtime_error("session_expired");
+    session->pin = pin;
+    const QString account = session->id;
+    QCoro::Task<> saving = sessions.saveSession(*session, true);
+    co_await std::move(saving);
+    QCoro::Task<bool> adding = sessions.addWaiter(account);
+    co_await std::move(adding);
+    co_return true;
+}
+
+} // namespace
+
 PinSetForm::PinSetForm(
     AppContext &context, ProviderTree &providers, std::function<void()> onConfirmed, QWidget *parent)
     : QWidget(parent)
@@ -78,36 +99,14 @@ QCoro::Task<QString> PinSetForm::next()
     }
 
     QPointer<PinSetForm> self(this);
-    SessionProvider &sessions = _providers.session();
-    const QString newPin = _pin;
     setBusy(true);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<std::optional<PosSession>> loading = sessions.loadSession();
-        std::optional<PosSession> session = co_await std::move(loading);
-        if (!session)
-            throw std::runtime_error("session_expired");
-        session->pin = newPin;
-        const QString account = session->id;
-        QCoro::Task<> saving = sessions.saveSession(*session, true);
-        co_await std::move(saving);
-        QCoro::Task<bool> adding = sessions.addWaiter(account);
-        co_await std::move(adding);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const QString text = reportStepFailure(u"PinSetForm _next"_s, failure);
-        if (self) {
-            SnackBar::open(this, text);
-            setBusy(false);
-        }
-        co_return QString();
-    }
+    QCoro::Task<bool> storing = storePin(_providers.session(), _pin);
+    QCoro::Task<std::optional<bool>> running = runFormStep(this, u"PinSetForm _next"_s, std::move(storing));
+    const std::optional<bool> stored = co_await std::move(running);
     if (!self)
         co_return QString();
     setBusy(false);
-    if (_onConfirmed)
+    if (stored && _onConfirmed)
         _onConfirmed();
     co_return QString();
 }
