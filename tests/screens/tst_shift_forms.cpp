@@ -2,6 +2,7 @@
 // forms store, failures, a second press, and the forms in a dialog and on
 // their own pages.
 #include "database/provider_tree.h"
+#include "database/restaurant_provider.h"
 #include "database/session_provider.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
@@ -72,7 +73,13 @@ class TestShiftForms : public QObject
     std::unique_ptr<StandinHosts> _hosts;
     std::unique_ptr<ProviderTree> _tree;
 
-    void signIn() { runTask(_tree->session().saveSession(sessionFor(kRestaurant))); }
+    // Signs in and hands the session to the restaurant's stores at once, as
+    // the tree does after the first synchronisation.
+    void signIn()
+    {
+        runTask(_tree->session().saveSession(sessionFor(kRestaurant)));
+        _tree->restaurant().setSession(SessionProvider::session());
+    }
 
     // A form on a shown navigator page (so that snack bars have a window).
     template <class Form> Form *showForm(NavigatorFixture &fixture, int *saved, bool isDialog = false)
@@ -296,8 +303,10 @@ private slots:
         const QString table = cash ? u"pos_cash_shift"_s : u"pos_user_shift"_s;
         if (database)
             StoreFixture::failOn(u"INSERT"_s, table);
-        else
+        else {
             runTask(_tree->session().signOut());
+            _tree->restaurant().setSession(std::nullopt);
+        }
 
         NavigatorFixture fixture;
         int saved = 0;
