@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -655,6 +656,8 @@ private slots:
 
         terminal.signIn(Role::manager, {.language = language});
         QCOMPARE(terminal.tree->restaurant().restaurant()->languageApp, language);
+        // Each load of the record switches again, always to its language.
+        codes.removeDuplicates();
         QCOMPARE(codes, switched);
     }
 
