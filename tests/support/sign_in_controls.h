@@ -38,7 +38,7 @@ inline void pickUser(UserDropdown *dropdown, const QString &userId)
 // The message of the snack bar shown in the widget's window; empty for none.
 inline QString snackText(const QWidget *widget)
 {
-    const SnackBar *bar = SnackBar::of(widget);
+    const SnackBar *bar = SnackBar::current(widget);
     return bar ? bar->text() : QString();
 }
 
