@@ -282,11 +282,11 @@
     <name>quelby::RestoreButton</name>
     <message>
         <source>Having trouble logging in?</source>
-        <translation>¿Problemas para iniciar sesión?</translation>
+        <translation>¿Tienes problemas para iniciar sesión? </translation>
     </message>
     <message>
         <source>Restore your password</source>
-        <translation>Restablezca su contraseña</translation>
+        <translation>Recupera tu contraseña</translation>
     </message>
 </context>
 <context>

@@ -282,11 +282,11 @@
     <name>quelby::RestoreButton</name>
     <message>
         <source>Having trouble logging in?</source>
-        <translation>Problemi ad accedere?</translation>
+        <translation>Problemi con l'accesso?</translation>
     </message>
     <message>
         <source>Restore your password</source>
-        <translation>Reimposta la password</translation>
+        <translation>Recupera la password</translation>
     </message>
 </context>
 <context>
