@@ -51,6 +51,23 @@ QCoro::Task<std::optional<bool>> runFormStep(QWidget *form, QString where, QCoro
     co_return std::optional<bool>();
 }
 
+QCoro::Task<> runPinCheck(QWidget *form, QString where, QCoro::Task<bool> checking,
+    std::function<void(bool busy)> setBusy, std::function<void()> onConfirmed, QString refused)
+{
+    QPointer<QWidget> shown(form);
+    QCoro::Task<std::optional<bool>> running = runFormStep(form, std::move(where), std::move(checking));
+    const std::optional<bool> matches = co_await std::move(running);
+    if (!shown)
+        co_return;
+    setBusy(false);
+    if (matches == true) {
+        if (onConfirmed)
+            onConfirmed();
+    } else if (matches == false) {
+        SnackBar::open(shown, refused);
+    }
+}
+
 QCoro::Task<bool> readStaff(RestaurantProvider &restaurant, QString where)
 {
     std::exception_ptr failure;

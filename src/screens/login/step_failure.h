@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -23,6 +24,13 @@ QString reportStepFailure(const QString &where, std::exception_ptr error, bool n
 // Awaits one step of a form. A failure is reported as above and its text
 // shown in a snack bar while `form` still exists; the answer is then none.
 QCoro::Task<std::optional<bool>> runFormStep(QWidget *form, QString where, QCoro::Task<bool> step);
+
+// Runs a PIN check of a form on the PIN pad as a step (above). While the
+// form still exists it is made idle again with `setBusy(false)`; then a match
+// runs `onConfirmed` (last, so its owner may drop the form) and a mismatch
+// shows `refused` in a snack bar.
+QCoro::Task<> runPinCheck(QWidget *form, QString where, QCoro::Task<bool> checking,
+    std::function<void(bool busy)> setBusy, std::function<void()> onConfirmed, QString refused);
 
 // Reads the restaurant's staff into RestaurantProvider::waiters; false
 // after a failure, which is logged under `where`.

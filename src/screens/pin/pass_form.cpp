@@ -128,26 +128,17 @@ QCoro::Task<QString> PassForm::checkPin(QString pin)
 {
     if (_busy)
         co_return QString(pin);
-    QPointer<PassForm> self(this);
     setBusy(true);
     // Only an offered approver's PIN counts, whoever else's it matches.
     const bool approver = std::any_of(
         _users.cbegin(), _users.cend(), [this](const PosUser &user) { return user.id == _userId; });
     QCoro::Task<bool> checking
         = approver ? _providers.restaurant().shifts().checkPin(_userId, pin) : refuse();
-    QCoro::Task<std::optional<bool>> running
-        = runFormStep(this, u"PassForm _checkPin"_s, std::move(checking));
-    const std::optional<bool> matches = co_await std::move(running);
-    if (!self)
-        co_return QString();
-    setBusy(false);
-    if (matches == true) {
-        // Last: the caller closes the dialog that holds this form.
-        if (_onConfirmed)
-            _onConfirmed();
-    } else if (matches == false) {
-        SnackBar::open(this, tr("Invalid pin"));
-    }
+    // The caller closes the dialog that holds this form.
+    QCoro::Task<> running = runPinCheck(
+        this, u"PassForm _checkPin"_s, std::move(checking), [this](bool busy) { setBusy(busy); },
+        _onConfirmed, tr("Invalid pin"));
+    co_await std::move(running);
     co_return QString();
 }
 

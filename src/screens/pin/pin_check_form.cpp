@@ -4,7 +4,6 @@
 #include "database/session_provider.h"
 #include "screens/login/step_failure.h"
 #include "screens/pin/pin_form.h"
-#include "widget/snack_bar.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -38,22 +37,13 @@ QCoro::Task<QString> PinCheckForm::checkPin(QString pin)
     // Digits typed while a check runs start no second one.
     if (_busy)
         co_return QString(pin);
-    QPointer<PinCheckForm> self(this);
     setBusy(true);
     QCoro::Task<bool> checking = _providers.session().checkWaiterPin(_userId, pin);
-    QCoro::Task<std::optional<bool>> running
-        = runFormStep(this, u"PinCheckForm _checkPin"_s, std::move(checking));
-    const std::optional<bool> matches = co_await std::move(running);
-    if (!self)
-        co_return QString();
-    setBusy(false);
-    if (matches == true) {
-        // Last: the sign-in may drop this form when it hears of the PIN.
-        if (_onConfirmed)
-            _onConfirmed();
-    } else if (matches == false) {
-        SnackBar::open(this, tr("Invalid pin"));
-    }
+    // The sign-in may drop this form when it hears of the PIN.
+    QCoro::Task<> running = runPinCheck(
+        this, u"PinCheckForm _checkPin"_s, std::move(checking), [this](bool busy) { setBusy(busy); },
+        _onConfirmed, tr("Invalid pin"));
+    co_await std::move(running);
     co_return QString();
 }
 
