@@ -68,18 +68,31 @@ QCoro::Task<> runPinCheck(QWidget *form, QString where, QCoro::Task<bool> checki
     }
 }
 
-QCoro::Task<bool> readStaff(RestaurantProvider &restaurant, QString where)
+QCoro::Task<bool> readStaff(QWidget *form, RestaurantProvider &restaurant, QString where, bool &loading,
+    bool &error, std::function<void()> refresh)
 {
+    QPointer<QWidget> shown(form);
+    loading = true;
+    error = false;
+    refresh();
     std::exception_ptr failure;
     try {
         QCoro::Task<> reading = restaurant.getWaiters();
         co_await std::move(reading);
-        co_return true;
     } catch (...) {
         failure = std::current_exception();
     }
-    reportStepFailure(where, failure);
-    co_return false;
+    if (failure)
+        reportStepFailure(where, failure);
+    if (!shown)
+        co_return false;
+    if (failure) {
+        loading = false;
+        error = true;
+        refresh();
+        co_return false;
+    }
+    co_return true;
 }
 
 } // namespace quelby

@@ -32,8 +32,12 @@ QCoro::Task<std::optional<bool>> runFormStep(QWidget *form, QString where, QCoro
 QCoro::Task<> runPinCheck(QWidget *form, QString where, QCoro::Task<bool> checking,
     std::function<void(bool busy)> setBusy, std::function<void()> onConfirmed, QString refused);
 
-// Reads the restaurant's staff into RestaurantProvider::waiters; false
-// after a failure, which is logged under `where`.
-QCoro::Task<bool> readStaff(RestaurantProvider &restaurant, QString where);
+// Reads the restaurant's staff into RestaurantProvider::waiters for a form
+// that shows `loading` while the read runs and `error` after a failure
+// (logged under `where`); `refresh` shows each change. True when the staff
+// were read and the form still exists; the form then clears `loading` once it
+// has taken the list.
+QCoro::Task<bool> readStaff(QWidget *form, RestaurantProvider &restaurant, QString where, bool &loading,
+    bool &error, std::function<void()> refresh);
 
 } // namespace quelby

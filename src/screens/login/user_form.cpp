@@ -71,21 +71,11 @@ void UserForm::refresh()
 QCoro::Task<> UserForm::loadData()
 {
     logd(u"UserForm _loadData"_s);
-    QPointer<UserForm> self(this);
     RestaurantProvider &restaurant = _providers.restaurant();
-    _loading = true;
-    _error = false;
-    refresh();
-    QCoro::Task<bool> reading = readStaff(restaurant, u"UserForm _loadData"_s);
-    const bool read = co_await std::move(reading);
-    if (!self)
+    QCoro::Task<bool> reading
+        = readStaff(this, restaurant, u"UserForm _loadData"_s, _loading, _error, [this] { refresh(); });
+    if (!co_await std::move(reading))
         co_return;
-    if (!read) {
-        _loading = false;
-        _error = true;
-        refresh();
-        co_return;
-    }
 
     const std::optional<PosSession> &session = SessionProvider::session();
     QList<PosUser> users;

@@ -16,7 +16,6 @@
 #include "widget/wide_watcher.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -81,21 +80,11 @@ void PassForm::setBusy(bool busy)
 QCoro::Task<> PassForm::loadData()
 {
     logd(u"PassForm _loadData"_s);
-    QPointer<PassForm> self(this);
     RestaurantProvider &restaurant = _providers.restaurant();
-    _loading = true;
-    _error = false;
-    refresh();
-    QCoro::Task<bool> reading = readStaff(restaurant, u"PassForm _loadData"_s);
-    const bool read = co_await std::move(reading);
-    if (!self)
+    QCoro::Task<bool> reading
+        = readStaff(this, restaurant, u"PassForm _loadData"_s, _loading, _error, [this] { refresh(); });
+    if (!co_await std::move(reading))
         co_return;
-    if (!read) {
-        _loading = false;
-        _error = true;
-        refresh();
-        co_return;
-    }
 
     // The restaurant the terminal works for; the session's while the cache
     // has not loaded it yet.
