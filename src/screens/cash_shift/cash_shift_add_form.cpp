@@ -2,7 +2,6 @@
 
 #include "database/provider_tree.h"
 #include "database/restaurant_provider.h"
-#include "database/session_provider.h"
 #include "database/shift_store.h"
 #include "helpers/amount_input.h"
 #include "helpers/async.h"
@@ -10,7 +9,6 @@
 #include "screens/cash_shift/current_time.h"
 #include "screens/cash_shift/shift_form_parts.h"
 #include "services/app_context.h"
-#include "widget/dialogs.h"
 #include "widget/form_input.h"
 #include "widget/rounded_box.h"
 #include "widget/small_button.h"
@@ -18,26 +16,11 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace quelby {
-
-namespace {
-
-// The current waiter, else the signed-in user, else nobody.
-QString actingUserId()
-{
-    if (const auto &waiter = SessionProvider::waiter())
-        return waiter->id;
-    if (const auto &session = SessionProvider::session())
-        return session->id;
-    return QString();
-}
-
-} // namespace
 
 CashShiftAddForm::CashShiftAddForm(AppContext &context, ProviderTree &providers, std::function<void()> onSave,
     bool isDialog, QWidget *parent)
@@ -79,13 +62,7 @@ CashShiftAddForm::CashShiftAddForm(AppContext &context, ProviderTree &providers,
     fields->addWidget(ShiftFormParts::clockRow(_openingTime, _clock));
     fields->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(body, 1);
-    layout->addWidget(ShiftFormParts::footer(_open));
-    if (_isDialog)
-        setMaximumWidth(kDialogWidth);
+    ShiftFormParts::frame(this, body, _open, _isDialog, kDialogWidth);
     retranslate();
 }
 
@@ -126,28 +103,15 @@ QCoro::Task<> CashShiftAddForm::save()
         co_return;
     setBusy(true);
     _item.startOfShift = readAmountInput(_balanceText);
-    _item.userId = actingUserId();
+    _item.userId = ShiftFormParts::actingUserId();
 
-    QPointer<CashShiftAddForm> self(this);
-    try {
-        QCoro::Task<QString> adding = _providers.restaurant().shifts().addCashShift(_item);
-        co_await std::move(adding);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        setBusy(false);
-        ShiftFormParts::reportFailure(this, u"CashShiftAddForm _save"_s, error);
+    QCoro::Task<QString> adding = _providers.restaurant().shifts().addCashShift(_item);
+    QCoro::Task<bool> storing = ShiftFormParts::store(
+        this, u"CashShiftAddForm _save"_s, std::move(adding), [this] { setBusy(false); });
+    if (!co_await std::move(storing))
         co_return;
-    }
-    if (!self)
-        co_return;
-    // The form goes with its dialog; what follows must not need it. It stays
-    // busy until then, so "Open" cannot store a second shift.
-    const std::function<void()> onSave = _onSave;
-    if (_isDialog)
-        dismissFormDialog(this);
-    if (onSave)
-        onSave();
+    // It stays busy until it goes, so "Open" cannot store a second shift.
+    ShiftFormParts::finish(this, _isDialog, _onSave);
 }
 
 } // namespace quelby

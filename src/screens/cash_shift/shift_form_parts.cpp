@@ -1,9 +1,11 @@
 #include "screens/cash_shift/shift_form_parts.h"
 
 #include "database/database_exception.h"
+#include "database/session_provider.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "screens/cash_shift/current_time.h"
+#include "widget/dialogs.h"
 #include "widget/form_dialog_footer.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
@@ -11,6 +13,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +58,51 @@ void ShiftFormParts::reportFailure(QWidget *form, const QString &action, const s
     loge(action + u" error"_s, error);
     // The refusals of the store ("session_expired") carry their code as text.
     SnackBar::open(form, QString::fromUtf8(error.what()));
+}
+
+QString ShiftFormParts::actingUserId()
+{
+    if (const auto &waiter = SessionProvider::waiter())
+        return waiter->id;
+    if (const auto &session = SessionProvider::session())
+        return session->id;
+    return QString();
+}
+
+void ShiftFormParts::frame(
+    QWidget *form, QWidget *fields, SmallButton *button, bool isDialog, int dialogWidth)
+{
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(fields, 1);
+    layout->addWidget(footer(button));
+    if (isDialog)
+        form->setMaximumWidth(dialogWidth);
+}
+
+QCoro::Task<bool> ShiftFormParts::store(
+    QWidget *form, QString action, QCoro::Task<QString> storing, std::function<void()> onFailure)
+{
+    QPointer<QWidget> shown(form);
+    try {
+        co_await std::move(storing);
+    } catch (const std::exception &error) {
+        if (shown) {
+            onFailure();
+            reportFailure(shown, action, error);
+        }
+        co_return false;
+    }
+    co_return !shown.isNull();
+}
+
+void ShiftFormParts::finish(QWidget *form, bool isDialog, std::function<void()> onSave)
+{
+    if (isDialog)
+        dismissFormDialog(form);
+    if (onSave)
+        onSave();
 }
 
 } // namespace quelby

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -28,6 +30,21 @@ public:
     // words, any other failure as its own text.
     static void reportFailure(QWidget *form, const QString &action, const std::exception &error);
     static QString databaseErrorText();
+
+    // The user a shift is opened for: the current waiter, else the signed-in
+    // account; empty without either.
+    static QString actingUserId();
+    // Lays the form out: its fields above, the footer with its one button
+    // below; in a dialog never wider than `dialogWidth`.
+    static void frame(QWidget *form, QWidget *fields, SmallButton *button, bool isDialog, int dialogWidth);
+    // Awaits the store operation of a form. A failure runs `onFailure` and is
+    // reported as above while the form exists. True when the shift was
+    // stored and the form still exists.
+    static QCoro::Task<bool> store(
+        QWidget *form, QString action, QCoro::Task<QString> storing, std::function<void()> onFailure);
+    // After a stored shift: the form goes with its dialog, then `onSave`
+    // runs, so what follows must not need the form.
+    static void finish(QWidget *form, bool isDialog, std::function<void()> onSave);
 
     ShiftFormParts() = delete;
 };

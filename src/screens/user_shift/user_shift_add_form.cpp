@@ -2,20 +2,17 @@
 
 #include "database/provider_tree.h"
 #include "database/restaurant_provider.h"
-#include "database/session_provider.h"
 #include "database/shift_store.h"
 #include "helpers/async.h"
 #include "models/helpers/uuid_gen.h"
 #include "screens/cash_shift/current_time.h"
 #include "screens/cash_shift/shift_form_parts.h"
 #include "services/app_context.h"
-#include "widget/dialogs.h"
 #include "widget/small_button.h"
 #include "widget/theme.h"
 
 #include <QEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -44,13 +41,7 @@ UserShiftAddForm::UserShiftAddForm(AppContext &context, ProviderTree &providers,
     fields->addWidget(ShiftFormParts::clockRow(_openingTime, _clock));
     fields->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(body, 1);
-    layout->addWidget(ShiftFormParts::footer(_open));
-    if (_isDialog)
-        setMaximumWidth(kDialogWidth);
+    ShiftFormParts::frame(this, body, _open, _isDialog, kDialogWidth);
     retranslate();
 }
 
@@ -72,32 +63,14 @@ QCoro::Task<> UserShiftAddForm::save()
     if (_busy)
         co_return;
     _busy = true;
-    if (const auto &waiter = SessionProvider::waiter())
-        _item.userId = waiter->id;
-    else if (const auto &session = SessionProvider::session())
-        _item.userId = session->id;
-    else
-        _item.userId.clear();
-
-    QPointer<UserShiftAddForm> self(this);
-    try {
-        QCoro::Task<QString> adding = _providers.restaurant().shifts().addUserShift(_item);
-        co_await std::move(adding);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        _busy = false;
-        ShiftFormParts::reportFailure(this, u"UserShiftAddForm _save"_s, error);
-        co_return;
-    }
-    if (!self)
+    _item.userId = ShiftFormParts::actingUserId();
+    QCoro::Task<QString> adding = _providers.restaurant().shifts().addUserShift(_item);
+    QCoro::Task<bool> storing = ShiftFormParts::store(
+        this, u"UserShiftAddForm _save"_s, std::move(adding), [this] { _busy = false; });
+    if (!co_await std::move(storing))
         co_return;
     _busy = false;
-    const std::function<void()> onSave = _onSave;
-    if (_isDialog)
-        dismissFormDialog(this);
-    if (onSave)
-        onSave();
+    ShiftFormParts::finish(this, _isDialog, _onSave);
 }
 
 } // namespace quelby
