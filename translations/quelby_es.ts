@@ -588,13 +588,6 @@
     </message>
 </context>
 <context>
-    <name>ShiftFormParts</name>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Ha ocurrió un error al recibir la información</translation>
-    </message>
-</context>
-<context>
     <name>quelby::CashShiftAddForm</name>
     <message>
         <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>

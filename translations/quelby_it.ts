@@ -588,13 +588,6 @@
     </message>
 </context>
 <context>
-    <name>ShiftFormParts</name>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
-    </message>
-</context>
-<context>
     <name>quelby::CashShiftAddForm</name>
     <message>
         <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>

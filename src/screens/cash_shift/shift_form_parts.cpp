@@ -1,10 +1,8 @@
 #include "screens/cash_shift/shift_form_parts.h"
 
-#include "database/database_exception.h"
 #include "database/session_provider.h"
-#include "helpers/exceptions.h"
-#include "helpers/log_helper.h"
 #include "screens/cash_shift/current_time.h"
+#include "screens/login/step_failure.h"
 #include "widget/dialogs.h"
 #include "widget/form_dialog_footer.h"
 #include "widget/small_button.h"
@@ -43,23 +41,6 @@ QWidget *ShiftFormParts::footer(SmallButton *button)
     return new FormDialogFooter(button, kFooterHeight);
 }
 
-QString ShiftFormParts::databaseErrorText()
-{
-    return tr("An error occured while recieving data");
-}
-
-void ShiftFormParts::reportFailure(QWidget *form, const QString &action, const std::exception &error)
-{
-    if (dynamic_cast<const DatabaseException *>(&error)) {
-        loge(action + u" DatabaseException"_s, error);
-        SnackBar::open(form, databaseErrorText());
-        return;
-    }
-    loge(action + u" error"_s, error);
-    // The refusals of the store ("session_expired") carry their code as text.
-    SnackBar::open(form, QString::fromUtf8(error.what()));
-}
-
 QString ShiftFormParts::actingUserId()
 {
     if (const auto &waiter = SessionProvider::waiter())
@@ -85,12 +66,17 @@ QCoro::Task<bool> ShiftFormParts::store(
     QWidget *form, QString action, QCoro::Task<QString> storing, std::function<void()> onFailure)
 {
     QPointer<QWidget> shown(form);
+    std::exception_ptr failure;
     try {
         co_await std::move(storing);
-    } catch (const std::exception &error) {
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString text = reportStepFailure(action, failure);
         if (shown) {
             onFailure();
-            reportFailure(shown, action, error);
+            SnackBar::open(shown, text);
         }
         co_return false;
     }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QCoroTask>
 #include <QString>
 
-#include <exception>
 #include <functional>
 
 class QLabel;
@@ -16,20 +14,14 @@ class CurrentTime;
 class SmallButton;
 
 // The pieces the shift forms share: the row with the live clock, the footer
-// with the one red button, and how a failed store operation is told.
+// with the one red button, and how a shift is stored.
 class ShiftFormParts
 {
-    Q_DECLARE_TR_FUNCTIONS(ShiftFormParts)
 public:
     // "<caption> <clock>" side by side.
     static QWidget *clockRow(QLabel *caption, CurrentTime *clock);
     // The footer band holding one red button across its width.
     static QWidget *footer(SmallButton *button);
-    // Logs the failure under "<action> DatabaseException" or "<action>
-    // error" and shows it in a snack bar: a database failure in general
-    // words, any other failure as its own text.
-    static void reportFailure(QWidget *form, const QString &action, const std::exception &error);
-    static QString databaseErrorText();
 
     // The user a shift is opened for: the current waiter, else the signed-in
     // account; empty without either.
@@ -37,8 +29,10 @@ public:
     // Lays the form out: its fields above, the footer with its one button
     // below; in a dialog never wider than `dialogWidth`.
     static void frame(QWidget *form, QWidget *fields, SmallButton *button, bool isDialog, int dialogWidth);
-    // Awaits the store operation of a form. A failure runs `onFailure` and is
-    // reported as above while the form exists. True when the shift was
+    // Awaits the store operation of a form. A failure is logged under
+    // "<action> DatabaseException" or "<action> error"; while the form exists
+    // it runs `onFailure` and shows in a snack bar (a database failure in
+    // general words, a store refusal such as "session_expired" as its code). True when the shift was
     // stored and the form still exists.
     static QCoro::Task<bool> store(
         QWidget *form, QString action, QCoro::Task<QString> storing, std::function<void()> onFailure);
