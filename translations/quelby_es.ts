@@ -299,10 +299,6 @@
 <context>
     <name>quelby::LoginScreen</name>
     <message>
-        <source>An error occured while recieving data</source>
-        <translation>Ha ocurrió un error al recibir la información</translation>
-    </message>
-    <message>
         <source>Start cash shift</source>
         <translation>Iniciar turno de caja</translation>
     </message>
@@ -317,10 +313,6 @@
 </context>
 <context>
     <name>quelby::StartScreen</name>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Ha ocurrió un error al recibir la información</translation>
-    </message>
     <message>
         <source>ok</source>
         <translation>ok</translation>

@@ -11,6 +11,7 @@
 #include "screens/app_root.h"
 #include "screens/cash_shift/cash_shift_add_form.h"
 #include "screens/login/login_form.h"
+#include "screens/login/step_failure.h"
 #include "screens/login/sync_process.h"
 #include "screens/login/user_form.h"
 #include "screens/login/version_check.h"
@@ -128,13 +129,11 @@ QCoro::Task<> LoginScreen::checkSession(bool offline)
             setStep(kLogin);
         }
         co_return;
-    } catch (const DatabaseException &e) {
-        loge(u"LoginScreen _checkSession DatabaseException"_s, e);
-        failure = tr("An error occured while recieving data");
+    } catch (const DatabaseException &) {
+        failure = reportStepFailure(u"LoginScreen _checkSession"_s, std::current_exception());
         databaseFailure = true;
-    } catch (const std::exception &e) {
-        loge(u"LoginScreen _checkSession error"_s, e);
-        failure = QString::fromStdString(e.what());
+    } catch (...) {
+        failure = reportStepFailure(u"LoginScreen _checkSession"_s, std::current_exception());
     }
     if (!self)
         co_return;
@@ -235,12 +234,8 @@ QCoro::Task<> LoginScreen::onPinConfirmed()
         if (self)
             finished();
         co_return;
-    } catch (const DatabaseException &e) {
-        loge(u"LoginScreen _onPinConfirmed DatabaseException"_s, e);
-        failure = tr("An error occured while recieving data");
-    } catch (const std::exception &e) {
-        loge(u"LoginScreen _onPinConfirmed error"_s, e);
-        failure = QString::fromStdString(e.what());
+    } catch (...) {
+        failure = reportStepFailure(u"LoginScreen _onPinConfirmed"_s, std::current_exception());
     }
     if (!self)
         co_return;

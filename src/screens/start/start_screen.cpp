@@ -1,10 +1,10 @@
 #include "screens/start/start_screen.h"
 
-#include "database/database_exception.h"
 #include "database/provider_tree.h"
 #include "database/session_provider.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "screens/login/step_failure.h"
 #include "widget/assets.h"
 #include "widget/big_button.h"
 #include "widget/dialogs.h"
@@ -88,12 +88,8 @@ QCoro::Task<> StartScreen::checkSession()
             emit checked();
             co_return;
         }
-    } catch (const DatabaseException &e) {
-        loge(u"StartScreen _checkSession DatabaseException"_s, e);
-        failure = tr("An error occured while recieving data");
-    } catch (const std::exception &e) {
-        loge(u"StartScreen _checkSession error"_s, e);
-        failure = QString::fromStdString(e.what());
+    } catch (...) {
+        failure = reportStepFailure(u"StartScreen _checkSession"_s, std::current_exception());
     }
     if (!self)
         co_return;
