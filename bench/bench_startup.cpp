@@ -6,7 +6,7 @@
 // database, over repeated runs. The goal is under 500 ms to the first screen
 // with the large database; the summary at the end gives both medians and
 // their ratio.
-#include "database/db.h"
+#include "db/db.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_area.h"
 #include "models/pos_invoice.h"

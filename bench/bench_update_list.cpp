@@ -4,7 +4,7 @@
 // "indexed" says whether the look-up indexes exist, so the run shows what they
 // are worth; "shape" is the answer: 0 new lines (inserted), 1 lines known by
 // their local id, 2 lines without a local id known by their id (updated).
-#include "database/db.h"
+#include "db/db.h"
 #include "models/helpers/record.h"
 #include "models/helpers/uuid_gen.h"
 #include "order_line_record.h"

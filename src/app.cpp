@@ -1,6 +1,6 @@
 #include "app.h"
 
-#include "database/session_provider.h"
+#include "providers/session_provider.h"
 #include "screens/app_root.h"
 #include "widget/theme.h"
 

@@ -1,8 +1,8 @@
 #include "app_language.h"
 
-#include "database/provider_tree.h"
-#include "database/restaurant_provider.h"
 #include "helpers/log_helper.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
 
 using namespace Qt::StringLiterals;
 

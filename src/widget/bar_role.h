@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/session_provider.h"
 #include "models/pos_enums.h"
+#include "providers/session_provider.h"
 
 #include <optional>
 

@@ -2,9 +2,9 @@
 
 #include "assets.h"
 #include "count_badge.h"
-#include "database/provider_tree.h"
-#include "database/sync_provider.h"
 #include "dialogs.h"
+#include "providers/provider_tree.h"
+#include "sync/sync_provider.h"
 #include "theme.h"
 
 #include <QResizeEvent>

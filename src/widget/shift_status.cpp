@@ -1,18 +1,18 @@
 #include "shift_status.h"
 
 #include "bar_role.h"
-#include "database/database_exception.h"
-#include "database/provider_tree.h"
-#include "database/restaurant_provider.h"
-#include "database/session_provider.h"
-#include "database/sync_provider.h"
+#include "db/database_exception.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "login_screen_arg.h"
 #include "navigator.h"
 #include "navigator_helper.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
 #include "route_names.h"
 #include "snack_bar.h"
+#include "sync/sync_provider.h"
 
 #include <QPointer>
 

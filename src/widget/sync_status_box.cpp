@@ -1,9 +1,6 @@
 #include "sync_status_box.h"
 
-#include "database/database_exception.h"
-#include "database/provider_tree.h"
-#include "database/session_provider.h"
-#include "database/sync_provider.h"
+#include "db/database_exception.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
@@ -11,8 +8,11 @@
 #include "navigator.h"
 #include "navigator_helper.h"
 #include "popup_frame.h"
+#include "providers/provider_tree.h"
+#include "providers/session_provider.h"
 #include "route_names.h"
 #include "snack_bar.h"
+#include "sync/sync_provider.h"
 #include "theme.h"
 #include "wide_watcher.h"
 

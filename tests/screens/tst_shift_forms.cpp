@@ -1,13 +1,13 @@
 // Opening the cash shift and a waiter shift: the balance input, the rows the
 // forms store, failures, a second press, and the forms in a dialog and on
 // their own pages.
-#include "database/provider_tree.h"
-#include "database/restaurant_provider.h"
-#include "database/session_provider.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "helpers/async.h"
 #include "navigator_fixture.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "screens/cash_shift/cash_shift_add_form.h"

@@ -1,6 +1,6 @@
 #include "restaurant_fixture.h"
 
-#include "database/db.h"
+#include "db/db.h"
 #include "run_task.h"
 
 #include <QCoreApplication>

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "database/db.h"
-#include "database/provider_tree.h"
-#include "database/restaurant_provider.h"
-#include "database/session_provider.h"
-#include "database/sync_provider.h"
+#include "db/db.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "models/pos_session.h"
 #include "models/pos_user.h"
 #include "network/network.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
 #include "run_task.h"
 #include "standin_hosts.h"
+#include "sync/sync_provider.h"
 #include "test_db_env.h"
 
 #include <QHostAddress>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "database/db.h"
-#include "database/store_context.h"
+#include "db/db.h"
 #include "fake_clock.h"
 #include "models/pos_session.h"
 #include "run_task.h"
+#include "stores/store_context.h"
 #include "test_db_env.h"
 
 #include <optional>

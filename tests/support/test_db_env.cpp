@@ -1,6 +1,6 @@
 #include "test_db_env.h"
 
-#include "database/db.h"
+#include "db/db.h"
 
 #include <QCryptographicHash>
 #include <QDir>

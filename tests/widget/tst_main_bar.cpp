@@ -3,16 +3,16 @@
 // user switch, the functions button, the language listener and the lock
 // indicator. The providers run on a private database; the synchronisation
 // engine is given no session, so nothing here synchronises.
-#include "database/db.h"
-#include "database/provider_tree.h"
-#include "database/restaurant_provider.h"
-#include "database/session_provider.h"
-#include "database/sync_provider.h"
+#include "db/db.h"
 #include "fake_platform.h"
 #include "navigator_fixture.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "standin_hosts.h"
+#include "sync/sync_provider.h"
 #include "test_db_env.h"
 #include "widget/bar_button.h"
 #include "widget/bar_menu.h"

@@ -1,11 +1,11 @@
 // The steps of the sign-in and the password restore page, each driven into
 // the state it shows against a stand-in server on 127.0.0.1.
-#include "database/db.h"
-#include "database/provider_tree.h"
-#include "database/session_provider.h"
+#include "db/db.h"
 #include "gallery.h"
 #include "network/network.h"
 #include "network/server_url.h"
+#include "providers/provider_tree.h"
+#include "providers/session_provider.h"
 #include "screens/login/login_form.h"
 #include "screens/login/version_check.h"
 #include "screens/restore/restore_screen.h"

@@ -3,14 +3,13 @@
 // owner and some staff. The terminal is offline (name look-ups find nothing
 // and the server address is a closed port on 127.0.0.1), so no sheet
 // reaches a server.
-#include "database/db.h"
-#include "database/provider_tree.h"
-#include "database/restaurant_provider.h"
-#include "database/session_provider.h"
-#include "database/sync_provider.h"
+#include "db/db.h"
 #include "gallery.h"
 #include "network/network.h"
 #include "network/server_url.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
 #include "screens/login/sync_process.h"
 #include "screens/login/user_form.h"
 #include "screens/pin/num_pad.h"
@@ -21,6 +20,7 @@
 #include "screens/pin/pin_set_form.h"
 #include "screens/start_frame.h"
 #include "services/app_context.h"
+#include "sync/sync_provider.h"
 #include "widget/dialogs.h"
 #include "widget/navigator.h"
 #include "widget/theme.h"

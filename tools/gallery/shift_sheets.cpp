@@ -1,6 +1,6 @@
-#include "database/provider_tree.h"
 #include "gallery.h"
 #include "helpers/clock.h"
+#include "providers/provider_tree.h"
 #include "screens/cash_shift/cash_shift_add_form.h"
 #include "screens/cash_shift/cash_shift_add_screen.h"
 #include "screens/user_shift/user_shift_add_form.h"

@@ -1,6 +1,6 @@
 #include "screens/cash_shift/shift_form_parts.h"
 
-#include "database/session_provider.h"
+#include "providers/session_provider.h"
 #include "screens/cash_shift/current_time.h"
 #include "screens/login/step_failure.h"
 #include "widget/dialogs.h"

@@ -1,8 +1,6 @@
 #include "screens/login/login_form.h"
 
-#include "database/database_exception.h"
-#include "database/provider_tree.h"
-#include "database/session_provider.h"
+#include "db/database_exception.h"
 #include "helpers/async.h"
 #include "helpers/email_check.h"
 #include "helpers/exceptions.h"
@@ -11,6 +9,8 @@
 #include "models/helpers/uuid_gen.h"
 #include "network/restaurant_api.h"
 #include "network/user_api.h"
+#include "providers/provider_tree.h"
+#include "providers/session_provider.h"
 #include "widget/big_button.h"
 #include "widget/dialogs.h"
 #include "widget/lang_dropdown.h"

@@ -1,9 +1,9 @@
 #include "screens/login/step_failure.h"
 
-#include "database/database_exception.h"
-#include "database/restaurant_provider.h"
+#include "db/database_exception.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
+#include "providers/restaurant_provider.h"
 #include "widget/snack_bar.h"
 
 #include <QCoreApplication>

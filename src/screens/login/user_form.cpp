@@ -1,10 +1,10 @@
 #include "screens/login/user_form.h"
 
-#include "database/provider_tree.h"
-#include "database/restaurant_provider.h"
-#include "database/session_provider.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
 #include "screens/login/step_failure.h"
 #include "screens/login/user_dropdown.h"
 #include "widget/big_button.h"

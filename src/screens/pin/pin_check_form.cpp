@@ -1,7 +1,7 @@
 #include "screens/pin/pin_check_form.h"
 
-#include "database/provider_tree.h"
-#include "database/session_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/session_provider.h"
 #include "screens/login/step_failure.h"
 #include "screens/pin/pin_form.h"
 

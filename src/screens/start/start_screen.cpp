@@ -1,9 +1,9 @@
 #include "screens/start/start_screen.h"
 
-#include "database/provider_tree.h"
-#include "database/session_provider.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "providers/provider_tree.h"
+#include "providers/session_provider.h"
 #include "screens/login/step_failure.h"
 #include "widget/assets.h"
 #include "widget/big_button.h"

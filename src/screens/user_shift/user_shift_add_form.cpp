@@ -1,13 +1,13 @@
 #include "screens/user_shift/user_shift_add_form.h"
 
-#include "database/provider_tree.h"
-#include "database/restaurant_provider.h"
-#include "database/shift_store.h"
 #include "helpers/async.h"
 #include "models/helpers/uuid_gen.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
 #include "screens/cash_shift/current_time.h"
 #include "screens/cash_shift/shift_form_parts.h"
 #include "services/app_context.h"
+#include "stores/shift_store.h"
 #include "widget/small_button.h"
 #include "widget/theme.h"
 

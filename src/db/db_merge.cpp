@@ -1,0 +1,260 @@
+#include "db/db_merge.h"
+
+#include "db/db_connection.h"
+#include "db/db_log.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+const QString kOrderLines = u"pos_order_item"_s;
+const QString kId = u"id"_s;
+const QString kPrinted = u"printed"_s;
+const QString kStatusKitchen = u"status_kitchen"_s;
+const QString kLocalParentId = u"local_parent_id"_s;
+// The kitchen status of a line the server reports as removed.
+constexpr qint64 kStatusKitchenRemoved = 6;
+
+bool isIntegral(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool equalsInteger(const QVariant &value, qint64 expected)
+{
+    return isIntegral(value) && value.toLongLong() == expected;
+}
+
+QString inList(const QString &column, qsizetype count)
+{
+    QString sql = column + u" IN ("_s;
+    for (qsizetype i = 0; i < count; ++i)
+        sql += i == 0 ? u"?"_s : u",?"_s;
+    return sql + u')';
+}
+
+// The keep rules, for an update of a row the terminal already has: which of
+// the server's columns leave the local value in place.
+struct KeepRules
+{
+    bool localParent = false; // local_parent_id, name, price, sent_to_print
+    bool printed = false;
+    bool sameId = false; // the id is already the stored one: no need to set it
+
+    bool keeps(const QString &column) const
+    {
+        if (sameId && column == kId)
+            return true;
+        if (localParent
+            && (column == kLocalParentId || column == u"name"_s || column == u"price"_s
+                || column == u"sent_to_print"_s))
+            return true;
+        return printed && column == kPrinted;
+    }
+};
+
+// One kind of write (insert, or update by one column). Its SQL is built again
+// only when a row brings other columns than the row before, so a list of
+// rows of one entity runs a single prepared statement.
+class RowWriter
+{
+public:
+    RowWriter(const QString &table, const QString &whereColumn)
+        : _table(table)
+        , _where(whereColumn)
+    { }
+
+    // Writes every column of the row but the kept ones. An update leaves out
+    // the column it is found by: it already holds that value.
+    void write(DbConnection &db, const Row &row, const KeepRules &keep, const QVariant &whereValue)
+    {
+        _columns.clear();
+        _values.clear();
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            if (keep.keeps(it.key()) || (!_where.isEmpty() && it.key() == _where))
+                continue;
+            _columns.append(it.key());
+            _values.append(it.value());
+        }
+        if (_columns.isEmpty()) {
+            if (_where.isEmpty())
+                throw DatabaseException(u"insert into "_s + _table + u": empty row"_s);
+            return; // nothing but the key: the row already holds it
+        }
+        if (_columns != _sqlColumns)
+            rebuild();
+        if (!_where.isEmpty())
+            _values.append(whereValue);
+        db.rawUpdate(_sql, _values);
+    }
+
+    // The row as written, for the debug line.
+    Row written() const
+    {
+        Row out;
+        for (qsizetype i = 0; i < _columns.size(); ++i)
+            out.insert(_columns.at(i), _values.at(i));
+        return out;
+    }
+
+private:
+    void rebuild()
+    {
+        _sql = _where.isEmpty() ? DbConnection::insertSql(_table, _columns)
+                                : DbConnection::updateSql(_table, _columns, _where);
+        _sqlColumns = _columns;
+    }
+
+    QString _table;
+    QString _where;
+    QStringList _columns;
+    QVariantList _values;
+    QStringList _sqlColumns;
+    QString _sql;
+};
+
+} // namespace
+
+QString DbMerge::typedKey(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return u"n"_s;
+    if (isIntegral(value))
+        return u'i' + QString::number(value.toLongLong());
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return u'd' + QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QString:
+        return u's' + value.toString();
+    default:
+        return u'o' + value.toString();
+    }
+}
+
+QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const QString &keyColumn,
+    const QVariant &emptyId, const QVariant &emptyKey, const QList<Row> &rows)
+{
+    DbConnection::checkIdentifier(table);
+    DbConnection::checkIdentifier(keyColumn);
+    if (rows.isEmpty())
+        return {};
+
+    const QString emptyKeyText = typedKey(emptyKey);
+    const QString emptyIdText = typedKey(emptyId);
+    const bool lines = table == kOrderLines;
+
+    // Which of the records' keys and ids the table knows, and which of those
+    // are printed lines. Only the columns the merge compares are read. The
+    // look-up goes in parts of a few hundred records: SQLite and its Qt driver
+    // slow down sharply with thousands of bound values in one statement.
+    QStringList columns {keyColumn};
+    if (keyColumn != kId)
+        columns.append(kId);
+    if (lines)
+        columns.append(kPrinted);
+    QSet<QString> known;
+    QSet<QString> printed;
+    // key -> id of the local rows with that key ("?" when they differ)
+    QHash<QString, QString> storedIds;
+    for (qsizetype start = 0; start < rows.size(); start += kLookupChunk) {
+        const qsizetype end = std::min(rows.size(), start + kLookupChunk);
+        QVariantList keys;
+        QVariantList ids;
+        for (qsizetype i = start; i < end; ++i) {
+            const Row &row = rows.at(i);
+            const QVariant key = row.value(keyColumn);
+            if (typedKey(key) != emptyKeyText)
+                keys.append(key);
+            ids.append(row.value(kId));
+        }
+        QStringList conditions;
+        if (!keys.isEmpty())
+            conditions.append(inList(keyColumn, keys.size()));
+        conditions.append(inList(kId, ids.size()));
+        DbQuery lookup;
+        lookup.columns = columns;
+        lookup.where = conditions.join(u" OR "_s);
+        lookup.whereArgs = keys + ids;
+        for (const Row &local : db.query(table, lookup)) {
+            const bool isPrinted = lines && equalsInteger(local.value(kPrinted), 1);
+            const QString key = typedKey(local.value(keyColumn));
+            const QString id = typedKey(local.value(kId));
+            if (key != emptyKeyText) {
+                known.insert(key);
+                const auto stored = storedIds.constFind(key);
+                if (stored == storedIds.constEnd())
+                    storedIds.insert(key, id);
+                else if (*stored != id)
+                    storedIds.insert(key, u"?"_s);
+                if (isPrinted)
+                    printed.insert(key);
+            }
+            if (id == emptyIdText)
+                continue;
+            known.insert(id);
+            if (isPrinted)
+                printed.insert(id);
+        }
+    }
+
+    RowWriter inserts(table, QString());
+    RowWriter updatesById(table, kId);
+    RowWriter updatesByKey(table, keyColumn);
+    const auto keepRules = [&](const Row &row, const QString &lookup) {
+        KeepRules keep;
+        keep.localParent = row.contains(kLocalParentId);
+        if (lines && printed.contains(lookup)) {
+            const auto status = row.constFind(kStatusKitchen);
+            keep.printed = status == row.constEnd() || !equalsInteger(*status, kStatusKitchenRemoved);
+        }
+        return keep;
+    };
+
+    QVariantList written;
+    written.reserve(rows.size());
+    for (const Row &row : rows) {
+        const QVariant keyValue = row.value(keyColumn);
+        const QVariant idValue = row.value(kId);
+        const QString key = typedKey(keyValue);
+        const QString id = typedKey(idValue);
+        if (!known.contains(key) && !known.contains(id)) {
+            inserts.write(db, row, KeepRules {}, {});
+            dbTrace([&] { return u"DB "_s + table + u" item insert: "_s + rowLogText(row); });
+        } else if (!known.contains(key)) {
+            updatesById.write(db, row, keepRules(row, id), idValue);
+            dbTrace([&] {
+                return u"DB "_s + table + u" item update by id: "_s + rowLogText(updatesById.written());
+            });
+        } else {
+            KeepRules keep = keepRules(row, key);
+            keep.sameId = keyColumn != kId && storedIds.value(key) == id;
+            updatesByKey.write(db, row, keep, keyValue);
+            dbTrace([&] {
+                return u"DB "_s + table + u" item update by "_s + keyColumn + u": "_s
+                    + rowLogText(updatesByKey.written());
+            });
+        }
+        written.append(idValue);
+    }
+    return written;
+}
+
+} // namespace quelby

@@ -1,0 +1,961 @@
+#include "providers/restaurant_provider.h"
+
+#include "network/table_api.h"
+
+#include "db/db.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "helpers/plain_file_path.h"
+#include "stores/menu_search.h"
+#include "stores/printer_routing.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+QHash<QString, PosMenu> RestaurantProvider::_menuMap;
+RestaurantProvider::LoadSlot RestaurantProvider::_posConfigLoad;
+std::optional<PosConfig> RestaurantProvider::_posConfig;
+double RestaurantProvider::_serviceCharge = 0;
+QString RestaurantProvider::_lang = u"en"_s;
+
+namespace {
+
+const QString kByRestaurant = u"restaurant_id = ?"_s;
+
+// A selection whose one "?" takes the restaurant id.
+DbQuery byRestaurant(const QString &where, const QString &restaurantId, const QString &order = {})
+{
+    DbQuery options;
+    options.where = where;
+    options.whereArgs = {restaurantId};
+    options.order = order;
+    return options;
+}
+
+template <class T> QList<T> readAll(const QList<Row> &rows)
+{
+    QList<T> out;
+    out.reserve(rows.size());
+    for (const Row &row : rows)
+        out.append(T::fromJsonDB(row));
+    return out;
+}
+
+template <class T> std::optional<T> readFirst(const QList<Row> &rows)
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    return T::fromJsonDB(rows.first());
+}
+
+// A coroutine hands a cached member back through std::as_const: QCoro's
+// return_value takes a non-const lvalue as a forwarding reference and moves
+// from it, which would empty the cache.
+
+// Lets a loader with a result be started like the others.
+template <class T> QCoro::Task<> withoutResult(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
+} // namespace
+
+RestaurantProvider::RestaurantProvider(QObject *parent)
+    : RestaurantProvider(Clock::system(), parent)
+{ }
+
+RestaurantProvider::RestaurantProvider(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , _tableSource(&TableApi::listTables)
+{
+    const auto session = [this] { return _session; };
+    _shifts = std::make_unique<ShiftStore>(StoreContext(session, clock));
+    _reservations
+        = std::make_unique<ReservationStore>(StoreContext(session, clock), [this] { return _restaurant; });
+    // Reservation writes are announced on the provider's own stream.
+    connect(_reservations.get(), &ReservationStore::reservationsUpdated, this,
+        &RestaurantProvider::reservationsUpdated);
+    _reports = std::make_unique<ReportStore>(StoreContext(session, clock), [this] {
+        ReportStore::Cache cache;
+        cache.restaurant = _restaurant;
+        cache.serviceCharge = serviceCharge();
+        cache.deliveryConfig = _deliveryConfig;
+        cache.paymentTypes = _paymentTypes;
+        cache.menuFilters = _menuFilters;
+        cache.topCategories = _menu.value(kMenuRoot.toString());
+        cache.menuMap = menuMap();
+        return cache;
+    });
+}
+
+RestaurantProvider::~RestaurantProvider() = default;
+
+// --- load bookkeeping --------------------------------------------------------
+
+std::optional<RestaurantProvider::LoadRun> RestaurantProvider::beginRestaurantLoad(LoadSlot &slot)
+{
+    if (!_session || _session->restaurantId.isEmpty())
+        return std::nullopt;
+    slot.state = PropertyState::loading;
+    return LoadRun {&slot, ++slot.started, _session->restaurantId};
+}
+
+RestaurantProvider::LoadRun RestaurantProvider::beginDeviceLoad(LoadSlot &slot)
+{
+    slot.state = PropertyState::loading;
+    return LoadRun {&slot, ++slot.started, std::nullopt};
+}
+
+bool RestaurantProvider::mayStore(const LoadRun &run) const
+{
+    if (run.ticket <= run.slot->stored)
+        return false; // a later run has stored already
+    if (run.restaurantId && (!_session || _session->restaurantId != *run.restaurantId))
+        return false; // started for a restaurant the session has left
+    return true;
+}
+
+void RestaurantProvider::finishLoad(const LoadRun &run)
+{
+    run.slot->stored = run.ticket;
+    if (run.ticket == run.slot->started)
+        run.slot->state = PropertyState::done;
+}
+
+bool RestaurantProvider::claim(const LoadRun &run)
+{
+    if (mayStore(run))
+        return true;
+    abandonLoad(run);
+    return false;
+}
+
+void RestaurantProvider::stored(const LoadRun &run)
+{
+    finishLoad(run);
+    notify();
+}
+
+void RestaurantProvider::abandonLoad(const LoadRun &run)
+{
+    // Only the latest run speaks for the state; an earlier one that fails or
+    // is dropped leaves it to the later one.
+    if (run.ticket == run.slot->started)
+        run.slot->state = PropertyState::none;
+}
+
+template <class Parse, class Assign>
+QCoro::Task<> RestaurantProvider::loadRows(
+    LoadSlot &slot, QString table, QString where, QString order, Parse parse, Assign assign)
+{
+    const std::optional<LoadRun> run = beginRestaurantLoad(slot);
+    if (!run)
+        co_return;
+    QPointer<RestaurantProvider> self(this);
+    try {
+        DbQuery options = byRestaurant(where, *run->restaurantId, order);
+        if (where.isEmpty())
+            options.whereArgs.clear();
+        QCoro::Task<QList<Row>> reading = DB::query(table, options);
+        const QList<Row> rows = co_await std::move(reading);
+        auto value = parse(rows);
+        if (!self || !claim(*run))
+            co_return;
+        assign(std::move(value));
+        stored(*run);
+    } catch (...) {
+        if (self)
+            abandonLoad(*run);
+        throw;
+    }
+}
+
+const RestaurantProvider::LoadSlot &RestaurantProvider::slotOf(Property property) const
+{
+    switch (property) {
+    case Property::posConfig:
+        return _posConfigLoad;
+    case Property::deliveryConfig:
+        return _deliveryConfigLoad;
+    case Property::receiptConfig:
+        return _receiptConfigLoad;
+    case Property::loyaltyConfig:
+        return _loyaltyConfigLoad;
+    case Property::orderTypes:
+        return _orderTypesLoad;
+    case Property::waiters:
+        return _waitersLoad;
+    case Property::menu:
+        return _menuLoad;
+    case Property::clientGroups:
+        return _clientGroupsLoad;
+    case Property::paymentTypes:
+        return _paymentTypesLoad;
+    case Property::promoNames:
+        return _promoNamesLoad;
+    case Property::printers:
+        return _printersLoad;
+    case Property::params:
+        return _paramsLoad;
+    case Property::stations:
+        return _stationsLoad;
+    }
+    Q_UNREACHABLE();
+}
+
+PropertyState RestaurantProvider::propertyState(Property property) const
+{
+    return slotOf(property).state;
+}
+
+void RestaurantProvider::notify()
+{
+    if (!_disposed)
+        emit changed();
+}
+
+void RestaurantProvider::dispose()
+{
+    _disposed = true;
+}
+
+QString RestaurantProvider::sessionForLog() const
+{
+    return _session ? logJson(_session->toJson()) : u"null"_s;
+}
+
+// --- inputs ---------------------------------------------------------------------
+
+void RestaurantProvider::setSession(std::optional<PosSession> session)
+{
+    if (!PosSession::isChanged(_session, session))
+        return;
+    const std::optional<QString> oldRestaurant
+        = _session ? std::optional<QString>(_session->restaurantId) : std::nullopt;
+    const std::optional<QString> newRestaurant
+        = session ? std::optional<QString>(session->restaurantId) : std::nullopt;
+    const bool restaurantChanges = oldRestaurant != newRestaurant;
+    _session = std::move(session);
+    if (!restaurantChanges && _restaurant)
+        return;
+
+    // The old values stay visible until each loader replaces them; waiters and
+    // printers belong to the device and keep their state.
+    for (LoadSlot *slot : {&_posConfigLoad, &_orderTypesLoad, &_paymentTypesLoad, &_menuLoad,
+             &_clientGroupsLoad, &_deliveryConfigLoad, &_receiptConfigLoad, &_loyaltyConfigLoad,
+             &_promoNamesLoad, &_stationsLoad, &_paramsLoad})
+        slot->state = PropertyState::none;
+    startLoaders(true);
+}
+
+void RestaurantProvider::setLastSync(std::optional<PosSync> sync)
+{
+    if (!sync || sync->syncType != PosSync::kSettings)
+        return;
+    if (_lastSync && _lastSync->syncDate == sync->syncDate)
+        return;
+    _lastSync = std::move(sync);
+    startLoaders(false);
+}
+
+bool RestaurantProvider::isChanged(
+    const std::optional<PosSession> &session, const std::optional<PosSync> &sync) const
+{
+    if (PosSession::isChanged(_session, session))
+        return true;
+    if (!sync || sync->syncType != PosSync::kSettings)
+        return false;
+    return !_lastSync || _lastSync->syncDate != sync->syncDate;
+}
+
+void RestaurantProvider::update(const std::optional<PosSession> &session, const std::optional<PosSync> &sync)
+{
+    if (!sync || !isChanged(session, sync))
+        return;
+    setSession(session);
+    setLastSync(sync);
+}
+
+void RestaurantProvider::startLoaders(bool withParams)
+{
+    start(&RestaurantProvider::getRestaurant, u"getRestaurant");
+    start(&RestaurantProvider::getTables, u"getTables");
+    start(&RestaurantProvider::getPosConfig, u"getPosConfig");
+    start(&RestaurantProvider::getDeliveryConfig, u"getDeliveryConfig");
+    start(&RestaurantProvider::getReceiptConfig, u"getReceiptConfig");
+    start(&RestaurantProvider::getLoyaltyConfig, u"getLoyaltyConfig");
+    start(&RestaurantProvider::getOrderTypes, u"getOrderTypes");
+    start(&RestaurantProvider::getWaiters, u"getWaiters");
+    start(&RestaurantProvider::getClientGroups, u"getClientGroups");
+    start(&RestaurantProvider::getPaymentTypes, u"getPaymentTypes");
+    start(&RestaurantProvider::getPromoNames, u"getPromoNames");
+    start(&RestaurantProvider::getMenu, u"getMenu");
+    start(&RestaurantProvider::getStations, u"getStations");
+    if (withParams)
+        start(&RestaurantProvider::loadParams, u"getParams");
+}
+
+// --- loaders ---------------------------------------------------------------------
+
+QCoro::Task<> RestaurantProvider::getRestaurant()
+{
+    const std::optional<LoadRun> run = beginRestaurantLoad(_restaurantLoad);
+    if (!run)
+        co_return;
+    QPointer<RestaurantProvider> self(this);
+    try {
+        const DbQuery options = byRestaurant(u"id = ?"_s, *run->restaurantId);
+        QCoro::Task<QList<Row>> reading = DB::query(u"pos_restaurant"_s, options);
+        const QList<Row> rows = co_await std::move(reading);
+        std::optional<PosRestaurant> restaurant = readFirst<PosRestaurant>(rows);
+        if (!self)
+            co_return;
+        // A missing row keeps the previous restaurant and its values.
+        if (!restaurant) {
+            abandonLoad(*run);
+            co_return;
+        }
+        if (!claim(*run))
+            co_return;
+        _restaurant = std::move(restaurant);
+        _serviceCharge = _restaurant->serviceCharge;
+        emit appLanguage(_restaurant->languageApp);
+        _lang = _restaurant->languageApp;
+        stored(*run);
+    } catch (...) {
+        if (self)
+            abandonLoad(*run);
+        throw;
+    }
+}
+
+QCoro::Task<> RestaurantProvider::getTables()
+{
+    logd(u"RestaurantProvider getTables: "_s + sessionForLog());
+    const std::optional<LoadRun> run = beginRestaurantLoad(_tablesLoad);
+    if (!run)
+        co_return;
+    QPointer<RestaurantProvider> self(this);
+    try {
+        const DbQuery tableOptions
+            = byRestaurant(kByRestaurant, *run->restaurantId, u"area_id ASC, num ASC"_s);
+        QCoro::Task<QList<Row>> readingTables = DB::query(u"pos_table"_s, tableOptions);
+        const QList<Row> tableRows = co_await std::move(readingTables);
+
+        const DbQuery areaOptions = byRestaurant(kByRestaurant, *run->restaurantId);
+        QCoro::Task<QList<Row>> readingAreas = DB::query(u"pos_area"_s, areaOptions);
+        const QList<Row> areaRows = co_await std::move(readingAreas);
+
+        const QList<PosTable> tables = readAll<PosTable>(tableRows);
+        QHash<QString, PosTable> tableMap;
+        for (const PosTable &table : tables)
+            tableMap.insert(table.id, table);
+        QHash<QString, PosArea> areaMap;
+        for (const PosArea &area : readAll<PosArea>(areaRows))
+            areaMap.insert(area.id, area);
+
+        if (!self || !claim(*run))
+            co_return;
+        _tables = tables;
+        _tableMap = std::move(tableMap);
+        _areaMap = std::move(areaMap);
+        stored(*run);
+    } catch (...) {
+        if (self)
+            abandonLoad(*run);
+        throw;
+    }
+}
+
+QCoro::Task<> RestaurantProvider::getPosConfig()
+{
+    logd(u"RestaurantProvider getPosConfig: "_s + sessionForLog());
+    return loadRows(_posConfigLoad, u"pos_config"_s, kByRestaurant, {}, &readFirst<PosConfig>,
+        [](std::optional<PosConfig> value) { _posConfig = std::move(value); });
+}
+
+QCoro::Task<> RestaurantProvider::getDeliveryConfig()
+{
+    logd(u"RestaurantProvider getDeliveryConfig"_s);
+    return loadRows(_deliveryConfigLoad, u"pos_delivery_config"_s, kByRestaurant, {},
+        &readFirst<PosDeliveryConfig>,
+        [this](std::optional<PosDeliveryConfig> value) { _deliveryConfig = std::move(value); });
+}
+
+QCoro::Task<> RestaurantProvider::getReceiptConfig()
+{
+    logd(u"RestaurantProvider getReceiptConfig"_s);
+    return loadRows(_receiptConfigLoad, u"pos_receipt_config"_s, kByRestaurant, {},
+        &readFirst<PosReceiptConfig>,
+        [this](std::optional<PosReceiptConfig> value) { _receiptConfig = std::move(value); });
+}
+
+QCoro::Task<> RestaurantProvider::getLoyaltyConfig()
+{
+    logd(u"RestaurantProvider getLoyaltyConfig"_s);
+    return loadRows(_loyaltyConfigLoad, u"pos_loyalty_config"_s, kByRestaurant, {},
+        &readFirst<PosLoyaltyConfig>,
+        [this](std::optional<PosLoyaltyConfig> value) { _loyaltyConfig = std::move(value); });
+}
+
+QCoro::Task<> RestaurantProvider::getOrderTypes()
+{
+    logd(u"RestaurantProvider getOrderTypes: "_s + sessionForLog());
+    return loadRows(_orderTypesLoad, u"pos_order_type"_s, kByRestaurant, {}, &readAll<PosOrderType>,
+        [this](QList<PosOrderType> value) { _orderTypes = std::move(value); });
+}
+
+QCoro::Task<> RestaurantProvider::getWaiters()
+{
+    logd(u"RestaurantProvider getWaiters"_s);
+    return loadRows(_waitersLoad, u"pos_user"_s, {}, {}, &readAll<PosUser>,
+        [this](QList<PosUser> value) { _waiters = std::move(value); });
+}
+
+QCoro::Task<> RestaurantProvider::getClientGroups()
+{
+    logd(u"RestaurantProvider getClientGroups"_s);
+    const auto parse = [](const QList<Row> &rows) {
+        QMap<qint64, PosClientGroup> groups;
+        for (const PosClientGroup &group : readAll<PosClientGroup>(rows))
+            groups.insert(group.id, group);
+        return groups;
+    };
+    return loadRows(_clientGroupsLoad, u"pos_client_group"_s, kByRestaurant, {}, parse,
+        [this](QMap<qint64, PosClientGroup> value) { _clientGroups = std::move(value); });
+}
+
+QCoro::Task<> RestaurantProvider::getPaymentTypes()
+{
+    logd(u"RestaurantProvider getPaymentTypes: "_s + sessionForLog());
+    const auto parse = [](const QList<Row> &rows) {
+        // In ascending id: of two shown types with one method, the later stays.
+        QMap<PosPaymentMethod, PosPaymentType> types;
+        for (const PosPaymentType &type : readAll<PosPaymentType>(rows)) {
+            const std::optional<PosPaymentMethod> method
+                = OptionalEnumConverter<PosPaymentMethod>::fromJson(type.paymentMethod);
+            if (!method) {
+                logd(u"RestaurantProvider getPaymentTypes: skipped type %1 with unknown payment method %2"_s
+                         .arg(type.id)
+                         .arg(type.paymentMethod));
+                continue;
+            }
+            types.insert(*method, type);
+        }
+        return types;
+    };
+    return loadRows(_paymentTypesLoad, u"pos_payment_type"_s, u"restaurant_id = ? AND display_pos = 1"_s,
+        u"id ASC"_s, parse,
+        [this](QMap<PosPaymentMethod, PosPaymentType> value) { _paymentTypes = std::move(value); });
+}
+
+QCoro::Task<> RestaurantProvider::getPromoNames()
+{
+    logd(u"RestaurantProvider getPromoNames: "_s + sessionForLog());
+    const auto parse = [](const QList<Row> &rows) {
+        QMap<qint64, QString> names;
+        for (const Row &row : rows)
+            names.insert(row.value(u"id"_s).toLongLong(), row.value(u"name"_s).toString());
+        return names;
+    };
+    return loadRows(_promoNamesLoad, u"pos_promotion"_s, kByRestaurant, {}, parse,
+        [this](QMap<qint64, QString> value) { _promoNames = std::move(value); });
+}
+
+QCoro::Task<> RestaurantProvider::getStations()
+{
+    logd(u"RestaurantProvider getStations"_s);
+    return loadRows(_stationsLoad, u"pos_station"_s, kByRestaurant, {}, &readAll<PosStation>,
+        [this](QList<PosStation> value) { _stations = std::move(value); });
+}
+
+QCoro::Task<> RestaurantProvider::getMenu()
+{
+    logd(u"RestaurantProvider getMenu"_s);
+    const std::optional<LoadRun> run = beginRestaurantLoad(_menuLoad);
+    if (!run)
+        co_return;
+    QPointer<RestaurantProvider> self(this);
+    try {
+        const DbQuery menuOptions = byRestaurant(kByRestaurant, *run->restaurantId, u"num ASC"_s);
+        QCoro::Task<QList<Row>> readingMenu = DB::query(u"pos_menu"_s, menuOptions);
+        const QList<Row> menuRows = co_await std::move(readingMenu);
+
+        // The new menu is built aside and replaces the old one only when
+        // complete, so a reader never sees half of it.
+        QHash<QString, QList<PosMenu>> menu;
+        QHash<QString, PosMenu> menuMap;
+        QHash<QString, qint64> categoryStations;
+        QList<qint64> categoryIds;
+        QSet<qint64> seenCategories;
+        for (const Row &row : menuRows) {
+            const PosMenu entry = PosMenu::fromJsonDB(row);
+            menu[entry.parentId].append(entry);
+            if (entry.parentId == kMenuRoot)
+                categoryStations.insert(entry.id, entry.stationId);
+            else
+                menuMap.insert(entry.id, entry);
+            if (entry.dictionaryCategoryId > 0 && !seenCategories.contains(entry.dictionaryCategoryId)) {
+                seenCategories.insert(entry.dictionaryCategoryId);
+                categoryIds.append(entry.dictionaryCategoryId);
+            }
+        }
+
+        const DbQuery filterOptions = byRestaurant(kByRestaurant, *run->restaurantId, u"num ASC"_s);
+        QCoro::Task<QList<Row>> readingFilters = DB::query(u"pos_menu_filter"_s, filterOptions);
+        const QList<Row> filterRows = co_await std::move(readingFilters);
+        const QList<PosMenuFilter> filters = readAll<PosMenuFilter>(filterRows);
+
+        // Dictionary categories are selected by id alone, whatever company.
+        QMap<qint64, PosDictionaryCategory> dictionary;
+        if (!categoryIds.isEmpty()) {
+            DbQuery categoryOptions;
+            QStringList marks;
+            for (const qint64 id : std::as_const(categoryIds)) {
+                marks.append(u"?"_s);
+                categoryOptions.whereArgs.append(id);
+            }
+            categoryOptions.where = u"id IN ("_s + marks.join(u',') + u')';
+            categoryOptions.order = u"id ASC"_s;
+            QCoro::Task<QList<Row>> readingCategories
+                = DB::query(u"pos_dictionary_category"_s, categoryOptions);
+            const QList<Row> categoryRows = co_await std::move(readingCategories);
+            for (const PosDictionaryCategory &category : readAll<PosDictionaryCategory>(categoryRows))
+                dictionary.insert(category.id, category);
+        }
+
+        if (!self || !claim(*run))
+            co_return;
+        _menu = std::move(menu);
+        _menuMap = std::move(menuMap);
+        _categoryStations = std::move(categoryStations);
+        _menuFilters = filters;
+        if (filters.isEmpty())
+            _filterId = 0;
+        else if (_filterId == 0)
+            _filterId = filters.first().id;
+        _dictionaryCategories = std::move(dictionary);
+        stored(*run);
+    } catch (...) {
+        if (self)
+            abandonLoad(*run);
+        throw;
+    }
+}
+
+QCoro::Task<QMap<QString, PosParams>> RestaurantProvider::getParams(bool forced)
+{
+    logd(u"RestaurantProvider getParams"_s);
+    if (!_params.isEmpty() && !forced)
+        co_return std::as_const(_params);
+    const std::optional<LoadRun> run = beginRestaurantLoad(_paramsLoad);
+    if (!run)
+        co_return std::as_const(_params);
+    QPointer<RestaurantProvider> self(this);
+    try {
+        const DbQuery options
+            = byRestaurant(u"restaurant_id = ? OR restaurant_id = ''"_s, *run->restaurantId);
+        QCoro::Task<QList<Row>> reading = DB::query(u"pos_params"_s, options);
+        const QList<Row> rows = co_await std::move(reading);
+        QMap<QString, PosParams> params;
+        for (const Row &row : rows)
+            params.insert(row.value(u"name"_s).toString(), PosParams::fromJsonDB(row));
+        if (!self)
+            co_return params;
+        if (claim(*run)) {
+            _params = std::move(params);
+            stored(*run);
+        }
+        co_return std::as_const(_params);
+    } catch (...) {
+        if (self)
+            abandonLoad(*run);
+        throw;
+    }
+}
+
+QCoro::Task<QList<PrinterSettings>> RestaurantProvider::getPrinterConfig(bool forced)
+{
+    logd(u"RestaurantProvider getPrinterConfig"_s);
+    if (_printersLoad.state != PropertyState::none && !forced)
+        co_return std::as_const(_printers);
+    const LoadRun run = beginDeviceLoad(_printersLoad);
+    QPointer<RestaurantProvider> self(this);
+    try {
+        DbQuery options;
+        options.order = u"id"_s;
+        QCoro::Task<QList<Row>> reading = DB::query(u"pos_printer_config"_s, options);
+        const QList<Row> rows = co_await std::move(reading);
+        QList<PrinterSettings> printers = readAll<PrinterSettings>(rows);
+        if (!self)
+            co_return printers;
+        if (claim(run)) {
+            _printers = std::move(printers);
+            stored(run);
+        }
+        co_return std::as_const(_printers);
+    } catch (...) {
+        if (self)
+            abandonLoad(run);
+        throw;
+    }
+}
+
+QCoro::Task<> RestaurantProvider::getAppDirectory()
+{
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!support.isEmpty() && QDir().mkpath(support)) {
+        _appDir = support;
+    } else {
+        const QString error
+            = support.isEmpty() ? u"no application support directory"_s : u"cannot create "_s + support;
+        logd(u"RestaurantProvider getAppDirectory getApplicationSupportDirectory error: "_s + error);
+        const QString documents = DB::documentsPath();
+        _appDir = documents.isEmpty() ? DB::defaultDocumentsDirectory() : documents;
+    }
+    notify();
+    co_return;
+}
+
+// --- lazy getters ------------------------------------------------------------------
+
+void RestaurantProvider::start(Loader loader, QStringView name)
+{
+    fireAndForget((this->*loader)(), u"RestaurantProvider "_s + name.toString());
+}
+
+template <class V>
+const V &RestaurantProvider::lazily(
+    const V &value, bool empty, const LoadSlot &slot, Loader loader, QStringView name)
+{
+    if (empty && slot.state == PropertyState::none)
+        start(loader, name);
+    return value;
+}
+
+QCoro::Task<> RestaurantProvider::loadParams()
+{
+    return withoutResult(getParams());
+}
+
+QCoro::Task<> RestaurantProvider::loadPrinters()
+{
+    return withoutResult(getPrinterConfig());
+}
+
+const std::optional<PosConfig> &RestaurantProvider::posConfig()
+{
+    return lazily(
+        _posConfig, !_posConfig, _posConfigLoad, &RestaurantProvider::getPosConfig, u"getPosConfig");
+}
+
+const std::optional<PosDeliveryConfig> &RestaurantProvider::deliveryConfig()
+{
+    return lazily(_deliveryConfig, !_deliveryConfig, _deliveryConfigLoad,
+        &RestaurantProvider::getDeliveryConfig, u"getDeliveryConfig");
+}
+
+const std::optional<PosReceiptConfig> &RestaurantProvider::receiptConfig()
+{
+    return lazily(_receiptConfig, !_receiptConfig, _receiptConfigLoad, &RestaurantProvider::getReceiptConfig,
+        u"getReceiptConfig");
+}
+
+const std::optional<PosLoyaltyConfig> &RestaurantProvider::loyaltyConfig()
+{
+    return lazily(_loyaltyConfig, !_loyaltyConfig, _loyaltyConfigLoad, &RestaurantProvider::getLoyaltyConfig,
+        u"getLoyaltyConfig");
+}
+
+const QHash<QString, QList<PosMenu>> &RestaurantProvider::menu()
+{
+    return lazily(_menu, _menu.isEmpty(), _menuLoad, &RestaurantProvider::getMenu, u"getMenu");
+}
+
+const QMap<qint64, PosClientGroup> &RestaurantProvider::clientGroups()
+{
+    return lazily(_clientGroups, _clientGroups.isEmpty(), _clientGroupsLoad,
+        &RestaurantProvider::getClientGroups, u"getClientGroups");
+}
+
+const QMap<PosPaymentMethod, PosPaymentType> &RestaurantProvider::paymentTypes()
+{
+    return lazily(_paymentTypes, _paymentTypes.isEmpty(), _paymentTypesLoad,
+        &RestaurantProvider::getPaymentTypes, u"getPaymentTypes");
+}
+
+const QMap<qint64, QString> &RestaurantProvider::promoNames()
+{
+    return lazily(_promoNames, _promoNames.isEmpty(), _promoNamesLoad, &RestaurantProvider::getPromoNames,
+        u"getPromoNames");
+}
+
+const QMap<QString, PosParams> &RestaurantProvider::params()
+{
+    return lazily(_params, _params.isEmpty(), _paramsLoad, &RestaurantProvider::loadParams, u"getParams");
+}
+
+const QList<PosUser> &RestaurantProvider::waiters()
+{
+    return lazily(_waiters, _waiters.isEmpty(), _waitersLoad, &RestaurantProvider::getWaiters, u"getWaiters");
+}
+
+const QList<PosOrderType> &RestaurantProvider::orderTypes()
+{
+    return lazily(_orderTypes, _orderTypes.isEmpty(), _orderTypesLoad, &RestaurantProvider::getOrderTypes,
+        u"getOrderTypes");
+}
+
+const QList<PosStation> &RestaurantProvider::stations()
+{
+    return lazily(
+        _stations, _stations.isEmpty(), _stationsLoad, &RestaurantProvider::getStations, u"getStations");
+}
+
+const QList<PrinterSettings> &RestaurantProvider::printers()
+{
+    return lazily(_printers, _printers.isEmpty(), _printersLoad, &RestaurantProvider::loadPrinters,
+        u"getPrinterConfig");
+}
+
+const std::optional<QString> &RestaurantProvider::appDir()
+{
+    if (!_appDir)
+        start(&RestaurantProvider::getAppDirectory, u"getAppDirectory");
+    return _appDir;
+}
+
+std::optional<QString> RestaurantProvider::appFile(const QString &name)
+{
+    const std::optional<QString> &directory = appDir();
+    if (!directory)
+        return std::nullopt;
+    return plainFilePath(*directory, name);
+}
+
+void RestaurantProvider::setFilterId(qint64 id)
+{
+    _filterId = id;
+    notify();
+}
+
+// --- class-wide --------------------------------------------------------------------
+
+const std::optional<PosConfig> &RestaurantProvider::cachedPosConfig()
+{
+    return _posConfig;
+}
+
+double RestaurantProvider::serviceCharge()
+{
+    return _serviceCharge;
+}
+
+QString RestaurantProvider::lang()
+{
+    return _lang;
+}
+
+const QHash<QString, PosMenu> &RestaurantProvider::menuMap()
+{
+    return _menuMap;
+}
+
+QCoro::Task<> RestaurantProvider::save(PosRestaurant restaurant)
+{
+    const Row row = restaurant.toJsonDB();
+    logd(u"RestaurantProvider save restaurant: "_s + logJson(row));
+    QCoro::Task<qint64> writing = DB::insert(u"pos_restaurant"_s, row);
+    co_await std::move(writing);
+}
+
+QCoro::Task<> RestaurantProvider::updatePosConfig(QString restaurantId, qint64 delay)
+{
+    // The cache holds the current restaurant's configuration; an answer for
+    // another restaurant must not touch it.
+    const auto cachedHere
+        = [&restaurantId] { return _posConfig && _posConfig->restaurantId == restaurantId; };
+    if (cachedHere() && _posConfig->printerDisconnectDelay == delay)
+        co_return;
+    QCoro::Task<int> updating = DB::rawUpdate(
+        u"UPDATE pos_config SET printer_disconnect_delay = ? WHERE restaurant_id = ? AND printer_disconnect_delay <> ?"_s,
+        {delay, restaurantId, delay});
+    const int changedRows = co_await std::move(updating);
+    if (changedRows > 0 && cachedHere())
+        _posConfig->printerDisconnectDelay = delay;
+}
+
+// --- menu, tables and search -------------------------------------------------------
+
+std::optional<qint64> RestaurantProvider::getFirstCategoryId(const QString &parentId) const
+{
+    if (!_posConfig || !_posConfig->useOptionCategories)
+        return std::nullopt;
+    QList<qint64> categories;
+    for (const PosMenu &entry : _menu.value(parentId)) {
+        if (!entry.isOption && !categories.contains(entry.dictionaryCategoryId))
+            categories.append(entry.dictionaryCategoryId);
+    }
+    if (categories.isEmpty() || categories.contains(0))
+        return std::nullopt;
+    return categories.first();
+}
+
+QCoro::Task<QList<PosMenu>> RestaurantProvider::searchMenu(QString query, QString restaurantId, bool delivery)
+{
+    logd(u"RestaurantProvider searchMenu: "_s + query);
+    const std::optional<MenuSearch::Statement> statement = MenuSearch::byWords(query, restaurantId, delivery);
+    if (!statement)
+        co_return QList<PosMenu> {};
+    QCoro::Task<QList<Row>> reading = DB::rawQuery(statement->args, statement->sql);
+    const QList<Row> rows = co_await std::move(reading);
+    co_return readAll<PosMenu>(rows);
+}
+
+QCoro::Task<std::optional<PosMenu>> RestaurantProvider::searchMenuByPlu(
+    QString plu, QString restaurantId, bool delivery)
+{
+    logd(u"RestaurantProvider searchMenuByPlu: "_s + plu);
+    const std::optional<MenuSearch::Statement> statement = MenuSearch::byPlu(plu, restaurantId, delivery);
+    if (!statement)
+        co_return std::nullopt;
+    QCoro::Task<QList<Row>> reading = DB::rawQuery(statement->args, statement->sql);
+    const QList<Row> rows = co_await std::move(reading);
+    co_return readFirst<PosMenu>(rows);
+}
+
+QCoro::Task<QList<PosTable>> RestaurantProvider::getTableList(QString restaurantId, QString areaId)
+{
+    DbQuery options = byRestaurant(kByRestaurant, restaurantId);
+    if (!areaId.isEmpty()) {
+        options.where += u" AND area_id = ?"_s;
+        options.whereArgs.append(areaId);
+    }
+    logd(u"RestaurantProvider getTableList: "_s + options.where + u", "_s + areaId);
+    QCoro::Task<QList<Row>> reading = DB::query(u"pos_table"_s, options);
+    const QList<Row> rows = co_await std::move(reading);
+    co_return readAll<PosTable>(rows);
+}
+
+QCoro::Task<QList<PosArea>> RestaurantProvider::getAreaList(QString restaurantId)
+{
+    logd(u"RestaurantProvider getAreaList"_s);
+    const DbQuery options = byRestaurant(kByRestaurant, restaurantId);
+    QCoro::Task<QList<Row>> reading = DB::query(u"pos_area"_s, options);
+    const QList<Row> rows = co_await std::move(reading);
+    co_return readAll<PosArea>(rows);
+}
+
+void RestaurantProvider::setTableSource(TableSource source)
+{
+    _tableSource = std::move(source);
+}
+
+QCoro::Task<QMap<QString, TableInfo>> RestaurantProvider::loadTablesApi()
+{
+    if (!_restaurant)
+        co_return QMap<QString, TableInfo> {};
+    if (!_tableSource)
+        throw std::logic_error("RestaurantProvider loadTablesApi: no table source");
+    const QString restaurantId = _restaurant->id;
+    const TableSource source = _tableSource;
+    QPointer<RestaurantProvider> self(this);
+    QCoro::Task<QList<TableInfo>> listing = source(restaurantId);
+    const QList<TableInfo> list = co_await std::move(listing);
+    QMap<QString, TableInfo> tables;
+    for (const TableInfo &table : list)
+        tables.insert(table.id, table);
+    // A list asked for a restaurant the cache has since left is not kept.
+    if (self && self->_restaurant && self->_restaurant->id == restaurantId)
+        _tablesApi = tables;
+    co_return tables;
+}
+
+// --- device parameters and printer configurations ------------------------------------
+
+QCoro::Task<std::optional<PosParams>> RestaurantProvider::saveParam(PosParams param)
+{
+    logd(u"RestaurantProvider saveParam: "_s + logJson(param.toJson()));
+    const Row row = param.toJsonDB();
+    QPointer<RestaurantProvider> self(this);
+    QCoro::Task<DbHandle> opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
+    QCoro::Task<> writing
+        = db.transaction([row](DbConnection &connection) { connection.insert(u"pos_params"_s, row); });
+    co_await std::move(writing);
+    if (!self)
+        co_return std::nullopt;
+    QCoro::Task<QMap<QString, PosParams>> reloading = getParams(true);
+    co_await std::move(reloading);
+    if (!self)
+        co_return std::nullopt;
+    const auto found = _params.constFind(param.name);
+    if (found == _params.constEnd())
+        co_return std::nullopt;
+    co_return *found;
+}
+
+QCoro::Task<std::optional<PrinterSettings>> RestaurantProvider::savePrinterConfig(PrinterSettings config)
+{
+    logd(u"RestaurantProvider savePrinterConfig: "_s + logJson(config.toJson()));
+    const Row row = config.toJsonDB();
+    QPointer<RestaurantProvider> self(this);
+    QCoro::Task<DbHandle> opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
+    QCoro::Task<> writing = db.transaction(
+        [row](DbConnection &connection) { connection.insert(u"pos_printer_config"_s, row); });
+    co_await std::move(writing);
+    if (!self)
+        co_return std::nullopt;
+    QCoro::Task<QList<PrinterSettings>> reloading = getPrinterConfig(true);
+    co_await std::move(reloading);
+    if (!self)
+        co_return std::nullopt;
+    if (!config.id) {
+        // A new printer got the highest id.
+        if (_printers.isEmpty())
+            co_return std::nullopt;
+        co_return std::as_const(_printers).last();
+    }
+    for (const PrinterSettings &printer : std::as_const(_printers)) {
+        if (printer.id == config.id)
+            co_return printer;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> RestaurantProvider::deletePrinterConfig(PrinterSettings config)
+{
+    const QVariant id = config.id ? QVariant(*config.id) : QVariant();
+    QPointer<RestaurantProvider> self(this);
+    QCoro::Task<DbHandle> opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
+    QCoro::Task<> deleting = db.transaction(
+        [id](DbConnection &connection) { connection.remove(u"pos_printer_config"_s, u"id"_s, id); });
+    co_await std::move(deleting);
+    if (!self)
+        co_return;
+    QCoro::Task<QList<PrinterSettings>> reloading = getPrinterConfig(true);
+    co_await std::move(reloading);
+}
+
+QMap<qint64, QList<qint64>> RestaurantProvider::getPrinterStations(const QList<qint64> &stationIds) const
+{
+    return PrinterRouting::stationsByPrinter(_printers, stationIds);
+}
+
+std::optional<PrinterSettings> RestaurantProvider::getPrinterToOpenCashBox(
+    std::optional<qint64> printerNumber) const
+{
+    return PrinterRouting::cashDrawerPrinter(_printers, printerNumber);
+}
+
+} // namespace quelby

@@ -1,0 +1,138 @@
+#include "stores/customer_store.h"
+
+#include "db/db.h"
+#include "helpers/log_helper.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+const QString kClient = u"pos_client"_s;
+
+QString digitsOf(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    }
+    return digits;
+}
+
+QList<PosClient> clientsOf(const QList<Row> &rows)
+{
+    QList<PosClient> clients;
+    clients.reserve(rows.size());
+    for (const Row &row : rows)
+        clients.append(PosClient::fromJsonDB(row));
+    return clients;
+}
+
+} // namespace
+
+QCoro::Task<QList<PosClient>> CustomerStore::getClientList(
+    QString restaurantId, QString query, QString orderId)
+{
+    logd(u"RestaurantProvider getClientList"_s);
+    QVariantList args {restaurantId};
+    QString where;
+    if (orderId.isEmpty()) {
+        where = u"restaurant_id = ?"_s;
+    } else {
+        where = u"restaurant_id = ? AND (order_id = '' OR order_id = ?)"_s;
+        args.append(orderId);
+    }
+    if (!query.isEmpty()) {
+        QStringList conditions;
+        const QStringList pieces = query.toUpper().split(u' ');
+        for (const QString &raw : pieces) {
+            const QString piece = raw.trimmed();
+            if (piece.isEmpty())
+                continue;
+            const QString digits = digitsOf(piece);
+            QString condition = u"(UPPER(first_name) LIKE ? OR UPPER(last_name) LIKE ?"_s;
+            args << piece + u'%' << piece + u'%';
+            if (!digits.isEmpty()) {
+                condition += u" OR REPLACE(number, '-', '') LIKE ?"_s;
+                args << u'%' + digits + u'%';
+            }
+            condition += u" OR REPLACE(phone, ' ', '') LIKE ?)"_s;
+            args << u'%' + piece + u'%';
+            conditions.append(condition);
+        }
+        if (!conditions.isEmpty())
+            where += u" AND "_s + conditions.join(u" AND "_s);
+    }
+    auto reading = DB::query(kClient, {.where = where, .whereArgs = args});
+    const QList<Row> rows = co_await reading;
+    co_return clientsOf(rows);
+}
+
+QCoro::Task<std::optional<PosClient>> CustomerStore::getClient(QString id)
+{
+    logd(u"RestaurantProvider getClient"_s);
+    auto reading = DB::query(kClient, {.where = u"id = ?"_s, .whereArgs = {id}, .limit = 1});
+    const QList<Row> rows = co_await reading;
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    PosClient client = PosClient::fromJsonDB(rows.first());
+    auto addressReading = DB::query(u"pos_client_address"_s,
+        {.where = u"client_id = ?"_s,
+            .whereArgs = {id},
+            .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s});
+    const QList<Row> addresses = co_await addressReading;
+    for (const Row &row : addresses)
+        client.addresses.append(PosClientAddress::fromJsonDB(row));
+    co_return client;
+}
+
+QCoro::Task<std::optional<PosClient>> CustomerStore::getClientByNumber(QString number, QString restaurantId)
+{
+    logd(u"RestaurantProvider getClientByNumber"_s);
+    // A code without digits names no card; it must not find the customers
+    // who have no card number.
+    const QString digits = digitsOf(number);
+    if (digits.isEmpty())
+        co_return std::nullopt;
+    auto reading = DB::query(kClient,
+        {.where = u"REPLACE(number, '-', '') = ? AND restaurant_id = ?"_s,
+            .whereArgs = {digits, restaurantId},
+            .limit = 1});
+    const QList<Row> rows = co_await reading;
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return PosClient::fromJsonDB(rows.first());
+}
+
+QCoro::Task<std::optional<QVariantMap>> CustomerStore::getClientAccountHistory(QString clientId)
+{
+    logd(u"RestaurantProvider getClientAccountHistory"_s);
+    if (clientId.isEmpty())
+        co_return std::nullopt;
+    auto reading = DB::rawQuery({clientId, enumCode(InvoiceStatus::paid)},
+        u"SELECT SUM(i.amount) AS total FROM pos_invoice i JOIN pos_order o ON i.order_id = o.id "
+        u"WHERE o.client_id = ? AND i.status = ?"_s);
+    const QList<Row> rows = co_await reading;
+    const QVariant sum = rows.isEmpty() ? QVariant() : rows.first().value(u"total"_s);
+    co_return QVariantMap {{u"total"_s, sum.isNull() ? 0.0 : sum.toDouble()}};
+}
+
+QCoro::Task<QList<PosDeliveryStreetArea>> CustomerStore::getDeliveryStreets(
+    QString restaurantId, QString text)
+{
+    logd(u"RestaurantProvider getDeliveryStreets"_s);
+    QList<PosDeliveryStreetArea> streets;
+    if (text.isEmpty())
+        co_return streets;
+    auto reading = DB::query(u"pos_delivery_street_area"_s,
+        {.where = u"restaurant_id = ? AND (street LIKE ? OR UPPER(street) LIKE ?)"_s,
+            .whereArgs = {restaurantId, text + u'%', text.toUpper() + u'%'}});
+    const QList<Row> rows = co_await reading;
+    for (const Row &row : rows)
+        streets.append(PosDeliveryStreetArea::fromJsonDB(row));
+    co_return streets;
+}
+
+} // namespace quelby

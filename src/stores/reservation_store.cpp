@@ -1,0 +1,269 @@
+#include "stores/reservation_store.h"
+
+#include "helpers/exceptions.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/uuid_gen.h"
+#include "models/pos_duration.h"
+
+#include <QSet>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+const QString kReservation = u"pos_reservation"_s;
+
+QVariant keyValue(const PosReservation &reservation)
+{
+    return reservation.id >= 1 ? QVariant(reservation.id) : QVariant(reservation.localId);
+}
+
+QVariant statusCode(ReservationStatus status)
+{
+    return QVariant(enumCode(status));
+}
+
+// A new row of the reservation for another table, made through its JSON
+// form so that only stored fields travel.
+PosReservation copyFor(const PosReservation &reservation, const QString &tableId)
+{
+    PosReservation copy = PosReservation::fromJson(reservation.toJson());
+    copy.localId = newTimeUuid();
+    copy.id = 0;
+    copy.tableId = tableId;
+    copy.syncDate = 0;
+    return copy;
+}
+
+// Every other table joins the group as a confirmed copy of the draft.
+void completeDraft(DbConnection &db, PosReservation reservation, const QStringList &tableIds)
+{
+    reservation.groupId = tableIds.size() >= 2 ? newTimeUuid() : QString();
+    db.rawUpdate(u"UPDATE pos_reservation SET table_id = ?, group_id = ?, status = ?, sync_date = 0 WHERE "_s
+            + reservation.rowIdColumn() + u" = ?"_s,
+        {tableIds.first(), reservation.groupId, statusCode(ReservationStatus::success),
+            keyValue(reservation)});
+    for (qsizetype i = 1; i < tableIds.size(); ++i) {
+        PosReservation copy = copyFor(reservation, tableIds[i]);
+        copy.status = ReservationStatus::success;
+        db.insert(kReservation, copy.toJsonDB());
+    }
+}
+
+// A single table: the reservation leaves its group, whose other rows go.
+void completeSingle(DbConnection &db, const PosReservation &reservation, const QString &tableId)
+{
+    db.rawUpdate(u"UPDATE pos_reservation SET table_id = ?, group_id = '', sync_date = 0 WHERE "_s
+            + reservation.rowIdColumn() + u" = ?"_s,
+        {tableId, keyValue(reservation)});
+    if (!reservation.groupId.isEmpty()) {
+        db.rawUpdate(u"UPDATE pos_reservation SET is_deleted = 1, group_id = '', sync_date = 0 "
+                     u"WHERE group_id = ? AND is_deleted = 0"_s,
+            {reservation.groupId});
+    }
+}
+
+// Several tables: rows on tables no longer chosen go, the group gains a copy
+// for every newly chosen table.
+void completeGroup(DbConnection &db, const PosReservation &reservation, const QStringList &tableIds)
+{
+    QList<PosReservation> members {reservation};
+    if (!reservation.groupId.isEmpty()) {
+        const QList<Row> rows = db.query(kReservation,
+            {.where = u"group_id = ? AND is_deleted = 0"_s, .whereArgs = {reservation.groupId}});
+        if (!rows.isEmpty()) {
+            members.clear();
+            for (const Row &row : rows)
+                members.append(readRow<PosReservation>(row));
+        }
+    }
+    QSet<QString> kept;
+    for (const PosReservation &member : members) {
+        if (tableIds.contains(member.tableId)) {
+            kept.insert(member.tableId);
+            continue;
+        }
+        db.rawUpdate(u"UPDATE pos_reservation SET is_deleted = 1, group_id = '', sync_date = 0 WHERE "_s
+                + member.rowIdColumn() + u" = ?"_s,
+            {keyValue(member)});
+    }
+    const QString groupId = reservation.groupId.isEmpty() ? newTimeUuid() : reservation.groupId;
+    for (const QString &tableId : tableIds) {
+        if (kept.contains(tableId))
+            continue;
+        kept.insert(tableId); // a table named twice gets one row
+        PosReservation copy = copyFor(reservation, tableId);
+        copy.groupId = groupId;
+        db.insert(kReservation, copy.toJsonDB());
+    }
+    if (reservation.groupId.isEmpty()) {
+        db.rawUpdate(u"UPDATE pos_reservation SET group_id = ?, sync_date = 0 WHERE "_s
+                + reservation.rowIdColumn() + u" = ?"_s,
+            {groupId, keyValue(reservation)});
+    }
+}
+
+} // namespace
+
+ReservationStore::ReservationStore(StoreContext context, RestaurantSource restaurant, QObject *parent)
+    : QObject(parent)
+    , _context(std::move(context))
+    , _restaurant(std::move(restaurant))
+{ }
+
+void ReservationStore::announce()
+{
+    emit reservationsUpdated(_context.now().toMSecsSinceEpoch());
+}
+
+QCoro::Task<QList<PosReservation>> ReservationStore::getReservations(std::optional<QDate> date)
+{
+    const PosSession session = _context.requireSession();
+    const QDate today = _context.now().date();
+    QString where = u"restaurant_id = ? AND is_deleted = 0 AND status IN (?, ?, ?)"_s;
+    QVariantList args {session.restaurantId, statusCode(ReservationStatus::isNew),
+        statusCode(ReservationStatus::success), statusCode(ReservationStatus::arrived)};
+    if (!date) {
+        where += u" AND event_date >= ?"_s;
+        args.append(today.toString(u"yyyy-MM-dd"_s) + u" 00:00:00"_s);
+    } else {
+        // A reservation belongs to a day when it overlaps the day's opening
+        // window, which may run past midnight.
+        const QString day = date->toString(u"yyyy-MM-dd"_s);
+        QString from = day + u" 00:00:00"_s;
+        QString to = day + u" 23:59:59"_s;
+        const std::optional<PosRestaurant> restaurant = _restaurant ? _restaurant() : std::nullopt;
+        const int weekday = date->dayOfWeek() % 7; // 0 Sunday ... 6 Saturday
+        if (restaurant && restaurant->restaurantOpeningHours.contains(weekday)) {
+            const PosOpeningHours hours = restaurant->restaurantOpeningHours.value(weekday);
+            if (!hours.disabled) {
+                from = StoreContext::dateTimeText(hours.timeFrom.placeOn(*date));
+                to = StoreContext::dateTimeText(
+                    PosOpeningHours::getLastDateTime(hours, QDateTime(*date, QTime(0, 0))));
+            }
+        }
+        where += u" AND end_date >= ? AND event_date <= ?"_s;
+        args << from << to;
+    }
+    auto reading = DB::query(kReservation, {.where = where, .whereArgs = args, .order = u"event_date ASC"_s});
+    const QList<Row> rows = co_await reading;
+    QList<PosReservation> reservations;
+    for (const Row &row : rows)
+        reservations.append(PosReservation::fromJsonDB(row, today));
+    co_return reservations;
+}
+
+QCoro::Task<std::optional<PosReservation>> ReservationStore::getReservation(QString localId, qint64 id)
+{
+    logd(u"RestaurantProvider getReservation"_s);
+    if (_context.restaurantId().isEmpty())
+        co_return std::nullopt;
+    auto reading = storeReads([localId, id](DbConnection &db) -> std::optional<PosReservation> {
+        const QList<Row> rows = localId.isEmpty()
+            ? db.query(kReservation, {.where = u"id = ? AND is_deleted = 0"_s, .whereArgs = {id}, .limit = 1})
+            : db.query(kReservation,
+                {.where = u"local_id = ? AND is_deleted = 0"_s, .whereArgs = {localId}, .limit = 1});
+        if (rows.isEmpty())
+            return std::nullopt;
+        PosReservation reservation = readRow<PosReservation>(rows.first());
+        if (!reservation.groupId.isEmpty()) {
+            const QList<Row> group = db.query(kReservation,
+                {.where = u"group_id = ? AND is_deleted = 0"_s, .whereArgs = {reservation.groupId}});
+            for (const Row &row : group)
+                reservation.tableIds.append(row.value(u"table_id"_s).toString());
+        }
+        return reservation;
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<PosReservation> ReservationStore::saveReservation(PosReservation reservation)
+{
+    const PosSession session = _context.requireSession();
+    const bool isNew = reservation.localId.isEmpty() && reservation.id == 0;
+    if (isNew) {
+        reservation.localId = newTimeUuid();
+        reservation.restaurantId = session.restaurantId;
+        if (!reservation.tableId.isEmpty())
+            reservation.status = ReservationStatus::success;
+    }
+    reservation.endDate = reservation.endDateFor(_context.now());
+    reservation.syncDate = 0;
+
+    const PosReservation stored = reservation;
+    auto write = storeTransaction([stored, isNew](DbConnection &db) {
+        if (isNew) {
+            db.insert(kReservation, stored.toJsonDB());
+        } else if (stored.groupId.isEmpty()) {
+            db.update(kReservation, stored.rowIdColumn(), keyValue(stored), stored.toJsonDB());
+        } else {
+            // The shared details go to every table of the group; each row
+            // keeps its own table, status, customer and notice.
+            db.rawUpdate(u"UPDATE pos_reservation SET user_id = ?, event_date = ?, end_date = ?, "
+                         u"guest_count = ?, duration = ?, name = ?, phone = ?, email = ?, comment = ?, "
+                         u"sync_date = 0 WHERE group_id = ?"_s,
+                {stored.userId, stored.eventDate, stored.endDate, stored.guestCount, stored.duration,
+                    stored.name, stored.phone, stored.email, stored.comment, stored.groupId});
+        }
+    });
+    co_await write;
+    announce();
+    co_return reservation;
+}
+
+QCoro::Task<> ReservationStore::changeReservationStatus(PosReservation reservation, ReservationStatus status)
+{
+    _context.requireSession();
+    auto write = storeTransaction([reservation, status](DbConnection &db) {
+        const QVariant isNew = statusCode(ReservationStatus::isNew);
+        const QVariant success = statusCode(ReservationStatus::success);
+        if (reservation.groupId.isEmpty()) {
+            db.rawUpdate(u"UPDATE pos_reservation SET status = ?, sync_date = 0 WHERE "_s
+                    + reservation.rowIdColumn() + u" = ? AND status IN (?, ?)"_s,
+                {statusCode(status), keyValue(reservation), isNew, success});
+        } else {
+            db.rawUpdate(u"UPDATE pos_reservation SET status = ?, sync_date = 0 "
+                         u"WHERE group_id = ? AND status IN (?, ?) AND is_deleted = 0"_s,
+                {statusCode(status), reservation.groupId, isNew, success});
+        }
+    });
+    co_await write;
+    announce();
+}
+
+QCoro::Task<> ReservationStore::completeReservation(PosReservation reservation, QStringList tableIds)
+{
+    _context.requireSession();
+    if (tableIds.isEmpty())
+        throw std::invalid_argument("completeReservation: no table given");
+    auto write = storeTransaction([reservation, tableIds](DbConnection &db) {
+        if (reservation.status == ReservationStatus::draft)
+            completeDraft(db, reservation, tableIds);
+        else if (tableIds.size() == 1)
+            completeSingle(db, reservation, tableIds.first());
+        else
+            completeGroup(db, reservation, tableIds);
+    });
+    co_await write;
+    announce();
+}
+
+QCoro::Task<QList<qint64>> ReservationStore::getDurations()
+{
+    const QString restaurantId = _context.restaurantId();
+    if (restaurantId.isEmpty())
+        throw HandledException(u"session_expired"_s);
+    auto reading = DB::query(u"pos_duration"_s,
+        {.where = u"restaurant_id = ?"_s, .whereArgs = {restaurantId}, .order = u"value ASC"_s});
+    const QList<Row> rows = co_await reading;
+    QList<qint64> values;
+    for (const Row &row : rows)
+        values.append(PosDuration::fromJsonDB(row).value);
+    co_return values;
+}
+
+} // namespace quelby

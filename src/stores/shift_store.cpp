@@ -1,0 +1,182 @@
+#include "stores/shift_store.h"
+
+#include "helpers/log_helper.h"
+#include "models/helpers/uuid_gen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+const QString kCashShift = u"pos_cash_shift"_s;
+const QString kUserShift = u"pos_user_shift"_s;
+const QString kTransaction = u"pos_finance_transaction"_s;
+const QString kCategory = u"pos_finance_category"_s;
+const QString kUser = u"pos_user"_s;
+const QString kLid = u"lid"_s;
+
+} // namespace
+
+ShiftStore::ShiftStore(StoreContext context)
+    : _context(std::move(context))
+{ }
+
+QCoro::Task<QString> ShiftStore::addCashShift(PosCashShift shift)
+{
+    const PosSession session = _context.requireSession();
+    shift.restaurantId = session.restaurantId;
+    shift.isOpen = true;
+    shift.startDate = _context.nowText();
+    shift.syncDate = 0;
+
+    // Whoever opens the till starts working at the same moment.
+    PosUserShift waiter;
+    waiter.id = 0;
+    waiter.lid = newTimeUuid();
+    waiter.restaurantId = shift.restaurantId;
+    waiter.userId = shift.userId;
+    waiter.startDate = shift.startDate;
+    waiter.endDate = QString();
+    waiter.syncDate = 0;
+
+    const Row cashRow = shift.toJsonDB();
+    const Row waiterRow = waiter.toJsonDB();
+    auto write = storeTransaction([cashRow, waiterRow](DbConnection &db) {
+        db.insert(kCashShift, cashRow);
+        db.insert(kUserShift, waiterRow);
+    });
+    co_await write;
+    co_return shift.lid;
+}
+
+QCoro::Task<QString> ShiftStore::closeCashShift(PosCashShift shift)
+{
+    _context.requireSession();
+    const QString now = _context.nowText();
+    shift.isOpen = false;
+    shift.endDate = now;
+    shift.syncDate = 0;
+
+    const Row row = shift.toJsonDB();
+    const QString lid = shift.lid;
+    const QString restaurantId = shift.restaurantId;
+    auto write = storeTransaction([row, lid, restaurantId, now](DbConnection &db) {
+        db.update(kCashShift, kLid, lid, row);
+        db.rawUpdate(u"UPDATE pos_user_shift SET end_date = ?, sync_date = 0 "
+                     u"WHERE restaurant_id = ? AND end_date = ''"_s,
+            {now, restaurantId});
+    });
+    co_await write;
+    co_return shift.lid;
+}
+
+QCoro::Task<std::optional<PosCashShift>> ShiftStore::getOpenCashShift()
+{
+    logd(u"RestaurantProvider getOpenCashShift"_s);
+    const QString restaurantId = _context.restaurantId();
+    if (restaurantId.isEmpty())
+        co_return std::nullopt;
+    auto reading = DB::query(kCashShift,
+        {.where = u"restaurant_id = ? AND is_open = 1"_s,
+            .whereArgs = {restaurantId},
+            .order = u"start_date DESC"_s,
+            .limit = 1});
+    const QList<Row> rows = co_await reading;
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return PosCashShift::fromJsonDB(rows.first());
+}
+
+QCoro::Task<QString> ShiftStore::addUserShift(PosUserShift shift)
+{
+    const PosSession session = _context.requireSession();
+    shift.restaurantId = session.restaurantId;
+    shift.startDate = _context.nowText();
+    shift.syncDate = 0;
+    auto write = DB::insert(kUserShift, shift.toJsonDB());
+    co_await write;
+    co_return shift.lid;
+}
+
+QCoro::Task<std::optional<PosUserShift>> ShiftStore::getOpenUserShift(QString userId)
+{
+    logd(u"RestaurantProvider getOpenUserShift"_s);
+    const QString restaurantId = _context.restaurantId();
+    if (restaurantId.isEmpty())
+        co_return std::nullopt;
+    auto reading = DB::query(kUserShift,
+        {.where = u"restaurant_id = ? AND user_id = ? AND end_date = ''"_s,
+            .whereArgs = {restaurantId, userId},
+            .order = u"start_date DESC"_s,
+            .limit = 1});
+    const QList<Row> rows = co_await reading;
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return PosUserShift::fromJsonDB(rows.first());
+}
+
+QCoro::Task<QString> ShiftStore::closeUserShift(PosUserShift shift)
+{
+    _context.requireSession();
+    shift.endDate = _context.nowText();
+    shift.syncDate = 0;
+    auto write = DB::update(kUserShift, kLid, shift.lid, shift.toJsonDB());
+    co_await write;
+    co_return shift.lid;
+}
+
+QCoro::Task<std::optional<PosUser>> ShiftStore::getShiftUser(qint64 shiftId)
+{
+    logd(u"RestaurantProvider getShiftUser"_s);
+    if (shiftId == 0)
+        co_return std::nullopt;
+    auto reading = DB::rawQuery(
+        {shiftId}, u"SELECT u.* FROM pos_user u JOIN pos_user_shift us ON u.id = us.user_id AND us.id = ?"_s);
+    const QList<Row> rows = co_await reading;
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return PosUser::fromJsonDB(rows.first());
+}
+
+QCoro::Task<QString> ShiftStore::addFinanceTransaction(PosFinanceTransaction transaction)
+{
+    const PosSession session = _context.requireSession();
+    transaction.localId = newTimeUuid();
+    transaction.restaurantId = session.restaurantId;
+    transaction.trDate = _context.nowText();
+    transaction.created = _context.nowText();
+    transaction.syncDate = 0;
+    auto write = DB::insert(kTransaction, transaction.toJsonDB());
+    co_await write;
+    co_return transaction.localId;
+}
+
+QCoro::Task<QList<PosFinanceCategory>> ShiftStore::getFinanceCategoryList()
+{
+    logd(u"RestaurantProvider getFinanceCategoryList"_s);
+    QList<PosFinanceCategory> categories;
+    const QString restaurantId = _context.restaurantId();
+    if (restaurantId.isEmpty())
+        co_return categories;
+    auto reading = DB::query(
+        kCategory, {.where = u"restaurant_id = ? AND display_pos = 1"_s, .whereArgs = {restaurantId}});
+    const QList<Row> rows = co_await reading;
+    for (const Row &row : rows)
+        categories.append(PosFinanceCategory::fromJsonDB(row));
+    co_return categories;
+}
+
+QCoro::Task<bool> ShiftStore::checkPin(QString userId, QString pin)
+{
+    logd(u"RestaurantProvider checkPin: "_s + userId);
+    // A user without a PIN must not be let through by an empty entry.
+    if (pin.isEmpty())
+        co_return false;
+    auto reading
+        = DB::query(kUser, {.where = u"id = ? AND pin = ?"_s, .whereArgs = {userId, pin}, .limit = 1});
+    const QList<Row> rows = co_await reading;
+    co_return !rows.isEmpty();
+}
+
+} // namespace quelby

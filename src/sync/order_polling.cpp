@@ -1,0 +1,301 @@
+#include "sync/order_polling.h"
+
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/model_error.h"
+#include "models/pos_enums.h"
+#include "network/network.h"
+#include "network/network_exception_msg.h"
+#include "network/order_api.h"
+#include "network/table_api.h"
+
+#include <QPointer>
+
+namespace quelby {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kPickUp = 1;
+constexpr qint64 kDelivery = 2;
+// The network reports a missing connection with code -1; the older wording
+// of the message is accepted as well.
+bool isNoInternet(const NetworkException &e)
+{
+    return e.message == NetworkExceptionMsg::noInternetException.message
+        || e.message == u"No internet exception"_s;
+}
+
+// An answer that could not be read is a failed poll like any other, so the
+// screens show it and the next forced poll recovers.
+NetworkException unreadable(const std::exception &e)
+{
+    return NetworkException(NetworkExceptionMsg::commonError.code, QString::fromUtf8(e.what()),
+        NetworkExceptionMsg::commonError.message);
+}
+
+} // namespace
+
+OrderPolling::Hooks OrderPolling::Hooks::network()
+{
+    Hooks hooks;
+    hooks.checkInternet = [] { return Network::checkInternetConnection(); };
+    hooks.listOrders = [](QString restaurantId) { return OrderApi::listOrders(restaurantId); };
+    hooks.listOrdersCourier
+        = [](QString restaurantId) { return OrderApi::listOrdersCourier(restaurantId, false); };
+    hooks.listTables = [](QString restaurantId) { return TableApi::listTables(restaurantId); };
+    return hooks;
+}
+
+OrderPolling::OrderPolling(
+    StoreContext context, Hooks hooks, std::chrono::milliseconds interval, QObject *parent)
+    : QObject(parent)
+    , _context(std::move(context))
+    , _hooks(std::move(hooks))
+{
+    _ordersTimer.setInterval(interval);
+    _courierTimer.setInterval(interval);
+    connect(&_ordersTimer, &QTimer::timeout, this,
+        [this] { fireAndForget(loadOrdersApi(), u"SyncProvider loadOrdersApi error"_s); });
+    connect(&_courierTimer, &QTimer::timeout, this,
+        [this] { fireAndForget(loadOrdersCourierApi(), u"SyncProvider loadOrdersCourierApi error"_s); });
+}
+
+void OrderPolling::restart(bool restaurantPresent)
+{
+    const std::optional<PosSession> session = _context.session();
+    const bool courier = session && session->roleId == Role::courier;
+    if (restaurantPresent && session && !courier) {
+        fireAndForget(loadOrdersApi(), u"SyncProvider loadOrdersApi error"_s);
+        _ordersTimer.start();
+    } else {
+        _ordersTimer.stop();
+    }
+    if (restaurantPresent && session && courier) {
+        fireAndForget(loadOrdersCourierApi(), u"SyncProvider loadOrdersCourierApi error"_s);
+        _courierTimer.start();
+    } else {
+        _courierTimer.stop();
+    }
+}
+
+void OrderPolling::stop()
+{
+    _ordersTimer.stop();
+    _courierTimer.stop();
+}
+
+void OrderPolling::setApiTab(ApiTabs tab)
+{
+    _apiTab = tab;
+    _apiLoading = true;
+    _isFirstApiLoad = true;
+    _knownOrderIds.clear();
+    emit changed();
+    fireAndForget(loadOrdersApi(true), u"SyncProvider loadOrdersApi error"_s);
+}
+
+bool OrderPolling::usableSession(const std::optional<PosSession> &session) const
+{
+    return session && !session->isExpired(_context.now(), 0) && !session->restaurantId.isEmpty();
+}
+
+void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bool &foundNew)
+{
+    QList<Order> built;
+    for (const OrderOut &out : answer.items) {
+        ids.append(out.id);
+        if (!foundNew && !_isFirstApiLoad && !_knownOrderIds.contains(out.id))
+            foundNew = true;
+
+        if (_apiTab == ApiTabs::tables && out.orderType != kPickUp && out.orderType != kDelivery) {
+            auto same = std::find_if(built.begin(), built.end(),
+                [&out](const Order &entry) { return entry.tableId == out.tableId; });
+            if (same != built.end()) {
+                if (!out.copy)
+                    ++same->ordersCount;
+                if (out.status < enumCode(same->status))
+                    same->status = EnumConverter<OrderStatus>::fromJson(out.status);
+                continue;
+            }
+        }
+
+        Order entry;
+        if (!out.tableId.isEmpty() && _tablesInfo && _tablesInfo->contains(out.tableId))
+            entry.title = _tablesInfo->value(out.tableId).name;
+        entry.startTime = out.startTime;
+        entry.timeText = QString::number(out.timeAgo) + u" "_s;
+        entry.itemsCount = out.itemsCount;
+        entry.status = out.status == 0 ? OrderStatus::isNew : OrderStatus::ready2pay;
+        entry.paymentMethod = out.paymentMethod == 1 ? PosPaymentMethod::cash : PosPaymentMethod::card;
+        entry.ordersCount = 1;
+        entry.id = out.id;
+        entry.tableId = out.tableId;
+        entry.code = out.code;
+        entry.orderType = out.orderType;
+        entry.orderNumber = out.orderNumber;
+        entry.section = 0;
+        built.append(std::move(entry));
+    }
+    _apiOrders = std::move(built);
+}
+
+QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
+{
+    // The engine may go while a poll waits for the server: the poll then
+    // touches nothing of it.
+    QPointer<OrderPolling> self(this);
+    if (!_hooks.hasRestaurant()) {
+        QCoro::Task<bool> checking = _hooks.checkInternet();
+        const bool online = co_await checking;
+        if (!self)
+            co_return;
+        _hooks.setOnline(online);
+    }
+    const std::optional<PosSession> session = _context.session();
+    if (!_hooks.isOnline() || !usableSession(session) || (_lastApiError && !force)) {
+        _apiLoading = false;
+        co_return;
+    }
+
+    logd(u"SyncProvider loadOrdersApi"_s);
+    emit apiError(std::nullopt);
+    _lastApiError.reset();
+
+    bool foundNew = false;
+    try {
+        QCoro::Task<OrderFullList> listing = _hooks.listOrders(session->restaurantId);
+        const OrderFullList answer = co_await listing;
+        if (!self)
+            co_return;
+        if (!_tablesInfo) {
+            QCoro::Task<QMap<QString, TableInfo>> tables = loadTablesApi();
+            co_await tables;
+            if (!self)
+                co_return;
+        }
+
+        QStringList orderIds;
+        buildOrders(answer, orderIds, foundNew);
+
+        QList<qint64> queueIds;
+        _usersQueue.clear();
+        _queueByTable.clear();
+        int newEntries = 0;
+        for (const UsersQueue &entry : answer.userQueueItems.value_or(QList<UsersQueue> {})) {
+            queueIds.append(entry.id);
+            if (!foundNew && !_isFirstApiLoad && !_knownQueueIds.contains(entry.id))
+                foundNew = true;
+            if (entry.status == UsersQueueStatus::invitation && !entry.tableId.isEmpty())
+                _queueByTable.insert(entry.tableId, entry);
+            _usersQueue.append(entry);
+            if (entry.status == UsersQueueStatus::isNew)
+                ++newEntries;
+        }
+
+        _knownQueueIds = queueIds;
+        _apiLoading = false;
+        _knownOrderIds = orderIds;
+        _isFirstApiLoad = false;
+        emit changed();
+        if (_apiOrdersCount != _apiOrders.size()) {
+            _apiOrdersCount = int(_apiOrders.size());
+            emit changed();
+        }
+        if (_newQueueCount != newEntries) {
+            _newQueueCount = newEntries;
+            emit changed();
+        }
+    } catch (const NetworkException &e) {
+        if (!self)
+            co_return;
+        if (isNoInternet(e)) {
+            _hooks.setOnline(false);
+            co_return;
+        }
+        _lastApiError = e;
+        emit apiError(e);
+        co_return;
+    } catch (const ModelError &e) {
+        if (!self)
+            co_return;
+        loge(u"SyncProvider loadOrdersApi error"_s, e);
+        _lastApiError = unreadable(e);
+        _apiLoading = false;
+        emit apiError(_lastApiError);
+        co_return;
+    }
+
+    if (foundNew && _hooks.playAlert) {
+        QCoro::Task<> playing = _hooks.playAlert();
+        co_await playing;
+    }
+}
+
+QCoro::Task<> OrderPolling::loadOrdersCourierApi(bool force)
+{
+    QPointer<OrderPolling> self(this);
+    if (!_hooks.isOnline()) {
+        QCoro::Task<bool> checking = _hooks.checkInternet();
+        const bool online = co_await checking;
+        if (!self)
+            co_return;
+        _hooks.setOnline(online);
+    }
+    const std::optional<PosSession> session = _context.session();
+    if (!usableSession(session) || session->roleId != Role::courier || (_lastApiError && !force)) {
+        _apiLoading = false;
+        co_return;
+    }
+
+    logd(u"SyncProvider loadOrdersCourierApi"_s);
+    emit apiError(std::nullopt);
+    _lastApiError.reset();
+    try {
+        QCoro::Task<OrderFullList> listing = _hooks.listOrdersCourier(session->restaurantId);
+        const OrderFullList answer = co_await listing;
+        if (!self)
+            co_return;
+        _courierOrders = answer.items;
+        _apiLoading = false;
+        emit changed();
+    } catch (const NetworkException &e) {
+        if (!self)
+            co_return;
+        if (isNoInternet(e)) {
+            _hooks.setOnline(false);
+            co_return;
+        }
+        _lastApiError = e;
+        _apiLoading = false;
+        emit apiError(e);
+    } catch (const ModelError &e) {
+        if (!self)
+            co_return;
+        loge(u"SyncProvider loadOrdersCourierApi error"_s, e);
+        _lastApiError = unreadable(e);
+        _apiLoading = false;
+        emit apiError(_lastApiError);
+    }
+}
+
+QCoro::Task<QMap<QString, TableInfo>> OrderPolling::loadTablesApi()
+{
+    QMap<QString, TableInfo> tables;
+    const std::optional<PosSession> session = _context.session();
+    if (!usableSession(session))
+        co_return tables;
+    logd(u"SyncProvider loadTablesApi"_s);
+    QPointer<OrderPolling> self(this);
+    QCoro::Task<QList<TableInfo>> listing = _hooks.listTables(session->restaurantId);
+    const QList<TableInfo> list = co_await listing;
+    if (!self)
+        co_return tables;
+    for (const TableInfo &table : list)
+        tables.insert(table.id, table);
+    _tablesInfo = tables;
+    co_return tables;
+}
+
+} // namespace quelby

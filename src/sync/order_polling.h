@@ -1,0 +1,110 @@
+#pragma once
+
+#include "helpers/exceptions.h"
+#include "models/api/order.h"
+#include "models/api/order_full_list.h"
+#include "models/api/order_out.h"
+#include "models/api/table_info.h"
+#include "models/api/users_queue.h"
+#include "models/api_tabs.h"
+#include "stores/store_context.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace quelby {
+
+// The server's live orders watched directly: for every role but couriers the
+// restaurant's open orders and wait list (the online waiter lists and the
+// main bar's badges), for couriers their assigned orders. Each runs on its
+// own periodic timer while a restaurant is held; the screens poll with
+// `force` after their own actions and on retry.
+class OrderPolling : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the owner shares with the polls, and the server side; tests
+    // replace any of it.
+    struct Hooks
+    {
+        std::function<bool()> hasRestaurant;
+        std::function<bool()> isOnline;
+        std::function<void(bool)> setOnline; // stores the value and notifies
+        std::function<QCoro::Task<bool>()> checkInternet;
+        // Plays "alert.wav" once; completes when playback has started.
+        std::function<QCoro::Task<>()> playAlert;
+        std::function<QCoro::Task<OrderFullList>(QString restaurantId)> listOrders;
+        std::function<QCoro::Task<OrderFullList>(QString restaurantId)> listOrdersCourier;
+        std::function<QCoro::Task<QList<TableInfo>>(QString restaurantId)> listTables;
+        // The network's calls for the three lists and the internet check;
+        // the other members stay to be set by the owner.
+        static Hooks network();
+    };
+
+    OrderPolling(StoreContext context, Hooks hooks,
+        std::chrono::milliseconds interval = std::chrono::seconds(15), QObject *parent = nullptr);
+
+    // The restaurant setter's part: with a restaurant and a session, polls at
+    // once and (re)starts the timer of the session's role; otherwise stops
+    // both timers.
+    void restart(bool restaurantPresent);
+    void stop();
+
+    QCoro::Task<> loadOrdersApi(bool force = false);
+    QCoro::Task<> loadOrdersCourierApi(bool force = false);
+    QCoro::Task<QMap<QString, TableInfo>> loadTablesApi();
+
+    ApiTabs apiTab() const { return _apiTab; }
+    void setApiTab(ApiTabs tab);
+
+    const QList<Order> &apiOrders() const { return _apiOrders; }
+    const QList<OrderOut> &courierOrders() const { return _courierOrders; }
+    const QList<UsersQueue> &usersQueue() const { return _usersQueue; }
+    const QMap<QString, UsersQueue> &queueByTable() const { return _queueByTable; }
+    const std::optional<QMap<QString, TableInfo>> &tablesInfo() const { return _tablesInfo; }
+    bool isFirstApiLoad() const { return _isFirstApiLoad; }
+    bool apiLoading() const { return _apiLoading; }
+    int apiOrdersCount() const { return _apiOrdersCount; }
+    int newQueueCount() const { return _newQueueCount; }
+    const std::optional<NetworkException> &lastApiError() const { return _lastApiError; }
+    bool ordersTimerActive() const { return _ordersTimer.isActive(); }
+    bool courierTimerActive() const { return _courierTimer.isActive(); }
+
+signals:
+    // The polls' state changed (the owner's "notify listeners").
+    void changed();
+    // A poll started (none) or failed (the failure).
+    void apiError(std::optional<quelby::NetworkException> error);
+
+private:
+    bool usableSession(const std::optional<PosSession> &session) const;
+    void buildOrders(const OrderFullList &answer, QStringList &ids, bool &foundNew);
+
+    StoreContext _context;
+    Hooks _hooks;
+    QTimer _ordersTimer;
+    QTimer _courierTimer;
+    ApiTabs _apiTab = ApiTabs::orders;
+    QList<Order> _apiOrders;
+    QList<OrderOut> _courierOrders;
+    QList<UsersQueue> _usersQueue;
+    QList<qint64> _knownQueueIds;
+    QStringList _knownOrderIds;
+    bool _isFirstApiLoad = true;
+    bool _apiLoading = true;
+    int _apiOrdersCount = 0;
+    int _newQueueCount = 0;
+    QMap<QString, UsersQueue> _queueByTable;
+    std::optional<QMap<QString, TableInfo>> _tablesInfo;
+    std::optional<NetworkException> _lastApiError;
+};
+
+} // namespace quelby

@@ -1,0 +1,301 @@
+#include "sync/print_task_queue.h"
+
+#include "db/db.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/print_task.h"
+#include "models/helpers/print_task_online.h"
+#include "models/pos_order.h"
+#include "models/pos_order_item.h"
+#include "network/network.h"
+#include "network/order_api.h"
+
+#include <stdexcept>
+
+namespace quelby {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The order a task is about: a local order's id, a server order's id, or
+// empty for a report or a drawer opening without one.
+QString orderIdOf(const PrintTaskBase &task)
+{
+    if (const auto *local = dynamic_cast<const PrintTask *>(&task))
+        return local->orderId;
+    if (const auto *online = dynamic_cast<const PrintTaskOnline *>(&task))
+        return online->orderId;
+    return {};
+}
+
+// A record's JSON for the debug log, without the customer's identity: the
+// fiscal data carries a tax number and name, the server order its client and
+// delivery address under keys the general redaction does not know.
+QString logWithoutCustomer(JsonObject json)
+{
+    for (const QString &key : {u"fiscal_data"_s, u"client"_s, u"client_address"_s})
+        json.remove(key);
+    const QString itemKey = u"item"_s;
+    if (json.value(itemKey).isMap()) {
+        JsonObject item = json.value(itemKey).toMap();
+        for (const QString &key : {u"address1"_s, u"address2"_s, u"zip"_s, u"city"_s, u"country"_s,
+                 u"state"_s, u"address_comment"_s, u"latitude"_s, u"longitude"_s})
+            item.remove(key);
+        json.insert(itemKey, item);
+    }
+    return logJson(json);
+}
+
+} // namespace
+
+PrintTaskQueue::Backend PrintTaskQueue::Backend::network()
+{
+    return Backend {
+        .checkOnline = [] { return Network::checkInternetConnection(); },
+        .getOrderTbai
+        = [](QString restaurantId,
+              OrderTbaiRequest request) { return OrderApi::getOrderTbai(restaurantId, request); },
+        .getOrder = [](QString orderId) { return OrderApi::getOrder(orderId); },
+    };
+}
+
+PrintTaskQueue::PrintTaskQueue(
+    StoreContext context, std::chrono::milliseconds interval, Backend backend, QObject *parent)
+    : QObject(parent)
+    , _context(std::move(context))
+    , _backend(std::move(backend))
+{
+    _timer.setInterval(interval);
+    connect(&_timer, &QTimer::timeout, this,
+        [this] { fireAndForget(printOrders(), u"PrintTaskQueue printOrders error"_s); });
+}
+
+void PrintTaskQueue::addOrderToPrint(PrintTaskPtr task)
+{
+    if (!task || _stopped)
+        return;
+    _queue.append(task);
+    fireAndForget(printOrders(), u"PrintTaskQueue printOrders error"_s);
+    if (!_timer.isActive())
+        _timer.start();
+
+    // Only a local-kind task (not a report, not an online kitchen ticket) can
+    // wait for an identifier; its fetch starts now and runs beside the passes.
+    const auto *local = dynamic_cast<const PrintTask *>(task.get());
+    if (local == nullptr || !local->needTbaiRequest())
+        return;
+    if (local->isOnline) {
+        fireAndForget(
+            getOrderTbaiOnline(local->id, local->orderId), u"SyncProvider getOrderTbaiOnline error"_s);
+    } else {
+        auto fetch = [](PrintTaskQueue *self, QString taskId, QString orderId,
+                         std::optional<FiscalData> fiscal) -> QCoro::Task<> {
+            QCoro::Task<std::optional<OrderTbaiResponse>> asking
+                = self->getOrderTbai(std::move(taskId), std::move(orderId), std::move(fiscal));
+            co_await asking;
+        };
+        fireAndForget(
+            fetch(this, local->id, local->orderId, local->fiscalData), u"SyncProvider getOrderTbai error"_s);
+    }
+}
+
+QCoro::Task<> PrintTaskQueue::printOrders()
+{
+    if (_queue.isEmpty()) {
+        _timer.stop();
+        co_return;
+    }
+    if (_isPrinting)
+        co_return;
+
+    PrintTaskPtr head = _queue.first();
+    if (!head->needTbaiRequest()) {
+        handOut(head);
+        co_return;
+    }
+
+    if (!head->isOnline) {
+        // The identifier may have reached the stored order by another road
+        // (a request that did not match this task, a synchronisation).
+        QCoro::Task<QList<Row>> reading = DB::query(u"pos_order"_s,
+            {.where = u"id = ? AND tbai_id <> ''"_s, .whereArgs = {orderIdOf(*head)}, .limit = 1});
+        const QList<Row> rows = co_await reading;
+        // The queue may have moved while the read ran: work on it as it stands.
+        if (_queue.isEmpty() || _isPrinting)
+            co_return;
+        head = _queue.first();
+        if (!rows.isEmpty() && orderIdOf(*head) == rows.first().value(u"id"_s).toString()) {
+            head->setOrder(PosOrder::fromJsonDB(rows.first()));
+            handOut(head);
+            co_return;
+        }
+        if (!head->needTbaiRequest()) {
+            handOut(head);
+            co_return;
+        }
+    }
+
+    if (head->attempts <= kMaxHeldPasses && head->error.isEmpty()) {
+        ++head->attempts;
+        for (const PrintTaskPtr &task : std::as_const(_queue)) {
+            if (task->taskType == PrintTaskType::kitchen || !task->enableTbai) {
+                handOut(task);
+                break;
+            }
+        }
+        co_return;
+    }
+    if (head->error.isEmpty())
+        head->error = kNoTbai;
+    handOut(head);
+}
+
+void PrintTaskQueue::printDone(const PrintTaskBase &task)
+{
+    const QString id = task.id;
+    _queue.removeIf([&id](const PrintTaskPtr &queued) { return queued->id == id; });
+    _isPrinting = false;
+}
+
+void PrintTaskQueue::handOut(const PrintTaskPtr &task)
+{
+    _isPrinting = true;
+    emit printTask(task);
+}
+
+void PrintTaskQueue::clear()
+{
+    _queue.clear();
+}
+
+void PrintTaskQueue::stop()
+{
+    _stopped = true;
+    _timer.stop();
+}
+
+PrintTaskPtr PrintTaskQueue::matchingTask(const QString &taskId, const QString &orderId) const
+{
+    for (const PrintTaskPtr &task : _queue) {
+        if (!taskId.isEmpty() && task->id == taskId)
+            return task;
+        if (task->taskType == PrintTaskType::receipt && orderIdOf(*task) == orderId)
+            return task;
+    }
+    return nullptr;
+}
+
+PrintTaskPtr PrintTaskQueue::taskById(const QString &taskId) const
+{
+    for (const PrintTaskPtr &task : _queue) {
+        if (task->id == taskId)
+            return task;
+    }
+    return nullptr;
+}
+
+bool PrintTaskQueue::canAskServer(const std::optional<PosSession> &session) const
+{
+    return session && !session->isExpired(_context.now(), 0) && !session->restaurantId.isEmpty();
+}
+
+QCoro::Task<OrderTbaiResponse> PrintTaskQueue::requestTbai(
+    QString restaurantId, QString orderId, std::optional<FiscalData> fiscalData, bool extended)
+{
+    QCoro::Task<QList<Row>> reading
+        = DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {orderId}});
+    const QList<Row> rows = co_await reading;
+
+    OrderTbaiRequest request;
+    request.orderId = orderId;
+    for (const Row &row : rows)
+        request.orderItems.append(PosOrderItem::fromJsonDB(row));
+    request.extendedTba = fiscalData.has_value();
+    request.fiscalData = std::move(fiscalData);
+    logd(u"SyncProvider getOrderTbai request: "_s + logWithoutCustomer(request.toJson()));
+
+    QCoro::Task<OrderTbaiResponse> sending = _backend.getOrderTbai(restaurantId, request);
+    OrderTbaiResponse answer = co_await sending;
+    logd(u"SyncProvider getOrderTbai response: "_s + logJson(answer.toJson()));
+
+    if (answer.tbaiId.isEmpty()) {
+        if (extended)
+            throw std::runtime_error("failed");
+        co_return answer;
+    }
+    QString sql = u"UPDATE pos_order SET tbai_id = ?, tbai_qr_url = ?"_s;
+    if (extended)
+        sql += u", extended_tba = 1"_s;
+    sql += u", updated = ?, sync_date = 0 WHERE id = ?"_s;
+    if (!extended)
+        sql += u" AND tbai_id = ''"_s;
+    QCoro::Task<int> writing
+        = DB::rawUpdate(sql, {answer.tbaiId, answer.tbaiQrUrl, _context.nowText(), orderId});
+    co_await writing;
+    co_return answer;
+}
+
+QCoro::Task<std::optional<OrderTbaiResponse>> PrintTaskQueue::getOrderTbai(
+    QString taskId, QString orderId, std::optional<FiscalData> fiscalData, bool extended)
+{
+    QCoro::Task<bool> checking = _backend.checkOnline();
+    const bool online = co_await checking;
+    emit onlineChecked(online);
+
+    const std::optional<PosSession> session = _context.session();
+    if (!online || !canAskServer(session)) {
+        if (PrintTaskPtr task = matchingTask(taskId, orderId))
+            task->error = kNoTbai;
+        if (extended)
+            throw std::runtime_error("failed");
+        co_return std::nullopt;
+    }
+
+    try {
+        QCoro::Task<OrderTbaiResponse> asking
+            = requestTbai(session->restaurantId, orderId, std::move(fiscalData), extended);
+        OrderTbaiResponse answer = co_await asking;
+        if (answer.tbaiId.isEmpty())
+            co_return std::nullopt;
+        if (PrintTaskPtr task = matchingTask(taskId, orderId))
+            task->setTbai(answer.tbaiId, answer.tbaiQrUrl);
+        co_return std::optional<OrderTbaiResponse>(std::move(answer));
+    } catch (const std::exception &e) {
+        loge(u"SyncProvider getOrderTbai error"_s, e);
+        if (PrintTaskPtr task = matchingTask(taskId, orderId))
+            task->error = kNoTbai;
+        if (extended)
+            throw;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> PrintTaskQueue::getOrderTbaiOnline(QString taskId, QString orderId)
+{
+    QCoro::Task<bool> checking = _backend.checkOnline();
+    const bool online = co_await checking;
+    emit onlineChecked(online);
+
+    const std::optional<PosSession> session = _context.session();
+    if (!online || !canAskServer(session)) {
+        if (PrintTaskPtr task = taskById(taskId))
+            task->error = kNoTbai;
+        co_return;
+    }
+    try {
+        QCoro::Task<OrderFull> fetching = _backend.getOrder(orderId);
+        const OrderFull order = co_await fetching;
+        logd(u"SyncProvider getOrderTbaiOnline response: "_s + logWithoutCustomer(order.toJson()));
+        if (!order.item.tbaiId.isEmpty()) {
+            if (PrintTaskPtr task = taskById(taskId))
+                task->setOrder(order.item.getPosOrder());
+        }
+    } catch (const std::exception &e) {
+        loge(u"SyncProvider getOrderTbaiOnline error"_s, e);
+        if (PrintTaskPtr task = taskById(taskId))
+            task->error = kNoTbai;
+    }
+}
+
+} // namespace quelby

@@ -1,0 +1,333 @@
+// The settings download of SyncProvider: the restaurant's settings tables
+// replaced by the server's, the downloaded pictures, the staff PINs of the
+// stored sessions.
+#include "db/db.h"
+#include "helpers/exceptions.h"
+#include "helpers/log_helper.h"
+#include "helpers/plain_file_path.h"
+#include "network/network.h"
+#include "network/sync_api.h"
+#include "sync/sync_provider.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+struct TableRows
+{
+    QString table;
+    QList<Row> rows;
+};
+
+template <class L> QList<Row> rowsWithSyncDate(const L &records, qint64 d)
+{
+    QList<Row> rows = db_detail::rowsOf(records);
+    for (Row &row : rows)
+        row.insert(u"sync_date"_s, d);
+    return rows;
+}
+
+void insertAll(DbConnection &db, const QString &table, const QList<Row> &rows)
+{
+    for (const Row &row : rows)
+        db.insert(table, row);
+}
+
+// The values of `column` of the rows of `table` not yet uploaded.
+QSet<QString> unsentKeys(DbConnection &db, const QString &table, const QString &column)
+{
+    QSet<QString> keys;
+    for (const Row &row : db.query(table, {.columns = {column}, .where = u"sync_date = 0"_s}))
+        keys.insert(row.value(column).toString());
+    return keys;
+}
+
+// Inserts the downloaded rows except those whose local row waits for its
+// upload: what was made on this terminal offline wins until the server has it.
+void insertUnlessUnsent(DbConnection &db, const QString &table, const QString &column, const QList<Row> &rows)
+{
+    const QSet<QString> unsent = unsentKeys(db, table, column);
+    for (const Row &row : rows) {
+        if (!unsent.contains(row.value(column).toString()))
+            db.insert(table, row);
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> SyncProvider::syncSettings(bool first, bool forced)
+{
+    QPointer<SyncProvider> self(this);
+    auto checking = checkOnline();
+    co_await std::move(checking);
+    if (!self)
+        co_return false;
+    notify();
+
+    if (!_online || _syncing || (_firstSync && !first && !forced) || !sessionUsable()) {
+        co_return refuseRun(u"syncSettings"_s, first, forced);
+    }
+    _syncing = true;
+    notify();
+    const PosSession session = *_session;
+    try {
+        auto downloading = SyncApi::syncPosSettings(session.restaurantId, session.deviceId, first);
+        SyncSettings download = co_await std::move(downloading);
+        if (!self)
+            co_return false;
+        auto merging = mergeSettings(std::move(download), session.id);
+        co_await std::move(merging);
+        if (!self)
+            co_return false;
+        _syncing = false;
+        _syncError.clear();
+        _serverError.clear();
+        auto reloading = getRestaurant();
+        co_await std::move(reloading);
+        if (!self)
+            co_return false;
+        notify();
+        co_return true;
+    } catch (...) {
+        if (!self)
+            throw;
+        failed("SyncProvider syncSettings", std::current_exception(), first);
+    }
+    co_return false;
+}
+
+QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
+{
+    QPointer<SyncProvider> self(this);
+    bool ok = false;
+    const qint64 d = settings.syncDate.toLongLong(&ok);
+    if (!ok)
+        throw std::runtime_error("the download's sync_date is not a number");
+
+    PosRestaurant restaurant = settings.restaurant;
+    const QString restaurantId = restaurant.id;
+    const QString companyId = restaurant.companyId;
+    restaurant.orderSeries = settings.orderSeries;
+    restaurant.dojoEnabled = settings.dojoEnabled;
+    const Row restaurantRow = restaurant.toJsonDB();
+    const qint64 downloadedInvoiceNumber = settings.invoiceNumber;
+
+    // Every table this restaurant's settings replace, in order.
+    const QList<TableRows> byRestaurant {{u"pos_area"_s, db_detail::rowsOf(settings.areas)},
+        {u"pos_table"_s, db_detail::rowsOf(settings.tables)},
+        {u"pos_payment_type"_s, db_detail::rowsOf(settings.paymentTypes)},
+        {u"pos_order_type"_s, db_detail::rowsOf(settings.orderTypes)},
+        {u"pos_station"_s, db_detail::rowsOf(settings.stations)},
+        {u"pos_menu_filter"_s, db_detail::rowsOf(settings.menuFilter)}};
+    const QList<Row> dictionary = db_detail::rowsOf(settings.dictionaryCategory);
+    const std::optional<QList<Row>> streetAreas = settings.deliveryStreetArea
+        ? std::optional<QList<Row>>(db_detail::rowsOf(*settings.deliveryStreetArea))
+        : std::nullopt;
+    const QList<Row> users = rowsWithSyncDate(settings.users, d);
+    const QList<Row> menu = db_detail::rowsOf(settings.menu);
+    const QList<Row> financeCategories = db_detail::rowsOf(settings.financeCategories);
+    const QList<Row> financeAccounts = db_detail::rowsOf(settings.financeAccount);
+    const QList<Row> clients = rowsWithSyncDate(settings.clients, d);
+    const QList<Row> clientGroups = db_detail::rowsOf(settings.clientGroup);
+    const QList<Row> addresses = rowsWithSyncDate(settings.clientAddress, d);
+    const QList<TableRows> promotions {{u"pos_loyalty_config"_s, db_detail::rowsOf(settings.loyaltyCfg)},
+        {u"pos_promotion"_s, db_detail::rowsOf(settings.promotions)}};
+    QList<std::pair<QString, std::optional<Row>>> singles;
+    const auto single = [](const auto &record) -> std::optional<Row> {
+        if (!record || record->restaurantId.isEmpty())
+            return std::nullopt;
+        return record->toJsonDB();
+    };
+    singles.append({u"pos_delivery_config"_s, single(settings.deliveryConfig)});
+    singles.append({u"pos_receipt_config"_s, single(settings.receiptConfig)});
+    singles.append({u"pos_config"_s, single(settings.posConfig)});
+    const QList<Row> durations = db_detail::rowsOf(settings.duration);
+    PosSync record;
+    record.syncType = PosSync::kSettings;
+    record.restaurantId = restaurantId;
+    record.userId = userId;
+    record.syncDate = d;
+
+    const auto clean = [&restaurantId](DbConnection &db, const QString &table) {
+        db.rawDelete(u"DELETE FROM "_s + table + u" WHERE restaurant_id = ?"_s, {restaurantId});
+    };
+    // One transaction: a failure part-way leaves every table as it was.
+    auto handle = co_await DB::getDb();
+    auto storing = handle.transaction([&](DbConnection &db) -> QList<PosUserPin> {
+        // The terminal's own invoice counter survives every download once started.
+        Row restaurantOut = restaurantRow;
+        const QList<Row> local
+            = db.query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {restaurantId}});
+        const qint64 localNumber
+            = local.isEmpty() ? 0 : local.first().value(u"invoice_number"_s).toLongLong();
+        restaurantOut.insert(u"invoice_number"_s, localNumber != 0 ? localNumber : downloadedInvoiceNumber);
+        db.insert(u"pos_restaurant"_s, restaurantOut);
+
+        for (const TableRows &t : byRestaurant) {
+            clean(db, t.table);
+            insertAll(db, t.table, t.rows);
+        }
+        db.rawDelete(u"DELETE FROM pos_dictionary_category WHERE company_id = ?"_s, {companyId});
+        insertAll(db, u"pos_dictionary_category"_s, dictionary);
+        if (streetAreas) {
+            clean(db, u"pos_delivery_street_area"_s);
+            insertAll(db, u"pos_delivery_street_area"_s, *streetAreas);
+        }
+
+        // Staff: a PIN set on this terminal and not yet uploaded stays.
+        db.rawDelete(u"DELETE FROM pos_user WHERE sync_date <> 0"_s);
+        insertUnlessUnsent(db, u"pos_user"_s, u"id"_s, users);
+        QList<PosUserPin> pins;
+        for (const Row &row : db.query(u"pos_user"_s, {.columns = {u"id"_s, u"pin"_s}})) {
+            PosUserPin pin;
+            pin.id = row.value(u"id"_s).toString();
+            pin.pin = row.value(u"pin"_s).toString();
+            pins.append(pin);
+        }
+        for (const PosUserPin &pin : pins)
+            db.rawUpdate(u"UPDATE pos_session SET pin = ? WHERE id = ?"_s, {pin.pin, pin.id});
+
+        clean(db, u"pos_menu"_s);
+        insertAll(db, u"pos_menu"_s, menu);
+        clean(db, u"pos_finance_category"_s);
+        insertAll(db, u"pos_finance_category"_s, financeCategories);
+        db.rawDelete(u"DELETE FROM pos_finance_account WHERE company_id = ?"_s, {companyId});
+        insertAll(db, u"pos_finance_account"_s, financeAccounts);
+
+        insertUnlessUnsent(db, u"pos_client"_s, u"id"_s, clients);
+        clean(db, u"pos_client_group"_s);
+        insertAll(db, u"pos_client_group"_s, clientGroups);
+        // Addresses made offline and not yet uploaded stay.
+        db.rawDelete(
+            u"DELETE FROM pos_client_address WHERE restaurant_id = ? AND sync_date <> 0"_s, {restaurantId});
+        insertUnlessUnsent(db, u"pos_client_address"_s, u"sync_id"_s, addresses);
+
+        for (const TableRows &t : promotions) {
+            clean(db, t.table);
+            insertAll(db, t.table, t.rows);
+        }
+        for (const auto &[table, row] : singles) {
+            clean(db, table);
+            if (row)
+                db.insert(table, *row);
+        }
+        clean(db, u"pos_duration"_s);
+        insertAll(db, u"pos_duration"_s, durations);
+        return pins;
+    });
+    co_await std::move(storing);
+    auto savingMark = saveSync(record);
+    record.id = co_await std::move(savingMark);
+
+    if (self) {
+        if (self->_waiter) {
+            for (const PosUser &user : settings.users) {
+                if (user.id == self->_waiter->id) {
+                    self->_waiter = user;
+                    self->_notes->startRecount();
+                }
+            }
+        }
+        self->_lastSync = record;
+        self->notify();
+    }
+
+    // The pictures come afterwards; they never fail the download.
+    auto logo = saveRestaurantLogo(restaurantId, restaurant.fileLogo);
+    co_await std::move(logo);
+    auto pictures = saveMenuPictures(settings.menu);
+    co_await std::move(pictures);
+}
+
+QCoro::Task<> SyncProvider::updateSessions(QList<PosUserPin> pins)
+{
+    if (pins.isEmpty())
+        co_return;
+    auto handle = co_await DB::getDb();
+    auto writing = handle.transaction([pins](DbConnection &db) {
+        for (const PosUserPin &pin : pins)
+            db.rawUpdate(u"UPDATE pos_session SET pin = ? WHERE id = ?"_s, {pin.pin, pin.id});
+    });
+    co_await std::move(writing);
+}
+
+QString SyncProvider::picturesDirectory()
+{
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!support.isEmpty() && QDir().mkpath(support))
+        return support;
+    logd(u"SyncProvider getApplicationSupportDirectory error: "_s
+        + (support.isEmpty() ? u"no application support directory"_s : u"cannot create "_s + support));
+    const QString documents = DB::documentsPath();
+    return documents.isEmpty() ? DB::defaultDocumentsDirectory() : documents;
+}
+
+QCoro::Task<QByteArray> SyncProvider::fetchPicture(QString path)
+{
+    auto fetching = Network::rawRequest(path);
+    const HttpResponse response = co_await std::move(fetching);
+    if (response.statusCode < 200 || response.statusCode > 299)
+        throw std::runtime_error((u"File "_s + path + u" is not available"_s).toStdString());
+    co_return QByteArray(response.body);
+}
+
+void SyncProvider::writePicture(const QString &directory, const QString &name, const QByteArray &bytes)
+{
+    const std::optional<QString> path = plainFilePath(directory, name);
+    if (!path)
+        throw std::runtime_error((u"not a plain file name: "_s + name).toStdString());
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error((u"cannot write "_s + *path).toStdString());
+}
+
+QCoro::Task<> SyncProvider::saveRestaurantLogo(QString restaurantId, QString fileLogo)
+{
+    if (fileLogo.isEmpty())
+        co_return;
+    try {
+        if (!plainFilePath(u"."_s, fileLogo))
+            throw std::runtime_error((u"not a plain file name: "_s + fileLogo).toStdString());
+        const QString directory = picturesDirectory();
+        const QString path = u"/auth/restaurant/"_s + Network::pathSegment(restaurantId) + u"/i/"_s
+            + Network::pathSegment(fileLogo);
+        auto fetching = fetchPicture(path);
+        const QByteArray bytes = co_await std::move(fetching);
+        writePicture(directory, fileLogo, bytes);
+    } catch (const std::exception &e) {
+        logd(u"SyncProvider saveRestaurantLogo error: "_s + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> SyncProvider::saveMenuPictures(QList<PosMenu> menu)
+{
+    if (menu.isEmpty())
+        co_return;
+    const QString directory = picturesDirectory();
+    for (const PosMenu &entry : menu) {
+        if (entry.filePdf.isEmpty())
+            continue;
+        try {
+            const QString name = u"360_360_"_s + entry.filePdf;
+            if (!plainFilePath(directory, name))
+                throw std::runtime_error((u"not a plain file name: "_s + entry.filePdf).toStdString());
+            const QString path
+                = u"/auth/menu/"_s + Network::pathSegment(entry.id) + u"/i/"_s + Network::pathSegment(name);
+            auto fetching = fetchPicture(path);
+            const QByteArray bytes = co_await std::move(fetching);
+            writePicture(directory, name, bytes);
+        } catch (const std::exception &e) {
+            logd(u"Error on loading menu picture: "_s + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+} // namespace quelby

@@ -1,0 +1,701 @@
+// The database file: a new file's layout checked with the sqlite3 tool, the
+// upgrade of files written by older versions, opening failures, and the
+// re-initialisation that keeps the device's own rows.
+#include "db/db.h"
+#include "run_task.h"
+#include "test_db_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The layout of a current file: per table, "name TYPE default" per column
+// ("name TYPE pk" for the key), in creation order.
+struct ExpectedTable
+{
+    const char *name;
+    const char *columns;
+};
+
+const ExpectedTable kExpected[] = {
+    {"pos_restaurant",
+        "id TEXT pk|company_id TEXT ''|uniq_name TEXT ''|name TEXT ''|description TEXT ''|"
+        "website TEXT ''|currency TEXT ''|file_pdf TEXT ''|file_logo TEXT ''|tips TEXT '[]'|"
+        "tips_required INTEGER 0|pos_type INTEGER 0|integration INTEGER 0|"
+        "enable_card_payment INTEGER 0|timezone TEXT ''|enable_cash_payment INTEGER 0|"
+        "restaurant_opening_hours TEXT '{}'|language TEXT ''|language_app TEXT ''|"
+        "service_charge REAL 0|acc_restaurant_bank_id INTEGER 0|"
+        "acc_restaurant_cash_id INTEGER 0|acc_restaurant_safe_id INTEGER 0|tax_id TEXT ''|"
+        "enable_tbai INTEGER 0|order_series TEXT ''|invoice_number INTEGER 0|"
+        "experimental TEXT ''|dojo_enabled INTEGER 0|enable_external_delivery INTEGER 0|"
+        "external_delivery_pos INTEGER 0|enable_external_courier INTEGER 0|country TEXT ''|"
+        "address TEXT ''|wait_lock_time INTEGER 0|multicomponent_round_up INTEGER 0"},
+    {"pos_area", "id TEXT pk|restaurant_id TEXT ''|code TEXT ''|num INTEGER 0|name TEXT ''"},
+    {"pos_client_group",
+        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|description TEXT ''|"
+        "discount_type INTEGER 0|discount REAL 0"},
+    {"pos_menu",
+        "id TEXT pk|restaurant_id TEXT ''|parent_id TEXT ''|plu TEXT ''|num INTEGER 0|"
+        "name TEXT ''|description TEXT ''|name_es TEXT ''|description_es TEXT ''|"
+        "name_fr TEXT ''|description_fr TEXT ''|name_eu TEXT ''|description_eu TEXT ''|"
+        "name_it TEXT ''|description_it TEXT ''|name_pt TEXT ''|description_pt TEXT ''|"
+        "product_type INTEGER 0|price REAL 0|disabled INTEGER 0|delivery INTEGER 0|"
+        "allergens TEXT '[]'|exclude_loyalty INTEGER 0|with_option INTEGER 0|"
+        "option_name TEXT ''|option_name_es TEXT ''|option_name_fr TEXT ''|"
+        "option_name_eu TEXT ''|option_name_it TEXT ''|option_name_pt TEXT ''|"
+        "is_option INTEGER 0|color TEXT ''|file_pdf TEXT ''|is_pdf INTEGER 0|"
+        "additions_limit INTEGER 0|is_product INTEGER 0|tax_id TEXT ''|tax_data TEXT '[]'|"
+        "station_id INTEGER 0|filter_id INTEGER 0|dictionary_category_id INTEGER 0|"
+        "multicomponent INTEGER 0|is_weight INTEGER 0|is_custom_price INTEGER 0"},
+    {"pos_menu_filter",
+        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|name_es TEXT ''|name_fr TEXT ''|"
+        "name_eu TEXT ''|name_it TEXT ''|name_pt TEXT ''|num INTEGER 0"},
+    {"pos_dictionary_category",
+        "id INTEGER pk|company_id TEXT ''|dtype INTEGER 0|name TEXT ''|name_es TEXT ''|"
+        "name_fr TEXT ''|name_eu TEXT ''|name_it TEXT ''|name_pt TEXT ''|"
+        "additions_limit INTEGER 0|additions_limit_min INTEGER 0"},
+    {"pos_order_type",
+        "id INTEGER pk|restaurant_id TEXT ''|order_type INTEGER 0|name TEXT ''|"
+        "display_pos INTEGER 0|no_delete INTEGER 0"},
+    {"pos_station", "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|print INTEGER 0|barmod INTEGER 0"},
+    {"pos_payment_type",
+        "id INTEGER pk|restaurant_id TEXT ''|payment_method INTEGER 0|name TEXT ''|fee REAL 0|"
+        "display_pos INTEGER 0|no_delete INTEGER 0"},
+    {"pos_table",
+        "id TEXT pk|restaurant_id TEXT ''|num INTEGER 0|name TEXT ''|code TEXT ''|"
+        "area_id TEXT ''|x INTEGER 0|y INTEGER 0|width INTEGER 0|height INTEGER 0|"
+        "enable_bar_mode INTEGER 0"},
+    {"pos_user",
+        "id TEXT pk|company_id TEXT ''|restaurant_ids TEXT ''|role_id INTEGER 0|"
+        "status INTEGER 0|name TEXT ''|email TEXT ''|email_confirmed INTEGER 0|phone TEXT ''|"
+        "pin TEXT ''|language TEXT ''|block_user INTEGER 0|courier_type INTEGER 0|"
+        "commentary TEXT ''|notification_config TEXT '[]'|stations TEXT '{}'|"
+        "sync_date INTEGER 0"},
+    {"pos_session",
+        "id TEXT pk|email TEXT ''|name TEXT ''|role_id INTEGER 0|token TEXT ''|"
+        "expires INTEGER 0|status INTEGER 0|language TEXT ''|created TEXT ''|sid TEXT ''|"
+        "pin TEXT ''|restaurant_id TEXT ''|device_id TEXT ''"},
+    {"pos_order",
+        "id TEXT pk|restaurant_id TEXT ''|table_id TEXT ''|user_id TEXT ''|client_id TEXT ''|"
+        "client_address_id INTEGER 0|client_address_sid TEXT ''|courier_id TEXT ''|"
+        "code TEXT ''|order_type INTEGER 0|status INTEGER 0|status_kitchen INTEGER 0|"
+        "close_reason INTEGER 0|split_type INTEGER 0|split_person INTEGER 0|comment TEXT ''|"
+        "payment_method INTEGER 0|guest_count INTEGER 0|shift_id INTEGER 0|shift_lid TEXT ''|"
+        "ready_to_pay INTEGER 0|ready_to_pay_date TEXT ''|paid_bonus REAL 0|"
+        "delivery_rate TEXT ''|delivery_price REAL 0|delivery_base_price REAL 0|"
+        "delivery_exclusive_tax REAL 0|delivery_date TEXT ''|courier_date TEXT ''|"
+        "promo_id TEXT ''|promo_bonus REAL 0|tbai_id TEXT ''|tbai_qr_url TEXT ''|"
+        "created TEXT ''|updated TEXT ''|printed TEXT ''|extended_tba INTEGER 0|"
+        "extended_invoice TEXT ''|receipt_email INTEGER 0|invoice_number TEXT ''|"
+        "order_number INTEGER 0|external_system TEXT ''|courier_type INTEGER 0|"
+        "sync_date INTEGER 0"},
+    {"pos_order_item",
+        "id INTEGER 0|restaurant_id TEXT ''|local_id TEXT ''|order_id TEXT ''|"
+        "item_parent_id INTEGER 0|local_parent_id TEXT ''|price REAL 0|name TEXT ''|"
+        "quantity INTEGER 0|split INTEGER 0|parts TEXT '[]'|inclusive_tax REAL 0|"
+        "exclusive_tax REAL 0|tax_data TEXT '[]'|status INTEGER 0|status_kitchen INTEGER 0|"
+        "kitchen_start_date TEXT ''|kitchen_end_date TEXT ''|kitchen_feed INTEGER 0|"
+        "printed INTEGER 0|sent_to_print INTEGER 0|markup REAL 0|discount REAL 0|"
+        "discount_promo REAL 0|menu_id TEXT ''|menu_sub_id TEXT ''|promo_id INTEGER 0|"
+        "promo_bonus REAL 0|promo_related TEXT '[]'|comment TEXT ''|grouping INTEGER 0|"
+        "component_id TEXT ''|weight INTEGER 0|created TEXT ''"},
+    {"pos_order_split",
+        "id INTEGER 0|restaurant_id TEXT ''|local_id TEXT ''|order_id TEXT ''|"
+        "person INTEGER 0|item_id INTEGER 0|local_item_id TEXT ''|item_index INTEGER 0|"
+        "created TEXT ''|is_deleted INTEGER 0"},
+    {"pos_cash_shift",
+        "id INTEGER 0|num INTEGER 0|restaurant_id TEXT ''|user_id TEXT ''|start_date TEXT ''|"
+        "end_date TEXT ''|is_open INTEGER 0|lid TEXT ''|start_of_shift REAL 0|"
+        "end_of_shift REAL 0|start_comm TEXT ''|end_comm TEXT ''|sync_date INTEGER 0"},
+    {"pos_client",
+        "id TEXT pk|restaurant_id TEXT ''|restaurant_client_group_id INTEGER 0|"
+        "first_name TEXT ''|last_name TEXT ''|gender INTEGER 0|dob TEXT ''|email TEXT ''|"
+        "phone TEXT ''|bonus REAL 0|bonus_account REAL 0|comment TEXT ''|order_id TEXT ''|"
+        "tax_id TEXT ''|fiscal_name TEXT ''|fiscal_doc_type TEXT ''|fiscal_doc_number TEXT ''|"
+        "fiscal_address TEXT ''|fiscal_zip TEXT ''|fiscal_regime TEXT ''|number TEXT ''|"
+        "sync_date INTEGER 0"},
+    {"pos_client_address",
+        "id INTEGER 0|sync_id TEXT ''|restaurant_id TEXT ''|client_id TEXT ''|"
+        "delivery_rate TEXT ''|address1 TEXT ''|address2 TEXT ''|zip TEXT ''|country TEXT ''|"
+        "state TEXT ''|city TEXT ''|comment TEXT ''|latitude REAL 0|longitude REAL 0|"
+        "created TEXT ''|is_deleted INTEGER 0|sync_date INTEGER 0"},
+    {"pos_sync",
+        "id INTEGER pk|sync_type INTEGER 0|restaurant_id TEXT ''|user_id TEXT ''|"
+        "sync_date INTEGER 0"},
+    {"pos_invoice",
+        "id TEXT pk|restaurant_id TEXT ''|table_id TEXT ''|order_id TEXT ''|user_id TEXT ''|"
+        "person INTEGER 0|code TEXT ''|tips REAL 0|payment_method INTEGER 0|tx_id TEXT ''|"
+        "payment_tx_id TEXT ''|amount REAL 0|change REAL 0|inclusive_tax REAL 0|"
+        "exclusive_tax REAL 0|status INTEGER 0|paid_date TEXT ''|created TEXT ''|"
+        "updated TEXT ''|dojo_pay_id TEXT ''|payment_name TEXT ''|sync_date INTEGER 0"},
+    {"pos_invoice_item",
+        "id INTEGER 0|invoice_id TEXT ''|order_item_id INTEGER 0|local_id TEXT ''|"
+        "order_item_index INTEGER 0|plu TEXT ''|name TEXT ''|code TEXT ''|quantity INTEGER 0|"
+        "split INTEGER 0|price REAL 0|inclusive_tax REAL 0|exclusive_tax REAL 0|"
+        "tax_data TEXT '[]'|discount_amount REAL 0|created TEXT ''"},
+    {"pos_delivery_config",
+        "id TEXT pk|restaurant_id TEXT ''|active INTEGER 0|active_pickup INTEGER 0|"
+        "status_ready INTEGER 0|status_delivered INTEGER 0|print_receipt INTEGER 0|"
+        "rates TEXT '[]'|tax_data TEXT ''|preparation_time INTEGER 0|city TEXT ''|"
+        "created TEXT ''"},
+    {"pos_promotion",
+        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|promotion_start_date TEXT ''|"
+        "promotion_end_date TEXT ''|location_all INTEGER 0|add_cash_back INTEGER 0|"
+        "one_per_order INTEGER 0|automatically_apply INTEGER 0|condition_type INTEGER 0|"
+        "conditions TEXT '[]'|day_mon INTEGER 0|day_tue INTEGER 0|day_wed INTEGER 0|"
+        "day_thu INTEGER 0|day_fri INTEGER 0|day_sat INTEGER 0|day_sun INTEGER 0|"
+        "promotion_times TEXT '[]'|participants INTEGER 0|participants_group INTEGER 0|"
+        "customer_receive INTEGER 0|fixed_discount REAL 0|discount_percentage INTEGER 0|"
+        "reward_addition INTEGER 0|promotion_options TEXT '[]'|number_of_products INTEGER 0|"
+        "rewards INTEGER 0|reward_value REAL 0|condition_take_out INTEGER 0|"
+        "condition_delivery INTEGER 0|exclude_for_promo TEXT ''"},
+    {"pos_loyalty_config",
+        "id TEXT pk|restaurant_id TEXT ''|max_percent REAL 0|registration_bonus REAL 0|"
+        "can_move_cash_back INTEGER 0|move_cash_back TEXT '[]'|can_move_discount INTEGER 0|"
+        "move_discount TEXT '[]'"},
+    {"pos_receipt_config",
+        "id TEXT pk|restaurant_id TEXT ''|print_auto INTEGER 0|print_number INTEGER 0|"
+        "print_comment INTEGER 0|print_client INTEGER 0|print_wifi INTEGER 0|"
+        "wifi_login TEXT ''|wifi_password TEXT ''|company_name TEXT ''|"
+        "print_address INTEGER 0|city TEXT ''|zip TEXT ''|address TEXT ''|phone TEXT ''|"
+        "language TEXT ''|tips_amounts INTEGER 0|created TEXT ''"},
+    {"pos_config",
+        "id TEXT pk|restaurant_id TEXT ''|show_floor_plan INTEGER 0|"
+        "show_guest_count INTEGER 0|quick_waiter_change INTEGER 0|round_whole INTEGER 0|"
+        "forbid_precheck INTEGER 0|forbid_waiter_pay INTEGER 0|duplicate_receipt INTEGER 0|"
+        "hide_clients_in_terminal INTEGER 0|uses_cash_shifts_closing INTEGER 0|"
+        "pass_remove_product INTEGER 0|pass_add_discount INTEGER 0|"
+        "pass_remove_promotion INTEGER 0|pass_make_report INTEGER 0|"
+        "pass_split_order INTEGER 0|pass_close_order INTEGER 0|pass_add_client INTEGER 0|"
+        "pass_print_receipt INTEGER 0|pass_change_waiter INTEGER 0|"
+        "show_full_name_on_pos_products_cards INTEGER 0|table_redirect INTEGER 0|"
+        "online_receipt INTEGER 0|kitchen_time INTEGER 0|menu_button_font_size INTEGER 18|"
+        "menu_show_price INTEGER 1|enabled_grouping INTEGER 0|menu_name_two_rows INTEGER 0|"
+        "use_option_categories INTEGER 0|kitchen_receipt_font_big INTEGER 0|"
+        "delivery_warnings INTEGER 0|kitchen_warnings INTEGER 0|"
+        "kitchen_receipt_all_stations INTEGER 0|printer_disconnect_delay INTEGER 100|"
+        "payment_warnings INTEGER 0|created TEXT ''"},
+    {"pos_printer_config",
+        "id INTEGER pk|printer INTEGER 0|printer_type INTEGER 0|"
+        "printer_bluetooth_name TEXT ''|printer_bluetooth_address TEXT ''|"
+        "printer_bluetooth_type INTEGER 0|printer_bluetooth_out_type INTEGER 0|"
+        "printer_wifi TEXT ''|printer_wifi_port INTEGER 0|is_kitchen INTEGER 0|"
+        "stations TEXT '[]'|paper_size INTEGER 2|open_cash_box INTEGER 0|details TEXT ''"},
+    {"pos_finance_account",
+        "id INTEGER pk|company_id TEXT ''|name TEXT ''|acc_type INTEGER 0|currency TEXT ''"},
+    {"pos_finance_category",
+        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|parent_id INTEGER 0|"
+        "allow_income INTEGER 0|allow_expense INTEGER 0|display_pos INTEGER 0|"
+        "uniq_name TEXT ''"},
+    {"pos_finance_transaction",
+        "local_id TEXT ''|restaurant_id TEXT ''|user_id TEXT ''|tr_type INTEGER 0|"
+        "shift_tr_type INTEGER 0|shift_id INTEGER 0|shift_lid TEXT ''|tr_date TEXT ''|"
+        "account_from INTEGER 0|account_to INTEGER 0|sum_from REAL 0|sum_to REAL 0|"
+        "finance_category_id INTEGER 0|comment TEXT ''|created TEXT ''|sync_date INTEGER 0"},
+    {"pos_user_shift",
+        "id INTEGER 0|lid TEXT ''|restaurant_id TEXT ''|user_id TEXT ''|start_date TEXT ''|"
+        "end_date TEXT ''|sync_date INTEGER 0"},
+    {"pos_reservation",
+        "id INTEGER 0|local_id TEXT ''|group_id TEXT ''|restaurant_id TEXT ''|"
+        "table_id TEXT ''|user_id TEXT ''|client_id TEXT ''|name TEXT ''|phone TEXT ''|"
+        "email TEXT ''|comment TEXT ''|event_date TEXT ''|end_date TEXT ''|duration INTEGER 0|"
+        "guest_count INTEGER 0|status INTEGER 0|notice TEXT ''|is_deleted INTEGER 0|"
+        "sync_date INTEGER 0"},
+    {"pos_duration", "id INTEGER pk|restaurant_id TEXT ''|value INTEGER 0"},
+    {"pos_notification",
+        "id INTEGER pk|restaurant_id TEXT ''|type INTEGER 0|is_deleted INTEGER 0|"
+        "link_id TEXT ''|user_id TEXT ''|event_date TEXT ''"},
+    {"pos_notification_read", "notification_id INTEGER 0|user_id TEXT ''|read_date TEXT ''"},
+    {"pos_params", "name TEXT pk|restaurant_id TEXT ''|type INTEGER 0|value TEXT ''"},
+    {"pos_delivery_street_area",
+        "id INTEGER pk|restaurant_id TEXT ''|area_id TEXT ''|area_name TEXT ''|street TEXT ''"},
+};
+
+// What each upgrade step added to an existing table ("table:col,col" groups).
+struct StepAdds
+{
+    int step;
+    const char *adds;
+};
+
+const StepAdds kStepAdds[] = {
+    {46, "pos_restaurant:dojo_enabled pos_invoice:dojo_pay_id"},
+    {47, "pos_order_item:sent_to_print"},
+    {48, "pos_config:menu_button_font_size,menu_show_price"},
+    {49, "pos_reservation:group_id"},
+    {50, "pos_client:number"},
+    {51, "pos_receipt_config:tips_amounts"},
+    {52, "pos_client:fiscal_regime pos_order:extended_invoice"},
+    {53, "pos_config:pass_print_receipt,forbid_waiter_pay"},
+    {54, "pos_order:order_number"},
+    {55, "pos_config:enabled_grouping pos_order_item:grouping"},
+    {56, "pos_config:menu_name_two_rows"},
+    {57, "pos_menu:dictionary_category_id pos_config:use_option_categories"},
+    {58, "pos_order:courier_type"},
+    {59, "pos_config:kitchen_receipt_font_big"},
+    {60, "pos_config:delivery_warnings"},
+    {61, "pos_config:pass_change_waiter"},
+    {62, "pos_order_item:promo_related"},
+    {63, "pos_promotion:exclude_for_promo"},
+    {64, "pos_dictionary_category:additions_limit_min"},
+    {65, "pos_config:kitchen_warnings"},
+    {66, "pos_restaurant:enable_external_delivery,external_delivery_pos pos_order:external_system"},
+    {67, "pos_invoice:payment_name"},
+    {68, "pos_client_address:state"},
+    {69, "pos_restaurant:country pos_client_address:latitude,longitude"},
+    {70, "pos_menu:multicomponent pos_order_item:component_id"},
+    {71, "pos_delivery_config:city"},
+    {72, "pos_restaurant:enable_external_courier"},
+    {73, "pos_user:stations"},
+    {74, "pos_config:kitchen_receipt_all_stations"},
+    {75, "pos_menu:is_weight,is_custom_price pos_order_item:weight"},
+    {76, "pos_invoice:change"},
+    {77, "pos_restaurant:wait_lock_time"},
+    {78, "pos_config:printer_disconnect_delay"},
+    {79, "pos_restaurant:address pos_order:courier_date"},
+    {80, "pos_printer_config:id"},
+    {81,
+        "pos_menu:name_it,description_it,name_pt,description_pt,option_name_it,option_name_pt "
+        "pos_menu_filter:name_it,name_pt pos_dictionary_category:name_it,name_pt"},
+    {82, "pos_restaurant:multicomponent_round_up"},
+    {83, "pos_config:payment_warnings"},
+};
+
+// Tables that a step created.
+int createdAt(const QString &table)
+{
+    if (table == u"pos_params"_s)
+        return 46;
+    if (table == u"pos_dictionary_category"_s)
+        return 57;
+    if (table == u"pos_delivery_street_area"_s)
+        return 69;
+    return 0;
+}
+
+QStringList expectedColumns(const char *columns)
+{
+    return QString::fromLatin1(columns).split(u'|');
+}
+
+// Columns added after `version`, as "table.column".
+QSet<QString> addedAfter(int version)
+{
+    QSet<QString> out;
+    for (const StepAdds &s : kStepAdds) {
+        if (s.step <= version)
+            continue;
+        for (const QString &group : QString::fromLatin1(s.adds).split(u' ')) {
+            const QString table = group.section(u':', 0, 0);
+            for (const QString &column : group.section(u':', 1).split(u','))
+                out.insert(table + u'.' + column);
+        }
+    }
+    return out;
+}
+
+QString declaration(const QString &spec)
+{
+    const QStringList w = spec.split(u' ');
+    if (w.at(2) == u"pk"_s)
+        return w.at(0) + u' ' + w.at(1) + u" PRIMARY KEY"_s;
+    return w.at(0) + u' ' + w.at(1) + u" NOT NULL DEFAULT "_s + w.at(2);
+}
+
+// SQL that writes a file as a terminal at `version` left it.
+QString fixtureSql(int version)
+{
+    const QSet<QString> later = addedAfter(version);
+    QString sql = u"BEGIN;\n"_s;
+    for (const ExpectedTable &t : kExpected) {
+        const QString table = QString::fromLatin1(t.name);
+        if (createdAt(table) > version)
+            continue;
+        QStringList declarations;
+        for (const QString &spec : expectedColumns(t.columns)) {
+            if (!later.contains(table + u'.' + spec.section(u' ', 0, 0)))
+                declarations.append(declaration(spec));
+        }
+        sql += u"CREATE TABLE "_s + table + u" ("_s + declarations.join(u", "_s) + u");\n"_s;
+    }
+    sql += u"PRAGMA user_version = "_s + QString::number(version) + u";\nCOMMIT;\n"_s;
+    return sql;
+}
+
+QString sqlitePath()
+{
+    return QStandardPaths::findExecutable(u"sqlite3"_s);
+}
+
+// Runs SQL through the sqlite3 command-line tool; false (with the tool's
+// error in `out`) when it fails.
+bool sqlite(const QString &file, const QString &sql, QString *out = nullptr)
+{
+    QProcess process;
+    process.start(sqlitePath(), {u"-batch"_s, u"-bail"_s, file});
+    if (!process.waitForStarted()) {
+        if (out)
+            *out = u"sqlite3 did not start"_s;
+        return false;
+    }
+    process.write(sql.toUtf8());
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    const QString error = QString::fromUtf8(process.readAllStandardError());
+    if (out)
+        *out = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !error.isEmpty()) {
+        if (out)
+            *out = error;
+        return false;
+    }
+    return true;
+}
+
+#define SQLITE(file, sql, out)                                                                               \
+    do {                                                                                                     \
+        QString sqliteOut_;                                                                                  \
+        const bool sqliteOk_ = sqlite((file), (sql), &sqliteOut_);                                           \
+        QVERIFY2(sqliteOk_, qPrintable(sqliteOut_));                                                         \
+        *(out) = sqliteOut_;                                                                                 \
+    } while (false)
+
+// Every table of a file with its columns in the form of kExpected.
+QMap<QString, QStringList> layoutOf(const QString &file, bool *ok)
+{
+    QString out;
+    *ok = sqlite(file,
+        u"SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
+        "FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+        "WHERE m.type = 'table' ORDER BY m.rowid, p.cid;"_s,
+        &out);
+    QMap<QString, QStringList> layout;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'|');
+        QString column = f[1] + u' ' + f[2] + u' ';
+        if (f[5] != u"0"_s)
+            column += u"pk"_s;
+        else if (f[3] != u"1"_s)
+            column += u"nullable "_s + f[4];
+        else
+            column += f[4];
+        layout[f[0]].append(column);
+    }
+    return layout;
+}
+
+QMap<QString, QStringList> expectedLayout()
+{
+    QMap<QString, QStringList> layout;
+    for (const ExpectedTable &t : kExpected)
+        layout.insert(QString::fromLatin1(t.name), expectedColumns(t.columns));
+    return layout;
+}
+
+const char kSessionsSql[]
+    = "INSERT INTO pos_session (id, email, name, role_id, token, expires, status, language, created, "
+      "sid, pin, restaurant_id, device_id) VALUES "
+      "('u1', 'ana@example.com', 'Ana', 1, 'tok-1', 1700000000, 1, 'es', '2024-01-02 10:00:00', "
+      "'sid-1', '1234', 'r1', 'dev-1'), "
+      "('u2', 'ben@example.com', 'Ben', 3, 'tok-2', 0, 1, 'en', '2024-01-03 11:00:00', 'sid-2', '', "
+      "'r1', 'dev-1');\n";
+const char kParamsSql[] = "INSERT INTO pos_params (name, restaurant_id, type, value) VALUES "
+                          "('scanner_enabled', '', 0, 'true'), ('scanner', '', 1, '{\"useTimer\":false}');\n";
+// Two printers as a file before the printer table had its own key holds them.
+const char kOldPrintersSql[]
+    = "INSERT INTO pos_printer_config (printer, printer_type, printer_wifi, printer_wifi_port, "
+      "stations, paper_size, details) VALUES "
+      "(1, 1, '192.168.1.50', 9100, '[1,2]', 2, ''), (0, 3, '', 31127, '[]', 1, '');\n";
+const char kPrintersWithIdSql[]
+    = "INSERT INTO pos_printer_config (id, printer, printer_type, printer_wifi, printer_wifi_port, "
+      "stations, paper_size, details) VALUES "
+      "(1, 1, 1, '192.168.1.50', 9100, '[1,2]', 2, ''), (2, 0, 3, '', 31127, '[]', 1, '');\n";
+const char kOrderSql[] = "INSERT INTO pos_order (id, code, sync_date) VALUES ('o-1', 'A1', 0);\n";
+const char kMenuSql[] = "INSERT INTO pos_menu (id, name) VALUES ('m-1', 'Soup');\n";
+
+// Added to a file at 70, a column that step 75 adds: that step then fails,
+// after steps 71 to 74 have run.
+const char kBreaksStep75[] = "ALTER TABLE pos_menu ADD COLUMN is_weight INTEGER NOT NULL DEFAULT 0;";
+
+const char kPrintersSelect[]
+    = "SELECT id, printer, printer_type, printer_wifi, printer_wifi_port, stations, paper_size "
+      "FROM pos_printer_config ORDER BY id;";
+const char kPrintersExpected[] = "1|1|1|192.168.1.50|9100|[1,2]|2\n2|0|3||31127|[]|1";
+
+} // namespace
+
+class TestDbFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDbEnv> _env;
+    QString dbPath() const { return _env->databasePath(); }
+
+    // A file at `version` holding two printers, a menu entry, an order and,
+    // where the table exists, two sessions and two parameters.
+    bool writeFixture(int version, const QString &extraSql = {})
+    {
+        QString sql = fixtureSql(version) + QString::fromLatin1(kSessionsSql)
+            + QString::fromLatin1(version >= 80 ? kPrintersWithIdSql : kOldPrintersSql)
+            + QString::fromLatin1(kOrderSql) + QString::fromLatin1(kMenuSql);
+        if (version >= 46)
+            sql += QString::fromLatin1(kParamsSql);
+        QString out;
+        const bool ok = sqlite(dbPath(), sql + extraSql, &out);
+        if (!ok)
+            qWarning("%s", qPrintable(out));
+        return ok;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(!sqlitePath().isEmpty(), "the sqlite3 command-line tool is needed"); }
+
+    void init() { _env = std::make_unique<TestDbEnv>(); }
+    void cleanup() { _env.reset(); }
+
+    void newFileHasTheCurrentLayout()
+    {
+        runTask(DB::init());
+        QVERIFY(!DB::openFailed());
+        QCOMPARE(DB::documentsPath(), _env->documentsPath());
+        DB::close();
+
+        QString out;
+        SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
+        QCOMPARE(out, u"83"_s);
+
+        bool ok = false;
+        const auto layout = layoutOf(dbPath(), &ok);
+        QVERIFY(ok);
+        QCOMPARE(layout.size(), 37);
+        QStringList names;
+        for (const ExpectedTable &t : kExpected)
+            names.append(QString::fromLatin1(t.name));
+        SQLITE(dbPath(), u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid;"_s, &out);
+        QCOMPARE(out.split(u'\n'), names);
+        for (const ExpectedTable &t : kExpected)
+            QCOMPARE(layout.value(QString::fromLatin1(t.name)), expectedColumns(t.columns));
+
+        // Besides the tables, only the look-up indexes of the merge.
+        SQLITE(dbPath(),
+            u"SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_master "
+            "WHERE type != 'table' AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name;"_s,
+            &out);
+        QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), kIndexes);
+    }
+
+    void columnsGetTheirDefaults()
+    {
+        runTask(DB::insert(u"pos_config"_s, {{u"id"_s, u"c-1"_s}}));
+        const Row config = runTask(DB::query(u"pos_config"_s)).value(0);
+        QCOMPARE(config.size(), 36);
+        QCOMPARE(config.value(u"menu_button_font_size"_s), QVariant(qint64(18)));
+        QCOMPARE(config.value(u"menu_show_price"_s), QVariant(qint64(1)));
+        QCOMPARE(config.value(u"printer_disconnect_delay"_s), QVariant(qint64(100)));
+        QCOMPARE(config.value(u"payment_warnings"_s), QVariant(qint64(0)));
+        QCOMPARE(config.value(u"created"_s), QVariant(QString()));
+
+        const qint64 id = runTask(DB::insert(u"pos_printer_config"_s, {{u"printer"_s, 1}}));
+        QCOMPARE(id, 1);
+        const Row printer = runTask(DB::query(u"pos_printer_config"_s)).value(0);
+        QCOMPARE(printer.value(u"id"_s), QVariant(qint64(1)));
+        QCOMPARE(printer.value(u"paper_size"_s), QVariant(qint64(2)));
+        QCOMPARE(printer.value(u"stations"_s), QVariant(u"[]"_s));
+        QCOMPARE(printer.value(u"details"_s), QVariant(QString()));
+    }
+
+    void olderFilesAreUpgraded_data()
+    {
+        QTest::addColumn<int>("version");
+        for (int version : {45, 46, 56, 60, 70, 79, 80, 82})
+            QTest::addRow("from %d", version) << version;
+    }
+
+    void olderFilesAreUpgraded()
+    {
+        QFETCH(int, version);
+        QVERIFY(writeFixture(version));
+
+        runTask(DB::init());
+        QVERIFY(!DB::openFailed());
+        DB::close();
+
+        QString out;
+        SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
+        QCOMPARE(out, u"83"_s);
+        // Every table has the current columns; added ones sit at the end, so
+        // only the sets are compared.
+        bool ok = false;
+        auto layout = layoutOf(dbPath(), &ok);
+        QVERIFY(ok);
+        auto expected = expectedLayout();
+        for (auto *map : {&layout, &expected}) {
+            for (QStringList &columns : *map)
+                columns.sort();
+        }
+        QCOMPARE(layout.keys(), expected.keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(layout.value(it.key()), it.value());
+        QCOMPARE(layoutOf(dbPath(), &ok).value(u"pos_dictionary_category"_s).size(), 11);
+
+        // The printers keep their columns and are numbered in stored order.
+        SQLITE(dbPath(), QString::fromLatin1(kPrintersSelect), &out);
+        QCOMPARE(out, QString::fromLatin1(kPrintersExpected));
+        // Rows that were there keep their values; new columns hold defaults.
+        SQLITE(dbPath(),
+            u"SELECT id, name, name_it, description_pt, option_name_pt, is_weight FROM pos_menu;"_s, &out);
+        QCOMPARE(out, u"m-1|Soup||||0"_s);
+        SQLITE(dbPath(), u"SELECT id, code, courier_date, order_number FROM pos_order;"_s, &out);
+        QCOMPARE(out, u"o-1|A1||0"_s);
+    }
+
+    void fileAtCurrentVersionIsOpenedAsItIs()
+    {
+        QVERIFY(writeFixture(83));
+        runTask(DB::init());
+        QVERIFY(!DB::openFailed());
+        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
+        DB::close();
+        QString out;
+        SQLITE(dbPath(), u"PRAGMA user_version; SELECT count(*) FROM pos_printer_config;"_s, &out);
+        QCOMPARE(out, u"83\n2"_s);
+    }
+
+    void newerFileIsNeverWrittenDown()
+    {
+        QVERIFY(writeFixture(83, u"PRAGMA user_version = 90; CREATE TABLE pos_future (id TEXT);"_s));
+        const QByteArray before = fileHash(dbPath());
+
+        runTask(DB::init());
+        QVERIFY(!DB::openFailed());
+        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
+        DB::close();
+
+        QCOMPARE(fileHash(dbPath()), before);
+        QString out;
+        SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
+        QCOMPARE(out, u"90"_s);
+    }
+
+    void failingStepLeavesTheFileAsItWas()
+    {
+        QVERIFY(writeFixture(70, QString::fromLatin1(kBreaksStep75)));
+        const QByteArray before = fileHash(dbPath());
+
+        runTask(DB::init());
+        QVERIFY(DB::openFailed());
+        // Every later operation tries the opening again, fails and runs nothing.
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::query(u"pos_order"_s)));
+        QVERIFY(DB::openFailed());
+        DB::close();
+
+        QCOMPARE(fileHash(dbPath()), before);
+        QString out;
+        SQLITE(dbPath(),
+            u"PRAGMA user_version; SELECT count(*) FROM pragma_table_info('pos_delivery_config') WHERE name = 'city';"_s,
+            &out);
+        QCOMPARE(out, u"70\n0"_s);
+    }
+
+    void reinitialisationKeepsTheDeviceRows()
+    {
+        QVERIFY(writeFixture(70, QString::fromLatin1(kBreaksStep75)));
+        QString sessionsBefore;
+        SQLITE(dbPath(), u"SELECT * FROM pos_session ORDER BY id;"_s, &sessionsBefore);
+        QString paramsBefore;
+        SQLITE(dbPath(), u"SELECT * FROM pos_params ORDER BY name;"_s, &paramsBefore);
+        const QByteArray before = fileHash(dbPath());
+
+        runTask(DB::init());
+        QVERIFY(DB::openFailed());
+        runTask(DB::init(true));
+        QVERIFY(!DB::openFailed());
+        DB::close();
+
+        QString out;
+        SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
+        QCOMPARE(out, u"83"_s);
+        bool ok = false;
+        QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
+        SQLITE(dbPath(), u"SELECT * FROM pos_session ORDER BY id;"_s, &out);
+        QCOMPARE(out, sessionsBefore);
+        SQLITE(dbPath(), u"SELECT * FROM pos_params ORDER BY name;"_s, &out);
+        QCOMPARE(out, paramsBefore);
+        SQLITE(dbPath(), QString::fromLatin1(kPrintersSelect), &out);
+        QCOMPARE(out, QString::fromLatin1(kPrintersExpected));
+        SQLITE(dbPath(), u"SELECT count(*) FROM pos_order; SELECT count(*) FROM pos_menu;"_s, &out);
+        QCOMPARE(out, u"0\n0"_s);
+
+        // The old file is kept next to the new one, untouched.
+        const QStringList backups = backupsIn(_env->documentsPath());
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(fileHash(QDir(_env->documentsPath()).filePath(backups.first())), before);
+    }
+
+    void reinitialisationKeepsACurrentFile()
+    {
+        QVERIFY(writeFixture(83));
+        runTask(DB::init(true));
+        QVERIFY(!DB::openFailed());
+        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
+        QVERIFY(backupsIn(_env->documentsPath()).isEmpty());
+    }
+
+    void reinitialisationOfAnOpenDatabaseDoesNothing()
+    {
+        QVERIFY(writeFixture(70));
+        runTask(DB::init());
+        QVERIFY(!DB::openFailed());
+        runTask(DB::init(true));
+        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
+        QVERIFY(backupsIn(_env->documentsPath()).isEmpty());
+    }
+
+    void fileThatIsNotADatabase()
+    {
+        {
+            QFile file(dbPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+        const QByteArray before = fileHash(dbPath());
+        runTask(DB::init());
+        QVERIFY(DB::openFailed());
+
+        // The re-initialisation cannot read it: the error reaches the caller
+        // and the file stays where it is.
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::init(true)));
+        QVERIFY(DB::openFailed());
+        QCOMPARE(fileHash(dbPath()), before);
+        QVERIFY(backupsIn(_env->documentsPath()).isEmpty());
+    }
+
+    void missingDocumentsDirectoryIsCreated()
+    {
+        const QString nested = QDir(_env->root()).filePath(u"a/b/c"_s);
+        DB::setDocumentsDirectory(nested);
+        runTask(DB::init());
+        QVERIFY(!DB::openFailed());
+        QCOMPARE(DB::documentsPath(), nested);
+        QVERIFY(QFile::exists(QDir(nested).filePath(u"quelby.db"_s)));
+    }
+
+private:
+    // The look-up indexes that every opening makes sure of.
+    const QStringList kIndexes {u"index pos_order_item_id pos_order_item"_s,
+        u"index pos_order_item_local_id pos_order_item"_s, u"index pos_order_item_order_id pos_order_item"_s};
+};
+
+QTEST_GUILESS_MAIN(TestDbFile)
+#include "tst_db_file.moc"

@@ -1,0 +1,293 @@
+// The merge of server records into the local tables (DB::updateList): which
+// rows count as known, what an update keeps of the local row, the result list,
+// and that a merge is written whole and in one job.
+#include "db/db.h"
+#include "db/db_merge.h"
+#include "models/helpers/uuid_gen.h"
+#include "order_line_record.h"
+#include "run_task.h"
+#include "test_db_env.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Line = OrderLineRecord;
+
+const QString kLines = u"pos_order_item"_s;
+const QString kLocal = u"6f1c2f4e-9a1b-11ee-b9d1-0242ac120002"_s;
+const QString kParent = u"7a2d3e5f-9a1b-11ee-b9d1-0242ac120002"_s;
+
+// A line as this terminal holds it: sent to the kitchen from a parent line.
+Line localLine(qint64 id, const QString &localId, bool printed)
+{
+    Line l;
+    l.id = id;
+    l.localId = localId;
+    l.localParentId = kParent;
+    l.name = u"Soup"_s;
+    l.price = 4.5;
+    l.printed = printed;
+    l.sentToPrint = true;
+    l.statusKitchen = 1;
+    l.created = u"2024-05-01 13:00:00"_s;
+    return l;
+}
+
+// The same line as the server sends it back, changed on another terminal.
+Line serverLine(qint64 id, const QString &localId, qint64 statusKitchen, bool printed)
+{
+    Line l;
+    l.id = id;
+    l.localId = localId;
+    l.name = u"Soup (server)"_s;
+    l.price = 9.99;
+    l.quantity = 3;
+    l.comment = u"no salt"_s;
+    l.statusKitchen = statusKitchen;
+    l.printed = printed;
+    l.kitchenStartDate = u"2024-05-01 13:05:00"_s;
+    l.created = u"2024-05-01 13:00:00"_s;
+    return l;
+}
+
+QVariantList merge(const QList<Line> &lines)
+{
+    return runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), lines));
+}
+
+QList<Row> lines()
+{
+    return runTask(DB::query(kLines, {.order = u"rowid"_s}));
+}
+
+void store(const QList<Line> &local)
+{
+    runTask(DB::insertList(kLines, local));
+}
+
+} // namespace
+
+class TestDbMerge : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDbEnv> _env;
+
+private slots:
+    void init() { _env = std::make_unique<TestDbEnv>(); }
+    void cleanup() { _env.reset(); }
+
+    void knownLineKeepsItsLocalValues_data()
+    {
+        QTest::addColumn<bool>("localPrinted");
+        QTest::addColumn<qint64>("serverStatus");
+        QTest::addColumn<bool>("serverPrinted");
+        QTest::addColumn<qint64>("expectedPrinted");
+        QTest::newRow("printed stays printed") << true << qint64(2) << false << qint64(1);
+        QTest::newRow("removed takes the server's mark") << true << qint64(6) << false << qint64(0);
+        QTest::newRow("unprinted takes the server's mark") << false << qint64(2) << true << qint64(1);
+        QTest::newRow("unprinted stays unprinted") << false << qint64(3) << false << qint64(0);
+    }
+
+    void knownLineKeepsItsLocalValues()
+    {
+        QFETCH(bool, localPrinted);
+        QFETCH(qint64, serverStatus);
+        QFETCH(bool, serverPrinted);
+        QFETCH(qint64, expectedPrinted);
+        store({localLine(812, kLocal, localPrinted)});
+        const Line server = serverLine(812, kLocal, serverStatus, serverPrinted);
+
+        QCOMPARE(merge({server}), QVariantList {qint64(812)});
+
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), 1);
+        Row expected = server.toJsonDB();
+        expected[u"printed"_s] = expectedPrinted;
+        expected[u"name"_s] = u"Soup"_s;
+        expected[u"price"_s] = 4.5;
+        expected[u"local_parent_id"_s] = kParent;
+        expected[u"sent_to_print"_s] = qint64(1);
+        const Row &actual = rows.first();
+        QCOMPARE(actual.keys(), expected.keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(actual.value(it.key()).toString(), it.value().toString());
+    }
+
+    void lineWithoutLocalIdIsFoundById()
+    {
+        store({localLine(812, kLocal, true)});
+        QCOMPARE(merge({serverLine(812, QString(), 2, false)}), QVariantList {qint64(812)});
+
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), 1);
+        const Row &row = rows.first();
+        QCOMPARE(row.value(u"quantity"_s), QVariant(qint64(3)));
+        // Found by its id, the printed line still keeps its mark and its
+        // local values.
+        QCOMPARE(row.value(u"printed"_s), QVariant(qint64(1)));
+        QCOMPARE(row.value(u"name"_s), QVariant(u"Soup"_s));
+        // The whole server row is written, its empty local id included.
+        QCOMPARE(row.value(u"local_id"_s), QVariant(QString::fromUtf16(kZeroUuid)));
+    }
+
+    void unknownLineIsInsertedWhole()
+    {
+        store({localLine(812, kLocal, true)});
+        const Line server = serverLine(813, QString(), 2, false);
+        QCOMPARE(merge({server}), QVariantList {qint64(813)});
+
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).value(u"name"_s), QVariant(u"Soup (server)"_s));
+        QCOMPARE(rows.at(1).value(u"price"_s), QVariant(9.99));
+    }
+
+    void lineNotYetNumberedIsFoundByLocalId()
+    {
+        store({localLine(0, kLocal, false)});
+        QCOMPARE(merge({serverLine(900, kLocal, 2, false)}), QVariantList {qint64(900)});
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(u"id"_s), QVariant(qint64(900)));
+    }
+
+    void localIdZeroNeverMakesARecordKnown()
+    {
+        // Two lines not yet numbered by the server: sharing the id 0 does not
+        // make one the other.
+        const QString other = u"8b3e4f60-9a1b-11ee-b9d1-0242ac120002"_s;
+        store({localLine(0, kLocal, true)});
+        QCOMPARE(merge({serverLine(0, other, 2, false)}), QVariantList {qint64(0)});
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value(u"name"_s), QVariant(u"Soup"_s));
+        QCOMPARE(rows.at(1).value(u"local_id"_s), QVariant(other));
+    }
+
+    void resultFollowsTheListOrder()
+    {
+        const QString other = u"8b3e4f60-9a1b-11ee-b9d1-0242ac120002"_s;
+        store({localLine(812, kLocal, false)});
+        const QVariantList ids = merge({serverLine(950, other, 0, false), serverLine(812, kLocal, 2, false)});
+        QCOMPARE(ids, (QVariantList {qint64(950), qint64(812)}));
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value(u"quantity"_s), QVariant(qint64(3))); // updated
+        QCOMPARE(rows.at(1).value(u"id"_s), QVariant(qint64(950))); // inserted
+    }
+
+    void cashShiftWithoutKeysIsInserted()
+    {
+        const Row shift {{u"id"_s, 0}, {u"lid"_s, QString()}, {u"user_id"_s, u"u1"_s}, {u"is_open"_s, 1}};
+        runTask(DB::insert(u"pos_cash_shift"_s, shift));
+        const QVariantList ids
+            = runTask(DB::updateList(u"pos_cash_shift"_s, u"lid"_s, 0, QString(), QList<Row> {shift}));
+        QCOMPARE(ids, QVariantList {0});
+        QCOMPARE(runTask(DB::query(u"pos_cash_shift"_s)).size(), 2);
+    }
+
+    void printedRuleHoldsForLinesOnly()
+    {
+        // pos_order has a "printed" column of its own (a date): the server's
+        // value wins there.
+        const Row local {{u"id"_s, u"o-1"_s}, {u"printed"_s, u"2024-05-01 13:00:00"_s}, {u"status"_s, 0}};
+        runTask(DB::insert(u"pos_order"_s, local));
+        Row server = local;
+        server[u"printed"_s] = QString();
+        server[u"status"_s] = 2;
+        QCOMPARE(runTask(DB::updateList(u"pos_order"_s, u"id"_s, QString(), QString(), QList<Row> {server})),
+            QVariantList {u"o-1"_s});
+        const Row row = runTask(DB::query(u"pos_order"_s)).value(0);
+        QCOMPARE(row.value(u"printed"_s), QVariant(QString()));
+        QCOMPARE(row.value(u"status"_s), QVariant(qint64(2)));
+    }
+
+    void valuesAreComparedByType()
+    {
+        // A waiter shift numbered 5 and an order line whose local id is the
+        // text "5" have nothing in common.
+        const Row shift {{u"id"_s, 5}, {u"lid"_s, u"s-5"_s}, {u"user_id"_s, u"u1"_s}};
+        runTask(DB::insert(u"pos_user_shift"_s, shift));
+        Row textual = shift;
+        textual[u"id"_s] = u"5"_s;
+        textual[u"user_id"_s] = u"u2"_s;
+        runTask(DB::updateList(u"pos_user_shift"_s, u"id"_s, 0, 0, QList<Row> {textual}));
+        QCOMPARE(runTask(DB::query(u"pos_user_shift"_s)).size(), 2);
+    }
+
+    void failingRowWritesNothing()
+    {
+        const QString other = u"8b3e4f60-9a1b-11ee-b9d1-0242ac120002"_s;
+        store({localLine(812, kLocal, false)});
+        Row broken = serverLine(951, u"9c4f5071-9a1b-11ee-b9d1-0242ac120002"_s, 0, false).toJsonDB();
+        broken[u"no_such_column"_s] = 1;
+        const QList<Row> rows {serverLine(812, kLocal, 2, false).toJsonDB(),
+            serverLine(950, other, 0, false).toJsonDB(), broken};
+        QVERIFY_THROWS_EXCEPTION(DatabaseException,
+            runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), rows)));
+        const QList<Row> stored = lines();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(u"quantity"_s), QVariant(qint64(1)));
+    }
+
+    void lookUpAndWritesAreOneJob()
+    {
+        // Two merges of the same new line issued together: the second sees the
+        // first one's row, so the table (which has no key) holds it once.
+        runTask(DB::init());
+        const QList<Line> incoming {serverLine(812, kLocal, 2, false)};
+        auto first = DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), incoming);
+        auto second = DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), incoming);
+        runTask(std::move(first));
+        runTask(std::move(second));
+        QCOMPARE(lines().size(), 1);
+    }
+
+    void longListsAreLookedUpInParts()
+    {
+        // A list several look-up parts long, whose known records sit in
+        // different parts.
+        const qsizetype count = 3 * DbMerge::kLookupChunk + 7;
+        QList<Line> many;
+        for (qsizetype i = 0; i < count; ++i)
+            many.append(serverLine(i + 1, newTimeUuid(), 0, false));
+        QList<Line> stored;
+        for (qsizetype i : {qsizetype(0), DbMerge::kLookupChunk + 1, count - 1}) {
+            Line local = localLine(many.at(i).id, many.at(i).localId, true);
+            stored.append(local);
+        }
+        store(stored);
+        QCOMPARE(merge(many).size(), count);
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), count);
+        // The three known lines were updated, not inserted again.
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            QCOMPARE(rows.at(i).value(u"quantity"_s), QVariant(qint64(3)));
+            QCOMPARE(rows.at(i).value(u"printed"_s), QVariant(qint64(1)));
+        }
+    }
+
+    void duplicateLocalRowsAllTakeTheServersId()
+    {
+        // Two local rows with one local id (left by an earlier double insert)
+        // and different ids: an update by local id gives both the server's id.
+        store({localLine(812, kLocal, false), localLine(0, kLocal, false)});
+        merge({serverLine(812, kLocal, 2, false)});
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value(u"id"_s), QVariant(qint64(812)));
+        QCOMPARE(rows.at(1).value(u"id"_s), QVariant(qint64(812)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbMerge)
+#include "tst_db_merge.moc"

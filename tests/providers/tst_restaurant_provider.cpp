@@ -1,0 +1,566 @@
+// The restaurant cache: what a session loads, when it reloads (session,
+// settings download), that late answers for a restaurant the session has left
+// are dropped, failed loads that try again, the class-wide values and the two
+// writes the synchronisation engine calls.
+#include "db/db.h"
+#include "helpers/exceptions.h"
+#include "providers/restaurant_provider.h"
+#include "restaurant_fixture.h"
+#include "run_task.h"
+#include "test_db_env.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+using Property = RestaurantProvider::Property;
+
+namespace {
+
+const QList<Property> kResetOnSwitch {Property::posConfig, Property::orderTypes, Property::paymentTypes,
+    Property::menu, Property::clientGroups, Property::deliveryConfig, Property::receiptConfig,
+    Property::loyaltyConfig, Property::promoNames, Property::stations, Property::params};
+
+Row restaurantRow(const QString &id, const QString &name, double serviceCharge, const QString &language)
+{
+    PosRestaurant restaurant;
+    restaurant.id = id;
+    restaurant.name = name;
+    restaurant.serviceCharge = serviceCharge;
+    restaurant.languageApp = language;
+    return restaurant.toJsonDB();
+}
+
+Row menuRow(const QString &id, const QString &restaurant, const QString &parent, const QString &name,
+    qint64 dictionaryCategory = 0)
+{
+    return {{u"id"_s, id}, {u"restaurant_id"_s, restaurant}, {u"parent_id"_s, parent}, {u"name"_s, name},
+        {u"dictionary_category_id"_s, dictionaryCategory}};
+}
+
+// Two restaurants: r1 with something of every kind, r2 with a little.
+void fillTwoRestaurants()
+{
+    const QString root = RestaurantProvider::kMenuRoot.toString();
+    insertRows(u"pos_restaurant"_s,
+        {restaurantRow(u"r1"_s, u"Uno"_s, 10, u"es"_s), restaurantRow(u"r2"_s, u"Dos"_s, 5, u"it"_s)});
+    insertRows(u"pos_config"_s,
+        {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, u"r1"_s}, {u"printer_disconnect_delay"_s, 100}},
+            {{u"id"_s, u"c2"_s}, {u"restaurant_id"_s, u"r2"_s}, {u"printer_disconnect_delay"_s, 300}}});
+    insertRows(u"pos_table"_s,
+        {{{u"id"_s, u"t1"_s}, {u"restaurant_id"_s, u"r1"_s}, {u"area_id"_s, u"a1"_s}, {u"num"_s, 2}},
+            {{u"id"_s, u"t2"_s}, {u"restaurant_id"_s, u"r1"_s}, {u"area_id"_s, u"a1"_s}, {u"num"_s, 1}},
+            {{u"id"_s, u"t3"_s}, {u"restaurant_id"_s, u"r1"_s}, {u"area_id"_s, u"a0"_s}, {u"num"_s, 9}},
+            {{u"id"_s, u"t9"_s}, {u"restaurant_id"_s, u"r2"_s}, {u"area_id"_s, u"b1"_s}, {u"num"_s, 1}}});
+    insertRows(u"pos_area"_s,
+        {{{u"id"_s, u"a0"_s}, {u"restaurant_id"_s, u"r1"_s}},
+            {{u"id"_s, u"a1"_s}, {u"restaurant_id"_s, u"r1"_s}},
+            {{u"id"_s, u"b1"_s}, {u"restaurant_id"_s, u"r2"_s}}});
+    // r1's menu takes one more statement to load (its dictionary categories).
+    insertRows(u"pos_menu"_s,
+        {menuRow(u"cat1"_s, u"r1"_s, root, u"Drinks"_s), menuRow(u"p1"_s, u"r1"_s, u"cat1"_s, u"Cola"_s, 5),
+            menuRow(u"cat2"_s, u"r2"_s, root, u"Bebidas"_s),
+            menuRow(u"p2"_s, u"r2"_s, u"cat2"_s, u"Agua"_s)});
+    insertRows(u"pos_dictionary_category"_s, {{{u"id"_s, 5}, {u"name"_s, u"Ice"_s}}});
+    insertRows(u"pos_user"_s,
+        {{{u"id"_s, u"w1"_s}, {u"name"_s, u"Waiter of r1"_s}, {u"restaurant_ids"_s, u"[\"r1\"]"_s}},
+            {{u"id"_s, u"w2"_s}, {u"name"_s, u"Waiter of r2"_s}, {u"restaurant_ids"_s, u"[\"r2\"]"_s}}});
+    // Cash (1) and card (2); of the two card types the later one stays; a
+    // hidden type and one with an unknown method are left out.
+    insertRows(u"pos_payment_type"_s,
+        {{{u"id"_s, 1}, {u"restaurant_id"_s, u"r1"_s}, {u"payment_method"_s, 1}, {u"display_pos"_s, 1}},
+            {{u"id"_s, 2}, {u"restaurant_id"_s, u"r1"_s}, {u"payment_method"_s, 2}, {u"display_pos"_s, 1}},
+            {{u"id"_s, 3}, {u"restaurant_id"_s, u"r1"_s}, {u"payment_method"_s, 2}, {u"display_pos"_s, 1}},
+            {{u"id"_s, 4}, {u"restaurant_id"_s, u"r1"_s}, {u"payment_method"_s, 3}, {u"display_pos"_s, 0}},
+            {{u"id"_s, 5}, {u"restaurant_id"_s, u"r1"_s}, {u"payment_method"_s, 99}, {u"display_pos"_s, 1}},
+            {{u"id"_s, 6}, {u"restaurant_id"_s, u"r2"_s}, {u"payment_method"_s, 1}, {u"display_pos"_s, 1}}});
+    insertRows(u"pos_promotion"_s,
+        {{{u"id"_s, 7}, {u"restaurant_id"_s, u"r1"_s}, {u"name"_s, u"Happy hour"_s}},
+            {{u"id"_s, 8}, {u"restaurant_id"_s, u"r2"_s}, {u"name"_s, u"Brunch"_s}}});
+    insertRows(u"pos_client_group"_s, {{{u"id"_s, 3}, {u"restaurant_id"_s, u"r1"_s}, {u"name"_s, u"VIP"_s}}});
+    insertRows(u"pos_station"_s, {{{u"id"_s, 1}, {u"restaurant_id"_s, u"r1"_s}, {u"name"_s, u"Grill"_s}}});
+    insertRows(u"pos_order_type"_s, {{{u"id"_s, 2}, {u"restaurant_id"_s, u"r1"_s}, {u"order_type"_s, 2}}});
+    insertRows(u"pos_delivery_config"_s, {{{u"id"_s, u"d1"_s}, {u"restaurant_id"_s, u"r1"_s}}});
+    insertRows(u"pos_receipt_config"_s, {{{u"id"_s, u"rc1"_s}, {u"restaurant_id"_s, u"r1"_s}}});
+    insertRows(u"pos_loyalty_config"_s,
+        {{{u"id"_s, u"l1"_s}, {u"restaurant_id"_s, u"r1"_s}, {u"max_percent"_s, 20.0}}});
+    insertRows(u"pos_params"_s,
+        {{{u"name"_s, u"scanner_enabled"_s}, {u"restaurant_id"_s, u""_s}, {u"value"_s, u"true"_s}},
+            {{u"name"_s, u"tip_r1"_s}, {u"restaurant_id"_s, u"r1"_s}, {u"value"_s, u"5"_s}},
+            {{u"name"_s, u"tip_r2"_s}, {u"restaurant_id"_s, u"r2"_s}, {u"value"_s, u"7"_s}}});
+}
+
+QStringList ids(const QList<PosTable> &tables)
+{
+    QStringList out;
+    for (const PosTable &table : tables)
+        out.append(table.id);
+    return out;
+}
+
+QStringList sortedKeys(const QHash<QString, PosMenu> &map)
+{
+    QStringList keys = map.keys();
+    keys.sort();
+    return keys;
+}
+
+bool allStates(RestaurantProvider &provider, const QList<Property> &properties, PropertyState state)
+{
+    for (const Property property : properties) {
+        if (provider.propertyState(property) != state)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestRestaurantProvider : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDbEnv> _env;
+    std::unique_ptr<RestaurantProvider> _provider;
+
+    // A provider loaded for r1 at settings date 1.
+    RestaurantProvider &loadedForR1()
+    {
+        _provider->update(sessionFor(u"r1"_s), syncMark(1));
+        drainLoads();
+        return *_provider;
+    }
+
+private slots:
+    void init()
+    {
+        _env = std::make_unique<TestDbEnv>();
+        fillTwoRestaurants();
+        _provider = std::make_unique<RestaurantProvider>();
+    }
+    void cleanup()
+    {
+        drainLoads();
+        _provider.reset();
+        _env.reset();
+    }
+
+    void firstSessionLoadsTheRestaurant()
+    {
+        RestaurantProvider &p = *_provider;
+        QSignalSpy languages(&p, &RestaurantProvider::appLanguage);
+        QSignalSpy changes(&p, &RestaurantProvider::changed);
+
+        DbGate gate;
+        p.setSession(sessionFor(u"r1"_s));
+        QVERIFY(allStates(p, kResetOnSwitch, PropertyState::loading));
+        gate.open();
+        drainLoads();
+        QVERIFY(allStates(p, kResetOnSwitch + QList<Property> {Property::waiters}, PropertyState::done));
+        QVERIFY(changes.count() >= 14);
+
+        QCOMPARE(p.restaurant()->name, u"Uno"_s);
+        QCOMPARE(RestaurantProvider::serviceCharge(), 10.0);
+        QCOMPARE(RestaurantProvider::lang(), u"es"_s);
+        QCOMPARE(languages.count(), 1);
+        QCOMPARE(languages.at(0).at(0).toString(), u"es"_s);
+        QCOMPARE(RestaurantProvider::cachedPosConfig()->restaurantId, u"r1"_s);
+
+        QCOMPARE(ids(p.tables()), (QStringList {u"t3"_s, u"t2"_s, u"t1"_s})); // by area, then number
+        QCOMPARE(p.tableMap().size(), 3);
+        QCOMPARE(p.areaMap().size(), 2);
+
+        QCOMPARE(p.paymentTypes().keys(), (QList {PosPaymentMethod::cash, PosPaymentMethod::card}));
+        QCOMPARE(p.paymentTypes().value(PosPaymentMethod::card).id, qint64(3));
+        QCOMPARE(p.promoNames(), (QMap<qint64, QString> {{7, u"Happy hour"_s}}));
+        QCOMPARE(p.clientGroups().keys(), QList<qint64> {3});
+        QCOMPARE(p.stations().size(), 1);
+        QCOMPARE(p.orderTypes().size(), 1);
+        QCOMPARE(p.waiters().size(), 2); // every staff row, whatever the restaurant
+        QCOMPARE(p.deliveryConfig()->id, u"d1"_s);
+        QCOMPARE(p.receiptConfig()->id, u"rc1"_s);
+        QCOMPARE(p.loyaltyConfig()->maxPercent, 20.0);
+        QCOMPARE(p.params().keys(), (QStringList {u"scanner_enabled"_s, u"tip_r1"_s}));
+        QCOMPARE(sortedKeys(RestaurantProvider::menuMap()), QStringList {u"p1"_s});
+        QCOMPARE(p.dictionaryCategories().keys(), QList<qint64> {5});
+    }
+
+    void sessionChanges_data()
+    {
+        QTest::addColumn<QString>("restaurant");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("signOut");
+        QTest::addColumn<PropertyState>("statesAfter");
+        QTest::addColumn<QString>("tokenAfter");
+
+        QTest::newRow("same token and restaurant")
+            << u"r1"_s << u"token-1"_s << false << PropertyState::done << u"token-1"_s;
+        QTest::newRow("refreshed token")
+            << u"r1"_s << u"token-2"_s << false << PropertyState::done << u"token-2"_s;
+        QTest::newRow("another restaurant")
+            << u"r2"_s << u"token-1"_s << false << PropertyState::loading << u"token-1"_s;
+        // The loaders start and do nothing without a restaurant.
+        QTest::newRow("no restaurant chosen")
+            << u""_s << u"token-1"_s << false << PropertyState::none << u"token-1"_s;
+        QTest::newRow("signed out") << u""_s << u""_s << true << PropertyState::none << QString();
+    }
+
+    void sessionChanges()
+    {
+        QFETCH(QString, restaurant);
+        QFETCH(QString, token);
+        QFETCH(bool, signOut);
+        QFETCH(PropertyState, statesAfter);
+        QFETCH(QString, tokenAfter);
+
+        RestaurantProvider &p = loadedForR1();
+        QSignalSpy changes(&p, &RestaurantProvider::changed);
+        PosSession next = sessionFor(restaurant, token);
+        next.name = u"Another object"_s;
+        DbGate gate;
+        p.setSession(signOut ? std::nullopt : std::optional<PosSession>(next));
+
+        QVERIFY(allStates(p, kResetOnSwitch.mid(0, kResetOnSwitch.size() - 1), statesAfter));
+        // Cached parameters are not read again: their state stays reset.
+        QCOMPARE(p.propertyState(Property::params),
+            statesAfter == PropertyState::loading ? PropertyState::none : statesAfter);
+        QCOMPARE(p.session() ? p.session()->token : QString(), tokenAfter);
+        if (!signOut && token == u"token-1"_s && restaurant == u"r1"_s)
+            QCOMPARE(p.session()->name, u"Ana"_s); // no change keeps the stored object
+        QCOMPARE(p.propertyState(Property::printers), PropertyState::none); // device state untouched
+        // Until the new loads land, the old values stay.
+        QCOMPARE(p.restaurant()->id, u"r1"_s);
+        QCOMPARE(changes.count(), 0);
+
+        gate.open();
+        drainLoads();
+        const QString expected = restaurant == u"r2"_s ? u"Dos"_s : u"Uno"_s;
+        QCOMPARE(p.restaurant()->name, expected);
+        QCOMPARE(changes.isEmpty(), statesAfter != PropertyState::loading);
+    }
+
+    void restaurantSwitchReplacesEveryValue()
+    {
+        RestaurantProvider &p = loadedForR1();
+        QSignalSpy languages(&p, &RestaurantProvider::appLanguage);
+        p.setSession(sessionFor(u"r2"_s));
+        drainLoads();
+
+        QCOMPARE(p.restaurant()->name, u"Dos"_s);
+        QCOMPARE(RestaurantProvider::serviceCharge(), 5.0);
+        QCOMPARE(RestaurantProvider::lang(), u"it"_s);
+        QCOMPARE(languages.count(), 1);
+        QCOMPARE(RestaurantProvider::cachedPosConfig()->printerDisconnectDelay, qint64(300));
+        QCOMPARE(ids(p.tables()), QStringList {u"t9"_s});
+        QCOMPARE(sortedKeys(RestaurantProvider::menuMap()), QStringList {u"p2"_s});
+        QVERIFY(p.dictionaryCategories().isEmpty());
+        QCOMPARE(p.paymentTypes().keys(), QList {PosPaymentMethod::cash});
+        QCOMPARE(p.promoNames(), (QMap<qint64, QString> {{8, u"Brunch"_s}}));
+        QVERIFY(p.clientGroups().isEmpty());
+        QVERIFY(!p.deliveryConfig());
+        QVERIFY(!p.loyaltyConfig());
+        // Parameters already cached are not read again on a switch.
+        QCOMPARE(p.params().keys(), (QStringList {u"scanner_enabled"_s, u"tip_r1"_s}));
+    }
+
+    void lateAnswersForAnEarlierRestaurantAreDropped()
+    {
+        RestaurantProvider &p = *_provider;
+        // r1's loads are still running when the session moves to r2. r1's
+        // menu needs one statement more than r2's (its dictionary categories);
+        // the worker is held between rounds so that this last answer comes
+        // after r2 has stored its menu.
+        DbGate first;
+        p.setSession(sessionFor(u"r1"_s));
+        p.setSession(sessionFor(u"r2"_s));
+        DbGate second; // behind every first statement
+        first.open();
+        QTRY_COMPARE(p.propertyState(Property::stations), PropertyState::done);
+        DbGate third; // behind every second statement
+        second.open();
+        QTRY_VERIFY(p.menu().contains(u"cat2"_s));
+        third.open();
+        drainLoads();
+
+        QCOMPARE(p.restaurant()->id, u"r2"_s);
+        QCOMPARE(sortedKeys(RestaurantProvider::menuMap()), QStringList {u"p2"_s});
+        QCOMPARE(p.menu().value(RestaurantProvider::kMenuRoot.toString()).size(), 1);
+        QCOMPARE(p.menu().value(RestaurantProvider::kMenuRoot.toString()).first().id, u"cat2"_s);
+        QVERIFY(p.dictionaryCategories().isEmpty());
+        QCOMPARE(RestaurantProvider::cachedPosConfig()->restaurantId, u"r2"_s);
+        QCOMPARE(ids(p.tables()), QStringList {u"t9"_s});
+        QVERIFY(allStates(p, kResetOnSwitch, PropertyState::done));
+
+        // Signing out while r2 reloads: r2's answers are not kept either.
+        insertRows(u"pos_table"_s, {{{u"id"_s, u"t10"_s}, {u"restaurant_id"_s, u"r2"_s}}});
+        DbGate secondGate;
+        p.setLastSync(syncMark(5));
+        p.setSession(std::nullopt);
+        secondGate.open();
+        drainLoads();
+        QCOMPARE(ids(p.tables()), QStringList {u"t9"_s});
+        QVERIFY(allStates(p, kResetOnSwitch, PropertyState::none));
+    }
+
+    void settingsDownloads()
+    {
+        RestaurantProvider &p = loadedForR1();
+        insertRows(u"pos_restaurant"_s, {restaurantRow(u"r1"_s, u"Uno renamed"_s, 12, u"es"_s)});
+        insertRows(u"pos_menu"_s, {menuRow(u"p3"_s, u"r1"_s, u"cat1"_s, u"Tonic"_s)});
+        const QList<Property> all = kResetOnSwitch;
+
+        // The same date, another kind of mark, or no mark: nothing reloads.
+        p.update(sessionFor(u"r1"_s), syncMark(1));
+        p.update(sessionFor(u"r1"_s), syncMark(9, PosSync::kOrders));
+        p.setLastSync(syncMark(9, PosSync::kLogs));
+        p.update(sessionFor(u"r2"_s), std::nullopt);
+        QVERIFY(allStates(p, all, PropertyState::done));
+        drainLoads();
+        QCOMPARE(p.restaurant()->name, u"Uno"_s);
+
+        // A new date reloads everything but the parameters, without a reset.
+        DbGate gate;
+        p.update(sessionFor(u"r1"_s), syncMark(2));
+        QCOMPARE(p.lastSync()->syncDate, qint64(2));
+        QVERIFY(allStates(p, all.mid(0, all.size() - 1), PropertyState::loading));
+        QCOMPARE(p.propertyState(Property::params), PropertyState::done);
+        gate.open();
+        drainLoads();
+        QCOMPARE(p.restaurant()->name, u"Uno renamed"_s);
+        QCOMPARE(RestaurantProvider::serviceCharge(), 12.0);
+        QCOMPARE(sortedKeys(RestaurantProvider::menuMap()), (QStringList {u"p1"_s, u"p3"_s}));
+    }
+
+    void isChanged_data()
+    {
+        QTest::addColumn<QString>("restaurant");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<qint64>("syncType");
+        QTest::addColumn<qint64>("syncDate");
+        QTest::addColumn<bool>("expected");
+
+        QTest::newRow("nothing new") << u"r1"_s << u"token-1"_s << PosSync::kSettings << qint64(1) << false;
+        QTest::newRow("new token") << u"r1"_s << u"token-2"_s << PosSync::kSettings << qint64(1) << true;
+        QTest::newRow("other restaurant")
+            << u"r2"_s << u"token-1"_s << PosSync::kSettings << qint64(1) << true;
+        QTest::newRow("new settings date")
+            << u"r1"_s << u"token-1"_s << PosSync::kSettings << qint64(2) << true;
+        QTest::newRow("orders mark") << u"r1"_s << u"token-1"_s << PosSync::kOrders << qint64(2) << false;
+        QTest::newRow("no mark") << u"r1"_s << u"token-1"_s << qint64(-1) << qint64(0) << false;
+    }
+
+    void isChanged()
+    {
+        QFETCH(QString, restaurant);
+        QFETCH(QString, token);
+        QFETCH(qint64, syncType);
+        QFETCH(qint64, syncDate);
+        QFETCH(bool, expected);
+
+        RestaurantProvider &p = loadedForR1();
+        const std::optional<PosSync> sync
+            = syncType < 0 ? std::nullopt : std::optional<PosSync>(syncMark(syncDate, syncType));
+        QCOMPARE(p.isChanged(sessionFor(restaurant, token), sync), expected);
+        QVERIFY(p.isChanged(std::nullopt, sync));
+    }
+
+    void failedLoadTriesAgainOnNextRead()
+    {
+        // An order type the reader refuses (a text where a number belongs).
+        insertRows(u"pos_order_type"_s,
+            {{{u"id"_s, 9}, {u"restaurant_id"_s, u"r2"_s}, {u"order_type"_s, u"soon"_s}}});
+        RestaurantProvider &p = *_provider;
+        p.setSession(sessionFor(u"r2"_s));
+        drainLoads();
+        QCOMPARE(p.propertyState(Property::orderTypes), PropertyState::none);
+        QCOMPARE(p.propertyState(Property::menu), PropertyState::done);
+
+        runTask(DB::rawUpdate(u"UPDATE pos_order_type SET order_type = 3 WHERE id = 9"_s));
+        DbGate gate;
+        QVERIFY(p.orderTypes().isEmpty());
+        QCOMPARE(p.propertyState(Property::orderTypes), PropertyState::loading);
+        gate.open();
+        drainLoads();
+        QCOMPARE(p.orderTypes().size(), 1);
+        QCOMPARE(p.orderTypes().first().orderType, qint64(3));
+        QCOMPARE(p.propertyState(Property::orderTypes), PropertyState::done);
+    }
+
+    void withoutARestaurantNothingLoads()
+    {
+        RestaurantProvider &p = *_provider;
+        QSignalSpy changes(&p, &RestaurantProvider::changed);
+        for (const std::optional<PosSession> &session :
+            {std::optional<PosSession>(), std::optional<PosSession>(sessionFor(u""_s))}) {
+            p.setSession(session);
+            QVERIFY(p.menu().isEmpty());
+            QVERIFY(p.waiters().isEmpty());
+            QVERIFY(p.paymentTypes().isEmpty());
+            QVERIFY(p.params().isEmpty());
+            QVERIFY(p.stations().isEmpty());
+            QVERIFY(!p.deliveryConfig());
+            drainLoads();
+            // (The point-of-sale configuration's state is class-wide.)
+            QVERIFY(allStates(
+                p, kResetOnSwitch.mid(1) + QList<Property> {Property::waiters}, PropertyState::none));
+            QVERIFY(!p.restaurant());
+            QVERIFY(p.tables().isEmpty());
+        }
+        QCOMPARE(changes.count(), 0);
+    }
+
+    void missingRestaurantRowKeepsTheLastOne()
+    {
+        RestaurantProvider &p = loadedForR1();
+        QSignalSpy languages(&p, &RestaurantProvider::appLanguage);
+        p.setSession(sessionFor(u"r404"_s));
+        drainLoads();
+        QCOMPARE(p.restaurant()->id, u"r1"_s);
+        QCOMPARE(RestaurantProvider::serviceCharge(), 10.0);
+        QCOMPARE(RestaurantProvider::lang(), u"es"_s);
+        QCOMPARE(languages.count(), 0);
+        QVERIFY(!RestaurantProvider::cachedPosConfig());
+        QVERIFY(RestaurantProvider::menuMap().isEmpty());
+    }
+
+    void filterSetterAlwaysNotifies()
+    {
+        RestaurantProvider &p = *_provider;
+        QSignalSpy changes(&p, &RestaurantProvider::changed);
+        p.setFilterId(4);
+        p.setFilterId(4);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(p.filterId(), qint64(4));
+    }
+
+    void disposedProviderStillLoadsButIsSilent()
+    {
+        RestaurantProvider &p = *_provider;
+        QSignalSpy changes(&p, &RestaurantProvider::changed);
+        DbGate gate;
+        p.setSession(sessionFor(u"r1"_s));
+        p.dispose();
+        gate.open();
+        drainLoads();
+        QCOMPARE(p.restaurant()->name, u"Uno"_s);
+        QCOMPARE(p.propertyState(Property::menu), PropertyState::done);
+        QCOMPARE(changes.count(), 0);
+        p.setFilterId(1);
+        QCOMPARE(changes.count(), 0);
+    }
+
+    void saveWritesTheRestaurantRowOnly()
+    {
+        RestaurantProvider &p = loadedForR1();
+        PosRestaurant changed = *p.restaurant();
+        changed.name = u"Uno nuevo"_s;
+        changed.taxId = u"B123"_s;
+        runTask(RestaurantProvider::save(changed));
+        const QList<Row> rows
+            = runTask(DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {u"r1"_s}}));
+        QCOMPARE(PosRestaurant::fromJsonDB(rows.value(0)), changed);
+        QCOMPARE(p.restaurant()->name, u"Uno"_s); // the settings download reloads it
+    }
+
+    void updatePosConfig_data()
+    {
+        QTest::addColumn<QString>("restaurant");
+        QTest::addColumn<qint64>("delay");
+        QTest::addColumn<qint64>("r1Row");
+        QTest::addColumn<qint64>("r2Row");
+        QTest::addColumn<qint64>("cached");
+
+        // The stored r1 row says 250 behind the cache's back: a delay equal to
+        // the cached one runs no statement and so leaves it.
+        QTest::newRow("cached already")
+            << u"r1"_s << qint64(100) << qint64(250) << qint64(300) << qint64(100);
+        QTest::newRow("new delay") << u"r1"_s << qint64(400) << qint64(400) << qint64(300) << qint64(400);
+        QTest::newRow("other restaurant")
+            << u"r2"_s << qint64(100) << qint64(250) << qint64(100) << qint64(100);
+    }
+
+    void updatePosConfig()
+    {
+        QFETCH(QString, restaurant);
+        QFETCH(qint64, delay);
+        QFETCH(qint64, r1Row);
+        QFETCH(qint64, r2Row);
+        QFETCH(qint64, cached);
+
+        loadedForR1();
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_config SET printer_disconnect_delay = 250 WHERE restaurant_id = 'r1'"_s));
+        runTask(RestaurantProvider::updatePosConfig(restaurant, delay));
+
+        const QList<Row> rows = runTask(DB::query(u"pos_config"_s, {.order = u"restaurant_id"_s}));
+        QCOMPARE(rows.value(0).value(u"printer_disconnect_delay"_s).toLongLong(), r1Row);
+        QCOMPARE(rows.value(1).value(u"printer_disconnect_delay"_s).toLongLong(), r2Row);
+        QCOMPARE(RestaurantProvider::cachedPosConfig()->printerDisconnectDelay, cached);
+    }
+
+    void appFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+
+        QTest::newRow("plain name") << u"logo.png"_s << true;
+        QTest::newRow("dots inside") << u"menu..1.jpg"_s << true;
+        QTest::newRow("empty") << u""_s << false;
+        QTest::newRow("dot") << u"."_s << false;
+        QTest::newRow("dot dot") << u".."_s << false;
+        QTest::newRow("parent path") << u"../quelby.db"_s << false;
+        QTest::newRow("absolute") << u"/etc/passwd"_s << false;
+        QTest::newRow("sub folder") << u"pics/a.png"_s << false;
+        QTest::newRow("backslash") << u"..\\a.png"_s << false;
+    }
+
+    void appFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+
+        RestaurantProvider &p = *_provider;
+        QSignalSpy changes(&p, &RestaurantProvider::changed);
+        const std::optional<QString> path = p.appFile(name);
+        QVERIFY(p.appDir());
+        QVERIFY(QDir(*p.appDir()).exists());
+        QVERIFY(p.appDir()->startsWith(_env->root()));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(path.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(*path, QDir(*p.appDir()).filePath(name));
+    }
+
+    // ---- the store operations work for the provider's session
+
+    void storesFollowTheProvidersSession()
+    {
+        RestaurantProvider &p = *_provider;
+        QSignalSpy announced(&p, &RestaurantProvider::reservationsUpdated);
+        PosReservation reservation;
+        reservation.status = ReservationStatus::isNew; // a new one: no ids yet
+
+        try {
+            runTask(p.reservations().saveReservation(reservation));
+            QFAIL("a reservation was written without a session");
+        } catch (const HandledException &e) {
+            QCOMPARE(e.code, u"session_expired"_s);
+        }
+        QCOMPARE(announced.size(), 0);
+
+        p.setSession(sessionFor(u"r1"_s));
+        const PosReservation saved = runTask(p.reservations().saveReservation(reservation));
+        QCOMPARE(saved.restaurantId, u"r1"_s);
+        QCOMPARE(announced.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRestaurantProvider)
+#include "tst_restaurant_provider.moc"

@@ -1,0 +1,428 @@
+// Online and courier order polling: which role polls, the merge of the
+// server's answer into the online lists, the alert, and failures.
+#include "helpers/async.h"
+#include "models/helpers/model_error.h"
+#include "standin_hosts.h"
+#include "store_fixture.h"
+#include "sync/order_polling.h"
+
+#include <QCoroSignal>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kTableT1 = u"7a000000-0000-4000-8000-001000000001"_s;
+
+OrderOut serverOrder(
+    const QString &id, const QString &table, qint64 status = 0, qint64 type = 0, bool copy = false)
+{
+    OrderOut o;
+    o.id = id;
+    o.tableId = table;
+    o.status = status;
+    o.orderType = type;
+    o.copy = copy;
+    o.timeAgo = 7;
+    o.itemsCount = 3;
+    o.paymentMethod = 1;
+    o.code = u"C-"_s + id;
+    return o;
+}
+
+UsersQueue queueEntry(qint64 id, UsersQueueStatus status, const QString &table = {})
+{
+    UsersQueue q;
+    q.id = id;
+    q.status = status;
+    q.tableId = table;
+    return q;
+}
+
+// The server and the owner's shared state as the tests play them.
+struct FakeSide
+{
+    bool restaurant = true;
+    bool online = true;
+    int alerts = 0;
+    int orderCalls = 0;
+    int courierCalls = 0;
+    int tableCalls = 0;
+    OrderFullList answer;
+    std::optional<NetworkException> failure;
+    bool unreadable = false;
+
+    OrderPolling::Hooks hooks()
+    {
+        OrderPolling::Hooks h;
+        h.hasRestaurant = [this] { return restaurant; };
+        h.isOnline = [this] { return online; };
+        h.setOnline = [this](bool value) { online = value; };
+        h.checkInternet = []() -> QCoro::Task<bool> { co_return true; };
+        h.playAlert = [this]() -> QCoro::Task<> {
+            ++alerts;
+            co_return;
+        };
+        h.listOrders = [this](QString) -> QCoro::Task<OrderFullList> {
+            ++orderCalls;
+            if (failure)
+                throw *failure;
+            if (unreadable)
+                throw ModelError(u"items: expected an array"_s);
+            OrderFullList copy = answer; // co_return of a member would move from it
+            co_return copy;
+        };
+        h.listOrdersCourier = [this](QString) -> QCoro::Task<OrderFullList> {
+            ++courierCalls;
+            if (failure)
+                throw *failure;
+            if (unreadable)
+                throw ModelError(u"items: expected an array"_s);
+            OrderFullList copy = answer; // co_return of a member would move from it
+            co_return copy;
+        };
+        h.listTables = [this](QString) -> QCoro::Task<QList<TableInfo>> {
+            ++tableCalls;
+            TableInfo t;
+            t.id = u"t1"_s;
+            t.name = u"Terrace 1"_s;
+            co_return QList<TableInfo> {t};
+        };
+        return h;
+    }
+};
+
+// Holds a server answer back until the test lets it through.
+class Gate : public QObject
+{
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+// An answer that arrives once the gate opens; it keeps nothing of the
+// poller, which may be gone by then.
+QCoro::Task<OrderFullList> answerAfter(Gate *gate, int *answered)
+{
+    co_await qCoro(gate, &Gate::opened);
+    ++*answered;
+    co_return OrderFullList {};
+}
+
+} // namespace
+
+class TestOrderPolling : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> fx;
+    FakeSide side;
+    std::unique_ptr<OrderPolling> polling;
+
+    void make(Role role, std::chrono::milliseconds interval = std::chrono::hours(1))
+    {
+        fx->session->roleId = role;
+        polling = std::make_unique<OrderPolling>(fx->context(), side.hooks(), interval);
+    }
+    void poll(bool force = false) { runTask(polling->loadOrdersApi(force)); }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<StoreFixture>();
+        fx->session->expires = fx->clock.now().toSecsSinceEpoch() + 3600;
+        side = {};
+        make(Role::waiter);
+    }
+    void cleanup()
+    {
+        polling.reset();
+        fx.reset();
+    }
+
+    void roleChoosesThePoll_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<bool>("restaurant");
+        QTest::addColumn<bool>("ordersTimer");
+        QTest::addColumn<bool>("courierTimer");
+        QTest::newRow("waiter") << Role::waiter << true << true << false;
+        QTest::newRow("manager") << Role::manager << true << true << false;
+        QTest::newRow("courier") << Role::courier << true << false << true;
+        QTest::newRow("no restaurant") << Role::waiter << false << false << false;
+    }
+    void roleChoosesThePoll()
+    {
+        QFETCH(Role, role);
+        QFETCH(bool, restaurant);
+        QFETCH(bool, ordersTimer);
+        QFETCH(bool, courierTimer);
+        make(role);
+        polling->restart(restaurant);
+        QCOMPARE(polling->ordersTimerActive(), ordersTimer);
+        QCOMPARE(polling->courierTimerActive(), courierTimer);
+        QTRY_COMPARE(side.orderCalls, ordersTimer ? 1 : 0);
+        QTRY_COMPARE(side.courierCalls, courierTimer ? 1 : 0);
+
+        polling->restart(false);
+        QVERIFY(!polling->ordersTimerActive());
+        QVERIFY(!polling->courierTimerActive());
+    }
+
+    void timerKeepsPolling()
+    {
+        make(Role::waiter, std::chrono::milliseconds(10));
+        polling->restart(true);
+        QTRY_VERIFY(side.orderCalls >= 3);
+        polling->stop();
+        QVERIFY(!polling->ordersTimerActive());
+    }
+
+    void courierNeverPollsOnlineOrders()
+    {
+        make(Role::courier);
+        side.answer.items = {serverOrder(u"a"_s, {}), serverOrder(u"b"_s, {})};
+        poll(true);
+        QCOMPARE(side.orderCalls, 1); // the online poll itself is role-blind
+        runTask(polling->loadOrdersCourierApi());
+        QCOMPARE(polling->courierOrders().size(), 2);
+        QVERIFY(!polling->apiLoading());
+
+        make(Role::waiter);
+        runTask(polling->loadOrdersCourierApi(true));
+        QCOMPARE(side.courierCalls, 1);
+        QVERIFY(polling->courierOrders().isEmpty());
+        QVERIFY(!polling->apiLoading());
+        QCOMPARE(side.alerts, 0);
+    }
+
+    void firstPollIsSilentThenOneAlert()
+    {
+        side.answer.items = {serverOrder(u"a"_s, u"t1"_s)};
+        poll();
+        QCOMPARE(side.alerts, 0);
+        QVERIFY(!polling->isFirstApiLoad());
+        QVERIFY(!polling->apiLoading());
+
+        side.answer.items << serverOrder(u"b"_s, u"t2"_s) << serverOrder(u"c"_s, u"t3"_s);
+        side.answer.userQueueItems = QList<UsersQueue> {queueEntry(5, UsersQueueStatus::isNew)};
+        poll();
+        QCOMPARE(side.alerts, 1);
+        QCOMPARE(polling->apiOrdersCount(), 3);
+        QCOMPARE(polling->newQueueCount(), 1);
+
+        poll();
+        QCOMPARE(side.alerts, 1); // nothing new
+
+        polling->setApiTab(ApiTabs::tables); // a tab change starts silent again
+        side.answer.items << serverOrder(u"d"_s, u"t4"_s);
+        QTRY_VERIFY(!polling->isFirstApiLoad());
+        QCOMPARE(side.alerts, 1);
+    }
+
+    void entriesTakeTheServerValues()
+    {
+        side.answer.items = {serverOrder(u"a"_s, u"t1"_s, 0), serverOrder(u"b"_s, u"t9"_s, 2)};
+        side.answer.items[1].paymentMethod = 2;
+        poll();
+        QCOMPARE(side.tableCalls, 1);
+        const QList<Order> &orders = polling->apiOrders();
+        QCOMPARE(orders.size(), 2);
+        QCOMPARE(orders.at(0).title, u"Terrace 1"_s);
+        QCOMPARE(orders.at(0).timeText, u"7 "_s);
+        QCOMPARE(orders.at(0).itemsCount, 3);
+        QCOMPARE(orders.at(0).status, OrderStatus::isNew);
+        QCOMPARE(orders.at(0).paymentMethod, PosPaymentMethod::cash);
+        QCOMPARE(orders.at(0).code, u"C-a"_s);
+        QCOMPARE(orders.at(1).title, QString()); // table unknown to the server's list
+        QCOMPARE(orders.at(1).status, OrderStatus::ready2pay);
+        QCOMPARE(orders.at(1).paymentMethod, PosPaymentMethod::card);
+
+        poll();
+        QCOMPARE(side.tableCalls, 1); // tables are loaded once
+    }
+
+    void tablesTabJoinsATablesOrders()
+    {
+        polling->setApiTab(ApiTabs::tables);
+        side.answer.items = {serverOrder(u"a"_s, u"t1"_s, 2), serverOrder(u"b"_s, u"t1"_s, 1, 0, true),
+            serverOrder(u"c"_s, u"t1"_s, 0), serverOrder(u"d"_s, u"t1"_s, 0, 2),
+            serverOrder(u"e"_s, u"t2"_s, 2)};
+        poll(true);
+        const QList<Order> &orders = polling->apiOrders();
+        QCOMPARE(orders.size(), 3);
+        QCOMPARE(orders.at(0).id, u"a"_s);
+        QCOMPARE(orders.at(0).ordersCount, 2); // the copy does not count
+        QCOMPARE(orders.at(0).status, OrderStatus::isNew); // the lowest status wins
+        QCOMPARE(orders.at(1).id, u"d"_s); // delivery keeps its own entry
+        QCOMPARE(orders.at(2).id, u"e"_s);
+        QCOMPARE(polling->apiOrdersCount(), 3);
+
+        side.answer.items = {serverOrder(u"a"_s, u"t1"_s, 2), serverOrder(u"b"_s, u"t1"_s, 1)};
+        poll();
+        QCOMPARE(polling->apiOrders().first().status, OrderStatus::processed);
+    }
+
+    void waitListByTable()
+    {
+        side.answer.userQueueItems = QList<UsersQueue> {queueEntry(1, UsersQueueStatus::invitation, u"t1"_s),
+            queueEntry(2, UsersQueueStatus::invitation, u"t1"_s), queueEntry(3, UsersQueueStatus::invitation),
+            queueEntry(4, UsersQueueStatus::isNew), queueEntry(5, UsersQueueStatus::isNew, u"t2"_s)};
+        poll();
+        QCOMPARE(polling->usersQueue().size(), 5);
+        QCOMPARE(polling->queueByTable().size(), 1);
+        QCOMPARE(polling->queueByTable().value(u"t1"_s).id, 2);
+        QCOMPARE(polling->newQueueCount(), 2);
+    }
+
+    void failureBlocksTimerPollsUntilForced()
+    {
+        QList<std::optional<NetworkException>> published;
+        connect(polling.get(), &OrderPolling::apiError, this,
+            [&published](const std::optional<NetworkException> &e) { published << e; });
+        side.answer.items = {serverOrder(u"a"_s, {})};
+        poll();
+        side.failure = NetworkException(500, u"boom"_s, u"server_error"_s);
+        poll();
+        QCOMPARE(published.size(), 3); // each poll clears first
+        QVERIFY(!published.at(0));
+        QVERIFY(!published.at(1));
+        QVERIFY(published.at(2) && published.at(2)->message == u"server_error"_s);
+        QVERIFY(polling->lastApiError());
+        QCOMPARE(polling->apiOrders().size(), 1); // the list keeps its content
+
+        side.failure.reset();
+        poll();
+        QCOMPARE(side.orderCalls, 2); // the timer's poll does nothing
+        poll(true);
+        QCOMPARE(side.orderCalls, 3);
+        QVERIFY(!polling->lastApiError());
+        QVERIFY(!published.last());
+    }
+
+    void noInternetOnlyGoesOffline_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("network's key") << u"no_internet_exception"_s;
+        QTest::newRow("plain wording") << u"No internet exception"_s;
+    }
+    void noInternetOnlyGoesOffline()
+    {
+        QFETCH(QString, message);
+        QSignalSpy errors(polling.get(), &OrderPolling::apiError);
+        side.failure = NetworkException(-1, {}, message);
+        poll();
+        QVERIFY(!side.online);
+        QVERIFY(!polling->lastApiError());
+        QCOMPARE(errors.size(), 1); // only the start's clearing
+        poll(true);
+        QCOMPARE(side.orderCalls, 1); // offline: skipped
+        QVERIFY(!polling->apiLoading());
+    }
+
+    void unreadableAnswerIsAPollError()
+    {
+        QList<std::optional<NetworkException>> published;
+        connect(polling.get(), &OrderPolling::apiError, this,
+            [&published](const std::optional<NetworkException> &e) { published << e; });
+        side.unreadable = true;
+        poll();
+        QVERIFY(!polling->apiLoading());
+        QVERIFY(polling->lastApiError());
+        QVERIFY(published.last());
+        QCOMPARE(published.last()->message, u"common_error"_s);
+
+        side.unreadable = false;
+        side.answer.items = {serverOrder(u"a"_s, {})};
+        poll(true);
+        QVERIFY(!polling->lastApiError());
+        QCOMPARE(polling->apiOrders().size(), 1);
+
+        make(Role::courier);
+        side.unreadable = true;
+        runTask(polling->loadOrdersCourierApi(true));
+        QVERIFY(polling->lastApiError());
+        QVERIFY(!polling->apiLoading());
+    }
+
+    void pollsTheServer_data()
+    {
+        QTest::addColumn<std::optional<standin::Fault>>("fault");
+        QTest::newRow("good answer") << std::optional<standin::Fault> {};
+        QTest::newRow("server error") << std::optional(standin::Fault::answer(500, "oops"));
+        QTest::newRow("broken json") << std::optional(standin::Fault::broken());
+        QTest::newRow("wrong shape") << std::optional(
+            standin::Fault::jsonAnswer(QJsonObject {{u"items"_s, u"x"_s}}));
+    }
+    void pollsTheServer()
+    {
+        QFETCH(std::optional<standin::Fault>, fault);
+        StandinHosts hosts;
+        hosts.signIn();
+        fx->session->restaurantId = kCasa;
+        OrderPolling::Hooks hooks = OrderPolling::Hooks::network();
+        hooks.hasRestaurant = [] { return true; };
+        hooks.isOnline = [] { return true; };
+        hooks.setOnline = [](bool) {};
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        if (fault)
+            hosts.balancer().setFault(u"/api/list-orders"_s, fault->once());
+
+        poll();
+        if (fault) {
+            QVERIFY(polling->lastApiError());
+            QVERIFY(polling->apiOrders().isEmpty());
+        }
+        poll(true); // a forced poll recovers
+        QVERIFY(!polling->lastApiError());
+        QCOMPARE(polling->apiOrders().size(), 5);
+        QCOMPARE(polling->apiOrders().first().tableId, kTableT1);
+        QCOMPARE(polling->apiOrders().first().title, u"T1"_s);
+        QCOMPARE(polling->usersQueue().size(), 2);
+        QVERIFY(!polling->apiLoading());
+    }
+
+    void skippedWithoutUsableSession()
+    {
+        fx->session->restaurantId.clear();
+        poll(true);
+        fx->session.reset();
+        poll(true);
+        QCOMPARE(side.orderCalls, 0);
+        QVERIFY(!polling->apiLoading());
+    }
+
+    void answerAfterThePollerWentTouchesNothing_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::newRow("online orders") << Role::waiter;
+        QTest::newRow("courier orders") << Role::courier;
+    }
+    void answerAfterThePollerWentTouchesNothing()
+    {
+        QFETCH(Role, role);
+        Gate gate;
+        int answered = 0;
+        OrderPolling::Hooks hooks = side.hooks();
+        hooks.listOrders = [&gate, &answered](QString) { return answerAfter(&gate, &answered); };
+        hooks.listOrdersCourier = [&gate, &answered](QString) { return answerAfter(&gate, &answered); };
+        fx->session->roleId = role;
+        fx->session->restaurantId = kCasa;
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        if (role == Role::courier)
+            fireAndForget(polling->loadOrdersCourierApi(true), u"test courier poll"_s);
+        else
+            fireAndForget(polling->loadOrdersApi(true), u"test poll"_s);
+        polling.reset();
+        emit gate.opened();
+        QTRY_COMPARE(answered, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderPolling)
+#include "tst_order_polling.moc"
