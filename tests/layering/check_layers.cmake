@@ -1,8 +1,8 @@
 # Fails when a source includes a header from a folder above its own.
 # Ranks, lowest first; a folder may include its own rank or any lower one.
 set(ranks
-  models:0
-  helpers:1 l10n:1 services:1 network:1 db:1 places:1
+  models:0 helpers:0
+  l10n:1 services:1 network:1 db:1 places:1
   stores:2
   sync:3
   providers:4
