@@ -33,6 +33,25 @@
     </message>
 </context>
 <context>
+    <name>Dialogs</name>
+    <message>
+        <source>Continue offline</source>
+        <translation>Continuar sin conexión</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Si</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>DojoMessage</name>
     <message>
         <source>Transaction started</source>
@@ -170,22 +189,63 @@
     </message>
 </context>
 <context>
-    <name>Dialogs</name>
+    <name>StepFailure</name>
     <message>
-        <source>Continue offline</source>
-        <translation>Continuar sin conexión</translation>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::BarMenu</name>
+    <message>
+        <source>Orders</source>
+        <translation>Pedidos</translation>
     </message>
     <message>
-        <source>No</source>
-        <translation>No</translation>
+        <source>Reservation</source>
+        <translation>Reserva</translation>
     </message>
     <message>
-        <source>Yes</source>
-        <translation>Sí</translation>
+        <source>Tables</source>
+        <translation>Mesas</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
+        <source>Online mode</source>
+        <translation>En línea</translation>
+    </message>
+    <message>
+        <source>Wait list</source>
+        <translation>Lista de espera</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddForm</name>
+    <message>
+        <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>
+        <translation>Por favor cuenta el efectivo en la caja e inicia el turno</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>Saldo</translation>
+    </message>
+    <message>
+        <source>Opening time</source>
+        <translation>Hora de apertura</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Enter an amount, for example 150.50</source>
+        <translation>Introduce un importe, por ejemplo 150.50</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddScreen</name>
+    <message>
+        <source>Start cash shift</source>
+        <translation>Iniciar turno de caja</translation>
     </message>
 </context>
 <context>
@@ -204,15 +264,15 @@
     </message>
     <message>
         <source>External</source>
-        <translation>Externo</translation>
+        <translation>External</translation>
     </message>
     <message>
         <source>Not selected</source>
-        <translation>No seleccionado</translation>
+        <translation>Sin selección</translation>
     </message>
     <message>
         <source>Choose a courier</source>
-        <translation>Elija un repartidor</translation>
+        <translation>Selecciona un repartidor</translation>
     </message>
     <message>
         <source>External Courier</source>
@@ -242,58 +302,49 @@
     </message>
 </context>
 <context>
-    <name>quelby::NoOrder</name>
+    <name>quelby::FunctionsButton</name>
     <message>
-        <source>Back</source>
-        <translation>Volver</translation>
-    </message>
-    <message>
-        <source>The order not found</source>
-        <translation>Pedido no encontrado</translation>
-    </message>
-    <message>
-        <source>The information may be out of date, please get back and try again</source>
-        <translation>La información puede estar desactualizada, vuelva atrás e inténtelo de nuevo</translation>
+        <source>Functions</source>
+        <translation>Funciones</translation>
     </message>
 </context>
 <context>
-    <name>quelby::NotificationsListPlaceholder</name>
+    <name>quelby::LoginForm</name>
     <message>
-        <source>Notifications</source>
-        <translation>Notificaciones</translation>
+        <source>You don&apos;t have access to any restaurants</source>
+        <translation>No tienes acceso a ningún restaurante</translation>
     </message>
     <message>
-        <source>The list is empty</source>
-        <translation>La lista está vacía</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::OrderTypeDropdown</name>
-    <message>
-        <source>All orders</source>
-        <translation>Todos los pedidos</translation>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
     <message>
-        <source>Order type</source>
-        <translation>Tipo de pedido</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::RestoreButton</name>
-    <message>
-        <source>Having trouble logging in?</source>
-        <translation>¿Tienes problemas para iniciar sesión? </translation>
+        <source>ok</source>
+        <translation>ok</translation>
     </message>
     <message>
-        <source>Restore your password</source>
-        <translation>Recupera tu contraseña</translation>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
     </message>
-</context>
-<context>
-    <name>quelby::StartLogo</name>
     <message>
-        <source>Time to open</source>
-        <translation>Hora de abrir</translation>
+        <source>Enter your data to access your account</source>
+        <translation>Ingresa tus datos para poder entrar a tu cuenta</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Ingresa tu correo electrónico</translation>
+    </message>
+    <message>
+        <source>Enter your password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Ingresar</translation>
     </message>
 </context>
 <context>
@@ -312,6 +363,143 @@
     </message>
 </context>
 <context>
+    <name>quelby::NoOrder</name>
+    <message>
+        <source>Back</source>
+        <translation>Atras</translation>
+    </message>
+    <message>
+        <source>The order not found</source>
+        <translation>No se encontró el pedido</translation>
+    </message>
+    <message>
+        <source>The information may be out of date, please get back and try again</source>
+        <translation>La información puede estar desactualizada, por favor regresa e intenta de nuevo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::NotificationsListPlaceholder</name>
+    <message>
+        <source>Notifications</source>
+        <translation>Notificaciones</translation>
+    </message>
+    <message>
+        <source>The list is empty</source>
+        <translation>La lista está vacía</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderTypeDropdown</name>
+    <message>
+        <source>All orders</source>
+        <translation>Pedidos</translation>
+    </message>
+    <message>
+        <source>Order type</source>
+        <translation>Tipo de pedido</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PassForm</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
+    </message>
+    <message>
+        <source>Invalid pin</source>
+        <translation>Pin incorrecto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PassGate</name>
+    <message>
+        <source>Enter authorization PIN</source>
+        <translation>Ingresar PIN de autorización</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinCheckForm</name>
+    <message>
+        <source>Enter your PIN</source>
+        <translation>Ingresa tu PIN</translation>
+    </message>
+    <message>
+        <source>Invalid pin</source>
+        <translation>Pin incorrecto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinSetForm</name>
+    <message>
+        <source>Create PIN</source>
+        <translation>Crea tu PIN</translation>
+    </message>
+    <message>
+        <source>Re-enter your PIN</source>
+        <translation>Reingresa tu PIN</translation>
+    </message>
+    <message>
+        <source>Pin codes do not match</source>
+        <translation>Los códigos PIN no coinciden</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::RestoreButton</name>
+    <message>
+        <source>Having trouble logging in?</source>
+        <translation>¿Tienes problemas para iniciar sesión? </translation>
+    </message>
+    <message>
+        <source>Restore your password</source>
+        <translation>Recupera tu contraseña</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::RestoreScreen</name>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>Password reset</source>
+        <translation>Reestablecer contraseña</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Ingresa tu correo electrónico</translation>
+    </message>
+    <message>
+        <source>Password reset instructions have been sent to your email address</source>
+        <translation>Las instrucciones para restablecer tu contraseña se han enviado a tu email</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Ingresar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ShiftStatus</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::StartLogo</name>
+    <message>
+        <source>Time to open</source>
+        <translation>¿Hora de abrir?</translation>
+    </message>
+</context>
+<context>
     <name>quelby::StartScreen</name>
     <message>
         <source>ok</source>
@@ -327,40 +515,14 @@
     </message>
 </context>
 <context>
-    <name>quelby::BarMenu</name>
+    <name>quelby::SyncProcess</name>
     <message>
-        <source>Orders</source>
-        <translation>Pedidos</translation>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
     </message>
     <message>
-        <source>Reservation</source>
-        <translation>Reserva</translation>
-    </message>
-    <message>
-        <source>Tables</source>
-        <translation>Mesas</translation>
-    </message>
-    <message>
-        <source>Online mode</source>
-        <translation>En línea</translation>
-    </message>
-    <message>
-        <source>Wait list</source>
-        <translation>Lista de espera</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::FunctionsButton</name>
-    <message>
-        <source>Functions</source>
-        <translation>Funciones</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::ShiftStatus</name>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Ha ocurrió un error al recibir la información</translation>
+        <source>Try again</source>
+        <translation>Intenta de nuevo</translation>
     </message>
 </context>
 <context>
@@ -406,73 +568,43 @@
     </message>
 </context>
 <context>
-    <name>quelby::LoginForm</name>
+    <name>quelby::UserDropdown</name>
     <message>
-        <source>You don&apos;t have access to any restaurants</source>
-        <translation>No tienes acceso a ningún restaurante</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>ok</source>
-        <translation>ok</translation>
-    </message>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Ha ocurrió un error al recibir la información</translation>
-    </message>
-    <message>
-        <source>Enter your data to access your account</source>
-        <translation>Ingresa tus datos para poder entrar a tu cuenta</translation>
-    </message>
-    <message>
-        <source>Enter your email</source>
-        <translation>Ingresa tu correo electrónico</translation>
-    </message>
-    <message>
-        <source>Enter your password</source>
-        <translation>Contraseña</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Continuar</translation>
-    </message>
-    <message>
-        <source>Sign in</source>
-        <translation>Ingresar</translation>
+        <source>Select user</source>
+        <translation>Seleccionar usuario</translation>
     </message>
 </context>
 <context>
-    <name>quelby::RestoreScreen</name>
+    <name>quelby::UserForm</name>
     <message>
-        <source>ok</source>
-        <translation>ok</translation>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
     </message>
     <message>
-        <source>Password reset</source>
-        <translation>Reestablecer contraseña</translation>
+        <source>Try again</source>
+        <translation>Intenta de nuevo</translation>
     </message>
     <message>
-        <source>Enter your email</source>
-        <translation>Ingresa tu correo electrónico</translation>
+        <source>Select user</source>
+        <translation>Seleccionar usuario</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddForm</name>
+    <message>
+        <source>Opening time</source>
+        <translation>Hora de apertura</translation>
     </message>
     <message>
-        <source>Password reset instructions have been sent to your email address</source>
-        <translation>Las instrucciones para restablecer tu contraseña se han enviado a tu email</translation>
+        <source>Open</source>
+        <translation>Abrir</translation>
     </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddScreen</name>
     <message>
-        <source>Sign in</source>
-        <translation>Ingresar</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Continuar</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
+        <source>Start shift</source>
+        <translation>Empezar turno</translation>
     </message>
 </context>
 <context>
@@ -500,131 +632,6 @@
     <message>
         <source>Continue offline</source>
         <translation>Continuar sin conexión</translation>
-    </message>
-</context>
-<context>
-    <name>StepFailure</name>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Ha ocurrió un error al recibir la información</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::PassForm</name>
-    <message>
-        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
-        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
-    </message>
-    <message>
-        <source>Invalid pin</source>
-        <translation>Pin incorrecto</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::PinCheckForm</name>
-    <message>
-        <source>Enter your PIN</source>
-        <translation>Ingresa tu PIN</translation>
-    </message>
-    <message>
-        <source>Invalid pin</source>
-        <translation>Pin incorrecto</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::PinSetForm</name>
-    <message>
-        <source>Create PIN</source>
-        <translation>Crea tu PIN</translation>
-    </message>
-    <message>
-        <source>Re-enter your PIN</source>
-        <translation>Reingresa tu PIN</translation>
-    </message>
-    <message>
-        <source>Pin codes do not match</source>
-        <translation>Los códigos PIN no coinciden</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::SyncProcess</name>
-    <message>
-        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
-        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
-    </message>
-    <message>
-        <source>Try again</source>
-        <translation>Intenta de nuevo</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserDropdown</name>
-    <message>
-        <source>Select user</source>
-        <translation>Seleccionar usuario</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserForm</name>
-    <message>
-        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
-        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
-    </message>
-    <message>
-        <source>Try again</source>
-        <translation>Intenta de nuevo</translation>
-    </message>
-    <message>
-        <source>Select user</source>
-        <translation>Seleccionar usuario</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::CashShiftAddForm</name>
-    <message>
-        <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>
-        <translation>Por favor cuenta el efectivo en la caja e inicia el turno</translation>
-    </message>
-    <message>
-        <source>Balance</source>
-        <translation>Saldo</translation>
-    </message>
-    <message>
-        <source>Opening time</source>
-        <translation>Hora de apertura</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Abrir</translation>
-    </message>
-    <message>
-        <source>Enter an amount, for example 150.50</source>
-        <translation>Introduce un importe, por ejemplo 150.50</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::CashShiftAddScreen</name>
-    <message>
-        <source>Start cash shift</source>
-        <translation>Iniciar turno de caja</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserShiftAddForm</name>
-    <message>
-        <source>Opening time</source>
-        <translation>Hora de apertura</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Abrir</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserShiftAddScreen</name>
-    <message>
-        <source>Start shift</source>
-        <translation>Empezar turno</translation>
     </message>
 </context>
 </TS>

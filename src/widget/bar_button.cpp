@@ -38,7 +38,15 @@ BoxButton::Look BarButton::look() const
     l.radius = _wide->wide() ? 10 : 7;
     l.sideSpace = 16;
     l.height = 50;
-    if (!_image.isEmpty()) {
+    if (!_image.isEmpty() && !_wide->wide()) {
+        // The narrow form: the picture over the whole label in a smaller
+        // size, so that each tab keeps its full name in a narrow bar.
+        l.picture = Assets::pixmap(_image, QSize(22, 22), devicePixelRatioF());
+        l.pictureAbove = true;
+        l.pictureGap = 1;
+        l.font = Theme::font(13);
+        l.sideSpace = 8;
+    } else if (!_image.isEmpty()) {
         l.picture = Assets::pixmap(_image, QSize(24, 24), devicePixelRatioF());
         l.pictureGap = 8;
     }

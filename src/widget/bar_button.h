@@ -20,6 +20,8 @@ public:
     void setImage(const QString &image);
     QString image() const { return _image; }
     Look look() const override;
+    // A tab is never narrower than its whole label.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
     bool _active;

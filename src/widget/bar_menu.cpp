@@ -3,6 +3,7 @@
 #include "bar_button.h"
 #include "bar_role.h"
 #include "count_badge.h"
+#include "follow_language.h"
 #include "helpers/async.h"
 #include "login_screen_arg.h"
 #include "navigator.h"
@@ -35,11 +36,18 @@ BarMenu::BarMenu(ProviderTree &providers, const QString &tab, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kGap, 0, 0, 0);
     row->setSpacing(kGap);
-    _orders = makeTab(tr("Orders"), u"orders"_s, routes::orders, u"orders_"_s);
-    _reservation = makeTab(tr("Reservation"), u"reservations"_s, routes::reservations, u"orders_"_s);
-    _tables = makeTab(tr("Tables"), u"tables"_s, routes::tables, u"tables_"_s);
-    _online = makeTab(tr("Online mode"), {}, {}, u"online_dark"_s);
-    _waitList = makeTab(tr("Wait list"), {}, {}, {});
+    _orders = makeTab(u"orders"_s, routes::orders, u"orders_"_s);
+    _reservation = makeTab(u"reservations"_s, routes::reservations, u"orders_"_s);
+    _tables = makeTab(u"tables"_s, routes::tables, u"tables_"_s);
+    _online = makeTab({}, {}, u"online_dark"_s);
+    _waitList = makeTab({}, {}, {});
+    followLanguage(this, [this] {
+        _orders.button->setText(tr("Orders"));
+        _reservation.button->setText(tr("Reservation"));
+        _tables.button->setText(tr("Tables"));
+        _online.button->setText(tr("Online mode"));
+        _waitList.button->setText(tr("Wait list"));
+    });
     _online.badge = new CountBadge(QString(), Theme::background, this);
     _waitList.badge = new CountBadge(QString(), Theme::background, this);
     connect(_online.button, &BarButton::clicked, this, [this] { toLogin(false); });
@@ -55,8 +63,7 @@ BarMenu::BarMenu(ProviderTree &providers, const QString &tab, QWidget *parent)
     refresh();
 }
 
-BarMenu::Tab BarMenu::makeTab(
-    const QString &text, const QString &name, const QString &route, const QString &image)
+BarMenu::Tab BarMenu::makeTab(const QString &name, const QString &route, const QString &image)
 {
     Tab made;
     made.image = image;
@@ -69,7 +76,7 @@ BarMenu::Tab BarMenu::makeTab(
                 navigator->replace(route);
         };
     }
-    made.button = new BarButton(text, std::move(action), !name.isEmpty() && name == _tab, nullptr, this);
+    made.button = new BarButton(QString(), std::move(action), !name.isEmpty() && name == _tab, nullptr, this);
     made.button->installEventFilter(this);
     return made;
 }

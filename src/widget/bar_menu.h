@@ -38,7 +38,7 @@ private:
         CountBadge *badge = nullptr;
     };
 
-    Tab makeTab(const QString &text, const QString &name, const QString &route, const QString &image);
+    Tab makeTab(const QString &name, const QString &route, const QString &image);
     void refresh();
     void placeBadge(const Tab &tab);
     void toLogin(bool queue);

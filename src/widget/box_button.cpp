@@ -56,8 +56,11 @@ QSize BoxButton::sizeHint() const
         content = _child->sizeHint().width();
     } else {
         content = QFontMetrics(l.font).horizontalAdvance(text()) + 2;
-        if (!l.picture.isNull())
-            content += int(l.picture.deviceIndependentSize().width()) + (text().isEmpty() ? 0 : l.pictureGap);
+        const int pictureWidth = int(l.picture.deviceIndependentSize().width());
+        if (!l.picture.isNull() && l.pictureAbove)
+            content = qMax(content, pictureWidth);
+        else if (!l.picture.isNull())
+            content += pictureWidth + (text().isEmpty() ? 0 : l.pictureGap);
     }
     const QMargins m = l.boxMargins;
     return {content + 2 * l.sideSpace + m.left() + m.right(), l.height + m.top() + m.bottom()};
@@ -68,6 +71,25 @@ QSize BoxButton::minimumSizeHint() const
     const Look l = look();
     const QMargins m = l.boxMargins;
     return {2 * l.sideSpace + m.left() + m.right(), l.height + m.top() + m.bottom()};
+}
+
+namespace {
+// The room the label has beside (or under) the picture.
+int labelRoom(const BoxButton::Look &l, const QRect &inner, const QString &text)
+{
+    if (l.picture.isNull() || l.pictureAbove)
+        return qMax(0, inner.width());
+    const int pictureWidth
+        = int(l.picture.deviceIndependentSize().width()) + (text.isEmpty() ? 0 : l.pictureGap);
+    return qMax(0, inner.width() - pictureWidth);
+}
+} // namespace
+
+QString BoxButton::shownLabel() const
+{
+    const Look l = look();
+    const QRect inner = rect().marginsRemoved(l.boxMargins).adjusted(l.sideSpace, 0, -l.sideSpace, 0);
+    return QFontMetrics(l.font).elidedText(text(), Qt::ElideRight, labelRoom(l, inner, text()));
 }
 
 void BoxButton::paintEvent(QPaintEvent *)
@@ -98,6 +120,20 @@ void BoxButton::paintEvent(QPaintEvent *)
 
     const QRect inner = box.adjusted(l.sideSpace, 0, -l.sideSpace, 0);
     const QSizeF pictureSize = l.picture.isNull() ? QSizeF() : l.picture.deviceIndependentSize();
+    if (!l.picture.isNull() && l.pictureAbove) {
+        // The picture over a line of text, both centred.
+        const QFontMetrics metrics(l.font);
+        const QString label = metrics.elidedText(text(), Qt::ElideRight, labelRoom(l, inner, text()));
+        const qreal textHeight = label.isEmpty() ? 0 : metrics.height();
+        const qreal gap = label.isEmpty() ? 0 : l.pictureGap;
+        const qreal top = inner.top() + (inner.height() - pictureSize.height() - gap - textHeight) / 2;
+        painter.drawPixmap(QPointF(inner.left() + (inner.width() - pictureSize.width()) / 2, top), l.picture);
+        painter.setFont(l.font);
+        painter.setPen(l.label);
+        painter.drawText(QRectF(inner.left(), top + pictureSize.height() + gap, inner.width(), textHeight),
+            Qt::AlignHCenter | Qt::AlignTop, label);
+        return;
+    }
     const int pictureWidth
         = l.picture.isNull() ? 0 : int(pictureSize.width()) + (text().isEmpty() ? 0 : l.pictureGap);
     const QFontMetrics metrics(l.font);

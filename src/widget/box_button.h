@@ -28,6 +28,7 @@ public:
         QFont font {};
         QPixmap picture {}; // before the label
         int pictureGap = 0; // between picture and label
+        bool pictureAbove = false; // the picture over the label, not before it
         QMargins boxMargins {}; // space around the box inside the widget
         int height = 48; // of the box
         Qt::Alignment alignment = Qt::AlignCenter;
@@ -45,6 +46,9 @@ public:
 
     // The look painted now.
     virtual Look look() const = 0;
+    // The label as painted at the present size: the text, or the text cut
+    // with an ellipsis when the button is too narrow for it.
+    QString shownLabel() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

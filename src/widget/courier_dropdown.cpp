@@ -1,6 +1,7 @@
 #include "courier_dropdown.h"
 
 #include "dropdown_box.h"
+#include "follow_language.h"
 
 namespace quelby {
 
@@ -15,7 +16,7 @@ CourierDropdown::CourierDropdown(Options options, QWidget *parent)
         parent)
     , _options(std::move(options))
 {
-    rebuild();
+    followLanguage(this, [this] { rebuild(); });
 }
 
 QString CourierDropdown::courierTypeText(CourierType type)

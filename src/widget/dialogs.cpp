@@ -3,6 +3,7 @@
 #include "alert_box.h"
 #include "courier_button.h"
 #include "dialog_guard.h"
+#include "follow_language.h"
 #include "form_dialog_route.h"
 #include "header_dialog_box.h"
 #include "helpers/async.h"
@@ -96,6 +97,14 @@ void fitTextWidth(QLabel *label, QSize area)
     label->setFixedWidth(qMax(1, qMin(natural, area.width() - 80 - 48)));
 }
 
+// A button whose text is the dialogs' own: it follows the language.
+template <class Button> Button *ownText(Button *button, const char *sourceText)
+{
+    followLanguage(button,
+        [button, sourceText] { button->setText(QCoreApplication::translate("Dialogs", sourceText)); });
+    return button;
+}
+
 // Runs the action after the dismiss, guarding against a missing one.
 std::function<void()> then(std::function<void()> dismiss, std::function<void()> action)
 {
@@ -150,15 +159,17 @@ QCoro::Task<> showMessageDialog(
         then([navigator] { dismissMessageDialog(navigator); }, options.ackCallback)));
     if (options.switchMode) {
         QPointer<Navigator> where = navigator;
-        actions.append(
-            dialogButton(QCoreApplication::translate("Dialogs", "Continue offline"), BtnStyle::red, [where] {
-                dismissMessageDialog(where);
-                if (!where)
-                    return;
-                fireAndForget(NavigatorHelper::clearStackAndGo(where, routes::login,
-                                  LoginScreenArg {.offline = true, .queue = false, .skipPin = true}),
-                    u"showMessageDialog switchMode"_s);
-            }));
+        actions.append(ownText(
+            dialogButton(QString(), BtnStyle::red,
+                [where] {
+                    dismissMessageDialog(where);
+                    if (!where)
+                        return;
+                    fireAndForget(NavigatorHelper::clearStackAndGo(where, routes::login,
+                                      LoginScreenArg {.offline = true, .queue = false, .skipPin = true}),
+                        u"showMessageDialog switchMode"_s);
+                }),
+            QT_TRANSLATE_NOOP("Dialogs", "Continue offline")));
     }
     box->setActions(actions, AlertBox::Actions::spread);
 
@@ -191,15 +202,15 @@ void confirmDialog(
     auto *label = wrappedLabel(message, 18, Theme::text);
     box->addContent(label, Qt::AlignCenter);
     const auto dismiss = [navigator] { dismissDialog(navigator); };
-    const QString cancelText = options.cancelButtonText.isEmpty()
-        ? QCoreApplication::translate("Dialogs", "No")
-        : options.cancelButtonText;
-    const QString confirmText = options.confirmButtonText.isEmpty()
-        ? QCoreApplication::translate("Dialogs", "Yes")
-        : options.confirmButtonText;
-    box->setActions({dialogButton(cancelText, BtnStyle::white, then(dismiss, options.cancelCallback)),
-                        dialogButton(confirmText, BtnStyle::red, then(dismiss, std::move(onConfirm)))},
-        AlertBox::Actions::end);
+    auto *cancel
+        = dialogButton(options.cancelButtonText, BtnStyle::white, then(dismiss, options.cancelCallback));
+    if (options.cancelButtonText.isEmpty())
+        ownText(cancel, QT_TRANSLATE_NOOP("Dialogs", "No"));
+    auto *confirm
+        = dialogButton(options.confirmButtonText, BtnStyle::red, then(dismiss, std::move(onConfirm)));
+    if (options.confirmButtonText.isEmpty())
+        ownText(confirm, QT_TRANSLATE_NOOP("Dialogs", "Yes"));
+    box->setActions({cancel, confirm}, AlertBox::Actions::end);
     route->setFitter([label](QSize area) { fitTextWidth(label, area); });
     route->setBox(box, OverlayRoute::Placement::center);
     fireAndForget(
@@ -239,6 +250,8 @@ QCoro::Task<> showFormDialog(
 
     auto *route = new FormDialogRoute(title, content, options.width, options.height,
         then([navigator] { dismissFormDialog(navigator); }, options.cancelCallback));
+    if (options.titleText)
+        route->followTitle(std::move(options.titleText));
     return present(guard, navigator, route, u"Form dialog has been dismissed"_s);
 }
 
@@ -256,7 +269,7 @@ void loadingDialog(QWidget *context, const QString &message, std::function<void(
     box->addContentSpacing(16);
     auto *label = wrappedLabel(message, 18, Qt::white);
     box->addContent(label, Qt::AlignCenter);
-    auto *cancel = new QPushButton(QCoreApplication::translate("Dialogs", "Cancel"));
+    auto *cancel = ownText(new QPushButton, QT_TRANSLATE_NOOP("Dialogs", "Cancel"));
     cancel->setFlat(true);
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setFont(Theme::font(17));

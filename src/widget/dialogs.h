@@ -44,6 +44,9 @@ struct PromptDialogOptions
 struct FormDialogOptions
 {
     std::function<void()> cancelCallback {};
+    // The title in the active language, asked again on each language
+    // change; the title given to the call stands until then.
+    std::function<QString()> titleText {};
     std::optional<int> height {};
     int width = 350;
 };

@@ -1,8 +1,10 @@
 #include "fiscal_regime_dropdown.h"
 
+#include "follow_language.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 
+#include <QLabel>
 #include <QPointer>
 
 namespace quelby {
@@ -25,6 +27,11 @@ FiscalRegimeDropdown::FiscalRegimeDropdown(Options options, QWidget *parent)
         parent)
     , _options(std::move(options))
 {
+    followLanguage(this, [this] {
+        if (caption())
+            caption()->setText(tr("Fiscal regime"));
+        showRegimes(_regimes);
+    });
     fireAndForget(load(_options.taxId, ++_request), QStringLiteral("FiscalRegimeDropdown"));
 }
 

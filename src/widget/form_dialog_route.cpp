@@ -1,11 +1,14 @@
 #include "form_dialog_route.h"
 
 #include "back_bar.h"
+#include "follow_language.h"
+#include "form_dialog_header.h"
 #include "header_dialog_box.h"
 #include "rounded_box.h"
 #include "theme.h"
 #include "wide_watcher.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace quelby {
@@ -20,6 +23,15 @@ FormDialogRoute::FormDialogRoute(const QString &title, QWidget *content, int wid
     , _content(content)
 {
     setFitter([this](QSize area) { fit(area); });
+}
+
+void FormDialogRoute::followTitle(std::function<QString()> titleText)
+{
+    followLanguage(this, [this, titleText = std::move(titleText)] {
+        _title = titleText();
+        if (_titleLabel)
+            _titleLabel->setText(_title);
+    });
 }
 
 QSize FormDialogRoute::dialogContentSize(QSize window, int width, std::optional<int> height)
@@ -64,7 +76,9 @@ void FormDialogRoute::build(bool page)
         auto *column = new QVBoxLayout(frame);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        column->addWidget(new BackBar(_title, QString(), _close));
+        auto *bar = new BackBar(_title, QString(), _close);
+        _titleLabel = bar->titleLabel();
+        column->addWidget(bar);
         if (_content) {
             column->addWidget(_content, 1);
             _content->show();
@@ -74,6 +88,7 @@ void FormDialogRoute::build(bool page)
     } else {
         setBarrierColor(QColor(0, 0, 0, 138));
         _dialog = new HeaderDialogBox(_title, _width, _close, Theme::lightGreen, 5);
+        _titleLabel = _dialog->header()->titleLabel();
         if (_content)
             _dialog->setContent(_content);
         _frame = _dialog;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class QLabel;
+
 namespace quelby {
 
 class HeaderDialogBox;
@@ -17,6 +19,11 @@ class FormDialogRoute : public OverlayRoute
 public:
     FormDialogRoute(const QString &title, QWidget *content, int width, std::optional<int> height,
         std::function<void()> close, QWidget *parent = nullptr);
+
+    // Keeps the title in the active language: `titleText` is asked now and
+    // on each language change.
+    void followTitle(std::function<QString()> titleText);
+    QString title() const { return _title; }
 
     bool isPage() const { return _page; }
     QWidget *content() const { return _content; }
@@ -37,6 +44,7 @@ private:
     QPointer<QWidget> _content;
     QPointer<QWidget> _frame;
     HeaderDialogBox *_dialog = nullptr;
+    QPointer<QLabel> _titleLabel;
     bool _page = false;
     bool _built = false;
 };

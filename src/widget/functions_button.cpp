@@ -39,8 +39,8 @@ FunctionsButton::FunctionsButton(QWidget *parent)
 void FunctionsButton::open()
 {
     if (_wide->wide()) {
-        fireAndForget(
-            showFormDialog(this, tr("Functions"), functionsMenuPlaceholder(), {.width = kDialogWidth}),
+        fireAndForget(showFormDialog(this, tr("Functions"), functionsMenuPlaceholder(),
+                          {.titleText = [] { return tr("Functions"); }, .width = kDialogWidth}),
             u"FunctionsButton showFormDialog"_s);
         return;
     }

@@ -51,9 +51,11 @@ QCoro::Task<> NavigatorHelper::replace(
         s_replacing = false;
         co_return;
     }
-    co_await navigator->clearStackAndGoToPage(page);
-    // The replacement is over; an unguarded one clears the flag as well.
+    QCoro::Task<> fading = navigator->clearStackAndGoToPage(page);
+    // The page now stands alone: the replacement is over, while its fade
+    // goes on. An unguarded replacement clears the flag as well.
     s_replacing = false;
+    co_await std::move(fading);
 }
 
 } // namespace quelby

@@ -16,7 +16,9 @@ class NavigatorHelper
 public:
     // `context` is any widget under the application's navigator. With
     // `guarded`, a call made while an earlier guarded replacement is still
-    // under way (its page fading in) does nothing; the page is then dropped.
+    // being made (its dialogs closing, its page not yet in place) does
+    // nothing; the page is then dropped. The task ends when the page has
+    // faded in.
     static QCoro::Task<> clearStackAndGoToPage(QWidget *context, QWidget *page, bool guarded = false);
     // The same with a page built by a named route.
     static QCoro::Task<> clearStackAndGo(

@@ -24,22 +24,33 @@ NoData::NoData(Options options, QWidget *parent)
         column->addWidget(icon, 0, Qt::AlignHCenter);
     }
     column->addSpacing(20);
-    auto *title = Theme::label(options.title, 14, color, QFont::Bold);
-    title->setWordWrap(true);
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
+    _title = Theme::label(options.title, 14, color, QFont::Bold);
+    _title->setWordWrap(true);
+    _title->setAlignment(Qt::AlignCenter);
+    column->addWidget(_title);
     column->addSpacing(10);
     if (!options.text.isEmpty()) {
-        auto *text = Theme::label(options.text, 14, color);
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
+        _text = Theme::label(options.text, 14, color);
+        _text->setWordWrap(true);
+        _text->setAlignment(Qt::AlignCenter);
+        column->addWidget(_text);
         column->addSpacing(10);
     }
     if (options.control) {
         column->addWidget(options.control, 0, Qt::AlignHCenter);
         column->addSpacing(20);
     }
+}
+
+void NoData::setTitle(const QString &title)
+{
+    _title->setText(title);
+}
+
+void NoData::setText(const QString &text)
+{
+    if (_text)
+        _text->setText(text);
 }
 
 } // namespace quelby

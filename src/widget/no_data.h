@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QLabel;
+
 namespace quelby {
 
 // The empty state of a list: an icon, a title, a text and a control, in a
@@ -23,6 +25,15 @@ public:
     };
 
     explicit NoData(Options options, QWidget *parent = nullptr);
+
+    // The texts again, in another language; a text line exists only when
+    // the options gave one.
+    void setTitle(const QString &title);
+    void setText(const QString &text);
+
+private:
+    QLabel *_title = nullptr;
+    QLabel *_text = nullptr;
 };
 
 } // namespace quelby

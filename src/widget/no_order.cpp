@@ -1,5 +1,6 @@
 #include "no_order.h"
 
+#include "follow_language.h"
 #include "helpers/async.h"
 #include "navigator_helper.h"
 #include "no_data.h"
@@ -16,7 +17,7 @@ NoOrder::NoOrder(ReleaseLock releaseLock, QWidget *parent)
     : QWidget(parent)
     , _releaseLock(std::move(releaseLock))
 {
-    _back = new SmallButton({.text = tr("Back"),
+    _back = new SmallButton({.text = QString(),
         .action = [this] { back(); },
         .style = BtnStyle::white,
         .fontSize = 14,
@@ -28,14 +29,19 @@ NoOrder::NoOrder(ReleaseLock releaseLock, QWidget *parent)
     auto *panel = new RoundedBox(Theme::background);
     auto *inner = new QVBoxLayout(panel);
     inner->setContentsMargins(16, 16, 16, 16);
-    inner->addWidget(new NoData({.title = tr("The order not found"),
-                         .text = tr("The information may be out of date, please get back and try again"),
-                         .control = _back,
-                         .icon = QStringLiteral("receipt"),
-                         .iconSize = 40,
-                         .iconColor = Theme::grey}),
-        0, Qt::AlignCenter);
+    auto *empty = new NoData({.title = tr("The order not found"),
+        .text = tr("The information may be out of date, please get back and try again"),
+        .control = _back,
+        .icon = QStringLiteral("receipt"),
+        .iconSize = 40,
+        .iconColor = Theme::grey});
+    inner->addWidget(empty, 0, Qt::AlignCenter);
     layout->addWidget(panel);
+    followLanguage(this, [this, empty] {
+        _back->setText(tr("Back"));
+        empty->setTitle(tr("The order not found"));
+        empty->setText(tr("The information may be out of date, please get back and try again"));
+    });
 }
 
 void NoOrder::back()

@@ -1,6 +1,7 @@
 #include "notifications_list_placeholder.h"
 
 #include "assets.h"
+#include "follow_language.h"
 #include "no_data.h"
 #include "overlay_route.h"
 #include "theme.h"
@@ -25,7 +26,8 @@ public:
         setFixedHeight(56);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(48, 0, 4, 0);
-        auto *title = Theme::label(NotificationsListPlaceholder::tr("Notifications"), 16, Qt::white);
+        auto *title = Theme::label(QString(), 16, Qt::white);
+        followLanguage(title, [title] { title->setText(NotificationsListPlaceholder::tr("Notifications")); });
         title->setAlignment(Qt::AlignCenter);
         row->addWidget(title, 1);
         auto *close = new QToolButton;
@@ -58,11 +60,10 @@ NotificationsListPlaceholder::NotificationsListPlaceholder(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new PanelHeader(this));
-    column->addWidget(new NoData({.title = tr("The list is empty"),
-        .icon = QStringLiteral("tick"),
-        .iconSize = 30,
-        .iconColor = Qt::white,
-        .textColor = Qt::white}));
+    auto *empty = new NoData(
+        {.icon = QStringLiteral("tick"), .iconSize = 30, .iconColor = Qt::white, .textColor = Qt::white});
+    followLanguage(empty, [empty] { empty->setTitle(tr("The list is empty")); });
+    column->addWidget(empty);
     column->addStretch();
 }
 

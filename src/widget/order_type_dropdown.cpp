@@ -1,6 +1,7 @@
 #include "order_type_dropdown.h"
 
 #include "dropdown_box.h"
+#include "follow_language.h"
 #include "theme.h"
 #include "wide_watcher.h"
 
@@ -31,7 +32,7 @@ OrderTypeDropdown::OrderTypeDropdown(OnPicked onPicked, QWidget *parent)
         }
     });
     connect(_wide, &WideWatcher::wideChanged, this, &OrderTypeDropdown::rebuild);
-    rebuild();
+    followLanguage(this, [this] { rebuild(); });
 }
 
 QList<OrderTypeDropdown::Entry> OrderTypeDropdown::entries(

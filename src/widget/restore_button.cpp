@@ -1,5 +1,6 @@
 #include "restore_button.h"
 
+#include "follow_language.h"
 #include "theme.h"
 
 #include <QLabel>
@@ -45,11 +46,16 @@ RestoreButton::RestoreButton(std::function<void()> action, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    auto *question = Theme::label(tr("Having trouble logging in?"), 14, Theme::brown, QFont::Light);
+    auto *question = Theme::label(QString(), 14, Theme::brown, QFont::Light);
     question->setAlignment(Qt::AlignCenter);
     column->addWidget(question, 0, Qt::AlignHCenter);
-    _link = new LinkText(tr("Restore your password"), std::move(action), this);
+    auto *link = new LinkText(QString(), std::move(action), this);
+    _link = link;
     column->addWidget(_link, 0, Qt::AlignHCenter);
+    followLanguage(this, [question, link] {
+        question->setText(tr("Having trouble logging in?"));
+        link->setText(tr("Restore your password"));
+    });
 }
 
 } // namespace quelby

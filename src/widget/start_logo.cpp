@@ -1,6 +1,7 @@
 #include "start_logo.h"
 
 #include "assets.h"
+#include "follow_language.h"
 #include "rounded_box.h"
 #include "theme.h"
 #include "wide_watcher.h"
@@ -15,7 +16,7 @@ StartLogo::StartLogo(QWidget *parent)
     , _wide(new WideWatcher(this))
     , _band(new RoundedBox(Theme::paleGreen))
     , _logo(new QLabel)
-    , _title(Theme::label(tr("Time to open"), 30, Theme::main))
+    , _title(Theme::label(QString(), 30, Theme::main))
 {
     auto *bandLayout = new QVBoxLayout(_band);
     bandLayout->setContentsMargins(0, 0, 0, 0);
@@ -28,6 +29,7 @@ StartLogo::StartLogo(QWidget *parent)
     column->addWidget(_band);
     column->addWidget(_title);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    followLanguage(this, [this] { _title->setText(tr("Time to open")); });
     connect(_wide, &WideWatcher::wideChanged, this, &StartLogo::arrange);
     arrange(_wide->wide());
 }

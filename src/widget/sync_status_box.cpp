@@ -1,6 +1,7 @@
 #include "sync_status_box.h"
 
 #include "db/database_exception.h"
+#include "follow_language.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
@@ -73,6 +74,13 @@ SyncStatusBox::SyncStatusBox(ProviderTree &providers, QWidget *parent)
             _menu->close();
         updateGeometry();
         refresh();
+    });
+    // An open menu is made again in the new language.
+    followLanguage(this, [this] {
+        if (_menu && _menu->isVisible()) {
+            _menu->close();
+            toggleMenu();
+        }
     });
     refresh();
 }

@@ -1,6 +1,7 @@
 #include "user_box.h"
 
 #include "assets.h"
+#include "follow_language.h"
 #include "helpers/async.h"
 #include "login_screen_arg.h"
 #include "navigator_helper.h"
@@ -63,7 +64,13 @@ UserBox::UserBox(ProviderTree &providers, QWidget *parent)
     connect(&providers.session(), &SessionProvider::changed, this, &UserBox::refresh);
     connect(&providers.restaurant(), &RestaurantProvider::changed, this, &UserBox::refresh);
     connect(_wide, &WideWatcher::wideChanged, this, &UserBox::refresh);
-    refresh();
+    // "User" stands in for a missing name; an open menu closes, its "Exit"
+    // being in the old language.
+    followLanguage(this, [this] {
+        if (_menu)
+            _menu->close();
+        refresh();
+    });
 }
 
 bool UserBox::isMenuForm() const

@@ -6,11 +6,15 @@
 #include "screens/pin/num_pad.h"
 #include "screens/pin/num_pad_button.h"
 #include "screens/pin/pass_form.h"
+#include "screens/pin/pass_gate.h"
 #include "screens/pin/pin_form.h"
 #include "sign_in_controls.h"
 #include "sign_in_fixture.h"
+#include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
 #include "widget/dropdown_box.h"
+#include "widget/form_dialog_header.h"
+#include "widget/form_dialog_route.h"
 #include "widget/loader.h"
 #include "widget/snack_bar.h"
 #include "widget_host.h"
@@ -170,12 +174,94 @@ private slots:
         options.height = 450;
         QCoro::Task<> shown = showFormDialog(page, u"Enter authorization PIN"_s, form, options);
         QTRY_VERIFY(form && form->isVisible() && !form->loading());
-        QCOMPARE(form->width(), 280);
+        QCOMPARE(form->column()->width(), 280);
         typePin(form->pad(), u"4444"_s);
         QTRY_COMPARE(_confirmed, 1);
         runTask(std::move(shown));
         settle();
         QTRY_VERIFY(!form);
+    }
+
+    // The gate of a waiter's guarded action: a correct PIN closes the dialog
+    // and runs the action once; a cancel, or a wrong PIN, runs nothing.
+    void theGateRunsTheActionOnlyAfterTheApproval_data()
+    {
+        QTest::addColumn<QString>("answer"); // a PIN, or empty for a cancel
+        QTest::addColumn<int>("runs");
+        QTest::newRow("the manager's PIN") << u"4444"_s << 1;
+        QTest::newRow("a wrong PIN") << u"0000"_s << 0;
+        QTest::newRow("cancelled") << QString() << 0;
+    }
+    void theGateRunsTheActionOnlyAfterTheApproval()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, runs);
+        signInWaiter({SignInFixture::user(u"m-1"_s, Role::manager, u"4444"_s)});
+        NavigatorFixture nav;
+        int ran = 0;
+        PassGate::run(nav.page(), _f->platform.context, *_f->tree, PassGate::kAsk, [&ran] { ++ran; });
+        QCOMPARE(ran, 0);
+        QPointer<FormDialogRoute> route = qobject_cast<FormDialogRoute *>(DialogGuard::form().route());
+        QVERIFY(route);
+        QCOMPARE(route->title(), u"Enter authorization PIN"_s);
+        QCOMPARE(route->contentBoxSize(), QSize(PassGate::kWidth, PassGate::kHeight));
+        auto *form = qobject_cast<PassForm *>(route->content());
+        QVERIFY(form);
+        QTRY_VERIFY(form->isVisible() && !form->loading());
+        // The form's column stands in the middle of the dialog.
+        const QRect column(form->column()->mapTo(route, QPoint()), form->column()->size());
+        const QRect box(route->box()->mapTo(route, QPoint()), route->box()->size());
+        QVERIFY2(qAbs(column.center().x() - box.center().x()) <= 1,
+            qPrintable(u"column %1, dialog %2"_s.arg(column.center().x()).arg(box.center().x())));
+
+        if (answer.isEmpty()) {
+            route->findChild<FormDialogHeader *>()->closeButton()->click();
+        } else {
+            typePin(form->pad(), answer);
+            QTRY_COMPARE(form->pad()->pin(), QString());
+            QTRY_VERIFY(!form->busy());
+        }
+        settle();
+        QTRY_COMPARE(ran, runs);
+        // Approved or cancelled, the dialog has gone; a wrong PIN keeps it.
+        QCOMPARE(DialogGuard::form().isSet(), answer == u"0000"_s);
+        QCOMPARE(SessionProvider::waiter()->id, kWaiter);
+        dismissFormDialog(nav.page());
+        settle();
+        QCOMPARE(ran, runs);
+    }
+
+    // Who passes without asking: anyone when the setting is not 100, and
+    // any acting user who is not a waiter.
+    void theGateAsksOnlyAWaiterAtOneHundred_data()
+    {
+        QTest::addColumn<bool>("waiterActs");
+        QTest::addColumn<qint64>("setting");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("waiter, 100") << true << qint64(100) << true;
+        QTest::newRow("waiter, 0") << true << qint64(0) << false;
+        QTest::newRow("waiter, 1") << true << qint64(1) << false;
+        QTest::newRow("owner's account, 100") << false << qint64(100) << false;
+    }
+    void theGateAsksOnlyAWaiterAtOneHundred()
+    {
+        QFETCH(bool, waiterActs);
+        QFETCH(qint64, setting);
+        QFETCH(bool, asks);
+        SignInFixture::addUsers({SignInFixture::user(u"m-1"_s, Role::manager, u"4444"_s)});
+        if (waiterActs) {
+            signInWaiter({});
+        } else {
+            _f->signIn(_f->session(u"u-owner"_s, Role::owner));
+            drainLoads();
+        }
+        NavigatorFixture nav;
+        int ran = 0;
+        PassGate::run(nav.page(), _f->platform.context, *_f->tree, setting, [&ran] { ++ran; });
+        QCOMPARE(ran, asks ? 0 : 1);
+        QCOMPARE(DialogGuard::form().isSet(), asks);
+        dismissFormDialog(nav.page());
+        settle();
     }
 };
 

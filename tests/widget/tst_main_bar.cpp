@@ -5,6 +5,7 @@
 // engine is given no session, so nothing here synchronises.
 #include "db/db.h"
 #include "fake_platform.h"
+#include "l10n/app_localizations.h"
 #include "navigator_fixture.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -280,6 +281,48 @@ private slots:
         terminal.window->get()->resize(kWide);
         QTRY_COMPARE(tabNamed(menu, u"Tables"_s)->image(), QString());
         QCOMPARE(tabNamed(menu, u"Orders"_s)->image(), QString());
+    }
+
+    // In a narrow window each tab stands as its picture over its whole
+    // label, in every language, beside the bar's buttons.
+    void narrowTabsKeepTheirWholeLabels_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::newRow("en") << u"en"_s << QStringList {u"Orders"_s, u"Tables"_s, u"Online mode"_s};
+        QTest::newRow("es") << u"es"_s << QStringList {u"Pedidos"_s, u"Mesas"_s, u"En línea"_s};
+        QTest::newRow("it") << u"it"_s << QStringList {u"Ordini"_s, u"Tavoli"_s, u"Modalità online"_s};
+    }
+    void narrowTabsKeepTheirWholeLabels()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, tabs);
+        Terminal terminal(kNarrow);
+        terminal.signIn(Role::manager, {.floorPlan = true, .quickWaiterChange = true});
+        MainBar *bar = terminal.showBar();
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCoreApplication::processEvents();
+        const QList<BarButton *> shown = bar->barMenu()->shownTabs();
+        QCOMPARE(texts(shown), tabs);
+        QTRY_VERIFY(shown.last()->geometry().right() > 0);
+        for (const BarButton *tab : shown) {
+            QVERIFY(tab->look().pictureAbove);
+            QCOMPARE(tab->shownLabel(), tab->text());
+            QVERIFY(tab->width() >= tab->sizeHint().width());
+        }
+        // The tabs end before the bar's buttons begin, and everything fits.
+        const int tabsEnd = shown.last()->mapTo(bar, QPoint(shown.last()->width(), 0)).x();
+        int buttonsStart = bar->width();
+        for (const QWidget *part : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (part != bar->barMenu() && part->isVisible() && part->width() > 0) {
+                buttonsStart = qMin(buttonsStart, part->x());
+                QVERIFY(part->geometry().right() < bar->width());
+            }
+        }
+        QVERIFY2(tabsEnd <= buttonsStart, qPrintable(u"%1 > %2"_s.arg(tabsEnd).arg(buttonsStart)));
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     }
 
     void tabTaps_data()

@@ -5,9 +5,12 @@
 #include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
 #include "widget/navigator_helper.h"
+#include "widget/overlay_route.h"
 
 #include <QLabel>
 #include <QTest>
+
+#include <optional>
 
 using namespace quelby;
 using namespace Qt::StringLiterals;
@@ -125,27 +128,38 @@ private slots:
             QCOMPARE(console.count(line), 1);
     }
 
-    void guardedCallIsIgnoredWhileOneRuns()
+    void guardedCallIsIgnoredWhileOneIsBeingMade()
     {
         navigator()->setTransitionDuration(200);
         QWidget *context = navigator()->currentPage();
+        // A guarded call made from within a guarded replacement (here, as
+        // the replacement closes a dialog) is refused.
+        showFormDialog(context, u"Customer"_s, new QLabel);
+        QPointer<QLabel> refused = labelPage(u"refused"_s);
+        std::optional<QCoro::Task<>> during;
+        bool guardUp = false;
+        connect(DialogGuard::form().route(), &OverlayRoute::finished, this, [&] {
+            guardUp = NavigatorHelper::isReplacing();
+            during.emplace(NavigatorHelper::clearStackAndGoToPage(context, refused, true));
+        });
         auto first = NavigatorHelper::clearStackAndGoToPage(context, labelPage(u"first"_s), true);
-        QVERIFY(NavigatorHelper::isReplacing());
-        QPointer<QLabel> second = labelPage(u"second"_s);
-        auto ignored = NavigatorHelper::clearStackAndGoToPage(context, second, true);
-        QVERIFY(ignored.isReady());
+        QVERIFY(guardUp);
+        QVERIFY(during && during->isReady());
         QCOMPARE(navigator()->pageCount(), 1);
         QCOMPARE(pageText(navigator()->currentPage()), u"first"_s);
-        QTRY_VERIFY(second.isNull()); // the refused page is dropped
+        QTRY_VERIFY(refused.isNull()); // the refused page is dropped
 
-        test::runTask(std::move(first));
+        // Once the page stands in place the guard is down, though the page
+        // is still fading in: the next guarded call runs.
+        QVERIFY(!first.isReady());
         QVERIFY(!NavigatorHelper::isReplacing());
-        // Once the replacement is over, the next guarded call runs, even
-        // while the page it put up is still shown.
-        test::runTask(
-            NavigatorHelper::clearStackAndGoToPage(navigator()->currentPage(), labelPage(u"third"_s), true));
-        QCOMPARE(pageText(navigator()->currentPage()), u"third"_s);
+        auto second = NavigatorHelper::clearStackAndGoToPage(
+            navigator()->currentPage(), labelPage(u"second"_s), true);
+        QCOMPARE(pageText(navigator()->currentPage()), u"second"_s);
         QCOMPARE(navigator()->pageCount(), 1);
+        test::runTask(std::move(first));
+        test::runTask(std::move(second));
+        QVERIFY(!NavigatorHelper::isReplacing());
     }
 
     void unguardedCallsAllRunTheLastOnTop()

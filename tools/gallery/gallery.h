@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,7 +21,13 @@ struct Sheet
     QString name;
     std::function<QWidget *()> page;
     std::function<void(Navigator *)> over;
+    // When given, the picture waits until it holds for the page (a check
+    // the page runs once shown has answered, for instance).
+    std::function<bool(QWidget *page)> ready {};
 };
+
+// Shows the sheet in the navigator and waits until it is ready to be seen.
+void present(const Sheet &sheet, Navigator *navigator);
 
 QList<Sheet> buttonSheets();
 QList<Sheet> itemSheets();
@@ -31,6 +38,16 @@ QList<Sheet> barSheets();
 QList<Sheet> loginSheets();
 QList<Sheet> pinSheets();
 QList<Sheet> shiftSheets();
+QList<Sheet> startSheets();
+
+// Every sheet of the gallery, in the order the pictures are taken. A new
+// area adds its list here; the language test walks them all.
+QList<Sheet> allSheets();
+
+// The languages the pictures are taken in.
+QStringList languages();
+// Makes the language the active one for every text.
+void setLanguage(const QString &code);
 
 // The width of the window the next pages are built for.
 void setWindowWidth(int width);

@@ -1,5 +1,6 @@
-// Renders every sheet of the gallery at 1280x800 and 600x900 into PNG files:
-//   quelby-gallery [output directory]   (default: ./gallery)
+// Renders every sheet of the gallery at 1280x800 and 600x900, in English,
+// Spanish and Italian, into PNG files named <sheet>_<language>_<size>.png:
+//   quelby-gallery [output directory] [sheet name ...]   (default: ./gallery, every sheet)
 #include "gallery.h"
 #include "widget/navigator.h"
 #include "widget/theme.h"
@@ -7,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -15,28 +15,16 @@ using namespace quelby;
 
 namespace {
 
-void settle()
-{
-    // Let layouts, pending resizes and zero-delay timers run.
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-bool render(const gallery::Sheet &sheet, QSize size, const QDir &out)
+bool render(const gallery::Sheet &sheet, const QString &language, QSize size, const QDir &out)
 {
     Navigator navigator;
     navigator.setTransitionDuration(0);
     navigator.resize(size);
     navigator.show();
     gallery::setWindowWidth(size.width());
-    navigator.pushPage(sheet.page());
-    settle();
-    if (sheet.over) {
-        sheet.over(&navigator);
-        settle();
-    }
-    const QString file
-        = out.filePath(QStringLiteral("%1_%2x%3.png").arg(sheet.name).arg(size.width()).arg(size.height()));
+    gallery::present(sheet, &navigator);
+    const QString file = out.filePath(
+        QStringLiteral("%1_%2_%3x%4.png").arg(sheet.name, language).arg(size.width()).arg(size.height()));
     const bool saved = navigator.grab().save(file);
     QTextStream(stdout) << (saved ? "wrote " : "FAILED ") << file << Qt::endl;
     return saved; // the navigator takes what the sheet opened with it
@@ -55,14 +43,18 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot create %s\n", qPrintable(out.path()));
         return 1;
     }
-    QList<gallery::Sheet> sheets;
-    sheets << gallery::buttonSheets() << gallery::itemSheets() << gallery::formSheets()
-           << gallery::dialogSheets() << gallery::shellSheets() << gallery::barSheets()
-           << gallery::loginSheets() << gallery::pinSheets() << gallery::shiftSheets();
+    QStringList only;
+    for (int i = 2; i < argc; ++i)
+        only << QString::fromLocal8Bit(argv[i]);
     bool ok = true;
-    for (const auto &sheet : std::as_const(sheets)) {
-        for (const QSize size : {QSize(1280, 800), QSize(600, 900)})
-            ok = render(sheet, size, out) && ok;
+    for (const QString &language : gallery::languages()) {
+        gallery::setLanguage(language);
+        for (const auto &sheet : gallery::allSheets()) {
+            if (!only.isEmpty() && !only.contains(sheet.name))
+                continue;
+            for (const QSize size : {QSize(1280, 800), QSize(600, 900)})
+                ok = render(sheet, language, size, out) && ok;
+        }
     }
     return ok ? 0 : 1;
 }

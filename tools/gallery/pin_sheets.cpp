@@ -15,6 +15,7 @@
 #include "screens/pin/num_pad.h"
 #include "screens/pin/num_pad_button.h"
 #include "screens/pin/pass_form.h"
+#include "screens/pin/pass_gate.h"
 #include "screens/pin/pin_check_form.h"
 #include "screens/pin/pin_form.h"
 #include "screens/pin/pin_set_form.h"
@@ -158,8 +159,7 @@ QList<Sheet> pinSheets()
         {u"pass_form"_s, backdrop,
             [](Navigator *n) {
                 Terminal &t = terminal();
-                showFormDialog(n, u"Enter authorization PIN"_s, new PassForm(t.context, *t.tree, [] {}),
-                    {.height = 450, .width = 350});
+                PassGate::ask(n, t.context, *t.tree, [] {});
             }},
     };
 }

@@ -200,7 +200,8 @@ QCoro::Task<> LoginScreen::onPinConfirmed()
             if (!self)
                 co_return;
             if (!cashShift) {
-                askForShift(tr("Start cash shift"), _parts.cashShiftForm, std::nullopt, routes::shiftAdd);
+                askForShift([] { return tr("Start cash shift"); }, _parts.cashShiftForm, std::nullopt,
+                    routes::shiftAdd);
                 co_return;
             }
         }
@@ -218,8 +219,8 @@ QCoro::Task<> LoginScreen::onPinConfirmed()
             const std::optional<PosRestaurant> &loaded = restaurant.restaurant();
             const bool salary = loaded && loaded->experimental && loaded->experimental->salary;
             if (salary) {
-                askForShift(
-                    tr("Start shift"), _parts.userShiftForm, kUserShiftDialogHeight, routes::shiftUserAdd);
+                askForShift([] { return tr("Start shift"); }, _parts.userShiftForm, kUserShiftDialogHeight,
+                    routes::shiftUserAdd);
                 co_return;
             }
             // Without the salary switch the shift opens without asking.
@@ -244,8 +245,8 @@ QCoro::Task<> LoginScreen::onPinConfirmed()
     setStep(kPinCheck);
 }
 
-void LoginScreen::askForShift(const QString &title, const std::function<QWidget *(Done)> &makeForm,
-    std::optional<int> height, const QString &route)
+void LoginScreen::askForShift(const std::function<QString()> &title,
+    const std::function<QWidget *(Done)> &makeForm, std::optional<int> height, const QString &route)
 {
     if (!WideWatcher::isWide(this)) {
         if (Navigator *navigator = Navigator::of(this))
@@ -260,13 +261,14 @@ void LoginScreen::askForShift(const QString &title, const std::function<QWidget 
             self->finished();
     });
     FormDialogOptions options;
+    options.titleText = title;
     options.width = kShiftDialogWidth;
     options.height = height;
     options.cancelCallback = [self] {
         if (self)
             self->setStep(kPinCheck);
     };
-    fireAndForget(showFormDialog(this, title, form, std::move(options)), u"LoginScreen shift dialog"_s);
+    fireAndForget(showFormDialog(this, title(), form, std::move(options)), u"LoginScreen shift dialog"_s);
 }
 
 QString LoginScreen::finalRoute() const

@@ -91,7 +91,7 @@ private:
     void finished();
     // A shift that is not open: its form in a dialog in a wide window, its
     // page in place of the sign-in in a narrow one.
-    void askForShift(const QString &title, const std::function<QWidget *(Done)> &makeForm,
+    void askForShift(const std::function<QString()> &title, const std::function<QWidget *(Done)> &makeForm,
         std::optional<int> height, const QString &route);
 
     void setStep(const QString &step);

@@ -8,6 +8,7 @@
 #include "services/app_context.h"
 #include "sync/sync_provider.h"
 #include "widget/big_button.h"
+#include "widget/follow_language.h"
 #include "widget/loader.h"
 #include "widget/theme.h"
 
@@ -26,9 +27,8 @@ SyncProcess::SyncProcess(
     , _providers(providers)
     , _onDone(std::move(onDone))
     , _loader(new Loader)
-    , _message(Theme::label(
-          tr("Sorry, we have technical problems right now. Please come back a bit later."), 16, Theme::text))
-    , _retry(new BigButton(tr("Try again"), [this] { startSync(); }))
+    , _message(Theme::label(QString(), 16, Theme::text))
+    , _retry(new BigButton(QString(), [this] { startSync(); }))
 {
     Q_UNUSED(context) // the step needs no platform service
     _message->setWordWrap(true);
@@ -39,6 +39,10 @@ SyncProcess::SyncProcess(
     layout->addWidget(_loader, 0, Qt::AlignHCenter);
     layout->addWidget(_message);
     layout->addWidget(_retry);
+    followLanguage(this, [this] {
+        _message->setText(tr("Sorry, we have technical problems right now. Please come back a bit later."));
+        _retry->setText(tr("Try again"));
+    });
     connect(&_providers.sync(), &SyncProvider::changed, this, &SyncProcess::rebuild);
     rebuild();
 }

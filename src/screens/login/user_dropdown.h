@@ -22,6 +22,9 @@ public:
     void setUserId(const QString &userId) { setValue(userId); }
     // The chosen id; empty for "Select user".
     QString userId() const { return value().toString(); }
+
+private:
+    QList<PosUser> _users;
 };
 
 } // namespace quelby

@@ -8,6 +8,7 @@
 #include "screens/login/step_failure.h"
 #include "screens/login/user_dropdown.h"
 #include "widget/big_button.h"
+#include "widget/follow_language.h"
 #include "widget/loader.h"
 #include "widget/theme.h"
 
@@ -27,10 +28,9 @@ UserForm::UserForm(
     , _onUser(std::move(onUser))
     , _userId(userId)
     , _loader(new Loader)
-    , _message(Theme::label(
-          tr("Sorry, we have technical problems right now. Please come back a bit later."), 16, Theme::text))
-    , _retry(new BigButton(tr("Try again"), [this] { fireAndForget(loadData(), u"UserForm _loadData"_s); }))
-    , _prompt(Theme::label(tr("Select user"), 18, Theme::text, QFont::Medium))
+    , _message(Theme::label(QString(), 16, Theme::text))
+    , _retry(new BigButton(QString(), [this] { fireAndForget(loadData(), u"UserForm _loadData"_s); }))
+    , _prompt(Theme::label(QString(), 18, Theme::text, QFont::Medium))
     , _dropdown(new UserDropdown(userId, {},
           [this](const QString &id) { fireAndForget(continueWith(id), u"UserForm _continue"_s); }))
 {
@@ -46,6 +46,11 @@ UserForm::UserForm(
     layout->addWidget(_retry);
     layout->addWidget(_prompt);
     layout->addWidget(_dropdown);
+    followLanguage(this, [this] {
+        _message->setText(tr("Sorry, we have technical problems right now. Please come back a bit later."));
+        _retry->setText(tr("Try again"));
+        _prompt->setText(tr("Select user"));
+    });
     refresh();
     // Started from the event loop, so a list of one user is never handed
     // back to the sign-in while it is still building this form.

@@ -10,11 +10,13 @@
 #include "screens/pin/pin_form.h"
 #include "screens/start_frame.h"
 #include "widget/dropdown_box.h"
+#include "widget/follow_language.h"
 #include "widget/loader.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
 #include "widget/wide_watcher.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -38,8 +40,7 @@ PassForm::PassForm(
     , _onConfirmed(std::move(onConfirmed))
     , _wide(new WideWatcher(this))
     , _loader(new Loader)
-    , _message(Theme::label(
-          tr("Sorry, we have technical problems right now. Please come back a bit later."), 16, Theme::text))
+    , _message(Theme::label(QString(), 16, Theme::text))
     , _dropdown(new UserDropdown({}, {}, [this](const QString &id) { onUser(id); }))
     , _pad(new PinForm({}, [this](QString pin) { return checkPin(std::move(pin)); }))
 {
@@ -48,7 +49,10 @@ PassForm::PassForm(
     Theme::setStyleProperty(_dropdown->box(), "whiteOutline", false);
     _message->setWordWrap(true);
     _message->setAlignment(Qt::AlignCenter);
-    auto *layout = new QVBoxLayout(this);
+    // The column stands in the middle of the dialog, or of the page that
+    // holds the form in a narrow window.
+    _column = new QWidget;
+    auto *layout = new QVBoxLayout(_column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(_loader, 0, Qt::AlignHCenter);
@@ -56,7 +60,15 @@ PassForm::PassForm(
     layout->addWidget(_dropdown);
     layout->addWidget(_pad);
     layout->addStretch();
-    const auto fitColumn = [this] { setFixedWidth(StartFrame::columnWidth(_wide->wide())); };
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(_column);
+    row->addStretch();
+    followLanguage(this, [this] {
+        _message->setText(tr("Sorry, we have technical problems right now. Please come back a bit later."));
+    });
+    const auto fitColumn = [this] { _column->setFixedWidth(StartFrame::columnWidth(_wide->wide())); };
     connect(_wide, &WideWatcher::wideChanged, this, fitColumn);
     fitColumn();
     refresh();

@@ -36,6 +36,8 @@ public:
     // The possible approvers, in the staff list's order.
     const QList<PosUser> &users() const { return _users; }
 
+    // The column of 280 (wide window) or 325 pixels, centred in the form.
+    QWidget *column() const { return _column; }
     Loader *loader() const { return _loader; }
     QLabel *message() const { return _message; }
     UserDropdown *dropdown() const { return _dropdown; }
@@ -56,6 +58,7 @@ private:
     bool _error = false;
     QList<PosUser> _users;
     WideWatcher *_wide;
+    QWidget *_column = nullptr;
     Loader *_loader;
     QLabel *_message;
     UserDropdown *_dropdown;

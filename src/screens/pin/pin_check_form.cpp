@@ -4,6 +4,7 @@
 #include "providers/session_provider.h"
 #include "screens/login/step_failure.h"
 #include "screens/pin/pin_form.h"
+#include "widget/follow_language.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@ PinCheckForm::PinCheckForm(AppContext &context, ProviderTree &providers, const Q
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_pad);
+    followLanguage(this, [this] { _pad->setTitle(tr("Enter your PIN")); });
 }
 
 void PinCheckForm::setBusy(bool busy)

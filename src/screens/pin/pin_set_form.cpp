@@ -4,6 +4,7 @@
 #include "providers/session_provider.h"
 #include "screens/login/step_failure.h"
 #include "screens/pin/pin_form.h"
+#include "widget/follow_language.h"
 #include "widget/snack_bar.h"
 
 #include <QPointer>
@@ -48,6 +49,8 @@ PinSetForm::PinSetForm(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_pad);
+    followLanguage(
+        this, [this] { _pad->setTitle(_confirming ? tr("Re-enter your PIN") : tr("Create PIN")); });
 }
 
 void PinSetForm::setBusy(bool busy)

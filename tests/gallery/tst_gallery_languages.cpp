@@ -1,0 +1,154 @@
+// Every page, dialog and control the gallery builds follows a language
+// switch at once: after each switch (English, Spanish, Italian, English) no
+// visible text is left in the language before. A new sheet of the gallery
+// joins this test by itself. In a narrow window the tabs of the bars show
+// their whole labels in each language.
+#include "gallery.h"
+#include "test_env.h"
+#include "widget/bar_button.h"
+#include "widget/dropdown_box.h"
+#include "widget/navigator.h"
+#include "widget/theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace quelby;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The texts of the catalogue in each language: the English source texts and
+// the Spanish and Italian translations.
+QHash<QString, QSet<QString>> catalogueTexts()
+{
+    QHash<QString, QSet<QString>> texts;
+    const QString sourceDir = qEnvironmentVariable("QUELBY_TEST_SOURCE_DIR");
+    for (const QString &language : {u"es"_s, u"it"_s}) {
+        QFile file(sourceDir + u"/translations/quelby_"_s + language + u".ts"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(file.fileName()));
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"source")
+                texts[u"en"_s].insert(xml.readElementText());
+            else if (xml.name() == u"translation")
+                texts[language].insert(xml.readElementText());
+        }
+    }
+    return texts;
+}
+
+// What the user reads in the window now: labels, buttons, placeholders and
+// typed texts, the choosers' shown entries, and the dialogs' titles (labels
+// of their headers and bars).
+QStringList visibleTexts(const QWidget *root)
+{
+    QStringList texts;
+    for (const QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(w))
+            texts << label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+            texts << button->text();
+        else if (const auto *field = qobject_cast<const QLineEdit *>(w))
+            texts << field->placeholderText() << field->text();
+        else if (const auto *chooser = qobject_cast<const DropdownBox *>(w))
+            texts << chooser->shownText();
+        if (w->isWindow())
+            texts << w->windowTitle();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+void switchTo(const QString &language)
+{
+    gallery::setLanguage(language);
+    // The change reaches the windows as posted events.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+class TestGalleryLanguages : public QObject
+{
+    Q_OBJECT
+    test::TestEnv _env;
+    QHash<QString, QSet<QString>> _catalogue;
+
+private slots:
+    void initTestCase()
+    {
+        Theme::apply(*qApp);
+        _catalogue = catalogueTexts();
+        QVERIFY(_catalogue.value(u"en"_s).contains(u"Time to open"_s));
+    }
+
+    void cleanup() { switchTo(u"en"_s); }
+
+    void everySheetFollowsALanguageSwitch_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("width");
+        const auto sheets = gallery::allSheets();
+        for (const gallery::Sheet &sheet : sheets) {
+            for (const int width : {1280, 600})
+                QTest::addRow("%s %d", qPrintable(sheet.name), width) << sheet.name << width;
+        }
+    }
+    void everySheetFollowsALanguageSwitch()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(int, width);
+        gallery::Sheet shown;
+        for (const gallery::Sheet &each : gallery::allSheets()) {
+            if (each.name == sheet)
+                shown = each;
+        }
+        switchTo(u"en"_s);
+        Navigator navigator;
+        navigator.setTransitionDuration(0);
+        navigator.resize(width, 900);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        gallery::setWindowWidth(width);
+        gallery::present(shown, &navigator);
+
+        QString before = u"en"_s;
+        for (const QString &language : {u"es"_s, u"it"_s, u"en"_s}) {
+            switchTo(language);
+            QStringList left;
+            for (const QString &text : visibleTexts(&navigator)) {
+                if (_catalogue.value(before).contains(text) && !_catalogue.value(language).contains(text))
+                    left << text;
+            }
+            QVERIFY2(left.isEmpty(),
+                qPrintable(u"still in "_s + before + u" after the switch to "_s + language + u": "_s
+                    + left.join(u" | "_s)));
+
+            // No tab of a bar is cut short, narrow windows included.
+            for (const BarButton *tab : navigator.findChildren<BarButton *>()) {
+                if (tab->isVisible())
+                    QCOMPARE(tab->shownLabel(), tab->text());
+            }
+            before = language;
+        }
+    }
+};
+
+QTEST_MAIN(TestGalleryLanguages)
+#include "tst_gallery_languages.moc"
