@@ -87,6 +87,8 @@ int labelRoom(const BoxButton::Look &l, const QRect &inner, const QString &text)
 
 QString BoxButton::shownLabel() const
 {
+    if (_child)
+        return {};
     const Look l = look();
     const QRect inner = rect().marginsRemoved(l.boxMargins).adjusted(l.sideSpace, 0, -l.sideSpace, 0);
     return QFontMetrics(l.font).elidedText(text(), Qt::ElideRight, labelRoom(l, inner, text()));

@@ -47,7 +47,8 @@ public:
     // The look painted now.
     virtual Look look() const = 0;
     // The label as painted at the present size: the text, or the text cut
-    // with an ellipsis when the button is too narrow for it.
+    // with an ellipsis when the button is too narrow for it; empty when a
+    // control stands in place of the label.
     QString shownLabel() const;
 
     QSize sizeHint() const override;

@@ -8,6 +8,7 @@
 #include "widget/bar_button.h"
 #include "widget/dropdown_box.h"
 #include "widget/navigator.h"
+#include "widget/snack_bar.h"
 #include "widget/theme.h"
 
 #include <QAbstractButton>
@@ -50,12 +51,13 @@ QHash<QString, QSet<QString>> catalogueTexts()
 
 // What the user reads in the window now: labels, buttons, placeholders and
 // typed texts, the choosers' shown entries, and the dialogs' titles (labels
-// of their headers and bars).
+// of their headers and bars). A snack bar is left out: it reports an event
+// in the words of its moment and goes within seconds.
 QStringList visibleTexts(const QWidget *root)
 {
     QStringList texts;
     for (const QWidget *w : root->findChildren<QWidget *>()) {
-        if (!w->isVisible())
+        if (!w->isVisible() || qobject_cast<const SnackBar *>(w))
             continue;
         if (const auto *label = qobject_cast<const QLabel *>(w))
             texts << label->text();
@@ -142,7 +144,7 @@ private slots:
 
             // No tab of a bar is cut short, narrow windows included.
             for (const BarButton *tab : navigator.findChildren<BarButton *>()) {
-                if (tab->isVisible())
+                if (tab->isVisible() && !tab->child())
                     QCOMPARE(tab->shownLabel(), tab->text());
             }
             before = language;

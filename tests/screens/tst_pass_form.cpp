@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 

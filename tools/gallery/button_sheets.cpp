@@ -45,8 +45,11 @@ QWidget *barButtons()
 {
     auto *image = new QLabel;
     image->setPixmap(Assets::pixmap(u"orders_light"_s, QSize(28, 28), 2.0));
-    QList<QWidget *> parts {new BarButton(u"Orders"_s, {}, true), new BarButton(u"Tables"_s, {}, false),
-        new BarButton(u"Orders"_s, {}, true, image), new BarBackButton(u"Back"_s, [] {})};
+    const char *bar = "quelby::BarMenu";
+    QList<QWidget *> parts {appText(new BarButton(QString(), {}, true), bar, "Orders"),
+        appText(new BarButton(QString(), {}, false), bar, "Tables"),
+        appText(new BarButton(QString(), {}, true, image), bar, "Orders"),
+        appText(new BarBackButton(QString(), [] {}), "quelby::NoOrder", "Back")};
     auto *tabs = new QWidget;
     auto *row = new QHBoxLayout(tabs);
     row->setContentsMargins(0, 0, 0, 0);
@@ -93,6 +96,8 @@ QWidget *otherButtons()
              {CourierBtnStyle::main, u"Get way"_s}, {CourierBtnStyle::red, u"Home"_s},
              {CourierBtnStyle::redOutlined, u"+34 600 000 000"_s}, {CourierBtnStyle::grey, u"Cancel"_s}}) {
         auto *button = new CourierButton({.text = name, .style = style});
+        if (style == CourierBtnStyle::grey)
+            appText(button, "Dialogs", "Cancel");
         button->setFixedWidth(180);
         parts << button;
     }
@@ -111,7 +116,8 @@ QList<Sheet> buttonSheets()
             [] {
                 return column(u"Buttons"_s,
                     {smallButtons(), barButtons(), tabButtons(), otherButtons(),
-                        new BigButton(u"Sign in"_s, [] {}), new BigButton(u"Sign in (no action)"_s, {})});
+                        appText(new BigButton(QString(), [] {}), "quelby::LoginForm", "Sign in"),
+                        new BigButton(u"Sign in (no action)"_s, {})});
             },
             {}},
     };

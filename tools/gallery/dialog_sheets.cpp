@@ -60,8 +60,8 @@ QList<Sheet> dialogSheets()
         dialog(u"dialog_courier"_s,
             [](Navigator *n) {
                 courierConfirmDialog(
-                    n, u"Order delivered?"_s, u"The customer has the order and has paid."_s, [] {}, u"No"_s,
-                    u"Yes"_s);
+                    n, u"Order delivered?"_s, u"The customer has the order and has paid."_s, [] {},
+                    u"Not yet"_s, u"Delivered!"_s);
             }),
         dialog(u"dialog_notifications"_s, [](Navigator *n) { showNotificationsDialog(n); }),
     };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "widget/follow_language.h"
+
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,6 +51,15 @@ QList<Sheet> allSheets();
 QStringList languages();
 // Makes the language the active one for every text.
 void setLanguage(const QString &code);
+
+// A sample control showing a text of the application itself, in the active
+// language as it changes.
+template <class Control> Control *appText(Control *control, const char *context, const char *source)
+{
+    followLanguage(control,
+        [control, context, source] { control->setText(QCoreApplication::translate(context, source)); });
+    return control;
+}
 
 // The width of the window the next pages are built for.
 void setWindowWidth(int width);

@@ -88,7 +88,8 @@ QWidget *dialogParts()
     auto *buttons = new QWidget;
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new SmallButton({.text = u"Cancel"_s, .style = BtnStyle::white, .noShadow = true}));
+    row->addWidget(
+        appText(new SmallButton({.style = BtnStyle::white, .noShadow = true}), "Dialogs", "Cancel"));
     row->addWidget(new SmallButton({.text = u"Save"_s, .style = BtnStyle::red, .noShadow = true}));
     auto *footer = new FormDialogFooter(buttons, 62);
     footer->setFixedWidth(450);
@@ -105,7 +106,7 @@ QList<Sheet> itemSheets()
             [] {
                 return column(u"Items"_s,
                     {new BackBar(
-                         u"Back bar"_s, u"Back"_s, [] {},
+                         u"Back bar"_s, u"Return"_s, [] {},
                          new SmallButton({.text = u"Action"_s, .style = BtnStyle::red})),
                         new AccentedItem(Theme::label(u"Accented content"_s, 16, Theme::navy)),
                         alterableRow(), flexRow(), expandable(false), expandable(true),

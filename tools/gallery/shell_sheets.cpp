@@ -17,8 +17,9 @@ namespace {
 QWidget *pinPage(const QString &typed, bool busy)
 {
     auto *page = new StartFrame;
-    auto *form
-        = new PinForm(u"Enter your PIN"_s, [](QString) -> QCoro::Task<QString> { co_return QString(); });
+    auto *form = new PinForm(QString(), [](QString) -> QCoro::Task<QString> { co_return QString(); });
+    followLanguage(form,
+        [form] { form->setTitle(QCoreApplication::translate("quelby::PinCheckForm", "Enter your PIN")); });
     page->column()->addWidget(form);
     for (const QChar digit : typed)
         form->numPad()->key(QString(digit))->click();

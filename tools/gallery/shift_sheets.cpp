@@ -72,13 +72,17 @@ QList<Sheet> shiftSheets()
         Sheet {u"shift_cash_add_dialog"_s, background,
             [](Navigator *n) {
                 showFormDialog(n, CashShiftAddScreen::tr("Start cash shift"),
-                    new CashShiftAddForm(context(), providers(), {}, true), {.width = 650});
+                    new CashShiftAddForm(context(), providers(), {}, true),
+                    {.titleText = [] { return CashShiftAddScreen::tr("Start cash shift"); }, .width = 650});
             }},
         Sheet {u"shift_user_add_page"_s, [] { return new UserShiftAddScreen(context(), providers()); }, {}},
         Sheet {u"shift_user_add_dialog"_s, background,
             [](Navigator *n) {
                 showFormDialog(n, UserShiftAddScreen::tr("Start shift"),
-                    new UserShiftAddForm(context(), providers(), {}, true), {.height = 200, .width = 650});
+                    new UserShiftAddForm(context(), providers(), {}, true),
+                    {.titleText = [] { return UserShiftAddScreen::tr("Start shift"); },
+                        .height = 200,
+                        .width = 650});
             }},
     };
 }
