@@ -206,7 +206,7 @@ private slots:
         QVERIFY(route);
         QCOMPARE(route->title(), u"Enter authorization PIN"_s);
         QCOMPARE(route->contentBoxSize(), QSize(PassGate::kWidth, PassGate::kHeight));
-        auto *form = qobject_cast<PassForm *>(route->content());
+        QPointer<PassForm> form = qobject_cast<PassForm *>(route->content());
         QVERIFY(form);
         QTRY_VERIFY(form->isVisible() && !form->loading());
         // The form's column stands in the middle of the dialog.
@@ -219,8 +219,8 @@ private slots:
             route->findChild<FormDialogHeader *>()->closeButton()->click();
         } else {
             typePin(form->pad(), answer);
-            QTRY_COMPARE(form->pad()->pin(), QString());
-            QTRY_VERIFY(!form->busy());
+            // The approved form goes with its dialog; a refused one waits.
+            QTRY_VERIFY(!form || (form->pad()->pin().isEmpty() && !form->busy()));
         }
         settle();
         QTRY_COMPARE(ran, runs);

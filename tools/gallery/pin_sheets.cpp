@@ -26,8 +26,12 @@
 #include "widget/navigator.h"
 #include "widget/theme.h"
 
+#include "screens/login/user_dropdown.h"
+#include "widget/dropdown_box.h"
+
 #include <QApplication>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -160,6 +164,25 @@ QList<Sheet> pinSheets()
             [](Navigator *n) {
                 Terminal &t = terminal();
                 PassGate::ask(n, t.context, *t.tree, [] {});
+            }},
+        {u"pass_form_pad"_s, backdrop,
+            [](Navigator *n) {
+                Terminal &t = terminal();
+                PassGate::ask(n, t.context, *t.tree, [] {});
+                // The manager picks themself; the pad follows.
+                auto *form = n->findChild<PassForm *>();
+                QDeadlineTimer deadline(10000);
+                while (form && form->loading() && !deadline.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                if (!form)
+                    return;
+                const QList<DropdownEntry> &entries = form->dropdown()->box()->entries();
+                for (int i = 0; i < entries.size(); ++i) {
+                    if (entries.at(i).value.toString() == u"m-1"_s) {
+                        form->dropdown()->setUserId(u"m-1"_s);
+                        emit form->dropdown()->box()->activated(i);
+                    }
+                }
             }},
     };
 }

@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,18 +54,31 @@ PassForm::PassForm(
     // holds the form in a narrow window.
     _column = new QWidget;
     auto *layout = new QVBoxLayout(_column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 16, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(_loader, 0, Qt::AlignHCenter);
     layout->addWidget(_message);
     layout->addWidget(_dropdown);
     layout->addWidget(_pad);
     layout->addStretch();
-    auto *row = new QHBoxLayout(this);
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();
     row->addWidget(_column);
     row->addStretch();
+    // The dialog is 450 high: with the chooser over the pad, the lowest keys
+    // are reached by scrolling rather than cut off.
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
     followLanguage(this, [this] {
         _message->setText(tr("Sorry, we have technical problems right now. Please come back a bit later."));
     });
