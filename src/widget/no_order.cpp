@@ -35,7 +35,8 @@ NoOrder::NoOrder(ReleaseLock releaseLock, QWidget *parent)
         .icon = QStringLiteral("receipt"),
         .iconSize = 40,
         .iconColor = Theme::grey});
-    inner->addWidget(empty, 0, Qt::AlignCenter);
+    // The full width, so that the texts wrap to the height they need.
+    inner->addWidget(empty);
     layout->addWidget(panel);
     followLanguage(this, [this, empty] {
         _back->setText(tr("Back"));

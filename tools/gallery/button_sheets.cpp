@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -58,8 +59,14 @@ QWidget *barButtons()
     row->addWidget(new BarTabButton(u"Customer"_s, {}, false, true));
     row->addWidget(new BarTabButton(u"A very long delivery tab label"_s, {}, false));
     tabs->setMinimumWidth(520);
-    parts << tabs;
-    return grid(parts, 4);
+    // The order bar's tabs on a row of their own: they take the width.
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(grid(parts, 4));
+    column->addWidget(tabs);
+    return holder;
 }
 
 QWidget *tabButtons()
