@@ -15,8 +15,15 @@ public:
 
     Look look() const override;
 
+    // The label again, in another language; shown in a wide window only.
+    void setLabel(const QString &label);
+    QString label() const { return _label; }
+
 private:
+    void apply();
+
     WideWatcher *_wide;
+    QString _label;
     QPixmap _arrow;
 };
 

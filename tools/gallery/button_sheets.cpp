@@ -47,10 +47,11 @@ QWidget *barButtons()
     auto *image = new QLabel;
     image->setPixmap(Assets::pixmap(u"orders_light"_s, QSize(28, 28), 2.0));
     const char *bar = "quelby::BarMenu";
+    auto *back = new BarBackButton(QString(), [] {});
+    followLanguage(back, [back] { back->setLabel(QCoreApplication::translate("quelby::NoOrder", "Back")); });
     QList<QWidget *> parts {appText(new BarButton(QString(), {}, true), bar, "Orders"),
         appText(new BarButton(QString(), {}, false), bar, "Tables"),
-        appText(new BarButton(QString(), {}, true, image), bar, "Orders"),
-        appText(new BarBackButton(QString(), [] {}), "quelby::NoOrder", "Back")};
+        appText(new BarButton(QString(), {}, true, image), bar, "Orders"), back};
     auto *tabs = new QWidget;
     auto *row = new QHBoxLayout(tabs);
     row->setContentsMargins(0, 0, 0, 0);
