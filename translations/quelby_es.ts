@@ -33,6 +33,25 @@
     </message>
 </context>
 <context>
+    <name>Dialogs</name>
+    <message>
+        <source>Continue offline</source>
+        <translation>Continuar sin conexión</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>DojoMessage</name>
     <message>
         <source>Transaction started</source>
@@ -170,22 +189,238 @@
     </message>
 </context>
 <context>
-    <name>Dialogs</name>
+    <name>PrintReceiptHelper</name>
     <message>
-        <source>Continue offline</source>
-        <translation>Continuar sin conexión</translation>
+        <source>Proforma invoice</source>
+        <translation>Factura proforma</translation>
     </message>
     <message>
-        <source>No</source>
-        <translation>No</translation>
+        <source>Phone:</source>
+        <translation>Telf.:</translation>
     </message>
     <message>
-        <source>Yes</source>
-        <translation>Sí</translation>
+        <source>Table</source>
+        <translation>Mesa</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
+        <source>Order:</source>
+        <translation>Pedido:</translation>
+    </message>
+    <message>
+        <source>Zone:</source>
+        <translation>Zona:</translation>
+    </message>
+    <message>
+        <source>Invoice:</source>
+        <translation>Factura:</translation>
+    </message>
+    <message>
+        <source>Waiter:</source>
+        <translation>Empleado:</translation>
+    </message>
+    <message>
+        <source>Guests:</source>
+        <translation>Comensales:</translation>
+    </message>
+    <message>
+        <source>Customer:</source>
+        <translation>Cliente:</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Dirección:</translation>
+    </message>
+    <message>
+        <source>Fiscal regime</source>
+        <translation>Régimen fiscal</translation>
+    </message>
+    <message>
+        <source>Postal code</source>
+        <translation>Código postal</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message>
+        <source>Guest #</source>
+        <translation>Invitado #</translation>
+    </message>
+    <message>
+        <source>Sum:</source>
+        <translation>Suma:</translation>
+    </message>
+    <message>
+        <source>Discount</source>
+        <translation>Descuento</translation>
+    </message>
+    <message>
+        <source>Subtotal:</source>
+        <translation>Subtotal:</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>Entrega a domicilio</translation>
+    </message>
+    <message>
+        <source>Service charge</source>
+        <translation>Cargo por servicio</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>Propina</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Recibido</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Cambio</translation>
+    </message>
+    <message>
+        <source>A Gratuity is not included</source>
+        <translation>La propina no está incluida</translation>
+    </message>
+    <message>
+        <source>Suggested Gratuity Calculations</source>
+        <translation>Cálculos de propina sugeridos</translation>
+    </message>
+    <message>
+        <source>For Your Convenience</source>
+        <translation>Para su conveniencia</translation>
+    </message>
+    <message>
+        <source>% is....</source>
+        <translation>% es....</translation>
+    </message>
+    <message>
+        <source>-- Please pay your server --</source>
+        <translation>-- Por favor, pague a su camarero --</translation>
+    </message>
+    <message>
+        <source>Thank you!</source>
+        <translation>Gracias por su visita!</translation>
+    </message>
+    <message>
+        <source>Scan to get digital invoice</source>
+        <translation>Escanea para descargar su factura</translation>
+    </message>
+    <message>
+        <source>Scan to pay and get digital invoice</source>
+        <translation>Escanea para pagar y/o descargar tu factura</translation>
+    </message>
+    <message>
+        <source>Wifi access:</source>
+        <translation>Contraseña Wifi:</translation>
+    </message>
+    <message>
+        <source>Login:</source>
+        <translation>Ingresar:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Contraseña:</translation>
+    </message>
+    <message>
+        <source>Receipt</source>
+        <translation>Ticket</translation>
+    </message>
+    <message>
+        <source>item</source>
+        <translation>Producto</translation>
+    </message>
+    <message>
+        <source>items</source>
+        <translation>Productos</translation>
+    </message>
+    <message>
+        <source>Pick-up</source>
+        <translation>Recoger en tienda</translation>
+    </message>
+    <message>
+        <source>Delivery info:</source>
+        <translation>Información de entrega:</translation>
+    </message>
+    <message>
+        <source>Pick-up info:</source>
+        <translation>Información para recoger:</translation>
+    </message>
+    <message>
+        <source>Time at the table</source>
+        <translation>Tiempo en Mesa</translation>
+    </message>
+    <message>
+        <source>Daily Resume</source>
+        <translation>Resumen diario</translation>
+    </message>
+    <message>
+        <source>Couriers report</source>
+        <translation>Informe de repartidores</translation>
+    </message>
+</context>
+<context>
+    <name>StepFailure</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::BarMenu</name>
+    <message>
+        <source>Orders</source>
+        <translation>Pedidos</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Reserva</translation>
+    </message>
+    <message>
+        <source>Tables</source>
+        <translation>Mesas</translation>
+    </message>
+    <message>
+        <source>Online mode</source>
+        <translation>En línea</translation>
+    </message>
+    <message>
+        <source>Wait list</source>
+        <translation>Lista de espera</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddForm</name>
+    <message>
+        <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>
+        <translation>Por favor cuenta el efectivo en la caja e inicia el turno</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>Saldo</translation>
+    </message>
+    <message>
+        <source>Opening time</source>
+        <translation>Hora de apertura</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Enter an amount, for example 150.50</source>
+        <translation>Introduce un importe, por ejemplo 150.50</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddScreen</name>
+    <message>
+        <source>Start cash shift</source>
+        <translation>Iniciar turno de caja</translation>
     </message>
 </context>
 <context>
@@ -242,6 +477,67 @@
     </message>
 </context>
 <context>
+    <name>quelby::FunctionsButton</name>
+    <message>
+        <source>Functions</source>
+        <translation>Funciones</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::LoginForm</name>
+    <message>
+        <source>You don&apos;t have access to any restaurants</source>
+        <translation>No tienes acceso a ningún restaurante</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>Enter your data to access your account</source>
+        <translation>Ingresa tus datos para poder entrar a tu cuenta</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Ingresa tu correo electrónico</translation>
+    </message>
+    <message>
+        <source>Enter your password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Ingresar</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::LoginScreen</name>
+    <message>
+        <source>Start cash shift</source>
+        <translation>Iniciar turno de caja</translation>
+    </message>
+    <message>
+        <source>Start shift</source>
+        <translation>Empezar turno</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+</context>
+<context>
     <name>quelby::NoOrder</name>
     <message>
         <source>Back</source>
@@ -279,6 +575,43 @@
     </message>
 </context>
 <context>
+    <name>quelby::PassForm</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
+    </message>
+    <message>
+        <source>Invalid pin</source>
+        <translation>Pin incorrecto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinCheckForm</name>
+    <message>
+        <source>Enter your PIN</source>
+        <translation>Ingresa tu PIN</translation>
+    </message>
+    <message>
+        <source>Invalid pin</source>
+        <translation>Pin incorrecto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinSetForm</name>
+    <message>
+        <source>Create PIN</source>
+        <translation>Crea tu PIN</translation>
+    </message>
+    <message>
+        <source>Re-enter your PIN</source>
+        <translation>Reingresa tu PIN</translation>
+    </message>
+    <message>
+        <source>Pin codes do not match</source>
+        <translation>Los códigos PIN no coinciden</translation>
+    </message>
+</context>
+<context>
     <name>quelby::RestoreButton</name>
     <message>
         <source>Having trouble logging in?</source>
@@ -290,25 +623,48 @@
     </message>
 </context>
 <context>
+    <name>quelby::RestoreScreen</name>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>Password reset</source>
+        <translation>Reestablecer contraseña</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Ingresa tu correo electrónico</translation>
+    </message>
+    <message>
+        <source>Password reset instructions have been sent to your email address</source>
+        <translation>Las instrucciones para restablecer tu contraseña se han enviado a tu email</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Ingresar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ShiftStatus</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
     <name>quelby::StartLogo</name>
     <message>
         <source>Time to open</source>
         <translation>Hora de abrir</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::LoginScreen</name>
-    <message>
-        <source>Start cash shift</source>
-        <translation>Iniciar turno de caja</translation>
-    </message>
-    <message>
-        <source>Start shift</source>
-        <translation>Empezar turno</translation>
-    </message>
-    <message>
-        <source>ok</source>
-        <translation>ok</translation>
     </message>
 </context>
 <context>
@@ -327,40 +683,14 @@
     </message>
 </context>
 <context>
-    <name>quelby::BarMenu</name>
+    <name>quelby::SyncProcess</name>
     <message>
-        <source>Orders</source>
-        <translation>Pedidos</translation>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
     </message>
     <message>
-        <source>Reservation</source>
-        <translation>Reserva</translation>
-    </message>
-    <message>
-        <source>Tables</source>
-        <translation>Mesas</translation>
-    </message>
-    <message>
-        <source>Online mode</source>
-        <translation>En línea</translation>
-    </message>
-    <message>
-        <source>Wait list</source>
-        <translation>Lista de espera</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::FunctionsButton</name>
-    <message>
-        <source>Functions</source>
-        <translation>Funciones</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::ShiftStatus</name>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Ha ocurrió un error al recibir la información</translation>
+        <source>Try again</source>
+        <translation>Intenta de nuevo</translation>
     </message>
 </context>
 <context>
@@ -406,73 +736,43 @@
     </message>
 </context>
 <context>
-    <name>quelby::LoginForm</name>
+    <name>quelby::UserDropdown</name>
     <message>
-        <source>You don&apos;t have access to any restaurants</source>
-        <translation>No tienes acceso a ningún restaurante</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>ok</source>
-        <translation>ok</translation>
-    </message>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Ha ocurrió un error al recibir la información</translation>
-    </message>
-    <message>
-        <source>Enter your data to access your account</source>
-        <translation>Ingresa tus datos para poder entrar a tu cuenta</translation>
-    </message>
-    <message>
-        <source>Enter your email</source>
-        <translation>Ingresa tu correo electrónico</translation>
-    </message>
-    <message>
-        <source>Enter your password</source>
-        <translation>Contraseña</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Continuar</translation>
-    </message>
-    <message>
-        <source>Sign in</source>
-        <translation>Ingresar</translation>
+        <source>Select user</source>
+        <translation>Seleccionar usuario</translation>
     </message>
 </context>
 <context>
-    <name>quelby::RestoreScreen</name>
+    <name>quelby::UserForm</name>
     <message>
-        <source>ok</source>
-        <translation>ok</translation>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
     </message>
     <message>
-        <source>Password reset</source>
-        <translation>Reestablecer contraseña</translation>
+        <source>Try again</source>
+        <translation>Intenta de nuevo</translation>
     </message>
     <message>
-        <source>Enter your email</source>
-        <translation>Ingresa tu correo electrónico</translation>
+        <source>Select user</source>
+        <translation>Seleccionar usuario</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddForm</name>
+    <message>
+        <source>Opening time</source>
+        <translation>Hora de apertura</translation>
     </message>
     <message>
-        <source>Password reset instructions have been sent to your email address</source>
-        <translation>Las instrucciones para restablecer tu contraseña se han enviado a tu email</translation>
+        <source>Open</source>
+        <translation>Abrir</translation>
     </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddScreen</name>
     <message>
-        <source>Sign in</source>
-        <translation>Ingresar</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Continuar</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
+        <source>Start shift</source>
+        <translation>Empezar turno</translation>
     </message>
 </context>
 <context>
@@ -500,131 +800,6 @@
     <message>
         <source>Continue offline</source>
         <translation>Continuar sin conexión</translation>
-    </message>
-</context>
-<context>
-    <name>StepFailure</name>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Ha ocurrió un error al recibir la información</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::PassForm</name>
-    <message>
-        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
-        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
-    </message>
-    <message>
-        <source>Invalid pin</source>
-        <translation>Pin incorrecto</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::PinCheckForm</name>
-    <message>
-        <source>Enter your PIN</source>
-        <translation>Ingresa tu PIN</translation>
-    </message>
-    <message>
-        <source>Invalid pin</source>
-        <translation>Pin incorrecto</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::PinSetForm</name>
-    <message>
-        <source>Create PIN</source>
-        <translation>Crea tu PIN</translation>
-    </message>
-    <message>
-        <source>Re-enter your PIN</source>
-        <translation>Reingresa tu PIN</translation>
-    </message>
-    <message>
-        <source>Pin codes do not match</source>
-        <translation>Los códigos PIN no coinciden</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::SyncProcess</name>
-    <message>
-        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
-        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
-    </message>
-    <message>
-        <source>Try again</source>
-        <translation>Intenta de nuevo</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserDropdown</name>
-    <message>
-        <source>Select user</source>
-        <translation>Seleccionar usuario</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserForm</name>
-    <message>
-        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
-        <translation>Lo sentimos, estamos experimentando problemas técnicos. Por favor, inténtalo de nuevo en unos minutos.</translation>
-    </message>
-    <message>
-        <source>Try again</source>
-        <translation>Intenta de nuevo</translation>
-    </message>
-    <message>
-        <source>Select user</source>
-        <translation>Seleccionar usuario</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::CashShiftAddForm</name>
-    <message>
-        <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>
-        <translation>Por favor cuenta el efectivo en la caja e inicia el turno</translation>
-    </message>
-    <message>
-        <source>Balance</source>
-        <translation>Saldo</translation>
-    </message>
-    <message>
-        <source>Opening time</source>
-        <translation>Hora de apertura</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Abrir</translation>
-    </message>
-    <message>
-        <source>Enter an amount, for example 150.50</source>
-        <translation>Introduce un importe, por ejemplo 150.50</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::CashShiftAddScreen</name>
-    <message>
-        <source>Start cash shift</source>
-        <translation>Iniciar turno de caja</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserShiftAddForm</name>
-    <message>
-        <source>Opening time</source>
-        <translation>Hora de apertura</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Abrir</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserShiftAddScreen</name>
-    <message>
-        <source>Start shift</source>
-        <translation>Empezar turno</translation>
     </message>
 </context>
 </TS>

@@ -33,6 +33,25 @@
     </message>
 </context>
 <context>
+    <name>Dialogs</name>
+    <message>
+        <source>Continue offline</source>
+        <translation>Continua offline</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sì</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
     <name>DojoMessage</name>
     <message>
         <source>Transaction started</source>
@@ -170,22 +189,238 @@
     </message>
 </context>
 <context>
-    <name>Dialogs</name>
+    <name>PrintReceiptHelper</name>
     <message>
-        <source>Continue offline</source>
-        <translation>Continua offline</translation>
+        <source>Proforma invoice</source>
+        <translation>Fattura proforma</translation>
     </message>
     <message>
-        <source>No</source>
-        <translation>No</translation>
+        <source>Phone:</source>
+        <translation>Telefono:</translation>
     </message>
     <message>
-        <source>Yes</source>
-        <translation>Sì</translation>
+        <source>Table</source>
+        <translation>Tavolo</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Annulla</translation>
+        <source>Order:</source>
+        <translation>Ordine:</translation>
+    </message>
+    <message>
+        <source>Zone:</source>
+        <translation>Zona:</translation>
+    </message>
+    <message>
+        <source>Invoice:</source>
+        <translation>Fattura:</translation>
+    </message>
+    <message>
+        <source>Waiter:</source>
+        <translation>Cameriere:</translation>
+    </message>
+    <message>
+        <source>Guests:</source>
+        <translation>Ospiti:</translation>
+    </message>
+    <message>
+        <source>Customer:</source>
+        <translation>Cliente:</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Indirizzo:</translation>
+    </message>
+    <message>
+        <source>Fiscal regime</source>
+        <translation>Regime fiscale</translation>
+    </message>
+    <message>
+        <source>Postal code</source>
+        <translation>Codice postale</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>Guest #</source>
+        <translation>Ospite #</translation>
+    </message>
+    <message>
+        <source>Sum:</source>
+        <translation>Somma:</translation>
+    </message>
+    <message>
+        <source>Discount</source>
+        <translation>Sconto</translation>
+    </message>
+    <message>
+        <source>Subtotal:</source>
+        <translation>Subtotale:</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>Consegna</translation>
+    </message>
+    <message>
+        <source>Service charge</source>
+        <translation>Costo del servizio</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Totale</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>Mancia</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Ricevuto</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Resto</translation>
+    </message>
+    <message>
+        <source>A Gratuity is not included</source>
+        <translation>La mancia non è inclusa</translation>
+    </message>
+    <message>
+        <source>Suggested Gratuity Calculations</source>
+        <translation>Calcolo mancia suggerita</translation>
+    </message>
+    <message>
+        <source>For Your Convenience</source>
+        <translation>Per tua comodità</translation>
+    </message>
+    <message>
+        <source>% is....</source>
+        <translation>% è....</translation>
+    </message>
+    <message>
+        <source>-- Please pay your server --</source>
+        <translation>-- Per favore paga il tuo cameriere --</translation>
+    </message>
+    <message>
+        <source>Thank you!</source>
+        <translation>Grazie!</translation>
+    </message>
+    <message>
+        <source>Scan to get digital invoice</source>
+        <translation>Scansiona per ricevere la fattura digitale</translation>
+    </message>
+    <message>
+        <source>Scan to pay and get digital invoice</source>
+        <translation>Scansiona per pagare e ricevere la fattura digitale</translation>
+    </message>
+    <message>
+        <source>Wifi access:</source>
+        <translation>Accesso Wifi:</translation>
+    </message>
+    <message>
+        <source>Login:</source>
+        <translation>Login:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Receipt</source>
+        <translation>Scontrino</translation>
+    </message>
+    <message>
+        <source>item</source>
+        <translation>elemento</translation>
+    </message>
+    <message>
+        <source>items</source>
+        <translation>elementi</translation>
+    </message>
+    <message>
+        <source>Pick-up</source>
+        <translation>Ritiro</translation>
+    </message>
+    <message>
+        <source>Delivery info:</source>
+        <translation>Info consegna:</translation>
+    </message>
+    <message>
+        <source>Pick-up info:</source>
+        <translation>Info ritiro:</translation>
+    </message>
+    <message>
+        <source>Time at the table</source>
+        <translation>Tempo al tavolo</translation>
+    </message>
+    <message>
+        <source>Daily Resume</source>
+        <translation>Riepilogo giornaliero</translation>
+    </message>
+    <message>
+        <source>Couriers report</source>
+        <translation>Report corrieri</translation>
+    </message>
+</context>
+<context>
+    <name>StepFailure</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::BarMenu</name>
+    <message>
+        <source>Orders</source>
+        <translation>Ordini</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Prenotazione</translation>
+    </message>
+    <message>
+        <source>Tables</source>
+        <translation>Tavoli</translation>
+    </message>
+    <message>
+        <source>Online mode</source>
+        <translation>Modalità online</translation>
+    </message>
+    <message>
+        <source>Wait list</source>
+        <translation>Lista d&apos;attesa</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddForm</name>
+    <message>
+        <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>
+        <translation>Per gestire meglio i flussi di cassa, conta i contanti nel cassetto e apri il turno di cassa</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>Saldo</translation>
+    </message>
+    <message>
+        <source>Opening time</source>
+        <translation>Orario di apertura</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Enter an amount, for example 150.50</source>
+        <translation>Inserisci un importo, ad esempio 150.50</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CashShiftAddScreen</name>
+    <message>
+        <source>Start cash shift</source>
+        <translation>Inizia turno di cassa</translation>
     </message>
 </context>
 <context>
@@ -242,6 +477,67 @@
     </message>
 </context>
 <context>
+    <name>quelby::FunctionsButton</name>
+    <message>
+        <source>Functions</source>
+        <translation>Funzioni</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::LoginForm</name>
+    <message>
+        <source>You don&apos;t have access to any restaurants</source>
+        <translation>Non hai accesso a nessun ristorante</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>Enter your data to access your account</source>
+        <translation>Inserisci i tuoi dati per accedere al tuo account</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Inserisci la tua email</translation>
+    </message>
+    <message>
+        <source>Enter your password</source>
+        <translation>Inserisci la password</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Accedi</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::LoginScreen</name>
+    <message>
+        <source>Start cash shift</source>
+        <translation>Inizia turno di cassa</translation>
+    </message>
+    <message>
+        <source>Start shift</source>
+        <translation>Inizia turno</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+</context>
+<context>
     <name>quelby::NoOrder</name>
     <message>
         <source>Back</source>
@@ -264,7 +560,7 @@
     </message>
     <message>
         <source>The list is empty</source>
-        <translation>L'elenco è vuoto</translation>
+        <translation>L&apos;elenco è vuoto</translation>
     </message>
 </context>
 <context>
@@ -279,10 +575,47 @@
     </message>
 </context>
 <context>
+    <name>quelby::PassForm</name>
+    <message>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
+    </message>
+    <message>
+        <source>Invalid pin</source>
+        <translation>PIN non valido</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinCheckForm</name>
+    <message>
+        <source>Enter your PIN</source>
+        <translation>Inserisci il PIN</translation>
+    </message>
+    <message>
+        <source>Invalid pin</source>
+        <translation>PIN non valido</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PinSetForm</name>
+    <message>
+        <source>Create PIN</source>
+        <translation>Crea PIN</translation>
+    </message>
+    <message>
+        <source>Re-enter your PIN</source>
+        <translation>Reinserisci il PIN</translation>
+    </message>
+    <message>
+        <source>Pin codes do not match</source>
+        <translation>I codici PIN non corrispondono</translation>
+    </message>
+</context>
+<context>
     <name>quelby::RestoreButton</name>
     <message>
         <source>Having trouble logging in?</source>
-        <translation>Problemi con l'accesso?</translation>
+        <translation>Problemi con l&apos;accesso?</translation>
     </message>
     <message>
         <source>Restore your password</source>
@@ -290,25 +623,48 @@
     </message>
 </context>
 <context>
+    <name>quelby::RestoreScreen</name>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>Password reset</source>
+        <translation>Reimpostazione password</translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>Inserisci la tua email</translation>
+    </message>
+    <message>
+        <source>Password reset instructions have been sent to your email address</source>
+        <translation>Le istruzioni per reimpostare la password sono state inviate al tuo indirizzo email</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Accedi</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ShiftStatus</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
     <name>quelby::StartLogo</name>
     <message>
         <source>Time to open</source>
         <translation>È ora di aprire</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::LoginScreen</name>
-    <message>
-        <source>Start cash shift</source>
-        <translation>Inizia turno di cassa</translation>
-    </message>
-    <message>
-        <source>Start shift</source>
-        <translation>Inizia turno</translation>
-    </message>
-    <message>
-        <source>ok</source>
-        <translation>ok</translation>
     </message>
 </context>
 <context>
@@ -327,40 +683,14 @@
     </message>
 </context>
 <context>
-    <name>quelby::BarMenu</name>
+    <name>quelby::SyncProcess</name>
     <message>
-        <source>Orders</source>
-        <translation>Ordini</translation>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
     </message>
     <message>
-        <source>Reservation</source>
-        <translation>Prenotazione</translation>
-    </message>
-    <message>
-        <source>Tables</source>
-        <translation>Tavoli</translation>
-    </message>
-    <message>
-        <source>Online mode</source>
-        <translation>Modalità online</translation>
-    </message>
-    <message>
-        <source>Wait list</source>
-        <translation>Lista d&apos;attesa</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::FunctionsButton</name>
-    <message>
-        <source>Functions</source>
-        <translation>Funzioni</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::ShiftStatus</name>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+        <source>Try again</source>
+        <translation>Riprova</translation>
     </message>
 </context>
 <context>
@@ -406,73 +736,43 @@
     </message>
 </context>
 <context>
-    <name>quelby::LoginForm</name>
+    <name>quelby::UserDropdown</name>
     <message>
-        <source>You don&apos;t have access to any restaurants</source>
-        <translation>Non hai accesso a nessun ristorante</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>ok</source>
-        <translation>ok</translation>
-    </message>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
-    </message>
-    <message>
-        <source>Enter your data to access your account</source>
-        <translation>Inserisci i tuoi dati per accedere al tuo account</translation>
-    </message>
-    <message>
-        <source>Enter your email</source>
-        <translation>Inserisci la tua email</translation>
-    </message>
-    <message>
-        <source>Enter your password</source>
-        <translation>Inserisci la password</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Continua</translation>
-    </message>
-    <message>
-        <source>Sign in</source>
-        <translation>Accedi</translation>
+        <source>Select user</source>
+        <translation>Seleziona utente</translation>
     </message>
 </context>
 <context>
-    <name>quelby::RestoreScreen</name>
+    <name>quelby::UserForm</name>
     <message>
-        <source>ok</source>
-        <translation>ok</translation>
+        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
+        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
     </message>
     <message>
-        <source>Password reset</source>
-        <translation>Reimpostazione password</translation>
+        <source>Try again</source>
+        <translation>Riprova</translation>
     </message>
     <message>
-        <source>Enter your email</source>
-        <translation>Inserisci la tua email</translation>
+        <source>Select user</source>
+        <translation>Seleziona utente</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddForm</name>
+    <message>
+        <source>Opening time</source>
+        <translation>Orario di apertura</translation>
     </message>
     <message>
-        <source>Password reset instructions have been sent to your email address</source>
-        <translation>Le istruzioni per reimpostare la password sono state inviate al tuo indirizzo email</translation>
+        <source>Open</source>
+        <translation>Apri</translation>
     </message>
+</context>
+<context>
+    <name>quelby::UserShiftAddScreen</name>
     <message>
-        <source>Sign in</source>
-        <translation>Accedi</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Continua</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annulla</translation>
+        <source>Start shift</source>
+        <translation>Inizia turno</translation>
     </message>
 </context>
 <context>
@@ -500,131 +800,6 @@
     <message>
         <source>Continue offline</source>
         <translation>Continua offline</translation>
-    </message>
-</context>
-<context>
-    <name>StepFailure</name>
-    <message>
-        <source>An error occured while recieving data</source>
-        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::PassForm</name>
-    <message>
-        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
-        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
-    </message>
-    <message>
-        <source>Invalid pin</source>
-        <translation>PIN non valido</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::PinCheckForm</name>
-    <message>
-        <source>Enter your PIN</source>
-        <translation>Inserisci il PIN</translation>
-    </message>
-    <message>
-        <source>Invalid pin</source>
-        <translation>PIN non valido</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::PinSetForm</name>
-    <message>
-        <source>Create PIN</source>
-        <translation>Crea PIN</translation>
-    </message>
-    <message>
-        <source>Re-enter your PIN</source>
-        <translation>Reinserisci il PIN</translation>
-    </message>
-    <message>
-        <source>Pin codes do not match</source>
-        <translation>I codici PIN non corrispondono</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::SyncProcess</name>
-    <message>
-        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
-        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
-    </message>
-    <message>
-        <source>Try again</source>
-        <translation>Riprova</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserDropdown</name>
-    <message>
-        <source>Select user</source>
-        <translation>Seleziona utente</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserForm</name>
-    <message>
-        <source>Sorry, we have technical problems right now. Please come back a bit later.</source>
-        <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
-    </message>
-    <message>
-        <source>Try again</source>
-        <translation>Riprova</translation>
-    </message>
-    <message>
-        <source>Select user</source>
-        <translation>Seleziona utente</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::CashShiftAddForm</name>
-    <message>
-        <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>
-        <translation>Per gestire meglio i flussi di cassa, conta i contanti nel cassetto e apri il turno di cassa</translation>
-    </message>
-    <message>
-        <source>Balance</source>
-        <translation>Saldo</translation>
-    </message>
-    <message>
-        <source>Opening time</source>
-        <translation>Orario di apertura</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Apri</translation>
-    </message>
-    <message>
-        <source>Enter an amount, for example 150.50</source>
-        <translation>Inserisci un importo, ad esempio 150.50</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::CashShiftAddScreen</name>
-    <message>
-        <source>Start cash shift</source>
-        <translation>Inizia turno di cassa</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserShiftAddForm</name>
-    <message>
-        <source>Opening time</source>
-        <translation>Orario di apertura</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Apri</translation>
-    </message>
-</context>
-<context>
-    <name>quelby::UserShiftAddScreen</name>
-    <message>
-        <source>Start shift</source>
-        <translation>Inizia turno</translation>
     </message>
 </context>
 </TS>
