@@ -73,8 +73,9 @@ private:
             return i + 2;
         case '$': {
             const int dots = at(i + 2) | (at(i + 3) << 8);
-            _column = int(std::lround(dots / _dotsPerChar));
+            _column = int(std::ceil(dots / _dotsPerChar - 0.05));
             _positioned = dots > 0;
+            _columns |= dots > 0;
             return i + 4;
         }
         case 'a':
@@ -186,7 +187,7 @@ private:
     void newline()
     {
         QString text = _line;
-        if (text.size() < _width) {
+        if (text.size() < _width && !_columns) {
             // A line without column positions follows the alignment.
             const QString trimmed = text.trimmed();
             if (_marks.align == 1 && text.startsWith(trimmed))
@@ -212,6 +213,7 @@ private:
         _line.clear();
         _column = 0;
         _positioned = false;
+        _columns = false;
         _marks = Style {};
     }
 
@@ -229,6 +231,7 @@ private:
     QString _line;
     int _column = 0;
     bool _positioned = false;
+    bool _columns = false; // the line has text at column positions
     QByteArray _qr;
     int _qrModule = 3;
     QStringList _lines;
