@@ -31,6 +31,7 @@ public:
         QObject::connect(socket, &QTcpSocket::disconnected, completion, wake);
         QObject::connect(socket, &QTcpSocket::errorOccurred, completion, wake);
         QObject::connect(socket, &QTcpSocket::bytesWritten, completion, wake);
+        QObject::connect(socket, &QTcpSocket::stateChanged, completion, wake);
         _timer.setSingleShot(true);
         QObject::connect(&_timer, &QTimer::timeout, completion, [this, completion] {
             _timedOut = true;
