@@ -51,8 +51,10 @@ public:
         _socket = std::make_unique<QBluetoothSocket>(QBluetoothServiceInfo::RfcommProtocol);
         _socket->connectToService(
             QBluetoothAddress(address), QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
-        co_await until([this] { return _socket->state() != QBluetoothSocket::SocketState::ConnectingState
-                                    && _socket->state() != QBluetoothSocket::SocketState::ServiceLookupState; });
+        co_await until([this] {
+            return _socket->state() != QBluetoothSocket::SocketState::ConnectingState
+                && _socket->state() != QBluetoothSocket::SocketState::ServiceLookupState;
+        });
         co_return _socket && _socket->state() == QBluetoothSocket::SocketState::ConnectedState;
     }
 

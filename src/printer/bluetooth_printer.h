@@ -45,7 +45,8 @@ public:
     BluetoothPrinter(std::unique_ptr<BluetoothChannel> channel, Timing timing);
     ~BluetoothPrinter() override;
 
-    QCoro::Task<> send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay) override;
+    QCoro::Task<> send(
+        PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay) override;
     QCoro::Task<> disconnect(std::chrono::milliseconds delay) override;
     bool isBusy() const override { return _channel->isOpen(); }
 

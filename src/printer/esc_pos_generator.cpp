@@ -72,8 +72,7 @@ QByteArray EscPosGenerator::encode(const QString &text)
             break;
         }
         if (u > 0xFF) {
-            throw PrintBuildError(
-                "the text holds a character the printer cannot print (U+"
+            throw PrintBuildError("the text holds a character the printer cannot print (U+"
                 + QString::number(u, 16).toUpper().rightJustified(4, u'0').toStdString() + ")");
         }
         out.append(char(u));
@@ -141,7 +140,8 @@ void EscPosGenerator::row(const QList<PrintColumn> &columns)
         pending.append(encode(column.text));
 
     bool first = true;
-    while (first || std::any_of(pending.cbegin(), pending.cend(), [](const QByteArray &b) { return !b.isEmpty(); })) {
+    while (first
+        || std::any_of(pending.cbegin(), pending.cend(), [](const QByteArray &b) { return !b.isEmpty(); })) {
         first = false;
         int start = 0;
         for (qsizetype i = 0; i < columns.size(); ++i) {

@@ -63,7 +63,8 @@ public:
             ? _context.receiptConfig->companyName
             : _context.restaurantName();
         _gen.text(prepareText(business), PrintStyle::big(), 1);
-        _gen.text(prepareText(_context.text(print_texts::kReceipt) + QStringLiteral(" #") + _order.code), tall, 1);
+        _gen.text(
+            prepareText(_context.text(print_texts::kReceipt) + QStringLiteral(" #") + _order.code), tall, 1);
         if (const PosUser *waiter = _context.waiter(_order.userId))
             _gen.text(prepareText(_context.text(print_texts::kWaiter) + u' ' + waiter->name), tall, 1);
 
@@ -74,7 +75,8 @@ public:
                 if (!line.isFragment)
                     count += line.quantity;
             }
-            const QString word = count < 2 ? _context.text(print_texts::kItem) : _context.text(print_texts::kItems);
+            const QString word
+                = count < 2 ? _context.text(print_texts::kItem) : _context.text(print_texts::kItems);
             _gen.row({{4, created.toString(QStringLiteral("HH:mm")), tall},
                 {4, created.toString(QStringLiteral("dd.MM.yyyy")), PrintStyle::tall(PrintAlign::center)},
                 {4, QString::number(count) + u' ' + word, PrintStyle::tall(PrintAlign::right)}});
@@ -147,7 +149,9 @@ private:
             if (line.isFragment)
                 continue;
             if (line.grouping != guest) {
-                _gen.text(prepareText(_context.text(print_texts::kGuest) + u' ' + QString::number(line.grouping)), _lineStyle);
+                _gen.text(
+                    prepareText(_context.text(print_texts::kGuest) + u' ' + QString::number(line.grouping)),
+                    _lineStyle);
                 guest = line.grouping;
             }
             const QStringList name = splitName(prepareText(printedName(line)), kLocalLineWidth);
@@ -165,7 +169,8 @@ private:
                 }
             } else {
                 for (const PosOrderItem &option : getItemOptions(line, _task.options)) {
-                    indented(optionName(option), QStringLiteral("> ") + multiplierText(option.quantity, line.quantity),
+                    indented(optionName(option),
+                        QStringLiteral("> ") + multiplierText(option.quantity, line.quantity),
                         QStringLiteral("  "));
                 }
             }
@@ -211,8 +216,9 @@ public:
             _gen.row({{6, _task.orderTime, tall}, {6, _task.timeAgo, PrintStyle::tall(PrintAlign::right)}});
         }
         _gen.rule(0);
-        _gen.text(prepareText(takeAway.isEmpty() ? _context.text(print_texts::kTable) + QStringLiteral(": ") + _task.tableName
-                                                 : takeAway),
+        _gen.text(prepareText(takeAway.isEmpty()
+                          ? _context.text(print_texts::kTable) + QStringLiteral(": ") + _task.tableName
+                          : takeAway),
             tall, 1);
 
         if (!takeAway.isEmpty() && !_task.wholeTable) {
@@ -291,7 +297,8 @@ private:
 
 } // namespace
 
-QByteArray buildKitchenTicket(const PrintContext &context, const PrinterSettings &printer, const PrintTask &task)
+QByteArray buildKitchenTicket(
+    const PrintContext &context, const PrinterSettings &printer, const PrintTask &task)
 {
     return LocalTicket(context, printer, task).build();
 }

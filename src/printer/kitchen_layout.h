@@ -13,7 +13,8 @@ namespace quelby {
 // or pick-up details, comment, then the task's lines with their components,
 // options and comments and, after a rule, the other stations' lines. No
 // prices. Throws PrintBuildError when a text cannot be printed.
-QByteArray buildKitchenTicket(const PrintContext &context, const PrinterSettings &printer, const PrintTask &task);
+QByteArray buildKitchenTicket(
+    const PrintContext &context, const PrinterSettings &printer, const PrintTask &task);
 
 // The kitchen ticket of a server order in the online waiter mode, its header
 // texts already formatted by the task's maker; equal lines are merged first.

@@ -71,22 +71,24 @@ QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document,
     _socket = socket.get();
     // Status bytes a printer sends are read and dropped: unread data would
     // make the final close a reset, which can throw away the document's end.
-    QObject::connect(socket.get(), &QTcpSocket::readyRead, socket.get(), [raw = socket.get()] { raw->readAll(); });
+    QObject::connect(
+        socket.get(), &QTcpSocket::readyRead, socket.get(), [raw = socket.get()] { raw->readAll(); });
 
     const QString host = printer.printerWifi;
     const auto port = quint16(printer.printerWifiPort);
     socket->connectToHost(host, port);
     const auto connectBy = steady_clock::now() + _timing.connect;
-    while (socket->state() != QAbstractSocket::ConnectedState && socket->state() != QAbstractSocket::UnconnectedState
-        && steady_clock::now() < connectBy) {
+    while (socket->state() != QAbstractSocket::ConnectedState
+        && socket->state() != QAbstractSocket::UnconnectedState && steady_clock::now() < connectBy) {
         SocketWait wait(socket.get(), duration_cast<milliseconds>(connectBy - steady_clock::now()));
         co_await wait.wait();
     }
     if (socket->state() != QAbstractSocket::ConnectedState) {
-        loge(QStringLiteral("printReceiptWifi connect failed %1:%2 (delay %3): Error. Printer connection timeout")
-                .arg(host)
-                .arg(port)
-                .arg(delay.count()),
+        loge(QStringLiteral(
+                 "printReceiptWifi connect failed %1:%2 (delay %3): Error. Printer connection timeout")
+                 .arg(host)
+                 .arg(port)
+                 .arg(delay.count()),
             socket->errorString());
         socket->abort();
         fail(QStringLiteral("connection_failed"));

@@ -30,7 +30,8 @@ public:
         : _timing(timing)
     { }
 
-    QCoro::Task<> send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay) override;
+    QCoro::Task<> send(
+        PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay) override;
     QCoro::Task<> disconnect(std::chrono::milliseconds delay) override;
     bool isBusy() const override { return !_socket.isNull(); }
 

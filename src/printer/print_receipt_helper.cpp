@@ -19,7 +19,8 @@ namespace {
 
 std::chrono::milliseconds delayOf(std::optional<qint64> delayMs)
 {
-    return std::chrono::milliseconds(std::max<qint64>(0, delayMs.value_or(PrintReceiptHelper::kDefaultDelayMs)));
+    return std::chrono::milliseconds(
+        std::max<qint64>(0, delayMs.value_or(PrintReceiptHelper::kDefaultDelayMs)));
 }
 
 } // namespace
@@ -73,13 +74,14 @@ QByteArray PrintReceiptHelper::build(const QString &what, const std::function<QB
     }
 }
 
-QCoro::Task<> PrintReceiptHelper::printBytes(PrinterSettings printer, QByteArray bytes, std::optional<qint64> delayMs)
+QCoro::Task<> PrintReceiptHelper::printBytes(
+    PrinterSettings printer, QByteArray bytes, std::optional<qint64> delayMs)
 {
     co_await transportFor(printer.printerType).send(printer, bytes, delayOf(delayMs));
 }
 
-QCoro::Task<> PrintReceiptHelper::printReceiptOffline(
-    PrinterSettings printer, PrintContext context, PrintTask task, bool kitchen, std::optional<qint64> delayMs)
+QCoro::Task<> PrintReceiptHelper::printReceiptOffline(PrinterSettings printer, PrintContext context,
+    PrintTask task, bool kitchen, std::optional<qint64> delayMs)
 {
     if (!printer.printer)
         co_return;
@@ -124,8 +126,8 @@ QCoro::Task<> PrintReceiptHelper::printTestReceipt(PrinterSettings printer, std:
 {
     if (!printer.printer)
         co_return;
-    const QByteArray bytes
-        = build(QStringLiteral("_getTestReceiptBytes error"), [&] { return buildTestPage(printer.paperSize); });
+    const QByteArray bytes = build(
+        QStringLiteral("_getTestReceiptBytes error"), [&] { return buildTestPage(printer.paperSize); });
     co_await printBytes(printer, bytes, delayMs);
 }
 

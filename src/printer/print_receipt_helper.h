@@ -51,15 +51,15 @@ public:
 
     // The receipt or proforma invoice of a local task, or with `kitchen` its
     // kitchen ticket.
-    QCoro::Task<> printReceiptOffline(PrinterSettings printer, PrintContext context, PrintTask task, bool kitchen,
-        std::optional<qint64> delayMs = {});
+    QCoro::Task<> printReceiptOffline(PrinterSettings printer, PrintContext context, PrintTask task,
+        bool kitchen, std::optional<qint64> delayMs = {});
     // The kitchen ticket of an online task.
-    QCoro::Task<> printReceipt(
-        PrinterSettings printer, PrintContext context, PrintTaskOnline task, std::optional<qint64> delayMs = {});
-    QCoro::Task<> printCashShiftReport(
-        PrintContext context, PrinterSettings printer, CashShiftReport report, std::optional<qint64> delayMs = {});
-    QCoro::Task<> printCouriersReport(
-        PrintContext context, PrinterSettings printer, CouriersReport report, std::optional<qint64> delayMs = {});
+    QCoro::Task<> printReceipt(PrinterSettings printer, PrintContext context, PrintTaskOnline task,
+        std::optional<qint64> delayMs = {});
+    QCoro::Task<> printCashShiftReport(PrintContext context, PrinterSettings printer, CashShiftReport report,
+        std::optional<qint64> delayMs = {});
+    QCoro::Task<> printCouriersReport(PrintContext context, PrinterSettings printer, CouriersReport report,
+        std::optional<qint64> delayMs = {});
     QCoro::Task<> printTestReceipt(PrinterSettings printer, std::optional<qint64> delayMs = {});
     // The cash-drawer pulse alone.
     QCoro::Task<> openDrawer(PrinterSettings printer, std::optional<qint64> delayMs = {});

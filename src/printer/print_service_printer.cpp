@@ -24,11 +24,12 @@ constexpr qint64 kLoggedAnswerBytes = 1024;
 QByteArray PrintServicePrinter::body(const PrinterSettings &printer, const QByteArray &document)
 {
     return QByteArray("{\"data\": \"") + document.toBase64() + QByteArray("\", \"is_kitchen\": ")
-        + (printer.isKitchen ? "1" : "0") + QByteArray(", \"open_cash_box\": ") + (printer.openCashBox ? "1" : "0")
-        + '}';
+        + (printer.isKitchen ? "1" : "0") + QByteArray(", \"open_cash_box\": ")
+        + (printer.openCashBox ? "1" : "0") + '}';
 }
 
-QCoro::Task<> PrintServicePrinter::send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds)
+QCoro::Task<> PrintServicePrinter::send(
+    PrinterSettings printer, QByteArray document, std::chrono::milliseconds)
 {
     // The service runs on this machine: always the loopback address, never
     // a name that could resolve elsewhere.
@@ -58,7 +59,8 @@ QCoro::Task<> PrintServicePrinter::send(PrinterSettings printer, QByteArray docu
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
         loge(QStringLiteral("printReceiptUtility request failed: ") + QString::number(status));
-        loge(QStringLiteral("printReceiptUtility failed"), QStringLiteral("status ") + QString::number(status));
+        loge(QStringLiteral("printReceiptUtility failed"),
+            QStringLiteral("status ") + QString::number(status));
         throw PrintException(QStringLiteral("connection_failed"));
     }
     logd(QStringLiteral("Request successful: ") + QString::fromUtf8(reply->read(kLoggedAnswerBytes)));

@@ -1,7 +1,7 @@
 #include "printer/print_text.h"
 
-#include "models/helpers/uuid_gen.h"
 #include "models/helpers/report_language.h"
+#include "models/helpers/uuid_gen.h"
 
 #include <QLocale>
 

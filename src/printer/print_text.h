@@ -23,7 +23,8 @@ QStringList splitName(const QString &text, int width);
 
 // The option lines of a line: those under its local id (or its id, when the
 // local id is not usable), then those under its other key.
-QList<PosOrderItem> getItemOptions(const PosOrderItem &line, const QMap<ItemId, QList<PosOrderItem>> &options);
+QList<PosOrderItem> getItemOptions(
+    const PosOrderItem &line, const QMap<ItemId, QList<PosOrderItem>> &options);
 
 // An amount as documents print it: cents, a full stop, no grouping.
 QString printAmount(double value);

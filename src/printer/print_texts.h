@@ -31,14 +31,20 @@ inline const char *const kTotal = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Total
 inline const char *const kTips = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Tips");
 inline const char *const kReceived = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Received");
 inline const char *const kChange = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Change");
-inline const char *const kGratuityNotIncluded = QT_TRANSLATE_NOOP("PrintReceiptHelper", "A Gratuity is not included");
-inline const char *const kSuggestedGratuity = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Suggested Gratuity Calculations");
-inline const char *const kForYourConvenience = QT_TRANSLATE_NOOP("PrintReceiptHelper", "For Your Convenience");
+inline const char *const kGratuityNotIncluded
+    = QT_TRANSLATE_NOOP("PrintReceiptHelper", "A Gratuity is not included");
+inline const char *const kSuggestedGratuity
+    = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Suggested Gratuity Calculations");
+inline const char *const kForYourConvenience
+    = QT_TRANSLATE_NOOP("PrintReceiptHelper", "For Your Convenience");
 inline const char *const kPercentIs = QT_TRANSLATE_NOOP("PrintReceiptHelper", "% is....");
-inline const char *const kPayYourServer = QT_TRANSLATE_NOOP("PrintReceiptHelper", "-- Please pay your server --");
+inline const char *const kPayYourServer
+    = QT_TRANSLATE_NOOP("PrintReceiptHelper", "-- Please pay your server --");
 inline const char *const kThankYou = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Thank you!");
-inline const char *const kScanForInvoice = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Scan to get digital invoice");
-inline const char *const kScanToPay = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Scan to pay and get digital invoice");
+inline const char *const kScanForInvoice
+    = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Scan to get digital invoice");
+inline const char *const kScanToPay
+    = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Scan to pay and get digital invoice");
 inline const char *const kWifiAccess = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Wifi access:");
 inline const char *const kLogin = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Login:");
 inline const char *const kPassword = QT_TRANSLATE_NOOP("PrintReceiptHelper", "Password:");

@@ -20,7 +20,8 @@ public:
     virtual ~PrinterTransport() = default;
 
     // `delay` is the point-of-sale setting printer_disconnect_delay.
-    virtual QCoro::Task<> send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay) = 0;
+    virtual QCoro::Task<> send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay)
+        = 0;
     virtual QCoro::Task<> disconnect(std::chrono::milliseconds delay) = 0;
     // Whether a job holds a connection now.
     virtual bool isBusy() const = 0;

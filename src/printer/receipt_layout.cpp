@@ -99,7 +99,8 @@ private:
             _gen.row({{12, prepareText(text(print_texts::kProformaInvoice)).toUpper(), centre()}});
             _gen.emptyLines(1);
         }
-        const QString business = !_config.companyName.isEmpty() ? _config.companyName : _context.restaurantName();
+        const QString business
+            = !_config.companyName.isEmpty() ? _config.companyName : _context.restaurantName();
         _gen.row({{12, prepareText(business).toUpper(), PrintStyle::big(PrintAlign::center)}});
         _gen.emptyLines(1);
 
@@ -161,7 +162,9 @@ private:
 
         const QString zone = zoneText();
         if (_config.printNumber || !zone.isEmpty()) {
-            const QString number = _config.printNumber ? text(print_texts::kOrder) + QStringLiteral(" #") + _order.code : QString();
+            const QString number = _config.printNumber
+                ? text(print_texts::kOrder) + QStringLiteral(" #") + _order.code
+                : QString();
             const QString zoneLabel = zone.isEmpty() ? QString() : text(print_texts::kZone) + u' ' + zone;
             _gen.row({{6, prepareText(number), left()}, {6, prepareText(zoneLabel), right()}});
         }
@@ -170,8 +173,9 @@ private:
             const QUrl url(_order.tbaiQrUrl, QUrl::StrictMode);
             if (url.isValid()) {
                 const QUrlQuery query(url);
-                _gen.text(prepareText(text(print_texts::kInvoice) + u' ' + query.queryItemValue(QStringLiteral("s"))
-                              + u' ' + query.queryItemValue(QStringLiteral("nf"))),
+                _gen.text(
+                    prepareText(text(print_texts::kInvoice) + u' ' + query.queryItemValue(QStringLiteral("s"))
+                        + u' ' + query.queryItemValue(QStringLiteral("nf"))),
                     left());
             }
         } else if (!enableTbai() && !_order.invoiceNumber.isEmpty()) {
@@ -206,7 +210,8 @@ private:
         const QString fiscalName = client.fiscalName.isEmpty() ? name : client.fiscalName;
         _gen.text(prepareText(text(print_texts::kCustomer) + u' ' + fiscalName), left());
         if (_order.extendedTba)
-            wrapped(text(print_texts::kAddress) + u' ' + client.fiscalAddress + u' ' + client.fiscalZip, left());
+            wrapped(
+                text(print_texts::kAddress) + u' ' + client.fiscalAddress + u' ' + client.fiscalZip, left());
         if (_order.extendedInvoice == PosClient::kSeriesFA) {
             _gen.text(prepareText(text(print_texts::kFiscalRegime) + u' ' + client.fiscalRegime), left());
             _gen.text(prepareText(text(print_texts::kPostalCode) + u' ' + client.fiscalZip), left());
@@ -234,13 +239,15 @@ private:
             if (line.isFragment)
                 continue;
             if (line.grouping != guest) {
-                _gen.text(prepareText(text(print_texts::kGuest) + u' ' + QString::number(line.grouping)), left());
+                _gen.text(
+                    prepareText(text(print_texts::kGuest) + u' ' + QString::number(line.grouping)), left());
                 guest = line.grouping;
             }
             const QStringList name = splitName(prepareText(printedName(line)), kNameWidth);
             const bool multi = line.isMulti();
             const qint64 split = line.split > 1 ? line.split : 1;
-            lineRow(quantityText(line.quantity, line.split), name.first(), multi ? QString() : printAmount(line.price),
+            lineRow(quantityText(line.quantity, line.split), name.first(),
+                multi ? QString() : printAmount(line.price),
                 multi ? QString() : printAmount(line.price * double(line.quantity) / double(split)));
             if (name.size() > 1 && name.at(1).size() >= 2)
                 lineRow({}, name.at(1), {}, {});
@@ -251,7 +258,8 @@ private:
             }
             for (const PosOrderItem &option : getItemOptions(line, _task.options)) {
                 const QStringList text = splitName(prepareText(printedOptionName(option)), kNameWidth);
-                lineRow({}, QStringLiteral("> ") + multiplierText(option.quantity, line.quantity) + text.first(),
+                lineRow({},
+                    QStringLiteral("> ") + multiplierText(option.quantity, line.quantity) + text.first(),
                     printAmount(option.price),
                     printAmount(option.price * share(option.quantity, line.quantity)));
                 if (text.size() > 1 && text.at(1).size() >= 2)
@@ -274,18 +282,23 @@ private:
             const QStringList text = splitName(prepareText(printedName(component, true)), kNameWidth);
             for (qsizetype i = 0; i < text.size(); ++i) {
                 if (i == 0) {
-                    lineRow({}, QStringLiteral("> ") + multiplierText(component.quantity, product.quantity) + text.at(i),
-                        printAmount(component.price), printAmount(component.price * double(component.quantity)));
+                    lineRow({},
+                        QStringLiteral("> ") + multiplierText(component.quantity, product.quantity)
+                            + text.at(i),
+                        printAmount(component.price),
+                        printAmount(component.price * double(component.quantity)));
                 } else {
                     lineRow({}, QStringLiteral("  ") + text.at(i), {}, {});
                 }
             }
             for (const PosOrderItem &option : getItemOptions(component, _task.options)) {
-                const QStringList optionText = splitName(prepareText(printedOptionName(option)), kOptionWidth);
+                const QStringList optionText
+                    = splitName(prepareText(printedOptionName(option)), kOptionWidth);
                 for (qsizetype i = 0; i < optionText.size(); ++i) {
                     if (i == 0) {
                         lineRow({},
-                            QStringLiteral(">> ") + multiplierText(option.quantity, component.quantity) + optionText.at(i),
+                            QStringLiteral(">> ") + multiplierText(option.quantity, component.quantity)
+                                + optionText.at(i),
                             printAmount(option.price),
                             printAmount(option.price * share(option.quantity, component.quantity)));
                     } else {
@@ -320,10 +333,12 @@ private:
         if (_order.orderType == 2)
             totalRow(text(print_texts::kDelivery), _order.deliveryPrice);
         if (_task.serviceCharge > 0) {
-            totalRow(text(print_texts::kServiceCharge) + QStringLiteral(", ") + printPercent(_context.serviceCharge) + u'%',
+            totalRow(text(print_texts::kServiceCharge) + QStringLiteral(", ")
+                    + printPercent(_context.serviceCharge) + u'%',
                 _task.serviceCharge);
         }
-        totalRow(text(print_texts::kTotal), _task.total, PrintStyle::tall(PrintAlign::left), PrintStyle::tall(PrintAlign::right));
+        totalRow(text(print_texts::kTotal), _task.total, PrintStyle::tall(PrintAlign::left),
+            PrintStyle::tall(PrintAlign::right));
         if (_task.tips > 0)
             totalRow(text(print_texts::kTips), _task.tips);
         for (const PosInvoice &invoice : _task.invoices) {
@@ -338,7 +353,8 @@ private:
 
     void suggestedTips()
     {
-        if (!_task.noPayment || !_config.tipsAmounts || !_context.restaurant || _context.restaurant->tips.isEmpty())
+        if (!_task.noPayment || !_config.tipsAmounts || !_context.restaurant
+            || _context.restaurant->tips.isEmpty())
             return;
         _gen.emptyLines(1);
         _gen.text(prepareText(text(print_texts::kGratuityNotIncluded)), centre());
@@ -370,8 +386,11 @@ private:
                                                                    : text(print_texts::kScanToPay);
         _gen.row({{12, prepareText(caption), centre()}});
         _gen.emptyLines(1);
-        const QString language = _context.restaurant ? _context.restaurant->languageApp : QStringLiteral("en");
-        _gen.qrCode(_context.paymentSiteUrl + QStringLiteral("/order/") + _order.id + QStringLiteral("?lang=") + language, 6);
+        const QString language
+            = _context.restaurant ? _context.restaurant->languageApp : QStringLiteral("en");
+        _gen.qrCode(_context.paymentSiteUrl + QStringLiteral("/order/") + _order.id + QStringLiteral("?lang=")
+                + language,
+            6);
     }
 
     void wifi()

@@ -34,7 +34,8 @@ void rows(EscPosGenerator &gen, const QList<CashShiftReportRow> &content)
 
 } // namespace
 
-QByteArray buildCashShiftReport(const PrintContext &context, const PrinterSettings &printer, CashShiftReport &report)
+QByteArray buildCashShiftReport(
+    const PrintContext &context, const PrinterSettings &printer, CashShiftReport &report)
 {
     EscPosGenerator gen(printer.paperSize);
     title(gen, context, print_texts::kDailyResume);
@@ -45,7 +46,8 @@ QByteArray buildCashShiftReport(const PrintContext &context, const PrinterSettin
     return gen.take();
 }
 
-QByteArray buildCouriersReport(const PrintContext &context, const PrinterSettings &printer, CouriersReport &report)
+QByteArray buildCouriersReport(
+    const PrintContext &context, const PrinterSettings &printer, CouriersReport &report)
 {
     QMap<QString, QString> names;
     for (const PosUser &user : context.waiters)
@@ -62,7 +64,8 @@ QByteArray buildCouriersReport(const PrintContext &context, const PrinterSetting
 QByteArray buildTestPage(PrinterPaperSize paper)
 {
     EscPosGenerator gen(paper);
-    gen.text(QStringLiteral("Regular: aA bB cC dD eE fF gG hH iI jJ kK lL mM nN oO pP qQ rR sS tT uU vV wW xX yY zZ"));
+    gen.text(QStringLiteral(
+        "Regular: aA bB cC dD eE fF gG hH iI jJ kK lL mM nN oO pP qQ rR sS tT uU vV wW xX yY zZ"));
     gen.text(QStringLiteral("Bold text"), {.bold = true});
     gen.text(QStringLiteral("Reverse text"), {.reverse = true});
     gen.text(QStringLiteral("Underlined text"), {.underline = true}, 1);
@@ -70,7 +73,8 @@ QByteArray buildTestPage(PrinterPaperSize paper)
     gen.text(QStringLiteral("Align center"), PrintStyle::aligned(PrintAlign::center));
     gen.text(QStringLiteral("Align right"), PrintStyle::aligned(PrintAlign::right), 1);
     const PrintStyle column {.align = PrintAlign::center, .underline = true};
-    gen.row({{3, QStringLiteral("col3"), column}, {6, QStringLiteral("col6"), column}, {3, QStringLiteral("col3"), column}});
+    gen.row({{3, QStringLiteral("col3"), column}, {6, QStringLiteral("col6"), column},
+        {3, QStringLiteral("col3"), column}});
     gen.text(QStringLiteral("Text size 200%"), PrintStyle::big());
     gen.barcodeUpcA(QStringLiteral("12345678904"));
     gen.feed();

@@ -55,47 +55,46 @@ private slots:
                                     << hex("1b240000 1c2e 4869 0a");
         QTest::newRow("lines after") << Steps([](EscPosGenerator &g) { g.text(u"A"_s, {}, 2); })
                                      << hex("1b240000 1c2e 41 0a0a0a");
-        QTest::newRow("every style command in order")
-            << Steps([](EscPosGenerator &g) {
-                   g.text(u"A"_s,
-                       {.align = PrintAlign::right, .bold = true, .reverse = true, .underline = true, .height = 2,
-                           .width = 2});
-               })
-            << hex("1b240000 1b6132 1b4501 1d4201 1b2d01 1d2111 1c2e 41 0a");
-        QTest::newRow("size: double height only") << Steps([](EscPosGenerator &g) { g.text(u"A"_s, PrintStyle::tall()); })
-                                                  << hex("1b240000 1d2101 1c2e 41 0a");
-        QTest::newRow("size: double width only") << Steps([](EscPosGenerator &g) { g.text(u"A"_s, PrintStyle::wide()); })
-                                                 << hex("1b240000 1d2110 1c2e 41 0a");
-        QTest::newRow("unchanged style is not sent again")
-            << Steps([](EscPosGenerator &g) {
-                   g.text(u"A"_s, {.bold = true});
-                   g.text(u"B"_s, {.bold = true});
-                   g.text(u"C"_s);
-               })
-            << hex("1b240000 1b4501 1c2e 41 0a 1b240000 1c2e 42 0a 1b240000 1b4500 1c2e 43 0a");
-        QTest::newRow("raw bytes leave the remembered style")
-            << Steps([](EscPosGenerator &g) {
-                   g.raw(hex("1b6131"));
-                   g.text(u"A"_s, PrintStyle::aligned(PrintAlign::center));
-               })
-            << hex("1c2e 1b6131 1b240000 1b6131 1c2e 41 0a");
+        QTest::newRow("every style command in order") << Steps([](EscPosGenerator &g) {
+            g.text(u"A"_s,
+                {.align = PrintAlign::right,
+                    .bold = true,
+                    .reverse = true,
+                    .underline = true,
+                    .height = 2,
+                    .width = 2});
+        }) << hex("1b240000 1b6132 1b4501 1d4201 1b2d01 1d2111 1c2e 41 0a");
+        QTest::newRow("size: double height only")
+            << Steps([](EscPosGenerator &g) { g.text(u"A"_s, PrintStyle::tall()); })
+            << hex("1b240000 1d2101 1c2e 41 0a");
+        QTest::newRow("size: double width only")
+            << Steps([](EscPosGenerator &g) { g.text(u"A"_s, PrintStyle::wide()); })
+            << hex("1b240000 1d2110 1c2e 41 0a");
+        QTest::newRow("unchanged style is not sent again") << Steps([](EscPosGenerator &g) {
+            g.text(u"A"_s, {.bold = true});
+            g.text(u"B"_s, {.bold = true});
+            g.text(u"C"_s);
+        }) << hex("1b240000 1b4501 1c2e 41 0a 1b240000 1c2e 42 0a 1b240000 1b4500 1c2e 43 0a");
+        QTest::newRow("raw bytes leave the remembered style") << Steps([](EscPosGenerator &g) {
+            g.raw(hex("1b6131"));
+            g.text(u"A"_s, PrintStyle::aligned(PrintAlign::center));
+        }) << hex("1c2e 1b6131 1b240000 1b6131 1c2e 41 0a");
         QTest::newRow("rule 58 mm") << Steps([](EscPosGenerator &g) { g.rule(1); })
                                     << hex("1b240000 1c2e") + QByteArray(32, '-') + hex("0a0a");
-        QTest::newRow("rule returns to the plain style")
-            << Steps([](EscPosGenerator &g) {
-                   g.text(u"A"_s, {.underline = true});
-                   g.rule();
-               })
-            << hex("1b240000 1b2d01 1c2e 41 0a 1b240000 1b2d00 1c2e") + QByteArray(32, '-') + hex("0a");
+        QTest::newRow("rule returns to the plain style") << Steps([](EscPosGenerator &g) {
+            g.text(u"A"_s, {.underline = true});
+            g.rule();
+        }) << hex("1b240000 1b2d01 1c2e 41 0a 1b240000 1b2d00 1c2e") + QByteArray(32, '-') + hex("0a");
         QTest::newRow("empty lines") << Steps([](EscPosGenerator &g) { g.emptyLines(3); }) << hex("0a0a0a");
         QTest::newRow("feed and cut") << Steps([](EscPosGenerator &g) {
             g.feed();
             g.cut();
         }) << hex("1b6402 0a0a0a0a0a 1d5630");
         QTest::newRow("drawer pulse") << Steps([](EscPosGenerator &g) { g.drawer(); }) << hex("1b7030 3330");
-        QTest::newRow("QR code") << Steps([](EscPosGenerator &g) { g.qrCode(u"AB"_s, 4); })
-                                 << hex("1b6131 1c2e 1d286b030031 4304 1d286b030031 4530 1d286b050031 5030 4142"
-                                        " 1d286b030031 5230 1d286b030031 5130");
+        QTest::newRow("QR code")
+            << Steps([](EscPosGenerator &g) { g.qrCode(u"AB"_s, 4); })
+            << hex("1b6131 1c2e 1d286b030031 4304 1d286b030031 4530 1d286b050031 5030 4142"
+                   " 1d286b030031 5230 1d286b030031 5130");
         QTest::newRow("UPC-A") << Steps([](EscPosGenerator &g) { g.barcodeUpcA(u"12345678904"_s); })
                                << hex("1b6131 1c2e 1d4802 1d6b00") + QByteArray("12345678904") + hex("00");
     }
@@ -131,13 +130,18 @@ private slots:
         QTest::newRow("80 12") << 80 << QList<int> {12} << QList<int> {47} << QList<int> {23};
         QTest::newRow("58 6 6") << 58 << QList<int> {6, 6} << QList<int> {15, 15} << QList<int> {7, 7};
         QTest::newRow("80 9 3") << 80 << QList<int> {9, 3} << QList<int> {35, 11} << QList<int> {17, 5};
-        QTest::newRow("58 1 5 3 3") << 58 << QList<int> {1, 5, 3, 3} << QList<int> {2, 12, 7, 7} << QList<int> {1, 6, 3, 3};
-        QTest::newRow("80 1 5 3 3") << 80 << QList<int> {1, 5, 3, 3} << QList<int> {3, 19, 11, 11} << QList<int> {1, 9, 5, 5};
-        QTest::newRow("80 4 4 4") << 80 << QList<int> {4, 4, 4} << QList<int> {15, 15, 15} << QList<int> {7, 7, 7};
+        QTest::newRow("58 1 5 3 3") << 58 << QList<int> {1, 5, 3, 3} << QList<int> {2, 12, 7, 7}
+                                    << QList<int> {1, 6, 3, 3};
+        QTest::newRow("80 1 5 3 3") << 80 << QList<int> {1, 5, 3, 3} << QList<int> {3, 19, 11, 11}
+                                    << QList<int> {1, 9, 5, 5};
+        QTest::newRow("80 4 4 4") << 80 << QList<int> {4, 4, 4} << QList<int> {15, 15, 15}
+                                  << QList<int> {7, 7, 7};
         QTest::newRow("58 1 11") << 58 << QList<int> {1, 11} << QList<int> {2, 28} << QList<int> {1, 14};
         QTest::newRow("80 1 11") << 80 << QList<int> {1, 11} << QList<int> {3, 43} << QList<int> {1, 21};
-        QTest::newRow("58 6 2 4") << 58 << QList<int> {6, 2, 4} << QList<int> {15, 4, 10} << QList<int> {7, 2, 5};
-        QTest::newRow("80 3 6 3") << 80 << QList<int> {3, 6, 3} << QList<int> {11, 23, 11} << QList<int> {5, 11, 5};
+        QTest::newRow("58 6 2 4") << 58 << QList<int> {6, 2, 4} << QList<int> {15, 4, 10}
+                                  << QList<int> {7, 2, 5};
+        QTest::newRow("80 3 6 3") << 80 << QList<int> {3, 6, 3} << QList<int> {11, 23, 11}
+                                  << QList<int> {5, 11, 5};
     }
     void capacities()
     {
@@ -178,14 +182,16 @@ private slots:
     void continuationRows()
     {
         const QByteArray out = run(PrinterPaperSize::mm58, [](EscPosGenerator &g) {
-            g.row({{1, u"1"_s, {}}, {5, u"ABCDEFGHIJKLMNOPQ"_s, {}}, {3, u"1.00"_s, PrintStyle::aligned(PrintAlign::right)},
+            g.row({{1, u"1"_s, {}}, {5, u"ABCDEFGHIJKLMNOPQ"_s, {}},
+                {3, u"1.00"_s, PrintStyle::aligned(PrintAlign::right)},
                 {3, u"1.00"_s, PrintStyle::aligned(PrintAlign::right)}});
         });
         QCOMPARE(out.count('\n'), 2);
         const QList<QByteArray> rows = out.split('\n');
         QVERIFY(rows.at(0).contains("ABCDEFGHIJKL"));
         QVERIFY(!rows.at(0).contains("ABCDEFGHIJKLM"));
-        QVERIFY(rows.at(1).contains("\x1C\x2E" "MNOPQ"));
+        QVERIFY(rows.at(1).contains("\x1C\x2E"
+                                    "MNOPQ"));
         QVERIFY(!rows.at(1).contains("1.00"));
         QCOMPARE(rows.at(1).count("\x1B\x24"), 4);
 
@@ -199,8 +205,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("typographic marks") << u"it\u2019s \u00B4a\u00B4 \u00BBq\u00BB\u00A0\u2022"_s
-                                           << QByteArray("it's 'a' \"q\" .");
+        QTest::newRow("typographic marks")
+            << u"it\u2019s \u00B4a\u00B4 \u00BBq\u00BB\u00A0\u2022"_s << QByteArray("it's 'a' \"q\" .");
         QTest::newRow("latin-1 kept as bytes") << u"Caf\u00E0 \u00E7"_s << QByteArray("Caf\xE0 \xE7");
     }
     void encoding()
@@ -221,9 +227,11 @@ private slots:
     void charactersOutsideLatin1FailTheBuild()
     {
         QFETCH(QString, text);
-        QVERIFY_THROWS_EXCEPTION(PrintBuildError, run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) { g.text(text); }));
         QVERIFY_THROWS_EXCEPTION(
-            PrintBuildError, run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) { g.row({{12, text, {}}}); }));
+            PrintBuildError, run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) { g.text(text); }));
+        QVERIFY_THROWS_EXCEPTION(PrintBuildError, run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) {
+            g.row({{12, text, {}}});
+        }));
     }
 
     void folding_data()
@@ -249,17 +257,19 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("width");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("two segments") << u"Pizza Margherita grande"_s << 18
-                                      << QStringList {u"Pizza Margherita"_s, u"grande"_s};
-        QTest::newRow("punctuation separates") << u"Coca-Cola, 330ml"_s << 18 << QStringList {u"Coca Cola 330ml"_s};
+        QTest::newRow("two segments")
+            << u"Pizza Margherita grande"_s << 18 << QStringList {u"Pizza Margherita"_s, u"grande"_s};
+        QTest::newRow("punctuation separates")
+            << u"Coca-Cola, 330ml"_s << 18 << QStringList {u"Coca Cola 330ml"_s};
         QTest::newRow("empty text") << QString() << 18 << QStringList {QString()};
-        QTest::newRow("word of the full width") << u"ABCDEFGHIJKLMNOPQR"_s << 18
-                                                << QStringList {QString(), u"ABCDEFGHIJKLMNOPQR"_s};
-        QTest::newRow("longer word stands alone") << u"ab ABCDEFGHIJKLMNOPQRSTU cd"_s << 18
-                                                  << QStringList {u"ab"_s, u"ABCDEFGHIJKLMNOPQRSTU"_s, u"cd"_s};
+        QTest::newRow("word of the full width")
+            << u"ABCDEFGHIJKLMNOPQR"_s << 18 << QStringList {QString(), u"ABCDEFGHIJKLMNOPQR"_s};
+        QTest::newRow("longer word stands alone")
+            << u"ab ABCDEFGHIJKLMNOPQRSTU cd"_s << 18
+            << QStringList {u"ab"_s, u"ABCDEFGHIJKLMNOPQRSTU"_s, u"cd"_s};
         QTest::newRow("non-ASCII letters separate") << u"Caf\u00E0 Bar"_s << 18 << QStringList {u"Caf Bar"_s};
-        QTest::newRow("one-letter tail") << u"Hamburguesa doble y"_s << 18
-                                         << QStringList {u"Hamburguesa doble"_s, u"y"_s};
+        QTest::newRow("one-letter tail")
+            << u"Hamburguesa doble y"_s << 18 << QStringList {u"Hamburguesa doble"_s, u"y"_s};
     }
     void wrapping()
     {

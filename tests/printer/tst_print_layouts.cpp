@@ -102,8 +102,8 @@ PrintTaskOnline onlineTask()
     OrderItem info = onlineLine(0, u"Segundo turno"_s, 0);
     info.isInfo = true;
     task.items = {heading, onlineLine(11, u"Croquetas de jamón"_s, 1, u"m-cro"_s),
-        onlineLine(12, u"Croquetas de jamón"_s, 2, u"m-cro"_s), onlineLine(13, u"Pizza Margherita grande"_s, 1, u"m-piz"_s),
-        info};
+        onlineLine(12, u"Croquetas de jamón"_s, 2, u"m-cro"_s),
+        onlineLine(13, u"Pizza Margherita grande"_s, 1, u"m-piz"_s), info};
     task.options.insert(13, {onlineLine(131, u"Extra de mozzarella"_s, 2, u"m-moz"_s)});
     task.others = {onlineLine(21, u"Caña"_s, 2, u"m-cana"_s)};
     return task;
@@ -124,7 +124,8 @@ CashShiftReport cashShiftReport()
     report.totalCanceled = 19.9;
     report.firstNum = u"A-1"_s;
     report.lastNum = u"A-31"_s;
-    report.menuGroups = QList<CashShiftReportRow> {CashShiftReportRow::value(u"Bebidas y cafés especiales"_s, u"310.20"_s, u"95"_s)};
+    report.menuGroups = QList<CashShiftReportRow> {
+        CashShiftReportRow::value(u"Bebidas y cafés especiales"_s, u"310.20"_s, u"95"_s)};
     report.paymentTypes = QList<CashShiftReportRow> {CashShiftReportRow::value(u"Efectivo"_s, u"800.00"_s),
         CashShiftReportRow::value(u"Tarjeta"_s, u"434.50"_s)};
     PosTaxData vat;
@@ -182,7 +183,8 @@ private slots:
             context.restaurant->enableTbai = true;
             PosOrder order = tableOrder();
             order.tbaiId = u"TBAI-95123456-010524-ABCDEFGHIJKLM-123"_s;
-            order.tbaiQrUrl = u"https://tbai.example.test/qr/?id=TBAI-95123456-010524-ABCDEFGHIJKLM-123&s=A&nf=17&i=33.55&cr=123"_s;
+            order.tbaiQrUrl
+                = u"https://tbai.example.test/qr/?id=TBAI-95123456-010524-ABCDEFGHIJKLM-123&s=A&nf=17&i=33.55&cr=123"_s;
             return buildReceipt(context, networkPrinter(), receiptTask(order));
         }) << 48;
         QTest::newRow("proforma with tips and pay link, Spanish") << u"proforma_es"_s << Build([] {
@@ -201,7 +203,8 @@ private slots:
             return buildKitchenTicket(context, networkPrinter(), kitchenTask());
         }) << 48;
         QTest::newRow("online kitchen ticket, merged") << u"kitchen_online"_s << Build([] {
-            return buildOnlineKitchenTicket(printContext(), networkPrinter(PrinterPaperSize::mm58), onlineTask(), QString());
+            return buildOnlineKitchenTicket(
+                printContext(), networkPrinter(PrinterPaperSize::mm58), onlineTask(), QString());
         }) << 32;
         QTest::newRow("cash-shift report") << u"report_cash_shift"_s << Build([] {
             CashShiftReport report = cashShiftReport();
@@ -211,8 +214,8 @@ private slots:
             CouriersReport report = couriersReport();
             return buildCouriersReport(printContext(), networkPrinter(PrinterPaperSize::mm58), report);
         }) << 32;
-        QTest::newRow("test page") << u"test_page_80"_s << Build([] { return buildTestPage(PrinterPaperSize::mm80); })
-                                   << 48;
+        QTest::newRow("test page") << u"test_page_80"_s
+                                   << Build([] { return buildTestPage(PrinterPaperSize::mm80); }) << 48;
     }
     void golden()
     {
@@ -234,7 +237,8 @@ private slots:
         QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(stored.fileName()));
         const QByteArray expected = stored.readAll();
         if (bytes != expected) {
-            qWarning().noquote() << "printed:\n" << rendering << "\nfixture:\n"
+            qWarning().noquote() << "printed:\n"
+                                 << rendering << "\nfixture:\n"
                                  << standin::renderEscPos(expected, paperWidth);
         }
         QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
@@ -256,56 +260,53 @@ private slots:
         QTest::addColumn<QStringList>("absent");
         using Change = std::function<void(PrintContext &, PrintTask &)>;
 
-        QTest::newRow("paid receipt") << Change([](PrintContext &, PrintTask &) {})
-                                      << QStringList {u"Received Efectivo"_s, u"21.45"_s, u"Change"_s, u"1.45"_s,
-                                             u"Received Tarjeta"_s, u"14.55"_s, u"Tips"_s, u"IVA, 10.0%"_s,
-                                             u"Service charge, 10.0%"_s, u"Discount"_s, u"27.73"_s,
-                                             u"Order: #A-17"_s, u"Zone: Terraza"_s, u"Table 7"_s,
-                                             u"Waiter: Wendy Waiter"_s, u"Guests: 2"_s, u"Customer: Ana Garcia"_s,
-                                             u"Wifi access:"_s, u"Password: cafe2024"_s, u"01/05/24 13:25"_s}
-                                      << QStringList {u"PROFORMA"_s, u"% is...."_s, u"Invoice:"_s, u"[QR"_s};
+        QTest::newRow("paid receipt")
+            << Change([](PrintContext &, PrintTask &) {})
+            << QStringList {u"Received Efectivo"_s, u"21.45"_s, u"Change"_s, u"1.45"_s, u"Received Tarjeta"_s,
+                   u"14.55"_s, u"Tips"_s, u"IVA, 10.0%"_s, u"Service charge, 10.0%"_s, u"Discount"_s,
+                   u"27.73"_s, u"Order: #A-17"_s, u"Zone: Terraza"_s, u"Table 7"_s, u"Waiter: Wendy Waiter"_s,
+                   u"Guests: 2"_s, u"Customer: Ana Garcia"_s, u"Wifi access:"_s, u"Password: cafe2024"_s,
+                   u"01/05/24 13:25"_s}
+            << QStringList {u"PROFORMA"_s, u"% is...."_s, u"Invoice:"_s, u"[QR"_s};
         QTest::newRow("proforma: tips, no payments")
             << Change([](PrintContext &, PrintTask &task) { task = proformaTask(); })
             << QStringList {u"PROFORMA INVOICE"_s, u"A Gratuity is not included"_s, u"10% is....4.50"_s,
                    u"15% is....6.75"_s, u"-- Please pay your server --"_s}
             << QStringList {u"Received"_s, u"Change"_s};
-        QTest::newRow("TicketBAI without QR address: no invoice line")
-            << Change([](PrintContext &context, PrintTask &task) {
-                   context.restaurant->enableTbai = true;
-                   task.order->invoiceNumber = u"F-88"_s;
-               })
-            << QStringList {} << QStringList {u"Invoice:"_s};
+        QTest::newRow("TicketBAI without QR address: no invoice line") << Change(
+            [](PrintContext &context, PrintTask &task) {
+                context.restaurant->enableTbai = true;
+                task.order->invoiceNumber = u"F-88"_s;
+            }) << QStringList {} << QStringList {u"Invoice:"_s};
         QTest::newRow("no TicketBAI: invoice number")
             << Change([](PrintContext &, PrintTask &task) { task.order->invoiceNumber = u"F-88"_s; })
             << QStringList {u"Invoice: F-88"_s} << QStringList {};
-        QTest::newRow("TicketBAI series and number")
-            << Change([](PrintContext &context, PrintTask &task) {
-                   context.restaurant->enableTbai = true;
-                   task.order->tbaiQrUrl = u"https://tbai.example.test/qr/?s=TB&nf=2024-17"_s;
-               })
-            << QStringList {u"Invoice: TB 2024-17"_s} << QStringList {u"[QR"_s};
+        QTest::newRow("TicketBAI series and number") << Change([](PrintContext &context, PrintTask &task) {
+            context.restaurant->enableTbai = true;
+            task.order->tbaiQrUrl = u"https://tbai.example.test/qr/?s=TB&nf=2024-17"_s;
+        }) << QStringList {u"Invoice: TB 2024-17"_s} << QStringList {u"[QR"_s};
         QTest::newRow("unreadable update: created time")
             << Change([](PrintContext &, PrintTask &task) { task.order->updated = u"yesterday"_s; })
             << QStringList {u"01/05/24 13:04"_s} << QStringList {};
-        QTest::newRow("no readable time: now")
-            << Change([](PrintContext &, PrintTask &task) {
-                   task.order->updated.clear();
-                   task.order->created = u"?"_s;
-               })
-            << QStringList {u"01/05/24 13:30"_s} << QStringList {};
+        QTest::newRow("no readable time: now") << Change([](PrintContext &, PrintTask &task) {
+            task.order->updated.clear();
+            task.order->created = u"?"_s;
+        }) << QStringList {u"01/05/24 13:30"_s} << QStringList {};
         QTest::newRow("pay link, paid")
-            << Change([](PrintContext &context, PrintTask &) { context.restaurant->experimental->qrPaymentEnabled = true; })
-            << QStringList {u"Scan to get digital invoice"_s, u"[QR module 6: https://pay.example.test/order/o-2024-0001?lang=es]"_s}
+            << Change([](PrintContext &context, PrintTask &) {
+                   context.restaurant->experimental->qrPaymentEnabled = true;
+               })
+            << QStringList {u"Scan to get digital invoice"_s,
+                   u"[QR module 6: https://pay.example.test/order/o-2024-0001?lang=es]"_s}
             << QStringList {u"Scan to pay"_s};
         QTest::newRow("pick-up: order type name, no zone")
             << Change([](PrintContext &, PrintTask &task) { task.order->orderType = 1; })
             << QStringList {u"Para llevar"_s} << QStringList {u"Zone:"_s, u"Table 7"_s, u"Delivery"_s};
-        QTest::newRow("delivery price")
-            << Change([](PrintContext &, PrintTask &task) {
-                   task.order->orderType = 2;
-                   task.order->deliveryPrice = 2.5;
-               })
-            << QStringList {u"Domicilio"_s, u"Delivery"_s, u"2.50"_s} << QStringList {};
+        QTest::newRow("delivery price") << Change([](PrintContext &, PrintTask &task) {
+            task.order->orderType = 2;
+            task.order->deliveryPrice = 2.5;
+        }) << QStringList {u"Domicilio"_s, u"Delivery"_s, u"2.50"_s}
+                                        << QStringList {};
         QTest::newRow("extended invoice FA")
             << Change([](PrintContext &, PrintTask &task) {
                    task.order->extendedInvoice = u"FA"_s;
@@ -339,8 +340,9 @@ private slots:
     // the options of a component print every segment.
     void receiptNameLines()
     {
-        const QString text = paper(buildReceipt(printContext(), networkPrinter(PrinterPaperSize::mm58), receiptTask()),
-            PrinterPaperSize::mm58);
+        const QString text
+            = paper(buildReceipt(printContext(), networkPrinter(PrinterPaperSize::mm58), receiptTask()),
+                PrinterPaperSize::mm58);
         QVERIFY(text.contains(u"Hamburguesa "_s));
         QVERIFY(!text.contains(u" y "_s));
         QVERIFY(text.contains(u"> 2x Extra queso"_s) || text.contains(u"> 2x Extra"_s));
@@ -387,7 +389,8 @@ private slots:
         PrintTask task(u"o"_s, PrintTaskType::kitchen);
         task.order = tableOrder();
         for (const qint64 quantity : quantities) {
-            PosOrderItem line = orderLine(QString::number(task.items.size()), u"Plato"_s, 1, quantity < 0 ? 5 : quantity);
+            PosOrderItem line
+                = orderLine(QString::number(task.items.size()), u"Plato"_s, 1, quantity < 0 ? 5 : quantity);
             line.isFragment = quantity < 0;
             task.items.append(line);
         }
@@ -426,9 +429,11 @@ private slots:
     {
         PrintTask task = kitchenTask();
         task.others.clear();
-        const QString text = paper(buildKitchenTicket(printContext(), networkPrinter(PrinterPaperSize::mm58), task),
-            PrinterPaperSize::mm58);
-        QVERIFY2(text.contains(u"Tortilla de patatas con"_s) || text.contains(u"Tortilla de patatas"_s), qPrintable(text));
+        const QString text
+            = paper(buildKitchenTicket(printContext(), networkPrinter(PrinterPaperSize::mm58), task),
+                PrinterPaperSize::mm58);
+        QVERIFY2(text.contains(u"Tortilla de patatas con"_s) || text.contains(u"Tortilla de patatas"_s),
+            qPrintable(text));
         QVERIFY(text.contains(u"caramelizada"_s));
         QVERIFY(text.contains(u"> Filete de ternera"_s));
         QVERIFY(text.contains(u">> Punto medio"_s));
@@ -445,11 +450,12 @@ private slots:
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("table") << false << qint64(0) << QStringList {u"Table: 7"_s, u"15 min"_s, u"5 items"_s}
                                << QStringList {u"Time at the table"_s, u"Delivery info:"_s};
-        QTest::newRow("delivery") << false << qint64(2) << QStringList {u"Delivery W-12"_s, u"Delivery info:"_s}
+        QTest::newRow("delivery") << false << qint64(2)
+                                  << QStringList {u"Delivery W-12"_s, u"Delivery info:"_s}
                                   << QStringList {u"Table: 7"_s};
-        QTest::newRow("table view of a delivery") << true << qint64(2)
-                                                  << QStringList {u"Time at the table"_s, u"Delivery W-12"_s}
-                                                  << QStringList {u"Delivery info:"_s, u"5 items"_s};
+        QTest::newRow("table view of a delivery")
+            << true << qint64(2) << QStringList {u"Time at the table"_s, u"Delivery W-12"_s}
+            << QStringList {u"Delivery info:"_s, u"5 items"_s};
     }
     void onlineTicket()
     {
@@ -460,7 +466,8 @@ private slots:
         PrintTaskOnline task = onlineTask();
         task.wholeTable = wholeTable;
         task.orderType = orderType;
-        const QString text = paper(buildOnlineKitchenTicket(printContext(), networkPrinter(), task, u"Calle Luna 3"_s));
+        const QString text
+            = paper(buildOnlineKitchenTicket(printContext(), networkPrinter(), task, u"Calle Luna 3"_s));
         for (const QString &wanted : present)
             QVERIFY2(text.contains(wanted), qPrintable(wanted + u" missing in\n"_s + text));
         for (const QString &unwanted : absent)
@@ -491,15 +498,16 @@ private slots:
     void reportLongLabel()
     {
         CashShiftReport report = cashShiftReport();
-        const QString text = paper(buildCashShiftReport(printContext(), networkPrinter(PrinterPaperSize::mm58), report),
-            PrinterPaperSize::mm58);
+        const QString text
+            = paper(buildCashShiftReport(printContext(), networkPrinter(PrinterPaperSize::mm58), report),
+                PrinterPaperSize::mm58);
         QVERIFY2(text.contains(u"Bebidas y cafes"_s) && text.contains(u" especiales"_s), qPrintable(text));
     }
 
     void documentsPrintInTheCatalogueLanguage()
     {
-        const QString text = paper(buildReceipt(printContext(&AppLocalizations::lookup(u"it"_s)), networkPrinter(),
-            receiptTask()));
+        const QString text = paper(
+            buildReceipt(printContext(&AppLocalizations::lookup(u"it"_s)), networkPrinter(), receiptTask()));
         QVERIFY(text.contains(u"Grazie!"_s));
         QVERIFY(text.contains(u"Cameriere: Wendy Waiter"_s));
         QVERIFY(text.contains(u"Ricevuto Efectivo"_s));

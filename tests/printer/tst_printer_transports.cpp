@@ -54,7 +54,7 @@ public:
     {
         if (listingFails)
             throw std::runtime_error("cannot list");
-        co_return paired && address == u"AA:BB:CC:DD:EE:FF"_s;
+        co_return paired &&address == u"AA:BB:CC:DD:EE:FF"_s;
     }
     bool adapterOn() const override { return adapter; }
     QCoro::Task<bool> open(QString address) override
@@ -78,13 +78,15 @@ public:
     }
 };
 
-PrintReceiptHelper::Transports transports(NetworkPrinter::Timing tcp = {}, std::chrono::milliseconds serviceTimeout = 15s,
+PrintReceiptHelper::Transports transports(NetworkPrinter::Timing tcp = {},
+    std::chrono::milliseconds serviceTimeout = 15s,
     std::unique_ptr<BluetoothChannel> channel = std::make_unique<FakeChannel>())
 {
     PrintReceiptHelper::Transports out;
     out.network = std::make_unique<NetworkPrinter>(tcp);
     out.utility = std::make_unique<PrintServicePrinter>(serviceTimeout);
-    out.bluetooth = std::make_unique<BluetoothPrinter>(std::move(channel), BluetoothPrinter::Timing {0ms, 0ms});
+    out.bluetooth
+        = std::make_unique<BluetoothPrinter>(std::move(channel), BluetoothPrinter::Timing {0ms, 0ms});
     out.usb = std::make_unique<UsbPrinter>();
     return out;
 }
@@ -113,7 +115,8 @@ CashShiftReport bigReport()
     CashShiftReport report(u"01/05/2024"_s);
     QList<CashShiftReportRow> groups;
     for (int i = 0; i < 450; ++i)
-        groups.append(CashShiftReportRow::value(u"Grupo %1"_s.arg(i), u"%1.00"_s.arg(i * 3), QString::number(i)));
+        groups.append(
+            CashShiftReportRow::value(u"Grupo %1"_s.arg(i), u"%1.00"_s.arg(i * 3), QString::number(i)));
     report.menuGroups = groups;
     return report;
 }
@@ -185,8 +188,7 @@ private slots:
         const auto body = [&]() -> QCoro::Task<> {
             try {
                 co_await helper.printTestReceipt(tcpPrinter(printer.serverPort()), 0);
-            } catch (const PrintException &) {
-            }
+            } catch (const PrintException &) { }
             finished = true;
         };
         auto job = body();
@@ -209,12 +211,14 @@ private slots:
         const QByteArray document = buildTestPage(PrinterPaperSize::mm80);
         QCOMPARE(service.bodies().size(), 1);
         QCOMPARE(service.bodies().at(0),
-            QByteArray("{\"data\": \"") + document.toBase64() + QByteArray("\", \"is_kitchen\": 1, \"open_cash_box\": 0}"));
+            QByteArray("{\"data\": \"") + document.toBase64()
+                + QByteArray("\", \"is_kitchen\": 1, \"open_cash_box\": 0}"));
         QCOMPARE(service.contentTypes().at(0), QByteArray("application/json"));
         QCOMPARE(service.log().documents().at(0).bytes, document);
 
         runTask(helper.openDrawer(servicePrinter(service.port(), false, true), 0));
-        QCOMPARE(service.bodies().at(1), QByteArray("{\"data\": \"G3AwMzA=\", \"is_kitchen\": 0, \"open_cash_box\": 1}"));
+        QCOMPARE(service.bodies().at(1),
+            QByteArray("{\"data\": \"G3AwMzA=\", \"is_kitchen\": 0, \"open_cash_box\": 1}"));
     }
 
     void printServiceFailures_data()
@@ -242,7 +246,8 @@ private slots:
             port = service.port();
         }
         PrintReceiptHelper helper(transports({}, 300ms));
-        QCOMPARE(failureOf(helper.printTestReceipt(servicePrinter(port, false, false), 0)), u"connection_failed"_s);
+        QCOMPARE(failureOf(helper.printTestReceipt(servicePrinter(port, false, false), 0)),
+            u"connection_failed"_s);
     }
 
     void switchedOffPrinterSendsNothing()
@@ -268,25 +273,29 @@ private slots:
     // it is never printed as "?".
     void unprintableTextFailsBeforeConnecting_data()
     {
-        QTest::addColumn<std::function<QCoro::Task<>(PrintReceiptHelper &, PrinterSettings, PrintContext)>>("print");
+        QTest::addColumn<std::function<QCoro::Task<>(PrintReceiptHelper &, PrinterSettings, PrintContext)>>(
+            "print");
         using Print = std::function<QCoro::Task<>(PrintReceiptHelper &, PrinterSettings, PrintContext)>;
         QTest::newRow("receipt") << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
             return h.printReceiptOffline(p, c, receiptTask(), false, 0);
         });
-        QTest::newRow("kitchen ticket") << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
-            return h.printReceiptOffline(p, c, receiptTask(), true, 0);
-        });
+        QTest::newRow("kitchen ticket")
+            << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
+                   return h.printReceiptOffline(p, c, receiptTask(), true, 0);
+               });
         QTest::newRow("online ticket") << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
             PrintTaskOnline task;
             task.restaurantName = c.restaurant->name;
             return h.printReceipt(p, c, task, 0);
         });
-        QTest::newRow("cash-shift report") << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
-            return h.printCashShiftReport(c, p, CashShiftReport(), 0);
-        });
-        QTest::newRow("couriers report") << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
-            return h.printCouriersReport(c, p, CouriersReport(), 0);
-        });
+        QTest::newRow("cash-shift report")
+            << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
+                   return h.printCashShiftReport(c, p, CashShiftReport(), 0);
+               });
+        QTest::newRow("couriers report")
+            << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
+                   return h.printCouriersReport(c, p, CouriersReport(), 0);
+               });
     }
     void unprintableTextFailsBeforeConnecting()
     {
@@ -314,7 +323,8 @@ private slots:
             document[i] = char(i);
         runTask(helper.printBytes(printer, document, 0));
         QCOMPARE(fake->openedAddress, printer.printerBluetoothAddress);
-        QCOMPARE(fake->pieces, (QList<QByteArray> {document.left(50), document.mid(50, 50), document.mid(100)}));
+        QCOMPARE(
+            fake->pieces, (QList<QByteArray> {document.left(50), document.mid(50, 50), document.mid(100)}));
         QVERIFY(!fake->isOpen());
     }
 
@@ -323,17 +333,18 @@ private slots:
         QTest::addColumn<std::function<void(FakeChannel &, PrinterSettings &)>>("setup");
         QTest::addColumn<QString>("code");
         using Setup = std::function<void(FakeChannel &, PrinterSettings &)>;
-        QTest::newRow("address differs in letter case")
-            << Setup([](FakeChannel &, PrinterSettings &p) { p.printerBluetoothAddress = u"aa:bb:cc:dd:ee:ff"_s; })
-            << u"connection_failed"_s;
+        QTest::newRow("address differs in letter case") << Setup([](FakeChannel &, PrinterSettings &p) {
+            p.printerBluetoothAddress = u"aa:bb:cc:dd:ee:ff"_s;
+        }) << u"connection_failed"_s;
         QTest::newRow("not paired") << Setup([](FakeChannel &c, PrinterSettings &) { c.paired = false; })
                                     << u"connection_failed"_s;
         QTest::newRow("paired devices cannot be listed")
-            << Setup([](FakeChannel &c, PrinterSettings &) { c.listingFails = true; }) << u"connection_failed"_s;
+            << Setup([](FakeChannel &c, PrinterSettings &) { c.listingFails = true; })
+            << u"connection_failed"_s;
         QTest::newRow("adapter off") << Setup([](FakeChannel &c, PrinterSettings &) { c.adapter = false; })
                                      << u"print_failed"_s;
-        QTest::newRow("no connection") << Setup([](FakeChannel &c, PrinterSettings &) { c.opens = false; })
-                                       << u"print_failed"_s;
+        QTest::newRow("no connection")
+            << Setup([](FakeChannel &c, PrinterSettings &) { c.opens = false; }) << u"print_failed"_s;
         QTest::newRow("write fails") << Setup([](FakeChannel &c, PrinterSettings &) { c.failWriteAt = 1; })
                                      << u"print_failed"_s;
     }
@@ -361,7 +372,8 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(std::function<QCoro::Task<>(quelby::PrintReceiptHelper &, quelby::PrinterSettings, quelby::PrintContext)>)
+Q_DECLARE_METATYPE(
+    std::function<QCoro::Task<>(quelby::PrintReceiptHelper &, quelby::PrinterSettings, quelby::PrintContext)>)
 Q_DECLARE_METATYPE(std::function<void(FakeChannel &, quelby::PrinterSettings &)>)
 
 QTEST_GUILESS_MAIN(TestPrinterTransports)

@@ -90,8 +90,8 @@ inline PrintContext printContext(const AppLocalizations *catalogue = nullptr)
     return context;
 }
 
-inline PosOrderItem orderLine(const QString &localId, const QString &name, double price, qint64 quantity,
-    qint64 grouping = 0)
+inline PosOrderItem orderLine(
+    const QString &localId, const QString &name, double price, qint64 quantity, qint64 grouping = 0)
 {
     PosOrderItem line(QStringLiteral("menu-") + localId, name, price, quantity, 1);
     line.localId = localId;
@@ -120,13 +120,16 @@ inline PrintTask receiptTask(const PosOrder &order = tableOrder())
     PrintTask task(order.id, PrintTaskType::receipt);
     task.order = order;
 
-    PosOrderItem penguin = orderLine(QStringLiteral("l1"), QStringLiteral("Pingüino de chocolate"), 3.5, 2, 1);
+    PosOrderItem penguin
+        = orderLine(QStringLiteral("l1"), QStringLiteral("Pingüino de chocolate"), 3.5, 2, 1);
     PosOrderItem cheese = orderLine(QStringLiteral("l1o"), QStringLiteral("Extra queso"), 0.5, 4, 1);
     PosOrderItem burger = orderLine(QStringLiteral("l2"), QStringLiteral("Hamburguesa doble y"), 9.9, 1, 1);
 
-    PosOrderItem soup = orderLine(QStringLiteral("l3"), QStringLiteral("Menú del día[nbsp]Sopa de ajo"), 12, 1, 2);
+    PosOrderItem soup
+        = orderLine(QStringLiteral("l3"), QStringLiteral("Menú del día[nbsp]Sopa de ajo"), 12, 1, 2);
     soup.componentId = QStringLiteral("m1");
-    PosOrderItem steak = orderLine(QStringLiteral("l4"), QStringLiteral("Menú del día[nbsp]Filete de ternera"), 2, 1, 2);
+    PosOrderItem steak
+        = orderLine(QStringLiteral("l4"), QStringLiteral("Menú del día[nbsp]Filete de ternera"), 2, 1, 2);
     steak.componentId = QStringLiteral("m1");
     steak.isFragment = true;
     steak.weight = 250;
@@ -188,8 +191,8 @@ inline PrintTask longReceiptTask(int count)
     task.options.clear();
     task.members.clear();
     for (int i = 0; i < count; ++i) {
-        task.items.append(orderLine(QStringLiteral("n%1").arg(i), QStringLiteral("Plato número %1 de la casa").arg(i),
-            4.25 + i, 1 + i % 3));
+        task.items.append(orderLine(QStringLiteral("n%1").arg(i),
+            QStringLiteral("Plato número %1 de la casa").arg(i), 4.25 + i, 1 + i % 3));
     }
     return task;
 }

@@ -137,7 +137,8 @@ private:
                 k += n;
             }
             marker(QStringLiteral("[barcode %1: %2]")
-                       .arg(system == 0 ? QStringLiteral("UPC-A") : QString::number(system), QString::fromLatin1(digits)));
+                       .arg(system == 0 ? QStringLiteral("UPC-A") : QString::number(system),
+                           QString::fromLatin1(digits)));
             return k;
         }
         case '(': {

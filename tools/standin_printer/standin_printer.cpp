@@ -35,7 +35,8 @@ void DocumentLog::add(const ReceivedDocument &document)
     const QString rendering = renderEscPos(document.bytes, charsPerLine);
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);
-        const QString base = QDir(folder).filePath(QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')));
+        const QString base
+            = QDir(folder).filePath(prefix + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')));
         QFile bin(base + QStringLiteral(".bin"));
         if (bin.open(QIODevice::WriteOnly))
             bin.write(document.bytes);
@@ -88,12 +89,14 @@ bool StandinPrinter::start(int port)
     const int yes = 1;
     ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (_options.receiveBuffer > 0)
-        ::setsockopt(_listener, SOL_SOCKET, SO_RCVBUF, &_options.receiveBuffer, sizeof _options.receiveBuffer);
+        ::setsockopt(
+            _listener, SOL_SOCKET, SO_RCVBUF, &_options.receiveBuffer, sizeof _options.receiveBuffer);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(quint16(port));
-    if (::bind(_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(_listener, 4) != 0) {
+    if (::bind(_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(_listener, 4) != 0) {
         ::close(_listener);
         _listener = -1;
         return false;
@@ -153,7 +156,8 @@ void StandinPrinter::receive(int connection)
             continue;
         if (fds[1].revents != 0)
             break;
-        const int want = _options.bytesPerRead > 0 ? std::min(_options.bytesPerRead, int(buffer.size())) : int(buffer.size());
+        const int want = _options.bytesPerRead > 0 ? std::min(_options.bytesPerRead, int(buffer.size()))
+                                                   : int(buffer.size());
         const ssize_t got = ::recv(connection, buffer.data(), size_t(want), 0);
         if (got <= 0)
             break; // the terminal closed its side (or reset)

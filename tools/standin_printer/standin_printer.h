@@ -26,12 +26,13 @@ struct ReceivedDocument
 };
 
 // Keeps what arrives and, when given a folder, writes each document there as
-// "<n>.bin" (the bytes) and "<n>.txt" (its rendering), and hands the
-// rendering to `onDocument`.
+// "<prefix><n>.bin" (the bytes) and "<prefix><n>.txt" (its rendering), and
+// hands the rendering to `onDocument`.
 class DocumentLog
 {
 public:
     QString folder;
+    QString prefix;
     int charsPerLine = 48;
     std::function<void(int number, const QString &rendering)> onDocument;
 
