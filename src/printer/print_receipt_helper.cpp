@@ -69,7 +69,10 @@ QByteArray PrintReceiptHelper::build(const QString &what, const std::function<QB
     try {
         return layout();
     } catch (const std::exception &e) {
-        loge(what, e);
+        if (what.isEmpty())
+            loge(QString::fromUtf8(e.what()));
+        else
+            loge(what, e);
         throw PrintException(QStringLiteral("print_failed"));
     }
 }
@@ -80,55 +83,57 @@ QCoro::Task<> PrintReceiptHelper::printBytes(
     co_await transportFor(printer.printerType).send(printer, bytes, delayOf(delayMs));
 }
 
-QCoro::Task<> PrintReceiptHelper::printReceiptOffline(PrinterSettings printer, PrintContext context,
-    PrintTask task, bool kitchen, std::optional<qint64> delayMs)
+QCoro::Task<> PrintReceiptHelper::printDocument(
+    PrinterSettings printer, QString what, std::function<QByteArray()> layout, std::optional<qint64> delayMs)
 {
     if (!printer.printer)
         co_return;
-    const QByteArray bytes = build(QStringLiteral("_getReceiptOfflineBytes error"), [&] {
-        return kitchen ? buildKitchenTicket(context, printer, task) : buildReceipt(context, printer, task);
-    });
+    const QByteArray bytes = build(what, layout);
     co_await printBytes(printer, bytes, delayMs);
+}
+
+QCoro::Task<> PrintReceiptHelper::printReceiptOffline(PrinterSettings printer, PrintContext context,
+    PrintTask task, bool kitchen, std::optional<qint64> delayMs)
+{
+    co_await printDocument(
+        printer, QStringLiteral("_getReceiptOfflineBytes error"),
+        [&] {
+            return kitchen ? buildKitchenTicket(context, printer, task)
+                           : buildReceipt(context, printer, task);
+        },
+        delayMs);
 }
 
 QCoro::Task<> PrintReceiptHelper::printReceipt(
     PrinterSettings printer, PrintContext context, PrintTaskOnline task, std::optional<qint64> delayMs)
 {
-    if (!printer.printer)
-        co_return;
     const QString address = task.address ? task.address->addressStringReverse() : QString();
-    const QByteArray bytes = build(QStringLiteral("_getReceiptBytes error"),
-        [&] { return buildOnlineKitchenTicket(context, printer, task, address); });
-    co_await printBytes(printer, bytes, delayMs);
+    co_await printDocument(
+        printer, QString(), [&] { return buildOnlineKitchenTicket(context, printer, task, address); },
+        delayMs);
 }
 
 QCoro::Task<> PrintReceiptHelper::printCashShiftReport(
     PrintContext context, PrinterSettings printer, CashShiftReport report, std::optional<qint64> delayMs)
 {
-    if (!printer.printer)
-        co_return;
-    const QByteArray bytes = build(QStringLiteral("_getCashShiftReportBytes error"),
-        [&] { return buildCashShiftReport(context, printer, report); });
-    co_await printBytes(printer, bytes, delayMs);
+    co_await printDocument(
+        printer, QStringLiteral("_getCashShiftReportBytes error"),
+        [&] { return buildCashShiftReport(context, printer, report); }, delayMs);
 }
 
 QCoro::Task<> PrintReceiptHelper::printCouriersReport(
     PrintContext context, PrinterSettings printer, CouriersReport report, std::optional<qint64> delayMs)
 {
-    if (!printer.printer)
-        co_return;
-    const QByteArray bytes = build(QStringLiteral("_getCouriersReportBytes error"),
-        [&] { return buildCouriersReport(context, printer, report); });
-    co_await printBytes(printer, bytes, delayMs);
+    co_await printDocument(
+        printer, QStringLiteral("_getCouriersReportBytes error"),
+        [&] { return buildCouriersReport(context, printer, report); }, delayMs);
 }
 
 QCoro::Task<> PrintReceiptHelper::printTestReceipt(PrinterSettings printer, std::optional<qint64> delayMs)
 {
-    if (!printer.printer)
-        co_return;
-    const QByteArray bytes = build(
-        QStringLiteral("_getTestReceiptBytes error"), [&] { return buildTestPage(printer.paperSize); });
-    co_await printBytes(printer, bytes, delayMs);
+    co_await printDocument(
+        printer, QStringLiteral("_getTestReceiptBytes error"),
+        [&] { return buildTestPage(printer.paperSize); }, delayMs);
 }
 
 QCoro::Task<> PrintReceiptHelper::openDrawer(PrinterSettings printer, std::optional<qint64> delayMs)

@@ -71,8 +71,12 @@ public:
     PrinterTransport &transportFor(PrinterType type);
 
 private:
-    // Builds a document; a failure is logged under `what` and becomes
-    // "print_failed".
+    // The common road of the documents: nothing for a switched-off printer,
+    // else build, then send.
+    QCoro::Task<> printDocument(PrinterSettings printer, QString what, std::function<QByteArray()> layout,
+        std::optional<qint64> delayMs);
+    // Builds a document; a failure is logged under `what` (alone when `what`
+    // is empty) and becomes "print_failed".
     static QByteArray build(const QString &what, const std::function<QByteArray()> &layout);
 
     Transports _transports;

@@ -37,6 +37,14 @@ QString paper(const QByteArray &bytes, PrinterPaperSize size = PrinterPaperSize:
     return standin::renderEscPos(bytes, size == PrinterPaperSize::mm58 ? 32 : 48);
 }
 
+void checkTexts(const QString &text, const QStringList &present, const QStringList &absent)
+{
+    for (const QString &wanted : present)
+        QVERIFY2(text.contains(wanted), qPrintable(wanted + u" missing in\n"_s + text));
+    for (const QString &unwanted : absent)
+        QVERIFY2(!text.contains(unwanted), qPrintable(unwanted + u" present in\n"_s + text));
+}
+
 const AppLocalizations *spanish()
 {
     return &AppLocalizations::lookup(u"es"_s);
@@ -330,10 +338,9 @@ private slots:
         PrintTask task = receiptTask();
         change(context, task);
         const QString text = paper(buildReceipt(context, networkPrinter(), task));
-        for (const QString &wanted : present)
-            QVERIFY2(text.contains(wanted), qPrintable(wanted + u" missing in\n"_s + text));
-        for (const QString &unwanted : absent)
-            QVERIFY2(!text.contains(unwanted), qPrintable(unwanted + u" present in\n"_s + text));
+        checkTexts(text, present, absent);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     // Names take two lines at most, and a one-letter second line is dropped;
@@ -468,10 +475,9 @@ private slots:
         task.orderType = orderType;
         const QString text
             = paper(buildOnlineKitchenTicket(printContext(), networkPrinter(), task, u"Calle Luna 3"_s));
-        for (const QString &wanted : present)
-            QVERIFY2(text.contains(wanted), qPrintable(wanted + u" missing in\n"_s + text));
-        for (const QString &unwanted : absent)
-            QVERIFY2(!text.contains(unwanted), qPrintable(unwanted + u" present in\n"_s + text));
+        checkTexts(text, present, absent);
+        if (QTest::currentTestFailed())
+            return;
         // The two croquette lines are one row of three.
         QCOMPARE(text.count(u"C r o q u e t a s"_s), 1);
         QVERIFY(text.contains(u"3 "_s));

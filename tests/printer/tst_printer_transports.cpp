@@ -109,6 +109,14 @@ PrinterSettings servicePrinter(int port, bool kitchen, bool drawer)
     return printer;
 }
 
+PrinterSettings bluetoothPrinter()
+{
+    PrinterSettings printer = networkPrinter();
+    printer.printerType = PrinterType::bluetooth;
+    printer.printerBluetoothAddress = u"AA:BB:CC:DD:EE:FF"_s;
+    return printer;
+}
+
 // A cash-shift report of about 20 KB.
 CashShiftReport bigReport()
 {
@@ -315,9 +323,7 @@ private slots:
         auto channel = std::make_unique<FakeChannel>();
         FakeChannel *fake = channel.get();
         PrintReceiptHelper helper(transports({}, 15s, std::move(channel)));
-        PrinterSettings printer = networkPrinter();
-        printer.printerType = PrinterType::bluetooth;
-        printer.printerBluetoothAddress = u"AA:BB:CC:DD:EE:FF"_s;
+        PrinterSettings printer = bluetoothPrinter();
         QByteArray document(120, 'x');
         for (int i = 0; i < document.size(); ++i)
             document[i] = char(i);
@@ -355,9 +361,7 @@ private slots:
         auto channel = std::make_unique<FakeChannel>();
         FakeChannel *fake = channel.get();
         PrintReceiptHelper helper(transports({}, 15s, std::move(channel)));
-        PrinterSettings printer = networkPrinter();
-        printer.printerType = PrinterType::bluetooth;
-        printer.printerBluetoothAddress = u"AA:BB:CC:DD:EE:FF"_s;
+        PrinterSettings printer = bluetoothPrinter();
         setup(*fake, printer);
         QCOMPARE(failureOf(helper.printTestReceipt(printer, 0)), code);
         QVERIFY(!fake->isOpen());
