@@ -654,6 +654,13 @@
     </message>
 </context>
 <context>
+    <name>quelby::SettingsBar</name>
+    <message>
+        <source>Back</source>
+        <translation>Indietro</translation>
+    </message>
+</context>
+<context>
     <name>quelby::ShiftStatus</name>
     <message>
         <source>An error occured while recieving data</source>

@@ -13,13 +13,21 @@ BarBackButton::BarBackButton(const QString &text, std::function<void()> action, 
 {
     setAction(std::move(action));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(_wide, &WideWatcher::wideChanged, this, &BarBackButton::apply);
+    setLabel(text);
+}
+
+void BarBackButton::setLabel(const QString &text)
+{
+    _label = text;
     setAccessibleName(text);
-    const auto apply = [this, text](bool wide) {
-        setText(wide ? text : QString());
-        refresh();
-    };
-    connect(_wide, &WideWatcher::wideChanged, this, apply);
     apply(_wide->wide());
+}
+
+void BarBackButton::apply(bool wide)
+{
+    setText(wide ? _label : QString());
+    refresh();
 }
 
 BoxButton::Look BarBackButton::look() const

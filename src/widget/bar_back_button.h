@@ -14,10 +14,15 @@ public:
     BarBackButton(const QString &text, std::function<void()> action, QWidget *parent = nullptr);
 
     Look look() const override;
+    // A new label (the language changed); shown in a wide window.
+    void setLabel(const QString &text);
 
 private:
+    void apply(bool wide);
+
     WideWatcher *_wide;
     QPixmap _arrow;
+    QString _label;
 };
 
 } // namespace quelby

@@ -31,6 +31,7 @@ QList<Sheet> barSheets();
 QList<Sheet> loginSheets();
 QList<Sheet> pinSheets();
 QList<Sheet> shiftSheets();
+QList<Sheet> settingsSheets();
 
 // The width of the window the next pages are built for.
 void setWindowWidth(int width);

@@ -58,7 +58,8 @@ int main(int argc, char *argv[])
     QList<gallery::Sheet> sheets;
     sheets << gallery::buttonSheets() << gallery::itemSheets() << gallery::formSheets()
            << gallery::dialogSheets() << gallery::shellSheets() << gallery::barSheets()
-           << gallery::loginSheets() << gallery::pinSheets() << gallery::shiftSheets();
+           << gallery::loginSheets() << gallery::pinSheets() << gallery::shiftSheets()
+           << gallery::settingsSheets();
     bool ok = true;
     for (const auto &sheet : std::as_const(sheets)) {
         for (const QSize size : {QSize(1280, 800), QSize(600, 900)})
