@@ -33,6 +33,9 @@ public:
     QString payError(const QString &code) const;
     // The caption of an outside-channel order action; unlisted types unchanged.
     QString btnAction(const QString &type) const;
+    // A text marked with QT_TRANSLATE_NOOP(context, ...) in this catalogue's
+    // language, whatever the active language is (printed documents).
+    QString translate(const char *context, const char *sourceText) const;
 
     // True for English, Spanish and Italian locales of any region.
     static bool isSupported(const QLocale &locale);
@@ -54,8 +57,6 @@ protected:
     AppLocalizations(QString localeName, const QString &translations);
 
 private:
-    QString translate(const char *context, const char *sourceText) const;
-
     QString _localeName;
     std::unique_ptr<QTranslator> _translator;
 };

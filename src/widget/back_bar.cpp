@@ -33,7 +33,8 @@ void BackBar::resizeEvent(QResizeEvent *event)
 
 void BackBar::arrange()
 {
-    const int backWidth = _wide->wide() ? 110 : 56;
+    // 110 in a wide window, or what a longer label needs, so it is never cut.
+    const int backWidth = _wide->wide() ? qMax(110, qMin(_back->sizeHint().width(), width() / 3)) : 56;
     _back->setGeometry(0, 0, backWidth, kHeight);
     int actionWidth = 0;
     if (_action) {

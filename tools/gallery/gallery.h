@@ -41,6 +41,7 @@ QList<Sheet> barSheets();
 QList<Sheet> loginSheets();
 QList<Sheet> pinSheets();
 QList<Sheet> shiftSheets();
+QList<Sheet> settingsSheets();
 QList<Sheet> startSheets();
 
 // Every sheet of the gallery, in the order the pictures are taken. A new

@@ -14,7 +14,7 @@ QList<Sheet> allSheets()
 {
     QList<Sheet> sheets;
     sheets << buttonSheets() << itemSheets() << formSheets() << dialogSheets() << shellSheets()
-           << startSheets() << barSheets() << loginSheets() << pinSheets() << shiftSheets();
+           << startSheets() << barSheets() << loginSheets() << pinSheets() << shiftSheets() << settingsSheets();
     return sheets;
 }
 

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "models/printer_paper_size.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+namespace quelby {
+
+// A document cannot be built: a text holds a character the printer cannot be
+// sent, or a code is too long for its command.
+class PrintBuildError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class PrintAlign { left, center, right };
+
+// How a text is printed. Multipliers are 1 or 2.
+struct PrintStyle
+{
+    PrintAlign align = PrintAlign::left;
+    bool bold = false;
+    bool reverse = false;
+    bool underline = false;
+    int height = 1;
+    int width = 1;
+
+    bool operator==(const PrintStyle &) const = default;
+
+    static PrintStyle plain() { return {}; }
+    static PrintStyle aligned(PrintAlign align) { return {.align = align}; }
+    // Width and height 2.
+    static PrintStyle big(PrintAlign align = PrintAlign::left)
+    {
+        return {.align = align, .height = 2, .width = 2};
+    }
+    // Height 2, width 1.
+    static PrintStyle tall(PrintAlign align = PrintAlign::left) { return {.align = align, .height = 2}; }
+    // Width 2, height 1.
+    static PrintStyle wide(PrintAlign align = PrintAlign::left) { return {.align = align, .width = 2}; }
+};
+
+// One column of a row: its width in twelfths of the line, its text and style.
+struct PrintColumn
+{
+    int width = 12;
+    QString text;
+    PrintStyle style;
+};
+
+// Builds one ESC/POS document in memory for one paper width. It remembers
+// the style it last sent and sends only the style commands that change it;
+// nothing is kept between documents, so each document gets its own
+// generator. The document starts with its first command: initialising the
+// printer is the transport's business.
+class EscPosGenerator
+{
+public:
+    // 58 mm paper prints 32 characters of font A on 372 dots, 80 mm 48 on 558.
+    explicit EscPosGenerator(PrinterPaperSize paper);
+
+    PrinterPaperSize paper() const { return _paper; }
+    int charsPerLine() const { return _charsPerLine; }
+    const QByteArray &bytes() const { return _out; }
+    QByteArray take() { return std::exchange(_out, {}); }
+
+    // The text whole (the printer wraps what is longer than a line), then
+    // linesAfter + 1 line feeds.
+    void text(const QString &text, const PrintStyle &style = {}, int linesAfter = 0);
+    // Columns whose widths add up to 12; a text longer than its column goes
+    // on in continuation rows.
+    void row(const QList<PrintColumn> &columns);
+    // A line of dashes in the plain style, then linesAfter + 1 line feeds.
+    void rule(int linesAfter = 0);
+    void emptyLines(int count);
+    // Sent as given after cancelling Kanji mode; the remembered style stays.
+    void raw(const QByteArray &bytes);
+    // Print and feed two lines.
+    void feed();
+    // Five line feeds, then a full cut.
+    void cut();
+    // A pulse on drawer pin 2: 51 x 2 ms on, 48 x 2 ms off.
+    void drawer();
+    // The printer's own QR code of `payload` (ISO-8859-1), error level L.
+    void qrCode(const QString &payload, int moduleSize);
+    // A UPC-A barcode with its digits printed below; the printer adds the
+    // check digit to the eleven given.
+    void barcodeUpcA(const QString &digits);
+
+    // The number of characters a column of `span` twelfths starting at twelfth
+    // `start` holds at the given width multiplier.
+    int columnCapacity(int start, int span, int widthMultiplier = 1) const;
+
+    // The bytes of a text as sent: typographic quotes, the no-break space and
+    // the bullet replaced, then ISO-8859-1, one byte per character. Throws
+    // PrintBuildError for any other character outside ISO-8859-1.
+    static QByteArray encode(const QString &text);
+
+    // The most bytes a QR payload may carry (version 40, level L, byte mode).
+    static constexpr int kMaxQrBytes = 2953;
+
+private:
+    void applyStyle(const PrintStyle &style);
+    void moveTo(double dots);
+    double boundary(int k) const;
+    double charDots(int widthMultiplier) const;
+
+    PrinterPaperSize _paper;
+    int _charsPerLine;
+    double _dots;
+    PrintStyle _style;
+    QByteArray _out;
+};
+
+} // namespace quelby

@@ -1,0 +1,312 @@
+#include "printer/kitchen_layout.h"
+
+#include "models/api/order_print.h"
+#include "models/helpers/date_text.h"
+#include "printer/esc_pos_generator.h"
+#include "printer/print_text.h"
+#include "printer/print_texts.h"
+
+namespace quelby {
+
+namespace {
+
+constexpr int kBlockWidth = 18;
+constexpr int kLocalLineWidth = 21;
+constexpr int kOnlineOptionWidth = 17;
+
+QString quantityText(qint64 quantity, qint64 split)
+{
+    // A split below 2 is a whole line (0 is what a line without split holds).
+    return split > 1 ? QString::number(quantity) + u'/' + QString::number(split) : QString::number(quantity);
+}
+
+QString optionName(const PosOrderItem &option)
+{
+    QString name = option.name;
+    if (option.weight >= 1)
+        name += QStringLiteral(", ") + QString::number(option.weight) + u'g';
+    return name;
+}
+
+// "Delivery <code>", "Pick-up <code>", or none for a table order.
+QString takeAwayLabel(const PrintContext &context, qint64 orderType, const QString &code)
+{
+    if (orderType == 2)
+        return context.text(print_texts::kDelivery) + u' ' + code;
+    if (orderType == 1)
+        return context.text(print_texts::kPickUp) + u' ' + code;
+    return {};
+}
+
+QString infoLabel(const PrintContext &context, qint64 orderType)
+{
+    return orderType == 2 ? context.text(print_texts::kDeliveryInfo) : context.text(print_texts::kPickUpInfo);
+}
+
+class LocalTicket
+{
+public:
+    LocalTicket(const PrintContext &context, const PrinterSettings &printer, const PrintTask &task)
+        : _context(context)
+        , _task(task)
+        , _order(task.order.value_or(PosOrder()))
+        , _gen(printer.paperSize)
+    {
+        const bool big = context.posConfig && context.posConfig->kitchenReceiptFontBig;
+        _lineStyle = big ? PrintStyle::wide() : PrintStyle::plain();
+    }
+
+    QByteArray build()
+    {
+        const PrintStyle tall = PrintStyle::tall();
+        const QString business = _context.receiptConfig && !_context.receiptConfig->companyName.isEmpty()
+            ? _context.receiptConfig->companyName
+            : _context.restaurantName();
+        _gen.text(prepareText(business), PrintStyle::big(), 1);
+        _gen.text(
+            prepareText(_context.text(print_texts::kReceipt) + QStringLiteral(" #") + _order.code), tall, 1);
+        if (const PosUser *waiter = _context.waiter(_order.userId))
+            _gen.text(prepareText(_context.text(print_texts::kWaiter) + u' ' + waiter->name), tall, 1);
+
+        const QDateTime created = parseDateText(_order.created);
+        if (created.isValid()) {
+            qint64 count = 0;
+            for (const PosOrderItem &line : _task.items) {
+                if (!line.isFragment)
+                    count += line.quantity;
+            }
+            const QString word
+                = count < 2 ? _context.text(print_texts::kItem) : _context.text(print_texts::kItems);
+            _gen.row({{4, created.toString(QStringLiteral("HH:mm")), tall},
+                {4, created.toString(QStringLiteral("dd.MM.yyyy")), PrintStyle::tall(PrintAlign::center)},
+                {4, QString::number(count) + u' ' + word, PrintStyle::tall(PrintAlign::right)}});
+        }
+        _gen.rule(0);
+
+        QString place = takeAwayLabel(_context, _order.orderType, _order.code);
+        if (place.isEmpty()) {
+            const PosTable table = _context.tables.value(_order.tableId);
+            place = _context.text(print_texts::kTable) + QStringLiteral(": ");
+            const auto area = _context.areas.constFind(table.areaId);
+            if (!table.id.isEmpty() && area != _context.areas.cend())
+                place += area->name + QStringLiteral(" - ");
+            place += table.name;
+        }
+        _gen.text(prepareText(place), tall, 1);
+
+        if (_order.orderType == 1 || _order.orderType == 2) {
+            _gen.text(prepareText(infoLabel(_context, _order.orderType)), tall);
+            if (_task.address)
+                wrapped(_task.address->deliveryAddressString());
+            if (_task.customer) {
+                wrapped(_task.customer->fullNameWithPhone(true));
+                if (!_task.customer->email.isEmpty())
+                    _gen.text(prepareText(_task.customer->email), _lineStyle);
+            }
+            _gen.rule(1);
+        }
+        if (!_order.comment.isEmpty()) {
+            _gen.text(prepareText(_context.text(print_texts::kComment)), tall);
+            wrapped(_order.comment);
+            _gen.rule(1);
+        }
+
+        lines(_task.items);
+        if (!_task.others.isEmpty()) {
+            _gen.rule(1);
+            lines(_task.others);
+        }
+        _gen.feed();
+        _gen.cut();
+        return _gen.take();
+    }
+
+private:
+    void wrapped(const QString &text)
+    {
+        for (const QString &segment : splitName(prepareText(text), kBlockWidth))
+            _gen.text(segment, _lineStyle);
+    }
+
+    void lineRow(const QString &quantity, const QString &text)
+    {
+        _gen.row({{1, quantity, _lineStyle}, {11, text, _lineStyle}});
+    }
+
+    // Rows of the folded text wrapped at 21: `first` before the first
+    // segment, `further` before the others.
+    void indented(const QString &text, const QString &first, const QString &further)
+    {
+        const QStringList segments = splitName(prepareText(text), kLocalLineWidth);
+        for (qsizetype i = 0; i < segments.size(); ++i)
+            lineRow({}, (i == 0 ? first : further) + segments.at(i));
+    }
+
+    void lines(const QList<PosOrderItem> &list)
+    {
+        qint64 guest = 0;
+        for (const PosOrderItem &line : list) {
+            if (line.isFragment)
+                continue;
+            if (line.grouping != guest) {
+                _gen.text(
+                    prepareText(_context.text(print_texts::kGuest) + u' ' + QString::number(line.grouping)),
+                    _lineStyle);
+                guest = line.grouping;
+            }
+            const QStringList name = splitName(prepareText(printedName(line)), kLocalLineWidth);
+            for (qsizetype i = 0; i < name.size(); ++i)
+                lineRow(i == 0 ? quantityText(line.quantity, line.split) : QString(), name.at(i));
+
+            if (line.isMulti()) {
+                for (const PosOrderItem &component : _task.members.value(line.componentId)) {
+                    indented(printedName(component, true), QStringLiteral("> "), QStringLiteral("  "));
+                    for (const PosOrderItem &option : getItemOptions(component, _task.options)) {
+                        indented(optionName(option),
+                            QStringLiteral(">> ") + multiplierText(option.quantity, component.quantity),
+                            QStringLiteral("   "));
+                    }
+                }
+            } else {
+                for (const PosOrderItem &option : getItemOptions(line, _task.options)) {
+                    indented(optionName(option),
+                        QStringLiteral("> ") + multiplierText(option.quantity, line.quantity),
+                        QStringLiteral("  "));
+                }
+            }
+            if (!line.comment.isEmpty()) {
+                for (const QString &segment : splitName(prepareText(line.comment), kLocalLineWidth))
+                    _gen.row({{1, QString(), PrintStyle::plain()}, {11, segment, PrintStyle::plain()}});
+            }
+        }
+    }
+
+    const PrintContext &_context;
+    const PrintTask &_task;
+    const PosOrder _order;
+    EscPosGenerator _gen;
+    PrintStyle _lineStyle;
+};
+
+class OnlineTicket
+{
+public:
+    OnlineTicket(const PrintContext &context, const PrinterSettings &printer, const PrintTaskOnline &task,
+        const QString &address)
+        : _context(context)
+        , _task(task)
+        , _address(address)
+        , _gen(printer.paperSize)
+    { }
+
+    QByteArray build()
+    {
+        const PrintStyle tall = PrintStyle::tall();
+        const PrintStyle wide = PrintStyle::wide();
+        _gen.text(prepareText(_task.restaurantName), PrintStyle::big(PrintAlign::center), 1);
+
+        const QString takeAway = takeAwayLabel(_context, _task.orderType, _task.orderNumber);
+        const QString place = takeAway.isEmpty() ? _task.tableName : takeAway;
+        if (!_task.wholeTable) {
+            _gen.row({{4, _task.orderTime, tall}, {4, _task.timeAgo, PrintStyle::tall(PrintAlign::center)},
+                {4, _task.itemsCount, PrintStyle::tall(PrintAlign::right)}});
+        } else {
+            _gen.row({{6, prepareText(place), tall},
+                {6, _context.text(print_texts::kTimeAtTheTable), PrintStyle::tall(PrintAlign::right)}});
+            _gen.row({{6, _task.orderTime, tall}, {6, _task.timeAgo, PrintStyle::tall(PrintAlign::right)}});
+        }
+        _gen.rule(0);
+        _gen.text(prepareText(takeAway.isEmpty()
+                          ? _context.text(print_texts::kTable) + QStringLiteral(": ") + _task.tableName
+                          : takeAway),
+            tall, 1);
+
+        if (!takeAway.isEmpty() && !_task.wholeTable) {
+            _gen.text(prepareText(infoLabel(_context, _task.orderType)), tall);
+            if (!_address.isEmpty())
+                wrapped(_address, wide);
+            if (_task.customer) {
+                wrapped(_task.customer->fullNameWithPhone(true), wide);
+                if (!_task.customer->email.isEmpty())
+                    _gen.text(prepareText(_task.customer->email), wide);
+            }
+            _gen.rule(1);
+        }
+        if (!_task.comment.isEmpty()) {
+            _gen.text(prepareText(_context.text(print_texts::kComment)), tall);
+            wrapped(_task.comment, wide);
+            _gen.rule(1);
+        }
+
+        lines(OrderPrint {_task.items, _task.options}.modifyItems());
+        if (!_task.others.isEmpty()) {
+            _gen.rule(1);
+            lines(OrderPrint {_task.others, _task.options}.modifyItems());
+        }
+        _gen.feed();
+        _gen.cut();
+        return _gen.take();
+    }
+
+private:
+    void wrapped(const QString &text, const PrintStyle &style)
+    {
+        for (const QString &segment : splitName(prepareText(text), kBlockWidth))
+            _gen.text(segment, style);
+    }
+
+    void lines(const OrderPrint &merged)
+    {
+        const PrintStyle wide = PrintStyle::wide();
+        for (const OrderItem &line : merged.items) {
+            if (line.isOrder) {
+                PrintStyle heading = PrintStyle::wide(PrintAlign::center);
+                heading.underline = true;
+                _gen.text(prepareText(line.title), heading, 1);
+                continue;
+            }
+            if (line.isInfo) {
+                _gen.row({{1, QString(), PrintStyle::plain()}, {11, prepareText(line.title), wide}});
+                continue;
+            }
+            const QStringList title = splitName(prepareText(line.title), kBlockWidth);
+            for (qsizetype i = 0; i < title.size(); ++i) {
+                _gen.row({{1, i == 0 ? quantityText(line.count, line.split) : QString(), wide},
+                    {11, title.at(i), wide}});
+            }
+            const auto options = merged.options.constFind(line.id);
+            if (options == merged.options.cend())
+                continue;
+            for (const OrderItem &option : *options) {
+                const QStringList text = splitName(prepareText(option.title), kOnlineOptionWidth);
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    const QString prefix = i == 0
+                        ? QStringLiteral("> ") + multiplierText(option.count, line.count)
+                        : QStringLiteral("  ");
+                    _gen.row({{1, QString(), PrintStyle::plain()}, {11, prefix + text.at(i), wide}});
+                }
+            }
+        }
+    }
+
+    const PrintContext &_context;
+    const PrintTaskOnline &_task;
+    const QString _address;
+    EscPosGenerator _gen;
+};
+
+} // namespace
+
+QByteArray buildKitchenTicket(
+    const PrintContext &context, const PrinterSettings &printer, const PrintTask &task)
+{
+    return LocalTicket(context, printer, task).build();
+}
+
+QByteArray buildOnlineKitchenTicket(const PrintContext &context, const PrinterSettings &printer,
+    const PrintTaskOnline &task, const QString &address)
+{
+    return OnlineTicket(context, printer, task, address).build();
+}
+
+} // namespace quelby

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "printer/printer_transport.h"
+
+namespace quelby {
+
+// The local print service on this machine: one HTTP POST to
+// "/print-data" on the loopback interface at the printer's port, with the
+// document in base64 and the printer's kitchen and drawer flags. Only
+// status 200 is success; anything else, no answer within the time-out, or no
+// service at all is "connection_failed".
+class PrintServicePrinter final : public PrinterTransport
+{
+public:
+    explicit PrintServicePrinter(std::chrono::milliseconds timeout = std::chrono::seconds(15))
+        : _timeout(timeout)
+    { }
+
+    QCoro::Task<> send(
+        PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay) override;
+    // A request cannot be taken back; there is nothing to close.
+    QCoro::Task<> disconnect(std::chrono::milliseconds) override { co_return; }
+    bool isBusy() const override { return false; }
+
+    // The request body: {"data": "<base64>", "is_kitchen": 0|1, "open_cash_box": 0|1}.
+    static QByteArray body(const PrinterSettings &printer, const QByteArray &document);
+
+private:
+    std::chrono::milliseconds _timeout;
+};
+
+} // namespace quelby

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/printer_settings.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+
+#include <chrono>
+
+namespace quelby {
+
+// One way of getting a document's bytes to a printer. `send` completes when
+// the printer has every byte and fails with a PrintException whose code is
+// "no_printer_chosen", "connection_failed" or "print_failed"; nothing is
+// retried. `disconnect` closes the connection of a running job (the user
+// cancelled); that job then fails and its caller ignores it.
+class PrinterTransport
+{
+public:
+    virtual ~PrinterTransport() = default;
+
+    // `delay` is the point-of-sale setting printer_disconnect_delay.
+    virtual QCoro::Task<> send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay)
+        = 0;
+    virtual QCoro::Task<> disconnect(std::chrono::milliseconds delay) = 0;
+    // Whether a job holds a connection now.
+    virtual bool isBusy() const = 0;
+};
+
+} // namespace quelby

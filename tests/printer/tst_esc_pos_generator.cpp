@@ -1,0 +1,331 @@
+// The ESC/POS command generator: the bytes of each primitive, the column
+// arithmetic and the remembered style; and the text rules of the documents:
+// folding, wrapping, option lookup and number forms.
+#include "printer/esc_pos_generator.h"
+#include "printer/print_text.h"
+
+#include <QTest>
+
+using namespace quelby;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+QByteArray run(PrinterPaperSize paper, const std::function<void(EscPosGenerator &)> &steps)
+{
+    EscPosGenerator gen(paper);
+    steps(gen);
+    return gen.take();
+}
+
+PosOrderItem line(qint64 id, const QString &localId)
+{
+    PosOrderItem item;
+    item.id = id;
+    item.localId = localId;
+    return item;
+}
+
+PosOrderItem named(const QString &name)
+{
+    PosOrderItem item;
+    item.name = name;
+    return item;
+}
+
+} // namespace
+
+class TestEscPosGenerator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void primitives_data()
+    {
+        QTest::addColumn<std::function<void(EscPosGenerator &)>>("steps");
+        QTest::addColumn<QByteArray>("expected");
+        using Steps = std::function<void(EscPosGenerator &)>;
+
+        QTest::newRow("plain text") << Steps([](EscPosGenerator &g) { g.text(u"Hi"_s); })
+                                    << hex("1b240000 1c2e 4869 0a");
+        QTest::newRow("lines after") << Steps([](EscPosGenerator &g) { g.text(u"A"_s, {}, 2); })
+                                     << hex("1b240000 1c2e 41 0a0a0a");
+        QTest::newRow("every style command in order") << Steps([](EscPosGenerator &g) {
+            g.text(u"A"_s,
+                {.align = PrintAlign::right,
+                    .bold = true,
+                    .reverse = true,
+                    .underline = true,
+                    .height = 2,
+                    .width = 2});
+        }) << hex("1b240000 1b6132 1b4501 1d4201 1b2d01 1d2111 1c2e 41 0a");
+        QTest::newRow("size: double height only")
+            << Steps([](EscPosGenerator &g) { g.text(u"A"_s, PrintStyle::tall()); })
+            << hex("1b240000 1d2101 1c2e 41 0a");
+        QTest::newRow("size: double width only")
+            << Steps([](EscPosGenerator &g) { g.text(u"A"_s, PrintStyle::wide()); })
+            << hex("1b240000 1d2110 1c2e 41 0a");
+        QTest::newRow("unchanged style is not sent again") << Steps([](EscPosGenerator &g) {
+            g.text(u"A"_s, {.bold = true});
+            g.text(u"B"_s, {.bold = true});
+            g.text(u"C"_s);
+        }) << hex("1b240000 1b4501 1c2e 41 0a 1b240000 1c2e 42 0a 1b240000 1b4500 1c2e 43 0a");
+        QTest::newRow("raw bytes leave the remembered style") << Steps([](EscPosGenerator &g) {
+            g.raw(hex("1b6131"));
+            g.text(u"A"_s, PrintStyle::aligned(PrintAlign::center));
+        }) << hex("1c2e 1b6131 1b240000 1b6131 1c2e 41 0a");
+        QTest::newRow("rule 58 mm") << Steps([](EscPosGenerator &g) { g.rule(1); })
+                                    << hex("1b240000 1c2e") + QByteArray(32, '-') + hex("0a0a");
+        QTest::newRow("rule returns to the plain style") << Steps([](EscPosGenerator &g) {
+            g.text(u"A"_s, {.underline = true});
+            g.rule();
+        }) << hex("1b240000 1b2d01 1c2e 41 0a 1b240000 1b2d00 1c2e") + QByteArray(32, '-') + hex("0a");
+        QTest::newRow("empty lines") << Steps([](EscPosGenerator &g) { g.emptyLines(3); }) << hex("0a0a0a");
+        QTest::newRow("feed and cut") << Steps([](EscPosGenerator &g) {
+            g.feed();
+            g.cut();
+        }) << hex("1b6402 0a0a0a0a0a 1d5630");
+        QTest::newRow("drawer pulse") << Steps([](EscPosGenerator &g) { g.drawer(); }) << hex("1b7030 3330");
+        QTest::newRow("QR code")
+            << Steps([](EscPosGenerator &g) { g.qrCode(u"AB"_s, 4); })
+            << hex("1b6131 1c2e 1d286b030031 4304 1d286b030031 4530 1d286b050031 5030 4142"
+                   " 1d286b030031 5230 1d286b030031 5130");
+        QTest::newRow("UPC-A") << Steps([](EscPosGenerator &g) { g.barcodeUpcA(u"12345678904"_s); })
+                               << hex("1b6131 1c2e 1d4802 1d6b00") + QByteArray("12345678904") + hex("00");
+    }
+    void primitives()
+    {
+        QFETCH(std::function<void(EscPosGenerator &)>, steps);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(run(PrinterPaperSize::mm58, steps).toHex(' '), expected.toHex(' '));
+    }
+
+    // A payload past 252 bytes keeps its whole length in two bytes, so the
+    // symbol and every command after it stay intact.
+    void qrLengthTakesTwoBytes()
+    {
+        const QString payload(300, u'x');
+        const QByteArray out = run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) { g.qrCode(payload, 6); });
+        const QByteArray store = hex("1d286b 2f01 3150 30");
+        const qsizetype at = out.indexOf(store);
+        QVERIFY(at > 0);
+        QCOMPARE(out.mid(at + store.size(), 300), QByteArray(300, 'x'));
+        QCOMPARE(out.mid(at + store.size() + 300), hex("1d286b030031 5230 1d286b030031 5130"));
+        QVERIFY_THROWS_EXCEPTION(PrintBuildError,
+            run(PrinterPaperSize::mm80, [](EscPosGenerator &g) { g.qrCode(QString(3000, u'x'), 6); }));
+    }
+
+    void capacities_data()
+    {
+        QTest::addColumn<int>("paper"); // 58 or 80
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<QList<int>>("normal");
+        QTest::addColumn<QList<int>>("doubled");
+        QTest::newRow("58 12") << 58 << QList<int> {12} << QList<int> {31} << QList<int> {15};
+        QTest::newRow("80 12") << 80 << QList<int> {12} << QList<int> {47} << QList<int> {23};
+        QTest::newRow("58 6 6") << 58 << QList<int> {6, 6} << QList<int> {15, 15} << QList<int> {7, 7};
+        QTest::newRow("80 9 3") << 80 << QList<int> {9, 3} << QList<int> {35, 11} << QList<int> {17, 5};
+        QTest::newRow("58 1 5 3 3") << 58 << QList<int> {1, 5, 3, 3} << QList<int> {2, 12, 7, 7}
+                                    << QList<int> {1, 6, 3, 3};
+        QTest::newRow("80 1 5 3 3") << 80 << QList<int> {1, 5, 3, 3} << QList<int> {3, 19, 11, 11}
+                                    << QList<int> {1, 9, 5, 5};
+        QTest::newRow("80 4 4 4") << 80 << QList<int> {4, 4, 4} << QList<int> {15, 15, 15}
+                                  << QList<int> {7, 7, 7};
+        QTest::newRow("58 1 11") << 58 << QList<int> {1, 11} << QList<int> {2, 28} << QList<int> {1, 14};
+        QTest::newRow("80 1 11") << 80 << QList<int> {1, 11} << QList<int> {3, 43} << QList<int> {1, 21};
+        QTest::newRow("58 6 2 4") << 58 << QList<int> {6, 2, 4} << QList<int> {15, 4, 10}
+                                  << QList<int> {7, 2, 5};
+        QTest::newRow("80 3 6 3") << 80 << QList<int> {3, 6, 3} << QList<int> {11, 23, 11}
+                                  << QList<int> {5, 11, 5};
+    }
+    void capacities()
+    {
+        QFETCH(int, paper);
+        QFETCH(QList<int>, widths);
+        QFETCH(QList<int>, normal);
+        QFETCH(QList<int>, doubled);
+        const EscPosGenerator gen(paper == 58 ? PrinterPaperSize::mm58 : PrinterPaperSize::mm80);
+        int start = 0;
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            QCOMPARE(gen.columnCapacity(start, widths.at(i), 1), normal.at(i));
+            QCOMPARE(gen.columnCapacity(start, widths.at(i), 2), doubled.at(i));
+            start += widths.at(i);
+        }
+    }
+
+    void columnPositions()
+    {
+        // 80 mm, 9 + 3: the label at 0; the amount right aligned to end at
+        // 557 - 5 dots: 552 - 4 x 11.625 = 505.5, rounded up to 506 and sent
+        // low byte first.
+        const QByteArray out = run(PrinterPaperSize::mm80, [](EscPosGenerator &g) {
+            g.row({{9, u"Sum:"_s, {}}, {3, u"9.50"_s, PrintStyle::aligned(PrintAlign::right)}});
+        });
+        QCOMPARE(out.toHex(' '), hex("1b240000 1c2e 53756d3a 1b24fa01 1b6132 1c2e 392e3530 0a").toHex(' '));
+
+        // 58 mm, 4 4 4 centred: the middle column starts at 123 and ends at
+        // 247 - 5; "ab" is centred at 123 + 119 / 2 - 11.625 = 170.875 -> 171.
+        const QByteArray centred = run(PrinterPaperSize::mm58, [](EscPosGenerator &g) {
+            const PrintStyle c = PrintStyle::aligned(PrintAlign::center);
+            g.row({{4, QString(), c}, {4, u"ab"_s, c}, {4, QString(), c}});
+        });
+        QVERIFY2(centred.contains(hex("1b24ab00 1c2e 6162")), centred.toHex(' ').constData());
+    }
+
+    // A text longer than its column goes on in continuation rows in which the
+    // other columns are empty; a full-width column sits at 0.
+    void continuationRows()
+    {
+        const QByteArray out = run(PrinterPaperSize::mm58, [](EscPosGenerator &g) {
+            g.row({{1, u"1"_s, {}}, {5, u"ABCDEFGHIJKLMNOPQ"_s, {}},
+                {3, u"1.00"_s, PrintStyle::aligned(PrintAlign::right)},
+                {3, u"1.00"_s, PrintStyle::aligned(PrintAlign::right)}});
+        });
+        QCOMPARE(out.count('\n'), 2);
+        const QList<QByteArray> rows = out.split('\n');
+        QVERIFY(rows.at(0).contains("ABCDEFGHIJKL"));
+        QVERIFY(!rows.at(0).contains("ABCDEFGHIJKLM"));
+        QVERIFY(rows.at(1).contains("\x1C\x2E"
+                                    "MNOPQ"));
+        QVERIFY(!rows.at(1).contains("1.00"));
+        QCOMPARE(rows.at(1).count("\x1B\x24"), 4);
+
+        const QByteArray full = run(PrinterPaperSize::mm80, [](EscPosGenerator &g) {
+            g.row({{12, u"X"_s, PrintStyle::aligned(PrintAlign::right)}});
+        });
+        QCOMPARE(full.toHex(' '), hex("1b240000 1b6132 1c2e 58 0a").toHex(' '));
+    }
+
+    void encoding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("typographic marks")
+            << u"it\u2019s \u00B4a\u00B4 \u00BBq\u00BB\u00A0\u2022"_s << QByteArray("it's 'a' \"q\" .");
+        QTest::newRow("latin-1 kept as bytes") << u"Caf\u00E0 \u00E7"_s << QByteArray("Caf\xE0 \xE7");
+    }
+    void encoding()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(EscPosGenerator::encode(text), expected);
+    }
+
+    void charactersOutsideLatin1FailTheBuild_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("euro") << u"5 \u20AC"_s;
+        QTest::newRow("en dash") << u"a \u2013 b"_s;
+        QTest::newRow("cyrillic") << u"\u0416"_s;
+        QTest::newRow("emoji") << u"\U0001F600"_s;
+    }
+    void charactersOutsideLatin1FailTheBuild()
+    {
+        QFETCH(QString, text);
+        QVERIFY_THROWS_EXCEPTION(
+            PrintBuildError, run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) { g.text(text); }));
+        QVERIFY_THROWS_EXCEPTION(PrintBuildError, run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) {
+            g.row({{12, text, {}}});
+        }));
+    }
+
+    void folding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("business name, then upper-cased") << u"Caf\u00E9 \u00D1and\u00FA"_s << u"Cafe nandu"_s;
+        QTest::newRow("diaeresis u is a capital U") << u"Ping\u00FCino"_s << u"PingUino"_s;
+        QTest::newRow("opening marks go") << u"\u00BFQu\u00E9?"_s << u"Que?"_s;
+        QTest::newRow("capitals give lower-case letters") << u"JAM\u00D3N"_s << u"JAMoN"_s;
+        QTest::newRow("ordinals and exclamation") << u"\u00A11\u00BA 2\u00AA!"_s << u"1 2!"_s;
+        QTest::newRow("other accents stay") << u"citt\u00E0 gar\u00E7on"_s << u"citt\u00E0 gar\u00E7on"_s;
+    }
+    void folding()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(prepareText(text), expected);
+    }
+
+    void wrapping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("two segments")
+            << u"Pizza Margherita grande"_s << 18 << QStringList {u"Pizza Margherita"_s, u"grande"_s};
+        QTest::newRow("punctuation separates")
+            << u"Coca-Cola, 330ml"_s << 18 << QStringList {u"Coca Cola 330ml"_s};
+        QTest::newRow("empty text") << QString() << 18 << QStringList {QString()};
+        QTest::newRow("word of the full width")
+            << u"ABCDEFGHIJKLMNOPQR"_s << 18 << QStringList {QString(), u"ABCDEFGHIJKLMNOPQR"_s};
+        QTest::newRow("longer word stands alone")
+            << u"ab ABCDEFGHIJKLMNOPQRSTU cd"_s << 18
+            << QStringList {u"ab"_s, u"ABCDEFGHIJKLMNOPQRSTU"_s, u"cd"_s};
+        QTest::newRow("non-ASCII letters separate") << u"Caf\u00E0 Bar"_s << 18 << QStringList {u"Caf Bar"_s};
+        QTest::newRow("one-letter tail")
+            << u"Hamburguesa doble y"_s << 18 << QStringList {u"Hamburguesa doble"_s, u"y"_s};
+    }
+    void wrapping()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QStringList, expected);
+        QCOMPARE(splitName(text, width), expected);
+    }
+
+    void optionLookup_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("localId");
+        QTest::addColumn<QStringList>("expected");
+        const QString uuid = u"6f1c0e2a-1111-11ef-8000-000000000001"_s;
+        QTest::newRow("local id, then id") << qint64(7) << uuid << QStringList {u"by local"_s, u"by id"_s};
+        QTest::newRow("local id only") << qint64(0) << uuid << QStringList {u"by local"_s};
+        QTest::newRow("zero uuid falls back to the id")
+            << qint64(7) << u"00000000-0000-0000-0000-000000000000"_s << QStringList {u"by id"_s};
+        QTest::newRow("no local id") << qint64(7) << QString() << QStringList {u"by id"_s};
+    }
+    void optionLookup()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, localId);
+        QFETCH(QStringList, expected);
+        QMap<ItemId, QList<PosOrderItem>> options;
+        options.insert(ItemId(u"6f1c0e2a-1111-11ef-8000-000000000001"_s), {named(u"by local"_s)});
+        options.insert(ItemId(qint64(7)), {named(u"by id"_s)});
+        QStringList names;
+        for (const PosOrderItem &option : getItemOptions(line(id, localId), options))
+            names.append(option.name);
+        QCOMPARE(names, expected);
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("amount") << 1234.5 << false << u"1234.50"_s;
+        QTest::newRow("negative amount") << -2.005 << false << u"-2.01"_s;
+        QTest::newRow("tiny negative") << -0.001 << false << u"0.00"_s;
+        QTest::newRow("whole percent") << 21.0 << true << u"21.0"_s;
+        QTest::newRow("fractional percent") << 10.5 << true << u"10.5"_s;
+    }
+    void numbers()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, percent);
+        QFETCH(QString, expected);
+        QCOMPARE(percent ? printPercent(value) : printAmount(value), expected);
+    }
+};
+
+Q_DECLARE_METATYPE(std::function<void(quelby::EscPosGenerator &)>)
+
+QTEST_GUILESS_MAIN(TestEscPosGenerator)
+#include "tst_esc_pos_generator.moc"

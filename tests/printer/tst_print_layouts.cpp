@@ -1,0 +1,527 @@
+// The printed documents: customer receipt and proforma invoice, local and
+// online kitchen tickets, the two reports and the test page, byte for byte
+// against the fixtures in tests/printer/fixtures, and the rules that decide
+// what each block shows.
+//
+// QUELBY_UPDATE_FIXTURES=1 rewrites the fixtures (bytes and a readable
+// rendering) from the current layouts; look at the renderings before
+// committing them.
+#include "escpos_render.h"
+#include "l10n/app_localizations.h"
+#include "print_documents.h"
+#include "printer/esc_pos_generator.h"
+#include "printer/kitchen_layout.h"
+#include "printer/receipt_layout.h"
+#include "printer/report_layout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Build = std::function<QByteArray()>;
+
+QString fixturePath(const QString &name)
+{
+    return qEnvironmentVariable("QUELBY_TEST_SOURCE_DIR") + u"/tests/printer/fixtures/"_s + name;
+}
+
+// The document as paper shows it, for looking for texts.
+QString paper(const QByteArray &bytes, PrinterPaperSize size = PrinterPaperSize::mm80)
+{
+    return standin::renderEscPos(bytes, size == PrinterPaperSize::mm58 ? 32 : 48);
+}
+
+void checkTexts(const QString &text, const QStringList &present, const QStringList &absent)
+{
+    for (const QString &wanted : present)
+        QVERIFY2(text.contains(wanted), qPrintable(wanted + u" missing in\n"_s + text));
+    for (const QString &unwanted : absent)
+        QVERIFY2(!text.contains(unwanted), qPrintable(unwanted + u" present in\n"_s + text));
+}
+
+const AppLocalizations *spanish()
+{
+    return &AppLocalizations::lookup(u"es"_s);
+}
+
+PrinterSettings drawerPrinter(PrinterPaperSize size)
+{
+    PrinterSettings printer = networkPrinter(size);
+    printer.openCashBox = true;
+    return printer;
+}
+
+PrintTask proformaTask()
+{
+    PosOrder order = tableOrder();
+    order.status = OrderStatus::isNew;
+    PrintTask task = receiptTask(order);
+    task.noPayment = true;
+    task.invoices.clear();
+    task.tips = 0;
+    task.total = 45;
+    return task;
+}
+
+PrintTask kitchenTask()
+{
+    PosOrder order = tableOrder();
+    order.orderType = 2;
+    order.code = u"D-305"_s;
+    PrintTask task = receiptTask(order);
+    task.taskType = PrintTaskType::kitchen;
+    PosOrderItem comment = orderLine(u"l6"_s, u"Tortilla de patatas con cebolla caramelizada"_s, 8, 12, 2);
+    comment.comment = u"Poco hecha, sin sal"_s;
+    task.items.append(comment);
+    task.others = {orderLine(u"x1"_s, u"Café con leche"_s, 1.6, 2)};
+    return task;
+}
+
+OrderItem onlineLine(qint64 id, const QString &title, qint64 count, const QString &menuId = QString())
+{
+    OrderItem line;
+    line.id = id;
+    line.title = title;
+    line.count = count;
+    line.split = 1;
+    line.menuId = menuId;
+    line.price = 4;
+    return line;
+}
+
+PrintTaskOnline onlineTask()
+{
+    PrintTaskOnline task;
+    task.restaurantName = u"Café Ñandú"_s;
+    task.tableName = u"7"_s;
+    task.orderTime = u"13:04"_s;
+    task.timeAgo = u"15 min"_s;
+    task.itemsCount = u"5 items"_s;
+    task.orderNumber = u"W-12"_s;
+    task.comment = u"Alergia: frutos secos"_s;
+    OrderItem heading = onlineLine(0, u"Pedido W-12"_s, 0);
+    heading.isOrder = true;
+    OrderItem info = onlineLine(0, u"Segundo turno"_s, 0);
+    info.isInfo = true;
+    task.items = {heading, onlineLine(11, u"Croquetas de jamón"_s, 1, u"m-cro"_s),
+        onlineLine(12, u"Croquetas de jamón"_s, 2, u"m-cro"_s),
+        onlineLine(13, u"Pizza Margherita grande"_s, 1, u"m-piz"_s), info};
+    task.options.insert(13, {onlineLine(131, u"Extra de mozzarella"_s, 2, u"m-moz"_s)});
+    task.others = {onlineLine(21, u"Caña"_s, 2, u"m-cana"_s)};
+    return task;
+}
+
+CashShiftReport cashShiftReport()
+{
+    CashShiftReport report(u"01/05/2024 23:10"_s);
+    report.total = 1234.5;
+    report.qty = 87;
+    report.clients = 31;
+    report.guests = 52;
+    report.avg = 39.82;
+    report.discounts = 12.4;
+    report.qtyRemoved = 1;
+    report.totalRemoved = 8.5;
+    report.qtyCanceled = 2;
+    report.totalCanceled = 19.9;
+    report.firstNum = u"A-1"_s;
+    report.lastNum = u"A-31"_s;
+    report.menuGroups = QList<CashShiftReportRow> {
+        CashShiftReportRow::value(u"Bebidas y cafés especiales"_s, u"310.20"_s, u"95"_s)};
+    report.paymentTypes = QList<CashShiftReportRow> {CashShiftReportRow::value(u"Efectivo"_s, u"800.00"_s),
+        CashShiftReportRow::value(u"Tarjeta"_s, u"434.50"_s)};
+    PosTaxData vat;
+    vat.name = u"IVA"_s;
+    vat.taxType = TaxType::valueAdded;
+    vat.percent = 10;
+    vat.amount = 112.23;
+    vat.amountTotal = 1122.27;
+    report.taxData = {vat};
+    report.indoorQty = 25;
+    report.indoorTotal = 1000;
+    report.outdoorQty = 6;
+    report.outdoorTotal = 234.5;
+    return report;
+}
+
+CouriersReport couriersReport()
+{
+    CouriersReport report(u"01/05/2024 23:10"_s);
+    CouriersReportRow first;
+    first.courierId = u"c1"_s;
+    first.code = u"D-301"_s;
+    first.total = 25.5;
+    first.due = 0;
+    PaymentMethodAmounts paid;
+    paid.add(PosPaymentMethod::cash, 25.5);
+    first.paymentMethods = paid;
+    CouriersReportRow second = first;
+    second.code = u"D-305"_s;
+    second.total = 18;
+    second.due = 18;
+    second.paymentMethods.reset();
+    report.data = QList<CouriersReportRow> {first, second};
+    return report;
+}
+
+} // namespace
+
+class TestPrintLayouts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void golden_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Build>("build");
+        QTest::addColumn<int>("paperWidth");
+
+        QTest::newRow("receipt 58 mm") << u"receipt_58"_s << Build([] {
+            return buildReceipt(printContext(), drawerPrinter(PrinterPaperSize::mm58), receiptTask());
+        }) << 32;
+        QTest::newRow("receipt 80 mm with TicketBAI") << u"receipt_80_tbai"_s << Build([] {
+            PrintContext context = printContext();
+            context.restaurant->enableTbai = true;
+            PosOrder order = tableOrder();
+            order.tbaiId = u"TBAI-95123456-010524-ABCDEFGHIJKLM-123"_s;
+            order.tbaiQrUrl
+                = u"https://tbai.example.test/qr/?id=TBAI-95123456-010524-ABCDEFGHIJKLM-123&s=A&nf=17&i=33.55&cr=123"_s;
+            return buildReceipt(context, networkPrinter(), receiptTask(order));
+        }) << 48;
+        QTest::newRow("proforma with tips and pay link, Spanish") << u"proforma_es"_s << Build([] {
+            PrintContext context = printContext(spanish());
+            context.restaurant->experimental->qrPaymentEnabled = true;
+            return buildReceipt(context, networkPrinter(), proformaTask());
+        }) << 48;
+        QTest::newRow("drawer pulse") << u"drawer"_s << Build([] {
+            EscPosGenerator gen(PrinterPaperSize::mm80);
+            gen.drawer();
+            return gen.take();
+        }) << 48;
+        QTest::newRow("local kitchen ticket, big font") << u"kitchen_local_big"_s << Build([] {
+            PrintContext context = printContext();
+            context.posConfig->kitchenReceiptFontBig = true;
+            return buildKitchenTicket(context, networkPrinter(), kitchenTask());
+        }) << 48;
+        QTest::newRow("online kitchen ticket, merged") << u"kitchen_online"_s << Build([] {
+            return buildOnlineKitchenTicket(
+                printContext(), networkPrinter(PrinterPaperSize::mm58), onlineTask(), QString());
+        }) << 32;
+        QTest::newRow("cash-shift report") << u"report_cash_shift"_s << Build([] {
+            CashShiftReport report = cashShiftReport();
+            return buildCashShiftReport(printContext(), networkPrinter(), report);
+        }) << 48;
+        QTest::newRow("couriers report, 58 mm") << u"report_couriers_58"_s << Build([] {
+            CouriersReport report = couriersReport();
+            return buildCouriersReport(printContext(), networkPrinter(PrinterPaperSize::mm58), report);
+        }) << 32;
+        QTest::newRow("test page") << u"test_page_80"_s
+                                   << Build([] { return buildTestPage(PrinterPaperSize::mm80); }) << 48;
+    }
+    void golden()
+    {
+        QFETCH(QString, name);
+        QFETCH(Build, build);
+        QFETCH(int, paperWidth);
+        const QByteArray bytes = build();
+        const QString rendering = standin::renderEscPos(bytes, paperWidth);
+        if (qEnvironmentVariableIsSet("QUELBY_UPDATE_FIXTURES")) {
+            QDir().mkpath(fixturePath({}));
+            QFile bin(fixturePath(name + u".bin"_s));
+            QVERIFY(bin.open(QIODevice::WriteOnly));
+            bin.write(bytes);
+            QFile text(fixturePath(name + u".txt"_s));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(rendering.toUtf8());
+        }
+        QFile stored(fixturePath(name + u".bin"_s));
+        QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(stored.fileName()));
+        const QByteArray expected = stored.readAll();
+        if (bytes != expected) {
+            qWarning().noquote() << "printed:\n"
+                                 << rendering << "\nfixture:\n"
+                                 << standin::renderEscPos(expected, paperWidth);
+        }
+        QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
+    }
+
+    void receiptFoldsHeaderAndNames()
+    {
+        const QString text = paper(buildReceipt(printContext(), networkPrinter(), receiptTask()));
+        QVERIFY2(text.contains(u"C A F E   N A N D U"_s), qPrintable(text)); // double width
+        QVERIFY(text.contains(u"PingUino de"_s));
+        QVERIFY(text.contains(u"Calle Mayor 5"_s));
+        QVERIFY(text.contains(u"Phone 944 000 111"_s));
+    }
+
+    void receiptBlocks_data()
+    {
+        QTest::addColumn<std::function<void(PrintContext &, PrintTask &)>>("change");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        using Change = std::function<void(PrintContext &, PrintTask &)>;
+
+        QTest::newRow("paid receipt")
+            << Change([](PrintContext &, PrintTask &) {})
+            << QStringList {u"Received Efectivo"_s, u"21.45"_s, u"Change"_s, u"1.45"_s, u"Received Tarjeta"_s,
+                   u"14.55"_s, u"Tips"_s, u"IVA, 10.0%"_s, u"Service charge, 10.0%"_s, u"Discount"_s,
+                   u"27.73"_s, u"Order: #A-17"_s, u"Zone: Terraza"_s, u"Table 7"_s, u"Waiter: Wendy Waiter"_s,
+                   u"Guests: 2"_s, u"Customer: Ana Garcia"_s, u"Wifi access:"_s, u"Password: cafe2024"_s,
+                   u"01/05/24 13:25"_s}
+            << QStringList {u"PROFORMA"_s, u"% is...."_s, u"Invoice:"_s, u"[QR"_s};
+        QTest::newRow("proforma: tips, no payments")
+            << Change([](PrintContext &, PrintTask &task) { task = proformaTask(); })
+            << QStringList {u"PROFORMA INVOICE"_s, u"A Gratuity is not included"_s, u"10% is....4.50"_s,
+                   u"15% is....6.75"_s, u"-- Please pay your server --"_s}
+            << QStringList {u"Received"_s, u"Change"_s};
+        QTest::newRow("TicketBAI without QR address: no invoice line") << Change(
+            [](PrintContext &context, PrintTask &task) {
+                context.restaurant->enableTbai = true;
+                task.order->invoiceNumber = u"F-88"_s;
+            }) << QStringList {} << QStringList {u"Invoice:"_s};
+        QTest::newRow("no TicketBAI: invoice number")
+            << Change([](PrintContext &, PrintTask &task) { task.order->invoiceNumber = u"F-88"_s; })
+            << QStringList {u"Invoice: F-88"_s} << QStringList {};
+        QTest::newRow("TicketBAI series and number") << Change([](PrintContext &context, PrintTask &task) {
+            context.restaurant->enableTbai = true;
+            task.order->tbaiQrUrl = u"https://tbai.example.test/qr/?s=TB&nf=2024-17"_s;
+        }) << QStringList {u"Invoice: TB 2024-17"_s} << QStringList {u"[QR"_s};
+        QTest::newRow("unreadable update: created time")
+            << Change([](PrintContext &, PrintTask &task) { task.order->updated = u"yesterday"_s; })
+            << QStringList {u"01/05/24 13:04"_s} << QStringList {};
+        QTest::newRow("no readable time: now") << Change([](PrintContext &, PrintTask &task) {
+            task.order->updated.clear();
+            task.order->created = u"?"_s;
+        }) << QStringList {u"01/05/24 13:30"_s} << QStringList {};
+        QTest::newRow("pay link, paid")
+            << Change([](PrintContext &context, PrintTask &) {
+                   context.restaurant->experimental->qrPaymentEnabled = true;
+               })
+            << QStringList {u"Scan to get digital invoice"_s,
+                   u"[QR module 6: https://pay.example.test/order/o-2024-0001?lang=es]"_s}
+            << QStringList {u"Scan to pay"_s};
+        QTest::newRow("pick-up: order type name, no zone")
+            << Change([](PrintContext &, PrintTask &task) { task.order->orderType = 1; })
+            << QStringList {u"Para llevar"_s} << QStringList {u"Zone:"_s, u"Table 7"_s, u"Delivery"_s};
+        QTest::newRow("delivery price") << Change([](PrintContext &, PrintTask &task) {
+            task.order->orderType = 2;
+            task.order->deliveryPrice = 2.5;
+        }) << QStringList {u"Domicilio"_s, u"Delivery"_s, u"2.50"_s}
+                                        << QStringList {};
+        QTest::newRow("extended invoice FA")
+            << Change([](PrintContext &, PrintTask &task) {
+                   task.order->extendedInvoice = u"FA"_s;
+                   task.order->extendedTba = true;
+                   task.customer->fiscalName = u"Ñandú Eventos SL"_s;
+                   task.customer->fiscalAddress = u"Gran Vía 1"_s;
+                   task.customer->fiscalZip = u"48011"_s;
+                   task.customer->fiscalRegime = u"01"_s;
+                   task.customer->taxId = u"B48000000"_s;
+               })
+            << QStringList {u"Customer: nandu Eventos SL"_s, u"Address Gran"_s, u"Fiscal regime 01"_s,
+                   u"Postal code 48011"_s, u"B48000000"_s}
+            << QStringList {u"ana@example.test"_s};
+    }
+    void receiptBlocks()
+    {
+        QFETCH(std::function<void(PrintContext &, PrintTask &)>, change);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        PrintContext context = printContext();
+        PrintTask task = receiptTask();
+        change(context, task);
+        const QString text = paper(buildReceipt(context, networkPrinter(), task));
+        checkTexts(text, present, absent);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // Names take two lines at most, and a one-letter second line is dropped;
+    // the options of a component print every segment.
+    void receiptNameLines()
+    {
+        const QString text
+            = paper(buildReceipt(printContext(), networkPrinter(PrinterPaperSize::mm58), receiptTask()),
+                PrinterPaperSize::mm58);
+        QVERIFY(text.contains(u"Hamburguesa "_s));
+        QVERIFY(!text.contains(u" y "_s));
+        QVERIFY(text.contains(u"> 2x Extra queso"_s) || text.contains(u"> 2x Extra"_s));
+        QVERIFY(text.contains(u">> Punto"_s));
+    }
+
+    void drawerPulseAfterCut_data()
+    {
+        QTest::addColumn<bool>("opensDrawer");
+        QTest::addColumn<PosPaymentMethod>("method");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("cash, drawer printer") << true << PosPaymentMethod::cash << true;
+        QTest::newRow("card, drawer printer") << true << PosPaymentMethod::card << false;
+        QTest::newRow("cash, plain printer") << false << PosPaymentMethod::cash << false;
+    }
+    void drawerPulseAfterCut()
+    {
+        QFETCH(bool, opensDrawer);
+        QFETCH(PosPaymentMethod, method);
+        QFETCH(bool, expected);
+        PrintTask task = receiptTask();
+        task.invoices.resize(1);
+        task.invoices[0].paymentMethod = method;
+        PrinterSettings printer = networkPrinter();
+        printer.openCashBox = opensDrawer;
+        const QByteArray bytes = buildReceipt(printContext(), printer, task);
+        const QByteArray cut = QByteArray::fromHex("1d5630");
+        QCOMPARE(bytes.endsWith(cut + QByteArray::fromHex("1b70303330")), expected);
+        QCOMPARE(bytes.endsWith(cut), !expected);
+    }
+
+    void kitchenItemCount_data()
+    {
+        QTest::addColumn<QList<qint64>>("quantities");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("2 + 1 and a fragment") << QList<qint64> {2, 1, -1} << u"3 items"_s;
+        QTest::newRow("one") << QList<qint64> {1} << u"1 item"_s;
+        QTest::newRow("none") << QList<qint64> {} << u"0 item"_s;
+    }
+    void kitchenItemCount()
+    {
+        QFETCH(QList<qint64>, quantities);
+        QFETCH(QString, expected);
+        PrintTask task(u"o"_s, PrintTaskType::kitchen);
+        task.order = tableOrder();
+        for (const qint64 quantity : quantities) {
+            PosOrderItem line
+                = orderLine(QString::number(task.items.size()), u"Plato"_s, 1, quantity < 0 ? 5 : quantity);
+            line.isFragment = quantity < 0;
+            task.items.append(line);
+        }
+        const QString text = paper(buildKitchenTicket(printContext(), networkPrinter(), task));
+        QVERIFY2(text.contains(expected), qPrintable(text));
+    }
+
+    void kitchenPlace_data()
+    {
+        QTest::addColumn<qint64>("orderType");
+        QTest::addColumn<QString>("tableId");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("table with area") << qint64(0) << u"t1"_s << u"Table: Terraza - 7"_s;
+        QTest::newRow("unknown table") << qint64(0) << u"t9"_s << u"Table: "_s;
+        QTest::newRow("pick-up") << qint64(1) << u"t1"_s << u"Pick-up A-17"_s;
+        QTest::newRow("delivery") << qint64(2) << u"t1"_s << u"Delivery A-17"_s;
+    }
+    void kitchenPlace()
+    {
+        QFETCH(qint64, orderType);
+        QFETCH(QString, tableId);
+        QFETCH(QString, expected);
+        PosOrder order = tableOrder();
+        order.orderType = orderType;
+        order.tableId = tableId;
+        PrintTask task = kitchenTask();
+        task.order = order;
+        const QString text = paper(buildKitchenTicket(printContext(), networkPrinter(), task));
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        QCOMPARE(text.contains(u"Delivery info:"_s), orderType == 2);
+    }
+
+    // A name wrapping into three segments prints all of them on a kitchen
+    // ticket; an empty second list adds no rule.
+    void kitchenLines()
+    {
+        PrintTask task = kitchenTask();
+        task.others.clear();
+        const QString text
+            = paper(buildKitchenTicket(printContext(), networkPrinter(PrinterPaperSize::mm58), task),
+                PrinterPaperSize::mm58);
+        QVERIFY2(text.contains(u"Tortilla de patatas con"_s) || text.contains(u"Tortilla de patatas"_s),
+            qPrintable(text));
+        QVERIFY(text.contains(u"caramelizada"_s));
+        QVERIFY(text.contains(u"> Filete de ternera"_s));
+        QVERIFY(text.contains(u">> Punto medio"_s));
+        QVERIFY(text.contains(u"Poco hecha sin sal"_s));
+        // Three rules: under the header, under the delivery block, under the comment.
+        QCOMPARE(text.count(u'|' + QString(32, u'-') + u'|'), 3);
+    }
+
+    void onlineTicket_data()
+    {
+        QTest::addColumn<bool>("wholeTable");
+        QTest::addColumn<qint64>("orderType");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("table") << false << qint64(0) << QStringList {u"Table: 7"_s, u"15 min"_s, u"5 items"_s}
+                               << QStringList {u"Time at the table"_s, u"Delivery info:"_s};
+        QTest::newRow("delivery") << false << qint64(2)
+                                  << QStringList {u"Delivery W-12"_s, u"Delivery info:"_s}
+                                  << QStringList {u"Table: 7"_s};
+        QTest::newRow("table view of a delivery")
+            << true << qint64(2) << QStringList {u"Time at the table"_s, u"Delivery W-12"_s}
+            << QStringList {u"Delivery info:"_s, u"5 items"_s};
+    }
+    void onlineTicket()
+    {
+        QFETCH(bool, wholeTable);
+        QFETCH(qint64, orderType);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        PrintTaskOnline task = onlineTask();
+        task.wholeTable = wholeTable;
+        task.orderType = orderType;
+        const QString text
+            = paper(buildOnlineKitchenTicket(printContext(), networkPrinter(), task, u"Calle Luna 3"_s));
+        checkTexts(text, present, absent);
+        if (QTest::currentTestFailed())
+            return;
+        // The two croquette lines are one row of three.
+        QCOMPARE(text.count(u"C r o q u e t a s"_s), 1);
+        QVERIFY(text.contains(u"3 "_s));
+    }
+
+    void reportGuestRows_data()
+    {
+        QTest::addColumn<bool>("showGuests");
+        QTest::newRow("shown") << true;
+        QTest::newRow("left out") << false;
+    }
+    void reportGuestRows()
+    {
+        QFETCH(bool, showGuests);
+        PrintContext context = printContext();
+        context.posConfig->showGuestCount = showGuests;
+        CashShiftReport report = cashShiftReport();
+        const QString text = paper(buildCashShiftReport(context, networkPrinter(), report));
+        QCOMPARE(text.contains(u"Sale per guest"_s), showGuests);
+        QVERIFY(text.contains(u"Daily Resume"_s));
+    }
+
+    // A label longer than its column continues after 15 characters on 58 mm.
+    void reportLongLabel()
+    {
+        CashShiftReport report = cashShiftReport();
+        const QString text
+            = paper(buildCashShiftReport(printContext(), networkPrinter(PrinterPaperSize::mm58), report),
+                PrinterPaperSize::mm58);
+        QVERIFY2(text.contains(u"Bebidas y cafes"_s) && text.contains(u" especiales"_s), qPrintable(text));
+    }
+
+    void documentsPrintInTheCatalogueLanguage()
+    {
+        const QString text = paper(
+            buildReceipt(printContext(&AppLocalizations::lookup(u"it"_s)), networkPrinter(), receiptTask()));
+        QVERIFY(text.contains(u"Grazie!"_s));
+        QVERIFY(text.contains(u"Cameriere: Wendy Waiter"_s));
+        QVERIFY(text.contains(u"Ricevuto Efectivo"_s));
+    }
+};
+
+Q_DECLARE_METATYPE(std::function<QByteArray()>)
+Q_DECLARE_METATYPE(std::function<void(quelby::PrintContext &, quelby::PrintTask &)>)
+
+QTEST_GUILESS_MAIN(TestPrintLayouts)
+#include "tst_print_layouts.moc"

@@ -1,0 +1,384 @@
+// The print entry points and the transports: raw TCP to a network printer,
+// the local print service, classic Bluetooth and the USB stub, against the
+// stand-in printer and print service on 127.0.0.1.
+#include "print_documents.h"
+#include "printer/bluetooth_printer.h"
+#include "printer/network_printer.h"
+#include "printer/print_receipt_helper.h"
+#include "printer/print_service_printer.h"
+#include "printer/report_layout.h"
+#include "printer/usb_printer.h"
+#include "run_task.h"
+#include "standin_printer.h"
+
+#include "helpers/exceptions.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The code of the PrintException the task fails with; empty when it succeeds.
+QString failureOf(QCoro::Task<> &&task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const PrintException &e) {
+        return e.code;
+    }
+    return {};
+}
+
+// A Bluetooth channel that records what a job does with it.
+class FakeChannel final : public BluetoothChannel
+{
+public:
+    bool paired = true;
+    bool listingFails = false;
+    bool adapter = true;
+    bool opens = true;
+    int failWriteAt = -1; // index of the piece whose write fails
+    QList<QByteArray> pieces;
+    QString openedAddress;
+    int closes = 0;
+    bool open_ = false;
+
+    QCoro::Task<bool> isPaired(QString address) override
+    {
+        if (listingFails)
+            throw std::runtime_error("cannot list");
+        co_return paired &&address == u"AA:BB:CC:DD:EE:FF"_s;
+    }
+    bool adapterOn() const override { return adapter; }
+    QCoro::Task<bool> open(QString address) override
+    {
+        openedAddress = address;
+        open_ = opens;
+        co_return opens;
+    }
+    QCoro::Task<> write(QByteArray bytes) override
+    {
+        if (pieces.size() == failWriteAt)
+            throw std::runtime_error("write failed");
+        pieces.append(bytes);
+        co_return;
+    }
+    bool isOpen() const override { return open_; }
+    void close() override
+    {
+        ++closes;
+        open_ = false;
+    }
+};
+
+PrintReceiptHelper::Transports transports(NetworkPrinter::Timing tcp = {},
+    std::chrono::milliseconds serviceTimeout = 15s,
+    std::unique_ptr<BluetoothChannel> channel = std::make_unique<FakeChannel>())
+{
+    PrintReceiptHelper::Transports out;
+    out.network = std::make_unique<NetworkPrinter>(tcp);
+    out.utility = std::make_unique<PrintServicePrinter>(serviceTimeout);
+    out.bluetooth
+        = std::make_unique<BluetoothPrinter>(std::move(channel), BluetoothPrinter::Timing {0ms, 0ms});
+    out.usb = std::make_unique<UsbPrinter>();
+    return out;
+}
+
+PrinterSettings tcpPrinter(int port)
+{
+    PrinterSettings printer = networkPrinter();
+    printer.printerWifiPort = port;
+    return printer;
+}
+
+PrinterSettings servicePrinter(int port, bool kitchen, bool drawer)
+{
+    PrinterSettings printer = networkPrinter();
+    printer.printerType = PrinterType::utility;
+    printer.printerWifi.clear();
+    printer.printerWifiPort = port;
+    printer.isKitchen = kitchen;
+    printer.openCashBox = drawer;
+    return printer;
+}
+
+PrinterSettings bluetoothPrinter()
+{
+    PrinterSettings printer = networkPrinter();
+    printer.printerType = PrinterType::bluetooth;
+    printer.printerBluetoothAddress = u"AA:BB:CC:DD:EE:FF"_s;
+    return printer;
+}
+
+// A cash-shift report of about 20 KB.
+CashShiftReport bigReport()
+{
+    CashShiftReport report(u"01/05/2024"_s);
+    QList<CashShiftReportRow> groups;
+    for (int i = 0; i < 450; ++i)
+        groups.append(
+            CashShiftReportRow::value(u"Grupo %1"_s.arg(i), u"%1.00"_s.arg(i * 3), QString::number(i)));
+    report.menuGroups = groups;
+    return report;
+}
+
+} // namespace
+
+class TestPrinterTransports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tcpSendsInitialiseAndCancelKanjiFirst()
+    {
+        standin::StandinPrinter device;
+        QVERIFY(device.start());
+        PrintReceiptHelper helper(transports());
+        runTask(helper.printTestReceipt(tcpPrinter(device.port()), 0));
+        QTRY_COMPARE(device.documentCount(), 1);
+        QCOMPARE(device.documents().at(0).toHex(' '),
+            (QByteArray::fromHex("1b401c2e") + buildTestPage(PrinterPaperSize::mm80)).toHex(' '));
+
+        runTask(helper.openDrawer(tcpPrinter(device.port())));
+        QTRY_COMPARE(device.documentCount(), 2);
+        QCOMPARE(device.documents().at(1).toHex(' '), QByteArray("1b 40 1c 2e 1b 70 30 33 30"));
+    }
+
+    // A printer that reads slowly through a small buffer still gets every
+    // byte: the job waits for it before closing.
+    void slowPrinterGetsTheWholeReport()
+    {
+        standin::StandinPrinter device({.receiveBuffer = 2048, .bytesPerRead = 256, .readPauseMs = 4});
+        QVERIFY(device.start());
+        PrintReceiptHelper helper(transports());
+        const PrinterSettings printer = tcpPrinter(device.port());
+        CashShiftReport report = bigReport();
+        const QByteArray document = buildCashShiftReport(printContext(), printer, report);
+        QVERIFY2(document.size() >= 20000, QByteArray::number(document.size()).constData());
+
+        runTask(helper.printCashShiftReport(printContext(), printer, bigReport(), 0));
+        QTRY_COMPARE(device.documentCount(), 1);
+        QCOMPARE(device.documents().at(0).size(), document.size() + 4);
+        QVERIFY(device.documents().at(0) == QByteArray::fromHex("1b401c2e") + document);
+    }
+
+    void tcpFailures()
+    {
+        PrintReceiptHelper helper(transports());
+        PrinterSettings unnamed = tcpPrinter(9100);
+        unnamed.printerWifi.clear();
+        QCOMPARE(failureOf(helper.printTestReceipt(unnamed)), u"no_printer_chosen"_s);
+
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(failureOf(helper.printTestReceipt(tcpPrinter(standin::StandinPrinter::closedPort()))),
+            u"connection_failed"_s);
+        QVERIFY2(clock.elapsed() < 5000, QByteArray::number(clock.elapsed()).constData());
+    }
+
+    void cancelClosesTheRunningJob()
+    {
+        // A printer that takes the connection (the system completes it) and
+        // the bytes but never closes: the job would wait a minute for it.
+        QTcpServer printer;
+        QVERIFY(printer.listen(QHostAddress::LocalHost));
+        printer.pauseAccepting();
+        PrintReceiptHelper helper(transports({.close = 60s}));
+        bool finished = false;
+        // Named, so that the coroutine's captures outlive it.
+        const auto body = [&]() -> QCoro::Task<> {
+            try {
+                co_await helper.printTestReceipt(tcpPrinter(printer.serverPort()), 0);
+            } catch (const PrintException &) { }
+            finished = true;
+        };
+        auto job = body();
+        QVERIFY(helper.transportFor(PrinterType::wifi).isBusy());
+        QVERIFY(!finished);
+        runTask(helper.disconnect(0));
+        QTRY_VERIFY(finished);
+        QVERIFY(!helper.transportFor(PrinterType::wifi).isBusy());
+        // With no job running, a cancel has nothing to close.
+        runTask(helper.disconnect(0));
+    }
+
+    void printServiceGetsTheExactBody()
+    {
+        standin::StandinPrintService service;
+        QVERIFY(service.start());
+        PrintReceiptHelper helper(transports());
+        runTask(helper.printTestReceipt(servicePrinter(service.port(), true, false), 0));
+
+        const QByteArray document = buildTestPage(PrinterPaperSize::mm80);
+        QCOMPARE(service.bodies().size(), 1);
+        QCOMPARE(service.bodies().at(0),
+            QByteArray("{\"data\": \"") + document.toBase64()
+                + QByteArray("\", \"is_kitchen\": 1, \"open_cash_box\": 0}"));
+        QCOMPARE(service.contentTypes().at(0), QByteArray("application/json"));
+        QCOMPARE(service.log().documents().at(0).bytes, document);
+
+        runTask(helper.openDrawer(servicePrinter(service.port(), false, true), 0));
+        QCOMPARE(service.bodies().at(1),
+            QByteArray("{\"data\": \"G3AwMzA=\", \"is_kitchen\": 0, \"open_cash_box\": 1}"));
+    }
+
+    void printServiceFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("hang");
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("204") << 204 << false << true;
+        QTest::newRow("201") << 201 << false << true;
+        QTest::newRow("500") << 500 << false << true;
+        QTest::newRow("no answer in time") << 200 << true << true;
+        QTest::newRow("no service") << 200 << false << false;
+    }
+    void printServiceFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, hang);
+        QFETCH(bool, listening);
+        standin::StandinPrintService service;
+        service.setStatus(status);
+        service.setHang(hang);
+        int port = standin::StandinPrinter::closedPort();
+        if (listening) {
+            QVERIFY(service.start());
+            port = service.port();
+        }
+        PrintReceiptHelper helper(transports({}, 300ms));
+        QCOMPARE(failureOf(helper.printTestReceipt(servicePrinter(port, false, false), 0)),
+            u"connection_failed"_s);
+    }
+
+    void switchedOffPrinterSendsNothing()
+    {
+        standin::StandinPrinter device;
+        QVERIFY(device.start());
+        PrintReceiptHelper helper(transports());
+        PrinterSettings off = tcpPrinter(device.port());
+        off.printer = false;
+        PrintContext broken = printContext();
+        broken.restaurant->name = u"Caf\u00E9 \u20AC"_s; // would fail the build
+        runTask(helper.printReceiptOffline(off, broken, receiptTask(), false, 0));
+        runTask(helper.printReceiptOffline(off, broken, receiptTask(), true, 0));
+        runTask(helper.printReceipt(off, broken, PrintTaskOnline(), 0));
+        runTask(helper.printCashShiftReport(broken, off, CashShiftReport(), 0));
+        runTask(helper.printCouriersReport(broken, off, CouriersReport(), 0));
+        runTask(helper.printTestReceipt(off, 0));
+        runTask(helper.openDrawer(off, 0));
+        QCOMPARE(device.documentCount(), 0);
+    }
+
+    // A text outside ISO-8859-1 fails the document before anything is sent;
+    // it is never printed as "?".
+    void unprintableTextFailsBeforeConnecting_data()
+    {
+        QTest::addColumn<std::function<QCoro::Task<>(PrintReceiptHelper &, PrinterSettings, PrintContext)>>(
+            "print");
+        using Print = std::function<QCoro::Task<>(PrintReceiptHelper &, PrinterSettings, PrintContext)>;
+        QTest::newRow("receipt") << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
+            return h.printReceiptOffline(p, c, receiptTask(), false, 0);
+        });
+        QTest::newRow("kitchen ticket")
+            << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
+                   return h.printReceiptOffline(p, c, receiptTask(), true, 0);
+               });
+        QTest::newRow("online ticket") << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
+            PrintTaskOnline task;
+            task.restaurantName = c.restaurant->name;
+            return h.printReceipt(p, c, task, 0);
+        });
+        QTest::newRow("cash-shift report")
+            << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
+                   return h.printCashShiftReport(c, p, CashShiftReport(), 0);
+               });
+        QTest::newRow("couriers report")
+            << Print([](PrintReceiptHelper &h, PrinterSettings p, PrintContext c) {
+                   return h.printCouriersReport(c, p, CouriersReport(), 0);
+               });
+    }
+    void unprintableTextFailsBeforeConnecting()
+    {
+        QFETCH(std::function<QCoro::Task<>(PrintReceiptHelper &, PrinterSettings, PrintContext)>, print);
+        standin::StandinPrinter device;
+        QVERIFY(device.start());
+        PrintReceiptHelper helper(transports());
+        PrintContext context = printContext();
+        context.restaurant->name = u"Caf\u00E9 \u20AC"_s;
+        QCOMPARE(failureOf(print(helper, tcpPrinter(device.port()), context)), u"print_failed"_s);
+        QVERIFY(!helper.transportFor(PrinterType::wifi).isBusy());
+        QCOMPARE(device.documentCount(), 0);
+    }
+
+    void bluetoothSendsPiecesOf50()
+    {
+        auto channel = std::make_unique<FakeChannel>();
+        FakeChannel *fake = channel.get();
+        PrintReceiptHelper helper(transports({}, 15s, std::move(channel)));
+        PrinterSettings printer = bluetoothPrinter();
+        QByteArray document(120, 'x');
+        for (int i = 0; i < document.size(); ++i)
+            document[i] = char(i);
+        runTask(helper.printBytes(printer, document, 0));
+        QCOMPARE(fake->openedAddress, printer.printerBluetoothAddress);
+        QCOMPARE(
+            fake->pieces, (QList<QByteArray> {document.left(50), document.mid(50, 50), document.mid(100)}));
+        QVERIFY(!fake->isOpen());
+    }
+
+    void bluetoothFailures_data()
+    {
+        QTest::addColumn<std::function<void(FakeChannel &, PrinterSettings &)>>("setup");
+        QTest::addColumn<QString>("code");
+        using Setup = std::function<void(FakeChannel &, PrinterSettings &)>;
+        QTest::newRow("address differs in letter case") << Setup([](FakeChannel &, PrinterSettings &p) {
+            p.printerBluetoothAddress = u"aa:bb:cc:dd:ee:ff"_s;
+        }) << u"connection_failed"_s;
+        QTest::newRow("not paired") << Setup([](FakeChannel &c, PrinterSettings &) { c.paired = false; })
+                                    << u"connection_failed"_s;
+        QTest::newRow("paired devices cannot be listed")
+            << Setup([](FakeChannel &c, PrinterSettings &) { c.listingFails = true; })
+            << u"connection_failed"_s;
+        QTest::newRow("adapter off") << Setup([](FakeChannel &c, PrinterSettings &) { c.adapter = false; })
+                                     << u"print_failed"_s;
+        QTest::newRow("no connection")
+            << Setup([](FakeChannel &c, PrinterSettings &) { c.opens = false; }) << u"print_failed"_s;
+        QTest::newRow("write fails") << Setup([](FakeChannel &c, PrinterSettings &) { c.failWriteAt = 1; })
+                                     << u"print_failed"_s;
+    }
+    void bluetoothFailures()
+    {
+        QFETCH(std::function<void(FakeChannel &, PrinterSettings &)>, setup);
+        QFETCH(QString, code);
+        auto channel = std::make_unique<FakeChannel>();
+        FakeChannel *fake = channel.get();
+        PrintReceiptHelper helper(transports({}, 15s, std::move(channel)));
+        PrinterSettings printer = bluetoothPrinter();
+        setup(*fake, printer);
+        QCOMPARE(failureOf(helper.printTestReceipt(printer, 0)), code);
+        QVERIFY(!fake->isOpen());
+    }
+
+    void usbIsReportedAsFailure()
+    {
+        PrintReceiptHelper helper(transports());
+        PrinterSettings printer = networkPrinter();
+        printer.printerType = PrinterType::usb;
+        QCOMPARE(failureOf(helper.openDrawer(printer, 0)), u"print_failed"_s);
+    }
+};
+
+Q_DECLARE_METATYPE(
+    std::function<QCoro::Task<>(quelby::PrintReceiptHelper &, quelby::PrinterSettings, quelby::PrintContext)>)
+Q_DECLARE_METATYPE(std::function<void(FakeChannel &, quelby::PrinterSettings &)>)
+
+QTEST_GUILESS_MAIN(TestPrinterTransports)
+#include "tst_printer_transports.moc"

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class Server;
+} // namespace httplib
+
+namespace quelby::standin {
+
+// One document as a stand-in printer received it.
+struct ReceivedDocument
+{
+    QByteArray bytes; // exactly as received, the transport's own bytes included
+    bool isKitchen = false; // print service only
+    bool openCashBox = false; // print service only
+};
+
+// Keeps what arrives and, when given a folder, writes each document there as
+// "<prefix><n>.bin" (the bytes) and "<prefix><n>.txt" (its rendering), and
+// hands the rendering to `onDocument`.
+class DocumentLog
+{
+public:
+    QString folder;
+    QString prefix;
+    int charsPerLine = 48;
+    std::function<void(int number, const QString &rendering)> onDocument;
+
+    void add(const ReceivedDocument &document);
+    QList<ReceivedDocument> documents() const;
+    int count() const;
+    void clear();
+
+private:
+    mutable std::mutex _mutex;
+    QList<ReceivedDocument> _documents;
+    int _written = 0;
+};
+
+// A network receipt printer on 127.0.0.1: each connection is one document,
+// read until the terminal closes its side; then the printer closes its own.
+// It can be made slow (a small receive buffer, reading a little at a time)
+// to show that a terminal waits for every byte.
+class StandinPrinter
+{
+public:
+    struct Options
+    {
+        int receiveBuffer = 0; // bytes; 0 keeps the system's
+        int bytesPerRead = 0; // 0 reads what is there
+        int readPauseMs = 0; // between two reads
+    };
+
+    StandinPrinter();
+    explicit StandinPrinter(Options options);
+    ~StandinPrinter();
+    StandinPrinter(const StandinPrinter &) = delete;
+    StandinPrinter &operator=(const StandinPrinter &) = delete;
+
+    // Listens on 127.0.0.1 at the port (0: any free one) in a thread of its own.
+    bool start(int port = 0);
+    void stop();
+    int port() const { return _port; }
+
+    DocumentLog &log() { return _log; }
+    QList<QByteArray> documents() const;
+    int documentCount() const { return _log.count(); }
+
+    // A port on 127.0.0.1 where nothing listens (connections are refused).
+    static int closedPort();
+
+private:
+    void serve();
+    void receive(int connection);
+    bool stopping() const { return _stopping.load(); }
+
+    Options _options;
+    DocumentLog _log;
+    int _listener = -1;
+    int _wake[2] = {-1, -1};
+    int _port = 0;
+    std::atomic<bool> _stopping {false};
+    std::thread _thread;
+};
+
+// The local print service on 127.0.0.1: POST "/print-data" with the JSON body
+// {"data": base64, "is_kitchen": 0|1, "open_cash_box": 0|1}. It answers the
+// status it is given (200 by default), or with `hang` never answers until it
+// stops.
+class StandinPrintService
+{
+public:
+    StandinPrintService();
+    ~StandinPrintService();
+    StandinPrintService(const StandinPrintService &) = delete;
+    StandinPrintService &operator=(const StandinPrintService &) = delete;
+
+    bool start(int port = 0);
+    void stop();
+    int port() const { return _port; }
+
+    void setStatus(int status) { _status = status; }
+    void setHang(bool hang) { _hang = hang; }
+
+    DocumentLog &log() { return _log; }
+    // The request bodies as received.
+    QList<QByteArray> bodies() const;
+    QList<QByteArray> contentTypes() const;
+
+private:
+    DocumentLog _log;
+    std::unique_ptr<httplib::Server> _server;
+    std::thread _thread;
+    int _port = 0;
+    std::atomic<int> _status {200};
+    std::atomic<bool> _hang {false};
+    mutable std::mutex _mutex;
+    std::condition_variable _released;
+    bool _stopping = false;
+    QList<QByteArray> _bodies;
+    QList<QByteArray> _contentTypes;
+};
+
+} // namespace quelby::standin
