@@ -56,7 +56,7 @@ QWidget *barButtons()
     auto *row = new QHBoxLayout(tabs);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new BarTabButton(u"Receipt"_s, {}, true));
+    row->addWidget(new BarTabButton(u"Bills"_s, {}, true));
     row->addWidget(new BarTabButton(u"Customer"_s, {}, false, true));
     row->addWidget(new BarTabButton(u"A very long delivery tab label"_s, {}, false));
     tabs->setMinimumWidth(520);

@@ -40,7 +40,7 @@ QWidget *fields()
     auto *phone = new FormInput({.label = u"Phone"_s, .hint = u"0"_s, .left = 10, .maxLines = 1});
     auto *note = new FormInput({.value = u"A comment long enough to wrap onto a second line of the field "
                                          "when the window is narrow"_s,
-        .label = u"Comment"_s});
+        .label = u"Notes"_s});
     auto *wrong = new FormInput(
         {.value = u"not-an-email"_s, .label = u"E-mail"_s, .maxLines = 1, .validator = [](const QString &) {
              return u"Enter a valid e-mail"_s;
@@ -49,7 +49,7 @@ QWidget *fields()
     auto *date = new FormInputDate({.value = u"2024-03-05"_s, .label = u"Date"_s});
     auto *time = new FormInputTime({.value = u"2024-03-05 21:07:00"_s});
     auto *dropdown = new FormDropdown({.value = 2,
-        .label = u"Table"_s,
+        .label = u"Seat"_s,
         .left = 10,
         .items = {{.value = 1, .text = u"Table 1"_s}, {.value = 2, .text = u"Table 2"_s}}});
     QVariantList guests;
