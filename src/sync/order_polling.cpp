@@ -145,9 +145,9 @@ void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bo
 // nothing, and a forced poll (a new tab, a retry) waits for the running one and
 // then runs, so its answer is never an older tab's. The run lock is shared
 // with the running poll, which may outlive the poller.
-QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
+QCoro::Task<> OrderPolling::oneAtATime(
+    std::shared_ptr<AsyncMutex> run, bool force, QCoro::Task<> (OrderPolling::*poll)(bool))
 {
-    const std::shared_ptr<AsyncMutex> run = _ordersRun;
     if (run->isLocked() && !force)
         co_return;
     QPointer<OrderPolling> self(this);
@@ -155,22 +155,18 @@ QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
     const AsyncMutex::Guard guard = co_await std::move(locking);
     if (!self)
         co_return;
-    auto polling = pollOrdersApi(force);
+    auto polling = (this->*poll)(force);
     co_await std::move(polling);
+}
+
+QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
+{
+    return oneAtATime(_ordersRun, force, &OrderPolling::pollOrdersApi);
 }
 
 QCoro::Task<> OrderPolling::loadOrdersCourierApi(bool force)
 {
-    const std::shared_ptr<AsyncMutex> run = _courierRun;
-    if (run->isLocked() && !force)
-        co_return;
-    QPointer<OrderPolling> self(this);
-    auto locking = run->lock();
-    const AsyncMutex::Guard guard = co_await std::move(locking);
-    if (!self)
-        co_return;
-    auto polling = pollOrdersCourierApi(force);
-    co_await std::move(polling);
+    return oneAtATime(_courierRun, force, &OrderPolling::pollOrdersCourierApi);
 }
 
 QCoro::Task<> OrderPolling::pollOrdersApi(bool force)

@@ -88,6 +88,8 @@ signals:
 
 private:
     bool usableSession(const std::optional<PosSession> &session) const;
+    QCoro::Task<> oneAtATime(
+        std::shared_ptr<AsyncMutex> run, bool force, QCoro::Task<> (OrderPolling::*poll)(bool));
     QCoro::Task<> pollOrdersApi(bool force);
     QCoro::Task<> pollOrdersCourierApi(bool force);
     void buildOrders(const OrderFullList &answer, QStringList &ids, bool &foundNew);

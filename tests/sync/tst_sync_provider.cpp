@@ -186,6 +186,18 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
         u"UPDATE pos_order SET sync_date = 0, updated = ? WHERE id = ?"_s,
         {u"2024-05-01 12:00:00"_s, orderId}};
     LocalEdit e;
+    // A record alone in its table, edited in one column.
+    const auto plain = [&](const QString &table, const QString &keyColumn, const QString &list,
+                           const QString &name, const QVariant &edited, const Row &created) {
+        e.create = [table, created] { runTask(DB::insert(table, created)); };
+        e.statements = {{u"UPDATE "_s + table + u" SET "_s + name + u" = ?, sync_date = 0 WHERE "_s
+                + keyColumn + u" = ?"_s,
+            {edited, localId}}};
+        e.localValue = local(table, keyColumn, localId, name);
+        e.localMark = mark(table, keyColumn, localId);
+        e.serverValue = serverColumn(list, localId, name);
+        e.edited = edited;
+    };
     if (kind == u"order") {
         e.create = [=] { createOrder(false); };
         e.statements
@@ -254,107 +266,56 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
         }
         e.localMark = mark(u"pos_invoice"_s, u"id"_s, localId);
     } else if (kind == u"customer") {
-        e.create = [=] {
-            PosClient client;
-            client.id = localId;
-            client.restaurantId = kRestaurant;
-            client.phone = u"111"_s;
-            runTask(DB::insert(u"pos_client"_s, client.toJsonDB()));
-        };
-        e.statements
-            = {{u"UPDATE pos_client SET phone = ?, sync_date = 0 WHERE id = ?"_s, {u"222"_s, localId}}};
-        e.localValue = local(u"pos_client"_s, u"id"_s, localId, u"phone"_s);
-        e.localMark = mark(u"pos_client"_s, u"id"_s, localId);
-        e.serverValue = serverColumn(u"clients"_s, localId, u"phone"_s);
-        e.edited = u"222"_s;
+        PosClient client;
+        client.id = localId;
+        client.restaurantId = kRestaurant;
+        client.phone = u"111"_s;
+        plain(u"pos_client"_s, u"id"_s, u"clients"_s, u"phone"_s, u"222"_s, client.toJsonDB());
     } else if (kind == u"customer address") {
-        e.create = [=] {
-            PosClientAddress address;
-            address.syncId = localId;
-            address.restaurantId = kRestaurant;
-            address.comment = u"first"_s;
-            runTask(DB::insert(u"pos_client_address"_s, address.toJsonDB()));
-        };
-        e.statements = {{u"UPDATE pos_client_address SET comment = ?, sync_date = 0 WHERE sync_id = ?"_s,
-            {u"ring twice"_s, localId}}};
-        e.localValue = local(u"pos_client_address"_s, u"sync_id"_s, localId, u"comment"_s);
-        e.localMark = mark(u"pos_client_address"_s, u"sync_id"_s, localId);
-        e.serverValue = serverColumn(u"client_address"_s, localId, u"comment"_s);
-        e.edited = u"ring twice"_s;
+        PosClientAddress address;
+        address.syncId = localId;
+        address.restaurantId = kRestaurant;
+        address.comment = u"first"_s;
+        plain(u"pos_client_address"_s, u"sync_id"_s, u"client_address"_s, u"comment"_s, u"ring twice"_s,
+            address.toJsonDB());
     } else if (kind == u"staff") {
-        e.create = [=] {
-            PosUser user(localId, u"Ana"_s, Role::waiter, 1);
-            user.pin = u"1111"_s;
-            runTask(DB::insert(u"pos_user"_s, user.toJsonDB()));
-        };
-        e.statements = {{u"UPDATE pos_user SET pin = ?, sync_date = 0 WHERE id = ?"_s, {u"2222"_s, localId}}};
-        e.localValue = local(u"pos_user"_s, u"id"_s, localId, u"pin"_s);
-        e.localMark = mark(u"pos_user"_s, u"id"_s, localId);
-        e.serverValue = serverColumn(u"users"_s, localId, u"pin"_s);
-        e.edited = u"2222"_s;
+        PosUser user(localId, u"Ana"_s, Role::waiter, 1);
+        user.pin = u"1111"_s;
+        plain(u"pos_user"_s, u"id"_s, u"users"_s, u"pin"_s, u"2222"_s, user.toJsonDB());
     } else if (kind == u"cash shift") {
-        e.create = [=] {
-            PosCashShift shift(localId);
-            shift.restaurantId = kRestaurant;
-            shift.userId = u"u-owner"_s;
-            shift.startDate = u"2024-05-01 09:00:00"_s;
-            shift.isOpen = true;
-            runTask(DB::insert(u"pos_cash_shift"_s, shift.toJsonDB()));
-        };
-        e.statements = {{u"UPDATE pos_cash_shift SET end_date = ?, sync_date = 0 WHERE lid = ?"_s,
-            {u"2024-05-01 18:00:00"_s, localId}}};
-        e.localValue = local(u"pos_cash_shift"_s, u"lid"_s, localId, u"end_date"_s);
-        e.localMark = mark(u"pos_cash_shift"_s, u"lid"_s, localId);
-        e.serverValue = serverColumn(u"cash_shifts"_s, localId, u"end_date"_s);
-        e.edited = u"2024-05-01 18:00:00"_s;
+        PosCashShift shift(localId);
+        shift.restaurantId = kRestaurant;
+        shift.userId = u"u-owner"_s;
+        shift.startDate = u"2024-05-01 09:00:00"_s;
+        shift.isOpen = true;
+        plain(u"pos_cash_shift"_s, u"lid"_s, u"cash_shifts"_s, u"end_date"_s, u"2024-05-01 18:00:00"_s,
+            shift.toJsonDB());
     } else if (kind == u"waiter shift") {
-        e.create = [=] {
-            PosUserShift shift;
-            shift.lid = localId;
-            shift.restaurantId = kRestaurant;
-            shift.userId = u"u-owner"_s;
-            shift.startDate = u"2024-05-01 09:00:00"_s;
-            runTask(DB::insert(u"pos_user_shift"_s, shift.toJsonDB()));
-        };
-        e.statements = {{u"UPDATE pos_user_shift SET end_date = ?, sync_date = 0 WHERE lid = ?"_s,
-            {u"2024-05-01 17:00:00"_s, localId}}};
-        e.localValue = local(u"pos_user_shift"_s, u"lid"_s, localId, u"end_date"_s);
-        e.localMark = mark(u"pos_user_shift"_s, u"lid"_s, localId);
-        e.serverValue = serverColumn(u"user_shifts"_s, localId, u"end_date"_s);
-        e.edited = u"2024-05-01 17:00:00"_s;
+        PosUserShift shift;
+        shift.lid = localId;
+        shift.restaurantId = kRestaurant;
+        shift.userId = u"u-owner"_s;
+        shift.startDate = u"2024-05-01 09:00:00"_s;
+        plain(u"pos_user_shift"_s, u"lid"_s, u"user_shifts"_s, u"end_date"_s, u"2024-05-01 17:00:00"_s,
+            shift.toJsonDB());
     } else if (kind == u"reservation") {
-        e.create = [=] {
-            PosReservation reservation;
-            reservation.localId = localId;
-            reservation.restaurantId = kRestaurant;
-            reservation.name = u"Ruiz"_s;
-            reservation.eventDate = u"2024-05-02 21:00:00"_s;
-            reservation.duration = 90;
-            reservation.status = ReservationStatus::isNew;
-            runTask(DB::insert(u"pos_reservation"_s, reservation.toJsonDB()));
-        };
-        e.statements = {
-            {u"UPDATE pos_reservation SET guest_count = 6, sync_date = 0 WHERE local_id = ?"_s, {localId}}};
-        e.localValue = local(u"pos_reservation"_s, u"local_id"_s, localId, u"guest_count"_s);
-        e.localMark = mark(u"pos_reservation"_s, u"local_id"_s, localId);
-        e.serverValue = serverColumn(u"reservations"_s, localId, u"guest_count"_s);
-        e.edited = 6;
+        PosReservation reservation;
+        reservation.localId = localId;
+        reservation.restaurantId = kRestaurant;
+        reservation.name = u"Ruiz"_s;
+        reservation.eventDate = u"2024-05-02 21:00:00"_s;
+        reservation.duration = 90;
+        reservation.status = ReservationStatus::isNew;
+        plain(u"pos_reservation"_s, u"local_id"_s, u"reservations"_s, u"guest_count"_s, 6,
+            reservation.toJsonDB());
     } else if (kind == u"cash movement") {
-        e.create = [=] {
-            PosFinanceTransaction move;
-            move.localId = localId;
-            move.restaurantId = kRestaurant;
-            move.comment = u"change for the till"_s;
-            move.sumFrom = 20;
-            runTask(DB::insert(u"pos_finance_transaction"_s, move.toJsonDB()));
-        };
-        e.statements
-            = {{u"UPDATE pos_finance_transaction SET comment = ?, sync_date = 0 WHERE local_id = ?"_s,
-                {u"tips"_s, localId}}};
-        e.localValue = local(u"pos_finance_transaction"_s, u"local_id"_s, localId, u"comment"_s);
-        e.localMark = mark(u"pos_finance_transaction"_s, u"local_id"_s, localId);
-        e.serverValue = serverColumn(u"transactions"_s, localId, u"comment"_s);
-        e.edited = u"tips"_s;
+        PosFinanceTransaction move;
+        move.localId = localId;
+        move.restaurantId = kRestaurant;
+        move.comment = u"change for the till"_s;
+        move.sumFrom = 20;
+        plain(u"pos_finance_transaction"_s, u"local_id"_s, u"transactions"_s, u"comment"_s, u"tips"_s,
+            move.toJsonDB());
     }
     if (!e.localMark)
         e.localMark = mark(u"pos_order"_s, u"id"_s, orderId);
@@ -812,7 +773,7 @@ private slots:
         const QString first = u"/auth/menu/m1/i/360_360_m1.png"_s;
         const QString second = u"/auth/menu/m2/i/360_360_m2.png"_s;
         // The first picture is held back while the rest of the test runs.
-        standin::Fault held = standin::Fault::delay(1500);
+        standin::Fault held = standin::Fault::delay(3000);
         held.times = 1;
         _hosts->balancer().setFault(first, held);
 
