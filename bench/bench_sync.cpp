@@ -173,7 +173,12 @@ PosOrderItem makeLine(const QString &orderId, int i)
     line.orderId = orderId;
     line.restaurantId = kRestaurant;
     line.inclusiveTax = 3.36;
-    line.taxData = u"[{\"tax_id\":1,\"name\":\"IVA\",\"tax_type\":1,\"percentage\":10.0}]"_s;
+    PosTaxData tax;
+    tax.id = 1;
+    tax.name = u"IVA"_s;
+    tax.percent = 10;
+    tax.amount = 3.36;
+    line.taxData = {tax};
     line.comment = u"no salt"_s;
     line.created = u"2024-05-01 13:00:%1"_s.arg(i % 60, 2, 10, QLatin1Char('0'));
     return line;
