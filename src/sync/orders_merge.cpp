@@ -84,14 +84,24 @@ bool anyIn(const QStringList &keys, const QSet<QString> &set)
     return std::any_of(keys.begin(), keys.end(), [&set](const QString &k) { return set.contains(k); });
 }
 
-// Rows compared regardless of their order: sorted by their local and server
-// ids first.
-QList<Row> sortedRows(QList<Row> rows)
+// Two lists of rows hold the same rows, in whatever order: each row is found
+// by its local and server ids.
+bool sameRows(const QList<Row> &a, const QList<Row> &b)
 {
+    if (a.size() != b.size())
+        return false;
     const auto key
         = [](const Row &r) { return r.value(u"local_id"_s).toString() + u'|' + r.value(u"id"_s).toString(); };
-    std::sort(rows.begin(), rows.end(), [&key](const Row &a, const Row &b) { return key(a) < key(b); });
-    return rows;
+    QHash<QString, const Row *> byKey;
+    byKey.reserve(b.size());
+    for (const Row &r : b)
+        byKey.insert(key(r), &r);
+    for (const Row &r : a) {
+        const auto found = byKey.constFind(key(r));
+        if (found == byKey.constEnd() || **found != r)
+            return false;
+    }
+    return byKey.size() == b.size();
 }
 
 template <class T> QList<Row> rowsOf(const QList<T> &records)
@@ -314,8 +324,8 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         }
         const auto sameOrder = [&](const PosOrder &now, const PosOrder &uploaded) {
             return now.toJsonDB() == uploaded.toJsonDB()
-                && sortedRows(linesNow.value(now.id)) == sortedRows(rowsOf(sent.orderItems.value(now.id)))
-                && sortedRows(splitsNow.value(now.id)) == sortedRows(rowsOf(sent.orderSplits.value(now.id)));
+                && sameRows(linesNow.value(now.id), rowsOf(sent.orderItems.value(now.id)))
+                && sameRows(splitsNow.value(now.id), rowsOf(sent.orderSplits.value(now.id)));
         };
         const QSet<QString> changedOrders = changedKeys(pendingOrders, sent.orders, &orderKeys, sameOrder);
 
@@ -405,7 +415,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         const QSet<QString> changedInvoices = changedKeys(
             pendingInvoices, sent.invoices, &invoiceKeys, [&](const PosInvoice &now, const PosInvoice &up) {
                 return now.toJsonDB() == up.toJsonDB()
-                    && sortedRows(invoiceLinesNow.value(now.id)) == sortedRows(rowsOf(up.invoiceItems));
+                    && sameRows(invoiceLinesNow.value(now.id), rowsOf(up.invoiceItems));
             });
         for (PosInvoice invoice : answer.invoices) {
             if (leftAlone.contains(invoice.orderId))
