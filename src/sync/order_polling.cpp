@@ -141,7 +141,35 @@ void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bo
     _apiOrders = std::move(built);
 }
 
+// One poll of each kind at a time: a tick landing while one runs does
+// nothing, and a forced poll (a new tab, a retry) waits for the running one and
+// then runs, so its answer is never an older tab's. The run lock is shared
+// with the running poll, which may outlive the poller.
+QCoro::Task<> OrderPolling::oneAtATime(
+    std::shared_ptr<AsyncMutex> run, bool force, QCoro::Task<> (OrderPolling::*poll)(bool))
+{
+    if (run->isLocked() && !force)
+        co_return;
+    QPointer<OrderPolling> self(this);
+    auto locking = run->lock();
+    const AsyncMutex::Guard guard = co_await std::move(locking);
+    if (!self)
+        co_return;
+    auto polling = (this->*poll)(force);
+    co_await std::move(polling);
+}
+
 QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
+{
+    return oneAtATime(_ordersRun, force, &OrderPolling::pollOrdersApi);
+}
+
+QCoro::Task<> OrderPolling::loadOrdersCourierApi(bool force)
+{
+    return oneAtATime(_courierRun, force, &OrderPolling::pollOrdersCourierApi);
+}
+
+QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
 {
     // The engine may go while a poll waits for the server: the poll then
     // touches nothing of it.
@@ -233,7 +261,7 @@ QCoro::Task<> OrderPolling::loadOrdersApi(bool force)
     }
 }
 
-QCoro::Task<> OrderPolling::loadOrdersCourierApi(bool force)
+QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
 {
     QPointer<OrderPolling> self(this);
     if (!_hooks.isOnline()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/async_mutex.h"
 #include "helpers/exceptions.h"
 #include "models/api/order.h"
 #include "models/api/order_full_list.h"
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quelby {
@@ -86,6 +88,10 @@ signals:
 
 private:
     bool usableSession(const std::optional<PosSession> &session) const;
+    QCoro::Task<> oneAtATime(
+        std::shared_ptr<AsyncMutex> run, bool force, QCoro::Task<> (OrderPolling::*poll)(bool));
+    QCoro::Task<> pollOrdersApi(bool force);
+    QCoro::Task<> pollOrdersCourierApi(bool force);
     void buildOrders(const OrderFullList &answer, QStringList &ids, bool &foundNew);
 
     StoreContext _context;
@@ -99,6 +105,8 @@ private:
     QList<qint64> _knownQueueIds;
     QStringList _knownOrderIds;
     bool _isFirstApiLoad = true;
+    std::shared_ptr<AsyncMutex> _ordersRun = std::make_shared<AsyncMutex>();
+    std::shared_ptr<AsyncMutex> _courierRun = std::make_shared<AsyncMutex>();
     bool _apiLoading = true;
     int _apiOrdersCount = 0;
     int _newQueueCount = 0;

@@ -5,6 +5,7 @@
 #include "helpers/log_helper.h"
 #include "models/helpers/uuid_gen.h"
 #include "network/sync_api.h"
+#include "sync/orders_merge.h"
 #include "sync/sync_provider.h"
 
 #include <QSet>
@@ -65,109 +66,6 @@ QString skipLog(const QHash<QString, bool> &marks)
     return u"{"_s + ids.join(u", "_s) + u"}"_s;
 }
 
-bool isBeforePaid(OrderStatus status)
-{
-    return status == OrderStatus::isNew || status == OrderStatus::processed
-        || status == OrderStatus::ready2pay;
-}
-
-// Sent shifts and reservations are replaced by the answer's version, except
-// where that would lose data: a row that changed locally while the upload was
-// in flight keeps its change (the answer's older version is dropped), and a
-// sent row the answer does not bring back stays for the next upload.
-template <class T> struct SentSettlement
-{
-    QList<T> settled; // sent rows the answer replaces
-    QList<T> incoming; // the answer's rows to write
-};
-
-template <class T, class Key>
-QCoro::Task<SentSettlement<T>> settleSent(
-    QString table, QString restaurantId, QList<T> sent, QList<T> answer, Key key)
-{
-    SentSettlement<T> out;
-    QSet<QString> changed;
-    if (!sent.isEmpty()) {
-        QHash<QString, Row> current;
-        auto reading = unsynced(table, restaurantId);
-        for (const Row &row : co_await std::move(reading)) {
-            const T record = T::fromJsonDB(row);
-            current.insert(key(record), record.toJsonDB());
-        }
-        for (const T &record : sent) {
-            const auto now = current.constFind(key(record));
-            if (now != current.constEnd() && *now != record.toJsonDB())
-                changed.insert(key(record));
-        }
-    }
-    QSet<QString> answered;
-    for (const T &record : answer) {
-        answered.insert(key(record));
-        if (!changed.contains(key(record)))
-            out.incoming.append(record);
-    }
-    for (const T &record : sent) {
-        if (answered.contains(key(record)) && !changed.contains(key(record)))
-            out.settled.append(record);
-    }
-    co_return out;
-}
-
-// Deletes the sent rows the answer replaces: by the server's id where they
-// have one, else by their local key column.
-template <class T, class Keys>
-QCoro::Task<> deleteSent(
-    QString table, QString restaurantId, QString localColumn, QList<T> settled, Keys keys)
-{
-    QVariantList ids;
-    QVariantList localIds;
-    for (const T &record : settled) {
-        const auto [id, localId] = keys(record);
-        if (id != 0)
-            ids.append(id);
-        else if (!localId.isEmpty())
-            localIds.append(localId);
-    }
-    const QList<std::pair<QString, QVariantList>> byColumn {{u"id"_s, ids}, {localColumn, localIds}};
-    for (const auto &[column, values] : byColumn) {
-        if (values.isEmpty())
-            continue;
-        auto deleting = DB::rawDelete(u"DELETE FROM "_s + table + u" WHERE restaurant_id = ? AND "_s + column
-                + u" IN ("_s + placeholders(values.size()) + u")"_s,
-            QVariantList {restaurantId} + values);
-        co_await std::move(deleting);
-    }
-}
-
-// Upserts an order's lines or splits of the answer by their local id, then
-// removes the order's other rows (those matching `keepCondition` stay).
-template <class T>
-QCoro::Task<> mergeOrderRows(
-    QString table, QString restaurantId, QString orderId, QList<T> rows, QString keepCondition)
-{
-    for (T &row : rows)
-        row.restaurantId = restaurantId;
-    auto writing = DB::updateList(table, u"local_id"_s, qint64(0), kZeroUuidText, rows);
-    const QVariantList ids = co_await std::move(writing);
-    auto deleting = DB::rawDelete(u"DELETE FROM "_s + table + u" WHERE order_id = ? AND id NOT IN ("_s
-            + placeholders(ids.size()) + u")"_s + keepCondition,
-        QVariantList {orderId} + ids);
-    co_await std::move(deleting);
-}
-
-QString cashShiftKey(const PosCashShift &s)
-{
-    return s.lid;
-}
-QString userShiftKey(const PosUserShift &s)
-{
-    return s.lid;
-}
-QString reservationKey(const PosReservation &r)
-{
-    return r.localId.isEmpty() ? u"id:"_s + QString::number(r.id) : r.localId;
-}
-
 } // namespace
 
 QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
@@ -184,7 +82,7 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
             u", , "_s + (_lastSync ? logJson(_lastSync->toJson()) : u"empty"_s));
     }
     // Marked before any wait, so no other run comes between.
-    _syncing = true;
+    takeSyncFlag();
     const PosSession session = *_session;
 
     try {
@@ -210,7 +108,7 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
         co_await std::move(merging);
         if (!self)
             co_return false;
-        _syncing = false;
+        releaseSyncFlag();
         if (answer.forcedLog) {
             logd(u"SyncProvider syncOrders forcedLog"_s);
             startDetached(
@@ -317,288 +215,92 @@ QCoro::Task<> SyncProvider::mergeOrders(
     SyncOrders answer, QString restaurantId, QString userId, SyncOrders sent, Role role)
 {
     QPointer<SyncProvider> self(this);
-    // Copied now: the engine may be gone by the time the merge reaches it.
-    const PosConfigUpdate posConfigUpdate = _posConfigUpdate;
     bool ok = false;
     const qint64 d = answer.syncDate.value_or(QString()).toLongLong(&ok);
     if (!ok)
         throw std::runtime_error("the answer's sync_date is not a number");
-    bool recountDue = false;
-    // Before the answer's shifts and reservations are filtered.
-    const bool answerHasCashShifts = !answer.cashShifts.isEmpty();
-    const bool answerHasUserShifts = !answer.userShifts.isEmpty();
-    const bool answerHasReservations = !answer.reservations.isEmpty();
 
-    // 1-2: cash shifts
-    auto settlingCash
-        = settleSent(u"pos_cash_shift"_s, restaurantId, sent.cashShifts, answer.cashShifts, &cashShiftKey);
-    SentSettlement<PosCashShift> cash = co_await std::move(settlingCash);
-    answer.cashShifts = cash.incoming;
-    {
-        auto deleting = deleteSent(
-            u"pos_cash_shift"_s, restaurantId, u"lid"_s, cash.settled, [](const PosCashShift &c) {
-                return std::pair {c.id, c.lid};
-            });
-        co_await std::move(deleting);
-    }
-    for (PosCashShift &shift : answer.cashShifts) {
-        shift.restaurantId = restaurantId;
-        shift.syncDate = d;
-    }
-    {
-        auto writing = DB::updateList(u"pos_cash_shift"_s, u"lid"_s, qint64(0), QString(), answer.cashShifts);
-        co_await std::move(writing);
-    }
+    // Everything the merge needs of the engine is taken now, before any wait:
+    // the engine may be gone when the merge resumes.
+    const PosConfigUpdate posConfigUpdate = _posConfigUpdate;
+    const BeforeMerge beforeMerge = _beforeMerge;
+    OrdersMerge::Input input;
+    input.restaurantId = restaurantId;
+    input.syncDate = d;
+    input.courier = role == Role::courier;
+    input.now = _clock.now();
+    input.stepHook = _mergeStepHook;
+    const bool empty = answer.cashShifts.isEmpty() && answer.orders.isEmpty() && answer.orderItems.isEmpty()
+        && answer.clients.isEmpty() && answer.clientAddress.isEmpty() && answer.invoices.isEmpty()
+        && answer.users.isEmpty() && answer.userShifts.isEmpty() && answer.reservations.isEmpty()
+        && answer.notifications.isEmpty();
+    if (empty && _lastSync && _lastSync->syncType == PosSync::kOrders && _lastSync->userId == userId
+        && _lastSync->id)
+        input.reuse = *_lastSync;
+    input.fresh.syncType = PosSync::kOrders;
+    input.fresh.restaurantId = restaurantId;
+    input.fresh.userId = userId;
+    input.fresh.syncDate = d;
+    const qint64 printerDelay = answer.printerDisconnectDelay;
+    input.answer = std::move(answer);
+    input.sent = std::move(sent);
 
-    // 3-4: waiter shifts
-    auto settlingShifts
-        = settleSent(u"pos_user_shift"_s, restaurantId, sent.userShifts, answer.userShifts, &userShiftKey);
-    SentSettlement<PosUserShift> shifts = co_await std::move(settlingShifts);
-    answer.userShifts = shifts.incoming;
-    if (!shifts.settled.isEmpty()) {
-        QVariantList lids;
-        for (const PosUserShift &shift : shifts.settled)
-            lids.append(shift.lid);
-        auto deleting = DB::rawDelete(u"DELETE FROM pos_user_shift WHERE restaurant_id = ? AND lid IN ("_s
-                + placeholders(lids.size()) + u")"_s,
-            QVariantList {restaurantId} + lids);
-        co_await std::move(deleting);
+    if (beforeMerge) {
+        auto hook = beforeMerge();
+        co_await std::move(hook);
     }
-    for (PosUserShift &shift : answer.userShifts) {
-        shift.lid = newTimeUuid();
-        shift.syncDate = d;
-    }
-    {
-        auto writing = DB::updateList(u"pos_user_shift"_s, u"id"_s, qint64(0), qint64(0), answer.userShifts);
-        co_await std::move(writing);
+    if (!input.courier) {
+        // The orders being edited keep their local state; marks added from
+        // here on count at the next synchronisation.
+        auto locking = mux().lock();
+        AsyncMutex::Guard guard = co_await std::move(locking);
+        for (auto it = _skipOrders.constBegin(); it != _skipOrders.constEnd(); ++it)
+            input.skipOrders.insert(it.key());
+        logd(u"SyncProvider mergeOrders: skipOrders "_s + skipLog(_skipOrders));
     }
 
-    bool reservationsTouched = false;
-    if (role != Role::courier) {
-        // 6: the orders being edited keep their local state
-        QHash<QString, bool> skip;
-        {
-            auto locking = mux().lock();
-            AsyncMutex::Guard guard = co_await std::move(locking);
-            skip = _skipOrders;
-        }
-        logd(u"SyncProvider mergeOrders: skipOrders "_s + skipLog(skip));
-
-        // 7: orders
-        QList<PosOrder> orders;
-        for (PosOrder order : answer.orders) {
-            if (skip.contains(order.id))
-                continue;
-            order.syncDate = d;
-            order.restaurantId = restaurantId;
-            orders.append(order);
-        }
-        {
-            auto writing = DB::updateList(u"pos_order"_s, u"id"_s, QString(), QString(), orders);
-            co_await std::move(writing);
-        }
-
-        for (const PosOrder &order : orders) {
-            // 8: lines
-            const auto items = answer.orderItems.constFind(order.id);
-            if (items != answer.orderItems.constEnd()) {
-                // Lines the server has not seen yet stay while the order is open.
-                auto writing = mergeOrderRows(u"pos_order_item"_s, restaurantId, order.id, *items,
-                    isBeforePaid(order.status) ? u" AND id <> 0"_s : QString());
-                co_await std::move(writing);
-            }
-            // 9: splits
-            const auto splits = answer.orderSplits.constFind(order.id);
-            if (splits != answer.orderSplits.constEnd()) {
-                auto writing
-                    = mergeOrderRows(u"pos_order_split"_s, restaurantId, order.id, *splits, QString());
-                co_await std::move(writing);
-            } else {
-                auto deleting
-                    = DB::rawDelete(u"DELETE FROM pos_order_split WHERE order_id = ?"_s, {order.id});
-                co_await std::move(deleting);
-            }
-        }
-
-        // 10: invoices
-        QList<PosInvoice> invoices;
-        for (PosInvoice invoice : answer.invoices) {
-            if (skip.contains(invoice.orderId))
-                continue;
-            invoice.syncDate = d;
-            invoice.restaurantId = restaurantId;
-            invoices.append(invoice);
-        }
-        {
-            auto writing = DB::insertList(u"pos_invoice"_s, invoices);
-            co_await std::move(writing);
-        }
-        for (const PosInvoice &invoice : invoices) {
-            if (invoice.invoiceItems.isEmpty())
-                continue;
-            auto replacing = DB::replaceList(invoice.invoiceItems, invoice.id);
-            co_await std::move(replacing);
-        }
-
-        // 11-12: customers and their addresses
-        for (PosClient &client : answer.clients)
-            client.syncDate = d;
-        {
-            auto writing = DB::insertList(u"pos_client"_s, answer.clients);
-            co_await std::move(writing);
-        }
-        for (PosClientAddress &address : answer.clientAddress) {
-            address.restaurantId = restaurantId;
-            address.syncDate = d;
-        }
-        {
-            auto writing = DB::updateList(
-                u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString(), answer.clientAddress);
-            co_await std::move(writing);
-        }
-
-        // 13: staff and the PINs of their stored sessions
-        if (!answer.users.isEmpty()) {
-            QList<PosUserPin> pins;
-            for (PosUser &user : answer.users) {
-                user.syncDate = d;
-                PosUserPin pin;
-                pin.id = user.id;
-                pin.pin = user.pin;
-                pins.append(pin);
-            }
-            auto writing = DB::updateList(u"pos_user"_s, u"id"_s, QString(), QString(), answer.users);
-            co_await std::move(writing);
-            auto pinning = updateSessions(pins);
-            co_await std::move(pinning);
-            if (self && self->_waiter) {
-                for (const PosUser &user : answer.users) {
-                    if (user.id == self->_waiter->id) {
-                        self->_waiter = user;
-                        recountDue = true;
-                    }
-                }
-            }
-        }
-
-        // 14: cash movements
-        if (!sent.transactions.isEmpty()) {
-            QVariantList lids;
-            for (const PosFinanceTransaction &move : sent.transactions)
-                lids.append(move.localId);
-            auto stamping
-                = DB::rawUpdate(u"UPDATE pos_finance_transaction SET sync_date = ? WHERE restaurant_id = ? "
-                                u"AND local_id IN ("_s
-                        + placeholders(lids.size()) + u")"_s,
-                    QVariantList {d, restaurantId} + lids);
-            co_await std::move(stamping);
-        }
-
-        // 15: reservations
-        reservationsTouched = !sent.reservations.isEmpty() || answerHasReservations;
-        auto settlingReservations = settleSent(
-            u"pos_reservation"_s, restaurantId, sent.reservations, answer.reservations, &reservationKey);
-        SentSettlement<PosReservation> reservations = co_await std::move(settlingReservations);
-        answer.reservations = reservations.incoming;
-        {
-            auto deleting = deleteSent(u"pos_reservation"_s, restaurantId, u"local_id"_s,
-                reservations.settled, [](const PosReservation &r) {
-                    return std::pair {r.id, r.localId};
-                });
-            co_await std::move(deleting);
-        }
-        const QDateTime now = _clock.now();
-        for (PosReservation &reservation : answer.reservations) {
-            reservation.endDate = reservation.endDateFor(now);
-            reservation.syncDate = d;
-        }
-        {
-            auto writing
-                = DB::updateList(u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0), answer.reservations);
-            co_await std::move(writing);
-        }
-
-        // 16: notifications
-        if (!answer.notifications.isEmpty()) {
-            QVariantList deleted;
-            QList<PosNotification> kept;
-            for (const PosNotification &n : answer.notifications) {
-                if (n.isDeleted)
-                    deleted.append(n.id);
-                else
-                    kept.append(n);
-            }
-            if (!deleted.isEmpty()) {
-                auto deleting = DB::rawDelete(
-                    u"DELETE FROM pos_notification WHERE id IN ("_s + placeholders(deleted.size()) + u")"_s,
-                    deleted);
-                co_await std::move(deleting);
-                auto deletingRead
-                    = DB::rawDelete(u"DELETE FROM pos_notification_read WHERE notification_id IN ("_s
-                            + placeholders(deleted.size()) + u")"_s,
-                        deleted);
-                co_await std::move(deletingRead);
-            }
-            if (!kept.isEmpty()) {
-                auto writing = DB::updateList(u"pos_notification"_s, u"id"_s, qint64(0), qint64(0), kept);
-                co_await std::move(writing);
-                if (self) {
-                    for (const PosNotification &n : kept)
-                        self->_notes->addNotification(n);
-                }
-            }
-            recountDue = true;
-        }
-    }
+    // One transaction: every decision against the rows as they are now, the
+    // writes and the record of the run, or nothing at all.
+    auto opening = DB::getDb();
+    const DbHandle handle = co_await std::move(opening);
+    auto merging = handle.transaction(
+        [input = std::move(input)](DbConnection &db) { return OrdersMerge::run(db, input); });
+    const OrdersMerge::Result merged = co_await std::move(merging);
+    if (!merged.keptOrders.isEmpty() || merged.keptRows > 0)
+        logd(u"SyncProvider mergeOrders: kept local changes of orders "_s + merged.keptOrders.join(u", "_s)
+            + u" and "_s + QString::number(merged.keptRows) + u" other rows"_s);
     if (!self)
         co_return;
 
-    // 17-18: the streams
-    if (role != Role::courier && reservationsTouched)
+    bool recountDue = merged.recountDue;
+    if (_waiter) {
+        for (const PosUser &user : merged.usersWritten) {
+            if (user.id == _waiter->id) {
+                _waiter = user;
+                recountDue = true;
+            }
+        }
+    }
+    for (const PosNotification &n : merged.notificationsAdded)
+        _notes->addNotification(n);
+    if (role != Role::courier && merged.reservationsTouched)
         emit reservationsUpdated(d);
-    if (answerHasCashShifts || !sent.cashShifts.isEmpty() || answerHasUserShifts)
+    if (merged.shiftsTouched)
         emit shiftUpdated(d);
-
-    // 19: notifications of closed cash shifts
-    for (const PosCashShift &shift : answer.cashShifts) {
-        if (shift.isOpen)
-            continue;
-        auto deleting
-            = DB::rawDelete(u"DELETE FROM pos_notification WHERE restaurant_id = ? AND event_date <= ?"_s,
-                {restaurantId, shift.endDate});
-        co_await std::move(deleting);
-        recountDue = true;
+    if (merged.newRecord) {
+        _lastSync = merged.record;
+    } else if (_lastSync && _lastSync->id == merged.record.id) {
+        _lastSync->syncDate = d;
     }
 
-    // 20: the printer disconnect delay
+    // The printer disconnect delay is a setting, not a record of the run: it
+    // follows the committed merge.
     if (posConfigUpdate) {
-        auto configuring = posConfigUpdate(restaurantId, answer.printerDisconnectDelay);
+        auto configuring = posConfigUpdate(restaurantId, printerDelay);
         co_await std::move(configuring);
     }
-    if (!self)
+    if (!self || !merged.newRecord)
         co_return;
-
-    // 21: the record of the run
-    const bool empty = !answerHasCashShifts && answer.orders.isEmpty() && answer.orderItems.isEmpty()
-        && answer.clients.isEmpty() && answer.clientAddress.isEmpty() && answer.invoices.isEmpty()
-        && answer.users.isEmpty() && !answerHasUserShifts && !answerHasReservations
-        && answer.notifications.isEmpty();
-    if (empty && _lastSync && _lastSync->syncType == PosSync::kOrders && _lastSync->userId == userId) {
-        _lastSync->syncDate = d;
-        auto saving = saveSync(*_lastSync);
-        co_await std::move(saving);
-        co_return;
-    }
-    PosSync record;
-    record.syncType = PosSync::kOrders;
-    record.restaurantId = restaurantId;
-    record.userId = userId;
-    record.syncDate = d;
-    auto saving = saveSync(record);
-    record.id = co_await std::move(saving);
-    if (!self)
-        co_return;
-    _lastSync = record;
     notify();
     if (recountDue)
         _notes->startRecount();

@@ -10,6 +10,8 @@
 #include "network/network.h"
 #include "network/order_api.h"
 
+#include <QPointer>
+
 #include <stdexcept>
 
 namespace quelby {
@@ -89,8 +91,10 @@ void PrintTaskQueue::addOrderToPrint(PrintTaskPtr task)
         fireAndForget(
             getOrderTbaiOnline(local->id, local->orderId), u"SyncProvider getOrderTbaiOnline error"_s);
     } else {
-        auto fetch = [](PrintTaskQueue *self, QString taskId, QString orderId,
+        auto fetch = [](QPointer<PrintTaskQueue> self, QString taskId, QString orderId,
                          std::optional<FiscalData> fiscal) -> QCoro::Task<> {
+            if (!self)
+                co_return;
             QCoro::Task<std::optional<OrderTbaiResponse>> asking
                 = self->getOrderTbai(std::move(taskId), std::move(orderId), std::move(fiscal));
             co_await asking;
@@ -120,9 +124,11 @@ QCoro::Task<> PrintTaskQueue::printOrders()
         // (a request that did not match this task, a synchronisation).
         QCoro::Task<QList<Row>> reading = DB::query(u"pos_order"_s,
             {.where = u"id = ? AND tbai_id <> ''"_s, .whereArgs = {orderIdOf(*head)}, .limit = 1});
+        QPointer<PrintTaskQueue> self(this);
         const QList<Row> rows = co_await reading;
-        // The queue may have moved while the read ran: work on it as it stands.
-        if (_queue.isEmpty() || _isPrinting)
+        // The queue may have moved (or gone) while the read ran: work on it as
+        // it stands.
+        if (!self || _queue.isEmpty() || _isPrinting)
             co_return;
         head = _queue.first();
         if (!rows.isEmpty() && orderIdOf(*head) == rows.first().value(u"id"_s).toString()) {
@@ -203,9 +209,12 @@ bool PrintTaskQueue::canAskServer(const std::optional<PosSession> &session) cons
 QCoro::Task<OrderTbaiResponse> PrintTaskQueue::requestTbai(
     QString restaurantId, QString orderId, std::optional<FiscalData> fiscalData, bool extended)
 {
+    QPointer<PrintTaskQueue> self(this);
     QCoro::Task<QList<Row>> reading
         = DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {orderId}});
     const QList<Row> rows = co_await reading;
+    if (!self)
+        throw std::runtime_error("the print queue has gone");
 
     OrderTbaiRequest request;
     request.orderId = orderId;
@@ -215,8 +224,12 @@ QCoro::Task<OrderTbaiResponse> PrintTaskQueue::requestTbai(
     request.fiscalData = std::move(fiscalData);
     logd(u"SyncProvider getOrderTbai request: "_s + logWithoutCustomer(request.toJson()));
 
+    // Taken now: the identifier is stored even when the queue goes while the
+    // server answers, since the server has issued it for this order.
+    const QString now = _context.nowText();
     QCoro::Task<OrderTbaiResponse> sending = _backend.getOrderTbai(restaurantId, request);
     OrderTbaiResponse answer = co_await sending;
+
     logd(u"SyncProvider getOrderTbai response: "_s + logJson(answer.toJson()));
 
     if (answer.tbaiId.isEmpty()) {
@@ -230,8 +243,7 @@ QCoro::Task<OrderTbaiResponse> PrintTaskQueue::requestTbai(
     sql += u", updated = ?, sync_date = 0 WHERE id = ?"_s;
     if (!extended)
         sql += u" AND tbai_id = ''"_s;
-    QCoro::Task<int> writing
-        = DB::rawUpdate(sql, {answer.tbaiId, answer.tbaiQrUrl, _context.nowText(), orderId});
+    QCoro::Task<int> writing = DB::rawUpdate(sql, {answer.tbaiId, answer.tbaiQrUrl, now, orderId});
     co_await writing;
     co_return answer;
 }
@@ -239,8 +251,11 @@ QCoro::Task<OrderTbaiResponse> PrintTaskQueue::requestTbai(
 QCoro::Task<std::optional<OrderTbaiResponse>> PrintTaskQueue::getOrderTbai(
     QString taskId, QString orderId, std::optional<FiscalData> fiscalData, bool extended)
 {
+    QPointer<PrintTaskQueue> self(this);
     QCoro::Task<bool> checking = _backend.checkOnline();
     const bool online = co_await checking;
+    if (!self)
+        co_return std::nullopt;
     emit onlineChecked(online);
 
     const std::optional<PosSession> session = _context.session();
@@ -256,13 +271,15 @@ QCoro::Task<std::optional<OrderTbaiResponse>> PrintTaskQueue::getOrderTbai(
         QCoro::Task<OrderTbaiResponse> asking
             = requestTbai(session->restaurantId, orderId, std::move(fiscalData), extended);
         OrderTbaiResponse answer = co_await asking;
-        if (answer.tbaiId.isEmpty())
+        if (!self || answer.tbaiId.isEmpty())
             co_return std::nullopt;
         if (PrintTaskPtr task = matchingTask(taskId, orderId))
             task->setTbai(answer.tbaiId, answer.tbaiQrUrl);
         co_return std::optional<OrderTbaiResponse>(std::move(answer));
     } catch (const std::exception &e) {
         loge(u"SyncProvider getOrderTbai error"_s, e);
+        if (!self)
+            co_return std::nullopt;
         if (PrintTaskPtr task = matchingTask(taskId, orderId))
             task->error = kNoTbai;
         if (extended)
@@ -273,8 +290,11 @@ QCoro::Task<std::optional<OrderTbaiResponse>> PrintTaskQueue::getOrderTbai(
 
 QCoro::Task<> PrintTaskQueue::getOrderTbaiOnline(QString taskId, QString orderId)
 {
+    QPointer<PrintTaskQueue> self(this);
     QCoro::Task<bool> checking = _backend.checkOnline();
     const bool online = co_await checking;
+    if (!self)
+        co_return;
     emit onlineChecked(online);
 
     const std::optional<PosSession> session = _context.session();
@@ -286,6 +306,8 @@ QCoro::Task<> PrintTaskQueue::getOrderTbaiOnline(QString taskId, QString orderId
     try {
         QCoro::Task<OrderFull> fetching = _backend.getOrder(orderId);
         const OrderFull order = co_await fetching;
+        if (!self)
+            co_return;
         logd(u"SyncProvider getOrderTbaiOnline response: "_s + logWithoutCustomer(order.toJson()));
         if (!order.item.tbaiId.isEmpty()) {
             if (PrintTaskPtr task = taskById(taskId))
@@ -293,6 +315,8 @@ QCoro::Task<> PrintTaskQueue::getOrderTbaiOnline(QString taskId, QString orderId
         }
     } catch (const std::exception &e) {
         loge(u"SyncProvider getOrderTbaiOnline error"_s, e);
+        if (!self)
+            co_return;
         if (PrintTaskPtr task = taskById(taskId))
             task->error = kNoTbai;
     }

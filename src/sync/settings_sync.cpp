@@ -72,10 +72,18 @@ QCoro::Task<bool> SyncProvider::syncSettings(bool first, bool forced)
         co_return false;
     notify();
 
+    // A forced download (the server asked for it, and asks only once) waits
+    // for the running round instead of refusing itself.
+    while (forced && _syncing && _syncReleased) {
+        auto waiting = Completion::wait(_syncReleased);
+        co_await std::move(waiting);
+        if (!self)
+            co_return false;
+    }
     if (!_online || _syncing || (_firstSync && !first && !forced) || !sessionUsable()) {
         co_return refuseRun(u"syncSettings"_s, first, forced);
     }
-    _syncing = true;
+    takeSyncFlag();
     notify();
     const PosSession session = *_session;
     try {
@@ -87,9 +95,11 @@ QCoro::Task<bool> SyncProvider::syncSettings(bool first, bool forced)
         co_await std::move(merging);
         if (!self)
             co_return false;
-        _syncing = false;
+        releaseSyncFlag();
         _syncError.clear();
         _serverError.clear();
+        // The pictures follow the download without holding the flag.
+        startPictures();
         auto reloading = getRestaurant();
         co_await std::move(reloading);
         if (!self)
@@ -240,11 +250,35 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
         self->notify();
     }
 
-    // The pictures come afterwards; they never fail the download.
-    auto logo = saveRestaurantLogo(restaurantId, restaurant.fileLogo);
-    co_await std::move(logo);
-    auto pictures = saveMenuPictures(settings.menu);
-    co_await std::move(pictures);
+    // The pictures come afterwards, once the flag is free; they never fail
+    // the download. A newer download replaces the pictures still waiting.
+    if (!self)
+        co_return;
+    self->_pendingPictures = PendingPictures {restaurantId, restaurant.fileLogo, settings.menu};
+    if (!self->_syncing)
+        self->startPictures();
+}
+
+void SyncProvider::startPictures()
+{
+    if (_fetchingPictures || !_pendingPictures)
+        return;
+    _fetchingPictures = true;
+    startDetached([](SyncProvider &p) { return p.fetchPictures(); }, u"SyncProvider pictures"_s);
+}
+
+QCoro::Task<> SyncProvider::fetchPictures()
+{
+    QPointer<SyncProvider> self(this);
+    while (self && self->_pendingPictures) {
+        const PendingPictures next = *std::exchange(self->_pendingPictures, std::nullopt);
+        auto logo = saveRestaurantLogo(next.restaurantId, next.fileLogo);
+        co_await std::move(logo);
+        auto pictures = saveMenuPictures(next.menu);
+        co_await std::move(pictures);
+    }
+    if (self)
+        self->_fetchingPictures = false;
 }
 
 QCoro::Task<> SyncProvider::updateSessions(QList<PosUserPin> pins)

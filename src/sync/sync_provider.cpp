@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -290,10 +291,24 @@ void SyncProvider::failed(const char *what, std::exception_ptr error, bool first
         _syncError = u"unknown exception"_s;
         _serverError.clear();
     }
-    _syncing = false;
     notify();
+    releaseSyncFlag();
     if (first)
         std::rethrow_exception(error);
+}
+
+void SyncProvider::takeSyncFlag()
+{
+    _syncing = true;
+    _syncReleased = Completion::create();
+}
+
+void SyncProvider::releaseSyncFlag()
+{
+    _syncing = false;
+    // Last: a waiting forced download may resume right here and take it.
+    if (auto released = std::exchange(_syncReleased, {}))
+        released->complete();
 }
 
 // --- log upload ------------------------------------------------------------------
@@ -340,6 +355,14 @@ bool prepareUploadCopy()
 QCoro::Task<> SyncProvider::uploadLogFile(bool force)
 {
     QPointer<SyncProvider> self(this);
+    // One upload at a time: a second one would move the copy being sent.
+    if (_uploadingLog)
+        co_return;
+    _uploadingLog = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->_uploadingLog = false;
+    });
     auto checking = checkOnline();
     co_await std::move(checking);
     if (!self)

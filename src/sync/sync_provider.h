@@ -3,6 +3,7 @@
 #include "helpers/async.h"
 #include "helpers/async_mutex.h"
 #include "helpers/clock.h"
+#include "helpers/completion.h"
 #include "models/pos_enums.h"
 #include "models/pos_menu.h"
 #include "models/pos_notification.h"
@@ -112,6 +113,13 @@ public:
         QString deviceId, QString restaurantId, QString userId, Role role);
     QCoro::Task<> mergeOrders(
         SyncOrders answer, QString restaurantId, QString userId, SyncOrders sent, Role role);
+    // Test hooks of the merge: `beforeMerge` is awaited after the answer has
+    // arrived and just before the merge job (a test commits an edit there);
+    // `stepHook` runs on the database worker before each step of the merge
+    // job (a test throws from it).
+    using BeforeMerge = std::function<QCoro::Task<>()>;
+    void setBeforeMergeHook(BeforeMerge hook) { _beforeMerge = std::move(hook); }
+    void setMergeStepHook(std::function<void(const QString &step)> hook) { _mergeStepHook = std::move(hook); }
 
     // --- settings download ------------------------------------------------
     QCoro::Task<bool> syncSettings(bool first = false, bool forced = false);
@@ -121,6 +129,9 @@ public:
     static QCoro::Task<> updateSessions(QList<PosUserPin> pins);
     // The folder of the downloaded pictures.
     static QString picturesDirectory();
+    // True while the pictures of a settings download are being fetched (after
+    // the download itself has ended).
+    bool isFetchingPictures() const { return _fetchingPictures; }
 
     // --- log upload -------------------------------------------------------
     QCoro::Task<> uploadLogFile(bool force = false);
@@ -155,6 +166,20 @@ private:
             }(this, std::move(op)),
             what);
     }
+    // The synchronisation flag: taken by an orders round or a settings
+    // download; a forced download waits for the release instead of refusing.
+    void takeSyncFlag();
+    void releaseSyncFlag();
+    // The pictures of the last settings download, fetched one at a time once
+    // the download has released the flag.
+    struct PendingPictures
+    {
+        QString restaurantId;
+        QString fileLogo;
+        QList<PosMenu> menu;
+    };
+    void startPictures();
+    QCoro::Task<> fetchPictures();
     // Sets the error fields after a failed run; rethrows with `first`.
     void failed(const char *what, std::exception_ptr error, bool first);
     static QCoro::Task<QByteArray> fetchPicture(QString path);
@@ -164,6 +189,10 @@ private:
     int _intervalMs;
     bool _disposed = false;
     bool _syncing = false;
+    std::shared_ptr<Completion> _syncReleased; // while _syncing
+    std::optional<PendingPictures> _pendingPictures;
+    bool _fetchingPictures = false;
+    bool _uploadingLog = false;
     bool _firstSync = false;
     bool _online = false;
     QString _syncError;
@@ -175,6 +204,8 @@ private:
     QTimer _syncTimer;
     PlaySound _playSound;
     PosConfigUpdate _posConfigUpdate;
+    BeforeMerge _beforeMerge;
+    std::function<void(const QString &step)> _mergeStepHook;
     PrintTaskQueue *_print = nullptr;
     NotificationCenter *_notes = nullptr;
     OrderPolling *_polls = nullptr;

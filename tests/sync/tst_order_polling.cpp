@@ -422,6 +422,50 @@ private slots:
         emit gate.opened();
         QTRY_COMPARE(answered, 1);
     }
+
+    // A tick landing while a poll waits for the server starts no second
+    // one; a forced poll (a new tab) runs once the running one has ended.
+    void onePollAtATime_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::newRow("online orders") << Role::waiter;
+        QTest::newRow("courier orders") << Role::courier;
+    }
+    void onePollAtATime()
+    {
+        QFETCH(Role, role);
+        Gate gate;
+        int asked = 0;
+        int answered = 0;
+        OrderPolling::Hooks hooks = side.hooks();
+        const auto held = [&gate, &asked, &answered](QString) {
+            ++asked;
+            return answerAfter(&gate, &answered);
+        };
+        hooks.listOrders = held;
+        hooks.listOrdersCourier = held;
+        fx->session->roleId = role;
+        fx->session->restaurantId = kCasa;
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        const auto start = [&](bool force) {
+            fireAndForget(
+                role == Role::courier ? polling->loadOrdersCourierApi(force) : polling->loadOrdersApi(force),
+                u"test poll"_s);
+        };
+        start(false);
+        QTRY_COMPARE(asked, 1);
+        start(false);
+        start(true);
+        QCOMPARE(asked, 1);
+        emit gate.opened();
+        QTRY_COMPARE(asked, 2); // the forced one, after the first
+        emit gate.opened();
+        QTRY_COMPARE(answered, 2);
+        start(false); // free again
+        QTRY_COMPARE(asked, 3);
+        emit gate.opened();
+        QTRY_COMPARE(answered, 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOrderPolling)

@@ -5,12 +5,14 @@
 #include "db/db.h"
 #include "fake_clock.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/json.h"
 #include "models/helpers/print_task.h"
 #include "models/helpers/uuid_gen.h"
 #include "network/gzip.h"
 #include "network/network.h"
 #include "run_task.h"
 #include "standin_hosts.h"
+#include "sync/orders_merge.h"
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
 
@@ -120,6 +122,230 @@ PrintTaskPtr kitchenTask()
     return std::make_shared<PrintTask>(newTimeUuid(), PrintTaskType::kitchen, PrintTaskOptions {});
 }
 
+// One local change of one kind of record that the upload carries: the record
+// (waiting for its upload), the edit the staff make, where the edit is read
+// back here and where the server keeps it.
+struct LocalEdit
+{
+    std::function<void()> create;
+    QList<std::pair<QString, QVariantList>> statements; // the edit, one transaction
+    std::function<QVariant()> localValue;
+    std::function<qint64()> localMark; // sync_date of the row that marks it
+    std::function<QVariant()> serverValue;
+    QVariant edited;
+};
+
+QVariant column(const QString &table, const QString &key, const QVariant &value, const QString &name)
+{
+    const QList<Row> found = rows(table, key + u" = ?"_s, {value});
+    return found.isEmpty() ? QVariant() : found.first().value(name);
+}
+
+PosOrderItem lineOf(const QString &orderId, const QString &localId)
+{
+    PosOrderItem line(u"m1"_s, u"Soup"_s, 2.5, 1, 1);
+    line.localId = localId;
+    line.orderId = orderId;
+    line.restaurantId = kRestaurant;
+    return line;
+}
+
+LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
+{
+    const QString orderId = newTimeUuid();
+    const QString localId = newTimeUuid();
+    const auto serverColumn = [&server](const QString &list, const QString &key, const QString &name) {
+        return [&server, list, key, name]() -> QVariant {
+            const auto record = server.record(kRestaurant, list, key);
+            return record ? record->value(name).toVariant() : QVariant();
+        };
+    };
+    const auto local
+        = [](const QString &table, const QString &keyColumn, const QString &key, const QString &name) {
+              return [=] { return column(table, keyColumn, key, name); };
+          };
+    const auto mark = [](const QString &table, const QString &keyColumn, const QString &key) {
+        return [=] { return column(table, keyColumn, key, u"sync_date"_s).toLongLong(); };
+    };
+    const auto createOrder = [orderId, localId](bool withLines) {
+        PosOrder order(orderId);
+        order.restaurantId = kRestaurant;
+        order.comment = u"first"_s;
+        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        if (!withLines)
+            return;
+        runTask(DB::insert(u"pos_order_item"_s, lineOf(orderId, localId).toJsonDB()));
+        PosOrderSplit split;
+        split.localId = localId;
+        split.orderId = orderId;
+        split.restaurantId = kRestaurant;
+        split.person = 1;
+        runTask(DB::insert(u"pos_order_split"_s, split.toJsonDB()));
+    };
+    const std::pair<QString, QVariantList> orderChanged {
+        u"UPDATE pos_order SET sync_date = 0, updated = ? WHERE id = ?"_s,
+        {u"2024-05-01 12:00:00"_s, orderId}};
+    LocalEdit e;
+    // A record alone in its table, edited in one column.
+    const auto plain = [&](const QString &table, const QString &keyColumn, const QString &list,
+                           const QString &name, const QVariant &edited, const Row &created) {
+        e.create = [table, created] { runTask(DB::insert(table, created)); };
+        e.statements = {{u"UPDATE "_s + table + u" SET "_s + name + u" = ?, sync_date = 0 WHERE "_s
+                + keyColumn + u" = ?"_s,
+            {edited, localId}}};
+        e.localValue = local(table, keyColumn, localId, name);
+        e.localMark = mark(table, keyColumn, localId);
+        e.serverValue = serverColumn(list, localId, name);
+        e.edited = edited;
+    };
+    if (kind == u"order") {
+        e.create = [=] { createOrder(false); };
+        e.statements
+            = {{u"UPDATE pos_order SET comment = ?, sync_date = 0 WHERE id = ?"_s, {u"edited"_s, orderId}}};
+        e.localValue = local(u"pos_order"_s, u"id"_s, orderId, u"comment"_s);
+        e.serverValue = serverColumn(u"orders"_s, orderId, u"comment"_s);
+        e.edited = u"edited"_s;
+    } else if (kind == u"fiscal id") {
+        // As the print queue stores a TicketBAI identifier.
+        e.create = [=] { createOrder(true); };
+        e.statements = {{u"UPDATE pos_order SET tbai_id = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
+            {u"TBAI-77"_s, u"2024-05-01 12:00:00"_s, orderId}}};
+        e.localValue = local(u"pos_order"_s, u"id"_s, orderId, u"tbai_id"_s);
+        e.serverValue = serverColumn(u"orders"_s, orderId, u"tbai_id"_s);
+        e.edited = u"TBAI-77"_s;
+    } else if (kind == u"order line") {
+        e.create = [=] { createOrder(true); };
+        e.statements
+            = {{u"UPDATE pos_order_item SET quantity = 5 WHERE local_id = ?"_s, {localId}}, orderChanged};
+        e.localValue = local(u"pos_order_item"_s, u"local_id"_s, localId, u"quantity"_s);
+        e.serverValue = serverColumn(u"order_items"_s, localId, u"quantity"_s);
+        e.edited = 5;
+    } else if (kind == u"order split") {
+        e.create = [=] { createOrder(true); };
+        e.statements
+            = {{u"UPDATE pos_order_split SET person = 3 WHERE local_id = ?"_s, {localId}}, orderChanged};
+        e.localValue = local(u"pos_order_split"_s, u"local_id"_s, localId, u"person"_s);
+        e.serverValue = serverColumn(u"order_splits"_s, localId, u"person"_s);
+        e.edited = 3;
+    } else if (kind.startsWith(u"invoice")) {
+        e.create = [=] {
+            createOrder(false);
+            PosInvoice invoice = PosInvoice::makeNew(
+                kRestaurant, u"t1"_s, orderId, u"u-owner"_s, 1, u"2024-05-01 10:00:00"_s);
+            invoice.id = localId;
+            invoice.amount = 5;
+            runTask(DB::insert(u"pos_invoice"_s, invoice.toJsonDB()));
+            PosInvoiceItem item;
+            item.localId = localId;
+            item.invoiceId = localId;
+            item.plu = u"first"_s;
+            runTask(DB::insert(u"pos_invoice_item"_s, item.toJsonDB()));
+        };
+        if (kind == u"invoice") {
+            e.statements
+                = {{u"UPDATE pos_invoice SET amount = 7.5, sync_date = 0 WHERE id = ?"_s, {localId}}};
+            e.localValue = local(u"pos_invoice"_s, u"id"_s, localId, u"amount"_s);
+            e.serverValue = serverColumn(u"invoices"_s, localId, u"amount"_s);
+            e.edited = 7.5;
+        } else {
+            e.statements
+                = {{u"UPDATE pos_invoice_item SET plu = ? WHERE local_id = ?"_s, {u"edited"_s, localId}},
+                    {u"UPDATE pos_invoice SET sync_date = 0 WHERE id = ?"_s, {localId}}};
+            e.localValue = local(u"pos_invoice_item"_s, u"local_id"_s, localId, u"plu"_s);
+            e.serverValue = [&server, localId]() -> QVariant {
+                const auto invoice = server.record(kRestaurant, u"invoices"_s, localId);
+                return invoice ? invoice->value(u"invoice_items"_s)
+                                     .toArray()
+                                     .first()
+                                     .toObject()
+                                     .value(u"plu"_s)
+                                     .toVariant()
+                               : QVariant();
+            };
+            e.edited = u"edited"_s;
+        }
+        e.localMark = mark(u"pos_invoice"_s, u"id"_s, localId);
+    } else if (kind == u"customer") {
+        PosClient client;
+        client.id = localId;
+        client.restaurantId = kRestaurant;
+        client.phone = u"111"_s;
+        plain(u"pos_client"_s, u"id"_s, u"clients"_s, u"phone"_s, u"222"_s, client.toJsonDB());
+    } else if (kind == u"customer address") {
+        PosClientAddress address;
+        address.syncId = localId;
+        address.restaurantId = kRestaurant;
+        address.comment = u"first"_s;
+        plain(u"pos_client_address"_s, u"sync_id"_s, u"client_address"_s, u"comment"_s, u"ring twice"_s,
+            address.toJsonDB());
+    } else if (kind == u"staff") {
+        PosUser user(localId, u"Ana"_s, Role::waiter, 1);
+        user.pin = u"1111"_s;
+        plain(u"pos_user"_s, u"id"_s, u"users"_s, u"pin"_s, u"2222"_s, user.toJsonDB());
+    } else if (kind == u"cash shift") {
+        PosCashShift shift(localId);
+        shift.restaurantId = kRestaurant;
+        shift.userId = u"u-owner"_s;
+        shift.startDate = u"2024-05-01 09:00:00"_s;
+        shift.isOpen = true;
+        plain(u"pos_cash_shift"_s, u"lid"_s, u"cash_shifts"_s, u"end_date"_s, u"2024-05-01 18:00:00"_s,
+            shift.toJsonDB());
+    } else if (kind == u"waiter shift") {
+        PosUserShift shift;
+        shift.lid = localId;
+        shift.restaurantId = kRestaurant;
+        shift.userId = u"u-owner"_s;
+        shift.startDate = u"2024-05-01 09:00:00"_s;
+        plain(u"pos_user_shift"_s, u"lid"_s, u"user_shifts"_s, u"end_date"_s, u"2024-05-01 17:00:00"_s,
+            shift.toJsonDB());
+    } else if (kind == u"reservation") {
+        PosReservation reservation;
+        reservation.localId = localId;
+        reservation.restaurantId = kRestaurant;
+        reservation.name = u"Ruiz"_s;
+        reservation.eventDate = u"2024-05-02 21:00:00"_s;
+        reservation.duration = 90;
+        reservation.status = ReservationStatus::isNew;
+        plain(u"pos_reservation"_s, u"local_id"_s, u"reservations"_s, u"guest_count"_s, 6,
+            reservation.toJsonDB());
+    } else if (kind == u"cash movement") {
+        PosFinanceTransaction move;
+        move.localId = localId;
+        move.restaurantId = kRestaurant;
+        move.comment = u"change for the till"_s;
+        move.sumFrom = 20;
+        plain(u"pos_finance_transaction"_s, u"local_id"_s, u"transactions"_s, u"comment"_s, u"tips"_s,
+            move.toJsonDB());
+    }
+    if (!e.localMark)
+        e.localMark = mark(u"pos_order"_s, u"id"_s, orderId);
+    return e;
+}
+
+QCoro::Task<> applyEdit(QList<std::pair<QString, QVariantList>> statements)
+{
+    auto opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction([statements](DbConnection &c) {
+        for (const auto &[sql, args] : statements)
+            c.rawUpdate(sql, args);
+    });
+    co_await std::move(writing);
+}
+
+// Every row of every table, to compare the whole database before and after.
+QMap<QString, QList<Row>> snapshot()
+{
+    QMap<QString, QList<Row>> out;
+    const QList<Row> tables = runTask(
+        DB::rawQuery({}, u"SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'pos_%'"_s));
+    for (const Row &table : tables) {
+        const QString name = table.value(u"name"_s).toString();
+        out.insert(name, runTask(DB::rawQuery({}, u"SELECT * FROM "_s + name + u" ORDER BY rowid"_s)));
+    }
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(quelby::standin::Fault)
@@ -145,6 +371,29 @@ class TestSyncProvider : public QObject
             return false;
         write();
         return runTask(std::move(running));
+    }
+
+    // Points the process's database at one terminal's own.
+    static void use(Terminal &terminal)
+    {
+        DB::close();
+        DB::setDocumentsDirectory(terminal.env.documentsPath());
+    }
+    static QSet<QString> localIds(const QString &orderId)
+    {
+        QSet<QString> ids;
+        for (const Row &line : rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId}))
+            ids.insert(line.value(u"local_id"_s).toString());
+        return ids;
+    }
+    static QString comment(const QString &orderId)
+    {
+        return column(u"pos_order"_s, u"id"_s, orderId, u"comment"_s).toString();
+    }
+    static void editComment(const QString &orderId, const QString &text)
+    {
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order SET comment = ?, sync_date = 0 WHERE id = ?"_s, {text, orderId}));
     }
 
 private slots:
@@ -314,6 +563,260 @@ private slots:
         QVERIFY(rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first().value(u"sync_date"_s).toLongLong() > 0);
     }
 
+    // The promise of the synchronisation: a change made here goes up at the
+    // next round at the latest, and nothing the server answers erases it. For
+    // every kind of record the upload carries, an edit committed while the
+    // upload is on the wire, or after the answer arrived but before the merge,
+    // survives the merge with its upload mark cleared and reaches the server
+    // at the next round.
+    void aLocalEditSurvivesTheMerge_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("inFlight"); // else between the answer and the merge
+        const QStringList kinds {u"order"_s, u"order line"_s, u"order split"_s, u"invoice"_s,
+            u"invoice line"_s, u"customer"_s, u"customer address"_s, u"staff"_s, u"cash shift"_s,
+            u"waiter shift"_s, u"reservation"_s, u"cash movement"_s, u"fiscal id"_s};
+        for (const QString &kind : kinds) {
+            QTest::newRow(qPrintable(kind + u", upload on the wire"_s)) << kind << true;
+            QTest::newRow(qPrintable(kind + u", before the merge"_s)) << kind << false;
+        }
+    }
+
+    void aLocalEditSurvivesTheMerge()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, inFlight);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const LocalEdit edit = localEdit(kind, server());
+        edit.create();
+        const QVariant before = edit.localValue();
+        QVERIFY(before.isValid() && before != edit.edited);
+
+        if (inFlight) {
+            QVERIFY(syncWithWriteInFlight(a, [&] { runTask(applyEdit(edit.statements)); }));
+        } else {
+            bool once = true;
+            a.provider->setBeforeMergeHook([&once, &edit]() -> QCoro::Task<> {
+                if (std::exchange(once, false)) {
+                    auto editing = applyEdit(edit.statements);
+                    co_await std::move(editing);
+                }
+            });
+            QVERIFY(a.sync());
+            QVERIFY(!once);
+        }
+        // The server has the old version; here the edit stays, still to upload.
+        QCOMPARE(edit.serverValue(), before);
+        QCOMPARE(edit.localValue(), edit.edited);
+        QCOMPARE(edit.localMark(), 0);
+
+        a.provider->setBeforeMergeHook({});
+        QVERIFY(a.sync());
+        QCOMPARE(edit.serverValue(), edit.edited);
+    }
+
+    // A merge that fails at any step leaves the database exactly as it was
+    // before the answer (the open cash shift is still there), and the next
+    // round completes.
+    void aFailedMergeChangesNothing_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const QString &step : OrdersMerge::steps())
+            QTest::newRow(qPrintable(step)) << step;
+    }
+
+    void aFailedMergeChangesNothing()
+    {
+        QFETCH(QString, step);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        QString shiftLid;
+        for (const QString &kind :
+            {u"cash shift"_s, u"order line"_s, u"invoice line"_s, u"customer"_s, u"customer address"_s,
+                u"staff"_s, u"waiter shift"_s, u"reservation"_s, u"cash movement"_s}) {
+            localEdit(kind, server()).create();
+        }
+        shiftLid = rows(u"pos_cash_shift"_s).first().value(u"lid"_s).toString();
+        const QMap<QString, QList<Row>> before = snapshot();
+
+        a.provider->setMergeStepHook([step](const QString &now) {
+            if (now == step)
+                throw std::runtime_error("disk full");
+        });
+        QVERIFY(!a.sync());
+        QCOMPARE(a.provider->syncError(), u"disk full"_s);
+        QVERIFY(!a.provider->isSyncing());
+        const QMap<QString, QList<Row>> after = snapshot();
+        QCOMPARE(after.keys(), before.keys());
+        for (const QString &table : before.keys())
+            QVERIFY2(after.value(table) == before.value(table), qPrintable(table));
+
+        a.provider->setMergeStepHook({});
+        QVERIFY(a.sync());
+        QVERIFY(a.provider->syncError().isEmpty());
+        const QList<Row> shift = rows(u"pos_cash_shift"_s, u"lid = ?"_s, {shiftLid});
+        QCOMPARE(shift.size(), 1);
+        QCOMPARE(shift.first().value(u"is_open"_s).toLongLong(), 1);
+        QVERIFY(shift.first().value(u"sync_date"_s).toLongLong() > 0);
+        QVERIFY(rows(u"pos_order"_s, u"sync_date = 0"_s).isEmpty());
+    }
+
+    // Two terminals alive at once, each with its own database and mark,
+    // taking turns: lines added and removed on one reach the other, and both
+    // end on the last upload of an order's comment both edited.
+    void twoTerminalsConverge()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(2, 0, false);
+        QVERIFY(a.sync());
+        const QList<Row> firstLines = rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId});
+        const QString removed = firstLines.at(0).value(u"local_id"_s).toString();
+        const QString stays = firstLines.at(1).value(u"local_id"_s).toString();
+
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        QCOMPARE(localIds(orderId), (QSet<QString> {removed, stays}));
+
+        // A: one line added, one removed.
+        use(a);
+        const QString added = newTimeUuid();
+        runTask(DB::insert(u"pos_order_item"_s, lineOf(orderId, added).toJsonDB()));
+        runTask(DB::rawDelete(u"DELETE FROM pos_order_item WHERE local_id = ?"_s, {removed}));
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {orderId}));
+        QVERIFY(a.sync());
+        use(b);
+        QVERIFY(b.sync());
+        QCOMPARE(localIds(orderId), (QSet<QString> {stays, added}));
+
+        // Both edit the comment; A uploads first, B last.
+        use(a);
+        editComment(orderId, u"from A"_s);
+        use(b);
+        editComment(orderId, u"from B"_s);
+        use(a);
+        QVERIFY(a.sync());
+        use(b);
+        QVERIFY(b.sync());
+        use(a);
+        QVERIFY(a.sync());
+        QCOMPARE(comment(orderId), u"from B"_s);
+        QCOMPARE(localIds(orderId), (QSet<QString> {stays, added}));
+        use(b);
+        QVERIFY(b.sync());
+        QCOMPARE(comment(orderId), u"from B"_s);
+        QCOMPARE(localIds(orderId), (QSet<QString> {stays, added}));
+        QCOMPARE(
+            server().record(kRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(), u"from B"_s);
+    }
+
+    // The engine may go while its merge runs: the merge still commits as a
+    // whole and touches nothing of the engine.
+    void anEngineGoneDuringTheMergeIsNotTouched()
+    {
+        auto a = std::make_unique<Terminal>(u"dev-a"_s);
+        a->start();
+        const QString orderId = insertOrder(1, 0, false);
+        a->provider->setBeforeMergeHook([&a]() -> QCoro::Task<> {
+            a->provider.reset();
+            co_return;
+        });
+        QCoro::Task<bool> running = a->provider->syncOrders();
+        QVERIFY(!runTask(std::move(running)));
+        QVERIFY(!a->provider);
+        QVERIFY(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong() > 0);
+    }
+
+    // A forced settings download landing while a round runs waits for it
+    // instead of refusing itself: the server asks only once.
+    void aForcedDownloadWaitsForTheRunningRound()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const qsizetype downloads = server().settingsDownloads().size();
+        const qsizetype before = _hosts->balancer().requests(kOrdersPath).size();
+        standin::Fault slow = standin::Fault::delay(300);
+        slow.times = 1;
+        _hosts->balancer().setFault(kOrdersPath, slow);
+        QCoro::Task<bool> round = a.provider->syncOrders();
+        QTRY_COMPARE(_hosts->balancer().requests(kOrdersPath).size(), before + 1);
+        QVERIFY(a.provider->isSyncing());
+        QCoro::Task<bool> forced = a.provider->syncSettings(false, true);
+        QVERIFY(runTask(std::move(forced)));
+        QVERIFY(runTask(std::move(round)));
+        QCOMPARE(server().settingsDownloads().size(), downloads + 1);
+        QTRY_VERIFY(!a.provider->isSyncing());
+    }
+
+    // The menu pictures are fetched after the download has released the
+    // flag, one at a time: an orders round runs meanwhile, and a second
+    // download does not start a second fetch.
+    void picturesNeverHoldTheRounds()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        SyncSettings download;
+        download.syncDate = QString::number(a.clock.now().toMSecsSinceEpoch());
+        download.restaurant.id = kRestaurant;
+        for (const QString &id : {u"m1"_s, u"m2"_s}) {
+            PosMenu entry;
+            entry.id = id;
+            entry.restaurantId = kRestaurant;
+            entry.filePdf = id + u".png"_s;
+            download.menu.append(entry);
+        }
+        const QString settingsPath = u"/pos/sync-pos-settings/"_s + kRestaurant + u"/dev-a"_s;
+        _hosts->balancer().setFault(
+            settingsPath, standin::Fault::jsonAnswer(json::toQJson(download.toJson())));
+        const QString first = u"/auth/menu/m1/i/360_360_m1.png"_s;
+        const QString second = u"/auth/menu/m2/i/360_360_m2.png"_s;
+        // The first picture is held back while the rest of the test runs.
+        standin::Fault held = standin::Fault::delay(3000);
+        held.times = 1;
+        _hosts->balancer().setFault(first, held);
+
+        // Each download restarts the timers, which start a round at once.
+        const auto downloadThenRound = [&] {
+            const qsizetype rounds = _hosts->balancer().requests(kOrdersPath).size();
+            QVERIFY(runTask(a.provider->syncSettings()));
+            QTRY_VERIFY(_hosts->balancer().requests(kOrdersPath).size() > rounds && !a.provider->isSyncing());
+            QVERIFY(a.sync());
+        };
+        downloadThenRound();
+        QTRY_COMPARE(_hosts->balancer().requests(first).size(), 1);
+        QVERIFY(a.provider->isFetchingPictures());
+        downloadThenRound();
+        QCOMPARE(_hosts->balancer().requests(first).size(), 1);
+        QCOMPARE(_hosts->balancer().requests(second).size(), 0);
+        // Then the rest, and the newer download's pictures, one after another.
+        QTRY_VERIFY_WITH_TIMEOUT(!a.provider->isFetchingPictures(), 10000);
+        QCOMPARE(_hosts->balancer().requests(first).size(), 2);
+        QCOMPARE(_hosts->balancer().requests(second).size(), 2);
+    }
+
+    // One log upload at a time: a second one while the first is on the wire
+    // sends nothing.
+    void oneLogUploadAtATime()
+    {
+        Terminal a(u"dev-a"_s);
+        LogHelper::instance().cleanFile();
+        a.start();
+        logi(u"a line for support"_s);
+        LogHelper::instance().flush();
+        const QString logPath = u"/pos/logs/"_s + kRestaurant + u"/dev-a"_s;
+        standin::Fault slow = standin::Fault::delay(300);
+        slow.times = 1;
+        _hosts->balancer().setFault(logPath, slow);
+        QCoro::Task<> first = a.provider->uploadLogFile(true);
+        QTRY_COMPARE(_hosts->balancer().requests(logPath).size(), 1);
+        runTask(a.provider->uploadLogFile(true));
+        runTask(std::move(first));
+        QCOMPARE(_hosts->balancer().requests(logPath).size(), 1);
+        QCOMPARE(server().logs().size(), 1);
+    }
+
     void unsentLinesStayWhileTheOrderIsOpen_data()
     {
         QTest::addColumn<OrderStatus>("status");
@@ -338,7 +841,11 @@ private slots:
         line.localId = newTimeUuid();
         line.orderId = orderId;
         answer.orderItems.insert(orderId, {line});
-        runTask(a.provider->mergeOrders(answer, kRestaurant, u"u-owner"_s, SyncOrders(), Role::manager));
+        // What the upload carried: the order with its two lines, as they are.
+        const SyncOrders sent = runTask(
+            SyncProvider::getDataForOrdersSync(u"dev-a"_s, kRestaurant, u"u-owner"_s, Role::manager));
+        QCOMPARE(sent.orderItems.value(orderId).size(), 2);
+        runTask(a.provider->mergeOrders(answer, kRestaurant, u"u-owner"_s, sent, Role::manager));
         QCOMPARE(rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId}).size(), linesAfter);
         QCOMPARE(rows(u"pos_order_item"_s, u"id = 77"_s).size(), 1);
         QCOMPARE(a.provider->lastSync()->syncDate, 1000);

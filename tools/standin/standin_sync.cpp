@@ -1,6 +1,7 @@
 #include "standin_sync.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 
@@ -95,8 +96,23 @@ QJsonObject StandinSync::upload(const QString &restaurantId, const QJsonObject &
             store(r, list, record, stamp);
         }
     }
+    // An uploaded order carries all of its lines and splits: the ones it no
+    // longer carries were removed on the terminal and go here too.
+    QSet<QString> uploadedOrders;
+    for (const QJsonValue &order : request.value(u"orders"_s).toArray())
+        uploadedOrders.insert(order.toObject().value(u"id"_s).toString());
     for (const QString &list : {u"order_items"_s, u"order_splits"_s}) {
         const QJsonObject byOrder = request.value(list).toObject();
+        QSet<QString> carried;
+        for (auto it = byOrder.begin(); it != byOrder.end(); ++it)
+            for (const QJsonValue &value : it.value().toArray())
+                carried.insert(keyText(value.toObject().value(keyColumn(list))));
+        auto &stored = r.lists[list];
+        for (auto it = stored.begin(); it != stored.end();) {
+            const bool dropped = uploadedOrders.contains(it->json.value(u"order_id"_s).toString())
+                && !carried.contains(it.key());
+            it = dropped ? stored.erase(it) : std::next(it);
+        }
         for (auto it = byOrder.begin(); it != byOrder.end(); ++it) {
             for (const QJsonValue &value : it.value().toArray()) {
                 QJsonObject record = value.toObject();

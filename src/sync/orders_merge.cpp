@@ -1,0 +1,581 @@
+#include "sync/orders_merge.h"
+
+#include "db/db_connection.h"
+#include "db/db_merge.h"
+#include "models/helpers/uuid_gen.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+const QString kZeroUuidText = QStringLiteral("00000000-0000-0000-0000-000000000000");
+
+QString placeholders(qsizetype n)
+{
+    QString marks;
+    marks.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i)
+        marks += i == 0 ? u"?"_s : u", ?"_s;
+    return marks;
+}
+
+bool isBeforePaid(OrderStatus status)
+{
+    return status == OrderStatus::isNew || status == OrderStatus::processed
+        || status == OrderStatus::ready2pay;
+}
+
+// The identities a record is known by: its local key and, once the server
+// has one, the server's id. Two records are the same row when any matches.
+QStringList orderKeys(const PosOrder &o)
+{
+    return {o.id};
+}
+QStringList clientKeys(const PosClient &c)
+{
+    return {c.id};
+}
+QStringList userKeys(const PosUser &u)
+{
+    return {u.id};
+}
+QStringList invoiceKeys(const PosInvoice &i)
+{
+    return {i.id};
+}
+QStringList moveKeys(const PosFinanceTransaction &t)
+{
+    return {t.localId};
+}
+QStringList withId(QString local, qint64 id)
+{
+    QStringList keys;
+    if (!local.isEmpty())
+        keys.append(u"l:"_s + local);
+    if (id > 0)
+        keys.append(u"i:"_s + QString::number(id));
+    return keys;
+}
+QStringList addressKeys(const PosClientAddress &a)
+{
+    return withId(a.syncId, a.id);
+}
+QStringList cashShiftKeys(const PosCashShift &s)
+{
+    return withId(s.lid, s.id);
+}
+QStringList userShiftKeys(const PosUserShift &s)
+{
+    return withId(s.lid, s.id);
+}
+QStringList reservationKeys(const PosReservation &r)
+{
+    return withId(r.localId, r.id);
+}
+
+bool anyIn(const QStringList &keys, const QSet<QString> &set)
+{
+    return std::any_of(keys.begin(), keys.end(), [&set](const QString &k) { return set.contains(k); });
+}
+
+// Two lists of rows hold the same rows, in whatever order: each row is found
+// by its local and server ids.
+bool sameRows(const QList<Row> &a, const QList<Row> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto key
+        = [](const Row &r) { return r.value(u"local_id"_s).toString() + u'|' + r.value(u"id"_s).toString(); };
+    QHash<QString, const Row *> byKey;
+    byKey.reserve(b.size());
+    for (const Row &r : b)
+        byKey.insert(key(r), &r);
+    for (const Row &r : a) {
+        const auto found = byKey.constFind(key(r));
+        if (found == byKey.constEnd() || **found != r)
+            return false;
+    }
+    return byKey.size() == b.size();
+}
+
+template <class T> QList<Row> rowsOf(const QList<T> &records)
+{
+    QList<Row> rows;
+    rows.reserve(records.size());
+    for (const T &r : records)
+        rows.append(r.toJsonDB());
+    return rows;
+}
+
+// The rows as read now, in the form the upload read them (through the
+// record), so that a row equals its uploaded copy exactly when unchanged.
+template <class T> QList<T> readNow(DbConnection &db, const QString &sql, const QVariantList &args)
+{
+    QList<T> out;
+    const QList<Row> rows = db.rawQuery(args, sql);
+    out.reserve(rows.size());
+    for (const Row &row : rows)
+        out.append(T::fromJsonDB(row));
+    return out;
+}
+
+// The identities of the rows waiting for their upload (`pending`) that are
+// not the one uploaded: changed since they were read, or never sent. The
+// answer's version of them must not be written.
+template <class T, class Keys, class Same>
+QSet<QString> changedKeys(const QList<T> &pending, const QList<T> &sent, Keys keys, Same same)
+{
+    QHash<QString, const T *> sentByKey;
+    for (const T &record : sent)
+        for (const QString &k : keys(record))
+            sentByKey.insert(k, &record);
+    QSet<QString> changed;
+    for (const T &now : pending) {
+        const QStringList nowKeys = keys(now);
+        const T *uploaded = nullptr;
+        for (const QString &k : nowKeys) {
+            if (const auto it = sentByKey.constFind(k); it != sentByKey.constEnd()) {
+                uploaded = *it;
+                break;
+            }
+        }
+        if (!uploaded || !same(now, *uploaded))
+            for (const QString &k : nowKeys)
+                changed.insert(k);
+    }
+    return changed;
+}
+
+template <class T> bool sameRow(const T &a, const T &b)
+{
+    return a.toJsonDB() == b.toJsonDB();
+}
+
+// Sent shifts and reservations are replaced by the answer's version: the
+// sent rows the answer brings back are deleted and the answer's rows written.
+// A row changed here meanwhile keeps its change (the answer's older version
+// is dropped), and a sent row the answer does not bring back stays for the
+// next upload.
+template <class T> struct Settlement
+{
+    QList<T> settled; // sent rows the answer replaces
+    QList<T> incoming; // the answer's rows to write
+    int kept = 0;
+};
+
+template <class T, class Keys>
+Settlement<T> settle(const QList<T> &pending, const QList<T> &sent, const QList<T> &answer, Keys keys)
+{
+    Settlement<T> out;
+    const QSet<QString> changed = changedKeys(pending, sent, keys, &sameRow<T>);
+    QSet<QString> answered;
+    for (const T &record : answer) {
+        const QStringList k = keys(record);
+        if (anyIn(k, changed)) {
+            ++out.kept;
+            continue;
+        }
+        for (const QString &key : k)
+            answered.insert(key);
+        out.incoming.append(record);
+    }
+    for (const T &record : sent) {
+        const QStringList k = keys(record);
+        if (anyIn(k, answered) && !anyIn(k, changed))
+            out.settled.append(record);
+    }
+    return out;
+}
+
+// Deletes the settled rows: by the server's id where they have one, else by
+// their local key column.
+template <class T, class Ids>
+void deleteSettled(DbConnection &db, const QString &table, const QString &restaurantId,
+    const QString &localColumn, const QList<T> &settled, Ids ids)
+{
+    QVariantList byId;
+    QVariantList byLocal;
+    for (const T &record : settled) {
+        const auto [id, local] = ids(record);
+        if (id != 0)
+            byId.append(id);
+        else if (!local.isEmpty())
+            byLocal.append(local);
+    }
+    const QList<std::pair<QString, QVariantList>> byColumn {{u"id"_s, byId}, {localColumn, byLocal}};
+    for (const auto &[column, values] : byColumn) {
+        if (values.isEmpty())
+            continue;
+        db.rawDelete(u"DELETE FROM "_s + table + u" WHERE restaurant_id = ? AND "_s + column + u" IN ("_s
+                + placeholders(values.size()) + u")"_s,
+            QVariantList {restaurantId} + values);
+    }
+}
+
+QString pendingSql(const QString &table, const QString &extra = {})
+{
+    return u"SELECT * FROM "_s + table + u" WHERE restaurant_id = ? "_s + extra + u"AND sync_date = 0"_s;
+}
+
+template <class T> QHash<QString, QList<Row>> byParent(const QList<T> &rows, QString T::*parent)
+{
+    QHash<QString, QList<Row>> out;
+    for (const T &r : rows)
+        out[r.*parent].append(r.toJsonDB());
+    return out;
+}
+
+class Steps
+{
+public:
+    explicit Steps(const std::function<void(const QString &)> &hook)
+        : _hook(hook)
+    { }
+    void operator()(const QString &name) const
+    {
+        if (_hook)
+            _hook(name);
+    }
+
+private:
+    const std::function<void(const QString &)> &_hook;
+};
+
+} // namespace
+
+const QStringList &OrdersMerge::steps()
+{
+    static const QStringList names {u"cash_shifts"_s, u"user_shifts"_s, u"orders"_s, u"order_items"_s,
+        u"order_splits"_s, u"invoices"_s, u"clients"_s, u"client_address"_s, u"users"_s, u"transactions"_s,
+        u"reservations"_s, u"notifications"_s, u"closed_shifts"_s, u"sync"_s};
+    return names;
+}
+
+OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
+{
+    Result result;
+    const Steps step(in.stepHook);
+    const QString &rid = in.restaurantId;
+    const qint64 d = in.syncDate;
+    const SyncOrders &answer = in.answer;
+    const SyncOrders &sent = in.sent;
+
+    // 1-2: cash shifts
+    step(u"cash_shifts"_s);
+    const Settlement<PosCashShift> cash
+        = settle(readNow<PosCashShift>(db, pendingSql(u"pos_cash_shift"_s), {rid}), sent.cashShifts,
+            answer.cashShifts, &cashShiftKeys);
+    result.keptRows += cash.kept;
+    deleteSettled(db, u"pos_cash_shift"_s, rid, u"lid"_s, cash.settled, [](const PosCashShift &s) {
+        return std::pair {s.id, s.lid};
+    });
+    QList<PosCashShift> cashIn = cash.incoming;
+    for (PosCashShift &shift : cashIn) {
+        shift.restaurantId = rid;
+        shift.syncDate = d;
+    }
+    DbMerge::updateList(db, u"pos_cash_shift"_s, u"lid"_s, qint64(0), QString(), rowsOf(cashIn));
+
+    // 3-4: waiter shifts
+    step(u"user_shifts"_s);
+    const Settlement<PosUserShift> shifts
+        = settle(readNow<PosUserShift>(db, pendingSql(u"pos_user_shift"_s), {rid}), sent.userShifts,
+            answer.userShifts, &userShiftKeys);
+    result.keptRows += shifts.kept;
+    if (!shifts.settled.isEmpty()) {
+        QVariantList lids;
+        for (const PosUserShift &shift : shifts.settled)
+            lids.append(shift.lid);
+        db.rawDelete(u"DELETE FROM pos_user_shift WHERE restaurant_id = ? AND lid IN ("_s
+                + placeholders(lids.size()) + u")"_s,
+            QVariantList {rid} + lids);
+    }
+    QList<PosUserShift> shiftsIn = shifts.incoming;
+    for (PosUserShift &shift : shiftsIn) {
+        shift.lid = newTimeUuid();
+        shift.syncDate = d;
+    }
+    DbMerge::updateList(db, u"pos_user_shift"_s, u"id"_s, qint64(0), qint64(0), rowsOf(shiftsIn));
+
+    if (!in.courier) {
+        // 7: orders. An order counts as changed here when its row, its lines
+        // or its splits differ from what was uploaded.
+        step(u"orders"_s);
+        const QList<PosOrder> pendingOrders = readNow<PosOrder>(db, pendingSql(u"pos_order"_s), {rid});
+        QHash<QString, QList<Row>> linesNow;
+        QHash<QString, QList<Row>> splitsNow;
+        if (!pendingOrders.isEmpty()) {
+            const QString ofPending
+                = u"order_id IN (SELECT id FROM pos_order WHERE restaurant_id = ? AND sync_date = 0)"_s;
+            linesNow = byParent(
+                readNow<PosOrderItem>(db, u"SELECT * FROM pos_order_item WHERE "_s + ofPending, {rid}),
+                &PosOrderItem::orderId);
+            splitsNow = byParent(readNow<PosOrderSplit>(db,
+                                     u"SELECT * FROM pos_order_split WHERE "_s + ofPending
+                                         + u" AND (is_deleted = 0 OR id > 0)"_s,
+                                     {rid}),
+                &PosOrderSplit::orderId);
+        }
+        const auto sameOrder = [&](const PosOrder &now, const PosOrder &uploaded) {
+            return now.toJsonDB() == uploaded.toJsonDB()
+                && sameRows(linesNow.value(now.id), rowsOf(sent.orderItems.value(now.id)))
+                && sameRows(splitsNow.value(now.id), rowsOf(sent.orderSplits.value(now.id)));
+        };
+        const QSet<QString> changedOrders = changedKeys(pendingOrders, sent.orders, &orderKeys, sameOrder);
+
+        QList<PosOrder> orders;
+        QSet<QString> leftAlone = in.skipOrders;
+        for (PosOrder order : answer.orders) {
+            if (in.skipOrders.contains(order.id))
+                continue;
+            if (changedOrders.contains(order.id)) {
+                result.keptOrders.append(order.id);
+                leftAlone.insert(order.id);
+                continue;
+            }
+            order.syncDate = d;
+            order.restaurantId = rid;
+            orders.append(order);
+        }
+        DbMerge::updateList(db, u"pos_order"_s, u"id"_s, QString(), QString(), rowsOf(orders));
+
+        // 8: lines, all orders' in one pass, then each order's other lines go
+        // (lines the server has not seen yet stay while the order is open).
+        step(u"order_items"_s);
+        QList<Row> lineRows;
+        QList<std::pair<const PosOrder *, qsizetype>> lineCounts;
+        for (const PosOrder &order : orders) {
+            const auto items = answer.orderItems.constFind(order.id);
+            if (items == answer.orderItems.constEnd())
+                continue;
+            for (PosOrderItem line : *items) {
+                line.restaurantId = rid;
+                lineRows.append(line.toJsonDB());
+            }
+            lineCounts.append({&order, items->size()});
+        }
+        const QVariantList lineIds
+            = DbMerge::updateList(db, u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, lineRows);
+        qsizetype at = 0;
+        for (const auto &[order, count] : lineCounts) {
+            const QVariantList ids = lineIds.mid(at, count);
+            at += count;
+            db.rawDelete(u"DELETE FROM pos_order_item WHERE order_id = ? AND id NOT IN ("_s
+                    + placeholders(ids.size()) + u")"_s
+                    + (isBeforePaid(order->status) ? u" AND id <> 0"_s : QString()),
+                QVariantList {order->id} + ids);
+        }
+
+        // 9: splits
+        step(u"order_splits"_s);
+        QList<Row> splitRows;
+        QList<std::pair<QString, qsizetype>> splitCounts;
+        for (const PosOrder &order : orders) {
+            const auto splits = answer.orderSplits.constFind(order.id);
+            if (splits == answer.orderSplits.constEnd()) {
+                db.rawDelete(u"DELETE FROM pos_order_split WHERE order_id = ?"_s, {order.id});
+                continue;
+            }
+            for (PosOrderSplit split : *splits) {
+                split.restaurantId = rid;
+                splitRows.append(split.toJsonDB());
+            }
+            splitCounts.append({order.id, splits->size()});
+        }
+        const QVariantList splitIds = DbMerge::updateList(
+            db, u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuidText, splitRows);
+        at = 0;
+        for (const auto &[orderId, count] : splitCounts) {
+            const QVariantList ids = splitIds.mid(at, count);
+            at += count;
+            db.rawDelete(u"DELETE FROM pos_order_split WHERE order_id = ? AND id NOT IN ("_s
+                    + placeholders(ids.size()) + u")"_s,
+                QVariantList {orderId} + ids);
+        }
+
+        // 10: invoices (those of orders left alone stay as they are)
+        step(u"invoices"_s);
+        const QList<PosInvoice> pendingInvoices
+            = readNow<PosInvoice>(db, pendingSql(u"pos_invoice"_s), {rid});
+        QHash<QString, QList<Row>> invoiceLinesNow;
+        if (!pendingInvoices.isEmpty()) {
+            invoiceLinesNow
+                = byParent(readNow<PosInvoiceItem>(db,
+                               u"SELECT * FROM pos_invoice_item WHERE invoice_id IN (SELECT id FROM "
+                               u"pos_invoice WHERE restaurant_id = ? AND sync_date = 0)"_s,
+                               {rid}),
+                    &PosInvoiceItem::invoiceId);
+        }
+        const QSet<QString> changedInvoices = changedKeys(
+            pendingInvoices, sent.invoices, &invoiceKeys, [&](const PosInvoice &now, const PosInvoice &up) {
+                return now.toJsonDB() == up.toJsonDB()
+                    && sameRows(invoiceLinesNow.value(now.id), rowsOf(up.invoiceItems));
+            });
+        for (PosInvoice invoice : answer.invoices) {
+            if (leftAlone.contains(invoice.orderId))
+                continue;
+            if (changedInvoices.contains(invoice.id)) {
+                ++result.keptRows;
+                continue;
+            }
+            invoice.syncDate = d;
+            invoice.restaurantId = rid;
+            db.insert(u"pos_invoice"_s, invoice.toJsonDB());
+            if (invoice.invoiceItems.isEmpty())
+                continue;
+            db.rawDelete(u"DELETE FROM pos_invoice_item WHERE invoice_id = ?"_s, {invoice.id});
+            for (const PosInvoiceItem &line : invoice.invoiceItems)
+                db.insert(u"pos_invoice_item"_s, line.toJsonDB());
+        }
+
+        // 11: customers
+        step(u"clients"_s);
+        {
+            const QSet<QString> changed
+                = changedKeys(readNow<PosClient>(db, pendingSql(u"pos_client"_s), {rid}), sent.clients,
+                    &clientKeys, &sameRow<PosClient>);
+            for (PosClient client : answer.clients) {
+                if (anyIn(clientKeys(client), changed)) {
+                    ++result.keptRows;
+                    continue;
+                }
+                client.syncDate = d;
+                db.insert(u"pos_client"_s, client.toJsonDB());
+            }
+        }
+
+        // 12: customer addresses
+        step(u"client_address"_s);
+        {
+            const QSet<QString> changed
+                = changedKeys(readNow<PosClientAddress>(db, pendingSql(u"pos_client_address"_s), {rid}),
+                    sent.clientAddress, &addressKeys, &sameRow<PosClientAddress>);
+            QList<PosClientAddress> addresses;
+            for (PosClientAddress address : answer.clientAddress) {
+                if (anyIn(addressKeys(address), changed)) {
+                    ++result.keptRows;
+                    continue;
+                }
+                address.restaurantId = rid;
+                address.syncDate = d;
+                addresses.append(address);
+            }
+            DbMerge::updateList(
+                db, u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString(), rowsOf(addresses));
+        }
+
+        // 13: staff and the PINs of their stored sessions
+        step(u"users"_s);
+        {
+            const QSet<QString> changed
+                = changedKeys(readNow<PosUser>(db, u"SELECT * FROM pos_user WHERE sync_date = 0"_s, {}),
+                    sent.users, &userKeys, &sameRow<PosUser>);
+            for (PosUser user : answer.users) {
+                if (changed.contains(user.id)) {
+                    ++result.keptRows;
+                    continue;
+                }
+                user.syncDate = d;
+                result.usersWritten.append(user);
+            }
+            DbMerge::updateList(
+                db, u"pos_user"_s, u"id"_s, QString(), QString(), rowsOf(result.usersWritten));
+            for (const PosUser &user : std::as_const(result.usersWritten))
+                db.rawUpdate(u"UPDATE pos_session SET pin = ? WHERE id = ?"_s, {user.pin, user.id});
+        }
+
+        // 14: cash movements: the sent ones still as sent get the mark
+        step(u"transactions"_s);
+        if (!sent.transactions.isEmpty()) {
+            const QSet<QString> changed = changedKeys(
+                readNow<PosFinanceTransaction>(db, pendingSql(u"pos_finance_transaction"_s), {rid}),
+                sent.transactions, &moveKeys, &sameRow<PosFinanceTransaction>);
+            QVariantList lids;
+            for (const PosFinanceTransaction &move : sent.transactions) {
+                if (changed.contains(move.localId))
+                    ++result.keptRows;
+                else
+                    lids.append(move.localId);
+            }
+            if (!lids.isEmpty())
+                db.rawUpdate(u"UPDATE pos_finance_transaction SET sync_date = ? WHERE restaurant_id = ? "
+                             u"AND local_id IN ("_s
+                        + placeholders(lids.size()) + u")"_s,
+                    QVariantList {d, rid} + lids);
+        }
+
+        // 15: reservations
+        step(u"reservations"_s);
+        result.reservationsTouched = !sent.reservations.isEmpty() || !answer.reservations.isEmpty();
+        const Settlement<PosReservation> reservations = settle(
+            readNow<PosReservation>(db, pendingSql(u"pos_reservation"_s, u"AND status > -1 "_s), {rid}),
+            sent.reservations, answer.reservations, &reservationKeys);
+        result.keptRows += reservations.kept;
+        deleteSettled(
+            db, u"pos_reservation"_s, rid, u"local_id"_s, reservations.settled, [](const PosReservation &r) {
+                return std::pair {r.id, r.localId};
+            });
+        QList<PosReservation> reservationsIn = reservations.incoming;
+        for (PosReservation &reservation : reservationsIn) {
+            reservation.endDate = reservation.endDateFor(in.now);
+            reservation.syncDate = d;
+        }
+        DbMerge::updateList(db, u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0), rowsOf(reservationsIn));
+
+        // 16: notifications
+        step(u"notifications"_s);
+        if (!answer.notifications.isEmpty()) {
+            QVariantList deleted;
+            for (const PosNotification &n : answer.notifications) {
+                if (n.isDeleted)
+                    deleted.append(n.id);
+                else
+                    result.notificationsAdded.append(n);
+            }
+            if (!deleted.isEmpty()) {
+                db.rawDelete(
+                    u"DELETE FROM pos_notification WHERE id IN ("_s + placeholders(deleted.size()) + u")"_s,
+                    deleted);
+                db.rawDelete(u"DELETE FROM pos_notification_read WHERE notification_id IN ("_s
+                        + placeholders(deleted.size()) + u")"_s,
+                    deleted);
+            }
+            DbMerge::updateList(
+                db, u"pos_notification"_s, u"id"_s, qint64(0), qint64(0), rowsOf(result.notificationsAdded));
+            result.recountDue = true;
+        }
+    }
+
+    // 18-19: the shifts' stream and the notifications of closed cash shifts
+    step(u"closed_shifts"_s);
+    result.shiftsTouched
+        = !answer.cashShifts.isEmpty() || !sent.cashShifts.isEmpty() || !answer.userShifts.isEmpty();
+    for (const PosCashShift &shift : cashIn) {
+        if (shift.isOpen)
+            continue;
+        db.rawDelete(u"DELETE FROM pos_notification WHERE restaurant_id = ? AND event_date <= ?"_s,
+            {rid, shift.endDate});
+        result.recountDue = true;
+    }
+
+    // 21: the record of the run
+    step(u"sync"_s);
+    if (in.reuse) {
+        result.record = *in.reuse;
+        result.record.syncDate = d;
+        db.insert(u"pos_sync"_s, result.record.toJsonDB());
+    } else {
+        result.record = in.fresh;
+        result.record.id = db.insert(u"pos_sync"_s, result.record.toJsonDB());
+        result.newRecord = true;
+    }
+    return result;
+}
+
+} // namespace quelby
