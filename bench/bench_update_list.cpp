@@ -4,6 +4,8 @@
 // "indexed" says whether the look-up indexes exist, so the run shows what they
 // are worth; "shape" is the answer: 0 new lines (inserted), 1 lines known by
 // their local id, 2 lines without a local id known by their id (updated).
+// The summary at the end prints each merge's ratio to the floor of the same
+// run (median times; goal: at most 3 with the indexes).
 #include "db/db.h"
 #include "models/helpers/record.h"
 #include "models/helpers/uuid_gen.h"
@@ -11,13 +13,19 @@
 #include "run_task.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 using namespace quelby;
 using namespace Qt::StringLiterals;
@@ -110,6 +118,23 @@ Fixture &fixture()
     return f;
 }
 
+// Per-round times in seconds, by (what, indexed, shape); the floor has shape -1.
+std::map<std::tuple<int, int, int>, std::vector<double>> &samples()
+{
+    static std::map<std::tuple<int, int, int>, std::vector<double>> all;
+    return all;
+}
+enum What { floorInsert = 0, merge = 1, mergeRows = 2 };
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
 void setIndexes(bool on)
 {
     const DbHandle db = runTask(DB::getDb());
@@ -142,6 +167,8 @@ void BM_Floor(benchmark::State &state)
         state.PauseTiming();
         resetTable();
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         runTask(db.transaction([&f, &sql](DbConnection &c) {
             QSqlQuery insert(c.sqlDatabase());
             insert.prepare(sql);
@@ -152,6 +179,7 @@ void BM_Floor(benchmark::State &state)
                     throw std::runtime_error(insert.lastError().text().toStdString());
             }
         }));
+        samples()[{floorInsert, int(state.range(0)), -1}].push_back(double(timer.nsecsElapsed()) / 1e9);
     }
     resetTable();
 }
@@ -176,8 +204,11 @@ void BM_UpdateList(benchmark::State &state)
         state.PauseTiming();
         resetTable();
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         const QVariantList ids
             = runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), *lines));
+        samples()[{merge, int(state.range(0)), int(state.range(1))}].push_back(double(timer.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(ids);
     }
     resetTable();
@@ -194,8 +225,12 @@ void BM_UpdateListRows(benchmark::State &state)
         state.PauseTiming();
         resetTable();
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         const QVariantList ids
             = runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), rows));
+        samples()[{mergeRows, int(state.range(0)), int(state.range(1))}].push_back(
+            double(timer.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(ids);
     }
     resetTable();
@@ -244,5 +279,26 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     DB::close();
+
+    const char *const shapes[] = {"new lines", "known by local id", "known by id"};
+    QTextStream out(stdout);
+    out << Qt::endl << "merge of 5,000 lines into 50,000, ratio to the plain-INSERT floor (median):" << Qt::endl;
+    for (int indexed : {1, 0}) {
+        const double floor = median(samples()[{floorInsert, indexed, -1}]);
+        if (floor <= 0)
+            continue;
+        out << (indexed ? "  with the indexes" : "  without indexes") << ", floor "
+            << QString::number(floor * 1000, 'f', 1) << " ms:" << Qt::endl;
+        for (int shape = 0; shape < 3; ++shape) {
+            for (int what : {merge, mergeRows}) {
+                const double t = median(samples()[{what, indexed, shape}]);
+                if (t <= 0)
+                    continue;
+                out << "    " << (what == merge ? "entities " : "rows     ") << shapes[shape] << ": "
+                    << QString::number(t * 1000, 'f', 1) << " ms (x" << QString::number(t / floor, 'f', 2) << ")"
+                    << Qt::endl;
+            }
+        }
+    }
     return 0;
 }

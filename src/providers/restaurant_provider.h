@@ -264,6 +264,9 @@ private:
     bool mayStore(const LoadRun &run) const;
     static void finishLoad(const LoadRun &run);
     static void abandonLoad(const LoadRun &run);
+    // After a run failed: the property is not loaded again before the next
+    // settings download, change of restaurant or explicit load.
+    static void failLoad(const LoadRun &run);
     // Whether the run may store its result; one that may not gives up its
     // load state.
     bool claim(const LoadRun &run);

@@ -338,10 +338,16 @@ private slots:
         QCOMPARE(sessions.first().value(u"id"_s).toString(), u"u1"_s);
     }
 
-    void continueThatFailsAgainOffersContinue()
+    // A file that is no database is replaced on "Continue"; while the new
+    // file cannot be built the screen offers "Continue" again, and the next
+    // press that can build it shows the application.
+    void continueThatFailsOffersContinueUntilItWorks()
     {
         writeBroken(Broken::unreadable);
         const QByteArray before = fileHash(_env->databasePath());
+        // Something stands where the new file is built.
+        const QString blocker = _env->databasePath() + u".new"_s;
+        QVERIFY(QDir().mkpath(blocker + u"/in-the-way"_s));
         AppRoot *root = startRoot();
         QTRY_VERIFY(root->errorScreen());
         ErrorScreen *screen = root->errorScreen();
@@ -358,11 +364,21 @@ private slots:
         QCOMPARE(fileHash(_env->databasePath()), before);
         QVERIFY(backupsIn(_env->documentsPath()).isEmpty());
 
-        // It may be pressed again.
+        // It may be pressed again, and once the way is clear it ends in the
+        // application on a new database; the old file is kept aside.
         QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
         QTRY_COMPARE(shows->size(), 4);
         QCOMPARE(shows->at(2), busy);
         QCOMPARE(shows->at(3), again);
+        QVERIFY(QDir(blocker).removeRecursively());
+        QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
+        QTRY_VERIFY(root->navigator());
+        QCOMPARE(shows->size(), 6);
+        QCOMPARE(shows->at(5), (Shown {.application = true}));
+        QVERIFY(!DB::openFailed());
+        const QStringList backups = backupsIn(_env->documentsPath());
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(fileHash(QDir(_env->documentsPath()).filePath(backups.first())), before);
     }
 
     void errorScreenFollowsTheRootsLanguage_data()
