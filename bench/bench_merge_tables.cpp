@@ -5,8 +5,11 @@
 // number of rows of the same columns written by plain prepared INSERTs in one
 // transaction on the same connection, in the same run. Two answers per
 // table: 5,000 records the table does not know (inserted) and 5,000 it knows
-// by the merge's key (updated). The summary at the end prints each merge's
-// ratio to its table's floor; the goal is at most 3.
+// by the merge's key (updated; their data columns change, their ids and
+// references stay). Each round measures the floor and both merges one after
+// the other, so a busy machine slows all three alike. The summary at the end
+// prints each merge's ratio to its table's floor; the goal is at most 3.
+#include "bench_median.h"
 #include "db/db.h"
 #include "run_task.h"
 
@@ -26,6 +29,7 @@
 #include <vector>
 
 using namespace quelby;
+using quelby::bench::median;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -92,7 +96,8 @@ QString uuidText(const char *prefix, qint64 n)
 }
 
 // Record n of a table, every column filled as a server answer fills it;
-// `round` changes the values a later answer brings for the same record.
+// `round` changes the data a later answer brings for the same record (its
+// id, key and references to other records stay).
 Row recordRow(const MergedTable &m, const QList<Column> &columns, qint64 n, int round)
 {
     Row row;
@@ -106,6 +111,10 @@ Row recordRow(const MergedTable &m, const QList<Column> &columns, qint64 n, int 
             value = kRestaurant;
         else if (c.name == u"order_id"_s)
             value = uuidText("0d000000", n / kRowsPerOrder);
+        else if (c.name.endsWith(u"_id"_s) && c.type == u"TEXT"_s)
+            value = uuidText("0e000000", n % 997);
+        else if (c.name.endsWith(u"_id"_s))
+            value = n % 997;
         else if (c.defaultValue == u"'[]'"_s)
             value = u"[]"_s;
         else if (c.defaultValue == u"'{}'"_s)
@@ -175,7 +184,6 @@ void resetTable(const Fixture &f)
 }
 
 enum Kind { floorInsert = 0, mergeNew = 1, mergeKnown = 2 };
-const char *const kKindNames[] = {"floor", "new", "known"};
 
 std::map<QString, std::map<int, std::vector<double>>> &samples()
 {
@@ -217,40 +225,30 @@ double mergeOnce(const Fixture &f, const QList<Row> &rows)
     return seconds;
 }
 
-void BM_Merge(benchmark::State &state, const MergedTable &m, Kind kind)
+void BM_Merge(benchmark::State &state, const MergedTable &m)
 {
     try {
         Fixture &f = fixtureFor(m);
+        auto &times = samples()[m.table];
         for (auto _ : state) {
             resetTable(f);
-            double seconds = 0;
-            switch (kind) {
-            case floorInsert:
-                seconds = floorOnce(f);
-                break;
-            case mergeNew:
-                seconds = mergeOnce(f, f.newRows);
-                break;
-            case mergeKnown:
-                seconds = mergeOnce(f, f.knownRows);
-                break;
-            }
-            samples()[m.table][kind].push_back(seconds);
-            state.SetIterationTime(seconds);
+            const double floor = floorOnce(f);
+            resetTable(f);
+            const double inserted = mergeOnce(f, f.newRows);
+            resetTable(f);
+            const double updated = mergeOnce(f, f.knownRows);
+            times[floorInsert].push_back(floor);
+            times[mergeNew].push_back(inserted);
+            times[mergeKnown].push_back(updated);
+            state.SetIterationTime(floor + inserted + updated);
         }
         resetTable(f);
+        state.counters["floor_ms"] = median(times[floorInsert]) * 1000;
+        state.counters["new_ms"] = median(times[mergeNew]) * 1000;
+        state.counters["known_ms"] = median(times[mergeKnown]) * 1000;
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 } // namespace
@@ -260,14 +258,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     DB::setDocumentsDirectory(directory().path());
     for (const MergedTable &m : mergedTables()) {
-        for (const Kind kind : {floorInsert, mergeNew, mergeKnown}) {
-            const std::string name
-                = "BM_Merge/" + m.table.toStdString() + "/" + kKindNames[kind];
-            benchmark::RegisterBenchmark(name.c_str(), [m, kind](benchmark::State &s) { BM_Merge(s, m, kind); })
-                ->UseManualTime()
-                ->Iterations(5)
-                ->Unit(benchmark::kMillisecond);
-        }
+        const std::string name = "BM_Merge/" + m.table.toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), [m](benchmark::State &s) { BM_Merge(s, m); })
+            ->UseManualTime()
+            ->Iterations(7)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

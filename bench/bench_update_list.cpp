@@ -6,6 +6,7 @@
 // their local id, 2 lines without a local id known by their id (updated).
 // The summary at the end prints each merge's ratio to the floor of the same
 // run (median times; goal: at most 3 with the indexes).
+#include "bench_median.h"
 #include "db/db.h"
 #include "models/helpers/record.h"
 #include "models/helpers/uuid_gen.h"
@@ -14,10 +15,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTextStream>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,7 @@
 #include <vector>
 
 using namespace quelby;
+using quelby::bench::median;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -126,15 +128,6 @@ std::map<std::tuple<int, int, int>, std::vector<double>> &samples()
 }
 enum What { floorInsert = 0, merge = 1, mergeRows = 2 };
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 void setIndexes(bool on)
 {
     const DbHandle db = runTask(DB::getDb());
@@ -208,7 +201,8 @@ void BM_UpdateList(benchmark::State &state)
         timer.start();
         const QVariantList ids
             = runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), *lines));
-        samples()[{merge, int(state.range(0)), int(state.range(1))}].push_back(double(timer.nsecsElapsed()) / 1e9);
+        samples()[{merge, int(state.range(0)), int(state.range(1))}].push_back(
+            double(timer.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(ids);
     }
     resetTable();
@@ -282,7 +276,8 @@ int main(int argc, char **argv)
 
     const char *const shapes[] = {"new lines", "known by local id", "known by id"};
     QTextStream out(stdout);
-    out << Qt::endl << "merge of 5,000 lines into 50,000, ratio to the plain-INSERT floor (median):" << Qt::endl;
+    out << Qt::endl
+        << "merge of 5,000 lines into 50,000, ratio to the plain-INSERT floor (median):" << Qt::endl;
     for (int indexed : {1, 0}) {
         const double floor = median(samples()[{floorInsert, indexed, -1}]);
         if (floor <= 0)
@@ -295,8 +290,8 @@ int main(int argc, char **argv)
                 if (t <= 0)
                     continue;
                 out << "    " << (what == merge ? "entities " : "rows     ") << shapes[shape] << ": "
-                    << QString::number(t * 1000, 'f', 1) << " ms (x" << QString::number(t / floor, 'f', 2) << ")"
-                    << Qt::endl;
+                    << QString::number(t * 1000, 'f', 1) << " ms (x" << QString::number(t / floor, 'f', 2)
+                    << ")" << Qt::endl;
             }
         }
     }

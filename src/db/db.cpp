@@ -371,8 +371,9 @@ void reinitOnWorker(const QString &path, bool foundDamaged)
 {
     if (DbWorker::instance().connection())
         return;
-    const FileCheck check = foundDamaged ? FileCheck {FileState::damaged, u"database disk image is malformed"_s}
-                                         : checkFile(path);
+    const FileCheck check = foundDamaged
+        ? FileCheck {FileState::damaged, u"database disk image is malformed"_s}
+        : checkFile(path);
     if (check.state == FileState::absent) {
         openOnWorker(path);
         return;

@@ -7,8 +7,8 @@
 #include "models/pos_model.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>

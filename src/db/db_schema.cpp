@@ -386,8 +386,8 @@ QStringList DbSchema::indexStatements()
     for (const Index &index : kIndexes) {
         const QString table = QString::fromUtf16(index.table);
         const QString column = QString::fromUtf16(index.column);
-        statements.append(u"CREATE INDEX IF NOT EXISTS "_s + table + u'_' + column + u" ON "_s + table + u" ("_s
-            + column + u')');
+        statements.append(u"CREATE INDEX IF NOT EXISTS "_s + table + u'_' + column + u" ON "_s + table
+            + u" ("_s + column + u')');
     }
     return statements;
 }

@@ -434,13 +434,19 @@ const char kPrintersSelect[]
     = "SELECT id, printer, printer_type, printer_wifi, printer_wifi_port, stations, paper_size "
       "FROM pos_printer_config ORDER BY id;";
 const char kPrintersExpected[] = "1|1|1|192.168.1.50|9100|[1,2]|2\n2|0|3||31127|[]|1";
+// The kept sessions and parameters, by the columns the current layout has.
+const char kKeptRowsSelect[]
+    = "SELECT id, email, name, role_id, token, expires, status, language, created, sid, pin, restaurant_id, "
+      "device_id FROM pos_session ORDER BY id; SELECT name, restaurant_id, type, value FROM pos_params ORDER "
+      "BY name;";
 
 // Enough orders that the order table's pages come after those of every other
 // table, so cutting the file short or spoiling the order table leaves the
 // kept tables readable.
 const char kManyOrdersSql[]
     = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-      "INSERT INTO pos_order (id, code, comment) SELECT 'bulk-' || i, 'B' || i, printf('%.300c', 'x') FROM n;\n";
+      "INSERT INTO pos_order (id, code, comment) SELECT 'bulk-' || i, 'B' || i, printf('%.300c', 'x') FROM "
+      "n;\n";
 
 enum class Damage { notADatabase, truncated, damagedPage, damagedHeader };
 
@@ -470,6 +476,35 @@ private:
         if (!ok)
             qWarning("%s", qPrintable(out));
         return ok;
+    }
+
+    // The kept sessions and parameters of the file, as the sqlite3 tool
+    // prints them.
+    QString keptRows()
+    {
+        QString out;
+        return sqlite(dbPath(), QString::fromLatin1(kKeptRowsSelect), &out) ? out : u"unreadable: "_s + out;
+    }
+
+    // After a re-initialisation: the file is new, sound, at the current
+    // version and layout, holds `kept` (and the fixture's two printers when
+    // `printers`) and none of the other rows; the one backup beside it is
+    // the old file, unchanged.
+    void checkMadeAnew(const QString &kept, bool printers, const QByteArray &oldFile)
+    {
+        DB::close();
+        QString out;
+        SQLITE(
+            dbPath(), u"PRAGMA user_version; PRAGMA integrity_check; SELECT count(*) FROM pos_menu;"_s, &out);
+        QCOMPARE(out, u"83\nok\n0"_s);
+        bool ok = false;
+        QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
+        QCOMPARE(keptRows(), kept);
+        SQLITE(dbPath(), QString::fromLatin1(kPrintersSelect), &out);
+        QCOMPARE(out, printers ? QString::fromLatin1(kPrintersExpected) : QString());
+        const QStringList backups = backupsIn(_env->documentsPath());
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(fileHash(QDir(_env->documentsPath()).filePath(backups.first())), oldFile);
     }
 
     // What the file holds besides its tables: "type name table", by name.
@@ -676,36 +711,17 @@ private slots:
     void reinitialisationKeepsTheDeviceRows()
     {
         QVERIFY(writeFixture(70, QString::fromLatin1(kBreaksStep75)));
-        QString sessionsBefore;
-        SQLITE(dbPath(), u"SELECT * FROM pos_session ORDER BY id;"_s, &sessionsBefore);
-        QString paramsBefore;
-        SQLITE(dbPath(), u"SELECT * FROM pos_params ORDER BY name;"_s, &paramsBefore);
+        const QString kept = keptRows();
+        QVERIFY(kept.contains(u"scanner_enabled"_s));
         const QByteArray before = fileHash(dbPath());
 
         runTask(DB::init());
         QVERIFY(DB::openFailed());
         runTask(DB::init(true));
         QVERIFY(!DB::openFailed());
-        DB::close();
-
-        QString out;
-        SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
-        QCOMPARE(out, u"83"_s);
-        bool ok = false;
-        QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
-        SQLITE(dbPath(), u"SELECT * FROM pos_session ORDER BY id;"_s, &out);
-        QCOMPARE(out, sessionsBefore);
-        SQLITE(dbPath(), u"SELECT * FROM pos_params ORDER BY name;"_s, &out);
-        QCOMPARE(out, paramsBefore);
-        SQLITE(dbPath(), QString::fromLatin1(kPrintersSelect), &out);
-        QCOMPARE(out, QString::fromLatin1(kPrintersExpected));
-        SQLITE(dbPath(), u"SELECT count(*) FROM pos_order; SELECT count(*) FROM pos_menu;"_s, &out);
-        QCOMPARE(out, u"0\n0"_s);
-
+        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 0);
         // The old file is kept next to the new one, untouched.
-        const QStringList backups = backupsIn(_env->documentsPath());
-        QCOMPARE(backups.size(), 1);
-        QCOMPARE(fileHash(QDir(_env->documentsPath()).filePath(backups.first())), before);
+        checkMadeAnew(kept, true, before);
     }
 
     void reinitialisationKeepsACurrentFile()
@@ -745,10 +761,7 @@ private slots:
         QFETCH(Damage, damage);
         QFETCH(bool, rowsKept);
         QVERIFY(writeFixture(83, QString::fromLatin1(kManyOrdersSql)));
-        QString sessionsBefore;
-        SQLITE(dbPath(), u"SELECT * FROM pos_session ORDER BY id;"_s, &sessionsBefore);
-        QString paramsBefore;
-        SQLITE(dbPath(), u"SELECT * FROM pos_params ORDER BY name;"_s, &paramsBefore);
+        const QString kept = keptRows();
         QVERIFY(breakFile(damage));
         const QByteArray broken = fileHash(dbPath());
 
@@ -760,23 +773,7 @@ private slots:
         QVERIFY(!DB::openFailed());
         runTask(DB::insert(u"pos_order"_s, {{u"id"_s, u"o-new"_s}}));
         QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
-        DB::close();
-
-        QString out;
-        SQLITE(dbPath(), u"PRAGMA user_version; PRAGMA integrity_check;"_s, &out);
-        QCOMPARE(out, u"83\nok"_s);
-        bool ok = false;
-        QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
-        SQLITE(dbPath(), u"SELECT * FROM pos_session ORDER BY id;"_s, &out);
-        QCOMPARE(out, rowsKept ? sessionsBefore : QString());
-        SQLITE(dbPath(), u"SELECT * FROM pos_params ORDER BY name;"_s, &out);
-        QCOMPARE(out, rowsKept ? paramsBefore : QString());
-        SQLITE(dbPath(), QString::fromLatin1(kPrintersSelect), &out);
-        QCOMPARE(out, rowsKept ? QString::fromLatin1(kPrintersExpected) : QString());
-
-        const QStringList backups = backupsIn(_env->documentsPath());
-        QCOMPARE(backups.size(), 1);
-        QCOMPARE(fileHash(QDir(_env->documentsPath()).filePath(backups.first())), broken);
+        checkMadeAnew(rowsKept ? kept : QString(), rowsKept, broken);
     }
 
     // Damage deep inside a table escapes the cheap check at opening. The
@@ -787,7 +784,8 @@ private slots:
         QVERIFY(writeFixture(83, QString::fromLatin1(kManyOrdersSql)));
         QString out;
         SQLITE(dbPath(),
-            u"SELECT pageno FROM dbstat WHERE name = 'pos_order' AND pagetype = 'leaf' ORDER BY path;"_s, &out);
+            u"SELECT pageno FROM dbstat WHERE name = 'pos_order' AND pagetype = 'leaf' ORDER BY path;"_s,
+            &out);
         const QStringList leaves = out.split(u'\n');
         QVERIFY(leaves.size() > 10);
         QVERIFY(spoilPage(leaves.at(leaves.size() / 2).toLongLong()));
@@ -822,29 +820,13 @@ private slots:
             "ALTER TABLE pos_printer_config ADD COLUMN colour INTEGER;"
             "ALTER TABLE pos_params ADD COLUMN scope TEXT NOT NULL DEFAULT 'all';"
             "PRAGMA user_version = 90;"_s));
-        const QString columns = u"id, email, name, role_id, token, expires, status, language, created, sid, pin, "
-                                "restaurant_id, device_id"_s;
-        QString sessionsBefore;
-        SQLITE(dbPath(), u"SELECT "_s + columns + u" FROM pos_session ORDER BY id;"_s, &sessionsBefore);
+        const QString kept = keptRows();
+        QVERIFY(kept.contains(u"tok-2"_s));
+        const QByteArray before = fileHash(dbPath());
 
         runTask(DB::init(true));
         QVERIFY(!DB::openFailed());
-        DB::close();
-
-        QString out;
-        SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
-        QCOMPARE(out, u"83"_s);
-        bool ok = false;
-        QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
-        SQLITE(dbPath(), u"SELECT * FROM pos_session ORDER BY id;"_s, &out);
-        QCOMPARE(out, sessionsBefore);
-        SQLITE(dbPath(), u"SELECT name, value FROM pos_params ORDER BY name;"_s, &out);
-        QCOMPARE(out, u"scanner|{\"useTimer\":false}\nscanner_enabled|true"_s);
-        SQLITE(dbPath(), QString::fromLatin1(kPrintersSelect), &out);
-        QCOMPARE(out, QString::fromLatin1(kPrintersExpected));
-        SQLITE(dbPath(), u"SELECT count(*) FROM pos_order;"_s, &out);
-        QCOMPARE(out, u"0"_s);
-        QCOMPARE(backupsIn(_env->documentsPath()).size(), 1);
+        checkMadeAnew(kept, true, before);
     }
 
     // A rebuild that cannot finish leaves the old file where it was, so the
@@ -852,8 +834,7 @@ private slots:
     void failedRebuildIsRetriedFromTheOldFile()
     {
         QVERIFY(writeFixture(70, QString::fromLatin1(kBreaksStep75)));
-        QString sessionsBefore;
-        SQLITE(dbPath(), u"SELECT * FROM pos_session ORDER BY id;"_s, &sessionsBefore);
+        const QString kept = keptRows();
         const QByteArray before = fileHash(dbPath());
         runTask(DB::init());
         QVERIFY(DB::openFailed());
@@ -869,17 +850,8 @@ private slots:
         QVERIFY(QDir(blocker).removeRecursively());
         runTask(DB::init(true));
         QVERIFY(!DB::openFailed());
-        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 0);
-        DB::close();
-        QString out;
-        SQLITE(dbPath(), u"PRAGMA user_version; SELECT * FROM pos_session ORDER BY id;"_s, &out);
-        QCOMPARE(out, u"83\n"_s + sessionsBefore);
-        SQLITE(dbPath(), QString::fromLatin1(kPrintersSelect), &out);
-        QCOMPARE(out, QString::fromLatin1(kPrintersExpected));
         QVERIFY(!QFileInfo::exists(blocker));
-        const QStringList backups = backupsIn(_env->documentsPath());
-        QCOMPARE(backups.size(), 1);
-        QCOMPARE(fileHash(QDir(_env->documentsPath()).filePath(backups.first())), before);
+        checkMadeAnew(kept, true, before);
     }
 
     void missingDocumentsDirectoryIsCreated()
