@@ -5,7 +5,10 @@
 // lines and an invoice each, a signed-in session) and once with an empty
 // database, over repeated runs. The goal is under 500 ms to the first screen
 // with the large database; the summary at the end gives both medians and
-// their ratio.
+// their ratio. Beside them it gives what opening the large database costs
+// inside that time (the file checks, the upgrade check and the indexes), and,
+// for comparison, what a full "PRAGMA quick_check" of it would cost.
+#include "bench_median.h"
 #include "db/db.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_area.h"
@@ -26,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -37,6 +42,7 @@
 #include <vector>
 
 using namespace quelby;
+using quelby::bench::median;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -326,13 +332,43 @@ BENCHMARK(BM_StartupToFirstScreen)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
-double median(std::vector<double> values)
+// The median time of DB::init on the large database, closed again after each.
+double openingTime(const Home &h)
 {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+    DB::setDocumentsDirectory(h.documents());
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        runTask(DB::init());
+        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        if (DB::openFailed())
+            throw std::runtime_error("the large database did not open");
+        DB::close();
+    }
+    return median(times);
+}
+
+// The median time of a full quick_check of the large database.
+double quickCheckTime(const Home &h)
+{
+    std::vector<double> times;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"quick_check"_s);
+        db.setDatabaseName(QDir(h.documents()).filePath(DB::fileName()));
+        if (!db.open())
+            throw std::runtime_error("the large database cannot be opened");
+        for (int i = 0; i < 3; ++i) {
+            QSqlQuery query(db);
+            QElapsedTimer timer;
+            timer.start();
+            if (!query.exec(u"PRAGMA quick_check"_s) || !query.next() || query.value(0).toString() != u"ok"_s)
+                throw std::runtime_error("quick_check did not pass");
+            times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        }
+    }
+    QSqlDatabase::removeDatabase(u"quick_check"_s);
+    return median(times);
 }
 
 } // namespace
@@ -356,5 +392,18 @@ int main(int argc, char **argv)
         << Qt::endl;
     if (empty > 0)
         out << "  large / empty:     " << QString::number(large / empty, 'f', 2) << Qt::endl;
+    if (!samples()[true].empty()) {
+        try {
+            const Home &h = home(true);
+            const double opening = openingTime(h);
+            const double check = quickCheckTime(h);
+            out << "  opening the large database (checks included): "
+                << QString::number(opening * 1000, 'f', 1) << " ms" << Qt::endl;
+            out << "  a full quick_check of it (not run at start):    "
+                << QString::number(check * 1000, 'f', 1) << " ms" << Qt::endl;
+        } catch (const std::exception &e) {
+            out << "  opening not measured: " << e.what() << Qt::endl;
+        }
+    }
     return 0;
 }

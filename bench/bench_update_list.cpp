@@ -4,6 +4,9 @@
 // "indexed" says whether the look-up indexes exist, so the run shows what they
 // are worth; "shape" is the answer: 0 new lines (inserted), 1 lines known by
 // their local id, 2 lines without a local id known by their id (updated).
+// The summary at the end prints each merge's ratio to the floor of the same
+// run (median times; goal: at most 3 with the indexes).
+#include "bench_median.h"
 #include "db/db.h"
 #include "models/helpers/record.h"
 #include "models/helpers/uuid_gen.h"
@@ -11,15 +14,22 @@
 #include "run_task.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 using namespace quelby;
+using quelby::bench::median;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -110,6 +120,14 @@ Fixture &fixture()
     return f;
 }
 
+// Per-round times in seconds, by (what, indexed, shape); the floor has shape -1.
+std::map<std::tuple<int, int, int>, std::vector<double>> &samples()
+{
+    static std::map<std::tuple<int, int, int>, std::vector<double>> all;
+    return all;
+}
+enum What { floorInsert = 0, merge = 1, mergeRows = 2 };
+
 void setIndexes(bool on)
 {
     const DbHandle db = runTask(DB::getDb());
@@ -142,6 +160,8 @@ void BM_Floor(benchmark::State &state)
         state.PauseTiming();
         resetTable();
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         runTask(db.transaction([&f, &sql](DbConnection &c) {
             QSqlQuery insert(c.sqlDatabase());
             insert.prepare(sql);
@@ -152,6 +172,7 @@ void BM_Floor(benchmark::State &state)
                     throw std::runtime_error(insert.lastError().text().toStdString());
             }
         }));
+        samples()[{floorInsert, int(state.range(0)), -1}].push_back(double(timer.nsecsElapsed()) / 1e9);
     }
     resetTable();
 }
@@ -176,8 +197,12 @@ void BM_UpdateList(benchmark::State &state)
         state.PauseTiming();
         resetTable();
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         const QVariantList ids
             = runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), *lines));
+        samples()[{merge, int(state.range(0)), int(state.range(1))}].push_back(
+            double(timer.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(ids);
     }
     resetTable();
@@ -194,8 +219,12 @@ void BM_UpdateListRows(benchmark::State &state)
         state.PauseTiming();
         resetTable();
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         const QVariantList ids
             = runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), rows));
+        samples()[{mergeRows, int(state.range(0)), int(state.range(1))}].push_back(
+            double(timer.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(ids);
     }
     resetTable();
@@ -244,5 +273,27 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     DB::close();
+
+    const char *const shapes[] = {"new lines", "known by local id", "known by id"};
+    QTextStream out(stdout);
+    out << Qt::endl
+        << "merge of 5,000 lines into 50,000, ratio to the plain-INSERT floor (median):" << Qt::endl;
+    for (int indexed : {1, 0}) {
+        const double floor = median(samples()[{floorInsert, indexed, -1}]);
+        if (floor <= 0)
+            continue;
+        out << (indexed ? "  with the indexes" : "  without indexes") << ", floor "
+            << QString::number(floor * 1000, 'f', 1) << " ms:" << Qt::endl;
+        for (int shape = 0; shape < 3; ++shape) {
+            for (int what : {merge, mergeRows}) {
+                const double t = median(samples()[{what, indexed, shape}]);
+                if (t <= 0)
+                    continue;
+                out << "    " << (what == merge ? "entities " : "rows     ") << shapes[shape] << ": "
+                    << QString::number(t * 1000, 'f', 1) << " ms (x" << QString::number(t / floor, 'f', 2)
+                    << ")" << Qt::endl;
+            }
+        }
+    }
     return 0;
 }

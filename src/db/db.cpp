@@ -4,13 +4,20 @@
 #include "db/db_merge.h"
 #include "helpers/log_helper.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +30,12 @@ struct State
 {
     bool open = false;
     bool openFailed = false;
+    // A statement found the open file damaged: it is not opened again before
+    // a re-initialisation has made it anew.
+    bool damaged = false;
     QString documentsPath;
     QString documentsOverride;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> damageListeners;
 };
 
 State &state()
@@ -35,27 +46,122 @@ State &state()
 
 const QString kConnectionName = u"quelby"_s;
 const QString kCheckConnectionName = u"quelby_check"_s;
-const QString kSessions = u"pos_session"_s;
-const QString kParams = u"pos_params"_s;
-const QString kPrinters = u"pos_printer_config"_s;
+const QString kRebuildConnectionName = u"quelby_rebuild"_s;
+// The device's own tables, whose rows a re-initialisation keeps.
+const QStringList kKeptTables {u"pos_session"_s, u"pos_params"_s, u"pos_printer_config"_s};
 
-// The device's own rows that a re-initialisation writes into the new file.
-struct CarriedRows
-{
-    QList<Row> sessions;
-    QList<Row> params;
-    QList<Row> printers;
+// The device's own rows that a re-initialisation writes into the new file,
+// per kept table.
+using CarriedRows = QList<std::pair<QString, QList<Row>>>;
+
+// --- the cheap check at opening ------------------------------------------------
+
+enum class FileState {
+    absent, // no file, or an empty one: a new database is made
+    database, // looks like a database
+    notDatabase,
+    damaged,
 };
 
-void writeCarried(DbConnection &db, const CarriedRows &carried)
+struct FileCheck
 {
-    for (const Row &row : carried.sessions)
-        db.insert(kSessions, row);
-    for (const Row &row : carried.params)
-        db.insert(kParams, row);
-    for (const Row &row : carried.printers)
-        db.insert(kPrinters, row);
+    FileState state;
+    QString problem;
+};
+
+quint32 bigEndian(const QByteArray &bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
 }
+
+bool hasJournal(const QString &path)
+{
+    for (const QString &suffix : {u"-journal"_s, u"-wal"_s}) {
+        const QFileInfo journal(path + suffix);
+        if (journal.exists() && journal.size() > 0)
+            return true;
+    }
+    return false;
+}
+
+// What the file's first 100 bytes and its size say: not a database, a
+// header that no database writes, or fewer pages than the header counts (a
+// truncated copy). One small read, whatever the size of the file.
+FileCheck checkFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() == 0)
+        return {FileState::absent, {}};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {FileState::damaged, u"the file cannot be read"_s};
+    const QByteArray header = file.read(100);
+    static const QByteArray kMagic("SQLite format 3\0", 16);
+    if (header.size() < 100 || !header.startsWith(kMagic))
+        return {FileState::notDatabase, u"file is not a database"_s};
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const bool pageSizeOk = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+    // The payload fractions are fixed at 64, 32 and 32 in every database.
+    if (!pageSizeOk || quint8(header.at(21)) != 64 || quint8(header.at(22)) != 32
+        || quint8(header.at(23)) != 32)
+        return {FileState::damaged, u"database header damaged"_s};
+    // A journal beside the file can still put the pages back: SQLite rolls it
+    // back at the first read, and the probes below look again.
+    if (hasJournal(path))
+        return {FileState::database, {}};
+    const qint64 size = info.size();
+    const quint32 changeCounter = bigEndian(header, 24, 4);
+    const quint32 pages = bigEndian(header, 28, 4);
+    const quint32 validFor = bigEndian(header, 92, 4);
+    if (size % pageSize != 0 || (validFor == changeCounter && qint64(pages) * pageSize > size))
+        return {FileState::damaged, u"database file truncated"_s};
+    return {FileState::database, {}};
+}
+
+// Runs one statement of the code's own without keeping it prepared.
+void runOnce(DbConnection &db, const QString &sql)
+{
+    QSqlQuery query(db.sqlDatabase());
+    query.setForwardOnly(true);
+    bool ok = query.exec(sql);
+    if (ok) {
+        query.next();
+        ok = !query.lastError().isValid();
+    }
+    if (!ok)
+        throw DatabaseException(sql + u": "_s + query.lastError().text());
+}
+
+// Reads the schema and the first and the last row of every table: each
+// table's root page and both edges of its tree. A few pages per table,
+// where a full check would read the whole file (far too slow for a start).
+void probeTables(DbConnection &db)
+{
+    QSet<QString> present;
+    {
+        QSqlQuery query(db.sqlDatabase());
+        query.setForwardOnly(true);
+        if (!query.exec(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s))
+            throw DatabaseException(u"database schema unreadable: "_s + query.lastError().text());
+        while (query.next())
+            present.insert(query.value(0).toString());
+        if (query.lastError().isValid())
+            throw DatabaseException(u"database schema unreadable: "_s + query.lastError().text());
+    }
+    for (const QString &table : DbSchema::tableNames()) {
+        if (!present.contains(table))
+            continue;
+        runOnce(db, u"SELECT rowid FROM "_s + table + u" ORDER BY rowid LIMIT 1"_s);
+        runOnce(db, u"SELECT rowid FROM "_s + table + u" ORDER BY rowid DESC LIMIT 1"_s);
+    }
+}
+
+// --- opening ---------------------------------------------------------------------
 
 void createIndexes(DbConnection &db)
 {
@@ -70,25 +176,18 @@ void createIndexes(DbConnection &db)
     }
 }
 
-// On the worker: opens the file at the current version. A new file gets every
-// table (and the carried rows); an older one the upgrade steps; a newer one is
-// left exactly as it is. All of it in one exclusive transaction, so a failure
-// leaves the file as it was.
-void openOnWorker(const QString &path, const CarriedRows &carried)
+// Creates or upgrades in one exclusive transaction, so a failure leaves the
+// file as it was. A newer file is left exactly as it is. The version the file
+// ends at.
+int createOrUpgrade(DbConnection &db)
 {
-    DbWorker &worker = DbWorker::instance();
-    if (worker.connection())
-        return; // an earlier opening got there first
-    auto db = std::make_unique<DbConnection>(kConnectionName, path);
-    const int version = db->transaction(
-        [&carried](DbConnection &c) {
+    return db.transaction(
+        [](DbConnection &c) {
             const int stored = c.userVersion();
-            if (stored == 0) {
+            if (stored == 0)
                 DbSchema::create(c);
-                writeCarried(c, carried);
-            } else if (stored < DbSchema::kVersion) {
+            else if (stored < DbSchema::kVersion)
                 DbSchema::upgrade(c, stored, DbSchema::kVersion);
-            }
             if (stored > DbSchema::kVersion)
                 return stored; // never written down to an older layout
             if (stored != DbSchema::kVersion)
@@ -96,10 +195,27 @@ void openOnWorker(const QString &path, const CarriedRows &carried)
             return DbSchema::kVersion;
         },
         u"BEGIN EXCLUSIVE"_s);
-    if (version == DbSchema::kVersion)
+}
+
+// On the worker: opens the file at the current version, after the cheap
+// check that it is a sound database. Throws DatabaseException when it is not.
+void openOnWorker(const QString &path)
+{
+    DbWorker &worker = DbWorker::instance();
+    if (worker.connection())
+        return; // an earlier opening got there first
+    const FileCheck check = checkFile(path);
+    if (check.state == FileState::notDatabase || check.state == FileState::damaged)
+        throw DatabaseException(u"open "_s + path + u": "_s + check.problem);
+    auto db = std::make_unique<DbConnection>(kConnectionName, path);
+    if (check.state == FileState::database)
+        probeTables(*db);
+    if (createOrUpgrade(*db) == DbSchema::kVersion)
         createIndexes(*db);
     worker.setConnection(std::move(db));
 }
+
+// --- re-initialisation -------------------------------------------------------------
 
 QString backupPathFor(const QString &path)
 {
@@ -110,44 +226,218 @@ QString backupPathFor(const QString &path)
     return candidate;
 }
 
+const QStringList kCompanionSuffixes {u"-journal"_s, u"-wal"_s, u"-shm"_s};
+
 // Moves the file (with any journal beside it) aside instead of deleting it, so
-// records not yet uploaded stay recoverable.
-void moveAside(const QString &path)
+// records not yet uploaded stay recoverable. The backup's path.
+QString moveAside(const QString &path)
 {
     const QString backup = backupPathFor(path);
     if (!QFile::rename(path, backup))
-        throw std::runtime_error("DB init: cannot move the old database aside");
-    for (const QString &suffix : {u"-journal"_s, u"-wal"_s, u"-shm"_s}) {
+        throw DatabaseException(u"DB init: cannot move the old database aside"_s);
+    for (const QString &suffix : kCompanionSuffixes) {
         if (QFileInfo::exists(path + suffix))
             QFile::rename(path + suffix, backup + suffix);
     }
     logi(u"DB init: old database kept as "_s + QFileInfo(backup).fileName());
+    return backup;
 }
 
-// On the worker: the re-initialisation step. A file at the current version is
-// kept and nothing is carried; any other has its sessions, parameters and
-// printer configurations read and is then moved aside.
-CarriedRows checkVersion(const QString &path)
+// Removes a file and its companions; throws when one stays.
+void removeFiles(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        return {};
-    CarriedRows carried;
-    {
-        DbConnection db(kCheckConnectionName, path);
-        const int stored = db.userVersion();
-        logd(u"DB _checkVersion: oldVersion "_s + QString::number(stored) + u" _version: "_s
-            + QString::number(DbSchema::kVersion));
-        if (stored == DbSchema::kVersion)
-            return {};
-        carried.sessions = db.query(kSessions);
-        carried.params = db.query(kParams);
-        carried.printers = db.query(kPrinters);
+    for (const QString &suffix : QStringList {QString()} + kCompanionSuffixes) {
+        const QString file = path + suffix;
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            throw DatabaseException(u"DB init: cannot remove "_s + QFileInfo(file).fileName());
     }
-    moveAside(path);
+}
+
+// Reads one kept table row by row; a damaged page ends the reading, and the
+// rows read before it are kept.
+QList<Row> readWhatCanBeRead(DbConnection &db, const QString &table)
+{
+    QList<Row> rows;
+    QSqlQuery query(db.sqlDatabase());
+    query.setForwardOnly(true);
+    if (!query.exec(u"SELECT * FROM "_s + table)) {
+        logi(u"DB init: "_s + table + u" not readable: "_s + query.lastError().text());
+        return rows;
+    }
+    const QSqlRecord record = query.record();
+    while (query.next()) {
+        Row row;
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), query.value(i));
+        rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        logi(u"DB init: "_s + table + u" read up to row "_s + QString::number(rows.size()) + u": "_s
+            + query.lastError().text());
+    return rows;
+}
+
+// The kept rows of the old file, as far as they can be read.
+CarriedRows readCarried(const QString &path)
+{
+    CarriedRows carried;
+    try {
+        DbConnection db(kCheckConnectionName, path);
+        // A truncated file is refused as a whole unless SQLite is told to
+        // read the pages that are there. Nothing is written to this file.
+        db.exec(u"PRAGMA query_only = ON"_s);
+        db.exec(u"PRAGMA writable_schema = ON"_s);
+        for (const QString &table : kKeptTables)
+            carried.append({table, readWhatCanBeRead(db, table)});
+    } catch (const DatabaseException &e) {
+        logi(u"DB init: nothing can be read from the old database: "_s + e.message);
+    }
     return carried;
 }
 
+// Writes the kept rows into the new file, each on its own: only the columns
+// the new table has, a NULL left to the column's default, and a row that
+// still cannot be written is left out rather than failing the rest.
+void writeCarried(DbConnection &db, const CarriedRows &carried)
+{
+    for (const auto &[table, rows] : carried) {
+        if (rows.isEmpty())
+            continue;
+        const QStringList columns = db.columnsOf(table);
+        int written = 0;
+        db.transaction([&](DbConnection &t) {
+            for (const Row &row : rows) {
+                Row kept;
+                for (auto it = row.cbegin(); it != row.cend(); ++it) {
+                    if (columns.contains(it.key()) && !it.value().isNull())
+                        kept.insert(it.key(), it.value());
+                }
+                if (kept.isEmpty())
+                    continue;
+                try {
+                    t.insert(table, kept);
+                    ++written;
+                } catch (const DatabaseException &e) {
+                    logi(u"DB init: a row of "_s + table + u" not carried: "_s + e.message);
+                }
+            }
+        });
+        logi(u"DB init: carried "_s + QString::number(written) + u" of "_s + QString::number(rows.size())
+            + u" rows of "_s + table);
+    }
+}
+
+// Builds the new file beside the old one and swaps them only when it is
+// complete: a rebuild that fails leaves the old file where it was, so the
+// next "Continue" starts again from it.
+void rebuild(const QString &path, const CarriedRows &carried)
+{
+    const QString fresh = path + u".new"_s;
+    removeFiles(fresh); // what an interrupted rebuild left
+    try {
+        DbConnection db(kRebuildConnectionName, fresh);
+        db.transaction(
+            [](DbConnection &c) {
+                DbSchema::create(c);
+                c.setUserVersion(DbSchema::kVersion);
+            },
+            u"BEGIN EXCLUSIVE"_s);
+        writeCarried(db, carried);
+    } catch (const DatabaseException &) {
+        try {
+            removeFiles(fresh);
+        } catch (const DatabaseException &) { }
+        throw;
+    }
+    const QString backup = moveAside(path);
+    if (!QFile::rename(fresh, path)) {
+        QFile::rename(backup, path); // the terminal is never left without its file
+        throw DatabaseException(u"DB init: the rebuilt database cannot be put in place"_s);
+    }
+}
+
+int storedVersion(const QString &path)
+{
+    DbConnection db(kCheckConnectionName, path);
+    return db.userVersion();
+}
+
+// On the worker: the error screen's "Continue". A sound file at the current
+// version is opened as it is (unless a statement found it damaged); any other (older or newer, damaged, not a
+// database, or one that still does not open) is replaced by a new file that
+// carries the kept rows that can still be read. The old file stays beside
+// it as the backup.
+void reinitOnWorker(const QString &path, bool foundDamaged)
+{
+    if (DbWorker::instance().connection())
+        return;
+    const FileCheck check = foundDamaged
+        ? FileCheck {FileState::damaged, u"database disk image is malformed"_s}
+        : checkFile(path);
+    if (check.state == FileState::absent) {
+        openOnWorker(path);
+        return;
+    }
+    int stored = -1;
+    if (check.state == FileState::database) {
+        try {
+            stored = storedVersion(path);
+        } catch (const DatabaseException &e) {
+            logi(u"DB init: the version cannot be read: "_s + e.message);
+        }
+    }
+    logd(u"DB _checkVersion: oldVersion "_s + QString::number(stored) + u" _version: "_s
+        + QString::number(DbSchema::kVersion));
+    if (stored == DbSchema::kVersion) {
+        try {
+            openOnWorker(path);
+            return;
+        } catch (const DatabaseException &e) {
+            loge(u"DB init: the database does not open as it is and is made anew"_s, e.message);
+        }
+    } else if (check.state != FileState::database) {
+        logi(u"DB init: "_s + check.problem + u"; the database is made anew"_s);
+    }
+    rebuild(path, check.state == FileState::notDatabase ? CarriedRows {} : readCarried(path));
+    openOnWorker(path);
+}
+
+// Told by the worker, on the UI thread: the open file was found damaged.
+void damageFound()
+{
+    if (state().damaged)
+        return;
+    state().damaged = true;
+    state().open = false;
+    state().openFailed = true;
+    loge(u"DB: the database file is damaged; it stays closed until it is made anew"_s);
+    const auto listeners = state().damageListeners;
+    for (const auto &[context, listener] : listeners) {
+        if (context)
+            listener();
+    }
+}
+
+void watchForDamage()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    DbWorker::instance().setDamageHandler([] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, &damageFound, Qt::QueuedConnection);
+    });
+}
+
 } // namespace
+
+void DB::onDamaged(QObject *context, std::function<void()> listener)
+{
+    auto &listeners = state().damageListeners;
+    listeners.removeIf([](const auto &entry) { return entry.first.isNull(); });
+    listeners.append({QPointer<QObject>(context), std::move(listener)});
+}
 
 QString DB::fileName()
 {
@@ -187,22 +477,23 @@ QCoro::Task<> DB::init(bool deleteFirst)
 
     // Awaited things are named, never temporaries of the co_await expression:
     // GCC 12 can destroy such a temporary twice.
-    auto carried = std::make_shared<CarriedRows>();
+    DbWorker::Job job;
     if (deleteFirst) {
         logd(u"DB init: try to delete database first"_s);
-        DbWorker::Job check = [path, carried] { *carried = checkVersion(path); };
-        QFuture<void> checked = DbWorker::instance().submit(std::move(check));
-        co_await checked;
+        job = [path, damaged = state().damaged] { reinitOnWorker(path, damaged); };
+    } else if (state().damaged) {
+        state().openFailed = true;
+        co_return;
+    } else {
+        job = [path] { openOnWorker(path); };
     }
-    DbWorker::Job open = [path, carried] {
-        openOnWorker(path, *carried);
-        *carried = {};
-    };
-    QFuture<void> opened = DbWorker::instance().submit(std::move(open));
+    watchForDamage();
+    QFuture<void> opened = DbWorker::instance().submit(std::move(job));
     try {
         co_await opened;
         state().open = true;
         state().openFailed = false;
+        state().damaged = false;
     } catch (const DatabaseException &e) {
         loge(u"DB init: openDatabase error"_s, e.message, LogHelper::currentStack());
         state().openFailed = true;
@@ -323,6 +614,7 @@ void DB::close()
     DbWorker::instance().shutdown();
     state().open = false;
     state().openFailed = false;
+    state().damaged = false;
 }
 
 } // namespace quelby

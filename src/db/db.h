@@ -8,9 +8,12 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+
+#include <functional>
 
 namespace quelby {
 
@@ -64,14 +67,24 @@ public:
     static void setDocumentsDirectory(const QString &path);
     static QString defaultDocumentsDirectory();
 
-    // Opens the database (creating or upgrading the file). Returns at once when
-    // it is open. With deleteFirst, a file whose version is not the current one
-    // is first moved aside as a timestamped backup, keeping only its sessions,
-    // device parameters and printer configurations for the new file.
+    // Opens the database (creating or upgrading the file) after a cheap check
+    // that the file is a sound database. Returns at once when it is open.
+    // With deleteFirst (the error screen's "Continue"), a sound file at the
+    // current version is simply opened again; any other file, or one that
+    // still does not open, is replaced by a new one that carries the sessions,
+    // device parameters and printer configurations that can still be read,
+    // and is kept beside it as a timestamped backup. The new file is built
+    // before the old one moves, so a failed rebuild leaves the old file in
+    // place for the next attempt.
     // A database error while opening sets openFailed and completes normally.
     static QCoro::Task<> init(bool deleteFirst = false);
-    // True when the last opening failed with a database error.
+    // True when the last opening failed with a database error, or when a
+    // statement found the open file damaged (it is then closed, and opened
+    // again only by a re-initialisation).
     static bool openFailed();
+    // Calls `listener` on the UI thread each time a statement finds the open
+    // file damaged, for as long as `context` lives.
+    static void onDamaged(QObject *context, std::function<void()> listener);
     // The documents directory recorded by the last opening attempt.
     static QString documentsPath();
 

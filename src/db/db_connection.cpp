@@ -14,10 +14,17 @@ namespace {
 // generic operations use a few dozen.
 constexpr qsizetype kMaxCachedStatements = 256;
 
-QString failure(const QString &what, const QSqlError &error)
+DatabaseException failure(const QString &what, const QSqlError &error)
 {
+    // SQLite's result codes for a malformed file and for a file that is not
+    // a database; the driver hands the code on as its native error code.
+    constexpr int kCorrupt = 11;
+    constexpr int kNotADatabase = 26;
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    const bool damaged = ok && (code == kCorrupt || code == kNotADatabase);
     // The driver's text names tables and columns, never bound values.
-    return what + u": "_s + error.text();
+    return DatabaseException(what + u": "_s + error.text(), damaged);
 }
 
 QVariant normalised(const QVariant &value)
@@ -58,7 +65,7 @@ DbConnection::DbConnection(const QString &connectionName, const QString &path)
         const QSqlError error = _db.lastError();
         _db = QSqlDatabase();
         QSqlDatabase::removeDatabase(_name);
-        throw DatabaseException(failure(u"open "_s + path, error));
+        throw failure(u"open "_s + path, error);
     }
 }
 
@@ -103,7 +110,7 @@ QSqlQuery &DbConnection::prepared(const QString &sql)
     if (!query->prepare(sql)) {
         const QSqlError error = query->lastError();
         delete query;
-        throw DatabaseException(failure(sql, error));
+        throw failure(sql, error);
     }
     _statements.insert(sql, query);
     return *query;
@@ -117,7 +124,7 @@ QSqlQuery &DbConnection::run(const QString &sql, const QVariantList &args)
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         query.finish();
-        throw DatabaseException(failure(sql, error));
+        throw failure(sql, error);
     }
     return query;
 }
@@ -141,7 +148,7 @@ QList<Row> DbConnection::select(const QString &sql, const QVariantList &args)
     const QSqlError error = query.lastError();
     query.finish();
     if (error.isValid())
-        throw DatabaseException(failure(sql, error));
+        throw failure(sql, error);
     return rows;
 }
 

@@ -351,9 +351,45 @@ QStringList DbSchema::stepStatements(int step)
 
 QStringList DbSchema::indexStatements()
 {
-    return {u"CREATE INDEX IF NOT EXISTS pos_order_item_local_id ON pos_order_item (local_id)"_s,
-        u"CREATE INDEX IF NOT EXISTS pos_order_item_id ON pos_order_item (id)"_s,
-        u"CREATE INDEX IF NOT EXISTS pos_order_item_order_id ON pos_order_item (order_id)"_s};
+    // Every column that the merge of the synchronisation answers, the upload
+    // and the stores find rows by, in the tables without a key of their own
+    // (or where the look-up is not by the key). Without them each look-up
+    // reads the whole table, and the single worker serves nobody meanwhile.
+    struct Index
+    {
+        const char16_t *table;
+        const char16_t *column;
+    };
+    static constexpr Index kIndexes[] = {
+        {u"pos_order_item", u"local_id"},
+        {u"pos_order_item", u"id"},
+        {u"pos_order_item", u"order_id"},
+        {u"pos_order_split", u"local_id"},
+        {u"pos_order_split", u"id"},
+        {u"pos_order_split", u"order_id"},
+        {u"pos_cash_shift", u"lid"},
+        {u"pos_cash_shift", u"id"},
+        {u"pos_user_shift", u"id"},
+        {u"pos_user_shift", u"lid"},
+        {u"pos_client_address", u"sync_id"},
+        {u"pos_client_address", u"id"},
+        {u"pos_client_address", u"client_id"},
+        {u"pos_reservation", u"id"},
+        {u"pos_reservation", u"local_id"},
+        {u"pos_reservation", u"group_id"},
+        {u"pos_invoice", u"order_id"},
+        {u"pos_invoice_item", u"invoice_id"},
+        {u"pos_finance_transaction", u"local_id"},
+        {u"pos_notification_read", u"notification_id"},
+    };
+    QStringList statements;
+    for (const Index &index : kIndexes) {
+        const QString table = QString::fromUtf16(index.table);
+        const QString column = QString::fromUtf16(index.column);
+        statements.append(u"CREATE INDEX IF NOT EXISTS "_s + table + u'_' + column + u" ON "_s + table
+            + u" ("_s + column + u')');
+    }
+    return statements;
 }
 
 void DbSchema::create(DbConnection &db)

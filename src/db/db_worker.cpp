@@ -37,9 +37,14 @@ QFuture<void> DbWorker::submit(Job job)
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
-    Job wrapped = [promise, job = std::move(job)] {
+    Job wrapped = [this, promise, job = std::move(job)] {
+        const bool wasOpen = _connection != nullptr;
         try {
             job();
+        } catch (const DatabaseException &e) {
+            if (wasOpen && e.damaged)
+                damaged();
+            promise->setException(std::current_exception());
         } catch (...) {
             promise->setException(std::current_exception());
         }
@@ -101,6 +106,24 @@ void DbWorker::shutdown()
 void DbWorker::setConnection(std::unique_ptr<DbConnection> connection)
 {
     _connection = std::move(connection);
+}
+
+void DbWorker::setDamageHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(_mutex);
+    _onDamage = std::move(handler);
+}
+
+void DbWorker::damaged()
+{
+    _connection.reset();
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(_mutex);
+        handler = _onDamage;
+    }
+    if (handler)
+        handler();
 }
 
 DbConnection &DbWorker::openConnection() const

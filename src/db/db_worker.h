@@ -41,6 +41,11 @@ public:
     // there is none.
     DbConnection &openConnection() const;
 
+    // Called on the worker when a job on the open connection found the file
+    // damaged; the connection is closed first, so nothing more is written
+    // into the damaged file.
+    void setDamageHandler(std::function<void()> handler);
+
     ~DbWorker();
     DbWorker(const DbWorker &) = delete;
     DbWorker &operator=(const DbWorker &) = delete;
@@ -48,6 +53,7 @@ public:
 private:
     DbWorker() = default;
     void loop();
+    void damaged();
 
     std::mutex _mutex;
     std::condition_variable _wake;
@@ -55,6 +61,7 @@ private:
     bool _stopping = false;
     std::unique_ptr<QThread> _thread;
     std::unique_ptr<DbConnection> _connection; // touched on the worker only
+    std::function<void()> _onDamage; // set before the first job
 };
 
 } // namespace quelby

@@ -152,6 +152,16 @@ void RestaurantProvider::abandonLoad(const LoadRun &run)
         run.slot->state = PropertyState::none;
 }
 
+void RestaurantProvider::failLoad(const LoadRun &run)
+{
+    // A failed load is not started again by the next read: with a lasting
+    // database failure every read would start it, and log its error, again.
+    // It waits in `loading` for the next settings download, change of
+    // restaurant or explicit load.
+    if (run.ticket == run.slot->started)
+        run.slot->state = PropertyState::loading;
+}
+
 template <class Parse, class Assign>
 QCoro::Task<> RestaurantProvider::loadRows(
     LoadSlot &slot, QString table, QString where, QString order, Parse parse, Assign assign)
@@ -173,7 +183,7 @@ QCoro::Task<> RestaurantProvider::loadRows(
         stored(*run);
     } catch (...) {
         if (self)
-            abandonLoad(*run);
+            failLoad(*run);
         throw;
     }
 }
@@ -332,7 +342,7 @@ QCoro::Task<> RestaurantProvider::getRestaurant()
         stored(*run);
     } catch (...) {
         if (self)
-            abandonLoad(*run);
+            failLoad(*run);
         throw;
     }
 }
@@ -370,7 +380,7 @@ QCoro::Task<> RestaurantProvider::getTables()
         stored(*run);
     } catch (...) {
         if (self)
-            abandonLoad(*run);
+            failLoad(*run);
         throw;
     }
 }
@@ -546,7 +556,7 @@ QCoro::Task<> RestaurantProvider::getMenu()
         stored(*run);
     } catch (...) {
         if (self)
-            abandonLoad(*run);
+            failLoad(*run);
         throw;
     }
 }
@@ -577,7 +587,7 @@ QCoro::Task<QMap<QString, PosParams>> RestaurantProvider::getParams(bool forced)
         co_return std::as_const(_params);
     } catch (...) {
         if (self)
-            abandonLoad(*run);
+            failLoad(*run);
         throw;
     }
 }
@@ -604,7 +614,7 @@ QCoro::Task<QList<PrinterSettings>> RestaurantProvider::getPrinterConfig(bool fo
         co_return std::as_const(_printers);
     } catch (...) {
         if (self)
-            abandonLoad(run);
+            failLoad(run);
         throw;
     }
 }

@@ -53,8 +53,10 @@ namespace quelby {
 // each stores its result only while the session is still on the restaurant it
 // was started for and no later run of the same loader has stored already, so
 // a restaurant switch never leaves data of the previous restaurant behind a
-// late answer. A loader that fails puts its load state back to `none`, so the
-// next read of its lazy getter tries again.
+// late answer. A loader that fails leaves its load state at `loading` and logs
+// the failure once: reads do not start it again (a lasting database failure
+// would otherwise run and log it on every read); the next settings download,
+// change of restaurant or explicit call of the loader does.
 //
 // `changed` is emitted after each load (and when the selected menu filter is
 // set) until `dispose`. The point-of-sale configuration, the service charge,
@@ -264,6 +266,9 @@ private:
     bool mayStore(const LoadRun &run) const;
     static void finishLoad(const LoadRun &run);
     static void abandonLoad(const LoadRun &run);
+    // After a run failed: the property is not loaded again before the next
+    // settings download, change of restaurant or explicit load.
+    static void failLoad(const LoadRun &run);
     // Whether the run may store its result; one that may not gives up its
     // load state.
     bool claim(const LoadRun &run);

@@ -62,6 +62,12 @@ QCoro::Task<> AppRoot::start()
     LogHelper::setLogDirectory(documents);
     LogHelper::instance();
     DB::setDocumentsDirectory(documents);
+    // A statement that later finds the file damaged closes it: the terminal
+    // then shows the error screen, whose "Continue" makes the file anew.
+    DB::onDamaged(this, [this] {
+        if (!_reinitialising)
+            build();
+    });
     bool failed = false;
     try {
         QCoro::Task<> opening = DB::init();

@@ -20,7 +20,8 @@ class ProviderTree;
 
 // The root of the application view. It opens the local database before it
 // shows anything, then shows one of two trees: the database error screen
-// while the database cannot be opened or is being re-initialised, or the
+// while the database cannot be opened (or was found damaged while in use) or
+// is being re-initialised, or the
 // application: its providers and its navigator at the initial route, inside
 // the frame every page shares. The providers are made once, the first time
 // the application is shown, and live as long as the root. It also holds the

@@ -1,12 +1,15 @@
 // The database file: a new file's layout checked with the sqlite3 tool, the
-// upgrade of files written by older versions, opening failures, and the
-// re-initialisation that keeps the device's own rows.
+// upgrade of files written by older versions, the look-up indexes every
+// opening makes sure of, opening failures (broken files found at opening),
+// and the re-initialisation that keeps the device's own rows and always ends
+// in a working database.
 #include "db/db.h"
 #include "run_task.h"
 #include "test_db_env.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -431,8 +434,25 @@ const char kPrintersSelect[]
     = "SELECT id, printer, printer_type, printer_wifi, printer_wifi_port, stations, paper_size "
       "FROM pos_printer_config ORDER BY id;";
 const char kPrintersExpected[] = "1|1|1|192.168.1.50|9100|[1,2]|2\n2|0|3||31127|[]|1";
+// The kept sessions and parameters, by the columns the current layout has.
+const char kKeptRowsSelect[]
+    = "SELECT id, email, name, role_id, token, expires, status, language, created, sid, pin, restaurant_id, "
+      "device_id FROM pos_session ORDER BY id; SELECT name, restaurant_id, type, value FROM pos_params ORDER "
+      "BY name;";
+
+// Enough orders that the order table's pages come after those of every other
+// table, so cutting the file short or spoiling the order table leaves the
+// kept tables readable.
+const char kManyOrdersSql[]
+    = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "INSERT INTO pos_order (id, code, comment) SELECT 'bulk-' || i, 'B' || i, printf('%.300c', 'x') FROM "
+      "n;\n";
+
+enum class Damage { notADatabase, truncated, damagedPage, damagedHeader };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Damage)
 
 class TestDbFile : public QObject
 {
@@ -456,6 +476,85 @@ private:
         if (!ok)
             qWarning("%s", qPrintable(out));
         return ok;
+    }
+
+    // The kept sessions and parameters of the file, as the sqlite3 tool
+    // prints them.
+    QString keptRows()
+    {
+        QString out;
+        return sqlite(dbPath(), QString::fromLatin1(kKeptRowsSelect), &out) ? out : u"unreadable: "_s + out;
+    }
+
+    // After a re-initialisation: the file is new, sound, at the current
+    // version and layout, holds `kept` (and the fixture's two printers when
+    // `printers`) and none of the other rows; the one backup beside it is
+    // the old file, unchanged.
+    void checkMadeAnew(const QString &kept, bool printers, const QByteArray &oldFile)
+    {
+        DB::close();
+        QString out;
+        SQLITE(
+            dbPath(), u"PRAGMA user_version; PRAGMA integrity_check; SELECT count(*) FROM pos_menu;"_s, &out);
+        QCOMPARE(out, u"83\nok\n0"_s);
+        bool ok = false;
+        QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
+        QCOMPARE(keptRows(), kept);
+        SQLITE(dbPath(), QString::fromLatin1(kPrintersSelect), &out);
+        QCOMPARE(out, printers ? QString::fromLatin1(kPrintersExpected) : QString());
+        const QStringList backups = backupsIn(_env->documentsPath());
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(fileHash(QDir(_env->documentsPath()).filePath(backups.first())), oldFile);
+    }
+
+    // What the file holds besides its tables: "type name table", by name.
+    QStringList indexesOf(const QString &file)
+    {
+        QString out;
+        if (!sqlite(file,
+                u"SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_master "
+                "WHERE type != 'table' AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name;"_s,
+                &out))
+            return {out};
+        return out.split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // Overwrites one page of the fixture file with bytes no page holds.
+    bool spoilPage(qint64 page)
+    {
+        QString out;
+        if (!sqlite(dbPath(), u"PRAGMA page_size;"_s, &out))
+            return false;
+        const qint64 pageSize = out.toLongLong();
+        QFile file(dbPath());
+        return page > 1 && file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize)
+            && file.write(QByteArray(pageSize, '\xff')) == pageSize;
+    }
+
+    // Spoils the fixture file the way a failing disk or an interrupted copy
+    // does.
+    bool breakFile(Damage damage)
+    {
+        QString out;
+        if (!sqlite(dbPath(), u"SELECT rootpage FROM sqlite_master WHERE name = 'pos_order';"_s, &out))
+            return false;
+        const qint64 orderRoot = out.toLongLong();
+        QFile file(dbPath());
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        switch (damage) {
+        case Damage::notADatabase:
+            return file.resize(0) && file.write(QByteArray(8192, 'x')) == 8192;
+        case Damage::truncated:
+            return file.resize(file.size() / 2);
+        case Damage::damagedPage:
+            file.close();
+            return spoilPage(orderRoot);
+        case Damage::damagedHeader:
+            // The page size: 3000 bytes is no power of two.
+            return file.seek(16) && file.write(QByteArray("\x0b\xb8", 2)) == 2;
+        }
+        return false;
     }
 
 private slots:
@@ -487,12 +586,8 @@ private slots:
         for (const ExpectedTable &t : kExpected)
             QCOMPARE(layout.value(QString::fromLatin1(t.name)), expectedColumns(t.columns));
 
-        // Besides the tables, only the look-up indexes of the merge.
-        SQLITE(dbPath(),
-            u"SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_master "
-            "WHERE type != 'table' AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name;"_s,
-            &out);
-        QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), kIndexes);
+        // Besides the tables, only the look-up indexes.
+        QCOMPARE(indexesOf(dbPath()), kIndexes);
     }
 
     void columnsGetTheirDefaults()
@@ -570,6 +665,11 @@ private slots:
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version; SELECT count(*) FROM pos_printer_config;"_s, &out);
         QCOMPARE(out, u"83\n2"_s);
+        // A file written before the indexes existed gets them, at the same
+        // version and with the same tables.
+        QCOMPARE(indexesOf(dbPath()), kIndexes);
+        bool ok = false;
+        QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
     }
 
     void newerFileIsNeverWrittenDown()
@@ -611,36 +711,17 @@ private slots:
     void reinitialisationKeepsTheDeviceRows()
     {
         QVERIFY(writeFixture(70, QString::fromLatin1(kBreaksStep75)));
-        QString sessionsBefore;
-        SQLITE(dbPath(), u"SELECT * FROM pos_session ORDER BY id;"_s, &sessionsBefore);
-        QString paramsBefore;
-        SQLITE(dbPath(), u"SELECT * FROM pos_params ORDER BY name;"_s, &paramsBefore);
+        const QString kept = keptRows();
+        QVERIFY(kept.contains(u"scanner_enabled"_s));
         const QByteArray before = fileHash(dbPath());
 
         runTask(DB::init());
         QVERIFY(DB::openFailed());
         runTask(DB::init(true));
         QVERIFY(!DB::openFailed());
-        DB::close();
-
-        QString out;
-        SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
-        QCOMPARE(out, u"83"_s);
-        bool ok = false;
-        QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
-        SQLITE(dbPath(), u"SELECT * FROM pos_session ORDER BY id;"_s, &out);
-        QCOMPARE(out, sessionsBefore);
-        SQLITE(dbPath(), u"SELECT * FROM pos_params ORDER BY name;"_s, &out);
-        QCOMPARE(out, paramsBefore);
-        SQLITE(dbPath(), QString::fromLatin1(kPrintersSelect), &out);
-        QCOMPARE(out, QString::fromLatin1(kPrintersExpected));
-        SQLITE(dbPath(), u"SELECT count(*) FROM pos_order; SELECT count(*) FROM pos_menu;"_s, &out);
-        QCOMPARE(out, u"0\n0"_s);
-
+        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 0);
         // The old file is kept next to the new one, untouched.
-        const QStringList backups = backupsIn(_env->documentsPath());
-        QCOMPARE(backups.size(), 1);
-        QCOMPARE(fileHash(QDir(_env->documentsPath()).filePath(backups.first())), before);
+        checkMadeAnew(kept, true, before);
     }
 
     void reinitialisationKeepsACurrentFile()
@@ -662,23 +743,115 @@ private slots:
         QVERIFY(backupsIn(_env->documentsPath()).isEmpty());
     }
 
-    void fileThatIsNotADatabase()
+    // Broken files are found at opening, so the terminal shows its error
+    // screen; "Continue" then always ends in a working database holding the
+    // kept rows that could still be read, and the broken file stays aside.
+    void brokenFileIsReplacedOnContinue_data()
     {
-        {
-            QFile file(dbPath());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(4096, 'x'));
-        }
+        QTest::addColumn<Damage>("damage");
+        QTest::addColumn<bool>("rowsKept");
+        QTest::newRow("not a database") << Damage::notADatabase << false;
+        QTest::newRow("truncated") << Damage::truncated << true;
+        QTest::newRow("damaged page") << Damage::damagedPage << true;
+        QTest::newRow("damaged header") << Damage::damagedHeader << false;
+    }
+
+    void brokenFileIsReplacedOnContinue()
+    {
+        QFETCH(Damage, damage);
+        QFETCH(bool, rowsKept);
+        QVERIFY(writeFixture(83, QString::fromLatin1(kManyOrdersSql)));
+        const QString kept = keptRows();
+        QVERIFY(breakFile(damage));
+        const QByteArray broken = fileHash(dbPath());
+
+        runTask(DB::init());
+        QVERIFY(DB::openFailed());
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::query(u"pos_session"_s)));
+
+        runTask(DB::init(true));
+        QVERIFY(!DB::openFailed());
+        runTask(DB::insert(u"pos_order"_s, {{u"id"_s, u"o-new"_s}}));
+        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
+        checkMadeAnew(rowsKept ? kept : QString(), rowsKept, broken);
+    }
+
+    // Damage deep inside a table escapes the cheap check at opening. The
+    // first statement that meets it closes the file and reports it; no later
+    // operation opens it again, and "Continue" makes it anew.
+    void damageFoundInUseClosesTheFile()
+    {
+        QVERIFY(writeFixture(83, QString::fromLatin1(kManyOrdersSql)));
+        QString out;
+        SQLITE(dbPath(),
+            u"SELECT pageno FROM dbstat WHERE name = 'pos_order' AND pagetype = 'leaf' ORDER BY path;"_s,
+            &out);
+        const QStringList leaves = out.split(u'\n');
+        QVERIFY(leaves.size() > 10);
+        QVERIFY(spoilPage(leaves.at(leaves.size() / 2).toLongLong()));
+
+        runTask(DB::init());
+        QVERIFY(!DB::openFailed());
+        QObject listener;
+        int reported = 0;
+        DB::onDamaged(&listener, [&reported] { ++reported; });
+        QCOMPARE(runTask(DB::query(u"pos_session"_s)).size(), 2);
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::query(u"pos_order"_s)));
+        QTRY_COMPARE(reported, 1);
+        QVERIFY(DB::openFailed());
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::query(u"pos_session"_s)));
+        QVERIFY(DB::openFailed());
+        QCOMPARE(reported, 1);
+
+        runTask(DB::init(true));
+        QVERIFY(!DB::openFailed());
+        QCOMPARE(runTask(DB::query(u"pos_session"_s)).size(), 2);
+        QCOMPARE(runTask(DB::query(u"pos_printer_config"_s)).size(), 2);
+        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 0);
+        QCOMPARE(backupsIn(_env->documentsPath()).size(), 1);
+    }
+
+    // A file of a later version whose kept tables have columns this one does
+    // not know: the rows come over with the columns both layouts share.
+    void newerLayoutCarriesTheSharedColumns()
+    {
+        QVERIFY(writeFixture(83,
+            u"ALTER TABLE pos_session ADD COLUMN nickname TEXT NOT NULL DEFAULT 'n';"
+            "ALTER TABLE pos_printer_config ADD COLUMN colour INTEGER;"
+            "ALTER TABLE pos_params ADD COLUMN scope TEXT NOT NULL DEFAULT 'all';"
+            "PRAGMA user_version = 90;"_s));
+        const QString kept = keptRows();
+        QVERIFY(kept.contains(u"tok-2"_s));
+        const QByteArray before = fileHash(dbPath());
+
+        runTask(DB::init(true));
+        QVERIFY(!DB::openFailed());
+        checkMadeAnew(kept, true, before);
+    }
+
+    // A rebuild that cannot finish leaves the old file where it was, so the
+    // next "Continue" starts again from it and carries its rows.
+    void failedRebuildIsRetriedFromTheOldFile()
+    {
+        QVERIFY(writeFixture(70, QString::fromLatin1(kBreaksStep75)));
+        const QString kept = keptRows();
         const QByteArray before = fileHash(dbPath());
         runTask(DB::init());
         QVERIFY(DB::openFailed());
 
-        // The re-initialisation cannot read it: the error reaches the caller
-        // and the file stays where it is.
-        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::init(true)));
+        // Something stands where the new file is built.
+        const QString blocker = dbPath() + u".new"_s;
+        QVERIFY(QDir().mkpath(blocker + u"/in-the-way"_s));
+        runTask(DB::init(true));
         QVERIFY(DB::openFailed());
         QCOMPARE(fileHash(dbPath()), before);
         QVERIFY(backupsIn(_env->documentsPath()).isEmpty());
+
+        QVERIFY(QDir(blocker).removeRecursively());
+        runTask(DB::init(true));
+        QVERIFY(!DB::openFailed());
+        QVERIFY(!QFileInfo::exists(blocker));
+        checkMadeAnew(kept, true, before);
     }
 
     void missingDocumentsDirectoryIsCreated()
@@ -692,9 +865,29 @@ private slots:
     }
 
 private:
-    // The look-up indexes that every opening makes sure of.
-    const QStringList kIndexes {u"index pos_order_item_id pos_order_item"_s,
-        u"index pos_order_item_local_id pos_order_item"_s, u"index pos_order_item_order_id pos_order_item"_s};
+    // The look-up indexes that every opening makes sure of, by name.
+    const QStringList kIndexes {
+        u"index pos_cash_shift_id pos_cash_shift"_s,
+        u"index pos_cash_shift_lid pos_cash_shift"_s,
+        u"index pos_client_address_client_id pos_client_address"_s,
+        u"index pos_client_address_id pos_client_address"_s,
+        u"index pos_client_address_sync_id pos_client_address"_s,
+        u"index pos_finance_transaction_local_id pos_finance_transaction"_s,
+        u"index pos_invoice_item_invoice_id pos_invoice_item"_s,
+        u"index pos_invoice_order_id pos_invoice"_s,
+        u"index pos_notification_read_notification_id pos_notification_read"_s,
+        u"index pos_order_item_id pos_order_item"_s,
+        u"index pos_order_item_local_id pos_order_item"_s,
+        u"index pos_order_item_order_id pos_order_item"_s,
+        u"index pos_order_split_id pos_order_split"_s,
+        u"index pos_order_split_local_id pos_order_split"_s,
+        u"index pos_order_split_order_id pos_order_split"_s,
+        u"index pos_reservation_group_id pos_reservation"_s,
+        u"index pos_reservation_id pos_reservation"_s,
+        u"index pos_reservation_local_id pos_reservation"_s,
+        u"index pos_user_shift_id pos_user_shift"_s,
+        u"index pos_user_shift_lid pos_user_shift"_s,
+    };
 };
 
 QTEST_GUILESS_MAIN(TestDbFile)

@@ -1,6 +1,6 @@
 // The restaurant cache: what a session loads, when it reloads (session,
 // settings download), that late answers for a restaurant the session has left
-// are dropped, failed loads that try again, the class-wide values and the two
+// are dropped, failed loads that wait for the next reload, the class-wide values and the two
 // writes the synchronisation engine calls.
 #include "db/db.h"
 #include "helpers/exceptions.h"
@@ -371,22 +371,43 @@ private slots:
         QVERIFY(p.isChanged(std::nullopt, sync));
     }
 
-    void failedLoadTriesAgainOnNextRead()
+    void failedLoadWaitsForTheNextReload_data()
     {
+        QTest::addColumn<bool>("restaurantChange");
+        QTest::newRow("settings download") << false;
+        QTest::newRow("change of restaurant") << true;
+    }
+
+    void failedLoadWaitsForTheNextReload()
+    {
+        QFETCH(bool, restaurantChange);
         // An order type the reader refuses (a text where a number belongs).
         insertRows(u"pos_order_type"_s,
             {{{u"id"_s, 9}, {u"restaurant_id"_s, u"r2"_s}, {u"order_type"_s, u"soon"_s}}});
         RestaurantProvider &p = *_provider;
-        p.setSession(sessionFor(u"r2"_s));
+        p.update(sessionFor(u"r2"_s), syncMark(1));
         drainLoads();
-        QCOMPARE(p.propertyState(Property::orderTypes), PropertyState::none);
+        QCOMPARE(p.propertyState(Property::orderTypes), PropertyState::loading);
         QCOMPARE(p.propertyState(Property::menu), PropertyState::done);
 
+        // Once the rows read again, a read would load them if it started the
+        // loader: it does not, however often it comes (a lasting failure
+        // would otherwise run, and log, the failing load on every read).
         runTask(DB::rawUpdate(u"UPDATE pos_order_type SET order_type = 3 WHERE id = 9"_s));
-        DbGate gate;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(p.orderTypes().isEmpty());
+            drainLoads();
+        }
         QVERIFY(p.orderTypes().isEmpty());
         QCOMPARE(p.propertyState(Property::orderTypes), PropertyState::loading);
-        gate.open();
+
+        if (restaurantChange) {
+            p.setSession(sessionFor(u"r1"_s));
+            drainLoads();
+            p.setSession(sessionFor(u"r2"_s));
+        } else {
+            p.update(sessionFor(u"r2"_s), syncMark(2));
+        }
         drainLoads();
         QCOMPARE(p.orderTypes().size(), 1);
         QCOMPARE(p.orderTypes().first().orderType, qint64(3));

@@ -63,6 +63,32 @@ bool runOnFile(const QString &path, const QStringList &statements)
     return ok;
 }
 
+// Where in the file the page of the order table's tree that holds its
+// middle rows starts, by SQLite's page statistics, and the page size; zeros
+// when they cannot be read.
+std::pair<qint64, qint64> middleOrderPage(const QString &path)
+{
+    QList<qint64> leaves;
+    qint64 pageSize = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fixture"_s);
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        if (db.open()
+            && query.exec(
+                u"SELECT pageno FROM dbstat WHERE name = 'pos_order' AND pagetype = 'leaf' ORDER BY path"_s)) {
+            while (query.next())
+                leaves.append(query.value(0).toLongLong());
+            if (query.exec(u"PRAGMA page_size"_s) && query.next())
+                pageSize = query.value(0).toLongLong();
+        }
+    }
+    QSqlDatabase::removeDatabase(u"fixture"_s);
+    if (leaves.size() <= 10 || pageSize == 0)
+        return {0, 0};
+    return {(leaves.at(leaves.size() / 2) - 1) * pageSize, pageSize};
+}
+
 // What the root showed at one of its screenShown signals.
 struct Shown
 {
@@ -338,10 +364,16 @@ private slots:
         QCOMPARE(sessions.first().value(u"id"_s).toString(), u"u1"_s);
     }
 
-    void continueThatFailsAgainOffersContinue()
+    // A file that is no database is replaced on "Continue"; while the new
+    // file cannot be built the screen offers "Continue" again, and the next
+    // press that can build it shows the application.
+    void continueThatFailsOffersContinueUntilItWorks()
     {
         writeBroken(Broken::unreadable);
         const QByteArray before = fileHash(_env->databasePath());
+        // Something stands where the new file is built.
+        const QString blocker = _env->databasePath() + u".new"_s;
+        QVERIFY(QDir().mkpath(blocker + u"/in-the-way"_s));
         AppRoot *root = startRoot();
         QTRY_VERIFY(root->errorScreen());
         ErrorScreen *screen = root->errorScreen();
@@ -358,11 +390,60 @@ private slots:
         QCOMPARE(fileHash(_env->databasePath()), before);
         QVERIFY(backupsIn(_env->documentsPath()).isEmpty());
 
-        // It may be pressed again.
+        // It may be pressed again, and once the way is clear it ends in the
+        // application on a new database; the old file is kept aside.
         QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
         QTRY_COMPARE(shows->size(), 4);
         QCOMPARE(shows->at(2), busy);
         QCOMPARE(shows->at(3), again);
+        QVERIFY(QDir(blocker).removeRecursively());
+        QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
+        QTRY_VERIFY(root->navigator());
+        QCOMPARE(shows->size(), 6);
+        QCOMPARE(shows->at(5), (Shown {.application = true}));
+        QVERIFY(!DB::openFailed());
+        const QStringList backups = backupsIn(_env->documentsPath());
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(fileHash(QDir(_env->documentsPath()).filePath(backups.first())), before);
+    }
+
+    // Damage deep in a table escapes the check at opening: the application
+    // starts, and the first statement that meets the damage takes the
+    // terminal to the error screen, whose "Continue" brings the application
+    // back on a new file.
+    void damageFoundInUseShowsTheErrorScreen()
+    {
+        test::runTask(DB::init());
+        QList<Row> orders;
+        for (int i = 0; i < 3000; ++i)
+            orders.append({{u"id"_s, u"bulk-%1"_s.arg(i)}, {u"comment"_s, QString(300, u'x')}});
+        test::runTask(DB::insertRows(u"pos_order"_s, orders));
+        test::runTask(
+            DB::rawUpdate(u"INSERT INTO pos_session (id, token) VALUES (?, ?)"_s, {u"u1"_s, u"t"_s}));
+        DB::close();
+        const auto [offset, pageSize] = middleOrderPage(_env->databasePath());
+        QVERIFY(offset > 0);
+        {
+            QFile file(_env->databasePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(offset));
+            QCOMPARE(file.write(QByteArray(pageSize, '\xff')), pageSize);
+        }
+
+        AppRoot *root = startRoot();
+        QTRY_VERIFY(root->navigator() || root->errorScreen());
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, test::runTask(DB::query(u"pos_order"_s)));
+        QTRY_VERIFY(root->errorScreen());
+        QVERIFY(DB::openFailed());
+        QVERIFY(!root->errorScreen()->continueButton()->isHidden());
+
+        QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
+        QTRY_VERIFY(root->navigator());
+        QVERIFY(!DB::openFailed());
+        QCOMPARE(test::runTask(DB::query(u"pos_order"_s)).size(), 0);
+        const auto sessions = test::runTask(DB::rawQuery({}, u"SELECT id FROM pos_session"_s));
+        QCOMPARE(sessions.size(), 1);
+        QCOMPARE(backupsIn(_env->documentsPath()).size(), 1);
     }
 
     void errorScreenFollowsTheRootsLanguage_data()

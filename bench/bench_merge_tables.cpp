@@ -1,0 +1,293 @@
+// The merge of a synchronisation answer (DB::updateRows, the rows of
+// DB::updateList) of 5,000 records into a table that already holds 50,000,
+// for every table the orders synchronisation merges, with the arguments it
+// merges that table with. Each table is measured against its floor: the same
+// number of rows of the same columns written by plain prepared INSERTs in one
+// transaction on the same connection, in the same run. Two answers per
+// table: 5,000 records the table does not know (inserted) and 5,000 it knows
+// by the merge's key (updated; their data columns change, their ids and
+// references stay). Each round measures the floor and both merges one after
+// the other, so a busy machine slows all three alike. The summary at the end
+// prints each merge's ratio to its table's floor; the goal is at most 3.
+#include "bench_median.h"
+#include "db/db.h"
+#include "run_task.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+using namespace quelby;
+using quelby::bench::median;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using test::runTask;
+
+constexpr int kStored = 50000;
+constexpr int kMerged = 5000;
+constexpr int kRowsPerOrder = 5;
+const QString kZeroUuid = u"00000000-0000-0000-0000-000000000000"_s;
+const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4b01"_s;
+
+// A merged table with the key column, empty id and empty key that the
+// orders synchronisation hands to the merge.
+struct MergedTable
+{
+    QString table;
+    QString key;
+    QVariant emptyId;
+    QVariant emptyKey;
+};
+
+const QList<MergedTable> &mergedTables()
+{
+    static const QList<MergedTable> tables {
+        {u"pos_cash_shift"_s, u"lid"_s, qint64(0), QString()},
+        {u"pos_user_shift"_s, u"id"_s, qint64(0), qint64(0)},
+        {u"pos_order"_s, u"id"_s, QString(), QString()},
+        {u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuid},
+        {u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuid},
+        {u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString()},
+        {u"pos_user"_s, u"id"_s, QString(), QString()},
+        {u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0)},
+        {u"pos_notification"_s, u"id"_s, qint64(0), qint64(0)},
+    };
+    return tables;
+}
+
+struct Column
+{
+    QString name;
+    QString type;
+    QString defaultValue;
+};
+
+QList<Column> columnsOf(const QString &table)
+{
+    for (const DbSchema::Table &t : DbSchema::tables()) {
+        if (t.name != table)
+            continue;
+        QList<Column> columns;
+        for (const QString &spec : t.columns.split(u',', Qt::SkipEmptyParts)) {
+            const QStringList words = spec.trimmed().split(u' ', Qt::SkipEmptyParts);
+            columns.append({words.at(0), words.at(1), words.size() == 3 ? words.at(2) : QString()});
+        }
+        return columns;
+    }
+    throw std::runtime_error("unknown table");
+}
+
+QString uuidText(const char *prefix, qint64 n)
+{
+    return u"%1-9a1b-11ee-b9d1-%2"_s.arg(QString::fromLatin1(prefix)).arg(n, 12, 10, QChar(u'0'));
+}
+
+// Record n of a table, every column filled as a server answer fills it;
+// `round` changes the data a later answer brings for the same record (its
+// id, key and references to other records stay).
+Row recordRow(const MergedTable &m, const QList<Column> &columns, qint64 n, int round)
+{
+    Row row;
+    for (const Column &c : columns) {
+        QVariant value;
+        if (c.name == u"id"_s)
+            value = c.type == u"TEXT"_s ? QVariant(uuidText("1d000000", n)) : QVariant(n);
+        else if (c.name == m.key)
+            value = uuidText("7a2d3e5f", n);
+        else if (c.name == u"restaurant_id"_s)
+            value = kRestaurant;
+        else if (c.name == u"order_id"_s)
+            value = uuidText("0d000000", n / kRowsPerOrder);
+        else if (c.name.endsWith(u"_id"_s) && c.type == u"TEXT"_s)
+            value = uuidText("0e000000", n % 997);
+        else if (c.name.endsWith(u"_id"_s))
+            value = n % 997;
+        else if (c.defaultValue == u"'[]'"_s)
+            value = u"[]"_s;
+        else if (c.defaultValue == u"'{}'"_s)
+            value = u"{}"_s;
+        else if (c.type == u"TEXT"_s)
+            value = u"%1 %2"_s.arg(c.name).arg((n + round) % 97);
+        else if (c.type == u"REAL"_s)
+            value = double((n + round) % 100) * 1.5;
+        else
+            value = qint64((n + round) % 7);
+        row.insert(c.name, value);
+    }
+    return row;
+}
+
+// One table filled with 50,000 records, and the two answers.
+struct Fixture
+{
+    MergedTable merged;
+    qint64 lastStoredRow = 0;
+    QList<Row> newRows; // unknown to the table: inserted
+    QList<Row> knownRows; // known by the merge's key: updated
+};
+
+QTemporaryDir &directory()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::unique_ptr<Fixture> &current()
+{
+    static std::unique_ptr<Fixture> fixture;
+    return fixture;
+}
+
+Fixture &fixtureFor(const MergedTable &m)
+{
+    std::unique_ptr<Fixture> &f = current();
+    if (f && f->merged.table == m.table)
+        return *f;
+    if (f) // one filled table at a time keeps the file small
+        runTask(DB::rawDelete(u"DELETE FROM "_s + f->merged.table));
+    f = std::make_unique<Fixture>();
+    f->merged = m;
+    const QList<Column> columns = columnsOf(m.table);
+    QList<Row> stored;
+    stored.reserve(kStored);
+    for (int i = 1; i <= kStored; ++i)
+        stored.append(recordRow(m, columns, i, 0));
+    runTask(DB::insertRows(m.table, stored));
+    f->lastStoredRow = runTask(DB::rawQuery({}, u"SELECT max(rowid) AS m FROM "_s + m.table))
+                           .value(0)
+                           .value(u"m"_s)
+                           .toLongLong();
+    for (int i = 0; i < kMerged; ++i) {
+        f->newRows.append(recordRow(m, columns, kStored + 1 + i, 0));
+        f->knownRows.append(recordRow(m, columns, 1 + i * (kStored / kMerged), 1));
+    }
+    return *f;
+}
+
+// Takes away the rows an earlier round added.
+void resetTable(const Fixture &f)
+{
+    runTask(DB::rawDelete(u"DELETE FROM "_s + f.merged.table + u" WHERE rowid > ?"_s, {f.lastStoredRow}));
+}
+
+enum Kind { floorInsert = 0, mergeNew = 1, mergeKnown = 2 };
+
+std::map<QString, std::map<int, std::vector<double>>> &samples()
+{
+    static std::map<QString, std::map<int, std::vector<double>>> all;
+    return all;
+}
+
+double floorOnce(const Fixture &f)
+{
+    const QStringList columns = f.newRows.first().keys();
+    const QString sql = u"INSERT INTO "_s + f.merged.table + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
+        + QStringList(columns.size(), u"?"_s).join(u", "_s) + u')';
+    const DbHandle db = runTask(DB::getDb());
+    QElapsedTimer timer;
+    timer.start();
+    runTask(db.transaction([&f, &sql](DbConnection &c) {
+        QSqlQuery insert(c.sqlDatabase());
+        insert.prepare(sql);
+        for (const Row &row : f.newRows) {
+            int i = 0;
+            for (auto it = row.cbegin(); it != row.cend(); ++it)
+                insert.bindValue(i++, it.value());
+            if (!insert.exec())
+                throw std::runtime_error(insert.lastError().text().toStdString());
+        }
+    }));
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double mergeOnce(const Fixture &f, const QList<Row> &rows)
+{
+    const MergedTable &m = f.merged;
+    QElapsedTimer timer;
+    timer.start();
+    const QVariantList ids = runTask(DB::updateRows(m.table, m.key, m.emptyId, m.emptyKey, rows));
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (ids.size() != rows.size())
+        throw std::runtime_error("the merge wrote another number of rows");
+    return seconds;
+}
+
+void BM_Merge(benchmark::State &state, const MergedTable &m)
+{
+    try {
+        Fixture &f = fixtureFor(m);
+        auto &times = samples()[m.table];
+        for (auto _ : state) {
+            resetTable(f);
+            const double floor = floorOnce(f);
+            resetTable(f);
+            const double inserted = mergeOnce(f, f.newRows);
+            resetTable(f);
+            const double updated = mergeOnce(f, f.knownRows);
+            times[floorInsert].push_back(floor);
+            times[mergeNew].push_back(inserted);
+            times[mergeKnown].push_back(updated);
+            state.SetIterationTime(floor + inserted + updated);
+        }
+        resetTable(f);
+        state.counters["floor_ms"] = median(times[floorInsert]) * 1000;
+        state.counters["new_ms"] = median(times[mergeNew]) * 1000;
+        state.counters["known_ms"] = median(times[mergeKnown]) * 1000;
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    DB::setDocumentsDirectory(directory().path());
+    for (const MergedTable &m : mergedTables()) {
+        const std::string name = "BM_Merge/" + m.table.toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), [m](benchmark::State &s) { BM_Merge(s, m); })
+            ->UseManualTime()
+            ->Iterations(7)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    current().reset();
+    DB::close();
+
+    QTextStream out(stdout);
+    out << Qt::endl
+        << "merge of " << kMerged << " records into " << kStored
+        << " (median ms; ratio to the plain-INSERT floor, goal: at most 3):" << Qt::endl;
+    for (const MergedTable &m : mergedTables()) {
+        auto &bySort = samples()[m.table];
+        const double floor = median(bySort[floorInsert]);
+        if (floor <= 0)
+            continue;
+        const double inserted = median(bySort[mergeNew]);
+        const double updated = median(bySort[mergeKnown]);
+        out << "  " << m.table.leftJustified(20) << " floor " << QString::number(floor * 1000, 'f', 1)
+            << "  new " << QString::number(inserted * 1000, 'f', 1) << " (x"
+            << QString::number(inserted / floor, 'f', 2) << ")  known "
+            << QString::number(updated * 1000, 'f', 1) << " (x" << QString::number(updated / floor, 'f', 2)
+            << ")" << Qt::endl;
+    }
+    return 0;
+}
