@@ -4,6 +4,7 @@
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
+#include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/session_provider.h"
 #include "screens/app_routes.h"
@@ -136,6 +137,12 @@ void AppRoot::createProviders()
     SoundPlayer *sound = &_context.soundPlayer();
     options.playSound = [sound](const QString &name) { sound->play(name); };
     _providers = std::make_unique<ProviderTree>(std::move(options));
+    // The order engine sits above the tree's layer, so it joins as a dependent
+    // of the synchronisation engine with its own update rule.
+    _providers->addDependent(std::make_unique<OrderProvider>(_context.clock()),
+        [](QObject &provider, const ProviderTree &tree) {
+            static_cast<OrderProvider &>(provider).update(SessionProvider::session(), tree.sync().lastSync());
+        });
 }
 
 void AppRoot::showApplicationTree()
