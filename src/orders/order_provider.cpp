@@ -347,6 +347,11 @@ QCoro::Task<> OrderProvider::finishChange(QString orderId, bool bonusChanged, bo
     if (bonusChanged)
         fireAndForget(onPromoBonusChanged(orderId), u"OrderProvider _onPromoBonusChanged"_s);
     calcTotal();
+    // The persons' shares follow the lines they are cut from.
+    if (_order && _order->splitPerson > 1) {
+        auto splitting = getSplits();
+        co_await std::move(splitting);
+    }
     if (!notifyAfterChecks)
         notify();
     auto pending5 = checkPromo();
@@ -398,6 +403,14 @@ QCoro::Task<> OrderProvider::getOrder(
             {.where = u"restaurant_id = ? AND id = ? AND (status < ?"_s + kOpenOrderPiece + u")"_s,
                 .whereArgs = args});
         const QList<Row> rows = co_await std::move(pending10);
+        // The lines are read before anything is reset, so the visible order
+        // goes from the old state to the new one in one step.
+        QList<Row> lineRows;
+        if (!rows.isEmpty()) {
+            const QString sql = lineQuery(_multicomponentRoundUp);
+            auto readingLines = DB::rawQuery({orderId}, sql);
+            lineRows = co_await std::move(readingLines);
+        }
         _order.reset();
         _deliveryConfig.reset();
         _client.reset();
@@ -420,11 +433,8 @@ QCoro::Task<> OrderProvider::getOrder(
         _order = PosOrder::fromJsonDB(rows.first());
         _isExternal = !_order->externalSystem.isEmpty() || _order->courierType == CourierType::external;
 
-        const QString sql = lineQuery(_multicomponentRoundUp);
-        auto pending11 = DB::rawQuery({orderId}, sql);
-        const QList<Row> lineRows = co_await std::move(pending11);
         QList<qint64> collected;
-        for (const Row &row : lineRows) {
+        for (const Row &row : std::as_const(lineRows)) {
             PosOrderItem line = PosOrderItem::fromJsonDB(row);
             if (line.grouping > 0 && !_groups.contains(line.grouping) && !collected.contains(line.grouping))
                 collected.append(line.grouping);

@@ -393,6 +393,10 @@ QCoro::Task<qint64> OrderProvider::clcCopy(PosOrderItem line)
     emit itemAdded(copies.first().localId);
     guard.release();
     calcTotal();
+    if (_order && _order->splitPerson > 1) {
+        auto splitting = getSplits();
+        co_await std::move(splitting);
+    }
     notify();
     auto pending54 = SyncProvider::skipOrder(orderId);
     co_await std::move(pending54);
