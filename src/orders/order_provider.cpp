@@ -5,6 +5,7 @@
 #include "helpers/log_helper.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
+#include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
 #include "sync/sync_provider.h"
@@ -102,6 +103,16 @@ void OrderProvider::setIsExternalPaid(bool paid)
 }
 
 // --- wiring --------------------------------------------------------------------
+
+OrderProvider &OrderProvider::addTo(ProviderTree &tree, const Clock &clock)
+{
+    auto engine = std::make_unique<OrderProvider>(clock);
+    OrderProvider &added = *engine;
+    tree.addDependent(std::move(engine), [](QObject &provider, const ProviderTree &t) {
+        static_cast<OrderProvider &>(provider).update(SessionProvider::session(), t.sync().lastSync());
+    });
+    return added;
+}
 
 void OrderProvider::update(const std::optional<PosSession> &current, const std::optional<PosSync> &last)
 {

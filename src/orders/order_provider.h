@@ -33,6 +33,8 @@
 
 namespace quelby {
 
+class ProviderTree;
+
 // Option lines by the key of the line they belong to (a local id or a server
 // id), and the lines of each multi-component product by component id.
 using OptionMap = std::map<ItemId, QList<PosOrderItem>>;
@@ -107,6 +109,8 @@ public:
     void setIsExternalPaid(bool paid);
 
     // --- wiring to the synchronisation engine --------------------------------
+    // Creates the engine as a dependent of the tree's synchronisation engine.
+    static OrderProvider &addTo(ProviderTree &tree, const Clock &clock);
     // The provider tree's rule, run after each notification of the engine.
     void update(const std::optional<PosSession> &current, const std::optional<PosSync> &last);
     bool isChanged(const std::optional<PosSession> &current, const std::optional<PosSync> &sync) const;

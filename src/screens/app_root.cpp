@@ -139,10 +139,7 @@ void AppRoot::createProviders()
     _providers = std::make_unique<ProviderTree>(std::move(options));
     // The order engine sits above the tree's layer, so it joins as a dependent
     // of the synchronisation engine with its own update rule.
-    _providers->addDependent(std::make_unique<OrderProvider>(_context.clock()),
-        [](QObject &provider, const ProviderTree &tree) {
-            static_cast<OrderProvider &>(provider).update(SessionProvider::session(), tree.sync().lastSync());
-        });
+    OrderProvider::addTo(*_providers, _context.clock());
 }
 
 void AppRoot::showApplicationTree()
