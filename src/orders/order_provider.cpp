@@ -315,26 +315,26 @@ QString OrderProvider::lineCategory(const PosOrderItem &line) const
 
 QCoro::Task<> OrderProvider::requireUnlocked()
 {
-    auto pending1 = checkIsLocked();
-    co_await std::move(pending1);
+    auto lockCheck = checkIsLocked();
+    co_await std::move(lockCheck);
     if (_locked)
         throw std::runtime_error("order_locked");
 }
 
 QCoro::Task<> OrderProvider::commit(OrderBatch batch, QString orderId)
 {
-    auto pending2 = SyncProvider::skipOrder(orderId);
+    auto marking = SyncProvider::skipOrder(orderId);
     // Marked before the write: a merge of a server answer that starts while
     // the transaction runs leaves this order alone.
-    co_await std::move(pending2);
+    co_await std::move(marking);
     const QString updated = now();
-    auto pending3 = DB::getDb();
-    DbHandle db = co_await std::move(pending3);
-    auto pending4 = db.transaction([batch = std::move(batch), updated, orderId](DbConnection &c) {
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction([batch = std::move(batch), updated, orderId](DbConnection &c) {
         batch.run(c);
         c.rawUpdate(u"UPDATE pos_order SET updated = ?, sync_date = 0 WHERE id = ?"_s, {updated, orderId});
     });
-    co_await std::move(pending4);
+    co_await std::move(writing);
     if (_order && _order->id == orderId) {
         _order->updated = updated;
         _order->syncDate = 0;
@@ -365,14 +365,14 @@ QCoro::Task<> OrderProvider::finishChange(QString orderId, bool bonusChanged, bo
     }
     if (!notifyAfterChecks)
         notify();
-    auto pending5 = checkPromo();
-    co_await std::move(pending5);
-    auto pending6 = checkAppliedPromo();
-    co_await std::move(pending6);
+    auto promoCheck = checkPromo();
+    co_await std::move(promoCheck);
+    auto appliedPromoCheck = checkAppliedPromo();
+    co_await std::move(appliedPromoCheck);
     if (notifyAfterChecks)
         notify();
-    auto pending7 = SyncProvider::skipOrder(orderId);
-    co_await std::move(pending7);
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
     renewLock();
 }
 
@@ -401,19 +401,19 @@ QCoro::Task<> OrderProvider::getOrder(
             _groups.clear();
         }
         if (!_integrationLoaded) {
-            auto pending8 = getRestaurantIntegration();
-            co_await std::move(pending8);
+            auto restaurantRead = getRestaurantIntegration();
+            co_await std::move(restaurantRead);
         }
 
-        auto pending9 = _mutex.lock();
+        auto locking = _mutex.lock();
 
-        AsyncMutex::Guard guard = co_await std::move(pending9);
+        AsyncMutex::Guard guard = co_await std::move(locking);
         QVariantList args {_session->restaurantId, orderId};
         args.append(openOrderArgs());
-        auto pending10 = DB::query(u"pos_order"_s,
+        auto reading = DB::query(u"pos_order"_s,
             {.where = u"restaurant_id = ? AND id = ? AND (status < ?"_s + kOpenOrderPiece + u")"_s,
                 .whereArgs = args});
-        const QList<Row> rows = co_await std::move(pending10);
+        const QList<Row> rows = co_await std::move(reading);
         // The lines are read before anything is reset, so the visible order
         // goes from the old state to the new one in one step.
         QList<Row> lineRows;
@@ -469,30 +469,30 @@ QCoro::Task<> OrderProvider::getOrder(
         guard.release();
 
         if (_order->orderType == 2) {
-            auto pending12 = getDeliveryConfig();
-            co_await std::move(pending12);
+            auto deliveryLoad = getDeliveryConfig();
+            co_await std::move(deliveryLoad);
         }
-        auto pending13 = getSimilar();
-        co_await std::move(pending13);
-        auto pending14 = getClient();
-        co_await std::move(pending14);
-        auto pending15 = getAddresses();
-        co_await std::move(pending15);
-        auto pending16 = getPromo();
-        co_await std::move(pending16);
-        auto pending17 = getInvoices();
-        co_await std::move(pending17);
+        auto similarLoad = getSimilar();
+        co_await std::move(similarLoad);
+        auto clientLoad = getClient();
+        co_await std::move(clientLoad);
+        auto addressesLoad = getAddresses();
+        co_await std::move(addressesLoad);
+        auto promoLoad = getPromo();
+        co_await std::move(promoLoad);
+        auto invoicesLoad = getInvoices();
+        co_await std::move(invoicesLoad);
         calcTotal();
-        auto pending18 = getSplits();
-        co_await std::move(pending18);
+        auto splitting = getSplits();
+        co_await std::move(splitting);
         if (reload && _order && _order->splitPerson > 0) {
             _splitMode = true;
             _person = 1;
         }
-        auto pending19 = checkIsLocked(orderId);
-        co_await std::move(pending19);
-        auto pending20 = checkAppliedPromo();
-        co_await std::move(pending20);
+        auto lockCheck = checkIsLocked(orderId);
+        co_await std::move(lockCheck);
+        auto promoCheck = checkAppliedPromo();
+        co_await std::move(promoCheck);
     } catch (...) {
         _loading = false;
         throw;
@@ -507,20 +507,20 @@ QCoro::Task<> OrderProvider::getSimilar()
     if (!_session || !_order)
         co_return;
     if (!_integrationLoaded) {
-        auto pending21 = getRestaurantIntegration();
-        co_await std::move(pending21);
+        auto restaurantRead = getRestaurantIntegration();
+        co_await std::move(restaurantRead);
     }
     if (!_session || !_order)
         co_return;
     QVariantList args {_session->restaurantId};
     args.append(openOrderArgs());
     args.append({_order->created.left(10), _order->orderType, _order->tableId});
-    auto pending22 = DB::query(u"pos_order"_s,
+    auto reading = DB::query(u"pos_order"_s,
         {.columns = {u"id"_s, u"table_id"_s, u"code"_s, u"order_type"_s},
             .where = u"restaurant_id = ? AND (status < ?"_s + kOpenOrderPiece
                 + u") AND DATE(created) = ? AND order_type = ? AND table_id = ?"_s,
             .whereArgs = args});
-    const QList<Row> rows = co_await std::move(pending22);
+    const QList<Row> rows = co_await std::move(reading);
     QList<PosOrder> similar;
     for (const Row &row : rows)
         similar.append(PosOrder::fromJsonDB(row));
@@ -533,9 +533,9 @@ QCoro::Task<> OrderProvider::getRestaurantIntegration()
     logd(u"OrderProvider _getRestaurantIntegration"_s);
     if (!_session)
         co_return;
-    auto pending23 = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {_session->restaurantId}});
+    auto reading = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {_session->restaurantId}});
     const QList<Row> rows
-        = co_await std::move(pending23);
+        = co_await std::move(reading);
     std::optional<PosRestaurant> restaurant;
     if (!rows.isEmpty())
         restaurant = PosRestaurant::fromJsonDB(rows.first());
@@ -549,9 +549,9 @@ QCoro::Task<> OrderProvider::getInvoices()
 {
     if (!_session || !_order)
         co_return;
-    auto pending24 = DB::query(u"pos_invoice"_s,
+    auto reading = DB::query(u"pos_invoice"_s,
         {.where = u"order_id = ? AND status <> ?"_s, .whereArgs = {_order->id, enumCode(InvoiceStatus::draft)}});
-    const QList<Row> rows = co_await std::move(pending24);
+    const QList<Row> rows = co_await std::move(reading);
     QList<PosInvoice> invoices;
     for (const Row &row : rows)
         invoices.append(PosInvoice::fromJsonDB(row));
@@ -581,9 +581,9 @@ QCoro::Task<> OrderProvider::getClient(bool force)
     }
     const PosOrder order = *_order;
     if (!_client || _client->id != order.clientId || force) {
-        auto pending25 = DB::query(u"pos_client"_s, {.where = u"id = ?"_s, .whereArgs = {order.clientId}});
+        auto reading = DB::query(u"pos_client"_s, {.where = u"id = ?"_s, .whereArgs = {order.clientId}});
         const QList<Row> rows
-            = co_await std::move(pending25);
+            = co_await std::move(reading);
         if (rows.isEmpty()) {
             _client.reset();
             _clientGroup.reset();
@@ -601,8 +601,8 @@ QCoro::Task<> OrderProvider::getClient(bool force)
             DbQuery query = order.clientAddressId != 0
                 ? DbQuery {.where = u"id = ?"_s, .whereArgs = {order.clientAddressId}}
                 : DbQuery {.where = u"sync_id = ?"_s, .whereArgs = {order.clientAddressSid}};
-            auto pending26 = DB::query(u"pos_client_address"_s, query);
-            const QList<Row> rows = co_await std::move(pending26);
+            auto addressReading = DB::query(u"pos_client_address"_s, query);
+            const QList<Row> rows = co_await std::move(addressReading);
             if (rows.isEmpty())
                 _clientAddress.reset();
             else
@@ -612,9 +612,9 @@ QCoro::Task<> OrderProvider::getClient(bool force)
     if (!_client)
         co_return;
     if (!_clientGroup || _clientGroup->id != _client->restaurantClientGroupId) {
-        auto pending27 = DB::query(
+        auto groupReading = DB::query(
             u"pos_client_group"_s, {.where = u"id = ?"_s, .whereArgs = {_client->restaurantClientGroupId}});
-        const QList<Row> rows = co_await std::move(pending27);
+        const QList<Row> rows = co_await std::move(groupReading);
         if (rows.isEmpty())
             _clientGroup.reset();
         else
@@ -653,11 +653,11 @@ QCoro::Task<> OrderProvider::getAddresses()
         conditions.append(u"sync_id = ?"_s);
         args.append(_order->clientAddressSid);
     }
-    auto pending28 = DB::query(u"pos_client_address"_s,
+    auto reading = DB::query(u"pos_client_address"_s,
         {.where = conditions.join(u" OR "_s),
             .whereArgs = args,
             .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s});
-    const QList<Row> rows = co_await std::move(pending28);
+    const QList<Row> rows = co_await std::move(reading);
     QList<PosClientAddress> addresses;
     for (const Row &row : rows)
         addresses.append(PosClientAddress::fromJsonDB(row));
@@ -671,9 +671,9 @@ QCoro::Task<> OrderProvider::getDeliveryConfig()
     if (_deliveryConfig)
         co_return;
     const QString restaurantId = _session ? _session->restaurantId : QString();
-    auto pending29 = DB::query(
+    auto reading = DB::query(
         u"pos_delivery_config"_s, {.where = u"restaurant_id = ?"_s, .whereArgs = {restaurantId}, .limit = 1});
-    const QList<Row> rows = co_await std::move(pending29);
+    const QList<Row> rows = co_await std::move(reading);
     if (!rows.isEmpty())
         _deliveryConfig = PosDeliveryConfig::fromJsonDB(rows.first());
 }
@@ -712,19 +712,19 @@ QCoro::Task<> OrderProvider::getPromo(bool check)
     if (!_session)
         co_return;
     _promoState = PropertyState::loading;
-    auto pending30 = DB::query(u"pos_promotion"_s,
+    auto reading = DB::query(u"pos_promotion"_s,
         {.where = u"restaurant_id = ?"_s,
             .whereArgs = {_session->restaurantId},
             .order = u"promotion_start_date ASC"_s});
-    const QList<Row> rows = co_await std::move(pending30);
+    const QList<Row> rows = co_await std::move(reading);
     QList<PosPromotion> promo;
     for (const Row &row : rows)
         promo.append(PosPromotion::fromJsonDB(row));
     _promo = promo;
     _promoState = PropertyState::done;
     if (check) {
-        auto pending31 = checkPromo();
-        co_await std::move(pending31);
+        auto promoCheck = checkPromo();
+        co_await std::move(promoCheck);
     }
     notify();
 }
@@ -757,26 +757,26 @@ QCoro::Task<> OrderProvider::onPromoBonusChanged(QString orderId)
             sum += option.promoBonus;
     }
     const double bonus = roundDouble(sum);
-    auto pending32 = _mutex.lock();
-    AsyncMutex::Guard guard = co_await std::move(pending32);
-    auto pending33 = SyncProvider::skipOrder(orderId);
-    co_await std::move(pending33);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
     const QString updated = now();
-    auto pending34 = DB::getDb();
-    DbHandle db = co_await std::move(pending34);
-    auto pending35 = db.transaction([bonus, updated, orderId](DbConnection &c) {
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction([bonus, updated, orderId](DbConnection &c) {
         c.rawUpdate(u"UPDATE pos_order SET promo_bonus = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
             {bonus, updated, orderId});
     });
-    co_await std::move(pending35);
+    co_await std::move(writing);
     if (_order && _order->id == orderId) {
         _order->promoBonus = bonus;
         _order->updated = updated;
         _order->syncDate = 0;
     }
     guard.release();
-    auto pending36 = SyncProvider::skipOrder(orderId);
-    co_await std::move(pending36);
+    auto markingAfter = SyncProvider::skipOrder(orderId);
+    co_await std::move(markingAfter);
 }
 
 } // namespace quelby

@@ -89,10 +89,10 @@ void OrderProvider::completeNewLine(PosOrderItem &line) const
 
 QCoro::Task<qint64> OrderProvider::addMenuItem(PosMenu menu, qint64 weight, double customPrice)
 {
-    auto pending37 = requireUnlocked();
-    co_await std::move(pending37);
-    auto pending38 = _mutex.lock();
-    AsyncMutex::Guard guard = co_await std::move(pending38);
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order)
         co_return 0;
     if (!menu.isWeight) {
@@ -102,8 +102,8 @@ QCoro::Task<qint64> OrderProvider::addMenuItem(PosMenu menu, qint64 weight, doub
                 && line.weight == 0 && (!menu.isCustomPrice || line.price == customPrice)) {
                 const PosOrderItem found = line;
                 guard.release();
-                auto pending39 = clcPlus(found, 1);
-                co_return co_await std::move(pending39);
+                auto raising = clcPlus(found, 1);
+                co_return co_await std::move(raising);
             }
         }
     }
@@ -118,14 +118,14 @@ QCoro::Task<qint64> OrderProvider::addMenuItem(PosMenu menu, qint64 weight, doub
     OrderBatch batch;
     batch.insert(kLineTable, line.toJsonDB());
     const QString orderId = _orderId;
-    auto pending40 = commit(std::move(batch), orderId);
-    co_await std::move(pending40);
+    auto writing = commit(std::move(batch), orderId);
+    co_await std::move(writing);
     if (indexOf(line) < 0)
         _items.append(line);
     emit itemAdded(line.localId);
     guard.release();
-    auto pending41 = finishChange(orderId, false);
-    co_await std::move(pending41);
+    auto finishing = finishChange(orderId, false);
+    co_await std::move(finishing);
     co_return 1;
 }
 
@@ -194,10 +194,10 @@ qsizetype OrderProvider::findExistedItem(const PosOrderItem &first,
 QCoro::Task<bool> OrderProvider::addItemWithOptions(QList<std::pair<QString, PosOrderItem>> lines,
     QMap<QString, QList<PosOrderItem>> options, QMap<QString, double> waived)
 {
-    auto pending42 = requireUnlocked();
-    co_await std::move(pending42);
-    auto pending43 = _mutex.lock();
-    AsyncMutex::Guard guard = co_await std::move(pending43);
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order || lines.isEmpty())
         co_return false;
     const qsizetype index = findExistedItem(lines.first().second, lines, options);
@@ -205,8 +205,8 @@ QCoro::Task<bool> OrderProvider::addItemWithOptions(QList<std::pair<QString, Pos
         const PosOrderItem found = _items.at(index);
         const qint64 n = lines.first().second.quantity;
         guard.release();
-        auto pending44 = clcPlus(found, n);
-        co_await std::move(pending44);
+        auto raising = clcPlus(found, n);
+        co_await std::move(raising);
         co_return true;
     }
     const QString componentId = lines.size() > 1 ? newTimeUuid() : QString();
@@ -244,24 +244,24 @@ QCoro::Task<bool> OrderProvider::addItemWithOptions(QList<std::pair<QString, Pos
         newLines.append(line);
     }
     const QString orderId = _orderId;
-    auto pending45 = commit(std::move(batch), orderId);
-    co_await std::move(pending45);
+    auto writing = commit(std::move(batch), orderId);
+    co_await std::move(writing);
     addItemMembers(newLines.first(), newLines, optionMap);
     emit itemAdded(newLines.first().localId);
     guard.release();
-    auto pending46 = finishChange(orderId, false, true);
-    co_await std::move(pending46);
+    auto finishing = finishChange(orderId, false, true);
+    co_await std::move(finishing);
     co_return true;
 }
 
 QCoro::Task<qint64> OrderProvider::clcPlus(PosOrderItem line, qint64 n)
 {
-    auto pending47 = requireUnlocked();
-    co_await std::move(pending47);
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
     if (!isTopLevel(line))
         co_return line.quantity;
-    auto pending48 = _mutex.lock();
-    AsyncMutex::Guard guard = co_await std::move(pending48);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
     const qsizetype index = indexOf(line);
     if (index < 0)
         co_return 0;
@@ -272,8 +272,8 @@ QCoro::Task<qint64> OrderProvider::clcPlus(PosOrderItem line, qint64 n)
     if ((promotion && (promotion->unavailable || promotion->outsideHours || promotion->notApplicable))
         || !copy.promoRelated.isEmpty()) {
         guard.release();
-        auto pending49 = clcCopy(copy);
-        co_return co_await std::move(pending49);
+        auto copying = clcCopy(copy);
+        co_return co_await std::move(copying);
     }
     QList<PosOrderItem> working = _items;
     OptionMap workingOptions = _options;
@@ -308,15 +308,15 @@ QCoro::Task<qint64> OrderProvider::clcPlus(PosOrderItem line, qint64 n)
             replaceItemOptions(w, opts, workingOptions);
     }
     const QString orderId = _orderId;
-    auto pending50 = commit(std::move(batch), orderId);
-    co_await std::move(pending50);
+    auto writing = commit(std::move(batch), orderId);
+    co_await std::move(writing);
     _items = std::move(working);
     updateItemMembers();
     _options = std::move(workingOptions);
     emit itemAdded(line.localId);
     guard.release();
-    auto pending51 = finishChange(orderId, bonusChanged);
-    co_await std::move(pending51);
+    auto finishing = finishChange(orderId, bonusChanged);
+    co_await std::move(finishing);
     co_return raised;
 }
 
@@ -324,8 +324,8 @@ QCoro::Task<qint64> OrderProvider::clcCopy(PosOrderItem line)
 {
     if (!isTopLevel(line))
         co_return line.quantity;
-    auto pending52 = _mutex.lock();
-    AsyncMutex::Guard guard = co_await std::move(pending52);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
     const ItemId id = line.getItemId();
     const PosOrderItem *found = nullptr;
     for (const PosOrderItem &l : std::as_const(_items)) {
@@ -387,8 +387,8 @@ QCoro::Task<qint64> OrderProvider::clcCopy(PosOrderItem line)
         }
     }
     const QString orderId = line.orderId.isEmpty() ? _orderId : line.orderId;
-    auto pending53 = commit(std::move(batch), orderId);
-    co_await std::move(pending53);
+    auto writing = commit(std::move(batch), orderId);
+    co_await std::move(writing);
     addItemMembers(copies.first(), copies, made);
     emit itemAdded(copies.first().localId);
     guard.release();
@@ -398,12 +398,12 @@ QCoro::Task<qint64> OrderProvider::clcCopy(PosOrderItem line)
         co_await std::move(splitting);
     }
     notify();
-    auto pending54 = SyncProvider::skipOrder(orderId);
-    co_await std::move(pending54);
-    auto pending55 = checkPromo();
-    co_await std::move(pending55);
-    auto pending56 = checkAppliedPromo();
-    co_await std::move(pending56);
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    auto promoCheck = checkPromo();
+    co_await std::move(promoCheck);
+    auto appliedPromoCheck = checkAppliedPromo();
+    co_await std::move(appliedPromoCheck);
     co_return 1;
 }
 

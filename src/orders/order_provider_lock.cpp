@@ -77,9 +77,9 @@ QCoro::Task<bool> OrderProvider::loadOrderLock(bool doCheck, QString event, QStr
     QPointer<OrderProvider> self(this);
     SyncLock answer;
     try {
-        auto pending57 = SyncApi::syncPosLock(
+        auto sending = SyncApi::syncPosLock(
             restaurantId, request, event.isEmpty() ? std::optional<int>(2) : std::nullopt);
-        answer = co_await std::move(pending57);
+        answer = co_await std::move(sending);
     } catch (const NetworkException &e) {
         if (self)
             loge(u"OrderProvider loadOrderLock NetworkException"_s, e.toString());
@@ -101,8 +101,8 @@ QCoro::Task<bool> OrderProvider::loadOrderLock(bool doCheck, QString event, QStr
         lock.orderId = target;
         _orderLock = lock;
         if (doCheck) {
-            auto pending58 = checkIsLocked(orderId);
-            co_await std::move(pending58);
+            auto lockCheck = checkIsLocked(orderId);
+            co_await std::move(lockCheck);
         }
     }
     notify();
@@ -123,8 +123,8 @@ QCoro::Task<> OrderProvider::checkIsLocked(QString orderId)
     };
     bool fresh = false;
     if (!_orderLock || otherOrder()) {
-        auto pending59 = loadOrderLock(false, {}, orderId);
-        fresh = co_await std::move(pending59);
+        auto lockRequest = loadOrderLock(false, {}, orderId);
+        fresh = co_await std::move(lockRequest);
     }
     if (!_orderLock) {
         _locked = false;
@@ -134,8 +134,8 @@ QCoro::Task<> OrderProvider::checkIsLocked(QString orderId)
     if (!fresh) {
         const std::optional<qint64> remaining = remainingSecs(*_orderLock, _clock.now().toUTC());
         if (remaining && (*remaining < 0 || *remaining / 60 < 2)) {
-            auto pending60 = loadOrderLock(false, {}, orderId);
-            co_await std::move(pending60);
+            auto expiringQuery = loadOrderLock(false, {}, orderId);
+            co_await std::move(expiringQuery);
         }
     }
     if (!_orderLock) {
@@ -156,8 +156,8 @@ QCoro::Task<> OrderProvider::clearOrderLock()
         co_return;
     const QString orderId = _orderLock->orderId;
     _orderLock.reset();
-    auto pending61 = loadOrderLock(true, u"close"_s, orderId);
-    co_await std::move(pending61);
+    auto lockRequest = loadOrderLock(true, u"close"_s, orderId);
+    co_await std::move(lockRequest);
 }
 
 } // namespace quelby

@@ -32,9 +32,9 @@ QCoro::Task<> OrderProvider::getSplits()
     if (!_session || !_order || _order->splitPerson <= 1 || _items.isEmpty())
         co_return;
     const QString orderId = _order->id;
-    auto pending62 = DB::query(u"pos_order_split"_s,
+    auto reading = DB::query(u"pos_order_split"_s,
         {.where = u"order_id = ? AND is_deleted = 0"_s, .whereArgs = {orderId}, .order = u"person ASC"_s});
-    const QList<Row> rows = co_await std::move(pending62);
+    const QList<Row> rows = co_await std::move(reading);
     if (rows.isEmpty() || !_order || _order->id != orderId)
         co_return;
     const QList<PosOrderItem> units = singleOutItems();
@@ -131,11 +131,11 @@ QCoro::Task<bool> OrderProvider::splitOrder(
 {
     if (!_session || !_order)
         co_return false;
-    auto pending63 = requireUnlocked();
-    co_await std::move(pending63);
-    auto pending64 = _mutex.lock();
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    auto locking = _mutex.lock();
     // Taken like every other change, so that no cart write interleaves.
-    AsyncMutex::Guard guard = co_await std::move(pending64);
+    AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order)
         co_return false;
     const bool somebodyPaid = std::any_of(_invoices.cbegin(), _invoices.cend(),
@@ -180,18 +180,18 @@ QCoro::Task<bool> OrderProvider::splitOrder(
     }
     batch.execute(u"UPDATE pos_order SET split_person = ?, split_type = ? WHERE id = ?"_s,
         {persons, enumCode(type), orderId});
-    auto pending65 = commit(std::move(batch), orderId);
-    co_await std::move(pending65);
+    auto writing = commit(std::move(batch), orderId);
+    co_await std::move(writing);
     _order->splitPerson = persons;
     _order->splitType = type;
     _splitMode = true;
     _person = 1;
     guard.release();
-    auto pending66 = getSplits();
-    co_await std::move(pending66);
+    auto splitting = getSplits();
+    co_await std::move(splitting);
     notify();
-    auto pending67 = SyncProvider::skipOrder(orderId);
-    co_await std::move(pending67);
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
     renewLock();
     co_return true;
 }
@@ -200,10 +200,10 @@ QCoro::Task<bool> OrderProvider::cancelSplitOrder()
 {
     if (!_session || !_order)
         co_return false;
-    auto pending68 = requireUnlocked();
-    co_await std::move(pending68);
-    auto pending69 = _mutex.lock();
-    AsyncMutex::Guard guard = co_await std::move(pending69);
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order)
         co_return false;
     const bool somebodyPaid = std::any_of(_invoices.cbegin(), _invoices.cend(),
@@ -214,8 +214,8 @@ QCoro::Task<bool> OrderProvider::cancelSplitOrder()
     OrderBatch batch;
     batch.execute(u"UPDATE pos_order_split SET is_deleted = 1 WHERE order_id = ?"_s, {orderId});
     batch.execute(u"UPDATE pos_order SET split_person = 0, split_type = 0 WHERE id = ?"_s, {orderId});
-    auto pending70 = commit(std::move(batch), orderId);
-    co_await std::move(pending70);
+    auto writing = commit(std::move(batch), orderId);
+    co_await std::move(writing);
     _order->splitType = SplitType::person;
     _order->splitPerson = 0;
     _parts.clear();
@@ -223,8 +223,8 @@ QCoro::Task<bool> OrderProvider::cancelSplitOrder()
     _person = 0;
     guard.release();
     fireAndForget(checkPromo(), u"OrderProvider _checkPromo"_s);
-    auto pending71 = SyncProvider::skipOrder(orderId);
-    co_await std::move(pending71);
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
     renewLock();
     notify();
     co_return true;
@@ -234,10 +234,10 @@ QCoro::Task<> OrderProvider::addGroup()
 {
     if (!_session || !_order)
         co_return;
-    auto pending72 = requireUnlocked();
-    co_await std::move(pending72);
-    auto pending73 = _mutex.lock();
-    AsyncMutex::Guard guard = co_await std::move(pending73);
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order)
         co_return;
     const QString orderId = _order->id;
@@ -266,8 +266,8 @@ QCoro::Task<> OrderProvider::addGroup()
             }
         }
         if (!batch.isEmpty()) {
-            auto pending74 = commit(std::move(batch), orderId);
-            co_await std::move(pending74);
+            auto writing = commit(std::move(batch), orderId);
+            co_await std::move(writing);
         }
         _groups = {1, 2};
         _items = std::move(working);
@@ -278,18 +278,18 @@ QCoro::Task<> OrderProvider::addGroup()
     _groupNum = _groups.last();
     guard.release();
     notify();
-    auto pending75 = SyncProvider::skipOrder(orderId);
-    co_await std::move(pending75);
-    auto pending76 = loadOrderLock(true, u"edit"_s);
-    co_await std::move(pending76);
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    auto lockRequest = loadOrderLock(true, u"edit"_s);
+    co_await std::move(lockRequest);
 }
 
 QCoro::Task<> OrderProvider::removeGroup(qint64 course)
 {
     if (!_session || !_order)
         co_return;
-    auto pending77 = requireUnlocked();
-    co_await std::move(pending77);
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
     if (!_order || !_groups.contains(course))
         co_return;
     const bool inUse = std::any_of(
@@ -301,10 +301,10 @@ QCoro::Task<> OrderProvider::removeGroup(qint64 course)
         _groupNum = _groups.isEmpty() ? 0 : _groups.last();
     notify();
     const QString orderId = _order->id;
-    auto pending78 = SyncProvider::skipOrder(orderId);
-    co_await std::move(pending78);
-    auto pending79 = loadOrderLock(true, u"edit"_s);
-    co_await std::move(pending79);
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    auto lockRequest = loadOrderLock(true, u"edit"_s);
+    co_await std::move(lockRequest);
 }
 
 } // namespace quelby

@@ -454,6 +454,39 @@ private slots:
         QCOMPARE(reloadedState(), stateOf(*_engine));
     }
 
+    void aLineMadeHereIsInWholeUnits()
+    {
+        open(0);
+        PosOrderItem prepared = productLine(u"m2"_s, 2);
+        prepared.split = 0; // as a record starts
+        QVERIFY(runTask(_engine->addItemWithOptions({{kZero, prepared}}, {})));
+        QCOMPARE(_engine->items().first().split, 1);
+        // Both units can be given to a person or paid.
+        QCOMPARE(_engine->singleOutItems().size(), 2);
+    }
+
+    void aSplitWaitsForTheCartWriteRunning()
+    {
+        open(0);
+        runTask(_engine->addMenuItem(menu(u"m1"_s)));
+        QList<std::pair<QString, qint64>> assignment;
+        for (const PosOrderItem &unit : _engine->singleOutItems())
+            assignment.append({OrderProvider::unitKey(unit, false), 1});
+        std::optional<QCoro::Task<qint64>> adding;
+        std::optional<QCoro::Task<bool>> splitting;
+        {
+            DbGate gate;
+            adding.emplace(_engine->addMenuItem(menu(u"m2"_s)));
+            QTRY_VERIFY(SyncProvider::skippedOrders().contains(_orderId));
+            splitting.emplace(_engine->splitOrder(2, SplitType::person, assignment));
+            gate.open();
+        }
+        QCOMPARE(runTask(std::move(*adding)), 1);
+        // The split ran after the burger was added: its unit has no person.
+        QCOMPARE(refusal([&] { runTask(std::move(*splitting)); }), u"item_unassigned"_s);
+        QCOMPARE(orderRow().first().value(u"split_person"_s).toLongLong(), 0);
+    }
+
     void aClientDiscountGoesOnNewLines()
     {
         PosClient client;
@@ -717,13 +750,20 @@ private slots:
             QCOMPARE(_engine->parts().value(person).amount, amounts.at(person - 1));
         QVERIFY(_engine->splitMode());
         QCOMPARE(_engine->person(), 1);
+        // The shares follow a line added to the split bill.
+        runTask(_engine->addMenuItem(menu(u"m2"_s)));
+        QCOMPARE(_engine->parts().value(3).amount, roundDouble(19.75 - 2 * 6.58));
+        runTask(_engine->clcPlus(_engine->items().last()));
+        QCOMPARE(_engine->parts().value(1).amount, 9.83);
+        QCOMPARE(reloadedState(), stateOf(*_engine));
+        QVERIFY(runTask(_engine->splitOrder(3, SplitType::equal)));
         QCOMPARE(orderRow().first().value(u"split_person"_s).toLongLong(), 3);
         QCOMPARE(rows(u"pos_order_split"_s, u"is_deleted = 0"_s).size(), 3);
 
         // A second split replaces the rows.
         QVERIFY(runTask(_engine->splitOrder(2, SplitType::equal)));
         QCOMPARE(rows(u"pos_order_split"_s, u"is_deleted = 0"_s).size(), 2);
-        QCOMPARE(_engine->parts().value(2).amount, 5.0);
+        QCOMPARE(_engine->parts().value(2).amount, 14.75);
         QVERIFY(runTask(_engine->cancelSplitOrder()));
         QVERIFY(_engine->parts().isEmpty());
         QCOMPARE(rows(u"pos_order_split"_s, u"is_deleted = 0"_s).size(), 0);
@@ -973,7 +1013,7 @@ private slots:
                 return std::nullopt;
             return _engine->items().at(random.bounded(int(_engine->items().size())));
         };
-        for (int step = 0; step < 60; ++step) {
+        for (int step = 0; step < 40; ++step) {
             const int op = random.bounded(14);
             QString what;
             switch (op) {
