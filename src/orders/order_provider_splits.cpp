@@ -21,6 +21,12 @@ void addRounded(double &sum, double value)
 
 } // namespace
 
+bool OrderProvider::somebodyPaid() const
+{
+    return std::any_of(_invoices.cbegin(), _invoices.cend(),
+        [](const PosInvoice &i) { return i.person > 0 && i.status == InvoiceStatus::paid; });
+}
+
 QString OrderProvider::unitKey(const PosOrderItem &unit, bool serverForm)
 {
     return itemIdToString(unit.getItemId(!serverForm)) + u'_' + QString::number(unit.index);
@@ -138,9 +144,7 @@ QCoro::Task<bool> OrderProvider::splitOrder(
     AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order)
         co_return false;
-    const bool somebodyPaid = std::any_of(_invoices.cbegin(), _invoices.cend(),
-        [](const PosInvoice &i) { return i.person > 0 && i.status == InvoiceStatus::paid; });
-    if (somebodyPaid)
+    if (somebodyPaid())
         co_return false;
     const QList<PosOrderItem> units = singleOutItems();
     const QString orderId = _order->id;
@@ -206,9 +210,7 @@ QCoro::Task<bool> OrderProvider::cancelSplitOrder()
     AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order)
         co_return false;
-    const bool somebodyPaid = std::any_of(_invoices.cbegin(), _invoices.cend(),
-        [](const PosInvoice &i) { return i.person > 0 && i.status == InvoiceStatus::paid; });
-    if (somebodyPaid)
+    if (somebodyPaid())
         co_return false;
     const QString orderId = _order->id;
     OrderBatch batch;
@@ -249,7 +251,8 @@ QCoro::Task<> OrderProvider::addGroup()
         OrderBatch batch;
         const auto toFirstCourse = [&batch](PosOrderItem &line) {
             line.grouping = 1;
-            batch.execute(u"UPDATE pos_order_item SET grouping = ? WHERE "_s + line.getItemIdName() + u" = ?"_s,
+            batch.execute(
+                u"UPDATE pos_order_item SET grouping = ? WHERE "_s + line.getItemIdName() + u" = ?"_s,
                 {1, itemIdToVariant(line.getItemId())});
         };
         for (PosOrderItem &line : working) {
@@ -292,8 +295,8 @@ QCoro::Task<> OrderProvider::removeGroup(qint64 course)
     co_await std::move(lockCheck);
     if (!_order || !_groups.contains(course))
         co_return;
-    const bool inUse = std::any_of(
-        _items.cbegin(), _items.cend(), [course](const PosOrderItem &line) { return line.grouping == course; });
+    const bool inUse = std::any_of(_items.cbegin(), _items.cend(),
+        [course](const PosOrderItem &line) { return line.grouping == course; });
     if (inUse)
         co_return;
     _groups.removeAll(course);

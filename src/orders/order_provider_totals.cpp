@@ -14,20 +14,7 @@ void OrderProvider::calcTaxTotal(const PosOrderItem &line, QList<PosTaxData> &li
     for (const PosTaxData &tax : line.taxData) {
         // The line's own tax of the base, already brought to cents.
         const double amount = PosOrderItem::calculateSingleTax(base, tax);
-        auto entry = std::find_if(list.begin(), list.end(), [&](const PosTaxData &t) { return t.id == tax.id; });
-        if (entry == list.end()) {
-            PosTaxData added;
-            added.id = tax.id;
-            added.name = tax.name;
-            added.taxType = tax.taxType;
-            added.percent = tax.percent;
-            added.amount = amount;
-            added.amountTotal = base;
-            list.append(added);
-        } else {
-            entry->amount = roundDouble(entry->amount + amount);
-            entry->amountTotal = roundDouble(entry->amountTotal + base);
-        }
+        PosTaxData::addTo(list, tax, amount, base);
     }
 }
 
@@ -62,22 +49,8 @@ void OrderProvider::calcTotal()
     if (_order->orderType == 2 && _order->deliveryPrice > 0 && _deliveryConfig && _deliveryConfig->taxData
         && ownCharges) {
         const PosTaxData &tax = *_deliveryConfig->taxData;
-        const double deliveryTax = PosOrderItem::calculateSingleTax(_order->deliveryPrice, tax);
-        auto entry
-            = std::find_if(_taxData.begin(), _taxData.end(), [&](const PosTaxData &t) { return t.id == tax.id; });
-        if (entry != _taxData.end()) {
-            entry->amount = roundDouble(entry->amount + deliveryTax);
-            entry->amountTotal = roundDouble(entry->amountTotal + _order->deliveryPrice);
-        } else {
-            PosTaxData added;
-            added.id = tax.id;
-            added.name = tax.name;
-            added.taxType = tax.taxType;
-            added.percent = tax.percent;
-            added.amount = deliveryTax;
-            added.amountTotal = _order->deliveryPrice;
-            _taxData.append(added);
-        }
+        PosTaxData::addTo(_taxData, tax, PosOrderItem::calculateSingleTax(_order->deliveryPrice, tax),
+            _order->deliveryPrice);
     }
     _serviceCharge = ownCharges ? roundDouble(_subtotal / 100 * RestaurantProvider::serviceCharge()) : 0;
     _total = roundDouble(_subtotal + exclusive - _discounts - _discountsPromo + _order->deliveryPrice
