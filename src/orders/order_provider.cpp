@@ -33,9 +33,10 @@ QVariantList openOrderArgs()
 QString lineQuery(bool multicomponentRoundUp)
 {
     const QString zero = QStringView(kZeroUuid).toString();
-    QString sql = u"SELECT oi.*, mi.parent_id AS menu_parent_id, CASE WHEN mi.name is not null and mi2.name "
-              "is not null and mi2.is_option = 1 THEN mi.name || '[nbsp]' || mi2.name WHEN mi.name is not "
-              "null and (oi.menu_sub_id = '' or oi.menu_sub_id = '"_s
+    QString sql
+        = u"SELECT oi.*, mi.parent_id AS menu_parent_id, CASE WHEN mi.name is not null and mi2.name "
+          "is not null and mi2.is_option = 1 THEN mi.name || '[nbsp]' || mi2.name WHEN mi.name is not "
+          "null and (oi.menu_sub_id = '' or oi.menu_sub_id = '"_s
         + zero
         + u"') THEN mi.name ELSE oi.name END AS name, CASE WHEN mi.is_custom_price = 1 or mi.is_weight = 1"_s;
     if (multicomponentRoundUp)
@@ -125,11 +126,13 @@ void OrderProvider::update(const std::optional<PosSession> &current, const std::
         setLastSyncSettings(last);
 }
 
-bool OrderProvider::isChanged(const std::optional<PosSession> &current, const std::optional<PosSync> &sync) const
+bool OrderProvider::isChanged(
+    const std::optional<PosSession> &current, const std::optional<PosSync> &sync) const
 {
     if (PosSession::isChanged(_session, current))
         return true;
-    return sync && sync->syncType == PosSync::kOrders && (!_lastSync || _lastSync->syncDate != sync->syncDate);
+    return sync && sync->syncType == PosSync::kOrders
+        && (!_lastSync || _lastSync->syncDate != sync->syncDate);
 }
 
 bool OrderProvider::isSettingsChanged(const std::optional<PosSync> &sync) const
@@ -381,8 +384,8 @@ QCoro::Task<> OrderProvider::finishChange(QString orderId, bool bonusChanged, bo
 QCoro::Task<> OrderProvider::getOrder(
     QString orderId, std::optional<RestaurantIntegration> integration, bool reload, QString tableId)
 {
-    logd(u"OrderProvider getOrder: "_s + (_session ? logJson(_session->toJson()) : u"null"_s) + u", reload: "_s
-        + (reload ? u"true"_s : u"false"_s));
+    logd(u"OrderProvider getOrder: "_s + (_session ? logJson(_session->toJson()) : u"null"_s)
+        + u", reload: "_s + (reload ? u"true"_s : u"false"_s));
     if (_loading || !_session || !integration)
         co_return;
     _loading = true;
@@ -533,9 +536,9 @@ QCoro::Task<> OrderProvider::getRestaurantIntegration()
     logd(u"OrderProvider _getRestaurantIntegration"_s);
     if (!_session)
         co_return;
-    auto reading = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {_session->restaurantId}});
-    const QList<Row> rows
-        = co_await std::move(reading);
+    auto reading
+        = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {_session->restaurantId}});
+    const QList<Row> rows = co_await std::move(reading);
     std::optional<PosRestaurant> restaurant;
     if (!rows.isEmpty())
         restaurant = PosRestaurant::fromJsonDB(rows.first());
@@ -550,7 +553,8 @@ QCoro::Task<> OrderProvider::getInvoices()
     if (!_session || !_order)
         co_return;
     auto reading = DB::query(u"pos_invoice"_s,
-        {.where = u"order_id = ? AND status <> ?"_s, .whereArgs = {_order->id, enumCode(InvoiceStatus::draft)}});
+        {.where = u"order_id = ? AND status <> ?"_s,
+            .whereArgs = {_order->id, enumCode(InvoiceStatus::draft)}});
     const QList<Row> rows = co_await std::move(reading);
     QList<PosInvoice> invoices;
     for (const Row &row : rows)
@@ -561,9 +565,7 @@ QCoro::Task<> OrderProvider::getInvoices()
 
 void OrderProvider::setReadOnly()
 {
-    _readOnly = _order && _order->splitPerson >= 2
-        && std::any_of(_invoices.cbegin(), _invoices.cend(),
-            [](const PosInvoice &i) { return i.person > 0 && i.status == InvoiceStatus::paid; });
+    _readOnly = _order && _order->splitPerson >= 2 && somebodyPaid();
     notify();
 }
 
@@ -582,8 +584,7 @@ QCoro::Task<> OrderProvider::getClient(bool force)
     const PosOrder order = *_order;
     if (!_client || _client->id != order.clientId || force) {
         auto reading = DB::query(u"pos_client"_s, {.where = u"id = ?"_s, .whereArgs = {order.clientId}});
-        const QList<Row> rows
-            = co_await std::move(reading);
+        const QList<Row> rows = co_await std::move(reading);
         if (rows.isEmpty()) {
             _client.reset();
             _clientGroup.reset();
@@ -635,7 +636,8 @@ QCoro::Task<> OrderProvider::getClient(bool force)
 QCoro::Task<> OrderProvider::getAddresses()
 {
     if (!_order
-        || (_order->clientId.isEmpty() && _order->clientAddressId == 0 && _order->clientAddressSid.isEmpty())) {
+        || (_order->clientId.isEmpty() && _order->clientAddressId == 0
+            && _order->clientAddressSid.isEmpty())) {
         _addresses.clear();
         co_return;
     }

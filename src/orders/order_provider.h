@@ -132,7 +132,8 @@ public:
     static std::pair<ItemId, qsizetype> itemOptionIndex(
         const PosOrderItem &line, const QString &menuId, const OptionMap &map);
     static void removeItemOptions(const PosOrderItem &line, OptionMap &map);
-    static void replaceItemOptions(const PosOrderItem &line, const QList<PosOrderItem> &optionLines, OptionMap &map);
+    static void replaceItemOptions(
+        const PosOrderItem &line, const QList<PosOrderItem> &optionLines, OptionMap &map);
     // The key an option line is filed under.
     static ItemId parentKey(const PosOrderItem &option);
 
@@ -175,12 +176,19 @@ public:
 
     // --- bill splits and courses -------------------------------------------------
     QCoro::Task<> getSplits();
-    QCoro::Task<bool> splitOrder(qint64 persons, SplitType type, QList<std::pair<QString, qint64>> assignment = {});
+    QCoro::Task<bool> splitOrder(
+        qint64 persons, SplitType type, QList<std::pair<QString, qint64>> assignment = {});
     QCoro::Task<bool> cancelSplitOrder();
     QCoro::Task<> addGroup();
     QCoro::Task<> removeGroup(qint64 course);
     // The two keys a unit copy is named by.
     static QString unitKey(const PosOrderItem &unit, bool serverForm);
+
+    // --- order header edits (any order by id, open or not) ---------------------
+    QCoro::Task<QString> updateOrderTableId(QString orderId, QString tableId, qint64 orderType);
+    QCoro::Task<int> updateOrderComment(QString orderId, QString comment);
+    QCoro::Task<QString> updateOrderWaiter(QString orderId, QString userId);
+    QCoro::Task<int> updateOrderGuestCount(QString orderId, qint64 guestCount);
 
     // --- customer and delivery data ------------------------------------------
     QCoro::Task<> getClient(bool force = false);
@@ -206,8 +214,11 @@ private:
 
     QCoro::Task<> getRestaurantIntegration();
     void setReadOnly();
+    // A person of the split bill has paid their share.
+    bool somebodyPaid() const;
     void updateItemMembers();
-    void addItemMembers(const PosOrderItem &head, const QList<PosOrderItem> &lines, const OptionMap &optionMap);
+    void addItemMembers(
+        const PosOrderItem &head, const QList<PosOrderItem> &lines, const OptionMap &optionMap);
     qsizetype indexOf(const PosOrderItem &line) const;
     const PosPromotion *findPromo(qint64 id) const;
     QString lineCategory(const PosOrderItem &line) const;
@@ -223,6 +234,10 @@ private:
     // edit mark and the lock renewal.
     QCoro::Task<> finishChange(QString orderId, bool bonusChanged, bool notifyAfterChecks = false);
     void renewLock();
+    // One statement on an order's row (the column, "updated", sync_date 0),
+    // under the engine's mutex, with the order marked before and after.
+    QCoro::Task<int> writeOrderColumn(QString orderId, QString sql, QVariant value);
+    QCoro::Task<> requireOrder(QString where, QVariantList args);
     void completeNewLine(PosOrderItem &line) const;
 
     const Clock &_clock;

@@ -130,7 +130,8 @@ QCoro::Task<qint64> OrderProvider::addMenuItem(PosMenu menu, qint64 weight, doub
 }
 
 qsizetype OrderProvider::findExistedItem(const PosOrderItem &first,
-    const QList<std::pair<QString, PosOrderItem>> &lines, const QMap<QString, QList<PosOrderItem>> &options) const
+    const QList<std::pair<QString, PosOrderItem>> &lines,
+    const QMap<QString, QList<PosOrderItem>> &options) const
 {
     if (first.weight >= 1)
         return -1;
@@ -173,9 +174,8 @@ qsizetype OrderProvider::findExistedItem(const PosOrderItem &first,
                 match = false;
             } else {
                 for (const PosOrderItem &o : wanted) {
-                    const bool found = std::any_of(held.cbegin(), held.cend(), [&](const PosOrderItem &h) {
-                        return sameOption(h, l.quantity, o, first.quantity);
-                    });
+                    const bool found = std::any_of(held.cbegin(), held.cend(),
+                        [&](const PosOrderItem &h) { return sameOption(h, l.quantity, o, first.quantity); });
                     if (!found) {
                         match = false;
                         break;
@@ -409,8 +409,9 @@ QCoro::Task<qint64> OrderProvider::clcCopy(PosOrderItem line)
 
 // --- unit parts ------------------------------------------------------------------
 
-void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem> &lines, MemberMap &membersMap,
-    OptionMap &optionsMap, OrderBatch &batch, const PosPromotion *promotion, bool insertAfter) const
+void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem> &lines,
+    MemberMap &membersMap, OptionMap &optionsMap, OrderBatch &batch, const PosPromotion *promotion,
+    bool insertAfter) const
 {
     const qint64 q = lines.at(index).quantity;
     const QList<PosOrderItem> group = itemMembers(lines.at(index), membersMap);

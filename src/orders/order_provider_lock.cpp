@@ -49,8 +49,8 @@ QCoro::Task<bool> OrderProvider::loadOrderLock(bool doCheck, QString event, QStr
         }
     }
     const QString user = currentUser();
-    if (_orderLock && (event.isEmpty() || event == _orderLock->event) && _orderLock->userId == user && remaining
-        && *remaining / 60 > 2) {
+    if (_orderLock && (event.isEmpty() || event == _orderLock->event) && _orderLock->userId == user
+        && remaining && *remaining / 60 > 2) {
         notify();
         co_return false;
     }
@@ -142,9 +142,10 @@ QCoro::Task<> OrderProvider::checkIsLocked(QString orderId)
         _locked = false;
     } else {
         const std::optional<PosUser> &waiter = SessionProvider::waiter();
-        logd(u"OrderProvider _checkIsLocked: "_s + _orderLock->userId + u' ' + (waiter ? waiter->id : QString())
-            + u' ' + (_session ? _session->id : QString()));
-        _locked = !(_session && _orderLock->deviceId == _session->deviceId && _orderLock->userId == currentUser());
+        logd(u"OrderProvider _checkIsLocked: "_s + _orderLock->userId + u' '
+            + (waiter ? waiter->id : QString()) + u' ' + (_session ? _session->id : QString()));
+        _locked = !(
+            _session && _orderLock->deviceId == _session->deviceId && _orderLock->userId == currentUser());
     }
     notify();
 }

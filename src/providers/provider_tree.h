@@ -37,7 +37,9 @@ public:
     };
 
     explicit ProviderTree(Options options, QObject *parent = nullptr);
-    ProviderTree() : ProviderTree(Options {}) { }
+    ProviderTree()
+        : ProviderTree(Options {})
+    { }
     ~ProviderTree() override;
 
     SessionProvider &session() const { return *_session; }

@@ -92,7 +92,8 @@ QStringList stateOf(const OrderProvider &p)
 {
     QStringList out;
     const auto lineText = [](const PosOrderItem &l) {
-        return QString::fromUtf8(json::serialize(l.toJson())) + u" fragment="_s + QString::number(l.isFragment);
+        return QString::fromUtf8(json::serialize(l.toJson())) + u" fragment="_s
+            + QString::number(l.isFragment);
     };
     QList<PosOrderItem> items = p.items();
     std::sort(items.begin(), items.end(), [](const PosOrderItem &a, const PosOrderItem &b) {
@@ -311,14 +312,12 @@ private slots:
         QTest::addColumn<int>("lines");
 
         QTest::newRow("plain product again") << std::function<void(OrderProvider &)>() << 1;
-        QTest::newRow("after the line was printed") << std::function<void(OrderProvider &)>([](OrderProvider &) {
-            runTask(DB::rawUpdate(u"UPDATE pos_order_item SET printed = 1"_s));
-        }) << 2;
-        QTest::newRow("after the line went to print")
-            << std::function<void(OrderProvider &)>([](OrderProvider &) {
-                   runTask(DB::rawUpdate(u"UPDATE pos_order_item SET sent_to_print = 1"_s));
-               })
-            << 2;
+        QTest::newRow("after the line was printed") << std::function<void(OrderProvider &)>(
+            [](OrderProvider &) { runTask(DB::rawUpdate(u"UPDATE pos_order_item SET printed = 1"_s)); })
+                                                    << 2;
+        QTest::newRow("after the line went to print") << std::function<void(OrderProvider &)>(
+            [](OrderProvider &) { runTask(DB::rawUpdate(u"UPDATE pos_order_item SET sent_to_print = 1"_s)); })
+                                                      << 2;
         QTest::newRow("after the line was paid") << std::function<void(OrderProvider &)>([](OrderProvider &) {
             runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status = 2"_s));
         }) << 2;
@@ -516,6 +515,13 @@ private slots:
         row("split equally", [](OrderProvider &e) { runTask(e.splitOrder(2, SplitType::equal)); });
         row("cancel the split", [](OrderProvider &e) { runTask(e.cancelSplitOrder()); });
         row("add a course", [](OrderProvider &e) { runTask(e.addGroup()); });
+        row("move to a table",
+            [](OrderProvider &e) { runTask(e.updateOrderTableId(e.orderId(), u"t9"_s, 0)); });
+        row("change the comment",
+            [](OrderProvider &e) { runTask(e.updateOrderComment(e.orderId(), u"x"_s)); });
+        row("change the waiter",
+            [](OrderProvider &e) { runTask(e.updateOrderWaiter(e.orderId(), u"u2"_s)); });
+        row("change the guests", [](OrderProvider &e) { runTask(e.updateOrderGuestCount(e.orderId(), 6)); });
     }
 
     void aForeignLockRefusesEveryChange()
@@ -599,9 +605,11 @@ private slots:
         QFETCH(bool, locked);
         open(5);
         const QJsonObject held {{u"device_id"_s, device}, {u"user_id"_s, user}, {u"order_id"_s, _orderId},
-            {u"event"_s, u"open"_s}, {u"time"_s, _clock->now().toUTC().addSecs(600).toString(Qt::ISODateWithMs)}};
+            {u"event"_s, u"open"_s},
+            {u"time"_s, _clock->now().toUTC().addSecs(600).toString(Qt::ISODateWithMs)}};
         _hosts->balancer().setFault(kLockPath,
-            standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s}, {u"items"_s, QJsonObject {{_orderId, held}}}}));
+            standin::Fault::jsonAnswer(
+                {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonObject {{_orderId, held}}}}));
         QVERIFY(runTask(_engine->loadOrderLock(true, u"open"_s, _orderId)));
         QCOMPARE(_engine->locked(), locked);
         _hosts->balancer().clearRequests();
@@ -851,8 +859,8 @@ private slots:
         QFETCH(int, kitchen);
         QFETCH(bool, opens);
         open(0);
-        runTask(DB::rawUpdate(
-            u"UPDATE pos_order SET status = ?, status_kitchen = ? WHERE id = ?"_s, {status, kitchen, _orderId}));
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET status = ?, status_kitchen = ? WHERE id = ?"_s,
+            {status, kitchen, _orderId}));
         runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
         QCOMPARE(bool(_engine->order()), opens);
         QCOMPARE(_engine->orderId(), _orderId);
@@ -958,6 +966,65 @@ private slots:
         QVERIFY(!_engine->isDeliveryZoneMissing());
     }
 
+    // --- header edits -----------------------------------------------------------
+
+    void headerEdits()
+    {
+        open(0);
+        PosOrder other(newTimeUuid());
+        other.restaurantId = kRestaurant;
+        other.tableId = u"t1"_s;
+        other.created = u"2024-05-01 14:00:00"_s;
+        runTask(DB::insert(u"pos_order"_s, other.toJsonDB()));
+        runTask(_engine->getSimilar());
+        QCOMPARE(_engine->similar().size(), 2);
+
+        // An order that is not open: its row changes, the open order does not.
+        QCOMPARE(runTask(_engine->updateOrderTableId(other.id, u"t3"_s, 0)), other.id);
+        const Row moved = rows(u"pos_order"_s, u"id = ?"_s, {other.id}).first();
+        QCOMPARE(moved.value(u"table_id"_s).toString(), u"t3"_s);
+        QCOMPARE(moved.value(u"sync_date"_s).toLongLong(), 0);
+        QCOMPARE(_engine->order()->tableId, u"t1"_s);
+        QCOMPARE(_engine->similar().size(), 2);
+        QVERIFY(SyncProvider::skippedOrders().contains(other.id));
+
+        // The open order: memory follows, and its table's orders are listed anew.
+        QCOMPARE(runTask(_engine->updateOrderTableId(_orderId, u"t3"_s, 0)), _orderId);
+        QCOMPARE(_engine->order()->tableId, u"t3"_s);
+        QCOMPARE(_engine->similar().size(), 2);
+        QCOMPARE(runTask(_engine->updateOrderComment(_orderId, u"no onions"_s)), 1);
+        QCOMPARE(_engine->order()->comment, u"no onions"_s);
+        QCOMPARE(runTask(_engine->updateOrderGuestCount(_orderId, 4)), 1);
+        QCOMPARE(_engine->order()->guestCount, 4);
+        QCOMPARE(runTask(_engine->updateOrderWaiter(_orderId, u"u-waiter"_s)), _orderId);
+        QCOMPARE(_engine->order()->userId, u"u-waiter"_s);
+        QCOMPARE(reloadedState(), stateOf(*_engine));
+
+        QCOMPARE(runTask(_engine->updateOrderComment(u"no-such-order"_s, u"x"_s)), 0);
+        QCOMPARE(refusal([&] { runTask(_engine->updateOrderWaiter(u"no-such-order"_s, u"u2"_s)); }),
+            u"order_not_found"_s);
+    }
+
+    void movingRefusals_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("orderType");
+        QTest::newRow("a paid order") << 3 << 0;
+        QTest::newRow("another order type") << 0 << 1;
+    }
+
+    void movingRefusals()
+    {
+        QFETCH(int, status);
+        QFETCH(int, orderType);
+        open(0);
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET status = ? WHERE id = ?"_s, {status, _orderId}));
+        const QList<Row> before = orderRow();
+        QCOMPARE(refusal([&] { runTask(_engine->updateOrderTableId(_orderId, u"t2"_s, orderType)); }),
+            u"order_not_found"_s);
+        QCOMPARE(orderRow(), before);
+    }
+
     // --- the provider tree's rule -------------------------------------------------
 
     void synchronisationRecordsReachTheirSetters()
@@ -974,7 +1041,8 @@ private slots:
         runTask(DB::rawUpdate(u"UPDATE pos_order_item SET quantity = 5"_s));
         _engine->setPerson(1);
         _engine->update(session(), mark(PosSync::kOrders, 100));
-        QTRY_VERIFY(!_engine->loading() && _engine->items().size() == 1 && _engine->items().first().quantity == 5);
+        QTRY_VERIFY(
+            !_engine->loading() && _engine->items().size() == 1 && _engine->items().first().quantity == 5);
         QCOMPARE(_engine->person(), 1); // kept: no reload flag
         QCOMPARE(_engine->lastSync()->syncDate, 100);
 
@@ -1057,8 +1125,8 @@ private slots:
             case 7:
                 if (auto line = anyLine()) {
                     what = u"the kitchen prints "_s + line->name;
-                    runTask(DB::rawUpdate(u"UPDATE pos_order_item SET printed = 1 WHERE "_s + line->getItemIdName()
-                            + u" = ?"_s,
+                    runTask(DB::rawUpdate(
+                        u"UPDATE pos_order_item SET printed = 1 WHERE "_s + line->getItemIdName() + u" = ?"_s,
                         {itemIdToVariant(line->getItemId())}));
                     runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
                 }
@@ -1087,7 +1155,8 @@ private slots:
                 what = u"split by person"_s;
                 QList<std::pair<QString, qint64>> assignment;
                 for (const PosOrderItem &unit : _engine->singleOutItems())
-                    assignment.append({OrderProvider::unitKey(unit, random.bounded(2)), 1 + random.bounded(3)});
+                    assignment.append(
+                        {OrderProvider::unitKey(unit, random.bounded(2)), 1 + random.bounded(3)});
                 runTask(_engine->splitOrder(3, SplitType::person, assignment));
                 break;
             }
