@@ -55,21 +55,7 @@ void CashShiftReport::calcTaxTotal(const PosOrderItem &item)
 
 void CashShiftReport::addTax(const PosTaxData &tax, double amount, double base)
 {
-    auto entry
-        = std::find_if(taxData.begin(), taxData.end(), [&](const PosTaxData &t) { return t.id == tax.id; });
-    if (entry != taxData.end()) {
-        entry->amount = roundDouble(entry->amount + amount);
-        entry->amountTotal = roundDouble(entry->amountTotal + base);
-        return;
-    }
-    PosTaxData added;
-    added.id = tax.id;
-    added.name = tax.name;
-    added.taxType = tax.taxType;
-    added.percent = tax.percent;
-    added.amount = amount;
-    added.amountTotal = base;
-    taxData.append(added);
+    PosTaxData::addTo(taxData, tax, amount, base);
 }
 
 void CashShiftReport::fillContent(QStringView languageCode, bool showGuests)

@@ -17,6 +17,10 @@ struct PosTaxData : JsonRecord<PosTaxData>
 
     static const Fields<PosTaxData> &fields();
     bool operator==(const PosTaxData &) const = default;
+
+    // Adds an amount collected under `tax` on `base` into a tax summary: one
+    // entry per tax id, every running sum brought to cents.
+    static void addTo(QList<PosTaxData> &summary, const PosTaxData &tax, double amount, double base);
 };
 
 } // namespace quelby

@@ -47,9 +47,17 @@ void ProviderTree::updateSync()
     _sync->setWaiter(SessionProvider::waiter());
 }
 
+void ProviderTree::addDependent(std::unique_ptr<QObject> provider, UpdateRule rule)
+{
+    Dependent &added = _dependents.emplace_back(Dependent {std::move(provider), std::move(rule)});
+    added.rule(*added.provider, *this);
+}
+
 void ProviderTree::updateDependents()
 {
     _restaurant->update(SessionProvider::session(), _sync->lastSync());
+    for (Dependent &d : _dependents)
+        d.rule(*d.provider, *this);
 }
 
 } // namespace quelby

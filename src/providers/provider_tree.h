@@ -5,8 +5,8 @@
 #include <QObject>
 
 #include <functional>
-
 #include <memory>
+#include <vector>
 
 namespace quelby {
 
@@ -37,13 +37,30 @@ public:
     };
 
     explicit ProviderTree(Options options, QObject *parent = nullptr);
-    ProviderTree() : ProviderTree(Options {}) { }
+    ProviderTree()
+        : ProviderTree(Options {})
+    { }
     ~ProviderTree() override;
 
     SessionProvider &session() const { return *_session; }
     SyncProvider &sync() const { return *_sync; }
     RestaurantProvider &restaurant() const { return *_restaurant; }
     const Clock &clock() const { return *_clock; }
+
+    // A provider of a higher layer fed by the engine (the order engine): the
+    // tree owns it, runs its update rule once now and again after every
+    // notification of the engine, and disposes it before the engine.
+    using UpdateRule = std::function<void(QObject &provider, const ProviderTree &tree)>;
+    void addDependent(std::unique_ptr<QObject> provider, UpdateRule rule);
+    // The dependent provider of that class; null when none was added.
+    template <class T> T *dependent() const
+    {
+        for (const Dependent &d : _dependents) {
+            if (T *p = qobject_cast<T *>(d.provider.get()))
+                return p;
+        }
+        return nullptr;
+    }
 
     // The update rules, run by the tree after each notification of the
     // feeding provider; public so tests can run them directly.
@@ -55,6 +72,12 @@ private:
     std::unique_ptr<SessionProvider> _session;
     std::unique_ptr<SyncProvider> _sync;
     std::unique_ptr<RestaurantProvider> _restaurant;
+    struct Dependent
+    {
+        std::unique_ptr<QObject> provider;
+        UpdateRule rule;
+    };
+    std::vector<Dependent> _dependents;
 };
 
 } // namespace quelby

@@ -4,6 +4,7 @@
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
+#include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/session_provider.h"
 #include "screens/app_routes.h"
@@ -142,6 +143,9 @@ void AppRoot::createProviders()
     SoundPlayer *sound = &_context.soundPlayer();
     options.playSound = [sound](const QString &name) { sound->play(name); };
     _providers = std::make_unique<ProviderTree>(std::move(options));
+    // The order engine sits above the tree's layer, so it joins as a dependent
+    // of the synchronisation engine with its own update rule.
+    OrderProvider::addTo(*_providers, _context.clock());
 }
 
 void AppRoot::showApplicationTree()

@@ -1,5 +1,6 @@
 #include "console_capture.h"
 #include "db/db.h"
+#include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
@@ -126,6 +127,29 @@ private slots:
         QCOMPARE(_fx->tree->sync().lastSync()->syncType, PosSync::kOrders);
         QCOMPARE(_fx->tree->restaurant().lastSync()->syncDate, 1000);
         QCOMPARE(_fx->tree->restaurant().lastSync()->syncType, PosSync::kSettings);
+    }
+
+    void theOrderEngineFollowsTheSynchronisations()
+    {
+        OrderProvider &engine = OrderProvider::addTo(*_fx->tree, _fx->clock);
+        QCOMPARE(_fx->tree->dependent<OrderProvider>(), &engine);
+        test::insertRows(u"pos_sync"_s, {syncRow(PosSync::kSettings, 1000)});
+        signIn(test::sessionFor(kFirst));
+        readLastSync(PosSync::kSettings);
+        QVERIFY(engine.session());
+        QCOMPARE(engine.session()->restaurantId, kFirst);
+        // A changed session takes the round; the settings download reaches
+        // the engine at the synchronisation engine's next notification.
+        _fx->tree->updateDependents();
+        QVERIFY(engine.lastSyncSettings());
+        QCOMPARE(engine.lastSyncSettings()->syncDate, 1000);
+        QVERIFY(!engine.lastSync());
+
+        test::insertRows(u"pos_sync"_s, {syncRow(PosSync::kOrders, 5000)});
+        readLastSync(PosSync::kOrders);
+        QVERIFY(engine.lastSync());
+        QCOMPARE(engine.lastSync()->syncDate, 5000);
+        QCOMPARE(engine.lastSyncSettings()->syncDate, 1000);
     }
 
     void aNewRestaurantReachesTheCacheOnceALastSyncIsHeld()

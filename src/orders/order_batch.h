@@ -1,0 +1,44 @@
+#pragma once
+
+#include "db/db_connection.h"
+#include "models/pos_model.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace quelby {
+
+// The statements of one change of the open order, collected while the new
+// state is built on copies and run later as one transaction on the database
+// worker. It holds only values, so it can cross to the worker thread.
+class OrderBatch
+{
+public:
+    void insert(const QString &table, const Row &row) { _steps.append({table, {}, row, {}}); }
+    void execute(const QString &sql, const QVariantList &args) { _steps.append({{}, sql, Row {}, args}); }
+    bool isEmpty() const { return _steps.isEmpty(); }
+    qsizetype size() const { return _steps.size(); }
+
+    void run(DbConnection &db) const
+    {
+        for (const Step &step : _steps) {
+            if (!step.table.isEmpty())
+                db.insert(step.table, step.row);
+            else
+                db.rawUpdate(step.sql, step.args);
+        }
+    }
+
+private:
+    struct Step
+    {
+        QString table;
+        QString sql;
+        Row row;
+        QVariantList args;
+    };
+    QList<Step> _steps;
+};
+
+} // namespace quelby

@@ -1,0 +1,784 @@
+#include "orders/order_provider.h"
+
+#include "db/db.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/round_double.h"
+#include "models/helpers/uuid_gen.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
+#include "sync/sync_provider.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+const QString kOpenOrderPiece = u" OR (status = ? AND status_kitchen NOT IN (?, ?))"_s;
+
+QVariantList openOrderArgs()
+{
+    return {enumCode(OrderStatus::paid), enumCode(OrderStatus::paid), enumCode(OrderStatusKitchen::processed),
+        enumCode(OrderStatusKitchen::removed)};
+}
+
+// The open order's lines, with the names and prices the menu gives them now
+// (the stored ones for custom-price and weighed products).
+QString lineQuery(bool multicomponentRoundUp)
+{
+    const QString zero = QStringView(kZeroUuid).toString();
+    QString sql
+        = u"SELECT oi.*, mi.parent_id AS menu_parent_id, CASE WHEN mi.name is not null and mi2.name "
+          "is not null and mi2.is_option = 1 THEN mi.name || '[nbsp]' || mi2.name WHEN mi.name is not "
+          "null and (oi.menu_sub_id = '' or oi.menu_sub_id = '"_s
+        + zero
+        + u"') THEN mi.name ELSE oi.name END AS name, CASE WHEN mi.is_custom_price = 1 or mi.is_weight = 1"_s;
+    if (multicomponentRoundUp)
+        sql += u" or (oi.component_id <> '' and oi.component_id <> '00000000-0000-0000-0000-000000000000')"_s;
+    sql += u" THEN oi.price WHEN mi.name is not null and mi2.name is not null and mi2.is_option = 1 THEN "
+           "mi2.price WHEN mi.name is not null and (oi.menu_sub_id = '' or oi.menu_sub_id = '"_s
+        + zero
+        + u"') THEN mi.price ELSE oi.price END AS price FROM pos_order_item oi LEFT JOIN pos_menu mi ON "
+          "oi.menu_id = mi.id LEFT JOIN pos_menu mi2 ON oi.menu_sub_id = mi2.id WHERE order_id = ? ORDER BY "
+          "oi.grouping ASC, oi.id ASC, oi.local_id ASC"_s;
+    return sql;
+}
+
+} // namespace
+
+OrderProvider::OrderProvider(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , _clock(clock)
+{ }
+
+OrderProvider::~OrderProvider() = default;
+
+void OrderProvider::notify()
+{
+    emit changed();
+}
+
+QString OrderProvider::now() const
+{
+    return _clock.now().toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+QString OrderProvider::currentUser() const
+{
+    const std::optional<PosUser> &waiter = SessionProvider::waiter();
+    if (waiter)
+        return waiter->id;
+    return _session ? _session->id : QString();
+}
+
+// --- setters -------------------------------------------------------------------
+
+void OrderProvider::setPerson(qint64 person)
+{
+    _person = person == _person ? 0 : person;
+    notify();
+}
+
+void OrderProvider::setSplitMode(bool splitMode)
+{
+    _splitMode = splitMode;
+    notify();
+}
+
+void OrderProvider::setGroupNum(qint64 groupNum)
+{
+    _groupNum = groupNum;
+    notify();
+}
+
+void OrderProvider::setIsExternalPaid(bool paid)
+{
+    _isExternalPaid = paid;
+    notify();
+}
+
+// --- wiring --------------------------------------------------------------------
+
+OrderProvider &OrderProvider::addTo(ProviderTree &tree, const Clock &clock)
+{
+    auto engine = std::make_unique<OrderProvider>(clock);
+    OrderProvider &added = *engine;
+    tree.addDependent(std::move(engine), [](QObject &provider, const ProviderTree &t) {
+        static_cast<OrderProvider &>(provider).update(SessionProvider::session(), t.sync().lastSync());
+    });
+    return added;
+}
+
+void OrderProvider::update(const std::optional<PosSession> &current, const std::optional<PosSync> &last)
+{
+    if (last && isChanged(current, last)) {
+        setSession(current);
+        setLastSync(last);
+        return;
+    }
+    if (isSettingsChanged(last))
+        setLastSyncSettings(last);
+}
+
+bool OrderProvider::isChanged(
+    const std::optional<PosSession> &current, const std::optional<PosSync> &sync) const
+{
+    if (PosSession::isChanged(_session, current))
+        return true;
+    return sync && sync->syncType == PosSync::kOrders
+        && (!_lastSync || _lastSync->syncDate != sync->syncDate);
+}
+
+bool OrderProvider::isSettingsChanged(const std::optional<PosSync> &sync) const
+{
+    return sync && sync->syncType == PosSync::kSettings
+        && (!_lastSyncSettings || _lastSyncSettings->syncDate != sync->syncDate);
+}
+
+void OrderProvider::setSession(const std::optional<PosSession> &session)
+{
+    if (PosSession::isChanged(_session, session))
+        _session = session;
+}
+
+void OrderProvider::setLastSync(const std::optional<PosSync> &sync)
+{
+    if (!sync || sync->syncType != PosSync::kOrders || (_lastSync && _lastSync->syncDate == sync->syncDate))
+        return;
+    _lastSync = sync;
+    if (_orderId.isEmpty())
+        return;
+    fireAndForget(getOrder(_orderId, _integration, false, _tableId), u"OrderProvider getOrder"_s);
+}
+
+void OrderProvider::setLastSyncSettings(const std::optional<PosSync> &sync)
+{
+    if (!isSettingsChanged(sync))
+        return;
+    logd(u"OrderProvider set _lastSyncSettings: "_s + logJson(sync->toJson()));
+    _lastSyncSettings = sync;
+    fireAndForget(getRestaurantIntegration(), u"OrderProvider _getRestaurantIntegration"_s);
+    fireAndForget(getPromo(), u"OrderProvider getPromo"_s);
+}
+
+// --- line maps -----------------------------------------------------------------
+
+ItemId OrderProvider::parentKey(const PosOrderItem &option)
+{
+    if (isUsableUuid(option.localParentId))
+        return option.localParentId;
+    return option.itemParentId;
+}
+
+QList<PosOrderItem> OrderProvider::itemOptions(const PosOrderItem &line, const OptionMap &map)
+{
+    QList<PosOrderItem> out;
+    const ItemId id = line.getItemId();
+    if (auto it = map.find(id); it != map.end())
+        out = it->second;
+    const ItemId server = line.getItemId(false);
+    if (server != id) {
+        if (auto it = map.find(server); it != map.end())
+            out.append(it->second);
+    }
+    return out;
+}
+
+QList<PosOrderItem> OrderProvider::itemMembers(const PosOrderItem &line, const MemberMap &map)
+{
+    if (line.isMulti()) {
+        if (auto it = map.find(line.componentId); it != map.end())
+            return it->second;
+    }
+    return {line};
+}
+
+QList<PosOrderItem> OrderProvider::getItemOptions(const PosOrderItem &line) const
+{
+    return itemOptions(line, _options);
+}
+
+QList<PosOrderItem> OrderProvider::getItemMembers(const PosOrderItem &line) const
+{
+    return itemMembers(line, _members);
+}
+
+QList<PosOrderItem> OrderProvider::getItemOptionsAll(const PosOrderItem &line) const
+{
+    if (line.isMulti() && _members.count(line.componentId)) {
+        QList<PosOrderItem> out;
+        for (const PosOrderItem &member : _members.at(line.componentId))
+            out.append(getItemOptions(member));
+        return out;
+    }
+    return getItemOptions(line);
+}
+
+std::pair<ItemId, qsizetype> OrderProvider::itemOptionIndex(
+    const PosOrderItem &line, const QString &menuId, const OptionMap &map)
+{
+    const auto search = [&](const ItemId &key) -> qsizetype {
+        auto it = map.find(key);
+        if (it == map.end())
+            return -1;
+        for (qsizetype i = 0; i < it->second.size(); ++i) {
+            if (it->second.at(i).menuId == menuId)
+                return i;
+        }
+        return -1;
+    };
+    const ItemId id = line.getItemId();
+    qsizetype found = search(id);
+    if (found >= 0)
+        return {id, found};
+    const ItemId server = line.getItemId(false);
+    if (server != id)
+        return {server, search(server)};
+    return {id, -1};
+}
+
+void OrderProvider::removeItemOptions(const PosOrderItem &line, OptionMap &map)
+{
+    map.erase(line.getItemId());
+    map.erase(line.getItemId(false));
+}
+
+void OrderProvider::replaceItemOptions(
+    const PosOrderItem &line, const QList<PosOrderItem> &optionLines, OptionMap &map)
+{
+    removeItemOptions(line, map);
+    for (const PosOrderItem &option : optionLines)
+        map[parentKey(option)].append(option);
+}
+
+void OrderProvider::updateItemMembers()
+{
+    _members.clear();
+    for (PosOrderItem &line : _items) {
+        if (!line.isMulti()) {
+            line.isFragment = false;
+            continue;
+        }
+        QList<PosOrderItem> &group = _members[line.componentId];
+        line.isFragment = !group.isEmpty();
+        group.append(line);
+    }
+}
+
+void OrderProvider::addItemMembers(
+    const PosOrderItem &head, const QList<PosOrderItem> &lines, const OptionMap &optionMap)
+{
+    for (const auto &[key, list] : optionMap)
+        _options[key] = list;
+    if (head.isMulti()) {
+        _members[head.componentId] = lines;
+        _items.append(lines);
+    } else {
+        _items.append(head);
+    }
+}
+
+qsizetype OrderProvider::indexOf(const PosOrderItem &line) const
+{
+    const ItemId id = line.getItemId();
+    for (qsizetype i = 0; i < _items.size(); ++i) {
+        if (_items.at(i).getItemId() == id)
+            return i;
+    }
+    return -1;
+}
+
+const PosPromotion *OrderProvider::findPromo(qint64 id) const
+{
+    if (id < 1)
+        return nullptr;
+    for (const PosPromotion &promotion : _promo) {
+        if (promotion.id == id)
+            return &promotion;
+    }
+    return nullptr;
+}
+
+QString OrderProvider::lineCategory(const PosOrderItem &line) const
+{
+    if (!line.menuParentId.isEmpty())
+        return line.menuParentId;
+    const auto &menu = RestaurantProvider::menuMap();
+    auto it = menu.constFind(line.menuId);
+    return it == menu.constEnd() ? QString() : it->parentId;
+}
+
+// --- the edit pattern's shared steps -------------------------------------------
+
+QCoro::Task<> OrderProvider::requireUnlocked()
+{
+    auto lockCheck = checkIsLocked();
+    co_await std::move(lockCheck);
+    if (_locked)
+        throw std::runtime_error("order_locked");
+}
+
+QCoro::Task<> OrderProvider::commit(OrderBatch batch, QString orderId)
+{
+    auto marking = SyncProvider::skipOrder(orderId);
+    // Marked before the write: a merge of a server answer that starts while
+    // the transaction runs leaves this order alone.
+    co_await std::move(marking);
+    const QString updated = now();
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction([batch = std::move(batch), updated, orderId](DbConnection &c) {
+        batch.run(c);
+        c.rawUpdate(u"UPDATE pos_order SET updated = ?, sync_date = 0 WHERE id = ?"_s, {updated, orderId});
+    });
+    co_await std::move(writing);
+    if (_order && _order->id == orderId) {
+        _order->updated = updated;
+        _order->syncDate = 0;
+    }
+}
+
+void OrderProvider::renewLock()
+{
+    fireAndForget(
+        [](QPointer<OrderProvider> self) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            QCoro::Task<bool> running = self->loadOrderLock(true, u"edit"_s);
+            co_await std::move(running);
+        }(this),
+        u"OrderProvider loadOrderLock"_s);
+}
+
+QCoro::Task<> OrderProvider::finishChange(QString orderId, bool bonusChanged, bool notifyAfterChecks)
+{
+    if (bonusChanged)
+        fireAndForget(onPromoBonusChanged(orderId), u"OrderProvider _onPromoBonusChanged"_s);
+    calcTotal();
+    // The persons' shares follow the lines they are cut from.
+    if (_order && _order->splitPerson > 1) {
+        auto splitting = getSplits();
+        co_await std::move(splitting);
+    }
+    if (!notifyAfterChecks)
+        notify();
+    auto promoCheck = checkPromo();
+    co_await std::move(promoCheck);
+    auto appliedPromoCheck = checkAppliedPromo();
+    co_await std::move(appliedPromoCheck);
+    if (notifyAfterChecks)
+        notify();
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    renewLock();
+}
+
+// --- loading -------------------------------------------------------------------
+
+QCoro::Task<> OrderProvider::getOrder(
+    QString orderId, std::optional<RestaurantIntegration> integration, bool reload, QString tableId)
+{
+    logd(u"OrderProvider getOrder: "_s + (_session ? logJson(_session->toJson()) : u"null"_s)
+        + u", reload: "_s + (reload ? u"true"_s : u"false"_s));
+    if (_loading || !_session || !integration)
+        co_return;
+    _loading = true;
+    try {
+        if (orderId != _orderId || reload) {
+            _tableId = tableId;
+            _orderId = orderId;
+            _integration = integration;
+            _person = 0;
+            _splitMode = false;
+            const bool keep = _orderLock && _orderLock->event == u"open" && _orderLock->orderId == orderId
+                && _orderLock->deviceId == _session->deviceId && _orderLock->userId == currentUser();
+            if (!keep)
+                _orderLock.reset();
+            _draftInvoice.reset();
+            _groups.clear();
+        }
+        if (!_integrationLoaded) {
+            auto restaurantRead = getRestaurantIntegration();
+            co_await std::move(restaurantRead);
+        }
+
+        auto locking = _mutex.lock();
+
+        AsyncMutex::Guard guard = co_await std::move(locking);
+        QVariantList args {_session->restaurantId, orderId};
+        args.append(openOrderArgs());
+        auto reading = DB::query(u"pos_order"_s,
+            {.where = u"restaurant_id = ? AND id = ? AND (status < ?"_s + kOpenOrderPiece + u")"_s,
+                .whereArgs = args});
+        const QList<Row> rows = co_await std::move(reading);
+        // The lines are read before anything is reset, so the visible order
+        // goes from the old state to the new one in one step.
+        QList<Row> lineRows;
+        if (!rows.isEmpty()) {
+            const QString sql = lineQuery(_multicomponentRoundUp);
+            auto readingLines = DB::rawQuery({orderId}, sql);
+            lineRows = co_await std::move(readingLines);
+        }
+        _order.reset();
+        _deliveryConfig.reset();
+        _client.reset();
+        _clientAddress.reset();
+        _clientGroup.reset();
+        _invoices.clear();
+        _items.clear();
+        _similar.clear();
+        _promo.clear();
+        _options.clear();
+        _members.clear();
+        _parts.clear();
+        _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = 0;
+        _isExternal = false;
+        if (rows.isEmpty()) {
+            _loading = false;
+            notify();
+            co_return;
+        }
+        _order = PosOrder::fromJsonDB(rows.first());
+        _isExternal = !_order->externalSystem.isEmpty() || _order->courierType == CourierType::external;
+
+        QList<qint64> collected;
+        for (const Row &row : std::as_const(lineRows)) {
+            PosOrderItem line = PosOrderItem::fromJsonDB(row);
+            if (line.grouping > 0 && !_groups.contains(line.grouping) && !collected.contains(line.grouping))
+                collected.append(line.grouping);
+            if (line.itemParentId < 1 && line.localParentId.isEmpty()) {
+                if (line.isMulti()) {
+                    QList<PosOrderItem> &group = _members[line.componentId];
+                    line.isFragment = !group.isEmpty();
+                    group.append(line);
+                }
+                _items.append(line);
+            } else {
+                _options[parentKey(line)].append(line);
+            }
+        }
+        _groups.append(collected);
+        std::sort(_groups.begin(), _groups.end());
+        if (_groups.isEmpty())
+            _groupNum = 0;
+        else if (!_groups.contains(_groupNum))
+            _groupNum = _groups.last();
+        guard.release();
+
+        if (_order->orderType == 2) {
+            auto deliveryLoad = getDeliveryConfig();
+            co_await std::move(deliveryLoad);
+        }
+        auto similarLoad = getSimilar();
+        co_await std::move(similarLoad);
+        auto clientLoad = getClient();
+        co_await std::move(clientLoad);
+        auto addressesLoad = getAddresses();
+        co_await std::move(addressesLoad);
+        auto promoLoad = getPromo();
+        co_await std::move(promoLoad);
+        auto invoicesLoad = getInvoices();
+        co_await std::move(invoicesLoad);
+        calcTotal();
+        auto splitting = getSplits();
+        co_await std::move(splitting);
+        if (reload && _order && _order->splitPerson > 0) {
+            _splitMode = true;
+            _person = 1;
+        }
+        auto lockCheck = checkIsLocked(orderId);
+        co_await std::move(lockCheck);
+        auto promoCheck = checkAppliedPromo();
+        co_await std::move(promoCheck);
+    } catch (...) {
+        _loading = false;
+        throw;
+    }
+    _loading = false;
+    notify();
+}
+
+QCoro::Task<> OrderProvider::getSimilar()
+{
+    logd(u"OrderProvider getSimilar: "_s + (_order ? logJson(_order->toJson()) : u"empty"_s));
+    if (!_session || !_order)
+        co_return;
+    if (!_integrationLoaded) {
+        auto restaurantRead = getRestaurantIntegration();
+        co_await std::move(restaurantRead);
+    }
+    if (!_session || !_order)
+        co_return;
+    QVariantList args {_session->restaurantId};
+    args.append(openOrderArgs());
+    args.append({_order->created.left(10), _order->orderType, _order->tableId});
+    auto reading = DB::query(u"pos_order"_s,
+        {.columns = {u"id"_s, u"table_id"_s, u"code"_s, u"order_type"_s},
+            .where = u"restaurant_id = ? AND (status < ?"_s + kOpenOrderPiece
+                + u") AND DATE(created) = ? AND order_type = ? AND table_id = ?"_s,
+            .whereArgs = args});
+    const QList<Row> rows = co_await std::move(reading);
+    QList<PosOrder> similar;
+    for (const Row &row : rows)
+        similar.append(PosOrder::fromJsonDB(row));
+    _similar = similar;
+    notify();
+}
+
+QCoro::Task<> OrderProvider::getRestaurantIntegration()
+{
+    logd(u"OrderProvider _getRestaurantIntegration"_s);
+    if (!_session)
+        co_return;
+    auto reading
+        = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {_session->restaurantId}});
+    const QList<Row> rows = co_await std::move(reading);
+    std::optional<PosRestaurant> restaurant;
+    if (!rows.isEmpty())
+        restaurant = PosRestaurant::fromJsonDB(rows.first());
+    _integration = restaurant ? std::optional(restaurant->integration) : std::nullopt;
+    _integrationLoaded = true;
+    _waitLockTime = restaurant ? restaurant->waitLockTime : 0;
+    _multicomponentRoundUp = restaurant && restaurant->multicomponentRoundUp;
+}
+
+QCoro::Task<> OrderProvider::getInvoices()
+{
+    if (!_session || !_order)
+        co_return;
+    auto reading = DB::query(u"pos_invoice"_s,
+        {.where = u"order_id = ? AND status <> ?"_s,
+            .whereArgs = {_order->id, enumCode(InvoiceStatus::draft)}});
+    const QList<Row> rows = co_await std::move(reading);
+    QList<PosInvoice> invoices;
+    for (const Row &row : rows)
+        invoices.append(PosInvoice::fromJsonDB(row));
+    _invoices = invoices;
+    setReadOnly();
+}
+
+void OrderProvider::setReadOnly()
+{
+    _readOnly = _order && _order->splitPerson >= 2 && somebodyPaid();
+    notify();
+}
+
+// --- customer and delivery data --------------------------------------------------
+
+QCoro::Task<> OrderProvider::getClient(bool force)
+{
+    if (!_order || _order->clientId.isEmpty()) {
+        _client.reset();
+        _clientAddress.reset();
+        _clientGroup.reset();
+        _discountPercent = 0;
+        _cashbackPercent = 0;
+        co_return;
+    }
+    const PosOrder order = *_order;
+    if (!_client || _client->id != order.clientId || force) {
+        auto reading = DB::query(u"pos_client"_s, {.where = u"id = ?"_s, .whereArgs = {order.clientId}});
+        const QList<Row> rows = co_await std::move(reading);
+        if (rows.isEmpty()) {
+            _client.reset();
+            _clientGroup.reset();
+            _discountPercent = 0;
+            _cashbackPercent = 0;
+        } else {
+            _client = PosClient::fromJsonDB(rows.first());
+        }
+    }
+    if (order.clientAddressId != 0 || !order.clientAddressSid.isEmpty()) {
+        const bool same = _clientAddress
+            && (order.clientAddressId != 0 ? _clientAddress->id == order.clientAddressId
+                                           : _clientAddress->syncId == order.clientAddressSid);
+        if (!same) {
+            DbQuery query = order.clientAddressId != 0
+                ? DbQuery {.where = u"id = ?"_s, .whereArgs = {order.clientAddressId}}
+                : DbQuery {.where = u"sync_id = ?"_s, .whereArgs = {order.clientAddressSid}};
+            auto addressReading = DB::query(u"pos_client_address"_s, query);
+            const QList<Row> rows = co_await std::move(addressReading);
+            if (rows.isEmpty())
+                _clientAddress.reset();
+            else
+                _clientAddress = PosClientAddress::fromJsonDB(rows.first());
+        }
+    }
+    if (!_client)
+        co_return;
+    if (!_clientGroup || _clientGroup->id != _client->restaurantClientGroupId) {
+        auto groupReading = DB::query(
+            u"pos_client_group"_s, {.where = u"id = ?"_s, .whereArgs = {_client->restaurantClientGroupId}});
+        const QList<Row> rows = co_await std::move(groupReading);
+        if (rows.isEmpty())
+            _clientGroup.reset();
+        else
+            _clientGroup = PosClientGroup::fromJsonDB(rows.first());
+    }
+    if (!_client)
+        co_return;
+    _discountPercent = _client->bonus;
+    _cashbackPercent = 0;
+    if (_clientGroup) {
+        if (_clientGroup->discountType == DiscountType::bonus && _clientGroup->discount > _discountPercent)
+            _discountPercent = _clientGroup->discount;
+        else if (_clientGroup->discountType == DiscountType::cashback)
+            _cashbackPercent = _clientGroup->discount;
+    }
+}
+
+QCoro::Task<> OrderProvider::getAddresses()
+{
+    if (!_order
+        || (_order->clientId.isEmpty() && _order->clientAddressId == 0
+            && _order->clientAddressSid.isEmpty())) {
+        _addresses.clear();
+        co_return;
+    }
+    QStringList conditions;
+    QVariantList args;
+    if (!_order->clientId.isEmpty()) {
+        conditions.append(u"client_id = ?"_s);
+        args.append(_order->clientId);
+    }
+    if (_order->clientAddressId != 0) {
+        conditions.append(u"id = ?"_s);
+        args.append(_order->clientAddressId);
+    }
+    if (!_order->clientAddressSid.isEmpty()) {
+        conditions.append(u"sync_id = ?"_s);
+        args.append(_order->clientAddressSid);
+    }
+    auto reading = DB::query(u"pos_client_address"_s,
+        {.where = conditions.join(u" OR "_s),
+            .whereArgs = args,
+            .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s});
+    const QList<Row> rows = co_await std::move(reading);
+    QList<PosClientAddress> addresses;
+    for (const Row &row : rows)
+        addresses.append(PosClientAddress::fromJsonDB(row));
+    _addresses = addresses;
+    if (_client)
+        _client->addresses = addresses;
+}
+
+QCoro::Task<> OrderProvider::getDeliveryConfig()
+{
+    if (_deliveryConfig)
+        co_return;
+    const QString restaurantId = _session ? _session->restaurantId : QString();
+    auto reading = DB::query(
+        u"pos_delivery_config"_s, {.where = u"restaurant_id = ?"_s, .whereArgs = {restaurantId}, .limit = 1});
+    const QList<Row> rows = co_await std::move(reading);
+    if (!rows.isEmpty())
+        _deliveryConfig = PosDeliveryConfig::fromJsonDB(rows.first());
+}
+
+std::optional<PosClientAddress> OrderProvider::getDeliveryAddress() const
+{
+    if (!_order || _order->orderType != 2)
+        return std::nullopt;
+    if (_order->clientAddressId == 0 && _order->clientAddressSid.isEmpty())
+        return std::nullopt;
+    for (const PosClientAddress &address : _addresses) {
+        if ((_order->clientAddressId != 0 && address.id == _order->clientAddressId)
+            || (!_order->clientAddressSid.isEmpty() && address.syncId == _order->clientAddressSid))
+            return address;
+    }
+    return std::nullopt;
+}
+
+bool OrderProvider::isDeliveryZoneMissing() const
+{
+    const std::optional<PosClientAddress> address = getDeliveryAddress();
+    return address && address->deliveryRate.isEmpty();
+}
+
+// --- promotions ------------------------------------------------------------------
+
+const QList<PosPromotion> &OrderProvider::promo()
+{
+    if (_promo.isEmpty() && _promoState == PropertyState::none)
+        fireAndForget(getPromo(), u"OrderProvider getPromo"_s);
+    return _promo;
+}
+
+QCoro::Task<> OrderProvider::getPromo(bool check)
+{
+    if (!_session)
+        co_return;
+    _promoState = PropertyState::loading;
+    auto reading = DB::query(u"pos_promotion"_s,
+        {.where = u"restaurant_id = ?"_s,
+            .whereArgs = {_session->restaurantId},
+            .order = u"promotion_start_date ASC"_s});
+    const QList<Row> rows = co_await std::move(reading);
+    QList<PosPromotion> promo;
+    for (const Row &row : rows)
+        promo.append(PosPromotion::fromJsonDB(row));
+    _promo = promo;
+    _promoState = PropertyState::done;
+    if (check) {
+        auto promoCheck = checkPromo();
+        co_await std::move(promoCheck);
+    }
+    notify();
+}
+
+// Whether the restaurant's promotions apply to the order, and applying them,
+// belong to the promotions engine; until it exists these change nothing.
+QCoro::Task<> OrderProvider::checkPromo()
+{
+    co_return;
+}
+
+QCoro::Task<> OrderProvider::checkAppliedPromo()
+{
+    co_return;
+}
+
+QCoro::Task<bool> OrderProvider::removePromocodeItem(PosOrderItem line, bool silent)
+{
+    Q_UNUSED(line)
+    Q_UNUSED(silent)
+    co_return false;
+}
+
+QCoro::Task<> OrderProvider::onPromoBonusChanged(QString orderId)
+{
+    double sum = 0;
+    for (const PosOrderItem &line : std::as_const(_items)) {
+        sum += line.promoBonus;
+        for (const PosOrderItem &option : getItemOptions(line))
+            sum += option.promoBonus;
+    }
+    const double bonus = roundDouble(sum);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    const QString updated = now();
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction([bonus, updated, orderId](DbConnection &c) {
+        c.rawUpdate(u"UPDATE pos_order SET promo_bonus = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
+            {bonus, updated, orderId});
+    });
+    co_await std::move(writing);
+    if (_order && _order->id == orderId) {
+        _order->promoBonus = bonus;
+        _order->updated = updated;
+        _order->syncDate = 0;
+    }
+    guard.release();
+    auto markingAfter = SyncProvider::skipOrder(orderId);
+    co_await std::move(markingAfter);
+}
+
+} // namespace quelby

@@ -1,0 +1,290 @@
+#pragma once
+
+#include "helpers/async_mutex.h"
+#include "helpers/clock.h"
+#include "models/api/order_lock.h"
+#include "models/helpers/item_id.h"
+#include "models/pos_client.h"
+#include "models/pos_client_address.h"
+#include "models/pos_client_group.h"
+#include "models/pos_delivery_config.h"
+#include "models/pos_enums.h"
+#include "models/pos_invoice.h"
+#include "models/pos_menu.h"
+#include "models/pos_order.h"
+#include "models/pos_order_item.h"
+#include "models/pos_order_part.h"
+#include "models/pos_promotion.h"
+#include "models/pos_restaurant.h"
+#include "models/pos_session.h"
+#include "models/pos_sync.h"
+#include "models/pos_tax_data.h"
+#include "orders/order_batch.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace quelby {
+
+class ProviderTree;
+
+// Option lines by the key of the line they belong to (a local id or a server
+// id), and the lines of each multi-component product by component id.
+using OptionMap = std::map<ItemId, QList<PosOrderItem>>;
+using MemberMap = std::map<QString, QList<PosOrderItem>>;
+
+// The one order open on this terminal, held in memory and mirrored into the
+// database. It is the only writer of the open order's lines and bill split.
+//
+// Every change follows one pattern: the edit lock is checked, the engine's one
+// mutex is taken, the order is marked as being edited (so that a merge of the
+// server's answer leaves it alone) before anything is written, the new state
+// is built on copies and written in one transaction, and only after the commit
+// are the copies swapped in, the totals recomputed and listeners told once.
+// A failed write therefore leaves memory exactly as the database still has it.
+class OrderProvider : public QObject
+{
+    Q_OBJECT
+public:
+    explicit OrderProvider(const Clock &clock = Clock::system(), QObject *parent = nullptr);
+    ~OrderProvider() override;
+
+    // --- state ---------------------------------------------------------------
+    bool loading() const { return _loading; }
+    const QString &orderId() const { return _orderId; }
+    const QString &tableId() const { return _tableId; }
+    const std::optional<RestaurantIntegration> &integration() const { return _integration; }
+    std::optional<bool> integrationLoaded() const { return _integrationLoaded; }
+    bool multicomponentRoundUp() const { return _multicomponentRoundUp; }
+    const std::optional<PosSession> &session() const { return _session; }
+    const std::optional<PosSync> &lastSync() const { return _lastSync; }
+    const std::optional<PosSync> &lastSyncSettings() const { return _lastSyncSettings; }
+    const std::optional<PosOrder> &order() const { return _order; }
+    double total() const { return _total; }
+    double subtotal() const { return _subtotal; }
+    double discounts() const { return _discounts; }
+    double discountsPromo() const { return _discountsPromo; }
+    double serviceCharge() const { return _serviceCharge; }
+    double totalDue() const { return _totalDue; }
+    qint64 person() const { return _person; }
+    bool splitMode() const { return _splitMode; }
+    const QList<PosOrder> &similar() const { return _similar; }
+    const QList<PosOrderItem> &items() const { return _items; }
+    const OptionMap &options() const { return _options; }
+    const MemberMap &members() const { return _members; }
+    const QList<PosTaxData> &taxData() const { return _taxData; }
+    const QList<PosInvoice> &invoices() const { return _invoices; }
+    const std::optional<PosInvoice> &draftInvoice() const { return _draftInvoice; }
+    const QMap<qint64, PosOrderPart> &parts() const { return _parts; }
+    const std::optional<PosDeliveryConfig> &deliveryConfig() const { return _deliveryConfig; }
+    bool readOnly() const { return _readOnly; }
+    const std::optional<PosClient> &client() const { return _client; }
+    const std::optional<PosClientAddress> &clientAddress() const { return _clientAddress; }
+    const std::optional<PosClientGroup> &clientGroup() const { return _clientGroup; }
+    double discountPercent() const { return _discountPercent; }
+    double cashbackPercent() const { return _cashbackPercent; }
+    PropertyState promoState() const { return _promoState; }
+    // The restaurant's promotions; the first read starts loading them.
+    const QList<PosPromotion> &promo();
+    const std::optional<OrderLock> &orderLock() const { return _orderLock; }
+    bool locked() const { return _locked; }
+    bool isExternal() const { return _isExternal; }
+    bool isExternalPaid() const { return _isExternalPaid; }
+    const QList<qint64> &groups() const { return _groups; }
+    qint64 groupNum() const { return _groupNum; }
+    const QList<PosClientAddress> &addresses() const { return _addresses; }
+    qint64 waitLockTime() const { return _waitLockTime; }
+
+    // A second tap on the selected person clears the choice.
+    void setPerson(qint64 person);
+    void setSplitMode(bool splitMode);
+    void setGroupNum(qint64 groupNum);
+    void setIsExternalPaid(bool paid);
+
+    // --- wiring to the synchronisation engine --------------------------------
+    // Creates the engine as a dependent of the tree's synchronisation engine.
+    static OrderProvider &addTo(ProviderTree &tree, const Clock &clock);
+    // The provider tree's rule, run after each notification of the engine.
+    void update(const std::optional<PosSession> &current, const std::optional<PosSync> &last);
+    bool isChanged(const std::optional<PosSession> &current, const std::optional<PosSync> &sync) const;
+    bool isSettingsChanged(const std::optional<PosSync> &sync) const;
+    void setSession(const std::optional<PosSession> &session);
+    // A new orders synchronisation reloads the open order (keeping the
+    // selected person, split view and lock).
+    void setLastSync(const std::optional<PosSync> &sync);
+    // A new settings download re-reads the restaurant settings and promotions.
+    void setLastSyncSettings(const std::optional<PosSync> &sync);
+
+    // --- line maps -----------------------------------------------------------
+    QList<PosOrderItem> getItemOptions(const PosOrderItem &line) const;
+    QList<PosOrderItem> getItemMembers(const PosOrderItem &line) const;
+    QList<PosOrderItem> getItemOptionsAll(const PosOrderItem &line) const;
+    static QList<PosOrderItem> itemOptions(const PosOrderItem &line, const OptionMap &map);
+    static QList<PosOrderItem> itemMembers(const PosOrderItem &line, const MemberMap &map);
+    // The key and position of the line's first option with that menu id; -1 when none.
+    static std::pair<ItemId, qsizetype> itemOptionIndex(
+        const PosOrderItem &line, const QString &menuId, const OptionMap &map);
+    static void removeItemOptions(const PosOrderItem &line, OptionMap &map);
+    static void replaceItemOptions(
+        const PosOrderItem &line, const QList<PosOrderItem> &optionLines, OptionMap &map);
+    // The key an option line is filed under.
+    static ItemId parentKey(const PosOrderItem &option);
+
+    // --- loading -------------------------------------------------------------
+    QCoro::Task<> getOrder(QString orderId, std::optional<RestaurantIntegration> integration,
+        bool reload = false, QString tableId = {});
+    QCoro::Task<> getSimilar();
+    QCoro::Task<> getInvoices();
+
+    // --- edit lock -----------------------------------------------------------
+    QCoro::Task<bool> loadOrderLock(bool doCheck = true, QString event = {}, QString orderId = {});
+    QCoro::Task<> checkIsLocked(QString orderId = {});
+    QCoro::Task<> clearOrderLock();
+
+    // --- totals --------------------------------------------------------------
+    void calcTotal();
+    static void calcTaxTotal(const PosOrderItem &line, QList<PosTaxData> &list);
+
+    // --- adding lines ----------------------------------------------------------
+    QCoro::Task<qint64> addMenuItem(PosMenu menu, qint64 weight = 0, double customPrice = 0);
+    // `lines`, `options` and `waived` are keyed by entry (the zero UUID for a
+    // plain product, each component's menu id for a multi-component one), in
+    // the product's order.
+    QCoro::Task<bool> addItemWithOptions(QList<std::pair<QString, PosOrderItem>> lines,
+        QMap<QString, QList<PosOrderItem>> options, QMap<QString, double> waived = {});
+    QCoro::Task<qint64> clcPlus(PosOrderItem line, qint64 n = 1);
+    QCoro::Task<qint64> clcCopy(PosOrderItem line);
+    qsizetype findExistedItem(const PosOrderItem &first, const QList<std::pair<QString, PosOrderItem>> &lines,
+        const QMap<QString, QList<PosOrderItem>> &options) const;
+
+    // --- unit parts --------------------------------------------------------------
+    // Cuts lines[index] so that `keep` units stay and the rest moves to a new
+    // line (with its share of options and components), inside the caller's batch.
+    void splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem> &lines, MemberMap &membersMap,
+        OptionMap &optionsMap, OrderBatch &batch, const PosPromotion *promotion = nullptr,
+        bool insertAfter = false) const;
+    // One copy per quantity part of every unpaid line and option, with its
+    // share of discounts and taxes.
+    QList<PosOrderItem> singleOutItems() const;
+
+    // --- bill splits and courses -------------------------------------------------
+    QCoro::Task<> getSplits();
+    QCoro::Task<bool> splitOrder(
+        qint64 persons, SplitType type, QList<std::pair<QString, qint64>> assignment = {});
+    QCoro::Task<bool> cancelSplitOrder();
+    QCoro::Task<> addGroup();
+    QCoro::Task<> removeGroup(qint64 course);
+    // The two keys a unit copy is named by.
+    static QString unitKey(const PosOrderItem &unit, bool serverForm);
+
+    // --- order header edits (any order by id, open or not) ---------------------
+    QCoro::Task<QString> updateOrderTableId(QString orderId, QString tableId, qint64 orderType);
+    QCoro::Task<int> updateOrderComment(QString orderId, QString comment);
+    QCoro::Task<QString> updateOrderWaiter(QString orderId, QString userId);
+    QCoro::Task<int> updateOrderGuestCount(QString orderId, qint64 guestCount);
+
+    // --- customer and delivery data ------------------------------------------
+    QCoro::Task<> getClient(bool force = false);
+    QCoro::Task<> getAddresses();
+    QCoro::Task<> getDeliveryConfig();
+    std::optional<PosClientAddress> getDeliveryAddress() const;
+    bool isDeliveryZoneMissing() const;
+
+    // --- promotions (the engine of its own comes later) ------------------------
+    QCoro::Task<> getPromo(bool check = true);
+    QCoro::Task<> checkPromo();
+    QCoro::Task<> checkAppliedPromo();
+    QCoro::Task<> onPromoBonusChanged(QString orderId);
+    QCoro::Task<bool> removePromocodeItem(PosOrderItem line, bool silent = false);
+
+signals:
+    void changed();
+    // The local id of each line just added or raised.
+    void itemAdded(const QString &localId);
+
+private:
+    friend class OrderProviderTest;
+
+    QCoro::Task<> getRestaurantIntegration();
+    void setReadOnly();
+    // A person of the split bill has paid their share.
+    bool somebodyPaid() const;
+    void updateItemMembers();
+    void addItemMembers(
+        const PosOrderItem &head, const QList<PosOrderItem> &lines, const OptionMap &optionMap);
+    qsizetype indexOf(const PosOrderItem &line) const;
+    const PosPromotion *findPromo(qint64 id) const;
+    QString lineCategory(const PosOrderItem &line) const;
+    QString currentUser() const;
+    QString now() const;
+    void notify();
+    // Refuses with "order_locked" when another holder has the order.
+    QCoro::Task<> requireUnlocked();
+    // Writes the batch and the order's "updated, sync_date 0" in one
+    // transaction, after marking the order as being edited.
+    QCoro::Task<> commit(OrderBatch batch, QString orderId);
+    // The shared end of a change: totals, listeners, promotion checks, the
+    // edit mark and the lock renewal.
+    QCoro::Task<> finishChange(QString orderId, bool bonusChanged, bool notifyAfterChecks = false);
+    void renewLock();
+    // One statement on an order's row (the column, "updated", sync_date 0),
+    // under the engine's mutex, with the order marked before and after.
+    QCoro::Task<int> writeOrderColumn(QString orderId, QString sql, QVariant value);
+    QCoro::Task<> requireOrder(QString where, QVariantList args);
+    void completeNewLine(PosOrderItem &line) const;
+
+    const Clock &_clock;
+    bool _loading = false;
+    AsyncMutex _mutex;
+    QString _orderId;
+    QString _tableId;
+    std::optional<RestaurantIntegration> _integration;
+    std::optional<bool> _integrationLoaded;
+    bool _multicomponentRoundUp = false;
+    std::optional<PosSession> _session;
+    std::optional<PosSync> _lastSync;
+    std::optional<PosSync> _lastSyncSettings;
+    std::optional<PosOrder> _order;
+    double _total = 0;
+    double _subtotal = 0;
+    double _discounts = 0;
+    double _discountsPromo = 0;
+    double _serviceCharge = 0;
+    double _totalDue = 0;
+    qint64 _person = 0;
+    bool _splitMode = false;
+    QList<PosOrder> _similar;
+    QList<PosOrderItem> _items;
+    OptionMap _options;
+    MemberMap _members;
+    QList<PosTaxData> _taxData;
+    QList<PosInvoice> _invoices;
+    std::optional<PosInvoice> _draftInvoice;
+    QMap<qint64, PosOrderPart> _parts;
+    std::optional<PosDeliveryConfig> _deliveryConfig;
+    bool _readOnly = false;
+    std::optional<PosClient> _client;
+    std::optional<PosClientAddress> _clientAddress;
+    std::optional<PosClientGroup> _clientGroup;
+    double _discountPercent = 0;
+    double _cashbackPercent = 0;
+    PropertyState _promoState = PropertyState::none;
+    QList<PosPromotion> _promo;
+    std::optional<OrderLock> _orderLock;
+    bool _locked = false;
+    bool _isExternal = false;
+    bool _isExternalPaid = false;
+    QList<qint64> _groups;
+    qint64 _groupNum = 0;
+    QList<PosClientAddress> _addresses;
+    qint64 _waitLockTime = 0;
+};
+
+} // namespace quelby

@@ -1,0 +1,125 @@
+// Edits of a single field of an order's row: its table, comment, waiter and
+// guest count. They work on any order by id; the open one is patched too.
+#include "db/db.h"
+#include "orders/order_provider.h"
+#include "sync/sync_provider.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+QCoro::Task<int> OrderProvider::writeOrderColumn(QString orderId, QString sql, QVariant value)
+{
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    const QString updated = now();
+    auto writing = DB::rawUpdate(sql, {value, updated, orderId});
+    const int changed = co_await std::move(writing);
+    if (changed > 0 && _order && _order->id == orderId) {
+        _order->updated = updated;
+        _order->syncDate = 0;
+    }
+    co_return changed;
+}
+
+QCoro::Task<> OrderProvider::requireOrder(QString where, QVariantList args)
+{
+    auto reading = DB::query(u"pos_order"_s, {.columns = {u"id"_s}, .where = where, .whereArgs = args});
+    const QList<Row> rows = co_await std::move(reading);
+    if (rows.isEmpty())
+        throw std::runtime_error("order_not_found");
+}
+
+QCoro::Task<QString> OrderProvider::updateOrderTableId(QString orderId, QString tableId, qint64 orderType)
+{
+    if (!_session)
+        throw std::runtime_error("session_expired");
+    auto lockCheck = checkIsLocked(orderId);
+    co_await std::move(lockCheck);
+    if (_locked)
+        throw std::runtime_error("order_locked");
+    auto checking = requireOrder(u"restaurant_id = ? AND id = ? AND order_type = ? AND status < ?"_s,
+        {_session->restaurantId, orderId, orderType, enumCode(OrderStatus::paid)});
+    co_await std::move(checking);
+    auto writing = writeOrderColumn(
+        orderId, u"UPDATE pos_order SET table_id = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, tableId);
+    co_await std::move(writing);
+    if (_order && _order->id == orderId) {
+        _order->tableId = tableId;
+        _order->orderType = orderType;
+        auto loading = getSimilar();
+        co_await std::move(loading);
+        notify();
+        renewLock();
+    }
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    co_return orderId;
+}
+
+QCoro::Task<int> OrderProvider::updateOrderComment(QString orderId, QString comment)
+{
+    auto lockCheck = checkIsLocked(orderId);
+    co_await std::move(lockCheck);
+    if (_locked)
+        throw std::runtime_error("order_locked");
+    auto writing = writeOrderColumn(
+        orderId, u"UPDATE pos_order SET comment = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, comment);
+    const int changed = co_await std::move(writing);
+    if (changed > 0 && _order && _order->id == orderId) {
+        _order->comment = comment;
+        notify();
+        renewLock();
+    }
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    co_return changed;
+}
+
+QCoro::Task<QString> OrderProvider::updateOrderWaiter(QString orderId, QString userId)
+{
+    if (!_session)
+        throw std::runtime_error("session_expired");
+    auto lockCheck = checkIsLocked(orderId);
+    co_await std::move(lockCheck);
+    if (_locked)
+        throw std::runtime_error("order_locked");
+    auto checking = requireOrder(u"restaurant_id = ? AND id = ?"_s, {_session->restaurantId, orderId});
+    co_await std::move(checking);
+    auto writing = writeOrderColumn(
+        orderId, u"UPDATE pos_order SET user_id = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, userId);
+    co_await std::move(writing);
+    if (_order && _order->id == orderId) {
+        _order->userId = userId;
+        notify();
+        renewLock();
+    }
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    co_return orderId;
+}
+
+QCoro::Task<int> OrderProvider::updateOrderGuestCount(QString orderId, qint64 guestCount)
+{
+    auto lockCheck = checkIsLocked(orderId);
+    co_await std::move(lockCheck);
+    if (_locked)
+        throw std::runtime_error("order_locked");
+    auto writing = writeOrderColumn(orderId,
+        u"UPDATE pos_order SET guest_count = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, guestCount);
+    const int changed = co_await std::move(writing);
+    if (changed > 0 && _order && _order->id == orderId) {
+        _order->guestCount = guestCount;
+        notify();
+        renewLock();
+    }
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    co_return changed;
+}
+
+} // namespace quelby

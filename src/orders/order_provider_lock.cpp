@@ -1,0 +1,164 @@
+// The order's edit lock, agreed with the server so that two terminals never
+// edit one order at the same time.
+#include "helpers/exceptions.h"
+#include "helpers/log_helper.h"
+#include "network/sync_api.h"
+#include "orders/order_provider.h"
+#include "providers/session_provider.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+// Seconds left on a lock; none when its time does not parse.
+std::optional<qint64> remainingSecs(const OrderLock &lock, const QDateTime &nowUtc)
+{
+    const QDateTime time = QDateTime::fromString(lock.time, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return nowUtc.secsTo(time);
+}
+
+} // namespace
+
+QCoro::Task<bool> OrderProvider::loadOrderLock(bool doCheck, QString event, QString orderId)
+{
+    logd(u"OrderProvider loadOrderLock: "_s + orderId + u' '
+        + (_orderLock ? logJson(_orderLock->toJson()) : u"null"_s));
+    if (!_session || _waitLockTime == 0 || (orderId.isEmpty() && _orderId.isEmpty())) {
+        _orderLock.reset();
+        notify();
+        co_return false;
+    }
+    if (_orderLock
+        && ((!orderId.isEmpty() && _orderLock->orderId != orderId)
+            || (orderId.isEmpty() && _orderLock->orderId != _orderId)))
+        _orderLock.reset();
+
+    const QDateTime nowUtc = _clock.now().toUTC();
+    std::optional<qint64> remaining;
+    if (_orderLock) {
+        remaining = remainingSecs(*_orderLock, nowUtc);
+        if (remaining && *remaining < 0) {
+            _orderLock.reset();
+            remaining.reset();
+        }
+    }
+    const QString user = currentUser();
+    if (_orderLock && (event.isEmpty() || event == _orderLock->event) && _orderLock->userId == user
+        && remaining && *remaining / 60 > 2) {
+        notify();
+        co_return false;
+    }
+
+    const QString target = orderId.isEmpty() ? _orderId : orderId;
+    const QString device = _session->deviceId;
+    if ((!orderId.isEmpty() && event == u"open") || event == u"edit") {
+        OrderLock local;
+        local.deviceId = device;
+        local.userId = user;
+        local.orderId = target;
+        local.event = event;
+        local.time = nowUtc.addSecs(60 * _waitLockTime).toString(Qt::ISODateWithMs);
+        _orderLock = local;
+        notify();
+    }
+
+    OrderLock request;
+    request.deviceId = device;
+    request.userId = user;
+    request.orderId = target;
+    request.event = event;
+    const QString restaurantId = _session->restaurantId;
+    QPointer<OrderProvider> self(this);
+    SyncLock answer;
+    try {
+        auto sending = SyncApi::syncPosLock(
+            restaurantId, request, event.isEmpty() ? std::optional<int>(2) : std::nullopt);
+        answer = co_await std::move(sending);
+    } catch (const NetworkException &e) {
+        if (self)
+            loge(u"OrderProvider loadOrderLock NetworkException"_s, e.toString());
+        co_return false;
+    } catch (const std::exception &e) {
+        if (self)
+            loge(u"OrderProvider loadOrderLock error"_s, e);
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    if (orderId.isEmpty() && _orderId != target)
+        co_return false;
+    auto found = answer.items.constFind(target);
+    if (found == answer.items.constEnd()) {
+        _orderLock.reset();
+    } else {
+        OrderLock lock = *found;
+        lock.orderId = target;
+        _orderLock = lock;
+        if (doCheck) {
+            auto lockCheck = checkIsLocked(orderId);
+            co_await std::move(lockCheck);
+        }
+    }
+    notify();
+    co_return true;
+}
+
+QCoro::Task<> OrderProvider::checkIsLocked(QString orderId)
+{
+    logd(u"OrderProvider _checkIsLocked: "_s + orderId);
+    if (!_session || (orderId.isEmpty() && _orderId.isEmpty()) || _waitLockTime == 0) {
+        _locked = false;
+        notify();
+        co_return;
+    }
+    const auto otherOrder = [&] {
+        return (!orderId.isEmpty() && _orderLock->orderId != orderId)
+            || (orderId.isEmpty() && _orderLock->orderId != _orderId);
+    };
+    bool fresh = false;
+    if (!_orderLock || otherOrder()) {
+        auto lockRequest = loadOrderLock(false, {}, orderId);
+        fresh = co_await std::move(lockRequest);
+    }
+    if (!_orderLock) {
+        _locked = false;
+        notify();
+        co_return;
+    }
+    if (!fresh) {
+        const std::optional<qint64> remaining = remainingSecs(*_orderLock, _clock.now().toUTC());
+        if (remaining && (*remaining < 0 || *remaining / 60 < 2)) {
+            auto expiringQuery = loadOrderLock(false, {}, orderId);
+            co_await std::move(expiringQuery);
+        }
+    }
+    if (!_orderLock) {
+        _locked = false;
+    } else {
+        const std::optional<PosUser> &waiter = SessionProvider::waiter();
+        logd(u"OrderProvider _checkIsLocked: "_s + _orderLock->userId + u' '
+            + (waiter ? waiter->id : QString()) + u' ' + (_session ? _session->id : QString()));
+        _locked = !(
+            _session && _orderLock->deviceId == _session->deviceId && _orderLock->userId == currentUser());
+    }
+    notify();
+}
+
+QCoro::Task<> OrderProvider::clearOrderLock()
+{
+    if (!_session || !_orderLock || _orderLock->deviceId != _session->deviceId
+        || _orderLock->userId != currentUser())
+        co_return;
+    const QString orderId = _orderLock->orderId;
+    _orderLock.reset();
+    auto lockRequest = loadOrderLock(true, u"close"_s, orderId);
+    co_await std::move(lockRequest);
+}
+
+} // namespace quelby

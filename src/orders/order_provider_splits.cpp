@@ -1,0 +1,313 @@
+// Splitting the bill among persons, and the courses of the open order.
+#include "db/db.h"
+#include "helpers/exceptions.h"
+#include "models/helpers/round_double.h"
+#include "models/helpers/uuid_gen.h"
+#include "models/pos_order_split.h"
+#include "orders/order_provider.h"
+#include "providers/restaurant_provider.h"
+#include "sync/sync_provider.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+void addRounded(double &sum, double value)
+{
+    sum = roundDouble(sum + value);
+}
+
+} // namespace
+
+bool OrderProvider::somebodyPaid() const
+{
+    return std::any_of(_invoices.cbegin(), _invoices.cend(),
+        [](const PosInvoice &i) { return i.person > 0 && i.status == InvoiceStatus::paid; });
+}
+
+QString OrderProvider::unitKey(const PosOrderItem &unit, bool serverForm)
+{
+    return itemIdToString(unit.getItemId(!serverForm)) + u'_' + QString::number(unit.index);
+}
+
+QCoro::Task<> OrderProvider::getSplits()
+{
+    _parts.clear();
+    if (!_session || !_order || _order->splitPerson <= 1 || _items.isEmpty())
+        co_return;
+    const QString orderId = _order->id;
+    auto reading = DB::query(u"pos_order_split"_s,
+        {.where = u"order_id = ? AND is_deleted = 0"_s, .whereArgs = {orderId}, .order = u"person ASC"_s});
+    const QList<Row> rows = co_await std::move(reading);
+    if (rows.isEmpty() || !_order || _order->id != orderId)
+        co_return;
+    const QList<PosOrderItem> units = singleOutItems();
+    QMap<qint64, PosOrderPart> parts;
+    double base = 0;
+    if (_order->splitType == SplitType::person) {
+        for (const Row &row : rows) {
+            const PosOrderSplit split = PosOrderSplit::fromJsonDB(row);
+            const bool byLocal = isUsableUuid(split.localItemId);
+            const ItemId key = byLocal ? ItemId(split.localItemId) : ItemId(split.itemId);
+            for (const PosOrderItem &unit : units) {
+                if (unit.getItemId(byLocal) != key || unit.index != split.itemIndex)
+                    continue;
+                PosOrderPart &part = parts[split.person];
+                part.person = split.person;
+                if (!part.items)
+                    part.items = QList<PosOrderItem> {};
+                part.items->append(unit);
+                const double amount = roundDouble(unit.price * double(unit.quantity));
+                addRounded(part.discount, unit.discount);
+                addRounded(part.discountPromo, unit.discountPromo);
+                addRounded(part.amount, amount);
+                addRounded(part.inclusiveTax, unit.inclusiveTax);
+                addRounded(part.exclusiveTax, unit.exclusiveTax);
+                addRounded(base, amount);
+                break;
+            }
+        }
+    } else {
+        double amount = 0;
+        double discount = 0;
+        double promo = 0;
+        double inclusive = 0;
+        double exclusive = 0;
+        for (const PosOrderItem &unit : units) {
+            addRounded(amount, roundDouble(unit.price * double(unit.quantity)));
+            addRounded(discount, unit.discount);
+            addRounded(promo, unit.discountPromo);
+            addRounded(inclusive, unit.inclusiveTax);
+            addRounded(exclusive, unit.exclusiveTax);
+        }
+        base = amount;
+        const qint64 n = _order->splitPerson;
+        PosOrderPart given;
+        for (qint64 person = 1; person <= n; ++person) {
+            PosOrderPart part;
+            part.person = person;
+            if (person < n) {
+                part.amount = roundDouble(amount / double(n));
+                part.discount = roundDouble(discount / double(n));
+                part.discountPromo = roundDouble(promo / double(n));
+                part.inclusiveTax = roundDouble(inclusive / double(n));
+                part.exclusiveTax = roundDouble(exclusive / double(n));
+                addRounded(given.amount, part.amount);
+                addRounded(given.discount, part.discount);
+                addRounded(given.discountPromo, part.discountPromo);
+                addRounded(given.inclusiveTax, part.inclusiveTax);
+                addRounded(given.exclusiveTax, part.exclusiveTax);
+            } else {
+                part.amount = roundDouble(amount - given.amount);
+                part.discount = roundDouble(discount - given.discount);
+                part.discountPromo = roundDouble(_discountsPromo - given.discountPromo);
+                part.inclusiveTax = roundDouble(inclusive - given.inclusiveTax);
+                part.exclusiveTax = roundDouble(exclusive - given.exclusiveTax);
+            }
+            parts.insert(person, part);
+        }
+    }
+    const double percent = RestaurantProvider::serviceCharge();
+    const double charge = roundDouble(base / 100 * percent);
+    double givenCharge = 0;
+    qsizetype i = 0;
+    for (auto it = parts.begin(); it != parts.end(); ++it, ++i) {
+        if (i < parts.size() - 1) {
+            it->serviceCharge = roundDouble(it->amount / 100 * percent);
+            addRounded(givenCharge, it->serviceCharge);
+        } else {
+            it->serviceCharge = roundDouble(charge - givenCharge);
+        }
+        it->calc();
+    }
+    for (const PosInvoice &invoice : std::as_const(_invoices)) {
+        if (invoice.status != InvoiceStatus::paid || !parts.contains(invoice.person))
+            continue;
+        PosOrderPart &part = parts[invoice.person];
+        part.paid = roundDouble(part.paid + invoice.amount);
+        part.calc();
+    }
+    _parts = parts;
+}
+
+QCoro::Task<bool> OrderProvider::splitOrder(
+    qint64 persons, SplitType type, QList<std::pair<QString, qint64>> assignment)
+{
+    if (!_session || !_order)
+        co_return false;
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    auto locking = _mutex.lock();
+    // Taken like every other change, so that no cart write interleaves.
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    if (!_order)
+        co_return false;
+    if (somebodyPaid())
+        co_return false;
+    const QList<PosOrderItem> units = singleOutItems();
+    const QString orderId = _order->id;
+    const QString created = now();
+    OrderBatch batch;
+    batch.execute(u"UPDATE pos_order_split SET is_deleted = 1 WHERE order_id = ?"_s, {orderId});
+    const auto makeRow = [&](qint64 person, qint64 itemId, const QString &localItemId, qint64 index) {
+        PosOrderSplit split;
+        split.restaurantId = _session->restaurantId;
+        split.orderId = orderId;
+        split.person = person;
+        split.localId = newTimeUuid();
+        split.itemId = itemId;
+        split.localItemId = localItemId;
+        split.itemIndex = index;
+        split.created = created;
+        batch.insert(u"pos_order_split"_s, split.toJsonDB());
+    };
+    if (type == SplitType::person) {
+        QSet<QString> keys;
+        for (const auto &[key, person] : assignment)
+            keys.insert(key);
+        for (const PosOrderItem &unit : units) {
+            if (!keys.contains(unitKey(unit, true)) && !keys.contains(unitKey(unit, false)))
+                throw HandledException(u"item_unassigned"_s);
+        }
+        for (const auto &[key, person] : assignment) {
+            const auto found = std::find_if(units.cbegin(), units.cend(),
+                [&](const PosOrderItem &u) { return unitKey(u, true) == key || unitKey(u, false) == key; });
+            if (found == units.cend())
+                throw HandledException(u"item_not_found"_s);
+            makeRow(person, found->id, found->localId, found->index);
+        }
+    } else {
+        for (qint64 person = 1; person <= persons; ++person)
+            makeRow(person, 0, QString(), 0);
+    }
+    batch.execute(u"UPDATE pos_order SET split_person = ?, split_type = ? WHERE id = ?"_s,
+        {persons, enumCode(type), orderId});
+    auto writing = commit(std::move(batch), orderId);
+    co_await std::move(writing);
+    _order->splitPerson = persons;
+    _order->splitType = type;
+    _splitMode = true;
+    _person = 1;
+    guard.release();
+    auto splitting = getSplits();
+    co_await std::move(splitting);
+    notify();
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    renewLock();
+    co_return true;
+}
+
+QCoro::Task<bool> OrderProvider::cancelSplitOrder()
+{
+    if (!_session || !_order)
+        co_return false;
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    if (!_order)
+        co_return false;
+    if (somebodyPaid())
+        co_return false;
+    const QString orderId = _order->id;
+    OrderBatch batch;
+    batch.execute(u"UPDATE pos_order_split SET is_deleted = 1 WHERE order_id = ?"_s, {orderId});
+    batch.execute(u"UPDATE pos_order SET split_person = 0, split_type = 0 WHERE id = ?"_s, {orderId});
+    auto writing = commit(std::move(batch), orderId);
+    co_await std::move(writing);
+    _order->splitType = SplitType::person;
+    _order->splitPerson = 0;
+    _parts.clear();
+    _splitMode = false;
+    _person = 0;
+    guard.release();
+    fireAndForget(checkPromo(), u"OrderProvider _checkPromo"_s);
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    renewLock();
+    notify();
+    co_return true;
+}
+
+QCoro::Task<> OrderProvider::addGroup()
+{
+    if (!_session || !_order)
+        co_return;
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    if (!_order)
+        co_return;
+    const QString orderId = _order->id;
+    if (!_groups.isEmpty()) {
+        _groups.append(_groups.last() + 1);
+    } else {
+        QList<PosOrderItem> working = _items;
+        OptionMap workingOptions = _options;
+        OrderBatch batch;
+        const auto toFirstCourse = [&batch](PosOrderItem &line) {
+            line.grouping = 1;
+            batch.execute(
+                u"UPDATE pos_order_item SET grouping = ? WHERE "_s + line.getItemIdName() + u" = ?"_s,
+                {1, itemIdToVariant(line.getItemId())});
+        };
+        for (PosOrderItem &line : working) {
+            toFirstCourse(line);
+            QList<ItemId> keys {line.getItemId()};
+            if (line.getItemId(false) != line.getItemId())
+                keys.append(line.getItemId(false));
+            for (const ItemId &key : std::as_const(keys)) {
+                auto it = workingOptions.find(key);
+                if (it == workingOptions.end())
+                    continue;
+                for (PosOrderItem &option : it->second)
+                    toFirstCourse(option);
+            }
+        }
+        if (!batch.isEmpty()) {
+            auto writing = commit(std::move(batch), orderId);
+            co_await std::move(writing);
+        }
+        _groups = {1, 2};
+        _items = std::move(working);
+        updateItemMembers();
+        _options = std::move(workingOptions);
+        calcTotal();
+    }
+    _groupNum = _groups.last();
+    guard.release();
+    notify();
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    auto lockRequest = loadOrderLock(true, u"edit"_s);
+    co_await std::move(lockRequest);
+}
+
+QCoro::Task<> OrderProvider::removeGroup(qint64 course)
+{
+    if (!_session || !_order)
+        co_return;
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    if (!_order || !_groups.contains(course))
+        co_return;
+    const bool inUse = std::any_of(_items.cbegin(), _items.cend(),
+        [course](const PosOrderItem &line) { return line.grouping == course; });
+    if (inUse)
+        co_return;
+    _groups.removeAll(course);
+    if (!_groups.contains(_groupNum))
+        _groupNum = _groups.isEmpty() ? 0 : _groups.last();
+    notify();
+    const QString orderId = _order->id;
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    auto lockRequest = loadOrderLock(true, u"edit"_s);
+    co_await std::move(lockRequest);
+}
+
+} // namespace quelby

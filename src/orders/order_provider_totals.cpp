@@ -1,0 +1,67 @@
+// The open order's money totals and tax summary, recomputed from the lines in
+// memory with every running sum brought to cents.
+#include "models/helpers/round_double.h"
+#include "orders/order_provider.h"
+#include "providers/restaurant_provider.h"
+
+#include <algorithm>
+
+namespace quelby {
+
+void OrderProvider::calcTaxTotal(const PosOrderItem &line, QList<PosTaxData> &list)
+{
+    const double base = roundDouble(line.price * double(line.quantity) - line.discount - line.discountPromo);
+    for (const PosTaxData &tax : line.taxData) {
+        // The line's own tax of the base, already brought to cents.
+        const double amount = PosOrderItem::calculateSingleTax(base, tax);
+        PosTaxData::addTo(list, tax, amount, base);
+    }
+}
+
+void OrderProvider::calcTotal()
+{
+    if (!_order)
+        return;
+    _subtotal = 0;
+    _discounts = 0;
+    _discountsPromo = 0;
+    _serviceCharge = 0;
+    _taxData.clear();
+    double exclusive = 0;
+    qint64 unprocessed = 0;
+    const bool counted = _order->orderType == 1 || _order->orderType == 2;
+    const auto add = [&](const PosOrderItem &line) {
+        if (counted && !line.printed)
+            ++unprocessed;
+        _subtotal = roundDouble(_subtotal + line.price * double(line.quantity));
+        _discounts = roundDouble(_discounts + line.discount);
+        _discountsPromo = roundDouble(_discountsPromo + line.discountPromo);
+        exclusive = roundDouble(exclusive + line.exclusiveTax);
+        calcTaxTotal(line, _taxData);
+    };
+    for (const PosOrderItem &line : std::as_const(_items)) {
+        add(line);
+        for (const PosOrderItem &option : getItemOptions(line))
+            add(option);
+    }
+
+    const bool ownCharges = !_isExternal || _order->courierType == CourierType::external;
+    if (_order->orderType == 2 && _order->deliveryPrice > 0 && _deliveryConfig && _deliveryConfig->taxData
+        && ownCharges) {
+        const PosTaxData &tax = *_deliveryConfig->taxData;
+        PosTaxData::addTo(_taxData, tax, PosOrderItem::calculateSingleTax(_order->deliveryPrice, tax),
+            _order->deliveryPrice);
+    }
+    _serviceCharge = ownCharges ? roundDouble(_subtotal / 100 * RestaurantProvider::serviceCharge()) : 0;
+    _total = roundDouble(_subtotal + exclusive - _discounts - _discountsPromo + _order->deliveryPrice
+        + _order->deliveryExclusiveTax + _serviceCharge);
+    double paid = 0;
+    for (const PosInvoice &invoice : std::as_const(_invoices)) {
+        if (invoice.status == InvoiceStatus::paid)
+            paid += invoice.amount;
+    }
+    _totalDue = std::max(0.0, roundDouble(_total - paid));
+    _order->unprocessed = unprocessed;
+}
+
+} // namespace quelby
