@@ -7,6 +7,7 @@
 #include "helpers/plain_file_path.h"
 #include "network/network.h"
 #include "network/sync_api.h"
+#include "services/standard_app_directories.h"
 #include "sync/sync_provider.h"
 
 #include <QDir>
@@ -261,13 +262,7 @@ QCoro::Task<> SyncProvider::updateSessions(QList<PosUserPin> pins)
 
 QString SyncProvider::picturesDirectory()
 {
-    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!support.isEmpty() && QDir().mkpath(support))
-        return support;
-    logd(u"SyncProvider getApplicationSupportDirectory error: "_s
-        + (support.isEmpty() ? u"no application support directory"_s : u"cannot create "_s + support));
-    const QString documents = DB::documentsPath();
-    return documents.isEmpty() ? DB::defaultDocumentsDirectory() : documents;
+    return StandardAppDirectories::picturesPath();
 }
 
 QCoro::Task<QByteArray> SyncProvider::fetchPicture(QString path)
@@ -281,6 +276,10 @@ QCoro::Task<QByteArray> SyncProvider::fetchPicture(QString path)
 
 void SyncProvider::writePicture(const QString &directory, const QString &name, const QByteArray &bytes)
 {
+    if (directory.isEmpty())
+        throw std::runtime_error("no folder for pictures");
+    if (isProgramFileName(name))
+        throw std::runtime_error((u"a picture cannot be named "_s + name).toStdString());
     const std::optional<QString> path = plainFilePath(directory, name);
     if (!path)
         throw std::runtime_error((u"not a plain file name: "_s + name).toStdString());

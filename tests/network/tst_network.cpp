@@ -180,8 +180,8 @@ private slots:
     // A URL reads "%2E" as ".", so no encoding keeps these from climbing the path.
     void dotSegmentsAreRefused()
     {
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Network::pathSegment(u"."_s));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Network::pathSegment(u".."_s));
+        QVERIFY_THROWS_EXCEPTION(NetworkException, Network::pathSegment(u"."_s));
+        QVERIFY_THROWS_EXCEPTION(NetworkException, Network::pathSegment(u".."_s));
     }
 
     // ---- the answer rules

@@ -85,11 +85,19 @@ struct TlsIdentity
 // The stand-in server. It listens only on 127.0.0.1, answers every call of
 // the terminal from its state in memory (loaded from the JSON fixtures
 // compiled into it, ":/standin/fixtures/..."), checks the bearer token where
-// the real server does, records every request, and can be told per path to
-// misbehave.
+// the real server does, records the latest requests (bodies only of those
+// that passed the token check), refuses bodies above a limit with 413, and
+// can be told per path to misbehave.
 class StandinServer
 {
 public:
+    // The largest request body accepted (a log upload of a busy week fits).
+    static constexpr size_t kDefaultMaxBodyBytes = 32 * 1024 * 1024;
+    // The history of requests keeps at most this many, and drops the oldest
+    // bodies once they hold more than kMaxRecordedBytes in all.
+    static constexpr qsizetype kMaxRecorded = 2000;
+    static constexpr qsizetype kMaxRecordedBytes = 64 * 1024 * 1024;
+
     explicit StandinServer(
         std::shared_ptr<StandinState> state = {}, const std::optional<TlsIdentity> &tls = {});
     ~StandinServer();
@@ -101,6 +109,9 @@ public:
     void stop();
     // Serves in the calling thread until stop() is called from elsewhere.
     bool listenBlocking(int port);
+
+    // Before start(): the body limit (413 above it).
+    void setMaxBodyBytes(size_t bytes);
 
     int port() const { return _port; }
     QString baseUrl() const;
@@ -151,7 +162,10 @@ private:
         Answer &answer) const;
     void send(httplib::Response &res, const Answer &answer, bool gzip, int trickleMs);
     std::optional<Fault> takeFault(const QString &path);
-    void record(const httplib::Request &req);
+    void record(const httplib::Request &req, bool withBody);
+    // A picture of the demo restaurants ("/auth/restaurant/:id/i/:name",
+    // "/auth/menu/:id/i/:name"); false when the path asks for none.
+    bool servePicture(const QString &path, Answer &answer) const;
     // Waits up to `ms` (forever when negative); false when the server stops meanwhile.
     bool pause(int ms);
 
@@ -165,6 +179,7 @@ private:
     mutable std::mutex _mutex;
     QHash<QString, Fault> _faults;
     QList<RecordedRequest> _requests;
+    qsizetype _recordedBytes = 0;
 
     std::mutex _stopMutex;
     std::condition_variable _stopped;
