@@ -293,8 +293,8 @@ QCoro::Task<> SyncProvider::saveRestaurantLogo(QString restaurantId, QString fil
     if (fileLogo.isEmpty())
         co_return;
     try {
-        if (!plainFilePath(u"."_s, fileLogo))
-            throw std::runtime_error((u"not a plain file name: "_s + fileLogo).toStdString());
+        if (!plainFilePath(u"."_s, fileLogo) || isProgramFileName(fileLogo))
+            throw std::runtime_error((u"not a picture's file name: "_s + fileLogo).toStdString());
         const QString directory = picturesDirectory();
         const QString path = u"/auth/restaurant/"_s + Network::pathSegment(restaurantId) + u"/i/"_s
             + Network::pathSegment(fileLogo);

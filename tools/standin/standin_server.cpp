@@ -107,6 +107,13 @@ Fault Fault::jsonAnswer(const QJsonObject &object, int status)
     return answer(status, compact(object), "application/json; charset=UTF-8");
 }
 
+Fault Fault::redirect(int status, const QByteArray &location)
+{
+    Fault f = answer(status, QByteArray());
+    f.location = location;
+    return f;
+}
+
 Fault Fault::gzipped()
 {
     Fault f;
@@ -276,6 +283,7 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
         answer.status = fault.status;
         answer.body = fault.body;
         answer.contentType = fault.contentType;
+        answer.location = fault.location;
     } else if (fault.brokenJson) {
         answer.body = "{\"status\": \"ok\", \"items\": [";
     } else if (!(req.method == "GET" && servePicture(path, answer))) {
@@ -308,6 +316,8 @@ bool StandinServer::servePicture(const QString &path, Answer &answer) const
 void StandinServer::send(httplib::Response &res, const Answer &answer, bool gzip, int trickleMs)
 {
     res.status = answer.status;
+    if (!answer.location.isEmpty())
+        res.set_header("Location", answer.location.toStdString());
     const QByteArray bytes = gzip ? gzipped(answer.body) : answer.body;
     if (gzip)
         res.set_header("Content-Encoding", "gzip");
@@ -372,13 +382,20 @@ void StandinServer::record(const httplib::Request &req, bool withBody)
     _recordedBytes += bytes;
     // The oldest go first: a long run or a flood of large uploads keeps the
     // memory of the latest ones only.
-    while (_requests.size() > kMaxRecorded || (_recordedBytes > kMaxRecordedBytes && _requests.size() > 1)) {
+    while (_requests.size() > _maxRecorded || (_recordedBytes > _maxRecordedBytes && _requests.size() > 1)) {
         const RecordedRequest &oldest = _requests.first();
         _recordedBytes -= oldest.body.size();
         for (const RecordedRequest::File &file : oldest.files)
             _recordedBytes -= file.content.size();
         _requests.removeFirst();
     }
+}
+
+void StandinServer::setHistoryLimits(qsizetype requests, qsizetype bytes)
+{
+    std::lock_guard lock(_mutex);
+    _maxRecorded = requests;
+    _maxRecordedBytes = bytes;
 }
 
 void StandinServer::setMaxBodyBytes(size_t bytes)

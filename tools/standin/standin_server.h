@@ -38,6 +38,7 @@ struct Fault
     QByteArray contentType = "text/plain; charset=UTF-8";
     bool gzip = false; // send the answer gzip-compressed
     bool brokenJson = false; // answer 200 with a body that is not valid JSON
+    QByteArray location; // a Location header beside the status (redirects)
     int times = -1; // how many requests it applies to; -1 for every one
 
     static Fault delay(int ms);
@@ -47,6 +48,8 @@ struct Fault
     static Fault answer(
         int status, const QByteArray &body, const QByteArray &contentType = "text/plain; charset=UTF-8");
     static Fault jsonAnswer(const QJsonObject &object, int status = 200);
+    // A redirect of the given status (301, 302, 307 ...) to the address.
+    static Fault redirect(int status, const QByteArray &location);
     static Fault gzipped();
     static Fault broken();
     Fault once() const;
@@ -112,6 +115,8 @@ public:
 
     // Before start(): the body limit (413 above it).
     void setMaxBodyBytes(size_t bytes);
+    // How many requests, and how many body bytes in all, the history keeps.
+    void setHistoryLimits(qsizetype requests, qsizetype bytes);
 
     int port() const { return _port; }
     QString baseUrl() const;
@@ -137,6 +142,7 @@ private:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json; charset=UTF-8";
+        QByteArray location;
     };
     // One call as a route sees it.
     struct Call
@@ -180,6 +186,8 @@ private:
     QHash<QString, Fault> _faults;
     QList<RecordedRequest> _requests;
     qsizetype _recordedBytes = 0;
+    qsizetype _maxRecorded = kMaxRecorded;
+    qsizetype _maxRecordedBytes = kMaxRecordedBytes;
 
     std::mutex _stopMutex;
     std::condition_variable _stopped;
