@@ -52,7 +52,8 @@ const QStringList &redactedKeys()
 }
 
 // The key's parts, lower case: split at every character that is no letter or
-// digit, and where a lower-case letter or digit meets an upper-case one.
+// digit, where a lower-case letter or digit meets an upper-case one, and
+// between letters and digits ("address1" is "address", "1").
 QStringList keyParts(QStringView key)
 {
     QStringList parts;
@@ -64,7 +65,9 @@ QStringList keyParts(QStringView key)
                 parts.append(part);
             part.clear();
         } else {
-            if (c.isUpper() && !part.isEmpty() && (previous.isLower() || previous.isDigit())) {
+            const bool newWord = (c.isUpper() && (previous.isLower() || previous.isDigit()))
+                || (c.isDigit() != previous.isDigit());
+            if (newWord && !part.isEmpty()) {
                 parts.append(part);
                 part.clear();
             }

@@ -187,8 +187,10 @@ QCoro::Task<gzip::Inflated> inflateAnswer(QByteArray body)
 {
     if (body.size() < Network::kOffThreadBytes)
         co_return gzip::decompress(body, Network::kMaxAnswerBytes);
-    co_return co_await QtConcurrent::run(
+    // Named, never a temporary of the co_await: GCC 12 can destroy those twice.
+    QFuture<gzip::Inflated> inflating = QtConcurrent::run(
         [body = std::move(body)] { return gzip::decompress(body, Network::kMaxAnswerBytes); });
+    co_return co_await inflating;
 }
 
 // Awaits one attempt for at most `timeoutSecs` in all, whether or not bytes
@@ -393,7 +395,7 @@ QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
         JsonObject answer;
         std::exception_ptr failure;
     };
-    const Outcome outcome = co_await QtConcurrent::run([response = std::move(response), logAnswer] {
+    QFuture<Outcome> reading = QtConcurrent::run([response = std::move(response), logAnswer] {
         Outcome out;
         try {
             out.answer = Network::getResult(response, logAnswer);
@@ -402,6 +404,7 @@ QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
         }
         return out;
     });
+    const Outcome outcome = co_await reading;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
     co_return outcome.answer;
@@ -457,7 +460,8 @@ QCoro::Task<JsonObject> Network::sendRequest(
         return manager.deleteResource(request);
     };
     const HttpResponse response = co_await exchange(std::move(path), std::move(how));
-    co_return co_await readResult(response, !options.answerCarriesToken);
+    QCoro::Task<JsonObject> reading = readResult(response, !options.answerCarriesToken);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<HttpResponse> Network::rawRequest(QString path)
@@ -510,7 +514,8 @@ QCoro::Task<JsonObject> Network::sendFile(
               return reply;
           };
     const HttpResponse response = co_await exchange(std::move(path), std::move(how));
-    co_return co_await readResult(response, true);
+    QCoro::Task<JsonObject> reading = readResult(response, true);
+    co_return co_await std::move(reading);
 }
 
 QString Network::decodeBody(const HttpResponse &response)

@@ -225,7 +225,8 @@ private slots:
         QTest::newRow("menu picture")
             << u"/auth/menu/7e000000-0000-4000-8000-003000000002/i/360_360_croquettes.png"_s << 200;
         QTest::newRow("unknown picture") << u"/auth/menu/m1/i/360_360_none.png"_s << 404;
-        QTest::newRow("a fixture that is no picture") << u"/auth/menu/m1/i/360_360_..%2Fsettings.json"_s << 404;
+        // Decoded, the name climbs out of the pictures: no picture path at all.
+        QTest::newRow("a fixture that is no picture") << u"/auth/menu/m1/i/360_360_..%2Fsettings.json"_s << 401;
     }
     void servesTheDemoPictures()
     {
