@@ -35,9 +35,10 @@ StandinHosts::StandinHosts()
     _direct->start();
     qputenv("QUELBY_SERVER_URL", _balancer->baseUrl().toUtf8());
     qputenv("QUELBY_DIRECT_SERVER_URL", _direct->baseUrl().toUtf8());
-    // The reachability probe asks for the stand-in's own address, never a
-    // public name.
-    qputenv("QUELBY_PROBE_HOSTS", "127.0.0.1");
+    // The reachability probe asks for the stand-in's own host, never a
+    // public name; a name, so that a test's fake resolver can still say
+    // "offline".
+    qputenv("QUELBY_PROBE_HOSTS", "localhost");
     ServerUrl::reset();
     Network::setSessionTokenSource([this] { return _token; });
 }
