@@ -25,8 +25,8 @@ QByteArray objectOf(int keys)
         if (i)
             text += ',';
         // Keys as order ids are: UUID-like texts; values a small list of lines.
-        text += "\"5b0f8a7e-1c2d-4e3f-8a9b-" + QByteArray::number(100000000000LL + i) + "\":[{\"local_id\":\"l"
-            + QByteArray::number(i) + "\",\"price\":12.5,\"quantity\":2}]";
+        text += "\"5b0f8a7e-1c2d-4e3f-8a9b-" + QByteArray::number(100000000000LL + i)
+            + "\":[{\"local_id\":\"l" + QByteArray::number(i) + "\",\"price\":12.5,\"quantity\":2}]";
     }
     text += '}';
     return text;

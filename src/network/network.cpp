@@ -24,8 +24,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <memory>
 #include <exception>
+#include <memory>
 
 namespace quelby {
 
@@ -541,14 +541,17 @@ JsonObject Network::getResult(const HttpResponse &response, bool logAnswer)
         // What arrived, never its content: answers carry customers' names,
         // phones and addresses.
         if (logAnswer)
-            logd(QStringLiteral("Network: Response: %1 keys, %2 bytes").arg(answer.size()).arg(response.body.size()));
+            logd(QStringLiteral("Network: Response: %1 keys, %2 bytes")
+                     .arg(answer.size())
+                     .arg(response.body.size()));
         return answer;
     }
     if (status >= 300 && status <= 399) {
         // Redirects are not followed (see makeRequest); the target is not
         // shown, it may carry anything.
         const NetworkException failure = failureOf(status,
-            QStringLiteral("The server answered with a redirect (HTTP %1), which is not followed").arg(status));
+            QStringLiteral("The server answered with a redirect (HTTP %1), which is not followed")
+                .arg(status));
         loge(QStringLiteral("Network response error status %1").arg(status), failure.toString());
         throw failure;
     }

@@ -140,15 +140,16 @@ private slots:
         QTest::newRow("new pin") << QByteArray("{\"new_pin\":\"HIDDEN\",\"id\":\"k1\"}") << u"k1"_s;
         QTest::newRow("client secret")
             << QByteArray("{\"data\":{\"client-secret\":\"HIDDEN\"},\"id\":\"k1\"}") << u"k1"_s;
-        QTest::newRow("password upper case") << QByteArray("{\"PASSWORD\":\"HIDDEN\",\"id\":\"k1\"}") << u"k1"_s;
+        QTest::newRow("password upper case")
+            << QByteArray("{\"PASSWORD\":\"HIDDEN\",\"id\":\"k1\"}") << u"k1"_s;
         QTest::newRow("nested arrays")
             << QByteArray("{\"a\":[[{\"token\":\"HIDDEN\",\"id\":\"k1\"}]]}") << u"k1"_s;
         QTest::newRow("JSON text in a string")
             << QByteArray("{\"payload\":\"{\\\"pin\\\":\\\"HIDDEN\\\",\\\"id\\\":\\\"k1\\\"}\"}") << u"k1"_s;
-        QTest::newRow("customer contact")
-            << QByteArray("{\"phone\":\"HIDDEN\",\"email\":\"HIDDEN\",\"first_name\":\"HIDDEN\","
-                          "\"last_name\":\"HIDDEN\",\"address1\":\"HIDDEN\",\"tax_id\":\"HIDDEN\",\"id\":\"k1\"}")
-            << u"k1"_s;
+        QTest::newRow("customer contact") << QByteArray(
+            "{\"phone\":\"HIDDEN\",\"email\":\"HIDDEN\",\"first_name\":\"HIDDEN\","
+            "\"last_name\":\"HIDDEN\",\"address1\":\"HIDDEN\",\"tax_id\":\"HIDDEN\",\"id\":\"k1\"}")
+                                          << u"k1"_s;
         // Words that merely contain a marked part are no such keys.
         QTest::newRow("shipping and opening")
             << QByteArray("{\"shipping\":\"k1\",\"opening_hours\":\"k2\",\"spinner\":\"k3\"}") << u"k3"_s;

@@ -56,7 +56,8 @@ private slots:
         QTest::newRow("array for object") << QByteArray("[1]");
         QTest::newRow("number beyond a double") << QByteArray("{\"price\":1e999}");
         QTest::newRow("negative number beyond a double") << QByteArray("{\"price\":-1e400}");
-        QTest::newRow("integer digits beyond a double") << (QByteArray("{\"a\":") + QByteArray(400, '9') + '}');
+        QTest::newRow("integer digits beyond a double")
+            << (QByteArray("{\"a\":") + QByteArray(400, '9') + '}');
     }
     void malformedFails()
     {
@@ -76,7 +77,8 @@ private slots:
     {
         QByteArray text = "{";
         for (int i = 0; i < 3000; ++i)
-            text += (i ? "," : "") + QByteArray("\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+            text
+                += (i ? "," : "") + QByteArray("\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
         text += '}';
         const JsonObject o = json::parseObject(text);
         QCOMPARE(o.size(), 3000);

@@ -253,8 +253,8 @@ private slots:
         // The other port stands for another host: it has the same answers.
         const QByteArray elsewhere = (_hosts->direct().baseUrl() + u"/api/restaurants"_s).toUtf8();
         _hosts->balancer().setFault(u"/api/restaurants"_s, Fault::redirect(status, elsewhere));
-        const auto error = failure(Network::sendRequest(
-            method, u"/api/restaurants"_s, true, RequestOptions().withBody("{}")));
+        const auto error = failure(
+            Network::sendRequest(method, u"/api/restaurants"_s, true, RequestOptions().withBody("{}")));
         QVERIFY(error);
         QCOMPARE(error->code, status);
         QCOMPARE(error->message, u"common_error"_s);
@@ -268,7 +268,8 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("details");
         const QByteArray huge(Network::kMaxAnswerBytes + 1, ' ');
-        QTest::newRow("announced length") << Fault::answer(200, huge, "application/json") << u"Answer too large"_s;
+        QTest::newRow("announced length")
+            << Fault::answer(200, huge, "application/json") << u"Answer too large"_s;
         Fault trickled = Fault::answer(200, huge, "application/json");
         trickled.trickleMs = 10;
         QTest::newRow("arriving in pieces") << trickled << u"Answer too large"_s;
@@ -307,9 +308,11 @@ private slots:
         QCOMPARE(answer.value(u"items"_s).toArray().size(), 40000);
 
         _hosts->balancer().setFault(u"/app-data"_s, Fault::answer(200, "{\"a\":[1,", "application/json"));
-        QVERIFY_THROWS_EXCEPTION(ModelError, runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false)));
+        QVERIFY_THROWS_EXCEPTION(
+            ModelError, runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false)));
         _hosts->balancer().setFault(u"/app-data"_s, Fault::answer(200, body.chopped(1), "application/json"));
-        QVERIFY_THROWS_EXCEPTION(ModelError, runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false)));
+        QVERIFY_THROWS_EXCEPTION(
+            ModelError, runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false)));
     }
 
     // A huge error body is cut to its start in details and in the log.
@@ -800,7 +803,8 @@ private slots:
         QTest::newRow("neither") << names << QList<bool> {false, false} << false << 2;
         // An address needs no name service.
         QTest::newRow("literal address") << QByteArray("127.0.0.1") << QList<bool> {false} << true << 0;
-        QTest::newRow("name, then address") << QByteArray("probe-one.test,::1") << QList<bool> {false} << true << 1;
+        QTest::newRow("name, then address")
+            << QByteArray("probe-one.test,::1") << QList<bool> {false} << true << 1;
     }
     void reachabilityProbe()
     {

@@ -111,7 +111,8 @@ private slots:
         QCOMPARE(fetch(manager, server.baseUrl() + u"/api/menu"_s, "t", large, true).status, 413);
         QVERIFY(server.requests().isEmpty());
         // Just within the limit it is read (and refused for what it says).
-        QCOMPARE(fetch(manager, server.baseUrl() + u"/api/menu"_s, "t", QByteArray(64 * 1024, ' '), true).status,
+        QCOMPARE(
+            fetch(manager, server.baseUrl() + u"/api/menu"_s, "t", QByteArray(64 * 1024, ' '), true).status,
             400);
     }
 
@@ -122,7 +123,8 @@ private slots:
         QVERIFY(server.start());
         server.state().addToken(u"t"_s);
         QNetworkAccessManager manager;
-        QCOMPARE(fetch(manager, server.baseUrl() + u"/api/menu"_s, "forged", "{\"secret\":1}", true).status, 401);
+        QCOMPARE(
+            fetch(manager, server.baseUrl() + u"/api/menu"_s, "forged", "{\"secret\":1}", true).status, 401);
         QCOMPARE(fetch(manager, server.baseUrl() + u"/api/menu"_s, "t", "{\"a\":1}", true).status, 400);
         const auto recorded = server.requests(u"/api/menu"_s);
         QCOMPARE(recorded.size(), 2);
@@ -155,7 +157,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        QTest::newRow("well-formed") << QByteArray("{\"sync_date\":\"0\",\"orders\":[{\"id\":\"o1\"}]}") << 200;
+        QTest::newRow("well-formed") << QByteArray("{\"sync_date\":\"0\",\"orders\":[{\"id\":\"o1\"}]}")
+                                     << 200;
         QTest::newRow("no mark yet") << QByteArray("{\"sync_date\":null,\"orders\":[]}") << 200;
         QTest::newRow("mark is no number") << QByteArray("{\"sync_date\":\"x\"}") << 400;
         QTest::newRow("mark of another type") << QByteArray("{\"sync_date\":true}") << 400;
@@ -226,7 +229,8 @@ private slots:
             << u"/auth/menu/7e000000-0000-4000-8000-003000000002/i/360_360_croquettes.png"_s << 200;
         QTest::newRow("unknown picture") << u"/auth/menu/m1/i/360_360_none.png"_s << 404;
         // Decoded, the name climbs out of the pictures: no picture path at all.
-        QTest::newRow("a fixture that is no picture") << u"/auth/menu/m1/i/360_360_..%2Fsettings.json"_s << 401;
+        QTest::newRow("a fixture that is no picture")
+            << u"/auth/menu/m1/i/360_360_..%2Fsettings.json"_s << 401;
     }
     void servesTheDemoPictures()
     {

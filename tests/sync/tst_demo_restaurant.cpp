@@ -5,8 +5,8 @@
 // configuration in the local database.
 #include "db/db.h"
 #include "fake_clock.h"
-#include "models/pos_enums.h"
 #include "helpers/log_helper.h"
+#include "models/pos_enums.h"
 #include "network/network.h"
 #include "network/user_api.h"
 #include "run_task.h"
@@ -37,10 +37,10 @@ const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
 const QString kTrattoria = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
 const QString kZero = u"00000000-0000-0000-0000-000000000000"_s;
 const QString kPassword = u"demo-secret"_s;
-const QJsonObject kCustomer {{u"id"_s, u"c7000000-0000-4000-8000-000000000001"_s}, {u"restaurant_id"_s, kDemo},
-    {u"first_name"_s, u"Marisol"_s}, {u"last_name"_s, u"Etxeberria"_s}, {u"phone"_s, u"+34611223344"_s},
-    {u"email"_s, u"marisol.etxe@example.test"_s}, {u"tax_id"_s, u"X9876543Z"_s},
-    {u"fiscal_address"_s, u"Calle Inventada 7"_s}, {u"number"_s, u"C-0042"_s}};
+const QJsonObject kCustomer {{u"id"_s, u"c7000000-0000-4000-8000-000000000001"_s},
+    {u"restaurant_id"_s, kDemo}, {u"first_name"_s, u"Marisol"_s}, {u"last_name"_s, u"Etxeberria"_s},
+    {u"phone"_s, u"+34611223344"_s}, {u"email"_s, u"marisol.etxe@example.test"_s},
+    {u"tax_id"_s, u"X9876543Z"_s}, {u"fiscal_address"_s, u"Calle Inventada 7"_s}, {u"number"_s, u"C-0042"_s}};
 const QJsonObject kCustomerAddress {{u"sync_id"_s, u"c7000000-0000-4000-8000-0000000000a1"_s},
     {u"restaurant_id"_s, kDemo}, {u"client_id"_s, u"c7000000-0000-4000-8000-000000000001"_s},
     {u"address1"_s, u"Avenida Imaginaria 99"_s}, {u"zip"_s, u"20001"_s}, {u"city"_s, u"Donostia"_s}};
@@ -129,7 +129,8 @@ private slots:
         standin::StandinState &state = _hosts->balancer().state();
         state.addToken(u"other-terminal"_s, u"demo@quelby.test"_s);
         state.restaurants().ordersUpload(*state.accounts().accountOf(u"other-terminal"_s), kDemo,
-            QJsonObject {{u"clients"_s, QJsonArray {kCustomer}}, {u"client_address"_s, QJsonArray {kCustomerAddress}}});
+            QJsonObject {{u"clients"_s, QJsonArray {kCustomer}},
+                {u"client_address"_s, QJsonArray {kCustomerAddress}}});
         // A full sign-in, as the sign-in form makes it.
         const PosSession signedIn = runTask(UserApi::login(u"demo@quelby.test"_s, kPassword));
         QVERIFY(!signedIn.token.isEmpty());

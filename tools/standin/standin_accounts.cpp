@@ -148,7 +148,8 @@ bool StandinAccounts::hasToken(const QString &token) const
     return accountOf(token).has_value();
 }
 
-std::optional<StandinAccounts::Account> StandinAccounts::accountOf(const QString &token, bool forRenewal) const
+std::optional<StandinAccounts::Account> StandinAccounts::accountOf(
+    const QString &token, bool forRenewal) const
 {
     std::lock_guard lock(_mutex);
     const auto session = _sessions.constFind(token);

@@ -1,8 +1,8 @@
 #include "standin_restaurants.h"
 
 #include "standin_json.h"
-#include "standin_upload_check.h"
 #include "standin_server.h"
+#include "standin_upload_check.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -253,8 +253,8 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
         const std::string authorization = req.get_header_value("Authorization");
         const std::string prefix = "Bearer ";
         if (authorization.rfind(prefix, 0) == 0)
-            caller = _state->accounts().accountOf(QString::fromStdString(authorization.substr(prefix.size())),
-                path == u"/auth/refresh-token");
+            caller = _state->accounts().accountOf(
+                QString::fromStdString(authorization.substr(prefix.size())), path == u"/auth/refresh-token");
     }
     record(req, open || caller.has_value());
     const Fault fault = takeFault(path).value_or(Fault());

@@ -369,15 +369,33 @@ private:
                 error("unterminated escape");
             const char e = *_p++;
             switch (e) {
-            case '"': escaped += u'"'; break;
-            case '\\': escaped += u'\\'; break;
-            case '/': escaped += u'/'; break;
-            case 'b': escaped += u'\b'; break;
-            case 'f': escaped += u'\f'; break;
-            case 'n': escaped += u'\n'; break;
-            case 'r': escaped += u'\r'; break;
-            case 't': escaped += u'\t'; break;
-            case 'u': escaped += QChar(unit()); break;
+            case '"':
+                escaped += u'"';
+                break;
+            case '\\':
+                escaped += u'\\';
+                break;
+            case '/':
+                escaped += u'/';
+                break;
+            case 'b':
+                escaped += u'\b';
+                break;
+            case 'f':
+                escaped += u'\f';
+                break;
+            case 'n':
+                escaped += u'\n';
+                break;
+            case 'r':
+                escaped += u'\r';
+                break;
+            case 't':
+                escaped += u'\t';
+                break;
+            case 'u':
+                escaped += QChar(unit());
+                break;
             default: error("bad escape");
             }
             run = _p;
