@@ -32,12 +32,120 @@ QMutex &directoryMutex()
     return mutex;
 }
 
+// Parts of a key that mark its value as a secret or as a customer's personal
+// data, wherever they stand in the key ("access_token", "newPin", "phone2").
+const QStringList &redactedParts()
+{
+    static const QStringList parts {QStringLiteral("token"), QStringLiteral("sid"), QStringLiteral("pin"),
+        QStringLiteral("password"), QStringLiteral("passwd"), QStringLiteral("pwd"), QStringLiteral("secret"),
+        QStringLiteral("address"), QStringLiteral("phone"), QStringLiteral("email"), QStringLiteral("dob")};
+    return parts;
+}
+
+// Whole keys of customers' personal data whose parts alone say nothing.
 const QStringList &redactedKeys()
 {
-    static const QStringList keys{QStringLiteral("token"),    QStringLiteral("sid"),
-                                  QStringLiteral("pin"),      QStringLiteral("password"),
-                                  QStringLiteral("address"),  QStringLiteral("tax_id")};
+    static const QStringList keys {QStringLiteral("tax_id"), QStringLiteral("first_name"),
+        QStringLiteral("last_name"), QStringLiteral("fiscal_name"), QStringLiteral("fiscal_doc_number"),
+        QStringLiteral("client_name"), QStringLiteral("customer_name")};
     return keys;
+}
+
+// The key's parts, lower case: split at every character that is no letter or
+// digit, where a lower-case letter or digit meets an upper-case one, and
+// between letters and digits ("address1" is "address", "1").
+QStringList keyParts(QStringView key)
+{
+    QStringList parts;
+    QString part;
+    QChar previous;
+    for (const QChar c : key) {
+        if (!c.isLetterOrNumber()) {
+            if (!part.isEmpty())
+                parts.append(part);
+            part.clear();
+        } else {
+            const bool newWord = (c.isUpper() && (previous.isLower() || previous.isDigit()))
+                || (c.isDigit() != previous.isDigit());
+            if (newWord && !part.isEmpty()) {
+                parts.append(part);
+                part.clear();
+            }
+            part += c.toLower();
+        }
+        previous = c;
+    }
+    if (!part.isEmpty())
+        parts.append(part);
+    return parts;
+}
+
+JsonValue redactValue(const JsonValue &value, int depth);
+
+// JSON text inside a string (a row's nested list, a payload carried as text)
+// is redacted as JSON; other text is left as it is.
+QString redactText(const QString &text, int depth)
+{
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.isEmpty() || (trimmed.front() != u'{' && trimmed.front() != u'['))
+        return text;
+    try {
+        const JsonValue parsed = json::parse(text.toUtf8());
+        return QString::fromUtf8(json::serialize(redactValue(parsed, depth + 1)));
+    } catch (const std::exception &) {
+        return text;
+    }
+}
+
+JsonValue redactValue(const JsonValue &value, int depth)
+{
+    // Deeper than any record goes: shown as a mark, not searched further.
+    if (depth > 64)
+        return JsonValue(QStringLiteral("..."));
+    if (value.isMap()) {
+        JsonObject out;
+        const JsonObject map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            const QString key = it.key().toString();
+            if (!isRedactedKey(key))
+                out.insert(key, redactValue(it.value(), depth + 1));
+        }
+        return out;
+    }
+    if (value.isArray()) {
+        JsonArray items;
+        for (const JsonValue &item : value.toArray())
+            items.append(redactValue(item, depth + 1));
+        return items;
+    }
+    if (value.isString())
+        return JsonValue(redactText(value.toString(), depth));
+    return value;
+}
+
+QVariant redactVariant(const QVariant &value, int depth)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        QVariantMap out;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            if (!isRedactedKey(it.key()))
+                out.insert(it.key(), redactVariant(*it, depth + 1));
+        }
+        return out;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList out;
+        for (const QVariant &item : value.toList())
+            out.append(redactVariant(item, depth + 1));
+        return out;
+    }
+    case QMetaType::QString:
+        return redactText(value.toString(), depth);
+    default:
+        return value;
+    }
 }
 
 QString fileTimeLine()
@@ -244,7 +352,7 @@ void LogHelper::cleanFile()
     _filePath = getFilePath();
 }
 
-void logd(const QString &message)
+void logDebug(const QString &message)
 {
     LogHelper::instance().writeLog(LogLevel::info, message);
 }
@@ -274,40 +382,26 @@ QString toPrettyJson(const QString &text)
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
+bool isRedactedKey(QStringView key)
+{
+    if (redactedKeys().contains(key, Qt::CaseInsensitive))
+        return true;
+    const QStringList parts = keyParts(key);
+    for (const QString &part : parts) {
+        if (redactedParts().contains(part))
+            return true;
+    }
+    return false;
+}
+
 JsonObject redactForLog(const JsonObject &object)
 {
-    JsonObject out;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const QString key = it.key().toString();
-        if (redactedKeys().contains(key, Qt::CaseInsensitive))
-            continue;
-        const JsonValue value = it.value();
-        if (value.isMap()) {
-            out.insert(key, redactForLog(value.toMap()));
-        } else if (value.isArray()) {
-            JsonArray items;
-            for (const JsonValue &item : value.toArray())
-                items.append(item.isMap() ? JsonValue(redactForLog(item.toMap())) : item);
-            out.insert(key, items);
-        } else {
-            out.insert(key, value);
-        }
-    }
-    return out;
+    return redactValue(JsonValue(object), 0).toMap();
 }
 
 QVariantMap redactForLog(const QVariantMap &map)
 {
-    QVariantMap out;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        if (redactedKeys().contains(it.key(), Qt::CaseInsensitive))
-            continue;
-        if (it->typeId() == QMetaType::QVariantMap)
-            out.insert(it.key(), redactForLog(it->toMap()));
-        else
-            out.insert(it.key(), *it);
-    }
-    return out;
+    return redactVariant(QVariant(map), 0).toMap();
 }
 
 QString logJson(const JsonObject &object)

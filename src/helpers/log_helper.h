@@ -68,7 +68,8 @@ private:
     QElapsedTimer _sinceStart;
 };
 
-void logd(const QString &message);
+// The body of logd: an info-level record to the console only.
+void logDebug(const QString &message);
 void logi(const QString &message);
 void loge(const QString &message, const QString &error = {}, const QString &stack = {});
 void loge(const QString &message, const std::exception &error);
@@ -77,8 +78,11 @@ void loge(const QString &message, const std::exception &error);
 QString toPrettyJson(const QString &text);
 
 // The one place that takes secrets and personal data out of what a log line
-// shows: "token", "sid", "pin", "password", and a customer's "address" and
-// "tax_id", at any depth.
+// shows, at any depth (objects in lists, lists in lists, and JSON text held
+// in a string): every key with a part (split at "_", "-" and case changes)
+// "token", "sid", "pin", "password" or "secret", a part "address", "phone",
+// "email" or "dob", and the customer's name and tax keys.
+bool isRedactedKey(QStringView key);
 JsonObject redactForLog(const JsonObject &object);
 QVariantMap redactForLog(const QVariantMap &map);
 // The JSON text of an object or a row as a log line shows it, redacted.
@@ -87,3 +91,12 @@ QString logJson(const QJsonObject &object);
 QString logJson(const QVariantMap &row);
 
 } // namespace quelby
+
+// A debug line: console only, in development builds. In a release build the
+// message is not even built (its text often serialises whole records), only
+// checked by the compiler.
+#ifdef QUELBY_DEV_BUILD
+#define logd(...) ::quelby::logDebug(__VA_ARGS__)
+#else
+#define logd(...) static_cast<void>(sizeof((__VA_ARGS__)))
+#endif

@@ -15,4 +15,12 @@ std::optional<QString> plainFilePath(const QString &directory, const QString &na
     return QDir(directory).filePath(name);
 }
 
+bool isProgramFileName(const QString &name)
+{
+    static const QStringList names {QStringLiteral("quelby.db"), QStringLiteral("quelby.db-journal"),
+        QStringLiteral("quelby.db-wal"), QStringLiteral("quelby.db-shm"), QStringLiteral("quelby_logs.txt"),
+        QStringLiteral("deviceID.txt")};
+    return names.contains(name.trimmed(), Qt::CaseInsensitive);
+}
+
 } // namespace quelby

@@ -12,4 +12,9 @@ namespace quelby {
 // reach outside its directory.
 std::optional<QString> plainFilePath(const QString &directory, const QString &name);
 
+// True for the names of the program's own files (the database and its
+// journals, the log, the device identifier), compared without regard to case
+// as some file systems do. A downloaded file never takes one of these names.
+bool isProgramFileName(const QString &name);
+
 } // namespace quelby

@@ -27,37 +27,46 @@ QByteArray compress(const QByteArray &data)
     return result == Z_STREAM_END ? out : QByteArray();
 }
 
-std::optional<QByteArray> decompress(const QByteArray &data)
+Inflated decompress(const QByteArray &data, qsizetype maxSize)
 {
+    Inflated result;
     z_stream stream {};
     if (inflateInit2(&stream, kGzipWindowBits) != Z_OK)
-        return std::nullopt;
+        return result;
     QByteArray out;
     char buffer[kChunk];
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     stream.avail_in = static_cast<uInt>(data.size());
-    int result = Z_OK;
+    int status = Z_OK;
     while (true) {
         stream.next_out = reinterpret_cast<Bytef *>(buffer);
         stream.avail_out = kChunk;
-        result = inflate(&stream, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END)
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END)
             break;
-        out.append(buffer, kChunk - static_cast<qsizetype>(stream.avail_out));
-        if (result == Z_STREAM_END) {
+        const qsizetype produced = kChunk - static_cast<qsizetype>(stream.avail_out);
+        if (maxSize >= 0 && out.size() + produced > maxSize) {
+            inflateEnd(&stream);
+            result.status = Inflated::Status::tooLarge;
+            return result;
+        }
+        out.append(buffer, produced);
+        if (status == Z_STREAM_END) {
             // Several members follow one another: go on with the next one.
             if (stream.avail_in == 0)
                 break;
             if (inflateReset(&stream) != Z_OK) {
-                result = Z_DATA_ERROR;
+                status = Z_DATA_ERROR;
                 break;
             }
         }
     }
     inflateEnd(&stream);
-    if (result != Z_STREAM_END)
-        return std::nullopt;
-    return out;
+    if (status == Z_STREAM_END) {
+        result.status = Inflated::Status::ok;
+        result.data = std::move(out);
+    }
+    return result;
 }
 
 } // namespace quelby::gzip

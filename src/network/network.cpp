@@ -24,14 +24,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <memory>
-#include <stdexcept>
 
 namespace quelby {
 
 namespace {
 
-enum class Failure { none, timeout, socket, other };
+enum class Failure { none, timeout, socket, other, tooLarge };
 
 struct Attempt
 {
@@ -101,7 +101,11 @@ Network::HostResolver &hostResolver()
 // One client for the whole process, created at its first use and never closed.
 QNetworkAccessManager &client()
 {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager();
+    static QNetworkAccessManager *manager = [] {
+        auto *created = new QNetworkAccessManager();
+        created->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        return created;
+    }();
     return *manager;
 }
 
@@ -172,26 +176,71 @@ bool isGzip(const QByteArray &contentEncoding)
     return false;
 }
 
+QString tooLargeText()
+{
+    return QStringLiteral("Answer too large: more than %1 bytes").arg(Network::kMaxAnswerBytes);
+}
+
+// Decodes a gzip-encoded answer; large ones on a worker thread, so that the
+// window keeps answering while they inflate.
+QCoro::Task<gzip::Inflated> inflateAnswer(QByteArray body)
+{
+    if (body.size() < Network::kOffThreadBytes)
+        co_return gzip::decompress(body, Network::kMaxAnswerBytes);
+    // Named, never a temporary of the co_await: GCC 12 can destroy those twice.
+    QFuture<gzip::Inflated> inflating = QtConcurrent::run(
+        [body = std::move(body)] { return gzip::decompress(body, Network::kMaxAnswerBytes); });
+    co_return co_await inflating;
+}
+
 // Awaits one attempt for at most `timeoutSecs` in all, whether or not bytes
-// keep arriving, and sorts out how it ended.
+// keep arriving, and sorts out how it ended. The answer is read as it
+// arrives and the exchange is cut off once it passes the size limit, so a
+// server that sends without end cannot fill the memory.
 QCoro::Task<Attempt> settleAttempt(QNetworkReply *reply, int timeoutSecs)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     QObject scope; // connections below end with this frame
     bool timedOut = false;
+    bool tooLarge = false;
+    QByteArray body;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &scope, [&timedOut, reply] {
         timedOut = true;
         reply->abort();
     });
+    const auto readArrived = [&body, &tooLarge, reply] {
+        if (tooLarge)
+            return;
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 available = reply->bytesAvailable();
+        if ((announced.isValid() && announced.toLongLong() > Network::kMaxAnswerBytes)
+            || body.size() + available > Network::kMaxAnswerBytes) {
+            tooLarge = true;
+            // Not from inside the reply's own signal: the abort finishes the
+            // exchange, and this frame may end with it.
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            return;
+        }
+        body += reply->read(available);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, readArrived);
+    QObject::connect(reply, &QNetworkReply::readyRead, &scope, readArrived);
     timer.start(std::chrono::seconds(timeoutSecs));
     co_await reply;
     timer.stop();
+    if (!tooLarge && !timedOut)
+        readArrived();
 
     Attempt attempt;
     const QNetworkReply::NetworkError error = reply->error();
+    if (tooLarge) {
+        attempt.failure = Failure::tooLarge;
+        attempt.error = tooLargeText();
+        co_return attempt;
+    }
     if (timedOut) {
         attempt.failure = Failure::timeout;
         attempt.error = QStringLiteral("no complete answer within %1 s").arg(timeoutSecs);
@@ -205,17 +254,24 @@ QCoro::Task<Attempt> settleAttempt(QNetworkReply *reply, int timeoutSecs)
     }
     attempt.response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     attempt.response.headers = reply->rawHeaderPairs();
-    attempt.response.body = reply->readAll();
+    attempt.response.body = std::move(body);
     // The Accept-Encoding header is ours, so the transport leaves gzip answers
     // encoded; bytes without the gzip signature were decoded on the way already.
     if (isGzip(attempt.response.header("Content-Encoding")) && attempt.response.body.startsWith("\x1f\x8b")) {
-        const std::optional<QByteArray> plain = gzip::decompress(attempt.response.body);
-        if (!plain) {
+        auto inflating = inflateAnswer(std::move(attempt.response.body));
+        const gzip::Inflated plain = co_await std::move(inflating);
+        attempt.response.body.clear();
+        if (plain.status == gzip::Inflated::Status::tooLarge) {
+            attempt.failure = Failure::tooLarge;
+            attempt.error = tooLargeText() + QStringLiteral(" once inflated");
+            co_return attempt;
+        }
+        if (plain.status != gzip::Inflated::Status::ok) {
             attempt.failure = Failure::other;
             attempt.error = QStringLiteral("the gzip-encoded answer cannot be decoded");
             co_return attempt;
         }
-        attempt.response.body = *plain;
+        attempt.response.body = plain.data;
     }
     co_return attempt;
 }
@@ -233,6 +289,10 @@ QNetworkRequest makeRequest(const QString &address, const std::optional<QString>
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    // A redirect is never followed: it would carry the bearer token to
+    // another host and turn a post into a get of another address. The 3xx
+    // answer comes back as it is and fails by the answer rules.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
 
@@ -271,6 +331,12 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
         if (attempt.failure == Failure::none)
             co_return std::move(attempt.response);
 
+        if (attempt.failure == Failure::tooLarge) {
+            const QString text
+                = attempt.error + QStringLiteral(" from ") + addressForLog(address, how.pathHasPersonalData);
+            loge(QStringLiteral("Network: answer refused"), text);
+            throw failureOf(500, text);
+        }
         const QString kind = attempt.failure == Failure::timeout ? QStringLiteral("TimeoutException")
             : attempt.failure == Failure::socket                 ? QStringLiteral("SocketException")
                                                                  : QStringLiteral("Error");
@@ -317,6 +383,31 @@ QByteArray charsetOf(const QByteArray &contentType)
         return value.toLower();
     }
     return {};
+}
+
+// The answer rules; a large body is parsed on a worker thread.
+QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
+{
+    if (response.body.size() < Network::kOffThreadBytes)
+        co_return Network::getResult(response, logAnswer);
+    struct Outcome
+    {
+        JsonObject answer;
+        std::exception_ptr failure;
+    };
+    QFuture<Outcome> reading = QtConcurrent::run([response = std::move(response), logAnswer] {
+        Outcome out;
+        try {
+            out.answer = Network::getResult(response, logAnswer);
+        } catch (...) {
+            out.failure = std::current_exception();
+        }
+        return out;
+    });
+    const Outcome outcome = co_await reading;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    co_return outcome.answer;
 }
 
 QCoro::Task<QList<QHostAddress>> systemResolve(QString host)
@@ -369,7 +460,8 @@ QCoro::Task<JsonObject> Network::sendRequest(
         return manager.deleteResource(request);
     };
     const HttpResponse response = co_await exchange(std::move(path), std::move(how));
-    co_return getResult(response, !options.answerCarriesToken);
+    QCoro::Task<JsonObject> reading = readResult(response, !options.answerCarriesToken);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<HttpResponse> Network::rawRequest(QString path)
@@ -422,7 +514,8 @@ QCoro::Task<JsonObject> Network::sendFile(
               return reply;
           };
     const HttpResponse response = co_await exchange(std::move(path), std::move(how));
-    co_return getResult(response);
+    QCoro::Task<JsonObject> reading = readResult(response, true);
+    co_return co_await std::move(reading);
 }
 
 QString Network::decodeBody(const HttpResponse &response)
@@ -445,9 +538,22 @@ JsonObject Network::getResult(const HttpResponse &response, bool logAnswer)
     const int status = response.statusCode;
     if (status >= 200 && status <= 299) {
         JsonObject answer = json::parseObject(text.toUtf8());
+        // What arrived, never its content: answers carry customers' names,
+        // phones and addresses.
         if (logAnswer)
-            logd(QStringLiteral("Network: Response json: ") + logJson(answer));
+            logd(QStringLiteral("Network: Response: %1 keys, %2 bytes")
+                     .arg(answer.size())
+                     .arg(response.body.size()));
         return answer;
+    }
+    if (status >= 300 && status <= 399) {
+        // Redirects are not followed (see makeRequest); the target is not
+        // shown, it may carry anything.
+        const NetworkException failure = failureOf(status,
+            QStringLiteral("The server answered with a redirect (HTTP %1), which is not followed")
+                .arg(status));
+        loge(QStringLiteral("Network response error status %1").arg(status), failure.toString());
+        throw failure;
     }
     int code = status;
     if (status == 400) {
@@ -461,7 +567,7 @@ JsonObject Network::getResult(const HttpResponse &response, bool logAnswer)
         else if (lines.contains(QStringLiteral("need:captcha")))
             code = NetworkExceptionMsg::needCaptcha.code;
     }
-    const NetworkException failure = failureOf(code, toPrettyJson(text));
+    const NetworkException failure = failureOf(code, toPrettyJson(bodyExcerpt(text)));
     loge(QStringLiteral("Network response error status %1").arg(status), failure.toString());
     throw failure;
 }
@@ -476,13 +582,30 @@ QString Network::pathSegment(const QString &value)
     // "." and ".." would be taken as steps in the path, not as values, and
     // no encoding keeps them apart: "%2E" means "." to URLs and servers alike.
     if (value == u"." || value == u"..")
-        throw std::invalid_argument("\"" + value.toStdString() + "\" cannot be placed in a URL path");
+        throw failureOf(NetworkExceptionMsg::commonError.code,
+            QStringLiteral("\"%1\" cannot be placed in a URL path").arg(value));
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString Network::bodyExcerpt(const QString &body)
+{
+    if (body.size() <= kMaxBodyExcerpt)
+        return body;
+    return body.left(kMaxBodyExcerpt)
+        + QStringLiteral("... (%1 more characters)").arg(body.size() - kMaxBodyExcerpt);
 }
 
 QStringList Network::probeHosts()
 {
-    return {QStringLiteral("google.com"), QStringLiteral("amazon.com")};
+    QStringList hosts;
+    const QStringList configured = qEnvironmentVariable("QUELBY_PROBE_HOSTS").split(u',');
+    for (const QString &host : configured) {
+        if (!host.trimmed().isEmpty())
+            hosts.append(host.trimmed());
+    }
+    if (hosts.isEmpty())
+        hosts = {QStringLiteral("google.com"), QStringLiteral("amazon.com")};
+    return hosts;
 }
 
 QCoro::Task<bool> Network::checkInternetConnection()
@@ -490,6 +613,9 @@ QCoro::Task<bool> Network::checkInternetConnection()
     logd(QStringLiteral("Network: checkInternetConnection"));
     const HostResolver resolver = hostResolver() ? hostResolver() : HostResolver(systemResolve);
     for (const QString &host : probeHosts()) {
+        // A literal address needs no name service: it counts as reachable.
+        if (!QHostAddress(host).isNull())
+            co_return true;
         const QList<QHostAddress> addresses = co_await resolver(host);
         for (const QHostAddress &address : addresses) {
             if (!address.isNull())

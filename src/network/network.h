@@ -75,6 +75,15 @@ struct RequestOptions
 class Network
 {
 public:
+    // No answer is read beyond this many bytes, as received or once
+    // inflated: many times the largest settings download a restaurant has,
+    // small enough that a broken or hostile server cannot exhaust the memory.
+    static constexpr qsizetype kMaxAnswerBytes = 32 * 1024 * 1024;
+    // Answers from this size up are inflated and parsed on a worker thread.
+    static constexpr qsizetype kOffThreadBytes = 256 * 1024;
+    // How much of an error answer's body details and log lines keep.
+    static constexpr qsizetype kMaxBodyExcerpt = 2048;
+
     // The stored session's token, or none when no session is stored. Set once
     // at start-up by whoever owns the session; until then there is none.
     using SessionTokenSource = std::function<std::optional<QString>()>;
@@ -103,12 +112,17 @@ public:
 
     static QString getFullUrl(const QString &path);
     // A value placed in a URL path, percent-encoded as exactly one segment.
-    // Throws std::invalid_argument for "." and "..", which no encoding keeps
+    // Throws NetworkException for "." and "..", which no encoding keeps
     // from being read as steps in the path.
     static QString pathSegment(const QString &value);
+    // The start of an answer body as details and log lines show it: at most
+    // kMaxBodyExcerpt characters, with the size of the rest.
+    static QString bodyExcerpt(const QString &body);
 
-    // True when the machine can resolve public host names.
+    // True when one of the probe hosts resolves (or is a literal address).
     static QCoro::Task<bool> checkInternetConnection();
+    // The probe hosts: a setting beside the server addresses, the compiled
+    // public names unless QUELBY_PROBE_HOSTS (comma-separated) names others.
     static QStringList probeHosts();
 };
 

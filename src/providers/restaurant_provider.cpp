@@ -6,6 +6,7 @@
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "helpers/plain_file_path.h"
+#include "services/standard_app_directories.h"
 #include "stores/menu_search.h"
 #include "stores/printer_routing.h"
 
@@ -621,16 +622,13 @@ QCoro::Task<QList<PrinterSettings>> RestaurantProvider::getPrinterConfig(bool fo
 
 QCoro::Task<> RestaurantProvider::getAppDirectory()
 {
-    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!support.isEmpty() && QDir().mkpath(support)) {
-        _appDir = support;
-    } else {
-        const QString error
-            = support.isEmpty() ? u"no application support directory"_s : u"cannot create "_s + support;
-        logd(u"RestaurantProvider getAppDirectory getApplicationSupportDirectory error: "_s + error);
-        const QString documents = DB::documentsPath();
-        _appDir = documents.isEmpty() ? DB::defaultDocumentsDirectory() : documents;
-    }
+    // The pictures' own folder (the synchronisation stores them there);
+    // never the documents directory with the database and the log.
+    const QString pictures = StandardAppDirectories::picturesPath();
+    if (pictures.isEmpty())
+        logd(u"RestaurantProvider getAppDirectory: no folder for pictures"_s);
+    _appDir = pictures; // empty: no picture is found, and no new look-up starts
+
     notify();
     co_return;
 }

@@ -148,14 +148,29 @@ QCoro::Task<bool> SessionProvider::refreshSession()
         throw std::logic_error("refreshSession needs a current session");
 
     QPointer<SessionProvider> self(this);
+    // A sign-out (or another sign-in) while the request is on the wire wins:
+    // the renewed token must not bring back a session that was ended.
+    const auto stillCurrent = [&old] {
+        const std::optional<PosSession> &now = current().session;
+        return now && now->id == old->id && now->token == old->token;
+    };
     QCoro::Task<PosSession> asking = UserApi::refreshToken();
     PosSession fresh = co_await asking;
+    if (!stillCurrent()) {
+        logd(u"SessionProvider refreshToken: the session ended meanwhile, the new token is dropped"_s);
+        co_return false;
+    }
     fresh.deviceId = old->deviceId;
     fresh.restaurantId = old->restaurantId;
     fresh.pin = old->pin;
 
     QCoro::Task<qint64> storing = DB::insert(kSessions, writeRow(fresh));
     co_await storing;
+    // A sign-out that came while storing wrote its expiry after this row.
+    if (!stillCurrent()) {
+        logd(u"SessionProvider refreshToken: the session ended meanwhile, the new token is dropped"_s);
+        co_return false;
+    }
     current().session = std::move(fresh);
     if (self)
         self->notify();
@@ -165,15 +180,18 @@ QCoro::Task<bool> SessionProvider::refreshSession()
 QCoro::Task<> SessionProvider::signOut()
 {
     QPointer<SessionProvider> self(this);
-    if (const std::optional<PosSession> session = current().session) {
+    // Ended in memory first, so that a token renewal still on the wire sees
+    // the sign-out before it stores anything.
+    const std::optional<PosSession> session = current().session;
+    current().session.reset();
+    current().waiter.reset();
+    if (session) {
         // The row stays for the account's PIN and device id; the credentials
         // go, so nothing can pick them up again.
         const Row expired {{u"expires"_s, qint64(0)}, {u"token"_s, u""_s}, {u"sid"_s, u""_s}};
         QCoro::Task<> updating = DB::update(kSessions, u"id"_s, session->id, expired);
         co_await updating;
     }
-    current().session.reset();
-    current().waiter.reset();
     if (self) {
         self->_waiterIds.clear();
         self->notify();

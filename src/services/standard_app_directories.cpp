@@ -47,6 +47,11 @@ QString StandardAppDirectories::platformSupportPath()
     return data;
 }
 
+QString StandardAppDirectories::picturesPath()
+{
+    return created(platformSupportPath());
+}
+
 QString StandardAppDirectories::documentsPath() const
 {
     return created(_documents.isEmpty() ? platformDocumentsPath() : _documents);

@@ -22,6 +22,10 @@ public:
 
     static QString platformDocumentsPath();
     static QString platformSupportPath();
+    // The downloaded pictures' folder: the platform's support directory,
+    // created; empty when there is none. Never the documents directory, so a
+    // picture can never take the place of the database or the log.
+    static QString picturesPath();
 
 private:
     QString _documents;

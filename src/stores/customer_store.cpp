@@ -1,5 +1,7 @@
 #include "stores/customer_store.h"
 
+#include "stores/like_pattern.h"
+
 #include "db/db.h"
 #include "helpers/log_helper.h"
 
@@ -48,17 +50,19 @@ QCoro::Task<QList<PosClient>> CustomerStore::getClientList(
         QStringList conditions;
         const QStringList pieces = query.toUpper().split(u' ');
         for (const QString &raw : pieces) {
-            const QString piece = raw.trimmed();
-            if (piece.isEmpty())
+            const QString trimmed = raw.trimmed();
+            if (trimmed.isEmpty())
                 continue;
-            const QString digits = digitsOf(piece);
-            QString condition = u"(UPPER(first_name) LIKE ? OR UPPER(last_name) LIKE ?"_s;
+            const QString piece = likeLiteral(trimmed);
+            const QString digits = digitsOf(trimmed);
+            QString condition = u'(' + likeCondition(u"UPPER(first_name)"_s) + u" OR "_s
+                + likeCondition(u"UPPER(last_name)"_s);
             args << piece + u'%' << piece + u'%';
             if (!digits.isEmpty()) {
-                condition += u" OR REPLACE(number, '-', '') LIKE ?"_s;
+                condition += u" OR "_s + likeCondition(u"REPLACE(number, '-', '')"_s);
                 args << u'%' + digits + u'%';
             }
-            condition += u" OR REPLACE(phone, ' ', '') LIKE ?)"_s;
+            condition += u" OR "_s + likeCondition(u"REPLACE(phone, ' ', '')"_s) + u')';
             args << u'%' + piece + u'%';
             conditions.append(condition);
         }
@@ -127,8 +131,9 @@ QCoro::Task<QList<PosDeliveryStreetArea>> CustomerStore::getDeliveryStreets(
     if (text.isEmpty())
         co_return streets;
     auto reading = DB::query(u"pos_delivery_street_area"_s,
-        {.where = u"restaurant_id = ? AND (street LIKE ? OR UPPER(street) LIKE ?)"_s,
-            .whereArgs = {restaurantId, text + u'%', text.toUpper() + u'%'}});
+        {.where = u"restaurant_id = ? AND ("_s + likeCondition(u"street"_s) + u" OR "_s
+                + likeCondition(u"UPPER(street)"_s) + u')',
+            .whereArgs = {restaurantId, likeLiteral(text) + u'%', likeLiteral(text.toUpper()) + u'%'}});
     const QList<Row> rows = co_await reading;
     for (const Row &row : rows)
         streets.append(PosDeliveryStreetArea::fromJsonDB(row));

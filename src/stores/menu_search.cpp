@@ -1,5 +1,7 @@
 #include "stores/menu_search.h"
 
+#include "stores/like_pattern.h"
+
 #include "models/helpers/uuid_gen.h"
 
 #include <QStringList>
@@ -30,8 +32,8 @@ std::optional<MenuSearch::Statement> MenuSearch::byWords(
     for (const QString &piece : pieces) {
         if (piece.trimmed().isEmpty())
             continue;
-        conditions.append(u"(UPPER(m.name) LIKE ?)"_s);
-        words.append(QString(u'%' + piece + u'%'));
+        conditions.append(u'(' + likeCondition(u"UPPER(m.name)"_s) + u')');
+        words.append(QString(u'%' + likeLiteral(piece) + u'%'));
     }
     if (!conditions.isEmpty())
         selection += u" AND "_s + conditions.join(u" AND "_s);

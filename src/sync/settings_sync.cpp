@@ -7,6 +7,7 @@
 #include "helpers/plain_file_path.h"
 #include "network/network.h"
 #include "network/sync_api.h"
+#include "services/standard_app_directories.h"
 #include "sync/sync_provider.h"
 
 #include <QDir>
@@ -295,13 +296,7 @@ QCoro::Task<> SyncProvider::updateSessions(QList<PosUserPin> pins)
 
 QString SyncProvider::picturesDirectory()
 {
-    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!support.isEmpty() && QDir().mkpath(support))
-        return support;
-    logd(u"SyncProvider getApplicationSupportDirectory error: "_s
-        + (support.isEmpty() ? u"no application support directory"_s : u"cannot create "_s + support));
-    const QString documents = DB::documentsPath();
-    return documents.isEmpty() ? DB::defaultDocumentsDirectory() : documents;
+    return StandardAppDirectories::picturesPath();
 }
 
 QCoro::Task<QByteArray> SyncProvider::fetchPicture(QString path)
@@ -315,6 +310,10 @@ QCoro::Task<QByteArray> SyncProvider::fetchPicture(QString path)
 
 void SyncProvider::writePicture(const QString &directory, const QString &name, const QByteArray &bytes)
 {
+    if (directory.isEmpty())
+        throw std::runtime_error("no folder for pictures");
+    if (isProgramFileName(name))
+        throw std::runtime_error((u"a picture cannot be named "_s + name).toStdString());
     const std::optional<QString> path = plainFilePath(directory, name);
     if (!path)
         throw std::runtime_error((u"not a plain file name: "_s + name).toStdString());
@@ -328,8 +327,8 @@ QCoro::Task<> SyncProvider::saveRestaurantLogo(QString restaurantId, QString fil
     if (fileLogo.isEmpty())
         co_return;
     try {
-        if (!plainFilePath(u"."_s, fileLogo))
-            throw std::runtime_error((u"not a plain file name: "_s + fileLogo).toStdString());
+        if (!plainFilePath(u"."_s, fileLogo) || isProgramFileName(fileLogo))
+            throw std::runtime_error((u"not a picture's file name: "_s + fileLogo).toStdString());
         const QString directory = picturesDirectory();
         const QString path = u"/auth/restaurant/"_s + Network::pathSegment(restaurantId) + u"/i/"_s
             + Network::pathSegment(fileLogo);

@@ -128,6 +128,58 @@ private slots:
         QVERIFY(!fileText().contains(u"SECRET-ROW"_s));
     }
 
+    // Secrets and personal data are found by the parts of their keys, at any
+    // depth, also inside lists of lists and inside JSON text held in a string.
+    void redactsByKeyParts_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("access token") << QByteArray("{\"access_token\":\"HIDDEN\",\"id\":\"k1\"}") << u"k1"_s;
+        QTest::newRow("refresh token, camel case")
+            << QByteArray("{\"refreshToken\":\"HIDDEN\",\"id\":\"k1\"}") << u"k1"_s;
+        QTest::newRow("new pin") << QByteArray("{\"new_pin\":\"HIDDEN\",\"id\":\"k1\"}") << u"k1"_s;
+        QTest::newRow("client secret")
+            << QByteArray("{\"data\":{\"client-secret\":\"HIDDEN\"},\"id\":\"k1\"}") << u"k1"_s;
+        QTest::newRow("password upper case")
+            << QByteArray("{\"PASSWORD\":\"HIDDEN\",\"id\":\"k1\"}") << u"k1"_s;
+        QTest::newRow("nested arrays")
+            << QByteArray("{\"a\":[[{\"token\":\"HIDDEN\",\"id\":\"k1\"}]]}") << u"k1"_s;
+        QTest::newRow("JSON text in a string")
+            << QByteArray("{\"payload\":\"{\\\"pin\\\":\\\"HIDDEN\\\",\\\"id\\\":\\\"k1\\\"}\"}") << u"k1"_s;
+        QTest::newRow("customer contact") << QByteArray(
+            "{\"phone\":\"HIDDEN\",\"email\":\"HIDDEN\",\"first_name\":\"HIDDEN\","
+            "\"last_name\":\"HIDDEN\",\"address1\":\"HIDDEN\",\"tax_id\":\"HIDDEN\",\"id\":\"k1\"}")
+                                          << u"k1"_s;
+        // Words that merely contain a marked part are no such keys.
+        QTest::newRow("shipping and opening")
+            << QByteArray("{\"shipping\":\"k1\",\"opening_hours\":\"k2\",\"spinner\":\"k3\"}") << u"k3"_s;
+    }
+    void redactsByKeyParts()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, kept);
+        const QString line = logJson(json::parseObject(json));
+        QVERIFY2(!line.contains(u"HIDDEN"_s), qPrintable(line));
+        QVERIFY2(line.contains(kept), qPrintable(line));
+        // Rows (QVariantMap) are redacted the same way.
+        const QString row = logJson(json::toQJson(json::parseObject(json)).toVariantMap());
+        QVERIFY2(!row.contains(u"HIDDEN"_s), qPrintable(row));
+    }
+
+#ifndef QUELBY_DEV_BUILD
+    // In a release build a debug line's text is not even made.
+    void debugTextIsNotBuiltInRelease()
+    {
+        int built = 0;
+        const auto text = [&built] {
+            ++built;
+            return u"costly"_s;
+        };
+        logd(text());
+        QCOMPARE(built, 0);
+    }
+#endif
+
     void prettyJson()
     {
         QCOMPARE(toPrettyJson(u"a \"b\" \\ c\nd"_s), u"\"a \\\"b\\\" \\\\ c\\nd\""_s);

@@ -3,6 +3,9 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 using namespace quelby;
 
 class TestRoundDouble : public QObject
@@ -31,6 +34,23 @@ private slots:
         QFETCH(double, value);
         QFETCH(double, expected);
         QCOMPARE(roundDouble(value), expected);
+    }
+
+    // Out of range the rounding hands the value back instead of casting it
+    // into a wrapped-around integer; the readers refuse such values first.
+    void outOfRangeIsNotTurnedIntoGarbage_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("beyond 64-bit cents") << 1e300;
+        QTest::newRow("negative beyond 64-bit cents") << -1e20;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    }
+    void outOfRangeIsNotTurnedIntoGarbage()
+    {
+        QFETCH(double, value);
+        QVERIFY(!isAmountInRange(value));
+        QCOMPARE(roundDouble(value), value);
+        QVERIFY(std::isnan(roundDouble(std::numeric_limits<double>::quiet_NaN())));
     }
 
     void networkExceptionText()

@@ -54,6 +54,10 @@ private slots:
         QTest::newRow("unterminated string") << QByteArray("{\"a\":\"b");
         QTest::newRow("leading dot") << QByteArray(".5");
         QTest::newRow("array for object") << QByteArray("[1]");
+        QTest::newRow("number beyond a double") << QByteArray("{\"price\":1e999}");
+        QTest::newRow("negative number beyond a double") << QByteArray("{\"price\":-1e400}");
+        QTest::newRow("integer digits beyond a double")
+            << (QByteArray("{\"a\":") + QByteArray(400, '9') + '}');
     }
     void malformedFails()
     {
@@ -65,6 +69,74 @@ private slots:
     {
         const QByteArray text = "{\"z\":1,\"a\":2.5,\"m\":\"t\"}";
         QCOMPARE(json::serialize(json::parseObject(text)), text);
+    }
+
+    // Objects large enough to index their keys read the same as small ones:
+    // every key once, in order, under its own value.
+    void largeObjectsKeepEveryKey()
+    {
+        QByteArray text = "{";
+        for (int i = 0; i < 3000; ++i)
+            text
+                += (i ? "," : "") + QByteArray("\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        text += '}';
+        const JsonObject o = json::parseObject(text);
+        QCOMPARE(o.size(), 3000);
+        QCOMPARE(o.value(u"k2999"_s).toInteger(), 2999);
+        QCOMPARE(json::serialize(o), text);
+    }
+
+    // A repeated key keeps its last value and appears once, however large the
+    // object and however deep the value it repeats.
+    void repeatedKeyKeepsLastValue_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::newRow("small object") << 3;
+        QTest::newRow("indexed object") << 40;
+    }
+    void repeatedKeyKeepsLastValue()
+    {
+        QFETCH(int, keys);
+        QByteArray text = "{\"dup\":{\"x\":[1,2]}";
+        for (int i = 0; i < keys; ++i)
+            text += ",\"k" + QByteArray::number(i) + "\":\"\u00e9" + QByteArray::number(i) + '"';
+        text += ",\"dup\":{\"y\":true},\"last\":1}";
+        const JsonObject o = json::parseObject(text);
+        QCOMPARE(o.size(), keys + 2);
+        QCOMPARE(json::serialize(o.value(u"dup"_s)), QByteArray("{\"y\":true}"));
+        QCOMPARE(o.value(u"k0"_s).toString(), u"\u00e90"_s);
+        QCOMPARE(o.value(u"last"_s).toInteger(), 1);
+        const JsonObject nested = json::parseObject("{\"a\":{\"b\":1,\"b\":2},\"c\":3}");
+        QCOMPARE(json::serialize(nested), QByteArray("{\"a\":{\"b\":2},\"c\":3}"));
+    }
+
+    void invalidUtf8BecomesReplacement()
+    {
+        const JsonObject o = json::parseObject("{\"a\":\"x\xff\xfey\",\"b\":\"\\ud800\"}");
+        QVERIFY(o.value(u"a"_s).toString().startsWith(u'x'));
+        QVERIFY(o.value(u"a"_s).toString().endsWith(u'y'));
+        QCOMPARE(o.value(u"b"_s).toString().size(), 1);
+    }
+
+    // Amounts a cent rounding cannot hold are refused where they are read.
+    void realsOutOfRangeAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("ordinary price") << QByteArray("12.5") << true;
+        QTest::newRow("large but roundable") << QByteArray("89999999999999999") << true;
+        QTest::newRow("integer beyond cent rounding") << QByteArray("922337203685477580") << false;
+        QTest::newRow("real beyond cent rounding") << QByteArray("-1e30") << false;
+    }
+    void realsOutOfRangeAreRefused()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        const JsonValue v = json::parseObject("{\"price\":" + text + '}').value(u"price"_s);
+        if (accepted)
+            QCOMPARE(json::toReal(v, u"price"_s), v.isInteger() ? double(v.toInteger()) : v.toDouble());
+        else
+            QVERIFY_THROWS_EXCEPTION(ModelError, json::toReal(v, u"price"_s));
     }
 };
 

@@ -332,7 +332,7 @@ private slots:
     {
         QFETCH(Call, call);
         _hosts->signIn();
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, runTask(call()));
+        QVERIFY_THROWS_EXCEPTION(NetworkException, runTask(call()));
         QVERIFY(_hosts->balancer().requests().isEmpty());
     }
 

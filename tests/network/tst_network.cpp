@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QLocale>
@@ -180,8 +181,8 @@ private slots:
     // A URL reads "%2E" as ".", so no encoding keeps these from climbing the path.
     void dotSegmentsAreRefused()
     {
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Network::pathSegment(u"."_s));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Network::pathSegment(u".."_s));
+        QVERIFY_THROWS_EXCEPTION(NetworkException, Network::pathSegment(u"."_s));
+        QVERIFY_THROWS_EXCEPTION(NetworkException, Network::pathSegment(u".."_s));
     }
 
     // ---- the answer rules
@@ -229,6 +230,108 @@ private slots:
         // An answer is an answer: the host stays, nothing is repeated.
         QVERIFY(ServerUrl::useBalancer());
         QCOMPARE(_hosts->balancer().requests().size(), 1);
+    }
+
+    // ---- hostile answers
+
+    // A redirect is a failure: the token never reaches the other host, and a
+    // post is never answered by another address's get.
+    void redirectsAreNeverFollowed_data()
+    {
+        QTest::addColumn<HttpMethod>("method");
+        QTest::addColumn<int>("status");
+        QTest::newRow("get, 302") << HttpMethod::get << 302;
+        QTest::newRow("post, 302") << HttpMethod::post << 302;
+        QTest::newRow("post, 307") << HttpMethod::post << 307;
+        QTest::newRow("get, 301") << HttpMethod::get << 301;
+    }
+    void redirectsAreNeverFollowed()
+    {
+        QFETCH(HttpMethod, method);
+        QFETCH(int, status);
+        _hosts->signIn(u"bearer-secret"_s);
+        // The other port stands for another host: it has the same answers.
+        const QByteArray elsewhere = (_hosts->direct().baseUrl() + u"/api/restaurants"_s).toUtf8();
+        _hosts->balancer().setFault(u"/api/restaurants"_s, Fault::redirect(status, elsewhere));
+        const auto error = failure(
+            Network::sendRequest(method, u"/api/restaurants"_s, true, RequestOptions().withBody("{}")));
+        QVERIFY(error);
+        QCOMPARE(error->code, status);
+        QCOMPARE(error->message, u"common_error"_s);
+        QVERIFY(error->details.contains(u"redirect"_s));
+        QVERIFY(_hosts->direct().requests().isEmpty());
+        QCOMPARE(_hosts->balancer().requests().size(), 1);
+    }
+
+    void oversizedAnswersFailCleanly_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("details");
+        const QByteArray huge(Network::kMaxAnswerBytes + 1, ' ');
+        QTest::newRow("announced length")
+            << Fault::answer(200, huge, "application/json") << u"Answer too large"_s;
+        Fault trickled = Fault::answer(200, huge, "application/json");
+        trickled.trickleMs = 10;
+        QTest::newRow("arriving in pieces") << trickled << u"Answer too large"_s;
+        // 32 MiB and a byte of blanks inflate from a few dozen kilobytes.
+        Fault bomb = Fault::answer(200, huge, "application/json");
+        bomb.gzip = true;
+        QTest::newRow("gzip bomb") << bomb << u"once inflated"_s;
+    }
+    void oversizedAnswersFailCleanly()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(QString, details);
+        _hosts->balancer().setFault(u"/app-data"_s, fault);
+        const auto error = failure(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false));
+        QVERIFY(error);
+        QCOMPARE(error->code, 500);
+        QVERIFY2(error->details.contains(details), qPrintable(error->details));
+        // An answer that arrived is no reason to change hosts or repeat.
+        QVERIFY(ServerUrl::useBalancer());
+        QCOMPARE(_hosts->balancer().requests().size(), 1);
+    }
+
+    // Large answers within the limit still arrive whole, inflated and parsed
+    // off the window's thread.
+    void largeAnswersWithinTheLimitArrive()
+    {
+        QByteArray body = "{\"items\":[";
+        for (int i = 0; i < 40000; ++i)
+            body += (i ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(i) + ",\"name\":\"dish\"}";
+        body += "]}";
+        QVERIFY(body.size() > Network::kOffThreadBytes);
+        Fault zipped = Fault::answer(200, body, "application/json");
+        zipped.gzip = true;
+        _hosts->balancer().setFault(u"/app-data"_s, zipped);
+        const JsonObject answer = runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false));
+        QCOMPARE(answer.value(u"items"_s).toArray().size(), 40000);
+
+        _hosts->balancer().setFault(u"/app-data"_s, Fault::answer(200, "{\"a\":[1,", "application/json"));
+        QVERIFY_THROWS_EXCEPTION(
+            ModelError, runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false)));
+        _hosts->balancer().setFault(u"/app-data"_s, Fault::answer(200, body.chopped(1), "application/json"));
+        QVERIFY_THROWS_EXCEPTION(
+            ModelError, runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false)));
+    }
+
+    // A huge error body is cut to its start in details and in the log.
+    void largeErrorBodyStaysOutOfTheLog()
+    {
+        LogHelper::instance().cleanFile();
+        LogHelper::instance().flush();
+        const qint64 before = QFileInfo(LogHelper::getFilePath()).size();
+        QByteArray body = "first line of the error\n";
+        body += QByteArray(20 * 1024 * 1024, 'e');
+        _hosts->balancer().setFault(u"/app-data"_s, Fault::answer(500, body));
+        const auto error = failure(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false));
+        QVERIFY(error);
+        QCOMPARE(error->code, 500);
+        QVERIFY(error->details.startsWith(u"\"first line of the error\\n"_s));
+        QVERIFY(error->details.size() < 3 * 1024);
+        QVERIFY(error->details.contains(u"more characters"_s));
+        LogHelper::instance().flush();
+        QVERIFY(QFileInfo(LogHelper::getFilePath()).size() - before < 8 * 1024);
     }
 
     void serverRefusesUnknownToken()
@@ -625,9 +728,11 @@ private slots:
             QVERIFY(!text.contains(u"answer-secret-2"_s));
         }
 #ifdef QUELBY_DEV_BUILD
-        // The redacted form of the second answer is shown; the first not at all.
-        QCOMPARE(console.count(u"Network: Response json: "_s), 1);
-        QVERIFY(console.contains(u"Network: Response json: {\"user\":{\"id\":\"u1\"}}"_s));
+        // What arrived is shown for the second answer, not its content; the
+        // first not at all.
+        QCOMPARE(console.count(u"Network: Response: "_s), 1);
+        QVERIFY(console.contains(u"Network: Response: 1 keys, "_s));
+        QVERIFY(!console.contains(u"\"u1\""_s));
 #endif
     }
 
@@ -688,20 +793,29 @@ private slots:
 
     void reachabilityProbe_data()
     {
+        QTest::addColumn<QByteArray>("setting");
         QTest::addColumn<QList<bool>>("resolves");
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<int>("asked");
-        QTest::newRow("first resolves") << QList<bool> {true, false} << true << 1;
-        QTest::newRow("only second resolves") << QList<bool> {false, true} << true << 2;
-        QTest::newRow("neither") << QList<bool> {false, false} << false << 2;
+        const QByteArray names = "probe-one.test, probe-two.test";
+        QTest::newRow("first resolves") << names << QList<bool> {true, false} << true << 1;
+        QTest::newRow("only second resolves") << names << QList<bool> {false, true} << true << 2;
+        QTest::newRow("neither") << names << QList<bool> {false, false} << false << 2;
+        // An address needs no name service.
+        QTest::newRow("literal address") << QByteArray("127.0.0.1") << QList<bool> {false} << true << 0;
+        QTest::newRow("name, then address")
+            << QByteArray("probe-one.test,::1") << QList<bool> {false} << true << 1;
     }
     void reachabilityProbe()
     {
+        QFETCH(QByteArray, setting);
         QFETCH(QList<bool>, resolves);
         QFETCH(bool, reachable);
         QFETCH(int, asked);
+        qputenv("QUELBY_PROBE_HOSTS", setting);
         QStringList hosts;
         const QStringList probes = Network::probeHosts();
+        QCOMPARE(probes.first(), QString::fromUtf8(setting.split(',').first().trimmed()));
         Network::setHostResolver([&](QString host) {
             hosts.append(host);
             return fakeLookup(resolves.value(probes.indexOf(host)));
@@ -710,6 +824,16 @@ private slots:
         Network::setHostResolver({});
         QCOMPARE(result, reachable);
         QCOMPARE(hosts, probes.mid(0, asked));
+    }
+
+    // Without a setting the probe asks the compiled public names.
+    void probeHostsDefaultToPublicNames()
+    {
+        qunsetenv("QUELBY_PROBE_HOSTS");
+        const QStringList probes = Network::probeHosts();
+        QCOMPARE(probes.size(), 2);
+        for (const QString &host : probes)
+            QVERIFY(QHostAddress(host).isNull());
     }
 
 private:

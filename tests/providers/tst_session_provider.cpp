@@ -578,6 +578,27 @@ private slots:
         QCOMPARE(SessionProvider::currentToken(), std::optional(now.token));
     }
 
+    // A sign-out while the renewal is on the wire wins: the new token is
+    // neither installed nor stored.
+    void signOutDuringRefreshIsKept()
+    {
+        StandinHosts hosts;
+        hosts.signIn(u"tok-old"_s);
+        SessionProvider::installTokenSource();
+        hosts.balancer().setFault(u"/auth/refresh-token"_s, Fault::delay(300));
+        SessionProvider provider(_clock);
+        runTask(provider.saveSession(makeSession(u"me"_s, u"tok-old"_s, nowSecs() + 100)));
+
+        QCoro::Task<bool> refreshing = provider.refreshSession();
+        QTRY_COMPARE(hosts.balancer().requests(u"/auth/refresh-token"_s).size(), 1);
+        runTask(provider.signOut());
+        QVERIFY(!runTask(std::move(refreshing)));
+
+        QVERIFY(!SessionProvider::session());
+        QCOMPARE(SessionProvider::currentToken(), std::nullopt);
+        QCOMPARE(rowOf(u"pos_session"_s, u"me"_s)->value(u"token"_s).toString(), QString());
+    }
+
     void failedRefreshLeavesTheSession()
     {
         StandinHosts hosts;

@@ -1,10 +1,13 @@
 #include "standin_server.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -12,6 +15,7 @@
 
 using namespace Qt::StringLiterals;
 using quelby::standin::Fault;
+using quelby::standin::StandinAccounts;
 using quelby::standin::StandinServer;
 
 namespace {
@@ -92,6 +96,169 @@ private slots:
         server.state().addToken(u"known"_s);
         QNetworkAccessManager manager;
         QCOMPARE(fetch(manager, server.baseUrl() + path, token).status, status);
+    }
+
+    // ---- holding under load
+
+    void refusesBodiesAboveTheLimit()
+    {
+        StandinServer server;
+        server.setMaxBodyBytes(64 * 1024);
+        QVERIFY(server.start());
+        server.state().addToken(u"t"_s);
+        QNetworkAccessManager manager;
+        const QByteArray large(64 * 1024 + 1, 'x');
+        QCOMPARE(fetch(manager, server.baseUrl() + u"/api/menu"_s, "t", large, true).status, 413);
+        QVERIFY(server.requests().isEmpty());
+        // Just within the limit it is read (and refused for what it says).
+        QCOMPARE(
+            fetch(manager, server.baseUrl() + u"/api/menu"_s, "t", QByteArray(64 * 1024, ' '), true).status,
+            400);
+    }
+
+    // A caller without a valid token leaves a trace of its call, never its body.
+    void keepsNoBodyOfRefusedCallers()
+    {
+        StandinServer server;
+        QVERIFY(server.start());
+        server.state().addToken(u"t"_s);
+        QNetworkAccessManager manager;
+        QCOMPARE(
+            fetch(manager, server.baseUrl() + u"/api/menu"_s, "forged", "{\"secret\":1}", true).status, 401);
+        QCOMPARE(fetch(manager, server.baseUrl() + u"/api/menu"_s, "t", "{\"a\":1}", true).status, 400);
+        const auto recorded = server.requests(u"/api/menu"_s);
+        QCOMPARE(recorded.size(), 2);
+        QVERIFY(recorded.at(0).body.isEmpty());
+        QCOMPARE(recorded.at(1).body, QByteArray("{\"a\":1}"));
+    }
+
+    void historyIsBounded()
+    {
+        StandinServer server;
+        server.setHistoryLimits(3, 1000);
+        QVERIFY(server.start());
+        server.state().addToken(u"t"_s);
+        QNetworkAccessManager manager;
+        for (int i = 0; i < 5; ++i)
+            fetch(manager, server.baseUrl() + u"/app-data?n=%1"_s.arg(i));
+        QCOMPARE(server.requests().size(), 3);
+        QCOMPARE(server.requests().first().query, u"n=2"_s);
+        // Bodies beyond the byte bound push the oldest out.
+        const QByteArray body(400, ' ');
+        for (int i = 0; i < 3; ++i)
+            fetch(manager, server.baseUrl() + u"/api/menu?b=%1"_s.arg(i), "t", body, true);
+        const auto kept = server.requests();
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.first().query, u"b=1"_s);
+        QCOMPARE(kept.last().query, u"b=2"_s);
+    }
+
+    void refusesMalformedOrderUploads_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("well-formed") << QByteArray("{\"sync_date\":\"0\",\"orders\":[{\"id\":\"o1\"}]}")
+                                     << 200;
+        QTest::newRow("no mark yet") << QByteArray("{\"sync_date\":null,\"orders\":[]}") << 200;
+        QTest::newRow("mark is no number") << QByteArray("{\"sync_date\":\"x\"}") << 400;
+        QTest::newRow("mark of another type") << QByteArray("{\"sync_date\":true}") << 400;
+        QTest::newRow("order without id") << QByteArray("{\"orders\":[{\"status\":1}]}") << 400;
+        QTest::newRow("orders no list") << QByteArray("{\"orders\":{}}") << 400;
+        QTest::newRow("order no record") << QByteArray("{\"orders\":[1]}") << 400;
+        QTest::newRow("line without key")
+            << QByteArray("{\"order_items\":{\"o1\":[{\"name\":\"x\"}]}}") << 400;
+        QTest::newRow("lines not grouped") << QByteArray("{\"order_items\":[]}") << 400;
+    }
+    void refusesMalformedOrderUploads()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        StandinServer server;
+        QVERIFY(server.start());
+        server.state().addToken(u"t"_s);
+        QNetworkAccessManager manager;
+        const QString url = server.baseUrl() + u"/pos/sync-pos-orders/5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+        const Result result = fetch(manager, url, "t", body, true);
+        QCOMPARE(result.status, status);
+        if (status == 400) {
+            // Nothing of a refused upload is stored or sent back.
+            const Result clean = fetch(manager, url, "t", "{}", true);
+            QCOMPARE(QJsonDocument::fromJson(clean.body).object().value(u"orders"_s).toArray().size(), 0);
+        }
+    }
+
+    void renewsRecentlyExpiredTokens_data()
+    {
+        QTest::addColumn<qint64>("expiredSecsAgo");
+        QTest::addColumn<int>("status");
+        QTest::newRow("live") << qint64(-60) << 200;
+        QTest::newRow("expired an hour ago") << qint64(3600) << 200;
+        QTest::newRow("just within the margin") << StandinAccounts::kRenewableSecs - 60 << 200;
+        QTest::newRow("beyond the margin") << StandinAccounts::kRenewableSecs + 60 << 401;
+    }
+    void renewsRecentlyExpiredTokens()
+    {
+        QFETCH(qint64, expiredSecsAgo);
+        QFETCH(int, status);
+        StandinServer server;
+        QVERIFY(server.start());
+        server.state().addToken(u"old"_s, {}, QDateTime::currentSecsSinceEpoch() - expiredSecsAgo);
+        QNetworkAccessManager manager;
+        const Result renewed = fetch(manager, server.baseUrl() + u"/auth/refresh-token"_s, "old", "{}", true);
+        QCOMPARE(renewed.status, status);
+        // The old token opens nothing now: exchanged, or expired.
+        QCOMPARE(fetch(manager, server.baseUrl() + u"/api/restaurants"_s, "old").status, 401);
+        if (status == 200) {
+            const QString token = QJsonDocument::fromJson(renewed.body)
+                                      .object()
+                                      .value(u"user"_s)
+                                      .toObject()
+                                      .value(u"token"_s)
+                                      .toString();
+            QCOMPARE(fetch(manager, server.baseUrl() + u"/api/restaurants"_s, token.toUtf8()).status, 200);
+        }
+    }
+
+    void servesTheDemoPictures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("logo")
+            << u"/auth/restaurant/5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03/i/quelby_demo_logo.png"_s << 200;
+        QTest::newRow("menu picture")
+            << u"/auth/menu/7e000000-0000-4000-8000-003000000002/i/360_360_croquettes.png"_s << 200;
+        QTest::newRow("unknown picture") << u"/auth/menu/m1/i/360_360_none.png"_s << 404;
+        // Decoded, the name climbs out of the pictures: no picture path at all.
+        QTest::newRow("a fixture that is no picture")
+            << u"/auth/menu/m1/i/360_360_..%2Fsettings.json"_s << 401;
+    }
+    void servesTheDemoPictures()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        StandinServer server;
+        QVERIFY(server.start());
+        QNetworkAccessManager manager;
+        const Result result = fetch(manager, server.baseUrl() + path);
+        QCOMPARE(result.status, status);
+        if (status == 200)
+            QVERIFY(result.body.startsWith("\x89PNG\r\n\x1a\n"));
+    }
+
+    void programPrintsItsUsage()
+    {
+        const QString program = qEnvironmentVariable("QUELBY_STANDIN");
+        if (program.isEmpty())
+            QSKIP("QUELBY_STANDIN names no stand-in program");
+        QProcess process;
+        process.start(program, {u"--help"_s});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(process.readAllStandardOutput().startsWith("usage: quelby-standin"));
+        // A port that is no number is refused, not taken as port 0.
+        process.start(program, {u"eighty"_s});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
     }
 
     void anEditLockBelongsToOneDeviceUntilClosed()

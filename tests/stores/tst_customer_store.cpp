@@ -86,6 +86,10 @@ private slots:
             << u"111"_s << QString() << ids({u"c1"_s, u"c2"_s});
         QTest::newRow("extra spaces between words") << u"  ana   garc "_s << QString() << ids({u"c1"_s});
         QTest::newRow("the word is data, never SQL") << u"x' OR '1'='1"_s << QString() << ids({});
+        // Typed "%" and "_" are letters to find, not wildcards.
+        QTest::newRow("a typed percent sign") << u"%"_s << QString() << ids({});
+        QTest::newRow("a typed underscore") << u"_na"_s << QString() << ids({});
+        QTest::newRow("a typed backslash") << u"\\"_s << QString() << ids({});
     }
 
     void search()

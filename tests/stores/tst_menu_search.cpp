@@ -261,6 +261,9 @@ private slots:
         QTest::newRow("accented letter") << u"café"_s << false << QStringList {};
         QTest::newRow("unaccented part") << u"CAF"_s << false << QStringList {u"cafe"_s};
         QTest::newRow("quote in the words") << u"o'clock"_s << false << QStringList {};
+        // Typed "%" and "_" are letters to find, not wildcards.
+        QTest::newRow("a typed percent sign") << u"%"_s << false << QStringList {};
+        QTest::newRow("a typed underscore") << u"c_la"_s << false << QStringList {};
     }
 
     void searchMenu()

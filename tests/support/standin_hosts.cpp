@@ -29,11 +29,16 @@ StandinHosts::StandinHosts()
     , _direct(std::make_unique<standin::StandinServer>(_balancer->sharedState()))
     , _oldServerUrl(saved("QUELBY_SERVER_URL"))
     , _oldDirectUrl(saved("QUELBY_DIRECT_SERVER_URL"))
+    , _oldProbeHosts(saved("QUELBY_PROBE_HOSTS"))
 {
     _balancer->start();
     _direct->start();
     qputenv("QUELBY_SERVER_URL", _balancer->baseUrl().toUtf8());
     qputenv("QUELBY_DIRECT_SERVER_URL", _direct->baseUrl().toUtf8());
+    // The reachability probe asks for the stand-in's own host, never a
+    // public name; a name, so that a test's fake resolver can still say
+    // "offline".
+    qputenv("QUELBY_PROBE_HOSTS", "localhost");
     ServerUrl::reset();
     Network::setSessionTokenSource([this] { return _token; });
 }
@@ -45,6 +50,7 @@ StandinHosts::~StandinHosts()
     ServerUrl::setClock(nullptr);
     restore("QUELBY_SERVER_URL", _oldServerUrl);
     restore("QUELBY_DIRECT_SERVER_URL", _oldDirectUrl);
+    restore("QUELBY_PROBE_HOSTS", _oldProbeHosts);
     _direct->stop();
     _balancer->stop();
 }

@@ -44,6 +44,7 @@ private:
     std::optional<QString> _token;
     std::optional<QByteArray> _oldServerUrl;
     std::optional<QByteArray> _oldDirectUrl;
+    std::optional<QByteArray> _oldProbeHosts;
 };
 
 } // namespace quelby::test

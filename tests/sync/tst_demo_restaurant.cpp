@@ -5,14 +5,20 @@
 // configuration in the local database.
 #include "db/db.h"
 #include "fake_clock.h"
+#include "helpers/log_helper.h"
 #include "models/pos_enums.h"
 #include "network/network.h"
+#include "network/user_api.h"
 #include "run_task.h"
 #include "standin_hosts.h"
+#include "standin_server.h"
 #include "standin_state.h"
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -30,7 +36,14 @@ const QString kDemo = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
 const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
 const QString kTrattoria = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
 const QString kZero = u"00000000-0000-0000-0000-000000000000"_s;
-const QString kToken = u"demo-token"_s;
+const QString kPassword = u"demo-secret"_s;
+const QJsonObject kCustomer {{u"id"_s, u"c7000000-0000-4000-8000-000000000001"_s},
+    {u"restaurant_id"_s, kDemo}, {u"first_name"_s, u"Marisol"_s}, {u"last_name"_s, u"Etxeberria"_s},
+    {u"phone"_s, u"+34611223344"_s}, {u"email"_s, u"marisol.etxe@example.test"_s},
+    {u"tax_id"_s, u"X9876543Z"_s}, {u"fiscal_address"_s, u"Calle Inventada 7"_s}, {u"number"_s, u"C-0042"_s}};
+const QJsonObject kCustomerAddress {{u"sync_id"_s, u"c7000000-0000-4000-8000-0000000000a1"_s},
+    {u"restaurant_id"_s, kDemo}, {u"client_id"_s, u"c7000000-0000-4000-8000-000000000001"_s},
+    {u"address1"_s, u"Avenida Imaginaria 99"_s}, {u"zip"_s, u"20001"_s}, {u"city"_s, u"Donostia"_s}};
 constexpr int kNoTimerMs = 3'600'000;
 
 QList<Row> rows(const QString &table, const QString &where = {}, const QVariantList &args = {})
@@ -53,6 +66,7 @@ class TestDemoRestaurant : public QObject
     std::unique_ptr<TestDbEnv> _env;
     std::unique_ptr<FakeClock> _clock;
     std::unique_ptr<SyncProvider> _sync;
+    QString _token;
 
 private slots:
     // Each account signs in with its password and sees its restaurants in
@@ -102,22 +116,33 @@ private slots:
         QCOMPARE(listed, restaurants);
     }
 
-    // One download serves every check below: they only read.
+    // One sign-in and one download serve every check below: they only read.
     void initTestCase()
     {
         _hosts = std::make_unique<StandinHosts>();
-        _hosts->signIn(kToken, u"demo@quelby.test"_s);
         Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
             co_return QList<QHostAddress> {QHostAddress::LocalHost};
         });
         _env = std::make_unique<TestDbEnv>();
+        LogHelper::instance().cleanFile();
+        // The restaurant's customers, as another terminal uploaded them.
+        standin::StandinState &state = _hosts->balancer().state();
+        state.addToken(u"other-terminal"_s, u"demo@quelby.test"_s);
+        state.restaurants().ordersUpload(*state.accounts().accountOf(u"other-terminal"_s), kDemo,
+            QJsonObject {{u"clients"_s, QJsonArray {kCustomer}},
+                {u"client_address"_s, QJsonArray {kCustomerAddress}}});
+        // A full sign-in, as the sign-in form makes it.
+        const PosSession signedIn = runTask(UserApi::login(u"demo@quelby.test"_s, kPassword));
+        QVERIFY(!signedIn.token.isEmpty());
+        _token = signedIn.token;
+        _hosts->signIn(signedIn.token, u"demo@quelby.test"_s);
         _clock = std::make_unique<FakeClock>(QDateTime::currentDateTimeUtc());
         _sync = std::make_unique<SyncProvider>(
             *_clock, kNoTimerMs, SyncProvider::PlaySound {}, std::chrono::milliseconds(kNoTimerMs));
         PosSession s;
         s.id = u"a1000000-0000-4000-8000-000000000101"_s;
         s.roleId = Role::owner;
-        s.token = kToken;
+        s.token = signedIn.token;
         s.expires = QDateTime::currentSecsSinceEpoch() + 86400;
         s.restaurantId = kDemo;
         s.deviceId = u"demo-device"_s;
@@ -134,6 +159,70 @@ private slots:
         _env.reset();
         _hosts.reset();
         Network::setHostResolver({});
+    }
+
+    // The log file (which goes to the server) says what happened, never who
+    // the customers are, and never a credential.
+    void logHoldsNoPersonalDataOrSecrets()
+    {
+        // The customers did arrive: the log had them to hand.
+        QCOMPARE(count(u"pos_client"_s, u"phone = ?"_s, {kCustomer.value(u"phone"_s)}), 1);
+        loge(u"a line that proves the file is written"_s);
+        LogHelper::instance().flush();
+        QFile file(LogHelper::getFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(file.readAll());
+        QVERIFY(log.contains(u"a line that proves the file is written"_s));
+        QStringList forbidden {_token, kPassword};
+        for (const QJsonObject &record : {kCustomer, kCustomerAddress}) {
+            for (const QString &key : {u"first_name"_s, u"last_name"_s, u"phone"_s, u"email"_s, u"address1"_s,
+                     u"tax_id"_s, u"fiscal_address"_s}) {
+                if (record.contains(key))
+                    forbidden.append(record.value(key).toString());
+            }
+        }
+        for (const Row &user : rows(u"pos_user"_s, u"pin != ''"_s))
+            forbidden.append(u"\"pin\":\""_s + user.value(u"pin"_s).toString());
+        for (const QString &text : std::as_const(forbidden))
+            QVERIFY2(!log.contains(text), qPrintable(text));
+    }
+
+    // The logo and the menu pictures arrive in their own folder, apart from
+    // the database and the log.
+    void picturesLandInTheirOwnFolder()
+    {
+        const QString pictures = SyncProvider::picturesDirectory();
+        QVERIFY(!pictures.isEmpty());
+        QVERIFY(QDir(pictures) != QDir(DB::documentsPath()));
+        for (const QString &name : {u"quelby_demo_logo.png"_s, u"360_360_croquettes.png"_s,
+                 u"360_360_grilled_steak.png"_s, u"360_360_cheesecake.png"_s}) {
+            QTRY_VERIFY2(QFileInfo::exists(QDir(pictures).filePath(name)), qPrintable(name));
+            QFile file(QDir(pictures).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().startsWith("\x89PNG"));
+        }
+    }
+
+    // A picture name from the server never names one of the program's own files.
+    void pictureNamesOfTheProgramAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("database") << u"quelby.db"_s;
+        QTest::newRow("log, other case") << u"QUELBY_LOGS.TXT"_s;
+        QTest::newRow("device id") << u"deviceID.txt"_s;
+    }
+    void pictureNamesOfTheProgramAreRefused()
+    {
+        QFETCH(QString, name);
+        const QString path = u"/auth/restaurant/"_s + kDemo + u"/i/"_s + name;
+        _hosts->balancer().setFault(path, standin::Fault::answer(200, "not a picture", "image/png"));
+        runTask(SyncProvider::saveRestaurantLogo(kDemo, name));
+        _hosts->balancer().clearFaults();
+        QVERIFY(_hosts->balancer().requests(path).isEmpty());
+        QVERIFY(!QFileInfo::exists(QDir(SyncProvider::picturesDirectory()).filePath(name)));
+        QFile database(QDir(DB::documentsPath()).filePath(u"quelby.db"_s));
+        QVERIFY(database.open(QIODevice::ReadOnly));
+        QVERIFY(database.read(15) == "SQLite format 3");
     }
 
     void storesTheRestaurantAndItsCounters()

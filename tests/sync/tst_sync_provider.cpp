@@ -927,9 +927,9 @@ private slots:
         QTRY_COMPARE(server().logs().size(), 1);
         const auto log = server().logs().first();
         QCOMPARE(log.deviceId, u"dev-a"_s);
-        const std::optional<QByteArray> text = gzip::decompress(log.content);
-        QVERIFY(text);
-        QVERIFY(text->contains("a line for support"));
+        const gzip::Inflated text = gzip::decompress(log.content);
+        QCOMPARE(text.status, gzip::Inflated::Status::ok);
+        QVERIFY(text.data.contains("a line for support"));
         QTRY_VERIFY(rows(u"pos_sync"_s, u"sync_type = 2"_s).first().value(u"sync_date"_s).toLongLong()
             > recent.syncDate);
         QCOMPARE(rows(u"pos_sync"_s, u"sync_type = 2"_s).size(), 1);
@@ -1098,7 +1098,7 @@ private slots:
         runTask(std::move(uploading));
 
         QCOMPARE(server().logs().size(), 1);
-        const QByteArray sent = gzip::decompress(server().logs().first().content).value_or(QByteArray());
+        const QByteArray sent = gzip::decompress(server().logs().first().content).data;
         QVERIFY(sent.contains("before the upload"));
         QVERIFY(!sent.contains("during the upload"));
         QFile live(LogHelper::getFilePath());

@@ -12,8 +12,28 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const int port = args.size() > 1 ? args.at(1).toInt() : 18080;
-    const int directPort = args.size() > 2 ? args.at(2).toInt() : 0;
+    const char *usage = "usage: quelby-standin [port [direct-port]]\n"
+                        "Serves the restaurant server's API on 127.0.0.1 (default port 18080).\n"
+                        "With a direct port, a second front of the same server stands for the\n"
+                        "direct host.\n";
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::printf("%s", usage);
+        return 0;
+    }
+    // A port is a number from 1 to 65535; anything else is a mistake, not port 0.
+    const auto portAt = [&args](qsizetype i, int fallback) {
+        if (args.size() <= i)
+            return fallback;
+        bool ok = false;
+        const int port = args.at(i).toInt(&ok);
+        return ok && port > 0 && port <= 65535 ? port : -1;
+    };
+    const int port = portAt(1, 18080);
+    const int directPort = portAt(2, 0);
+    if (port < 0 || directPort < 0 || args.size() > 3) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
 
     quelby::standin::StandinServer server;
     std::unique_ptr<quelby::standin::StandinServer> direct;

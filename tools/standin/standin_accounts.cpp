@@ -107,7 +107,8 @@ QJsonObject StandinAccounts::refreshToken(const QString &token)
 {
     std::lock_guard lock(_mutex);
     const auto session = _sessions.constFind(token);
-    if (session == _sessions.cend())
+    if (session == _sessions.cend()
+        || (session->expires != 0 && session->expires + kRenewableSecs < QDateTime::currentSecsSinceEpoch()))
         throw Refusal::detail(401, u"unauthorized"_s);
     const QString accountId = session->accountId;
     for (const Account &a : _accounts) {
@@ -128,12 +129,12 @@ QJsonObject StandinAccounts::restore(const QJsonObject &request)
     return QJsonObject {{u"status"_s, u"ok"_s}};
 }
 
-void StandinAccounts::addToken(const QString &token, const QString &email)
+void StandinAccounts::addToken(const QString &token, const QString &email, qint64 expires)
 {
     std::lock_guard lock(_mutex);
     const Account *account
         = email.isEmpty() ? (_accounts.isEmpty() ? nullptr : &_accounts.first()) : find(email);
-    _sessions.insert(token, {account ? account->id : QString(), 0});
+    _sessions.insert(token, {account ? account->id : QString(), expires});
 }
 
 void StandinAccounts::removeToken(const QString &token)
@@ -147,13 +148,15 @@ bool StandinAccounts::hasToken(const QString &token) const
     return accountOf(token).has_value();
 }
 
-std::optional<StandinAccounts::Account> StandinAccounts::accountOf(const QString &token) const
+std::optional<StandinAccounts::Account> StandinAccounts::accountOf(
+    const QString &token, bool forRenewal) const
 {
     std::lock_guard lock(_mutex);
     const auto session = _sessions.constFind(token);
     if (session == _sessions.cend())
         return std::nullopt;
-    if (session->expires != 0 && session->expires < QDateTime::currentSecsSinceEpoch())
+    const qint64 grace = forRenewal ? kRenewableSecs : 0;
+    if (session->expires != 0 && session->expires + grace < QDateTime::currentSecsSinceEpoch())
         return std::nullopt;
     for (const Account &a : _accounts) {
         if (a.id == session->accountId)

@@ -23,6 +23,8 @@ public:
     // Refused sign-ins in a row after which the account must wait.
     static constexpr int kFailuresBeforeWait = 5;
     static constexpr qint64 kWaitSecs = 2 * 60;
+    // How long after its expiry a token can still be exchanged for a new one.
+    static constexpr qint64 kRenewableSecs = 15000;
 
     struct Account
     {
@@ -43,20 +45,23 @@ public:
     // password; refusals 400 "wrong:auth", "auth:timeout", "user:blocked" or
     // "need:captcha" otherwise.
     QJsonObject authenticate(const QJsonObject &request);
-    // "/auth/refresh-token": a new session for the caller's; the old token
-    // stops working.
+    // "/auth/refresh-token": a new session for the caller's, also for one
+    // that expired less than kRenewableSecs ago (a terminal renews its stored
+    // session at start-up); the old token stops working.
     QJsonObject refreshToken(const QString &token);
     // "/auth/restore": "ok" for any well-formed address, so that the answer
     // does not tell which addresses have an account.
     QJsonObject restore(const QJsonObject &request);
 
     // A token that the server accepts for `email` (the first account when
-    // empty), without a sign-in. It does not expire.
-    void addToken(const QString &token, const QString &email = {});
+    // empty), without a sign-in. It expires at `expires` (seconds since the
+    // epoch), or never when 0.
+    void addToken(const QString &token, const QString &email = {}, qint64 expires = 0);
     void removeToken(const QString &token);
     bool hasToken(const QString &token) const;
-    // The account of a live token.
-    std::optional<Account> accountOf(const QString &token) const;
+    // The account of a live token; with `forRenewal`, also of one that
+    // expired less than kRenewableSecs ago.
+    std::optional<Account> accountOf(const QString &token, bool forRenewal = false) const;
 
     QList<Account> accounts() const;
 

@@ -2,6 +2,7 @@
 
 #include "standin_json.h"
 #include "standin_server.h"
+#include "standin_upload_check.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -225,6 +226,7 @@ QJsonObject StandinRestaurants::settingsDownload(
 QJsonObject StandinRestaurants::ordersUpload(
     const Account &caller, const QString &restaurantId, const QJsonObject &request) const
 {
+    checkOrdersUpload(request);
     std::lock_guard lock(_mutex);
     const Restaurant &r = access(caller, restaurantId);
     const QString bodyRestaurant = body::optionalText(request, u"restaurant_id"_s).value_or(restaurantId);

@@ -107,6 +107,13 @@ Fault Fault::jsonAnswer(const QJsonObject &object, int status)
     return answer(status, compact(object), "application/json; charset=UTF-8");
 }
 
+Fault Fault::redirect(int status, const QByteArray &location)
+{
+    Fault f = answer(status, QByteArray());
+    f.location = location;
+    return f;
+}
+
 Fault Fault::gzipped()
 {
     Fault f;
@@ -157,6 +164,7 @@ StandinServer::StandinServer(std::shared_ptr<StandinState> state, const std::opt
     } else {
         _server = std::make_unique<httplib::Server>();
     }
+    _server->set_payload_max_length(kDefaultMaxBodyBytes);
     installRoutes();
     const auto any = [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); };
     _server->Get(".*", any);
@@ -236,8 +244,19 @@ void StandinServer::dispatch(
 
 void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
 {
-    record(req);
     const QString path = QString::fromStdString(req.path);
+    // The token is checked before anything of the request is kept: an
+    // unknown caller's body is neither stored nor looked at.
+    std::optional<StandinAccounts::Account> caller;
+    const bool open = isPublicPath(path);
+    if (!open) {
+        const std::string authorization = req.get_header_value("Authorization");
+        const std::string prefix = "Bearer ";
+        if (authorization.rfind(prefix, 0) == 0)
+            caller = _state->accounts().accountOf(
+                QString::fromStdString(authorization.substr(prefix.size())), path == u"/auth/refresh-token");
+    }
+    record(req, open || caller.has_value());
     const Fault fault = takeFault(path).value_or(Fault());
 
     if (fault.delayMs > 0 && !pause(fault.delayMs))
@@ -254,35 +273,51 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
     }
 
     Answer answer;
-    std::optional<StandinAccounts::Account> caller;
-    if (!isPublicPath(path)) {
-        const std::string authorization = req.get_header_value("Authorization");
-        const std::string prefix = "Bearer ";
-        if (authorization.rfind(prefix, 0) == 0)
-            caller
-                = _state->accounts().accountOf(QString::fromStdString(authorization.substr(prefix.size())));
-        if (!caller) {
-            answer.status = 401;
-            answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("unauthorized")}});
-            send(res, answer, fault.gzip, fault.trickleMs);
-            return;
-        }
+    if (!open && !caller) {
+        answer.status = 401;
+        answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("unauthorized")}});
+        send(res, answer, fault.gzip, fault.trickleMs);
+        return;
     }
     if (fault.status != 0) {
         answer.status = fault.status;
         answer.body = fault.body;
         answer.contentType = fault.contentType;
+        answer.location = fault.location;
     } else if (fault.brokenJson) {
         answer.body = "{\"status\": \"ok\", \"items\": [";
-    } else {
+    } else if (!(req.method == "GET" && servePicture(path, answer))) {
         dispatch(req, caller, answer);
     }
     send(res, answer, fault.gzip, fault.trickleMs);
 }
 
+bool StandinServer::servePicture(const QString &path, Answer &answer) const
+{
+    static const QRegularExpression picture(QStringLiteral("^/auth/(restaurant|menu)/[^/]+/i/([^/]+)$"));
+    const QRegularExpressionMatch match = picture.match(path);
+    if (!match.hasMatch())
+        return false;
+    QString name = match.captured(2);
+    // Menu pictures are asked for in their 360 x 360 form.
+    if (match.captured(1) == u"menu" && name.startsWith(QStringLiteral("360_360_")))
+        name = name.mid(8);
+    QFile file(QStringLiteral(":/standin/fixtures/pictures/") + name);
+    if (name.contains(u'/') || !file.open(QIODevice::ReadOnly)) {
+        answer.status = 404;
+        answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("Not Found")}});
+        return true;
+    }
+    answer.body = file.readAll();
+    answer.contentType = "image/png";
+    return true;
+}
+
 void StandinServer::send(httplib::Response &res, const Answer &answer, bool gzip, int trickleMs)
 {
     res.status = answer.status;
+    if (!answer.location.isEmpty())
+        res.set_header("Location", answer.location.toStdString());
     const QByteArray bytes = gzip ? gzipped(answer.body) : answer.body;
     if (gzip)
         res.set_header("Content-Encoding", "gzip");
@@ -317,7 +352,7 @@ std::optional<Fault> StandinServer::takeFault(const QString &path)
     return fault;
 }
 
-void StandinServer::record(const httplib::Request &req)
+void StandinServer::record(const httplib::Request &req, bool withBody)
 {
     RecordedRequest request;
     request.method = QString::fromStdString(req.method);
@@ -332,13 +367,40 @@ void StandinServer::record(const httplib::Request &req)
             continue;
         request.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
     }
-    request.body = QByteArray::fromStdString(req.body);
-    for (const auto &[field, part] : req.files) {
-        request.files.append({QString::fromStdString(part.name), QString::fromStdString(part.filename),
-            QString::fromStdString(part.content_type), QByteArray::fromStdString(part.content)});
+    qsizetype bytes = 0;
+    if (withBody) {
+        request.body = QByteArray::fromStdString(req.body);
+        bytes += request.body.size();
+        for (const auto &[field, part] : req.files) {
+            request.files.append({QString::fromStdString(part.name), QString::fromStdString(part.filename),
+                QString::fromStdString(part.content_type), QByteArray::fromStdString(part.content)});
+            bytes += request.files.last().content.size();
+        }
     }
     std::lock_guard lock(_mutex);
     _requests.append(request);
+    _recordedBytes += bytes;
+    // The oldest go first: a long run or a flood of large uploads keeps the
+    // memory of the latest ones only.
+    while (_requests.size() > _maxRecorded || (_recordedBytes > _maxRecordedBytes && _requests.size() > 1)) {
+        const RecordedRequest &oldest = _requests.first();
+        _recordedBytes -= oldest.body.size();
+        for (const RecordedRequest::File &file : oldest.files)
+            _recordedBytes -= file.content.size();
+        _requests.removeFirst();
+    }
+}
+
+void StandinServer::setHistoryLimits(qsizetype requests, qsizetype bytes)
+{
+    std::lock_guard lock(_mutex);
+    _maxRecorded = requests;
+    _maxRecordedBytes = bytes;
+}
+
+void StandinServer::setMaxBodyBytes(size_t bytes)
+{
+    _server->set_payload_max_length(bytes);
 }
 
 bool StandinServer::pause(int ms)
@@ -384,6 +446,7 @@ void StandinServer::clearRequests()
 {
     std::lock_guard lock(_mutex);
     _requests.clear();
+    _recordedBytes = 0;
 }
 
 bool StandinServer::start(int port)

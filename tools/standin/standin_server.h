@@ -38,6 +38,7 @@ struct Fault
     QByteArray contentType = "text/plain; charset=UTF-8";
     bool gzip = false; // send the answer gzip-compressed
     bool brokenJson = false; // answer 200 with a body that is not valid JSON
+    QByteArray location; // a Location header beside the status (redirects)
     int times = -1; // how many requests it applies to; -1 for every one
 
     static Fault delay(int ms);
@@ -47,6 +48,8 @@ struct Fault
     static Fault answer(
         int status, const QByteArray &body, const QByteArray &contentType = "text/plain; charset=UTF-8");
     static Fault jsonAnswer(const QJsonObject &object, int status = 200);
+    // A redirect of the given status (301, 302, 307 ...) to the address.
+    static Fault redirect(int status, const QByteArray &location);
     static Fault gzipped();
     static Fault broken();
     Fault once() const;
@@ -85,11 +88,19 @@ struct TlsIdentity
 // The stand-in server. It listens only on 127.0.0.1, answers every call of
 // the terminal from its state in memory (loaded from the JSON fixtures
 // compiled into it, ":/standin/fixtures/..."), checks the bearer token where
-// the real server does, records every request, and can be told per path to
-// misbehave.
+// the real server does, records the latest requests (bodies only of those
+// that passed the token check), refuses bodies above a limit with 413, and
+// can be told per path to misbehave.
 class StandinServer
 {
 public:
+    // The largest request body accepted (a log upload of a busy week fits).
+    static constexpr size_t kDefaultMaxBodyBytes = 32 * 1024 * 1024;
+    // The history of requests keeps at most this many, and drops the oldest
+    // bodies once they hold more than kMaxRecordedBytes in all.
+    static constexpr qsizetype kMaxRecorded = 2000;
+    static constexpr qsizetype kMaxRecordedBytes = 64 * 1024 * 1024;
+
     explicit StandinServer(
         std::shared_ptr<StandinState> state = {}, const std::optional<TlsIdentity> &tls = {});
     ~StandinServer();
@@ -101,6 +112,11 @@ public:
     void stop();
     // Serves in the calling thread until stop() is called from elsewhere.
     bool listenBlocking(int port);
+
+    // Before start(): the body limit (413 above it).
+    void setMaxBodyBytes(size_t bytes);
+    // How many requests, and how many body bytes in all, the history keeps.
+    void setHistoryLimits(qsizetype requests, qsizetype bytes);
 
     int port() const { return _port; }
     QString baseUrl() const;
@@ -126,6 +142,7 @@ private:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json; charset=UTF-8";
+        QByteArray location;
     };
     // One call as a route sees it.
     struct Call
@@ -151,7 +168,10 @@ private:
         Answer &answer) const;
     void send(httplib::Response &res, const Answer &answer, bool gzip, int trickleMs);
     std::optional<Fault> takeFault(const QString &path);
-    void record(const httplib::Request &req);
+    void record(const httplib::Request &req, bool withBody);
+    // A picture of the demo restaurants ("/auth/restaurant/:id/i/:name",
+    // "/auth/menu/:id/i/:name"); false when the path asks for none.
+    bool servePicture(const QString &path, Answer &answer) const;
     // Waits up to `ms` (forever when negative); false when the server stops meanwhile.
     bool pause(int ms);
 
@@ -165,6 +185,9 @@ private:
     mutable std::mutex _mutex;
     QHash<QString, Fault> _faults;
     QList<RecordedRequest> _requests;
+    qsizetype _recordedBytes = 0;
+    qsizetype _maxRecorded = kMaxRecorded;
+    qsizetype _maxRecordedBytes = kMaxRecordedBytes;
 
     std::mutex _stopMutex;
     std::condition_variable _stopped;

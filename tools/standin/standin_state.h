@@ -20,7 +20,10 @@ public:
     // A token the server accepts without a sign-in, for the account of
     // `email` (the first fixture account, which may work for every
     // restaurant, when empty).
-    void addToken(const QString &token, const QString &email = {}) { _accounts.addToken(token, email); }
+    void addToken(const QString &token, const QString &email = {}, qint64 expires = 0)
+    {
+        _accounts.addToken(token, email, expires);
+    }
     void removeToken(const QString &token) { _accounts.removeToken(token); }
     bool hasToken(const QString &token) const { return _accounts.hasToken(token); }
 

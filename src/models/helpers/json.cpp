@@ -1,11 +1,17 @@
 #include "models/helpers/json.h"
 
 #include "models/helpers/model_error.h"
+#include "models/helpers/round_double.h"
 
+#include <QCborParserError>
+#include <QHash>
 #include <QJsonDocument>
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace quelby::json {
 
@@ -36,6 +42,9 @@ QString typeName(const JsonValue &value)
                          .arg(key, QString::fromLatin1(expected), typeName(value)));
 }
 
+// Reads JSON text straight into CBOR bytes, which Qt's CBOR decoder turns into
+// the value tree in one pass. Building the tree with QCborMap::insert would
+// search the map for every key, so an object of n keys would take n² steps.
 class Parser
 {
 public:
@@ -43,18 +52,25 @@ public:
         : _p(text.constData())
         , _end(text.constData() + text.size())
     {
+        _out.reserve(text.size());
     }
 
     JsonValue document()
     {
-        JsonValue v = value(0);
+        value(0);
         skipSpace();
         if (_p != _end)
             error("trailing characters");
-        return v;
+        QCborParserError parseError;
+        JsonValue result = JsonValue::fromCbor(_out, &parseError);
+        if (parseError.error != QCborError::NoError)
+            throw ModelError(QStringLiteral("malformed JSON: ") + parseError.errorString());
+        return result;
     }
 
 private:
+    static constexpr int kMaxDepth = 512;
+
     [[noreturn]] void error(const char *what) const
     {
         throw ModelError(QStringLiteral("malformed JSON: %1").arg(QString::fromLatin1(what)));
@@ -87,9 +103,62 @@ private:
         return true;
     }
 
-    JsonValue value(int depth)
+    // ---- CBOR output
+
+    void head(quint8 major, quint64 argument)
     {
-        if (depth > 512)
+        const char type = char(major << 5);
+        if (argument < 24) {
+            _out += char(type | char(argument));
+        } else if (argument <= 0xff) {
+            _out += char(type | 24);
+            _out += char(argument);
+        } else if (argument <= 0xffff) {
+            _out += char(type | 25);
+            bigEndian(argument, 2);
+        } else if (argument <= 0xffffffffULL) {
+            _out += char(type | 26);
+            bigEndian(argument, 4);
+        } else {
+            _out += char(type | 27);
+            bigEndian(argument, 8);
+        }
+    }
+
+    void bigEndian(quint64 v, int bytes)
+    {
+        for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+            _out += char((v >> shift) & 0xff);
+    }
+
+    void integer(qint64 n)
+    {
+        if (n >= 0)
+            head(0, quint64(n));
+        else
+            head(1, quint64(-1 - n));
+    }
+
+    void real(double d)
+    {
+        quint64 bits;
+        static_assert(sizeof bits == sizeof d);
+        std::memcpy(&bits, &d, sizeof d);
+        _out += char(0xfb);
+        bigEndian(bits, 8);
+    }
+
+    void text(const QByteArray &utf8)
+    {
+        head(3, quint64(utf8.size()));
+        _out += utf8;
+    }
+
+    // ---- JSON input
+
+    void value(int depth)
+    {
+        if (depth > kMaxDepth)
             error("nesting too deep");
         skipSpace();
         if (_p == _end)
@@ -100,18 +169,24 @@ private:
         case '[':
             return array(depth);
         case '"':
-            return JsonValue(string());
+            return text(string());
         case 't':
-            if (literal("true"))
-                return JsonValue(true);
+            if (literal("true")) {
+                _out += char(0xf5);
+                return;
+            }
             break;
         case 'f':
-            if (literal("false"))
-                return JsonValue(false);
+            if (literal("false")) {
+                _out += char(0xf4);
+                return;
+            }
             break;
         case 'n':
-            if (literal("null"))
-                return JsonValue(nullptr);
+            if (literal("null")) {
+                _out += char(0xf6);
+                return;
+            }
             break;
         default:
             if (*_p == '-' || (*_p >= '0' && *_p <= '9'))
@@ -120,38 +195,99 @@ private:
         error("unexpected character");
     }
 
-    JsonValue object(int depth)
+    // One key and its value, as bytes of the output.
+    struct Entry
+    {
+        QByteArray key;
+        qsizetype begin;
+        qsizetype end;
+        bool dropped = false;
+    };
+
+    void object(int depth)
     {
         ++_p;
-        JsonObject out;
-        if (consume('}'))
-            return out;
-        do {
-            skipSpace();
-            if (_p == _end || *_p != '"')
-                error("expected a key");
-            const QString key = string();
-            if (!consume(':'))
-                error("expected ':'");
-            out.insert(key, value(depth + 1));
-        } while (consume(','));
-        if (!consume('}'))
-            error("expected '}'");
-        return out;
+        _out += char(0xbf); // a map of indefinite length
+        if (!consume('}')) {
+            // A repeated key keeps its last value, as an insert into a map
+            // would; the earlier entry is cut out of the output at the end.
+            std::vector<Entry> entries;
+            QHash<QByteArray, qsizetype> index; // used once the object grows
+            bool repeated = false;
+            do {
+                skipSpace();
+                if (_p == _end || *_p != '"')
+                    error("expected a key");
+                Entry entry {string(), _out.size(), 0};
+                text(entry.key);
+                if (!consume(':'))
+                    error("expected ':'");
+                value(depth + 1);
+                entry.end = _out.size();
+                std::optional<qsizetype> earlier;
+                if (entries.size() < kLinearKeys) {
+                    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
+                        if (!entries[size_t(i)].dropped && entries[size_t(i)].key == entry.key)
+                            earlier = i;
+                    }
+                } else {
+                    if (index.isEmpty()) {
+                        for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
+                            if (!entries[size_t(i)].dropped)
+                                index.insert(entries[size_t(i)].key, i);
+                        }
+                    }
+                    const auto found = index.constFind(entry.key);
+                    if (found != index.constEnd())
+                        earlier = *found;
+                    index.insert(entry.key, qsizetype(entries.size()));
+                }
+                if (earlier) {
+                    entries[size_t(*earlier)].dropped = true;
+                    repeated = true;
+                }
+                entries.push_back(std::move(entry));
+            } while (consume(','));
+            if (!consume('}'))
+                error("expected '}'");
+            if (repeated)
+                dropEntries(entries);
+        }
+        _out += char(0xff);
     }
 
-    JsonValue array(int depth)
+    // Cuts the dropped entries out of the output in one pass.
+    void dropEntries(const std::vector<Entry> &entries)
+    {
+        qsizetype write = -1;
+        for (const Entry &entry : entries) {
+            if (entry.dropped) {
+                if (write < 0)
+                    write = entry.begin;
+                continue;
+            }
+            if (write < 0)
+                continue;
+            const qsizetype length = entry.end - entry.begin;
+            std::memmove(_out.data() + write, _out.constData() + entry.begin, size_t(length));
+            write += length;
+        }
+        if (write >= 0)
+            _out.truncate(write);
+    }
+
+    void array(int depth)
     {
         ++_p;
-        JsonArray out;
-        if (consume(']'))
-            return out;
-        do {
-            out.append(value(depth + 1));
-        } while (consume(','));
-        if (!consume(']'))
-            error("expected ']'");
-        return out;
+        _out += char(0x9f); // an array of indefinite length
+        if (!consume(']')) {
+            do {
+                value(depth + 1);
+            } while (consume(','));
+            if (!consume(']'))
+                error("expected ']'");
+        }
+        _out += char(0xff);
     }
 
     static int hex(char c)
@@ -180,51 +316,96 @@ private:
         return char16_t(v);
     }
 
-    QString string()
+    // Appends a run of raw bytes; bytes that are not UTF-8 become U+FFFD.
+    static void appendRun(QByteArray &out, const char *begin, const char *end, bool plain)
+    {
+        if (plain)
+            out.append(begin, end - begin);
+        else
+            out += QString::fromUtf8(begin, end - begin).toUtf8();
+    }
+
+    // The string's content as UTF-8.
+    QByteArray string()
     {
         ++_p; // opening quote
-        QString out;
+        QByteArray out;
         const char *run = _p;
+        bool plain = true; // the run holds ASCII only
+        QString escaped; // UTF-16 units of consecutive escapes, to pair surrogates
+        auto flushEscaped = [&] {
+            if (!escaped.isEmpty()) {
+                out += escaped.toUtf8();
+                escaped.clear();
+            }
+        };
         while (true) {
             if (_p == _end)
                 error("unterminated string");
             const char c = *_p;
             if (c == '"') {
-                out += QString::fromUtf8(run, _p - run);
+                if (_p != run)
+                    flushEscaped();
+                appendRun(out, run, _p, plain);
+                flushEscaped();
                 ++_p;
                 return out;
             }
             if (static_cast<unsigned char>(c) < 0x20)
                 error("control character in string");
             if (c != '\\') {
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    plain = false;
                 ++_p;
                 continue;
             }
-            out += QString::fromUtf8(run, _p - run);
+            if (_p != run) {
+                flushEscaped();
+                appendRun(out, run, _p, plain);
+            }
+            plain = true;
             ++_p;
             if (_p == _end)
                 error("unterminated escape");
             const char e = *_p++;
             switch (e) {
-            case '"': out += u'"'; break;
-            case '\\': out += u'\\'; break;
-            case '/': out += u'/'; break;
-            case 'b': out += u'\b'; break;
-            case 'f': out += u'\f'; break;
-            case 'n': out += u'\n'; break;
-            case 'r': out += u'\r'; break;
-            case 't': out += u'\t'; break;
-            case 'u': out += QChar(unit()); break;
+            case '"':
+                escaped += u'"';
+                break;
+            case '\\':
+                escaped += u'\\';
+                break;
+            case '/':
+                escaped += u'/';
+                break;
+            case 'b':
+                escaped += u'\b';
+                break;
+            case 'f':
+                escaped += u'\f';
+                break;
+            case 'n':
+                escaped += u'\n';
+                break;
+            case 'r':
+                escaped += u'\r';
+                break;
+            case 't':
+                escaped += u'\t';
+                break;
+            case 'u':
+                escaped += QChar(unit());
+                break;
             default: error("bad escape");
             }
             run = _p;
         }
     }
 
-    JsonValue number()
+    void number()
     {
         const char *start = _p;
-        bool real = false;
+        bool isReal = false;
         if (*_p == '-')
             ++_p;
         auto digits = [this] {
@@ -236,31 +417,40 @@ private:
         if (!digits())
             error("bad number");
         if (_p != _end && *_p == '.') {
-            real = true;
+            isReal = true;
             ++_p;
             if (!digits())
                 error("bad fraction");
         }
         if (_p != _end && (*_p == 'e' || *_p == 'E')) {
-            real = true;
+            isReal = true;
             ++_p;
             if (_p != _end && (*_p == '+' || *_p == '-'))
                 ++_p;
             if (!digits())
                 error("bad exponent");
         }
-        const QByteArray text(start, _p - start);
-        if (!real) {
-            bool ok = false;
-            const qint64 n = text.toLongLong(&ok);
+        const QByteArray digitsText(start, _p - start);
+        bool ok = false;
+        if (!isReal) {
+            const qint64 n = digitsText.toLongLong(&ok);
             if (ok)
-                return JsonValue(n);
+                return integer(n);
         }
-        return JsonValue(text.toDouble());
+        // A number beyond the range of a double (either way) is no number a
+        // record can hold; reading it as 0 or infinity would pass a wrong
+        // amount on.
+        const double d = digitsText.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            error("number out of range");
+        real(d);
     }
+
+    static constexpr size_t kLinearKeys = 8;
 
     const char *_p;
     const char *_end;
+    QByteArray _out;
 };
 
 void write(QByteArray &out, const JsonValue &value);
@@ -401,11 +591,14 @@ qint64 toInteger(const JsonValue &value, const QString &key)
 
 double toReal(const JsonValue &value, const QString &key)
 {
-    if (value.isInteger())
-        return double(value.toInteger());
-    if (!value.isDouble())
+    if (!value.isInteger() && !value.isDouble())
         fail(value, key, "number");
-    return value.toDouble();
+    const double d = value.isInteger() ? double(value.toInteger()) : value.toDouble();
+    // Every real a record holds is an amount, a rate or a coordinate; one
+    // beyond the range of cent rounding is a broken value, not a price.
+    if (!isAmountInRange(d))
+        throw ModelError(QStringLiteral("\"%1\": number out of range").arg(key));
+    return d;
 }
 
 bool toStrictBool(const JsonValue &value, const QString &key)

@@ -313,7 +313,8 @@ void LoginForm::changeEvent(QEvent *event)
         _lang->setCurrent(AppLocalizations::current().localeName());
         // The restore link sets its texts once: a new one speaks the new language.
         auto *restore = new RestoreButton([this] { openRestore(); });
-        _layout->replaceWidget(_restore, restore);
+        // The layout hands back the item that held the old link; it is ours to delete.
+        delete _layout->replaceWidget(_restore, restore);
         delete _restore;
         _restore = restore;
         redraw();

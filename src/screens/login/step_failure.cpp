@@ -3,6 +3,7 @@
 #include "db/database_exception.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
+#include "l10n/app_localizations.h"
 #include "providers/restaurant_provider.h"
 #include "widget/snack_bar.h"
 
@@ -24,7 +25,9 @@ QString reportStepFailure(const QString &where, std::exception_ptr error, bool n
     } catch (const NetworkException &e) {
         loge(where + (networkApart ? u" NetworkException"_s : u" error"_s), e.toString(),
             LogHelper::currentStack());
-        return e.toString();
+        // Staff read the catalogue's sentence; the details (an answer's
+        // start, an address) are for the log.
+        return AppLocalizations::current().networkError(e.message);
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         loge(where + u" error"_s, text, LogHelper::currentStack());
