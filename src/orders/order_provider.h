@@ -238,6 +238,8 @@ private:
     // under the engine's mutex, with the order marked before and after.
     QCoro::Task<int> writeOrderColumn(QString orderId, QString sql, QVariant value);
     QCoro::Task<> requireOrder(QString where, QVariantList args);
+    // Refuses with "order_locked" while another device or user holds the order.
+    QCoro::Task<> requireUnlocked(QString orderId);
     void completeNewLine(PosOrderItem &line) const;
 
     const Clock &_clock;

@@ -26,6 +26,14 @@ QCoro::Task<int> OrderProvider::writeOrderColumn(QString orderId, QString sql, Q
     co_return changed;
 }
 
+QCoro::Task<> OrderProvider::requireUnlocked(QString orderId)
+{
+    auto lockCheck = checkIsLocked(orderId);
+    co_await std::move(lockCheck);
+    if (_locked)
+        throw std::runtime_error("order_locked");
+}
+
 QCoro::Task<> OrderProvider::requireOrder(QString where, QVariantList args)
 {
     auto reading = DB::query(u"pos_order"_s, {.columns = {u"id"_s}, .where = where, .whereArgs = args});
@@ -38,10 +46,8 @@ QCoro::Task<QString> OrderProvider::updateOrderTableId(QString orderId, QString 
 {
     if (!_session)
         throw std::runtime_error("session_expired");
-    auto lockCheck = checkIsLocked(orderId);
+    auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
-    if (_locked)
-        throw std::runtime_error("order_locked");
     auto checking = requireOrder(u"restaurant_id = ? AND id = ? AND order_type = ? AND status < ?"_s,
         {_session->restaurantId, orderId, orderType, enumCode(OrderStatus::paid)});
     co_await std::move(checking);
@@ -63,10 +69,8 @@ QCoro::Task<QString> OrderProvider::updateOrderTableId(QString orderId, QString 
 
 QCoro::Task<int> OrderProvider::updateOrderComment(QString orderId, QString comment)
 {
-    auto lockCheck = checkIsLocked(orderId);
+    auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
-    if (_locked)
-        throw std::runtime_error("order_locked");
     auto writing = writeOrderColumn(
         orderId, u"UPDATE pos_order SET comment = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, comment);
     const int changed = co_await std::move(writing);
@@ -84,10 +88,8 @@ QCoro::Task<QString> OrderProvider::updateOrderWaiter(QString orderId, QString u
 {
     if (!_session)
         throw std::runtime_error("session_expired");
-    auto lockCheck = checkIsLocked(orderId);
+    auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
-    if (_locked)
-        throw std::runtime_error("order_locked");
     auto checking = requireOrder(u"restaurant_id = ? AND id = ?"_s, {_session->restaurantId, orderId});
     co_await std::move(checking);
     auto writing = writeOrderColumn(
@@ -105,10 +107,8 @@ QCoro::Task<QString> OrderProvider::updateOrderWaiter(QString orderId, QString u
 
 QCoro::Task<int> OrderProvider::updateOrderGuestCount(QString orderId, qint64 guestCount)
 {
-    auto lockCheck = checkIsLocked(orderId);
+    auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
-    if (_locked)
-        throw std::runtime_error("order_locked");
     auto writing = writeOrderColumn(orderId,
         u"UPDATE pos_order SET guest_count = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, guestCount);
     const int changed = co_await std::move(writing);
