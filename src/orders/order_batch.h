@@ -17,13 +17,20 @@ class OrderBatch
 public:
     void insert(const QString &table, const Row &row) { _steps.append({table, {}, row, {}}); }
     void execute(const QString &sql, const QVariantList &args) { _steps.append({{}, sql, Row {}, args}); }
+    // Every column of the row, on the row whose key column holds the value.
+    void update(const QString &table, const QString &keyColumn, const QVariant &keyValue, const Row &row)
+    {
+        _steps.append({table, keyColumn, row, {keyValue}});
+    }
     bool isEmpty() const { return _steps.isEmpty(); }
     qsizetype size() const { return _steps.size(); }
 
     void run(DbConnection &db) const
     {
         for (const Step &step : _steps) {
-            if (!step.table.isEmpty())
+            if (!step.table.isEmpty() && !step.sql.isEmpty())
+                db.update(step.table, step.sql, step.args.first(), step.row);
+            else if (!step.table.isEmpty())
                 db.insert(step.table, step.row);
             else
                 db.rawUpdate(step.sql, step.args);
@@ -34,7 +41,7 @@ private:
     struct Step
     {
         QString table;
-        QString sql;
+        QString sql; // for an update of a whole row: its key column
         Row row;
         QVariantList args;
     };

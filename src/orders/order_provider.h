@@ -27,6 +27,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -190,6 +191,32 @@ public:
     QCoro::Task<QString> updateOrderWaiter(QString orderId, QString userId);
     QCoro::Task<int> updateOrderGuestCount(QString orderId, qint64 guestCount);
 
+    // --- lowering, removing and merging lines, options, price, weight, comment --
+    // One unit less of a product (all its components and options), or the
+    // removal of an option line; the product's new quantity, else 0.
+    QCoro::Task<qint64> clcMinus(PosOrderItem line);
+    // The whole product with its components and options, or one option line.
+    QCoro::Task<> clcDismiss(PosOrderItem line);
+    // The menu grid's minus: lowers the product's first open line, else
+    // removes its first printed, sent or promotion-bound line; never a paid one.
+    QCoro::Task<qint64> removeMenuItem(PosMenu menu);
+    // Folds lines[index] into an equal ordinary line of the caller's working
+    // state, inside the caller's batch; the index of the grown line, or -1.
+    qsizetype mergeItem(qsizetype index, QList<PosOrderItem> &list, MemberMap &membersMap,
+        OptionMap &optionsMap, OrderBatch &batch) const;
+    QCoro::Task<bool> clcPlusExtra(PosOrderItem line, PosMenu menu, qint64 weight = 0, double price = 0);
+    QCoro::Task<bool> clcMinusExtra(PosOrderItem line, PosMenu menu);
+    // The choice of a single-choice group changes from `replaced` to `menu`
+    // in one transaction: the line never holds neither or both.
+    QCoro::Task<bool> clcReplaceExtra(
+        PosOrderItem line, PosMenu replaced, PosMenu menu, qint64 weight = 0, double price = 0);
+    QCoro::Task<bool> clcSelectOption(
+        PosOrderItem line, PosMenu variant, PosMenu product, qint64 weight = 0, double price = 0);
+    // The price or weight now in force (unchanged when refused).
+    QCoro::Task<double> clcPrice(PosOrderItem line, double price);
+    QCoro::Task<qint64> clcWeight(PosOrderItem line, qint64 weight);
+    QCoro::Task<bool> updateOrderItemComment(PosOrderItem line, QString comment);
+
     // --- customer and delivery data ------------------------------------------
     QCoro::Task<> getClient(bool force = false);
     QCoro::Task<> getAddresses();
@@ -234,13 +261,37 @@ private:
     // edit mark and the lock renewal.
     QCoro::Task<> finishChange(QString orderId, bool bonusChanged, bool notifyAfterChecks = false);
     void renewLock();
-    // One statement on an order's row (the column, "updated", sync_date 0),
-    // under the engine's mutex, with the order marked before and after.
-    QCoro::Task<int> writeOrderColumn(QString orderId, QString sql, QVariant value);
+    // One statement on an order's row (the column, "updated", sync_date 0)
+    // and the patch of the open order, with the order's existence checked
+    // first when a condition is given, all under the engine's mutex.
+    QCoro::Task<int> writeOrderColumn(QString orderId, QString sql, QVariant value,
+        std::function<void(PosOrder &)> patch, QString existsWhere = {}, QVariantList existsArgs = {});
+    bool isOpen(const QString &orderId) const;
     QCoro::Task<> requireOrder(QString where, QVariantList args);
     // Refuses with "order_locked" while another device or user holds the order.
     QCoro::Task<> requireUnlocked(QString orderId);
     void completeNewLine(PosOrderItem &line) const;
+    void removeItemMembers(const PosOrderItem &line);
+    // Deletes one option line (with the mutex held); false when it is not there.
+    QCoro::Task<bool> removeOption(PosOrderItem option, QString orderId);
+    // The option changes on working copies; each adds its statements to the batch.
+    void plusExtra(const PosOrderItem &line, const PosMenu &menu, qint64 weight, double price,
+        OptionMap &working, OrderBatch &batch) const;
+    bool minusExtra(
+        const PosOrderItem &line, const QString &menuId, OptionMap &working, OrderBatch &batch) const;
+    // The round-up rule of multi-component products on working copies; true
+    // when prices changed.
+    bool adjustMulticomponentPrices(const PosOrderItem &line, QList<PosOrderItem> &working,
+        OptionMap &workingOptions, OrderBatch &batch, bool &bonusChanged) const;
+    // Runs an option change of one product line under the mutex: the change
+    // itself, the round-up, one transaction, the swap and the shared end.
+    QCoro::Task<bool> changeOptions(
+        PosOrderItem line, std::function<bool(const PosOrderItem &, OptionMap &, OrderBatch &)> change);
+    // Sets the price (and with `withWeight` the weight) that `plan` gives for
+    // the found line on every line of its product; `plan` refuses with none.
+    // The line as it now stands (the passed one when it is not in the order).
+    QCoro::Task<PosOrderItem> repriceLine(PosOrderItem line, bool withWeight,
+        std::function<std::optional<std::pair<double, qint64>>(const PosOrderItem &)> plan);
 
     const Clock &_clock;
     bool _loading = false;

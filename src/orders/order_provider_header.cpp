@@ -10,20 +10,34 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
-QCoro::Task<int> OrderProvider::writeOrderColumn(QString orderId, QString sql, QVariant value)
+QCoro::Task<int> OrderProvider::writeOrderColumn(QString orderId, QString sql, QVariant value,
+    std::function<void(PosOrder &)> patch, QString existsWhere, QVariantList existsArgs)
 {
+    // The existence check, the write and the patch of the open order are one
+    // step under the mutex: a change that holds the mutex next (and may write
+    // from the order in memory) sees this edit already in place.
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
+    if (!existsWhere.isEmpty()) {
+        auto checking = requireOrder(existsWhere, existsArgs);
+        co_await std::move(checking);
+    }
     auto marking = SyncProvider::skipOrder(orderId);
     co_await std::move(marking);
     const QString updated = now();
     auto writing = DB::rawUpdate(sql, {value, updated, orderId});
     const int changed = co_await std::move(writing);
     if (changed > 0 && _order && _order->id == orderId) {
+        patch(*_order);
         _order->updated = updated;
         _order->syncDate = 0;
     }
     co_return changed;
+}
+
+bool OrderProvider::isOpen(const QString &orderId) const
+{
+    return _order && _order->id == orderId;
 }
 
 QCoro::Task<> OrderProvider::requireUnlocked(QString orderId)
@@ -48,15 +62,16 @@ QCoro::Task<QString> OrderProvider::updateOrderTableId(QString orderId, QString 
         throw std::runtime_error("session_expired");
     auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
-    auto checking = requireOrder(u"restaurant_id = ? AND id = ? AND order_type = ? AND status < ?"_s,
+    auto writing = writeOrderColumn(orderId,
+        u"UPDATE pos_order SET table_id = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, tableId,
+        [&](PosOrder &order) {
+            order.tableId = tableId;
+            order.orderType = orderType;
+        },
+        u"restaurant_id = ? AND id = ? AND order_type = ? AND status < ?"_s,
         {_session->restaurantId, orderId, orderType, enumCode(OrderStatus::paid)});
-    co_await std::move(checking);
-    auto writing = writeOrderColumn(
-        orderId, u"UPDATE pos_order SET table_id = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, tableId);
     co_await std::move(writing);
-    if (_order && _order->id == orderId) {
-        _order->tableId = tableId;
-        _order->orderType = orderType;
+    if (isOpen(orderId)) {
         auto loading = getSimilar();
         co_await std::move(loading);
         notify();
@@ -71,11 +86,11 @@ QCoro::Task<int> OrderProvider::updateOrderComment(QString orderId, QString comm
 {
     auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
-    auto writing = writeOrderColumn(
-        orderId, u"UPDATE pos_order SET comment = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, comment);
+    auto writing = writeOrderColumn(orderId,
+        u"UPDATE pos_order SET comment = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, comment,
+        [&](PosOrder &order) { order.comment = comment; });
     const int changed = co_await std::move(writing);
-    if (changed > 0 && _order && _order->id == orderId) {
-        _order->comment = comment;
+    if (changed > 0 && isOpen(orderId)) {
         notify();
         renewLock();
     }
@@ -90,13 +105,12 @@ QCoro::Task<QString> OrderProvider::updateOrderWaiter(QString orderId, QString u
         throw std::runtime_error("session_expired");
     auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
-    auto checking = requireOrder(u"restaurant_id = ? AND id = ?"_s, {_session->restaurantId, orderId});
-    co_await std::move(checking);
-    auto writing = writeOrderColumn(
-        orderId, u"UPDATE pos_order SET user_id = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, userId);
+    auto writing = writeOrderColumn(orderId,
+        u"UPDATE pos_order SET user_id = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, userId,
+        [&](PosOrder &order) { order.userId = userId; }, u"restaurant_id = ? AND id = ?"_s,
+        {_session->restaurantId, orderId});
     co_await std::move(writing);
-    if (_order && _order->id == orderId) {
-        _order->userId = userId;
+    if (isOpen(orderId)) {
         notify();
         renewLock();
     }
@@ -110,10 +124,10 @@ QCoro::Task<int> OrderProvider::updateOrderGuestCount(QString orderId, qint64 gu
     auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
     auto writing = writeOrderColumn(orderId,
-        u"UPDATE pos_order SET guest_count = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, guestCount);
+        u"UPDATE pos_order SET guest_count = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, guestCount,
+        [&](PosOrder &order) { order.guestCount = guestCount; });
     const int changed = co_await std::move(writing);
-    if (changed > 0 && _order && _order->id == orderId) {
-        _order->guestCount = guestCount;
+    if (changed > 0 && isOpen(orderId)) {
         notify();
         renewLock();
     }

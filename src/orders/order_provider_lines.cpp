@@ -4,6 +4,7 @@
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
 #include "orders/order_provider.h"
+#include "orders/order_rows.h"
 #include "providers/restaurant_provider.h"
 #include "sync/sync_provider.h"
 
@@ -13,40 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
+using namespace order_rows;
+
 namespace {
-
-const QString kLineTable = u"pos_order_item"_s;
-
-QString partsText(const PosOrderItem &line)
-{
-    JsonArray parts;
-    for (const PosOrderItemPart &part : line.parts)
-        parts.append(part.toJson());
-    return QString::fromUtf8(json::serialize(parts));
-}
-
-// The quantity update of one line, addressed by its identity.
-void quantityUpdate(OrderBatch &batch, const PosOrderItem &line)
-{
-    batch.execute(u"UPDATE pos_order_item SET quantity = ?, discount = ?, promo_id = ?, discount_promo = ?, "
-                  "promo_bonus = ?, inclusive_tax = ?, exclusive_tax = ?, parts = ? WHERE "_s
-            + line.getItemIdName() + u" = ?"_s,
-        {line.quantity, line.discount, line.promoId, line.discountPromo, line.promoBonus, line.inclusiveTax,
-            line.exclusiveTax, partsText(line), itemIdToVariant(line.getItemId())});
-}
-
-bool isTopLevel(const PosOrderItem &line)
-{
-    return line.itemParentId == 0 && line.localParentId.isEmpty();
-}
-
-// The option properties two lines must share to be one line.
-bool sameOption(const PosOrderItem &a, qint64 aUnits, const PosOrderItem &b, qint64 bUnits)
-{
-    return a.menuId == b.menuId && a.printed == b.printed && a.sentToPrint == b.sentToPrint
-        && a.statusKitchen == b.statusKitchen && a.status == b.status && a.price == b.price
-        && a.weight == b.weight && aUnits > 0 && bUnits > 0 && a.quantity / aUnits == b.quantity / bUnits;
-}
 
 // A unit share of one amount of a line: the running sum never passes the
 // line's value, and the last share takes what is left so the shares add up
