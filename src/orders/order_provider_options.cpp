@@ -50,6 +50,8 @@ void OrderProvider::plusExtra(const PosOrderItem &line, const PosMenu &menu, qin
     if (index < 0) {
         PosOrderItem option;
         option.menuId = menu.id;
+        // As a reload fills it from the menu: the line's category.
+        option.menuParentId = menu.parentId;
         option.name = menu.getName(RestaurantProvider::lang());
         option.price = menu.isWeight ? weighedPrice(unit, weight) : unit;
         // One per unit of the product.

@@ -1,0 +1,977 @@
+// Editing the lines of the open order: lowering and removing them, giving a
+// split-off line back, extras and variants, the round-up of multi-component
+// products, entered prices, weights and comments; every change refused on a
+// locked order, and the order read back equal to the engine's memory.
+#include "db/db.h"
+#include "fake_clock.h"
+#include "helpers/exceptions.h"
+#include "models/helpers/json.h"
+#include "models/helpers/uuid_gen.h"
+#include "network/network.h"
+#include "orders/order_provider.h"
+#include "orders/order_rows.h"
+#include "providers/restaurant_provider.h"
+#include "restaurant_fixture.h"
+#include "run_task.h"
+#include "standin_hosts.h"
+#include "sync/sync_provider.h"
+#include "test_db_env.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+// Reaches the engine's mutex, to stand in for the next change that takes it.
+class OrderProviderTest
+{
+public:
+    static QCoro::Task<AsyncMutex::Guard> lock(OrderProvider &engine) { return engine._mutex.lock(); }
+};
+
+} // namespace quelby
+
+namespace {
+
+const QString kRestaurant = u"7c1e2d3f-4a5b-4c6d-8e9f-0a1b2c3d4e02"_s;
+const QString kLockPath = u"/pos/sync-pos-lock/"_s + kRestaurant;
+const QString kToken = u"lines-token"_s;
+const QString kDevice = u"dev-a"_s;
+
+using Change = std::function<void(OrderProvider &)>;
+using HeaderEdit = std::function<QCoro::Task<>(OrderProvider &)>;
+using OrderField = std::function<QString(const PosOrder &)>;
+
+PosTaxData vat()
+{
+    PosTaxData t;
+    t.id = 1;
+    t.name = u"VAT"_s;
+    t.taxType = TaxType::valueAdded;
+    t.percent = 10;
+    return t;
+}
+
+PosMenu entry(const QString &id, const QString &name, double price)
+{
+    PosMenu m;
+    m.id = id;
+    m.restaurantId = kRestaurant;
+    m.parentId = u"cat-1"_s;
+    m.name = name;
+    m.price = price;
+    m.taxData = {vat()};
+    return m;
+}
+
+QList<Row> lineRows()
+{
+    return runTask(DB::query(u"pos_order_item"_s, {.order = u"rowid"_s}));
+}
+
+// One stored line by its local id; an empty row when it is gone.
+Row lineRow(const QString &localId)
+{
+    const QList<Row> found
+        = runTask(DB::query(u"pos_order_item"_s, {.where = u"local_id = ?"_s, .whereArgs = {localId}}));
+    return found.isEmpty() ? Row {} : found.first();
+}
+
+QString refusal(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const HandledException &e) {
+        return e.code;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+QStringList lockEvents(standin::StandinServer &server)
+{
+    QStringList events;
+    for (const standin::RecordedRequest &r : server.requests(kLockPath))
+        events.append(QJsonDocument::fromJson(r.body).object().value(u"event"_s).toString());
+    return events;
+}
+
+QString text(const PosOrderItem &line)
+{
+    return QString::fromUtf8(json::serialize(line.toJson())) + u" fragment="_s
+        + QString::number(line.isFragment);
+}
+
+// The lines, options, components, order row and totals, as text, so that a
+// difference between memory and the database names itself.
+QStringList stateOf(const OrderProvider &p)
+{
+    QStringList out;
+    for (const PosOrderItem &l : p.items())
+        out.append(text(l));
+    out.sort();
+    for (const auto &[key, list] : p.options()) {
+        QStringList texts;
+        for (const PosOrderItem &o : list)
+            texts.append(text(o));
+        texts.sort();
+        if (!texts.isEmpty())
+            out.append(u"options of "_s + itemIdToString(key) + u": "_s + texts.join(u" | "_s));
+    }
+    for (const auto &[key, list] : p.members())
+        out.append(u"members "_s + key + u": "_s + QString::number(list.size()));
+    if (p.order())
+        out.append(QString::fromUtf8(json::serialize(p.order()->toJson())));
+    out.append(u"totals %1 %2 %3"_s.arg(p.subtotal()).arg(p.discounts()).arg(p.total()));
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(HeaderEdit)
+Q_DECLARE_METATYPE(OrderField)
+
+class TestOrderLines : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StandinHosts> _hosts;
+    std::unique_ptr<TestDbEnv> _env;
+    std::unique_ptr<FakeClock> _clock;
+    std::unique_ptr<RestaurantProvider> _restaurant;
+    std::unique_ptr<OrderProvider> _engine;
+    QString _orderId;
+    QList<PosMenu> _menu;
+
+    PosSession session() const
+    {
+        PosSession s;
+        s.id = u"u-owner"_s;
+        s.roleId = Role::manager;
+        s.token = kToken;
+        s.expires = QDateTime::currentSecsSinceEpoch() + 86400;
+        s.restaurantId = kRestaurant;
+        s.deviceId = kDevice;
+        return s;
+    }
+
+    const PosMenu &menu(const QString &id) const
+    {
+        return *std::find_if(_menu.cbegin(), _menu.cend(), [&](const PosMenu &m) { return m.id == id; });
+    }
+
+    // The restaurant with its menu (loaded into the menu cache) and one open
+    // order with no lines yet.
+    void open(qint64 waitLockTime = 0, bool roundUp = false)
+    {
+        PosRestaurant restaurant;
+        restaurant.id = kRestaurant;
+        restaurant.waitLockTime = waitLockTime;
+        restaurant.multicomponentRoundUp = roundUp;
+        restaurant.integration = RestaurantIntegration::menuOrder;
+        runTask(DB::insert(u"pos_restaurant"_s, restaurant.toJsonDB()));
+
+        _menu = {entry(u"m1"_s, u"Coffee"_s, 2.5), entry(u"w1"_s, u"Prawns"_s, 12.0),
+            entry(u"o1"_s, u"Cheese"_s, 0.5), entry(u"o2"_s, u"Bacon"_s, 1.25),
+            entry(u"ow"_s, u"Truffle"_s, 12.5), entry(u"oc"_s, u"Sauce"_s, 0.8),
+            entry(u"ox"_s, u"Bread"_s, 2.0), entry(u"oz"_s, u"Napkin"_s, 0),
+            entry(u"c1"_s, u"Market fish"_s, 0), entry(u"p1"_s, u"Lunch menu"_s, 12.0),
+            entry(u"k1"_s, u"Soup"_s, 8.0), entry(u"k2"_s, u"Steak"_s, 9.0), entry(u"k3"_s, u"Salad"_s, 9.0),
+            entry(u"pz"_s, u"Pizza"_s, 0), entry(u"v1"_s, u"Small"_s, 7.0), entry(u"v2"_s, u"Large"_s, 9.9)};
+        for (PosMenu &m : _menu) {
+            m.isWeight = m.id == u"w1"_s || m.id == u"ow"_s;
+            m.isCustomPrice = m.id == u"oc"_s || m.id == u"c1"_s;
+            if (m.id == u"v2"_s)
+                m.taxData.first().percent = 21;
+            runTask(DB::insert(u"pos_menu"_s, m.toJsonDB()));
+        }
+        _restaurant = std::make_unique<RestaurantProvider>(*_clock);
+        _restaurant->setSession(session());
+        QTRY_COMPARE(_restaurant->propertyState(RestaurantProvider::Property::menu), PropertyState::done);
+
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kRestaurant;
+        order.tableId = u"t1"_s;
+        order.created = u"2024-05-01 13:00:00"_s;
+        order.syncDate = 1700000000000;
+        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        _orderId = order.id;
+
+        _engine = std::make_unique<OrderProvider>(*_clock);
+        _engine->setSession(session());
+        reload();
+        QVERIFY(_engine->order());
+    }
+
+    void reload() { runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true)); }
+
+    // A stored product line; reload() brings it into the engine.
+    PosOrderItem storeLine(
+        const QString &menuId, qint64 quantity, const std::function<void(PosOrderItem &)> &tweak = {})
+    {
+        PosOrderItem line = menu(menuId).generateItem();
+        line.restaurantId = kRestaurant;
+        line.localId = newTimeUuid();
+        line.orderId = _orderId;
+        line.quantity = quantity;
+        if (tweak)
+            tweak(line);
+        line.prepareQtyParts();
+        line.calculateTax();
+        runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+        return line;
+    }
+
+    PosOrderItem storeOption(const PosOrderItem &parent, const QString &menuId, qint64 quantity)
+    {
+        PosOrderItem option = menu(menuId).generateItem();
+        option.restaurantId = kRestaurant;
+        option.localId = newTimeUuid();
+        option.localParentId = parent.localId;
+        option.componentId = parent.componentId;
+        option.orderId = _orderId;
+        option.quantity = quantity;
+        option.prepareQtyParts(parent.quantity);
+        option.calculateTax();
+        runTask(DB::insert(u"pos_order_item"_s, option.toJsonDB()));
+        return option;
+    }
+
+    // A lunch menu of two components at the given prices.
+    QList<PosOrderItem> storeMulti(const QString &first, double firstPrice, const QString &second,
+        double secondPrice, qint64 quantity = 1)
+    {
+        const QString component = newTimeUuid();
+        QList<PosOrderItem> lines;
+        for (const auto &[sub, price] : {std::pair {first, firstPrice}, std::pair {second, secondPrice}}) {
+            lines.append(storeLine(u"p1"_s, quantity, [&](PosOrderItem &l) {
+                l = menu(u"p1"_s).generateItem(&menu(sub));
+                l.restaurantId = kRestaurant;
+                l.localId = newTimeUuid();
+                l.orderId = _orderId;
+                l.quantity = quantity;
+                l.componentId = component;
+                l.price = price;
+            }));
+        }
+        return lines;
+    }
+
+    const PosOrderItem &inEngine(const PosOrderItem &line) const
+    {
+        const ItemId id = line.getItemId();
+        for (const PosOrderItem &l : _engine->items()) {
+            if (l.getItemId() == id)
+                return l;
+        }
+        qFatal("line not in the engine");
+    }
+
+    QStringList reloadedState()
+    {
+        OrderProvider fresh(*_clock);
+        fresh.setSession(session());
+        runTask(fresh.getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        return stateOf(fresh);
+    }
+
+    void verifyMemoryMatchesTheDatabase()
+    {
+        const QStringList memory = stateOf(*_engine);
+        const QStringList stored = reloadedState();
+        for (qsizetype i = 0; i < std::max(memory.size(), stored.size()); ++i) {
+            if (memory.value(i) != stored.value(i))
+                qWarning("memory: %s\nstored: %s", qPrintable(memory.value(i)), qPrintable(stored.value(i)));
+        }
+        QCOMPARE(memory, stored);
+    }
+
+    qint64 storedSyncDate()
+    {
+        return runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {_orderId}}))
+            .first()
+            .value(u"sync_date"_s)
+            .toLongLong();
+    }
+
+    // Statements on pos_order_item from here on fail, as a full disk would.
+    static void failLineInserts()
+    {
+        const DbHandle db = runTask(DB::getDb());
+        runTask(db.run([](DbConnection &c) {
+            c.exec(u"CREATE TEMP TRIGGER refuse_lines BEFORE INSERT ON pos_order_item BEGIN SELECT "
+                   "RAISE(ABORT, 'disk full'); END"_s);
+        }));
+    }
+
+private slots:
+    void init()
+    {
+        _hosts = std::make_unique<StandinHosts>();
+        _hosts->signIn(kToken);
+        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+            co_return QList<QHostAddress> {QHostAddress::LocalHost};
+        });
+        _env = std::make_unique<TestDbEnv>();
+        _clock = std::make_unique<FakeClock>(QDateTime::currentDateTimeUtc());
+    }
+
+    void cleanup()
+    {
+        drainLoads();
+        _engine.reset();
+        _restaurant.reset();
+        _env.reset();
+        Network::setHostResolver({});
+        _hosts.reset();
+    }
+
+    // --- lowering and removing ----------------------------------------------------
+
+    void loweringKeepsOptionsPerUnit()
+    {
+        open();
+        const PosOrderItem burger = storeLine(u"m1"_s, 3);
+        const PosOrderItem cheese = storeOption(burger, u"o1"_s, 6);
+        reload();
+
+        QCOMPARE(runTask(_engine->clcMinus(burger)), 2);
+        QCOMPARE(inEngine(burger).quantity, 2);
+        QCOMPARE(_engine->getItemOptions(burger).first().quantity, 4);
+        QCOMPARE(_engine->getItemOptions(burger).first().parts.size(), 2);
+        QCOMPARE(lineRow(cheese.localId).value(u"quantity"_s).toLongLong(), 4);
+        QCOMPARE(storedSyncDate(), 0);
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    void theLastUnitTakesTheWholeProduct_data()
+    {
+        QTest::addColumn<bool>("multi");
+        QTest::newRow("a product with an option") << false;
+        QTest::newRow("a multi-component product") << true;
+    }
+
+    void theLastUnitTakesTheWholeProduct()
+    {
+        QFETCH(bool, multi);
+        open();
+        const PosOrderItem kept = storeLine(u"m1"_s, 2);
+        QList<PosOrderItem> product
+            = multi ? storeMulti(u"k1"_s, 8, u"k2"_s, 9) : QList<PosOrderItem> {storeLine(u"m1"_s, 1)};
+        storeOption(product.last(), u"o1"_s, 1);
+        reload();
+
+        QCOMPARE(runTask(_engine->clcMinus(product.last())), 0);
+        QCOMPARE(_engine->items().size(), 1);
+        QCOMPARE(_engine->items().first().localId, kept.localId);
+        QVERIFY(_engine->members().empty());
+        for (const PosOrderItem &line : product)
+            QVERIFY(_engine->getItemOptions(line).isEmpty());
+        QCOMPARE(lineRows().size(), 1);
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    void anOptionLineGoesWhateverItsQuantity()
+    {
+        open();
+        const PosOrderItem burger = storeLine(u"m1"_s, 2);
+        const PosOrderItem cheese = storeOption(burger, u"o1"_s, 4);
+        const PosOrderItem bacon = storeOption(burger, u"o2"_s, 2);
+        reload();
+
+        QCOMPARE(runTask(_engine->clcMinus(cheese)), 0);
+        QCOMPARE(inEngine(burger).quantity, 2);
+        QCOMPARE(_engine->getItemOptions(burger).size(), 1);
+        QVERIFY(lineRow(cheese.localId).isEmpty());
+        runTask(_engine->clcDismiss(bacon));
+        QVERIFY(_engine->getItemOptions(burger).isEmpty());
+        QCOMPARE(lineRows().size(), 1);
+        verifyMemoryMatchesTheDatabase();
+
+        // A line that is no longer there changes nothing.
+        const qint64 before = storedSyncDate();
+        QCOMPARE(runTask(_engine->clcMinus(cheese)), 0);
+        QCOMPARE(storedSyncDate(), before);
+    }
+
+    void dismissingTakesEveryComponent()
+    {
+        open();
+        const QList<PosOrderItem> lunch = storeMulti(u"k1"_s, 8, u"k2"_s, 9, 3);
+        storeOption(lunch.first(), u"ox"_s, 3);
+        storeOption(lunch.last(), u"o2"_s, 6);
+        reload();
+
+        runTask(_engine->clcDismiss(lunch.last()));
+        QVERIFY(_engine->items().isEmpty());
+        QVERIFY(_engine->members().empty());
+        QVERIFY(lineRows().isEmpty());
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    void theMenuGridsMinus_data()
+    {
+        QTest::addColumn<QList<int>>("quantities");
+        QTest::addColumn<QStringList>("marks");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QList<int>>("after");
+        QTest::newRow("the open line first, even its last unit")
+            << QList<int> {2, 1} << QStringList {u"printed"_s, u""_s} << 0 << QList<int> {2};
+        QTest::newRow("an open line of two")
+            << QList<int> {1, 2} << QStringList {u"printed"_s, u""_s} << 1 << QList<int> {1, 1};
+        QTest::newRow("only a printed line goes whole")
+            << QList<int> {3} << QStringList {u"printed"_s} << 0 << QList<int> {};
+        QTest::newRow("a line sent to the kitchen goes whole")
+            << QList<int> {2} << QStringList {u"sent"_s} << 0 << QList<int> {};
+        QTest::newRow("paid lines stay") << QList<int> {2} << QStringList {u"paid"_s} << 0 << QList<int> {2};
+    }
+
+    void theMenuGridsMinus()
+    {
+        QFETCH(QList<int>, quantities);
+        QFETCH(QStringList, marks);
+        QFETCH(int, result);
+        QFETCH(QList<int>, after);
+        open();
+        for (qsizetype i = 0; i < quantities.size(); ++i) {
+            storeLine(u"m1"_s, quantities.at(i), [&](PosOrderItem &l) {
+                l.printed = marks.at(i) == u"printed"_s;
+                l.sentToPrint = marks.at(i) == u"sent"_s;
+                if (marks.at(i) == u"paid"_s)
+                    l.status = OrderItemStatus::paid;
+            });
+        }
+        reload();
+
+        QCOMPARE(runTask(_engine->removeMenuItem(menu(u"m1"_s))), result);
+        QList<int> left;
+        for (const PosOrderItem &l : _engine->items())
+            left.append(int(l.quantity));
+        QCOMPARE(left, after);
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    // --- giving a split-off line back ---------------------------------------------
+
+    void mergingASplitOffLine_data()
+    {
+        QTest::addColumn<bool>("otherPrinted");
+        QTest::addColumn<bool>("weighed");
+        QTest::addColumn<int>("optionPerUnit");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<int>("optionAfter");
+        // The split-off line: one coffee with one cheese; the other line:
+        // two coffees with `optionPerUnit` cheeses each.
+        QTest::newRow("into an equal line") << false << false << 1 << 3 << 3;
+        QTest::newRow("the other line printed") << true << false << 1 << -1 << 2;
+        QTest::newRow("other options per unit") << false << false << 2 << -1 << 4;
+        QTest::newRow("a weighed line") << false << true << 1 << -1 << 2;
+    }
+
+    void mergingASplitOffLine()
+    {
+        QFETCH(bool, otherPrinted);
+        QFETCH(bool, weighed);
+        QFETCH(int, optionPerUnit);
+        QFETCH(int, kept);
+        QFETCH(int, optionAfter);
+        open();
+        const PosOrderItem y = storeLine(u"m1"_s, 2, [&](PosOrderItem &l) { l.printed = otherPrinted; });
+        storeOption(y, u"o1"_s, 2 * optionPerUnit);
+        const PosOrderItem x = storeLine(u"m1"_s, 1, [&](PosOrderItem &l) { l.weight = weighed ? 250 : 0; });
+        storeOption(x, u"o1"_s, 1);
+        reload();
+
+        QList<PosOrderItem> list = _engine->items();
+        MemberMap members = _engine->members();
+        OptionMap options = _engine->options();
+        OrderBatch batch;
+        const qsizetype grown = _engine->mergeItem(1, list, members, options, batch);
+        QCOMPARE(grown, kept < 0 ? -1 : 0);
+        QCOMPARE(OrderProvider::itemOptions(list.first(), options).first().quantity, optionAfter);
+        if (grown < 0) {
+            QVERIFY(batch.isEmpty());
+            return;
+        }
+        QCOMPARE(list.at(0).quantity, kept);
+        QCOMPARE(list.at(1).quantity, 0);
+        QVERIFY(OrderProvider::itemOptions(x, options).isEmpty());
+        const DbHandle db = runTask(DB::getDb());
+        runTask(db.transaction([&batch](DbConnection &c) { batch.run(c); }));
+        QCOMPARE(lineRows().size(), 2);
+        QCOMPARE(lineRow(y.localId).value(u"quantity"_s).toLongLong(), 3);
+        QVERIFY(lineRow(x.localId).isEmpty());
+        QCOMPARE(OrderProvider::itemOptions(list.first(), options).first().parts.size(), 3);
+    }
+
+    void mergingMultiComponentProducts()
+    {
+        open();
+        const QList<PosOrderItem> y = storeMulti(u"k1"_s, 8, u"k2"_s, 9, 2);
+        storeOption(y.last(), u"o2"_s, 2);
+        const QList<PosOrderItem> x = storeMulti(u"k1"_s, 8, u"k2"_s, 9, 1);
+        storeOption(x.last(), u"o2"_s, 1);
+        reload();
+
+        QList<PosOrderItem> list = _engine->items();
+        MemberMap members = _engine->members();
+        OptionMap options = _engine->options();
+        OrderBatch batch;
+        QCOMPARE(_engine->mergeItem(2, list, members, options, batch), 0);
+        QCOMPARE(members.size(), 1u);
+        QCOMPARE(members.at(y.first().componentId).size(), 2);
+        for (const PosOrderItem &m : members.at(y.first().componentId))
+            QCOMPARE(m.quantity, 3);
+        QCOMPARE(list.at(2).quantity, 0);
+        QCOMPARE(list.at(3).quantity, 0);
+        QCOMPARE(OrderProvider::itemOptions(y.last(), options).first().quantity, 3);
+        const DbHandle db = runTask(DB::getDb());
+        runTask(db.transaction([&batch](DbConnection &c) { batch.run(c); }));
+        QCOMPARE(lineRows().size(), 3);
+    }
+
+    // --- extras and variants ---------------------------------------------------------
+
+    void countingAnExtraUpAndDown()
+    {
+        open();
+        const PosOrderItem burger = storeLine(u"m1"_s, 2);
+        reload();
+
+        QVERIFY(runTask(_engine->clcPlusExtra(burger, menu(u"o1"_s))));
+        QCOMPARE(_engine->getItemOptions(burger).first().quantity, 2);
+        QCOMPARE(_engine->getItemOptions(burger).first().localParentId, burger.localId);
+        verifyMemoryMatchesTheDatabase();
+        QVERIFY(runTask(_engine->clcPlusExtra(burger, menu(u"o1"_s))));
+        QCOMPARE(_engine->getItemOptions(burger).size(), 1);
+        QCOMPARE(_engine->getItemOptions(burger).first().quantity, 4);
+        verifyMemoryMatchesTheDatabase();
+
+        QVERIFY(runTask(_engine->clcMinusExtra(burger, menu(u"o1"_s))));
+        QCOMPARE(_engine->getItemOptions(burger).first().quantity, 2);
+        QVERIFY(runTask(_engine->clcMinusExtra(burger, menu(u"o1"_s))));
+        QVERIFY(_engine->getItemOptions(burger).isEmpty());
+        QCOMPARE(lineRows().size(), 1);
+        QVERIFY(!runTask(_engine->clcMinusExtra(burger, menu(u"o1"_s))));
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    void aNewExtraCountsPerUnitOfTheProduct()
+    {
+        open();
+        const PosOrderItem burger = storeLine(u"m1"_s, 3);
+        reload();
+        QVERIFY(runTask(_engine->clcPlusExtra(burger, menu(u"o2"_s))));
+        const PosOrderItem bacon = _engine->getItemOptions(burger).first();
+        QCOMPARE(bacon.quantity, 3);
+        QCOMPARE(bacon.parts.size(), 3);
+        QCOMPARE(bacon.parts.first().quantity, 1);
+    }
+
+    void pricesOfExtras_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<qint64>("weight");
+        QTest::addColumn<double>("entered");
+        QTest::addColumn<double>("price");
+        QTest::newRow("weighed") << u"ow"_s << qint64(250) << 0.0 << 31.25;
+        QTest::newRow("custom priced") << u"oc"_s << qint64(0) << 1.35 << 1.35;
+        QTest::newRow("menu priced, whatever is entered") << u"o2"_s << qint64(0) << 5.0 << 1.25;
+    }
+
+    void pricesOfExtras()
+    {
+        QFETCH(QString, extra);
+        QFETCH(qint64, weight);
+        QFETCH(double, entered);
+        QFETCH(double, price);
+        open();
+        const PosOrderItem burger = storeLine(u"m1"_s, 2);
+        reload();
+        QVERIFY(runTask(_engine->clcPlusExtra(burger, menu(extra), weight, entered)));
+        const PosOrderItem option = _engine->getItemOptions(burger).first();
+        QCOMPARE(option.price, price);
+        QCOMPARE(option.quantity, 2);
+        QCOMPARE(option.weight, weight);
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    void aWeighedExtraIsWeighedAgain()
+    {
+        open();
+        const PosOrderItem burger = storeLine(u"m1"_s, 2);
+        reload();
+        QVERIFY(runTask(_engine->clcPlusExtra(burger, menu(u"ow"_s), 250)));
+        QVERIFY(runTask(_engine->clcPlusExtra(burger, menu(u"ow"_s), 300)));
+        const QList<PosOrderItem> options = _engine->getItemOptions(burger);
+        QCOMPARE(options.size(), 1);
+        QCOMPARE(options.first().quantity, 2);
+        QCOMPARE(options.first().weight, 300);
+        QCOMPARE(options.first().price, 37.5);
+        verifyMemoryMatchesTheDatabase();
+        // Its count is one per unit, so one minus removes it.
+        QVERIFY(runTask(_engine->clcMinusExtra(burger, menu(u"ow"_s))));
+        QVERIFY(_engine->getItemOptions(burger).isEmpty());
+    }
+
+    void replacingTheSingleChoice()
+    {
+        open();
+        const PosOrderItem burger = storeLine(u"m1"_s, 2);
+        storeOption(burger, u"o1"_s, 2);
+        reload();
+
+        QVERIFY(runTask(_engine->clcReplaceExtra(burger, menu(u"o1"_s), menu(u"o2"_s))));
+        QList<PosOrderItem> options = _engine->getItemOptions(burger);
+        QCOMPARE(options.size(), 1);
+        QCOMPARE(options.first().menuId, u"o2"_s);
+        QCOMPARE(options.first().quantity, 2);
+        verifyMemoryMatchesTheDatabase();
+
+        // A failed write keeps the old choice, in memory and in the database:
+        // the line never ends up with neither.
+        failLineInserts();
+        QVERIFY(!refusal([&] {
+            runTask(_engine->clcReplaceExtra(burger, menu(u"o2"_s), menu(u"o1"_s)));
+        }).isEmpty());
+        options = _engine->getItemOptions(burger);
+        QCOMPARE(options.size(), 1);
+        QCOMPARE(options.first().menuId, u"o2"_s);
+        QCOMPARE(lineRows().size(), 2);
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    void choosingAVariant()
+    {
+        open();
+        const PosOrderItem pizza = storeLine(u"pz"_s, 2, [&](PosOrderItem &l) {
+            l = menu(u"pz"_s).generateItem(&menu(u"v1"_s));
+            l.restaurantId = kRestaurant;
+            l.localId = newTimeUuid();
+            l.orderId = _orderId;
+            l.quantity = 2;
+        });
+        const PosOrderItem cheese = storeOption(pizza, u"o1"_s, 2);
+        reload();
+        const qint64 syncDate = storedSyncDate();
+
+        QVERIFY(!runTask(_engine->clcSelectOption(pizza, menu(u"v1"_s), menu(u"pz"_s))));
+        QCOMPARE(storedSyncDate(), syncDate);
+
+        QVERIFY(runTask(_engine->clcSelectOption(pizza, menu(u"v2"_s), menu(u"pz"_s))));
+        const PosOrderItem &changed = inEngine(pizza);
+        QCOMPARE(changed.name, u"Pizza Large"_s);
+        QCOMPARE(changed.price, 9.9);
+        QCOMPARE(changed.menuSubId, u"v2"_s);
+        QCOMPARE(changed.taxData.first().percent, 21.0);
+        QCOMPARE(changed.quantity, 2);
+        QCOMPARE(_engine->getItemOptions(pizza).size(), 1);
+        const Row stored = lineRow(pizza.localId);
+        QCOMPARE(stored.value(u"name"_s).toString(), u"Pizza Large"_s);
+        QCOMPARE(stored.value(u"price"_s).toDouble(), 9.9);
+        QVERIFY(!lineRow(cheese.localId).isEmpty());
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    // --- the round-up of multi-component products -------------------------------------
+
+    void roundUp_data()
+    {
+        QTest::addColumn<bool>("roundUp");
+        QTest::addColumn<QStringList>("components");
+        QTest::addColumn<QList<double>>("prices");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::addColumn<double>("extraPrice");
+        // The extra goes on the first component.
+        QTest::newRow("the dearer menu value is crowned")
+            << true << QStringList {u"k1"_s, u"k2"_s} << QList<double> {8, 9} << u"ox"_s
+            << QList<double> {8, 0} << 2.0;
+        QTest::newRow("a tie keeps the earlier component")
+            << true << QStringList {u"k3"_s, u"k2"_s} << QList<double> {9, 9} << u"oz"_s
+            << QList<double> {9, 0} << 0.0;
+        QTest::newRow("nothing to change keeps an entered price")
+            << true << QStringList {u"k2"_s, u"k1"_s} << QList<double> {7.5, 0} << u"oz"_s
+            << QList<double> {7.5, 0} << 0.0;
+        QTest::newRow("the rule off") << false << QStringList {u"k1"_s, u"k2"_s} << QList<double> {8, 9}
+                                      << u"ox"_s << QList<double> {8, 9} << 2.0;
+    }
+
+    void roundUp()
+    {
+        QFETCH(bool, roundUp);
+        QFETCH(QStringList, components);
+        QFETCH(QList<double>, prices);
+        QFETCH(QString, extra);
+        QFETCH(QList<double>, expected);
+        QFETCH(double, extraPrice);
+        open(0, roundUp);
+        const QList<PosOrderItem> lunch
+            = storeMulti(components.at(0), prices.at(0), components.at(1), prices.at(1));
+        reload();
+
+        QVERIFY(runTask(_engine->clcPlusExtra(lunch.first(), menu(extra))));
+        QCOMPARE(inEngine(lunch.at(0)).price, expected.at(0));
+        QCOMPARE(inEngine(lunch.at(1)).price, expected.at(1));
+        QCOMPARE(_engine->getItemOptions(lunch.first()).first().price, extraPrice);
+        QCOMPARE(lineRow(lunch.at(1).localId).value(u"price"_s).toDouble(), expected.at(1));
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    // --- entered price, weight and comment ----------------------------------------------
+
+    void enteringAPrice_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<qint64>("weight");
+        QTest::addColumn<double>("entered");
+        QTest::addColumn<double>("price");
+        QTest::newRow("a weighed product, per weight unit") << u"w1"_s << qint64(250) << 18.40 << 46.0;
+        QTest::newRow("a custom-priced product") << u"c1"_s << qint64(0) << 3.15 << 3.15;
+        QTest::newRow("a product no longer on the menu") << u"gone"_s << qint64(0) << 3.15 << 2.5;
+    }
+
+    void enteringAPrice()
+    {
+        QFETCH(QString, product);
+        QFETCH(qint64, weight);
+        QFETCH(double, entered);
+        QFETCH(double, price);
+        open();
+        const PosOrderItem line = storeLine(u"m1"_s, 2, [&](PosOrderItem &l) {
+            if (product == u"gone"_s)
+                l.menuId = product;
+            else
+                l = menu(product).generateItem(nullptr, weight);
+            l.restaurantId = kRestaurant;
+            l.localId = newTimeUuid();
+            l.orderId = _orderId;
+            l.quantity = 2;
+            if (product == u"gone"_s)
+                l.price = 2.5;
+        });
+        reload();
+        const qint64 syncDate = storedSyncDate();
+
+        QCOMPARE(runTask(_engine->clcPrice(line, entered)), price);
+        QCOMPARE(inEngine(line).price, price);
+        QCOMPARE(lineRow(line.localId).value(u"price"_s).toDouble(), price);
+        QCOMPARE(storedSyncDate() == syncDate, product == u"gone"_s);
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    void aPriceReachesEveryComponent()
+    {
+        open();
+        const QList<PosOrderItem> lunch = storeMulti(u"k1"_s, 8, u"k2"_s, 9);
+        reload();
+        QCOMPARE(runTask(_engine->clcPrice(lunch.last(), 6.5)), 6.5);
+        for (const PosOrderItem &component : lunch) {
+            QCOMPARE(inEngine(component).price, 6.5);
+            QCOMPARE(lineRow(component.localId).value(u"price"_s).toDouble(), 6.5);
+        }
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    void weighing()
+    {
+        open();
+        const PosOrderItem line = storeLine(u"pz"_s, 1, [&](PosOrderItem &l) {
+            l = menu(u"pz"_s).generateItem(&menu(u"v2"_s));
+            l.restaurantId = kRestaurant;
+            l.localId = newTimeUuid();
+            l.orderId = _orderId;
+            l.quantity = 1;
+        });
+        reload();
+        QCOMPARE(runTask(_engine->clcWeight(line, 350)), 350);
+        QCOMPARE(inEngine(line).price, 34.65);
+        QCOMPARE(inEngine(line).weight, 350);
+        // An entered price is replaced by the menu's again.
+        runTask(_engine->clcPrice(line, 50));
+        QCOMPARE(inEngine(line).price, 50.0);
+        QCOMPARE(runTask(_engine->clcWeight(line, 100)), 100);
+        QCOMPARE(inEngine(line).price, 9.9);
+        QCOMPARE(lineRow(line.localId).value(u"weight"_s).toLongLong(), 100);
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    void aLineThatTriggeredAPromotionKeepsPriceAndWeight()
+    {
+        open();
+        const PosOrderItem line = storeLine(u"w1"_s, 1, [&](PosOrderItem &l) {
+            l.weight = 200;
+            l.price = 24;
+            PosPromoRelated related;
+            related.promoId = 3;
+            related.orderItemLocalId = newTimeUuid();
+            l.promoRelated = {related};
+        });
+        reload();
+        const QList<Row> before = lineRows();
+        QCOMPARE(runTask(_engine->clcPrice(line, 30)), 24.0);
+        QCOMPARE(runTask(_engine->clcWeight(line, 300)), 200);
+        QCOMPARE(lineRows(), before);
+    }
+
+    void aCommentReachesEveryComponent()
+    {
+        open();
+        const QList<PosOrderItem> lunch = storeMulti(u"k1"_s, 8, u"k2"_s, 9);
+        const PosOrderItem bread = storeOption(lunch.first(), u"ox"_s, 1);
+        const PosOrderItem coffee = storeLine(u"m1"_s, 1);
+        reload();
+
+        QVERIFY(runTask(_engine->updateOrderItemComment(lunch.last(), u"no salt"_s)));
+        for (const PosOrderItem &component : lunch) {
+            QCOMPARE(inEngine(component).comment, u"no salt"_s);
+            QCOMPARE(lineRow(component.localId).value(u"comment"_s).toString(), u"no salt"_s);
+        }
+        for (const PosOrderItem &member : _engine->members().begin()->second)
+            QCOMPARE(member.comment, u"no salt"_s);
+        QCOMPARE(lineRow(bread.localId).value(u"comment"_s).toString(), QString());
+        QCOMPARE(inEngine(coffee).comment, QString());
+        QCOMPARE(storedSyncDate(), 0);
+        verifyMemoryMatchesTheDatabase();
+
+        QVERIFY(!runTask(_engine->updateOrderItemComment(bread, u"warm"_s)));
+        QCOMPARE(lineRow(bread.localId).value(u"comment"_s).toString(), QString());
+    }
+
+    // --- every change: the lock, the upload mark and the renewal -----------------------
+
+    void everyChange_data()
+    {
+        QTest::addColumn<Change>("change");
+        const auto row = [](const char *name, Change f) { QTest::newRow(name) << std::move(f); };
+        const auto first = [](OrderProvider &e) { return e.items().first(); };
+        row("lower", [=](OrderProvider &e) { runTask(e.clcMinus(first(e))); });
+        row("remove", [=](OrderProvider &e) { runTask(e.clcDismiss(first(e))); });
+        row("remove an option",
+            [=](OrderProvider &e) { runTask(e.clcDismiss(e.getItemOptions(first(e)).first())); });
+        row("add an extra",
+            [=, this](OrderProvider &e) { runTask(e.clcPlusExtra(first(e), menu(u"o2"_s))); });
+        row("take an extra off",
+            [=, this](OrderProvider &e) { runTask(e.clcMinusExtra(first(e), menu(u"o1"_s))); });
+        row("replace an extra", [=, this](OrderProvider &e) {
+            runTask(e.clcReplaceExtra(first(e), menu(u"o1"_s), menu(u"o2"_s)));
+        });
+        row("choose a variant", [=, this](OrderProvider &e) {
+            runTask(e.clcSelectOption(first(e), menu(u"v2"_s), menu(u"pz"_s)));
+        });
+        row("enter a price", [=](OrderProvider &e) { runTask(e.clcPrice(first(e), 4.2)); });
+        row("weigh", [=](OrderProvider &e) { runTask(e.clcWeight(first(e), 120)); });
+        row("comment a line",
+            [=](OrderProvider &e) { runTask(e.updateOrderItemComment(first(e), u"hot"_s)); });
+    }
+
+    void everyChange()
+    {
+        QFETCH(Change, change);
+        open(5);
+        // Prawns by weight: a line whose entered price and weight a reload keeps.
+        storeOption(storeLine(u"w1"_s, 2, [](PosOrderItem &l) { l.weight = 200; }), u"o1"_s, 2);
+        reload();
+        QTRY_VERIFY(!lockEvents(_hosts->balancer()).isEmpty());
+        // The lock this terminal took at opening runs out, so the change's
+        // renewal asks the server again.
+        _clock->advanceSecs(3600);
+        const qsizetype sent = lockEvents(_hosts->balancer()).count(u"edit"_s);
+
+        change(*_engine);
+        QCOMPARE(storedSyncDate(), 0);
+        QVERIFY(SyncProvider::skippedOrders().contains(_orderId));
+        QTRY_COMPARE(lockEvents(_hosts->balancer()).count(u"edit"_s), sent + 1);
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    void everyChangeIsRefusedOnALockedOrder_data() { everyChange_data(); }
+
+    void everyChangeIsRefusedOnALockedOrder()
+    {
+        QFETCH(Change, change);
+        open(5);
+        // Prawns by weight: a line whose entered price and weight a reload keeps.
+        storeOption(storeLine(u"w1"_s, 2, [](PosOrderItem &l) { l.weight = 200; }), u"o1"_s, 2);
+        reload();
+        _clock->advanceSecs(3600);
+        const QJsonObject foreign {{u"device_id"_s, u"dev-b"_s}, {u"user_id"_s, u"u-owner"_s},
+            {u"order_id"_s, _orderId}, {u"event"_s, u"edit"_s},
+            {u"time"_s, _clock->now().toUTC().addSecs(300).toString(Qt::ISODateWithMs)}};
+        _hosts->balancer().setFault(kLockPath,
+            standin::Fault::jsonAnswer(
+                {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonObject {{_orderId, foreign}}}}));
+        const QList<Row> before = lineRows();
+        const QStringList memory = stateOf(*_engine);
+
+        QCOMPARE(refusal([&] { change(*_engine); }), u"order_locked"_s);
+        QCOMPARE(lineRows(), before);
+        QCOMPARE(storedSyncDate(), 1700000000000);
+        QCOMPARE(stateOf(*_engine), memory);
+    }
+
+    // --- header edits against the next change ------------------------------------------
+
+    void aHeaderEditIsInPlaceForTheNextChange_data()
+    {
+        QTest::addColumn<HeaderEdit>("edit");
+        QTest::addColumn<OrderField>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("comment") << HeaderEdit([](OrderProvider &e) -> QCoro::Task<> {
+            auto running = e.updateOrderComment(e.orderId(), u"window seat"_s);
+            co_await std::move(running);
+        }) << OrderField([](const PosOrder &o) { return o.comment; })
+                                 << u"window seat"_s;
+        QTest::newRow("table") << HeaderEdit([](OrderProvider &e) -> QCoro::Task<> {
+            auto running = e.updateOrderTableId(e.orderId(), u"t7"_s, 0);
+            co_await std::move(running);
+        }) << OrderField([](const PosOrder &o) { return o.tableId; })
+                               << u"t7"_s;
+        QTest::newRow("waiter") << HeaderEdit([](OrderProvider &e) -> QCoro::Task<> {
+            auto running = e.updateOrderWaiter(e.orderId(), u"u-waiter"_s);
+            co_await std::move(running);
+        }) << OrderField([](const PosOrder &o) { return o.userId; })
+                                << u"u-waiter"_s;
+        QTest::newRow("guests") << HeaderEdit([](OrderProvider &e) -> QCoro::Task<> {
+            auto running = e.updateOrderGuestCount(e.orderId(), 6);
+            co_await std::move(running);
+        }) << OrderField([](const PosOrder &o) { return QString::number(o.guestCount); })
+                                << u"6"_s;
+    }
+
+    void aHeaderEditIsInPlaceForTheNextChange()
+    {
+        QFETCH(HeaderEdit, edit);
+        QFETCH(OrderField, field);
+        QFETCH(QString, value);
+        open();
+        // A change that asks for the mutex after the edit started gets it
+        // after the edit; the order in memory must then hold the edit, or a
+        // change that writes from memory would put the old value back.
+        QCoro::Task<> editing = edit(*_engine);
+        QString seen;
+        QCoro::Task<> next = [](OrderProvider &engine, OrderField read, QString &out) -> QCoro::Task<> {
+            auto locking = OrderProviderTest::lock(engine);
+            AsyncMutex::Guard guard = co_await std::move(locking);
+            out = read(*engine.order());
+        }(*_engine, field, seen);
+        runTask(std::move(editing));
+        runTask(std::move(next));
+        QCOMPARE(seen, value);
+        verifyMemoryMatchesTheDatabase();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderLines)
+#include "tst_order_lines.moc"
