@@ -305,13 +305,13 @@ class TestOrderLines : public QObject
             .toLongLong();
     }
 
-    // Statements on pos_order_item from here on fail, as a full disk would.
-    static void failLineInserts()
+    // Writes of that kind on pos_order_item fail from here on, as on a full disk.
+    static void failLineWrites(const QString &what = u"INSERT"_s)
     {
         const DbHandle db = runTask(DB::getDb());
-        runTask(db.run([](DbConnection &c) {
-            c.exec(u"CREATE TEMP TRIGGER refuse_lines BEFORE INSERT ON pos_order_item BEGIN SELECT "
-                   "RAISE(ABORT, 'disk full'); END"_s);
+        runTask(db.run([what](DbConnection &c) {
+            c.exec(u"CREATE TEMP TRIGGER refuse_lines BEFORE "_s + what
+                + u" ON pos_order_item BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
         }));
     }
 
@@ -541,6 +541,29 @@ private slots:
         QCOMPARE(lineRows().size(), 3);
     }
 
+    void mergingGrowsEveryOptionOfTheKeptLine()
+    {
+        open();
+        const PosOrderItem y = storeLine(u"m1"_s, 2);
+        const PosOrderItem first = storeOption(y, u"o1"_s, 2);
+        const PosOrderItem second = storeOption(y, u"o1"_s, 4);
+        const PosOrderItem x = storeLine(u"m1"_s, 1);
+        storeOption(x, u"o1"_s, 1);
+        storeOption(x, u"o1"_s, 2);
+        reload();
+
+        QList<PosOrderItem> list = _engine->items();
+        MemberMap members = _engine->members();
+        OptionMap options = _engine->options();
+        OrderBatch batch;
+        QCOMPARE(_engine->mergeItem(1, list, members, options, batch), 0);
+        const DbHandle db = runTask(DB::getDb());
+        runTask(db.transaction([&batch](DbConnection &c) { batch.run(c); }));
+        QCOMPARE(lineRow(first.localId).value(u"quantity"_s).toLongLong(), 3);
+        QCOMPARE(lineRow(second.localId).value(u"quantity"_s).toLongLong(), 6);
+        QCOMPARE(lineRows().size(), 3);
+    }
+
     // --- extras and variants ---------------------------------------------------------
 
     void countingAnExtraUpAndDown()
@@ -625,6 +648,18 @@ private slots:
         QVERIFY(_engine->getItemOptions(burger).isEmpty());
     }
 
+    void anExtraBelowOnePerUnitGoesAtTheMinus()
+    {
+        open();
+        const PosOrderItem burger = storeLine(u"m1"_s, 2);
+        const PosOrderItem cheese = storeOption(burger, u"o1"_s, 1);
+        reload();
+        QVERIFY(runTask(_engine->clcMinusExtra(burger, menu(u"o1"_s))));
+        QVERIFY(_engine->getItemOptions(burger).isEmpty());
+        QVERIFY(lineRow(cheese.localId).isEmpty());
+        verifyMemoryMatchesTheDatabase();
+    }
+
     void replacingTheSingleChoice()
     {
         open();
@@ -641,7 +676,7 @@ private slots:
 
         // A failed write keeps the old choice, in memory and in the database:
         // the line never ends up with neither.
-        failLineInserts();
+        failLineWrites();
         QVERIFY(!refusal([&] {
             runTask(_engine->clcReplaceExtra(burger, menu(u"o2"_s), menu(u"o1"_s)));
         }).isEmpty());
@@ -727,6 +762,19 @@ private slots:
         QCOMPARE(_engine->getItemOptions(lunch.first()).first().price, extraPrice);
         QCOMPARE(lineRow(lunch.at(1).localId).value(u"price"_s).toDouble(), expected.at(1));
         verifyMemoryMatchesTheDatabase();
+    }
+
+    void aFailedRoundUpTakesTheExtraBackToo()
+    {
+        open(0, true);
+        const QList<PosOrderItem> lunch = storeMulti(u"k1"_s, 8, u"k2"_s, 9);
+        reload();
+        const QList<Row> before = lineRows();
+        const QStringList memory = stateOf(*_engine);
+        failLineWrites(u"UPDATE OF price"_s);
+        QVERIFY(!refusal([&] { runTask(_engine->clcPlusExtra(lunch.first(), menu(u"ox"_s))); }).isEmpty());
+        QCOMPARE(lineRows(), before);
+        QCOMPARE(stateOf(*_engine), memory);
     }
 
     // --- entered price, weight and comment ----------------------------------------------
@@ -956,9 +1004,10 @@ private slots:
         QFETCH(OrderField, field);
         QFETCH(QString, value);
         open();
-        // A change that asks for the mutex after the edit started gets it
-        // after the edit; the order in memory must then hold the edit, or a
-        // change that writes from memory would put the old value back.
+        // The existence check, the write and the patch of the open order are
+        // one step under the mutex: a change that asks for the mutex after the
+        // edit started (a payment marking the order paid, say) cannot get in
+        // between the check and the write, and finds the edit in memory.
         QCoro::Task<> editing = edit(*_engine);
         QString seen;
         QCoro::Task<> next = [](OrderProvider &engine, OrderField read, QString &out) -> QCoro::Task<> {
