@@ -677,7 +677,11 @@ private slots:
         QCOMPARE(first.sub, 21.0); // 2 × 7.50 + 2 × 1.00 + 2 × 2.00
         QCOMPARE(first.items, 4);
         QCOMPARE(list.items.first().itemsCount, 4);
-        QVERIFY(list.items.first().today);
+        // The order was started 40 minutes ago: shortly after midnight that
+        // was yesterday, and the server says so.
+        const QDate started = QDateTime::fromString(list.items.first().created, u"dd-MM-yyyy HH:mm"_s).date();
+        QVERIFY(started.isValid());
+        QCOMPARE(list.items.first().today, started == QDate::currentDate());
         QVERIFY(list.items.first().timeAgo >= 40);
         QCOMPARE(list.items.first().getPosOrder().tableId, kTableT1);
         QCOMPARE(list.userQueueItems->size(), 2);
