@@ -522,6 +522,9 @@ private slots:
         row("change the waiter",
             [](OrderProvider &e) { runTask(e.updateOrderWaiter(e.orderId(), u"u2"_s)); });
         row("change the guests", [](OrderProvider &e) { runTask(e.updateOrderGuestCount(e.orderId(), 6)); });
+        row("send to the kitchen", [](OrderProvider &e) {
+            runTask(e.sendToKitchen({{itemIdToString(e.items().first().getItemId()), 1}}));
+        });
     }
 
     void aForeignLockRefusesEveryChange()
