@@ -4,6 +4,7 @@
 // is reported done and called back exactly once.
 #include "db/db.h"
 #include "fake_clock.h"
+#include "l10n/app_localizations.h"
 #include "models/helpers/print_task_online.h"
 #include "models/helpers/print_task_report.h"
 #include "models/helpers/uuid_gen.h"
@@ -22,6 +23,7 @@
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
 
+#include <QLocale>
 #include <QTest>
 
 #include <memory>
@@ -418,6 +420,33 @@ private slots:
         print(std::make_shared<PrintTaskReport>(CashShiftReport(u"01/05/2024"_s), 4, [&calls] { ++calls; }));
         QCOMPARE(calls, 1);
         QCOMPARE(_view->messages, QStringList {u"Unable to connect printer"_s});
+    }
+
+    // --- messages ------------------------------------------------------------------------
+
+    void messagesFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("en, no printer") << u"en"_s << u"no_printer_chosen"_s << u"No printer found"_s;
+        QTest::newRow("es, cancelled") << u"es"_s << u"print_cancelled"_s << u"Impresión cancelada"_s;
+        QTest::newRow("it, connection")
+            << u"it"_s << u"connection_failed"_s << u"Impossibile connettere la stampante"_s;
+        QTest::newRow("es, any other code") << u"es"_s << u"boom"_s << u"Ocurrió un error al imprimir"_s;
+        QTest::newRow("it, any other code")
+            << u"it"_s << QString() << u"Si è verificato un errore durante la stampa dei dati"_s;
+    }
+
+    void messagesFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        AppLocalizations::setCurrent(QLocale(language));
+        const QString shown = PrintQueue::errorMessage(code);
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
+        QCOMPARE(shown, message);
     }
 
     // --- online tasks ------------------------------------------------------------------------
