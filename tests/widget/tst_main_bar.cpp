@@ -6,6 +6,7 @@
 #include "db/db.h"
 #include "fake_platform.h"
 #include "l10n/app_localizations.h"
+#include "models/helpers/print_task.h"
 #include "navigator_fixture.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -27,6 +28,7 @@
 #include "widget/popup_frame.h"
 #include "widget/route_names.h"
 #include "widget/shift_status.h"
+#include "widget/snack_bar.h"
 #include "widget/sync_status_box.h"
 #include "widget/theme.h"
 #include "widget/user_box.h"
@@ -702,6 +704,25 @@ private slots:
         // Each load of the record switches again, always to its language.
         codes.removeDuplicates();
         QCOMPARE(codes, switched);
+    }
+
+    // The frame's print queue takes the tasks the synchronisation engine hands
+    // out and speaks over the pages.
+    void theFramesPrintQueueShowsATasksMessage()
+    {
+        Terminal terminal;
+        BaseWidget frame(new QLabel(u"pages"_s), terminal.window->get(), *terminal.tree,
+            terminal.platform.context, [](const QString &) {});
+        auto task = std::make_shared<PrintTask>(u"o1"_s, PrintTaskType::receipt);
+        PosOrder order(u"o1"_s);
+        order.code = u"B-2"_s;
+        task->order = order;
+        task->error = u"print_failed"_s;
+        terminal.tree->sync().addOrderToPrint(task);
+
+        QTRY_VERIFY(SnackBar::current(terminal.window->get()));
+        QCOMPARE(SnackBar::current(terminal.window->get())->text(), u"Order # B-2: Unable to print"_s);
+        QVERIFY(terminal.tree->sync().printQueue()->queue().isEmpty());
     }
 
     // --- lock -----------------------------------------------------------------
