@@ -1,5 +1,4 @@
 // Sending chosen lines of the open order to the kitchen.
-#include "db/db.h"
 #include "helpers/exceptions.h"
 #include "orders/order_provider.h"
 #include "sync/sync_provider.h"
@@ -106,23 +105,15 @@ QCoro::Task<bool> OrderProvider::sendToKitchen(
     }
 
     if (!batch.isEmpty()) {
-        auto marking = SyncProvider::skipOrder(orderId);
-        co_await std::move(marking);
-        auto opening = DB::getDb();
-        DbHandle db = co_await std::move(opening);
-        auto writing = db.transaction([batch = std::move(batch), time, orderId](DbConnection &c) {
-            batch.run(c);
-            c.rawUpdate(u"UPDATE pos_order SET updated = ?, status_kitchen = ?, sync_date = 0 WHERE id = ?"_s,
-                {time, enumCode(OrderStatusKitchen::processing), orderId});
-        });
+        batch.execute(u"UPDATE pos_order SET status_kitchen = ? WHERE id = ?"_s,
+            {enumCode(OrderStatusKitchen::processing), orderId});
+        auto writing = commit(std::move(batch), orderId);
         co_await std::move(writing);
         if (_order && _order->id == orderId) {
             _items = lines;
             _options = optionMap;
             updateItemMembers();
             _order->statusKitchen = OrderStatusKitchen::processing;
-            _order->updated = time;
-            _order->syncDate = 0;
         }
     }
     if (_order && _order->id == orderId)

@@ -93,17 +93,8 @@ QCoro::Task<> OrderProvider::writeLineMarks(QString orderId, QList<PosOrderItem>
         }
     }
 
-    const QString time = now();
-    const bool wrote = !batch.isEmpty();
-    if (wrote) {
-        auto marking = SyncProvider::skipOrder(orderId);
-        co_await std::move(marking);
-        auto opening = DB::getDb();
-        DbHandle db = co_await std::move(opening);
-        auto writing = db.transaction([batch = std::move(batch), time, orderId](DbConnection &c) {
-            batch.run(c);
-            c.rawUpdate(u"UPDATE pos_order SET updated = ?, sync_date = 0 WHERE id = ?"_s, {time, orderId});
-        });
+    if (!batch.isEmpty()) {
+        auto writing = commit(std::move(batch), orderId);
         co_await std::move(writing);
     }
     if (_order && _order->id == orderId) {
@@ -111,10 +102,6 @@ QCoro::Task<> OrderProvider::writeLineMarks(QString orderId, QList<PosOrderItem>
             _items = lines;
             _options = optionMap;
             updateItemMembers();
-        }
-        if (wrote) {
-            _order->updated = time;
-            _order->syncDate = 0;
         }
         _order->unprocessed = unprintedLines(*_order, _items);
         guard.release();

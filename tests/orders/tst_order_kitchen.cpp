@@ -7,6 +7,7 @@
 #include "models/helpers/json.h"
 #include "models/helpers/uuid_gen.h"
 #include "orders/order_provider.h"
+#include "refusal.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "sync/sync_provider.h"
@@ -29,18 +30,6 @@ const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
 QList<Row> rows(const QString &table, const QString &where = {}, const QVariantList &args = {})
 {
     return runTask(DB::query(table, {.where = where, .whereArgs = args, .order = u"rowid"_s}));
-}
-
-QString refusal(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const HandledException &e) {
-        return e.code;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
 }
 
 QString text(const PosOrderItem &line)
