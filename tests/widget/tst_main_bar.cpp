@@ -726,6 +726,8 @@ private slots:
         QTRY_VERIFY(SnackBar::current(terminal.window->get()));
         QCOMPARE(SnackBar::current(terminal.window->get())->text(), u"Order # B-2: Unable to print"_s);
         QVERIFY(terminal.tree->sync().printQueue()->queue().isEmpty());
+        // The queue's printer load ends before the database goes.
+        drainLoads();
     }
 
     // An online task shows "Printing" over the pages; its cancel button ends
