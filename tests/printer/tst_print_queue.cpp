@@ -451,6 +451,33 @@ private slots:
 
     // --- online tasks ------------------------------------------------------------------------
 
+    void anOnlineKitchenTicketPrintsAndClosesItsProgress()
+    {
+        standin::StandinPrintService service;
+        QVERIFY(service.start());
+        PrinterSettings utility = networkPrinter();
+        utility.id = 5;
+        utility.printerType = PrinterType::utility;
+        utility.printerWifi.clear();
+        utility.printerWifiPort = service.port();
+        QVERIFY(runTask(_restaurant->savePrinterConfig(utility)));
+        runTask(_restaurant->getPrinterConfig(true));
+
+        int calls = 0;
+        auto online = std::make_shared<PrintTaskOnline>(
+            PrintTaskOptions {.callback = [&calls] { ++calls; }, .printerNum = 5});
+        OrderOut header;
+        header.code = u"W-4"_s;
+        online->order = header;
+        print(online);
+
+        QCOMPARE(calls, 1);
+        QCOMPARE(service.bodies().size(), 1);
+        QCOMPARE(_view->progressShown, 1);
+        QCOMPARE(_view->progressDismissed, 1);
+        QVERIFY(_view->messages.isEmpty());
+    }
+
     void cancellingAnOnlineTaskEndsItOnceAndTheNextOneRuns()
     {
         standin::StandinPrintService service;
