@@ -231,6 +231,24 @@ public:
     QCoro::Task<> onPromoBonusChanged(QString orderId);
     QCoro::Task<bool> removePromocodeItem(PosOrderItem line, bool silent = false);
 
+    // --- kitchen dispatch and print marks ----------------------------------------
+    // Orders the chosen lines (top-level line key -> serving) from the kitchen.
+    // False without a session, an open order or a selection; "item_not_found"
+    // when a chosen line was sent already.
+    QCoro::Task<bool> sendToKitchen(
+        QMap<QString, qint64> feeds, bool served = false, bool duplicateReceipt = false);
+    // `items` less one entry per line the database holds as printed.
+    QCoro::Task<QList<PosOrderItem>> checkPrinted(QString orderId, QList<PosOrderItem> items);
+    // The marks of a kitchen ticket of any order by id: printed (and no longer
+    // queued), or queued / not queued. They skip the edit lock, so printing
+    // goes on while another device holds the order.
+    QCoro::Task<> printed(
+        QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options);
+    QCoro::Task<> sentToPrint(
+        QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options, bool value);
+    // The order's first receipt print time; a later print keeps it.
+    QCoro::Task<> orderPrinted(QString orderId);
+
 signals:
     void changed();
     // The local id of each line just added or raised.
@@ -292,6 +310,11 @@ private:
     // The line as it now stands (the passed one when it is not in the order).
     QCoro::Task<PosOrderItem> repriceLine(PosOrderItem line, bool withWeight,
         std::function<std::optional<std::pair<double, qint64>>(const PosOrderItem &)> plan);
+    // The shared road of printed and sentToPrint: `set` is the statement's SET
+    // part, `mark` puts the same marks on a line in memory.
+    QCoro::Task<> writeLineMarks(QString orderId, QList<PosOrderItem> items,
+        QMap<ItemId, QList<PosOrderItem>> options, QString set, QVariantList setArgs,
+        std::function<void(PosOrderItem &)> mark);
 
     const Clock &_clock;
     bool _loading = false;

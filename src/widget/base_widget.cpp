@@ -2,6 +2,7 @@
 
 #include "app_language.h"
 #include "navigator.h"
+#include "print_queue_control.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,7 @@ BaseWidget::BaseWidget(QWidget *child, Navigator *navigator, ProviderTree &provi
     : QWidget(parent)
     , _child(child)
     , _navigator(navigator)
-    , _printQueue(placeholder(u"printQueuePlaceholder"_s, this))
+    , _printQueue(new PrintQueueControl(navigator, providers, this))
     , _language(new AppLanguage(providers, std::move(setLocale), this))
     , _toast(placeholder(u"notificationToastPlaceholder"_s, this))
 {

@@ -11,6 +11,7 @@
 #include "models/pos_order_split.h"
 #include "network/network.h"
 #include "orders/order_provider.h"
+#include "refusal.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "standin_hosts.h"
@@ -73,18 +74,6 @@ QStringList lockEvents(standin::StandinServer &server)
     for (const standin::RecordedRequest &r : server.requests(kLockPath))
         events.append(QJsonDocument::fromJson(r.body).object().value(u"event"_s).toString());
     return events;
-}
-
-QString refusal(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const HandledException &e) {
-        return e.code;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
 }
 
 // The state a reload must reproduce, as text, so a failure names the difference.
@@ -522,6 +511,9 @@ private slots:
         row("change the waiter",
             [](OrderProvider &e) { runTask(e.updateOrderWaiter(e.orderId(), u"u2"_s)); });
         row("change the guests", [](OrderProvider &e) { runTask(e.updateOrderGuestCount(e.orderId(), 6)); });
+        row("send to the kitchen", [](OrderProvider &e) {
+            runTask(e.sendToKitchen({{itemIdToString(e.items().first().getItemId()), 1}}));
+        });
     }
 
     void aForeignLockRefusesEveryChange()

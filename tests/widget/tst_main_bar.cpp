@@ -6,6 +6,8 @@
 #include "db/db.h"
 #include "fake_platform.h"
 #include "l10n/app_localizations.h"
+#include "models/helpers/print_task.h"
+#include "models/helpers/print_task_online.h"
 #include "navigator_fixture.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -13,6 +15,7 @@
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "standin_hosts.h"
+#include "standin_printer.h"
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
 #include "widget/bar_button.h"
@@ -24,9 +27,11 @@
 #include "widget/lock_status.h"
 #include "widget/login_screen_arg.h"
 #include "widget/main_bar.h"
+#include "widget/overlay_route.h"
 #include "widget/popup_frame.h"
 #include "widget/route_names.h"
 #include "widget/shift_status.h"
+#include "widget/snack_bar.h"
 #include "widget/sync_status_box.h"
 #include "widget/theme.h"
 #include "widget/user_box.h"
@@ -702,6 +707,69 @@ private slots:
         // Each load of the record switches again, always to its language.
         codes.removeDuplicates();
         QCOMPARE(codes, switched);
+    }
+
+    // The frame's print queue takes the tasks the synchronisation engine hands
+    // out and speaks over the pages.
+    void theFramesPrintQueueShowsATasksMessage()
+    {
+        Terminal terminal;
+        BaseWidget frame(new QLabel(u"pages"_s), terminal.window->get(), *terminal.tree,
+            terminal.platform.context, [](const QString &) {});
+        auto task = std::make_shared<PrintTask>(u"o1"_s, PrintTaskType::receipt);
+        PosOrder order(u"o1"_s);
+        order.code = u"B-2"_s;
+        task->order = order;
+        task->error = u"print_failed"_s;
+        terminal.tree->sync().addOrderToPrint(task);
+
+        QTRY_VERIFY(SnackBar::current(terminal.window->get()));
+        QCOMPARE(SnackBar::current(terminal.window->get())->text(), u"Order # B-2: Unable to print"_s);
+        QVERIFY(terminal.tree->sync().printQueue()->queue().isEmpty());
+        // The queue's printer load ends before the database goes.
+        drainLoads();
+    }
+
+    // An online task shows "Printing" over the pages; its cancel button ends
+    // the task at once, with the cancel message.
+    void anOnlineTaskShowsProgressThatCancels()
+    {
+        Terminal terminal;
+        BaseWidget frame(new QLabel(u"pages"_s), terminal.window->get(), *terminal.tree,
+            terminal.platform.context, [](const QString &) {});
+        standin::StandinPrintService service;
+        service.setHang(true);
+        QVERIFY(service.start());
+        PrinterSettings printer;
+        printer.id = 7;
+        printer.printer = true;
+        printer.printerType = PrinterType::utility;
+        printer.printerWifiPort = service.port();
+        QVERIFY(runTask(terminal.tree->restaurant().savePrinterConfig(printer)));
+        runTask(terminal.tree->restaurant().getPrinterConfig(true));
+
+        int calls = 0;
+        auto task = std::make_shared<PrintTaskOnline>(
+            PrintTaskOptions {.callback = [&calls] { ++calls; }, .printerNum = 7});
+        OrderOut header;
+        header.code = u"W-3"_s;
+        task->order = header;
+        terminal.tree->sync().addOrderToPrint(task);
+        QTRY_VERIFY(DialogGuard::loading().isSet());
+        QTRY_COMPARE(service.bodies().size(), 1);
+        OverlayRoute *route = DialogGuard::loading().route();
+        const auto labels = route->findChildren<QLabel *>();
+        QVERIFY(std::any_of(
+            labels.cbegin(), labels.cend(), [](QLabel *l) { return l->text() == u"Printing"_s; }));
+
+        auto *cancel = terminal.window->findIn<QPushButton>(route, u"Cancel"_s);
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!DialogGuard::loading().isSet());
+        QCOMPARE(calls, 1);
+        QVERIFY(!terminal.tree->sync().printQueue()->isPrinting());
+        QCOMPARE(SnackBar::current(terminal.window->get())->text(), u"Order # W-3: Printing canceled"_s);
+        service.stop();
     }
 
     // --- lock -----------------------------------------------------------------

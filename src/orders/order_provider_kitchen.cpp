@@ -1,0 +1,130 @@
+// Sending chosen lines of the open order to the kitchen.
+#include "helpers/exceptions.h"
+#include "orders/order_provider.h"
+#include "sync/sync_provider.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+bool countsUnprocessed(const PosOrder &order)
+{
+    return order.orderType == 1 || order.orderType == 2;
+}
+
+// The serving a selection gives a line: under its server identity, else
+// under its identity; nothing when the line is not chosen.
+std::optional<qint64> servingOf(const PosOrderItem &line, const QMap<QString, qint64> &feeds)
+{
+    auto it = feeds.constFind(itemIdToString(line.getItemId(false)));
+    if (it != feeds.constEnd())
+        return it.value();
+    it = feeds.constFind(itemIdToString(line.getItemId()));
+    if (it != feeds.constEnd())
+        return it.value();
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<bool> OrderProvider::sendToKitchen(
+    QMap<QString, qint64> feeds, bool served, bool duplicateReceipt)
+{
+    if (!_session || !_order)
+        co_return false;
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    if (feeds.isEmpty())
+        co_return false;
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    if (!_order)
+        co_return false;
+
+    // A line already in the kitchen is never sent twice; nothing is written.
+    for (const PosOrderItem &line : std::as_const(_items)) {
+        if (servingOf(line, feeds) && line.statusKitchen != OrderItemStatusKitchen::none)
+            throw HandledException(u"item_not_found"_s);
+    }
+
+    QList<PosOrderItem> lines = _items;
+    OptionMap optionMap = _options;
+    const QString orderId = _order->id;
+    const QString time = now();
+    const OrderItemStatusKitchen status
+        = served ? OrderItemStatusKitchen::delivered : OrderItemStatusKitchen::isNew;
+    const bool counted = countsUnprocessed(*_order);
+    qint64 unprocessed = 0;
+    OrderBatch batch;
+
+    const auto markLine = [&](PosOrderItem &line, qint64 serving) {
+        if (!duplicateReceipt)
+            line.printed = true;
+        line.statusKitchen = status;
+        line.kitchenStartDate = time;
+        line.kitchenFeed = serving;
+        if (served)
+            line.kitchenEndDate = time;
+        QString sql
+            = u"UPDATE pos_order_item SET status_kitchen = ?, kitchen_start_date = ?, kitchen_feed = ?"_s;
+        QVariantList args {enumCode(status), time, serving};
+        if (served) {
+            sql += u", kitchen_end_date = ?"_s;
+            args.append(time);
+        }
+        if (!duplicateReceipt)
+            sql += u", printed = 1"_s;
+        sql += u" WHERE "_s + line.getItemIdName() + u" = ?"_s;
+        args.append(itemIdToVariant(line.getItemId()));
+        batch.execute(sql, args);
+    };
+
+    for (PosOrderItem &line : lines) {
+        const std::optional<qint64> serving = servingOf(line, feeds);
+        if (!serving) {
+            if (counted && !line.printed)
+                ++unprocessed;
+            continue;
+        }
+        markLine(line, *serving);
+        // Option lines follow their line, filed under either of its keys.
+        const auto markOptions = [&](const ItemId &key) {
+            auto it = optionMap.find(key);
+            if (it == optionMap.end())
+                return;
+            for (PosOrderItem &option : it->second)
+                markLine(option, *serving);
+        };
+        const ItemId id = line.getItemId();
+        const ItemId server = line.getItemId(false);
+        markOptions(id);
+        if (server != id)
+            markOptions(server);
+    }
+
+    if (!batch.isEmpty()) {
+        batch.execute(u"UPDATE pos_order SET status_kitchen = ? WHERE id = ?"_s,
+            {enumCode(OrderStatusKitchen::processing), orderId});
+        auto writing = commit(std::move(batch), orderId);
+        co_await std::move(writing);
+        if (_order && _order->id == orderId) {
+            _items = lines;
+            _options = optionMap;
+            updateItemMembers();
+            _order->statusKitchen = OrderStatusKitchen::processing;
+        }
+    }
+    if (_order && _order->id == orderId)
+        _order->unprocessed = counted ? unprocessed : 0;
+    guard.release();
+
+    notify();
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    renewLock();
+    co_return true;
+}
+
+} // namespace quelby

@@ -1,0 +1,474 @@
+// Sending lines to the kitchen and the print marks of lines and orders, on a
+// private database: what is written, what memory shows, and that the two
+// agree after each step.
+#include "db/db.h"
+#include "fake_clock.h"
+#include "helpers/exceptions.h"
+#include "models/helpers/json.h"
+#include "models/helpers/uuid_gen.h"
+#include "orders/order_provider.h"
+#include "refusal.h"
+#include "restaurant_fixture.h"
+#include "run_task.h"
+#include "sync/sync_provider.h"
+#include "test_db_env.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
+
+QList<Row> rows(const QString &table, const QString &where = {}, const QVariantList &args = {})
+{
+    return runTask(DB::query(table, {.where = where, .whereArgs = args, .order = u"rowid"_s}));
+}
+
+QString text(const PosOrderItem &line)
+{
+    return QString::fromUtf8(json::serialize(line.toJson()));
+}
+
+// Lines and options as text, sorted, so a failure names the difference.
+QStringList linesOf(const OrderProvider &p)
+{
+    QStringList out;
+    for (const PosOrderItem &l : p.items())
+        out.append(u"line "_s + text(l));
+    for (const auto &[key, list] : p.options()) {
+        for (const PosOrderItem &o : list)
+            out.append(u"option of "_s + itemIdToString(key) + u' ' + text(o));
+    }
+    out.sort();
+    // The order field by field, so a failure names the field.
+    if (p.order()) {
+        const QVariantMap order = p.order()->toJson().toVariantMap();
+        for (auto it = order.cbegin(); it != order.cend(); ++it)
+            out.append(u"order "_s + it.key() + u'=' + it.value().toString());
+    }
+    return out;
+}
+
+} // namespace
+
+class TestOrderKitchen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDbEnv> _env;
+    std::unique_ptr<FakeClock> _clock;
+    std::unique_ptr<OrderProvider> _engine;
+    QString _orderId;
+
+    PosSession session() const
+    {
+        PosSession s = sessionFor(kRestaurant);
+        s.id = u"u-owner"_s;
+        s.deviceId = u"dev-a"_s;
+        return s;
+    }
+
+    QString addOrder(qint64 orderType)
+    {
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kRestaurant;
+        order.tableId = u"t1"_s;
+        order.orderType = orderType;
+        order.created = u"2024-05-01 13:00:00"_s;
+        order.syncDate = 1700000000000;
+        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        return order.id;
+    }
+
+    // A stored line of `orderId`; an option when `parent` is given. A line
+    // the server knows has both its id and a local id.
+    PosOrderItem addLine(const QString &orderId, const QString &menuId, qint64 serverId = 0,
+        const PosOrderItem *parent = nullptr, bool printed = false)
+    {
+        PosOrderItem line;
+        line.id = serverId;
+        line.localId = newTimeUuid();
+        line.restaurantId = kRestaurant;
+        line.orderId = orderId;
+        line.menuId = menuId;
+        line.name = menuId;
+        line.price = 2;
+        line.quantity = 1;
+        line.split = 1;
+        line.printed = printed;
+        if (parent)
+            line.localParentId = parent->localId;
+        line.prepareQtyParts();
+        runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+        return line;
+    }
+
+    void openOrder(qint64 orderType = 0)
+    {
+        PosRestaurant restaurant;
+        restaurant.id = kRestaurant;
+        restaurant.integration = RestaurantIntegration::menuOrder;
+        runTask(DB::insert(u"pos_restaurant"_s, restaurant.toJsonDB()));
+        _orderId = addOrder(orderType);
+        _engine = std::make_unique<OrderProvider>(*_clock);
+        _engine->setSession(session());
+    }
+
+    void load()
+    {
+        runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(_engine->order());
+    }
+
+    QStringList reloaded()
+    {
+        OrderProvider fresh(*_clock);
+        fresh.setSession(session());
+        runTask(fresh.getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        return linesOf(fresh);
+    }
+
+    Row lineRow(const PosOrderItem &line)
+    {
+        const QList<Row> found = rows(u"pos_order_item"_s, u"local_id = ?"_s, {line.localId});
+        return found.isEmpty() ? Row {} : found.first();
+    }
+
+    Row orderRow(const QString &orderId) { return rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first(); }
+
+    QString nowText() const { return _clock->now().toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s); }
+
+private slots:
+    void init()
+    {
+        _env = std::make_unique<TestDbEnv>();
+        _clock = std::make_unique<FakeClock>(QDateTime::currentDateTimeUtc());
+    }
+
+    void cleanup()
+    {
+        drainLoads();
+        _engine.reset();
+        _env.reset();
+    }
+
+    // --- sending to the kitchen --------------------------------------------------
+
+    void sendingMarksTheChosenLinesAndTheirOptions_data()
+    {
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<bool>("duplicateReceipt");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("to cook") << false << false << 1 << true;
+        QTest::newRow("served at once") << true << false << 4 << true;
+        QTest::newRow("duplicate receipt keeps the mark") << false << true << 1 << false;
+    }
+
+    void sendingMarksTheChosenLinesAndTheirOptions()
+    {
+        QFETCH(bool, served);
+        QFETCH(bool, duplicateReceipt);
+        QFETCH(int, status);
+        QFETCH(bool, printed);
+        openOrder();
+        const PosOrderItem soup = addLine(_orderId, u"soup"_s);
+        const PosOrderItem cheese = addLine(_orderId, u"cheese"_s, 0, &soup);
+        const PosOrderItem steak = addLine(_orderId, u"steak"_s);
+        load();
+
+        QVERIFY(runTask(_engine->sendToKitchen({{soup.localId, 2}}, served, duplicateReceipt)));
+
+        for (const PosOrderItem &sent : {soup, cheese}) {
+            const Row row = lineRow(sent);
+            QCOMPARE(row.value(u"status_kitchen"_s).toInt(), status);
+            QCOMPARE(row.value(u"kitchen_feed"_s).toLongLong(), 2);
+            QCOMPARE(row.value(u"kitchen_start_date"_s).toString(), nowText());
+            QCOMPARE(row.value(u"kitchen_end_date"_s).toString(), served ? nowText() : QString());
+            QCOMPARE(row.value(u"printed"_s).toInt(), printed ? 1 : 0);
+        }
+        const Row untouched = lineRow(steak);
+        QCOMPARE(untouched.value(u"status_kitchen"_s).toInt(), 0);
+        QCOMPARE(untouched.value(u"printed"_s).toInt(), 0);
+        const Row order = orderRow(_orderId);
+        QCOMPARE(order.value(u"status_kitchen"_s).toInt(), 6);
+        QCOMPARE(order.value(u"sync_date"_s).toLongLong(), 0);
+        QCOMPARE(order.value(u"updated"_s).toString(), nowText());
+        QCOMPARE(_engine->order()->statusKitchen, OrderStatusKitchen::processing);
+        QVERIFY(SyncProvider::skippedOrders().contains(_orderId));
+        QCOMPARE(linesOf(*_engine), reloaded());
+    }
+
+    void aLineIsChosenByEitherKeyAndTheServerKeyGivesTheServing()
+    {
+        openOrder();
+        const PosOrderItem known = addLine(_orderId, u"soup"_s, 41);
+        const PosOrderItem local = addLine(_orderId, u"steak"_s);
+        const PosOrderItem option = addLine(_orderId, u"cheese"_s, 0, &local);
+        load();
+
+        // The option's own key picks nothing: options follow their line.
+        QVERIFY(runTask(_engine->sendToKitchen(
+            {{u"41"_s, 3}, {known.localId, 2}, {local.localId, 1}, {option.localId, 2}})));
+
+        QCOMPARE(lineRow(known).value(u"kitchen_feed"_s).toLongLong(), 3);
+        QCOMPARE(lineRow(local).value(u"kitchen_feed"_s).toLongLong(), 1);
+        QCOMPARE(lineRow(option).value(u"kitchen_feed"_s).toLongLong(), 1);
+        QCOMPARE(linesOf(*_engine), reloaded());
+    }
+
+    void aSecondSendOfALineRefusesAndWritesNothing()
+    {
+        openOrder();
+        const PosOrderItem soup = addLine(_orderId, u"soup"_s);
+        const PosOrderItem steak = addLine(_orderId, u"steak"_s);
+        load();
+        QVERIFY(runTask(_engine->sendToKitchen({{soup.localId, 1}})));
+        _clock->advanceSecs(60);
+        const QList<Row> before = rows(u"pos_order_item"_s);
+        const Row orderBefore = orderRow(_orderId);
+        const QStringList memoryBefore = linesOf(*_engine);
+
+        QCOMPARE(refusal([&] {
+            runTask(_engine->sendToKitchen({{steak.localId, 1}, {soup.localId, 2}}));
+        }),
+            u"item_not_found"_s);
+
+        QCOMPARE(rows(u"pos_order_item"_s), before);
+        QCOMPARE(orderRow(_orderId), orderBefore);
+        QCOMPARE(linesOf(*_engine), memoryBefore);
+        // The engine's mutex was given back: the next send runs.
+        QVERIFY(runTask(_engine->sendToKitchen({{steak.localId, 1}})));
+        QCOMPARE(lineRow(steak).value(u"status_kitchen"_s).toInt(), 1);
+    }
+
+    void unprocessedCountsUnprintedTopLevelLinesOfPickUpAndDelivery_data()
+    {
+        QTest::addColumn<qint64>("orderType");
+        QTest::addColumn<bool>("duplicateReceipt");
+        QTest::addColumn<qint64>("unprocessed");
+        QTest::newRow("table") << qint64(0) << false << qint64(0);
+        QTest::newRow("pick-up") << qint64(1) << false << qint64(1);
+        QTest::newRow("delivery") << qint64(2) << false << qint64(1);
+        QTest::newRow("delivery, duplicate receipt") << qint64(2) << true << qint64(1);
+    }
+
+    void unprocessedCountsUnprintedTopLevelLinesOfPickUpAndDelivery()
+    {
+        QFETCH(qint64, orderType);
+        QFETCH(bool, duplicateReceipt);
+        QFETCH(qint64, unprocessed);
+        openOrder(orderType);
+        const PosOrderItem sent = addLine(_orderId, u"soup"_s);
+        const PosOrderItem waiting = addLine(_orderId, u"steak"_s);
+        addLine(_orderId, u"cheese"_s, 0, &waiting); // options are not counted
+        addLine(_orderId, u"bread"_s, 0, nullptr, true); // printed before
+        load();
+
+        QVERIFY(runTask(_engine->sendToKitchen({{sent.localId, 1}}, false, duplicateReceipt)));
+        QCOMPARE(_engine->order()->unprocessed, unprocessed);
+    }
+
+    void nothingToSendReturnsFalse()
+    {
+        OrderProvider closed(*_clock);
+        closed.setSession(session());
+        QVERIFY(!runTask(closed.sendToKitchen({{u"x"_s, 1}})));
+
+        openOrder();
+        addLine(_orderId, u"soup"_s);
+        load();
+        const QList<Row> before = rows(u"pos_order_item"_s);
+        QVERIFY(!runTask(_engine->sendToKitchen({})));
+        QCOMPARE(rows(u"pos_order_item"_s), before);
+    }
+
+    // Nothing is written for a selection of unknown keys; memory keeps showing
+    // what the database holds rather than a kitchen status nothing backs.
+    void aSelectionMatchingNoLineWritesNothing()
+    {
+        openOrder(1);
+        addLine(_orderId, u"soup"_s);
+        load();
+        const Row before = orderRow(_orderId);
+
+        QVERIFY(runTask(_engine->sendToKitchen({{u"no-such-line"_s, 1}})));
+
+        QCOMPARE(orderRow(_orderId), before);
+        QCOMPARE(_engine->order()->unprocessed, 1);
+        QCOMPARE(linesOf(*_engine), reloaded());
+    }
+
+    void aFailedWriteLeavesDatabaseAndMemoryAsTheyWere()
+    {
+        openOrder();
+        const PosOrderItem soup = addLine(_orderId, u"soup"_s);
+        addLine(_orderId, u"cheese"_s, 0, &soup);
+        load();
+        runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_order BEFORE UPDATE ON pos_order "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        const QList<Row> before = rows(u"pos_order_item"_s);
+        const QStringList memoryBefore = linesOf(*_engine);
+
+        QVERIFY(!refusal([&] { runTask(_engine->sendToKitchen({{soup.localId, 1}})); }).isEmpty());
+
+        QCOMPARE(rows(u"pos_order_item"_s), before);
+        QCOMPARE(linesOf(*_engine), memoryBefore);
+        runTask(DB::rawUpdate(u"DROP TRIGGER refuse_order"_s));
+        QVERIFY(runTask(_engine->sendToKitchen({{soup.localId, 1}})));
+        QCOMPARE(linesOf(*_engine), reloaded());
+    }
+
+    // --- print marks ---------------------------------------------------------------
+
+    void checkPrintedDropsOneEntryPerPrintedRow()
+    {
+        openOrder();
+        const PosOrderItem soup = addLine(_orderId, u"soup"_s);
+        const PosOrderItem steak = addLine(_orderId, u"steak"_s);
+        const PosOrderItem cheese = addLine(_orderId, u"cheese"_s, 0, &steak);
+
+        // Nothing printed: an equal copy.
+        const QList<PosOrderItem> asked {soup, soup, steak, cheese};
+        QCOMPARE(runTask(_engine->checkPrinted(_orderId, asked)), asked);
+
+        runTask(DB::rawUpdate(u"UPDATE pos_order_item SET printed = 1 WHERE local_id IN (?, ?)"_s,
+            {soup.localId, cheese.localId}));
+        const QList<PosOrderItem> left = runTask(_engine->checkPrinted(_orderId, asked));
+        QCOMPARE(left, (QList<PosOrderItem> {soup, steak}));
+        // Another order's printed rows count for nothing here.
+        QCOMPARE(runTask(_engine->checkPrinted(addOrder(0), asked)), asked);
+    }
+
+    void printedMarksTheOpenOrdersLinesAndOptions()
+    {
+        openOrder(1);
+        const PosOrderItem soup = addLine(_orderId, u"soup"_s);
+        const PosOrderItem cheese = addLine(_orderId, u"cheese"_s, 0, &soup);
+        const PosOrderItem steak = addLine(_orderId, u"steak"_s);
+        load();
+        runTask(_engine->sentToPrint(_orderId, {soup, steak}, {{soup.getItemId(), {cheese}}}, true));
+        QCOMPARE(lineRow(cheese).value(u"sent_to_print"_s).toInt(), 1);
+        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(_engine->order()->unprocessed, 2);
+
+        _clock->advanceSecs(30);
+        QSignalSpy changed(_engine.get(), &OrderProvider::changed);
+        runTask(_engine->printed(_orderId, {soup}, {{soup.getItemId(), {cheese}}}));
+
+        for (const PosOrderItem &line : {soup, cheese}) {
+            QCOMPARE(lineRow(line).value(u"printed"_s).toInt(), 1);
+            QCOMPARE(lineRow(line).value(u"sent_to_print"_s).toInt(), 0);
+        }
+        QCOMPARE(lineRow(steak).value(u"printed"_s).toInt(), 0);
+        QCOMPARE(lineRow(steak).value(u"sent_to_print"_s).toInt(), 1);
+        QCOMPARE(orderRow(_orderId).value(u"updated"_s).toString(), nowText());
+        QCOMPARE(orderRow(_orderId).value(u"sync_date"_s).toLongLong(), 0);
+        QCOMPARE(_engine->order()->unprocessed, 1);
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(linesOf(*_engine), reloaded());
+    }
+
+    void aFailedTicketClearsOnlyTheQueuedMark()
+    {
+        openOrder();
+        const PosOrderItem soup = addLine(_orderId, u"soup"_s, 0, nullptr, true);
+        const PosOrderItem cheese = addLine(_orderId, u"cheese"_s, 0, &soup, true);
+        load();
+        runTask(_engine->sentToPrint(_orderId, {soup}, {{soup.getItemId(), {cheese}}}, true));
+        runTask(_engine->sentToPrint(_orderId, {soup}, {{soup.getItemId(), {cheese}}}, false));
+        for (const PosOrderItem &line : {soup, cheese}) {
+            QCOMPARE(lineRow(line).value(u"sent_to_print"_s).toInt(), 0);
+            QCOMPARE(lineRow(line).value(u"printed"_s).toInt(), 1);
+        }
+        QCOMPARE(linesOf(*_engine), reloaded());
+    }
+
+    void marksOfAnOrderThatIsNotOpenLeaveTheEngineAlone()
+    {
+        openOrder();
+        addLine(_orderId, u"soup"_s);
+        load();
+        const QString other = addOrder(1);
+        const PosOrderItem steak = addLine(other, u"steak"_s);
+        const PosOrderItem bacon = addLine(other, u"bacon"_s, 0, &steak);
+        const QStringList memoryBefore = linesOf(*_engine);
+
+        runTask(_engine->printed(other, {steak}, {{steak.getItemId(), {bacon}}}));
+
+        QCOMPARE(lineRow(steak).value(u"printed"_s).toInt(), 1);
+        QCOMPARE(lineRow(bacon).value(u"printed"_s).toInt(), 1);
+        QCOMPARE(orderRow(other).value(u"sync_date"_s).toLongLong(), 0);
+        QCOMPARE(linesOf(*_engine), memoryBefore);
+        QVERIFY(SyncProvider::skippedOrders().contains(other));
+    }
+
+    void aLineGoneFromTheOpenOrderIsSkipped()
+    {
+        openOrder();
+        addLine(_orderId, u"soup"_s);
+        load();
+        PosOrderItem gone;
+        gone.localId = newTimeUuid();
+        gone.orderId = _orderId;
+        const Row before = orderRow(_orderId);
+
+        runTask(_engine->printed(_orderId, {gone}, {}));
+
+        QCOMPARE(orderRow(_orderId), before);
+        QCOMPARE(linesOf(*_engine), reloaded());
+    }
+
+    // The marks swap in the engine's lines; a cart write that finishes while
+    // they wait must survive the swap.
+    void marksDoNotUndoACartWriteRunningBesideThem()
+    {
+        openOrder();
+        const PosOrderItem soup = addLine(_orderId, u"soup"_s);
+        load();
+        PosMenu menu;
+        menu.id = u"steak"_s;
+        menu.restaurantId = kRestaurant;
+        menu.name = u"Steak"_s;
+        menu.price = 8;
+        runTask(DB::insert(u"pos_menu"_s, menu.toJsonDB()));
+        std::optional<QCoro::Task<qint64>> adding;
+        std::optional<QCoro::Task<>> marking;
+        {
+            DbGate gate;
+            adding.emplace(_engine->addMenuItem(menu));
+            marking.emplace(_engine->printed(_orderId, {soup}, {}));
+            gate.open();
+        }
+        QCOMPARE(runTask(std::move(*adding)), 1);
+        runTask(std::move(*marking));
+
+        QCOMPARE(_engine->items().size(), 2);
+        QCOMPARE(linesOf(*_engine), reloaded());
+    }
+
+    void theOrdersPrintTimeIsWrittenOnce()
+    {
+        openOrder();
+        load();
+        const QString first = nowText();
+        runTask(_engine->orderPrinted(_orderId));
+        _clock->advanceSecs(90);
+        runTask(_engine->orderPrinted(_orderId));
+
+        QCOMPARE(orderRow(_orderId).value(u"printed"_s).toString(), first);
+        QCOMPARE(_engine->order()->printed, first);
+        QCOMPARE(linesOf(*_engine), reloaded());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderKitchen)
+#include "tst_order_kitchen.moc"
