@@ -157,13 +157,13 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
         shareInFull = cents(paidNow - tips + paidBeforePerson) >= cents(part->total - special);
         // Shares cut from unit prices may miss the order total by a cent:
         // the last share paid completes the order all the same.
-        if (shareInFull) {
+        if (shareInFull && !paidInFull) {
             bool othersPaid = true;
             for (const PosOrderPart &other : std::as_const(_parts)) {
                 if (other.person != person && other.status != InvoiceStatus::paid)
                     othersPaid = false;
             }
-            paidInFull = paidInFull || othersPaid;
+            paidInFull = othersPaid && cents(_total - special) - cents(paidNow - tips + paidBefore) <= 1;
         }
     }
     const PaymentMethods methods(payments, tips);
