@@ -326,19 +326,14 @@ QCoro::Task<int> OrderProvider::updateOrderType(QString orderId, qint64 orderTyp
     }
     const bool away = orderType == 1 || orderType == 2;
     QVariantList args {orderType, address ? address->id : 0, address ? address->syncId : QString()};
-    QVariantList rateArgs = values.args();
-    if (!away)
-        rateArgs.removeLast();
-    args.append(rateArgs);
+    // A table order keeps no delivery date, in its row as in memory.
+    args.append(values.args());
     const QString updated = now();
     args.append({updated, orderId});
-    QString sql = u"UPDATE pos_order SET order_type = ?, client_address_id = ?, client_address_sid = ?, "_s;
+    QString sql = u"UPDATE pos_order SET order_type = ?, client_address_id = ?, client_address_sid = ?, "_s
+        + kRateColumns;
     if (away)
-        sql += kRateColumns + u"table_id = '', "_s;
-    else
-        sql += u"delivery_rate = ?, delivery_price = ?, courier_type = ?, courier_id = ?, "
-               u"delivery_base_price = ?, "
-               "delivery_exclusive_tax = ?, "_s;
+        sql += u"table_id = '', "_s;
     sql += u"updated = ?, sync_date = 0 WHERE id = ?"_s;
     auto writing = writeOrderRow(orderId, sql, args);
     const int changed = co_await std::move(writing);
@@ -353,8 +348,7 @@ QCoro::Task<int> OrderProvider::updateOrderType(QString orderId, qint64 orderTyp
         o.courierId = values.courierId;
         o.deliveryBasePrice = values.deliveryBasePrice;
         o.deliveryExclusiveTax = values.deliveryExclusiveTax;
-        // A table order shows no delivery date, while its row keeps the old one.
-        o.deliveryDate = away ? values.deliveryDate : QString();
+        o.deliveryDate = values.deliveryDate;
         if (away)
             o.tableId.clear();
         o.updated = updated;

@@ -1196,8 +1196,10 @@ private slots:
         QCOMPARE(row.value(u"delivery_rate"_s).toString(), QString());
         QCOMPARE(row.value(u"delivery_price"_s).toDouble(), 0.0);
         QCOMPARE(row.value(u"client_id"_s).toString(), u"client-1"_s);
+        QCOMPARE(row.value(u"delivery_date"_s).toString(), QString());
         QCOMPARE(_engine->order()->deliveryDate, QString());
         QCOMPARE(_engine->total(), 10.0);
+        QCOMPARE(reloadedState(), stateOf(*_engine));
         // Another order's id changes nothing.
         QCOMPARE(runTask(_engine->updateOrderType(u"other"_s, 1)), 0);
     }
