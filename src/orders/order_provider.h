@@ -329,6 +329,10 @@ private:
     QCoro::Task<bool> customerChecks(bool needSession);
     QCoro::Task<> bindingTail(QString orderId, bool force);
     QCoro::Task<std::optional<PosClientAddress>> firstAddressOf(QString clientId);
+    // A new address is inserted, an edited one written over its row; either is then the order's.
+    QCoro::Task<QString> storeAddressAndApply(PosClientAddress address, bool fresh);
+    // The ready and delivered steps of an order's kitchen status.
+    QCoro::Task<std::optional<OrderStatusKitchen>> kitchenStep(QString orderId, OrderStatusKitchen step);
     std::shared_ptr<PrintTask> _receiptTask;
 
     const Clock &_clock;

@@ -236,55 +236,27 @@ QCoro::Task<QString> OrderProvider::applyClientAddressToOrder(std::optional<PosC
 
 QCoro::Task<QString> OrderProvider::addClientAddressAndApplyToOrder(PosClientAddress address)
 {
-    auto checking = customerChecks(true);
-    if (!co_await std::move(checking))
-        co_return QString();
-    const QString orderId = _order->id;
-    address.syncId = newTimeUuid();
-    address.restaurantId = _session->restaurantId;
-    address.created = now();
-    if (address.deliveryRate.isEmpty()) {
-        auto looking = getDeliveryZone(address, false);
-        address = co_await std::move(looking);
-    }
-    auto choosing = getNewDeliveryRate(address);
-    const std::optional<PosDeliveryRate> rate = co_await std::move(choosing);
-    if (!_order || _order->id != orderId)
-        co_return QString();
-    const DeliveryRateValues values = getDeliveryRateParams(rate);
-    const QString updated = now();
-    OrderBatch batch;
-    batch.insert(u"pos_client_address"_s, address.toJsonDB());
-    QVariantList args {address.id, address.syncId};
-    args.append(values.args());
-    args.append({updated, orderId});
-    batch.execute(kAddressSql, args);
-    auto writing = writeBatch(std::move(batch), orderId);
-    co_await std::move(writing);
-    if (_order && _order->id == orderId) {
-        _order->clientAddressId = address.id;
-        _order->clientAddressSid = address.syncId;
-        _order->updated = updated;
-        _order->syncDate = 0;
-        setDeliveryRateParams(rate);
-    }
-    auto addressesLoad = getAddresses();
-    co_await std::move(addressesLoad);
-    notify();
-    auto marking = SyncProvider::skipOrder(orderId);
-    co_await std::move(marking);
-    renewLock();
-    co_return address.syncId;
+    return storeAddressAndApply(std::move(address), true);
 }
 
 QCoro::Task<QString> OrderProvider::saveClientAddress(PosClientAddress address)
+{
+    return storeAddressAndApply(std::move(address), false);
+}
+
+QCoro::Task<QString> OrderProvider::storeAddressAndApply(PosClientAddress address, bool fresh)
 {
     auto checking = customerChecks(true);
     if (!co_await std::move(checking))
         co_return QString();
     const QString orderId = _order->id;
     address.restaurantId = _session->restaurantId;
-    address.syncDate = 0;
+    if (fresh) {
+        address.syncId = newTimeUuid();
+        address.created = now();
+    } else {
+        address.syncDate = 0;
+    }
     if (address.deliveryRate.isEmpty()) {
         auto looking = getDeliveryZone(address, false);
         address = co_await std::move(looking);
@@ -296,7 +268,10 @@ QCoro::Task<QString> OrderProvider::saveClientAddress(PosClientAddress address)
     const DeliveryRateValues values = getDeliveryRateParams(rate);
     const QString updated = now();
     OrderBatch batch;
-    updateAddress(batch, address);
+    if (fresh)
+        batch.insert(u"pos_client_address"_s, address.toJsonDB());
+    else
+        updateAddress(batch, address);
     QVariantList args {address.id, address.syncId};
     args.append(values.args());
     args.append({updated, orderId});

@@ -374,33 +374,16 @@ QCoro::Task<int> OrderProvider::updateOrderType(QString orderId, qint64 orderTyp
 
 QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::readyOrder(QString orderId)
 {
-    if (!_session)
-        throw std::runtime_error("session_expired");
-    if (orderId.isEmpty() && !_order)
-        co_return std::nullopt;
-    const bool given = !orderId.isEmpty();
-    const QString id = given ? orderId : _order->id;
-    auto lockCheck = requireUnlocked(orderId);
-    co_await std::move(lockCheck);
-    const QString updated = now();
-    auto writing = writeOrderRow(id,
-        u"UPDATE pos_order SET status_kitchen = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
-        {enumCode(OrderStatusKitchen::ready), updated, id});
-    co_await std::move(writing);
-    if (_order && _order->id == id) {
-        _order->statusKitchen = OrderStatusKitchen::ready;
-        _order->updated = updated;
-        _order->syncDate = 0;
-        notify();
-        if (!given)
-            renewLock();
-    }
-    auto marking = SyncProvider::skipOrder(id);
-    co_await std::move(marking);
-    co_return OrderStatusKitchen::ready;
+    return kitchenStep(std::move(orderId), OrderStatusKitchen::ready);
 }
 
 QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::deliveredOrder(QString orderId)
+{
+    return kitchenStep(std::move(orderId), OrderStatusKitchen::delivered);
+}
+
+QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::kitchenStep(
+    QString orderId, OrderStatusKitchen step)
 {
     if (!_session)
         throw std::runtime_error("session_expired");
@@ -410,14 +393,22 @@ QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::deliveredOrder(QSt
     const QString id = given ? orderId : _order->id;
     auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
+    // Delivered replaces the expected delivery time with the moment itself.
+    const bool delivered = step == OrderStatusKitchen::delivered;
     const QString updated = now();
+    QVariantList args {enumCode(step)};
+    if (delivered)
+        args.append(updated);
+    args.append({updated, id});
     auto writing = writeOrderRow(id,
-        u"UPDATE pos_order SET status_kitchen = ?, delivery_date = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
-        {enumCode(OrderStatusKitchen::delivered), updated, updated, id});
+        u"UPDATE pos_order SET status_kitchen = ?, "_s + (delivered ? u"delivery_date = ?, "_s : QString())
+            + u"updated = ?, sync_date = 0 WHERE id = ?"_s,
+        args);
     co_await std::move(writing);
     if (_order && _order->id == id) {
-        _order->statusKitchen = OrderStatusKitchen::delivered;
-        _order->deliveryDate = updated;
+        _order->statusKitchen = step;
+        if (delivered)
+            _order->deliveryDate = updated;
         _order->updated = updated;
         _order->syncDate = 0;
         notify();
@@ -426,7 +417,7 @@ QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::deliveredOrder(QSt
     }
     auto marking = SyncProvider::skipOrder(id);
     co_await std::move(marking);
-    co_return OrderStatusKitchen::delivered;
+    co_return step;
 }
 
 QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::deliverOrder(PosUser courier, QString orderId)
