@@ -128,25 +128,11 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
         if (amount <= 0)
             continue;
         const double share = methods.tipsShare(method, amount, tipsLeft);
-        PosInvoice invoice;
-        if (method == PosPaymentMethod::card && dojoInvoice) {
-            invoice = *dojoInvoice;
-        } else {
-            invoice = PosInvoice::makeNew(order.restaurantId, order.tableId, orderId,
-                userId.isEmpty() ? _session->id : userId, 0, stamp);
-            invoice.tips = share;
-            invoice.paymentMethod = method;
-            invoice.amount = roundDouble(amount - share);
-            invoice.change = method == PosPaymentMethod::cash ? extras.change : 0;
-            invoice.paymentName = paymentTypes.contains(method) ? paymentTypes.value(method).name : QString();
-        }
-        invoice.status = InvoiceStatus::paid;
+        PosInvoice invoice = paidInvoice(order, userId.isEmpty() ? _session->id : userId, 0, stamp, method,
+            amount, share, extras.change, paymentTypes, dojoInvoice);
         const bool isMain = method == methods.main;
         invoice.inclusiveTax = isMain ? draft.inclusiveTax : 0;
         invoice.exclusiveTax = isMain ? draft.exclusiveTax : 0;
-        invoice.updated = stamp;
-        invoice.paidDate = stamp;
-        invoice.syncDate = 0;
         batch.insert(u"pos_invoice"_s, invoice.toJsonDB());
         if (isMain)
             mainIndex = collected.size();

@@ -203,21 +203,8 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
         if (amount <= 0)
             continue;
         const double share = methods.tipsShare(method, amount, tipsLeft);
-        PosInvoice invoice;
-        if (method == PosPaymentMethod::card && dojoInvoice) {
-            invoice = *dojoInvoice;
-        } else {
-            invoice = PosInvoice::makeNew(order.restaurantId, order.tableId, orderId,
-                userId.isEmpty() ? _session->id : userId, person, stamp);
-            invoice.tips = share;
-            invoice.paymentMethod = method;
-            invoice.amount = roundDouble(amount - share);
-            invoice.change = method == PosPaymentMethod::cash ? extras.change : 0;
-            invoice.paymentName = paymentTypes.contains(method) ? paymentTypes.value(method).name : QString();
-        }
-        invoice.status = InvoiceStatus::paid;
-        invoice.inclusiveTax = 0;
-        invoice.exclusiveTax = 0;
+        PosInvoice invoice = paidInvoice(order, userId.isEmpty() ? _session->id : userId, person, stamp,
+            method, amount, share, extras.change, paymentTypes, dojoInvoice);
         if (method == methods.main) {
             if (part && shareInFull && order.splitType == SplitType::person) {
                 invoice.inclusiveTax = part->inclusiveTax;
@@ -230,9 +217,6 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
             }
             mainInvoiceId = invoice.id;
         }
-        invoice.updated = stamp;
-        invoice.paidDate = stamp;
-        invoice.syncDate = 0;
         batch.insert(u"pos_invoice"_s, invoice.toJsonDB());
         if (!firstMethod)
             firstMethod = method;

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "models/helpers/round_double.h"
 #include "models/payment_method_amounts.h"
+#include "models/pos_invoice.h"
 #include "models/pos_invoice_item.h"
+#include "models/pos_order.h"
 #include "models/pos_order_item.h"
+#include "models/pos_payment_type.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+
+#include <QMap>
 
 namespace quelby::payment {
 
@@ -66,5 +72,32 @@ struct PaymentMethods
         return takes ? std::min(tipsLeft, amount) : 0;
     }
 };
+
+// The paid invoice of one payment method: the card terminal's own invoice
+// when it took the card payment, else a new one of this order. Its taxes are
+// for the caller to set.
+inline PosInvoice paidInvoice(const PosOrder &order, const QString &userId, qint64 person,
+    const QString &stamp, PosPaymentMethod method, double amount, double tipsShare, double change,
+    const QMap<PosPaymentMethod, PosPaymentType> &paymentTypes, const std::optional<PosInvoice> &cardTerminal)
+{
+    PosInvoice invoice;
+    if (method == PosPaymentMethod::card && cardTerminal) {
+        invoice = *cardTerminal;
+    } else {
+        invoice = PosInvoice::makeNew(order.restaurantId, order.tableId, order.id, userId, person, stamp);
+        invoice.tips = tipsShare;
+        invoice.paymentMethod = method;
+        invoice.amount = roundDouble(amount - tipsShare);
+        invoice.change = method == PosPaymentMethod::cash ? change : 0;
+        invoice.paymentName = paymentTypes.contains(method) ? paymentTypes.value(method).name : QString();
+    }
+    invoice.status = InvoiceStatus::paid;
+    invoice.inclusiveTax = 0;
+    invoice.exclusiveTax = 0;
+    invoice.updated = stamp;
+    invoice.paidDate = stamp;
+    invoice.syncDate = 0;
+    return invoice;
+}
 
 } // namespace quelby::payment
