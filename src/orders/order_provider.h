@@ -4,6 +4,8 @@
 #include "helpers/clock.h"
 #include "models/api/order_lock.h"
 #include "models/helpers/item_id.h"
+#include "models/helpers/print_task.h"
+#include "models/payment_method_amounts.h"
 #include "models/pos_client.h"
 #include "models/pos_client_address.h"
 #include "models/pos_client_group.h"
@@ -14,11 +16,13 @@
 #include "models/pos_order.h"
 #include "models/pos_order_item.h"
 #include "models/pos_order_part.h"
+#include "models/pos_payment_type.h"
 #include "models/pos_promotion.h"
 #include "models/pos_restaurant.h"
 #include "models/pos_session.h"
 #include "models/pos_sync.h"
 #include "models/pos_tax_data.h"
+#include "models/pos_user.h"
 #include "orders/order_batch.h"
 
 #include <QCoroTask>
@@ -29,6 +33,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -40,6 +45,28 @@ class ProviderTree;
 // id), and the lines of each multi-component product by component id.
 using OptionMap = std::map<ItemId, QList<PosOrderItem>>;
 using MemberMap = std::map<QString, QList<PosOrderItem>>;
+
+// The named extras of a payment.
+struct PaymentExtras
+{
+    double change = 0; // handed back in cash
+    double discount = 0; // special discount typed at payment
+    QString extendedInvoice;
+    bool extendedTbai = false;
+    bool isDiscountPercent = false;
+};
+// The seven rate values an order copies from a delivery rate, in column order.
+struct DeliveryRateValues
+{
+    QString deliveryRate;
+    double deliveryPrice = 0;
+    CourierType courierType = CourierType::none;
+    QString courierId;
+    double deliveryBasePrice = 0;
+    double deliveryExclusiveTax = 0;
+    QString deliveryDate;
+    QVariantList args() const;
+};
 
 // The one order open on this terminal, held in memory and mirrored into the
 // database. It is the only writer of the open order's lines and bill split.
@@ -249,6 +276,44 @@ public:
     // The order's first receipt print time; a later print keeps it.
     QCoro::Task<> orderPrinted(QString orderId);
 
+    // --- payment, closing, delivery steps, the customer and delivery rates -------
+    // The receipt of the last part payment, for the payment screen to queue.
+    const std::shared_ptr<PrintTask> &receiptTask() const { return _receiptTask; }
+    QCoro::Task<OrderStatus> payOrder(PaymentMethodAmounts payments, std::optional<PosInvoice> dojoInvoice,
+        QString invoiceId, QMap<PosPaymentMethod, PosPaymentType> paymentTypes, qint64 person, double tips,
+        QString userId, PaymentExtras extras = {});
+    QCoro::Task<> addDojoInvoice(PosInvoice invoice);
+    QCoro::Task<std::optional<PosPaymentMethod>> applyPaymentMethodToOrder(PosPaymentMethod method);
+    // A draft invoice of the chosen units (by unit key); "" when none was made.
+    QCoro::Task<QString> partPaymentInvoice(QStringList selection);
+    QCoro::Task<std::optional<OrderStatus>> closeOrder(QString orderId = {});
+    QCoro::Task<std::optional<OrderStatus>> closeOrderWithoutPayment(OrderCloseReason reason);
+    QCoro::Task<bool> clearOrder(QString orderId);
+    QCoro::Task<std::optional<OrderStatusKitchen>> readyOrder(QString orderId = {});
+    QCoro::Task<std::optional<OrderStatusKitchen>> deliverOrder(PosUser courier, QString orderId = {});
+    QCoro::Task<std::optional<OrderStatusKitchen>> deliveredOrder(QString orderId = {});
+    QCoro::Task<bool> sendToExternal(QString orderId = {});
+    QCoro::Task<QString> updateOrderClientId(QString clientId);
+    QCoro::Task<QString> applyClientAddressToOrder(std::optional<PosClientAddress> address);
+    QCoro::Task<QString> addClientAddressAndApplyToOrder(PosClientAddress address);
+    QCoro::Task<QString> saveClientAddress(PosClientAddress address);
+    QCoro::Task<QString> addClientAndApplyToOrder(PosClient client, QList<PosClientAddress> addresses);
+    // `column` is "courier_id" or "delivery_date"; any other is refused.
+    QCoro::Task<bool> saveOrderDeliveryDetails(
+        QString column, QString value, std::optional<qint64> minutes = std::nullopt);
+    QCoro::Task<bool> saveOrderCourier(PosUser user);
+    QCoro::Task<int> updateOrderType(QString orderId, qint64 orderType);
+    QCoro::Task<PosClientAddress> getDeliveryZone(PosClientAddress address, bool save = true);
+    QCoro::Task<std::optional<PosDeliveryRate>> getNewDeliveryRate(std::optional<PosClientAddress> address);
+    QCoro::Task<std::optional<PosDeliveryRate>> getNewDeliveryRateByCourier(PosUser user);
+    DeliveryRateValues getDeliveryRateParams(const std::optional<PosDeliveryRate> &rate,
+        bool checkFree = true, const std::optional<QString> &newCourierId = std::nullopt) const;
+    void setDeliveryRateParams(const std::optional<PosDeliveryRate> &rate, bool checkFree = true,
+        const std::optional<QString> &newCourierId = std::nullopt, bool skipDate = false);
+    bool hasFreeDelivery() const;
+    // Writes every line's customer discount and taxes.
+    QCoro::Task<> updateDiscount();
+
 signals:
     void changed();
     // The local id of each line just added or raised.
@@ -315,6 +380,34 @@ private:
     QCoro::Task<> writeLineMarks(QString orderId, QList<PosOrderItem> items,
         QMap<ItemId, QList<PosOrderItem>> options, QString set, QVariantList setArgs,
         std::function<void(PosOrderItem &)> mark);
+
+    // --- payment, closing, delivery steps, the customer (private part) ------
+    QCoro::Task<OrderStatus> payDraftInvoice(QString invoiceId, double tips, PaymentMethodAmounts payments,
+        QString userId, PaymentExtras extras, std::optional<PosInvoice> dojoInvoice,
+        QMap<PosPaymentMethod, PosPaymentType> paymentTypes);
+    double applySpecialDiscount(double amount, PosOrderItem &line, OrderBatch &batch) const;
+    void spreadSpecialDiscount(
+        double amount, QList<PosOrderItem> &lines, OptionMap &optionMap, OrderBatch &batch) const;
+    void generatePrintTask(
+        const PosInvoice &draft, const QList<PosOrderItem> &paidLines, const QList<PosInvoice> &newInvoices);
+    // The bonus a payment may take: the asked amount within the customer's
+    // balance and the restaurant's loyalty share of `amount`.
+    QCoro::Task<double> allowedBonus(double asked, double amount);
+    // Runs the batch as one transaction, the order marked as being edited first.
+    QCoro::Task<> writeBatch(OrderBatch batch, QString orderId);
+    // One statement on an order's row under the engine's mutex, the order
+    // marked first; the number of rows changed.
+    QCoro::Task<int> writeOrderRow(QString orderId, QString sql, QVariantList args);
+    // Without an open order false; throws "session_expired" (when asked) and
+    // "order_locked"; loads the delivery configuration.
+    QCoro::Task<bool> customerChecks(bool needSession);
+    QCoro::Task<> bindingTail(QString orderId, bool force);
+    QCoro::Task<std::optional<PosClientAddress>> firstAddressOf(QString clientId);
+    // A new address is inserted, an edited one written over its row; either is then the order's.
+    QCoro::Task<QString> storeAddressAndApply(PosClientAddress address, bool fresh);
+    // The ready and delivered steps of an order's kitchen status.
+    QCoro::Task<std::optional<OrderStatusKitchen>> kitchenStep(QString orderId, OrderStatusKitchen step);
+    std::shared_ptr<PrintTask> _receiptTask;
 
     const Clock &_clock;
     bool _loading = false;

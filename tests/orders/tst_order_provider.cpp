@@ -891,11 +891,17 @@ private slots:
     void aSecondLoadMeanwhileIsDropped()
     {
         open(0);
-        QCoro::Task<> first = _engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true);
-        QVERIFY(_engine->loading());
-        runTask(_engine->getOrder(u"other"_s, RestaurantIntegration::menuOrder, true));
-        QCOMPARE(_engine->orderId(), _orderId);
-        runTask(std::move(first));
+        std::optional<QCoro::Task<>> first;
+        {
+            // The database waits, so that the first load is surely still running.
+            DbGate gate;
+            first.emplace(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+            QVERIFY(_engine->loading());
+            runTask(_engine->getOrder(u"other"_s, RestaurantIntegration::menuOrder, true));
+            QCOMPARE(_engine->orderId(), _orderId);
+            gate.open();
+        }
+        runTask(std::move(*first));
         QVERIFY(!_engine->loading());
     }
 

@@ -1,0 +1,127 @@
+// Ending an order without a payment: closing it as paid, closing it as
+// removed with a reason, and emptying it.
+#include "db/db.h"
+#include "helpers/async.h"
+#include "orders/order_provider.h"
+#include "sync/sync_provider.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrder(QString orderId)
+{
+    if (!_session)
+        throw std::runtime_error("session_expired");
+    if (orderId.isEmpty() && !_order)
+        co_return std::nullopt;
+    const bool given = !orderId.isEmpty();
+    const QString id = given ? orderId : _order->id;
+    auto lockCheck = requireUnlocked(orderId);
+    co_await std::move(lockCheck);
+    if (!_integration || !_integrationLoaded) {
+        auto restaurantRead = getRestaurantIntegration();
+        co_await std::move(restaurantRead);
+    }
+    const QString updated = now();
+    OrderBatch batch;
+    batch.execute(
+        u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0, status_kitchen = ? WHERE id = ?"_s,
+        {enumCode(OrderStatus::paid), updated, enumCode(OrderStatusKitchen::processed), id});
+    auto writing = writeBatch(std::move(batch), id);
+    co_await std::move(writing);
+    if (_order && _order->id == id) {
+        _order->status = OrderStatus::paid;
+        _order->statusKitchen = OrderStatusKitchen::processed;
+        _order->updated = updated;
+        _order->syncDate = 0;
+        notify();
+        if (!given)
+            renewLock();
+    }
+    auto marking = SyncProvider::skipOrder(id);
+    co_await std::move(marking);
+    co_return OrderStatus::paid;
+}
+
+QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrderWithoutPayment(OrderCloseReason reason)
+{
+    if (!_session)
+        throw std::runtime_error("session_expired");
+    if (!_order)
+        co_return std::nullopt;
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    if (!_order)
+        co_return std::nullopt;
+    if (!_integrationLoaded) {
+        auto restaurantRead = getRestaurantIntegration();
+        co_await std::move(restaurantRead);
+    }
+    if (!_order)
+        co_return std::nullopt;
+    const QString id = _order->id;
+    const QString updated = now();
+    auto writing = writeOrderRow(id,
+        u"UPDATE pos_order SET status = ?, close_reason = ?, updated = ?, sync_date = 0, status_kitchen = ? WHERE id = ?"_s,
+        {enumCode(OrderStatus::removed), enumCode(reason), updated, enumCode(OrderStatusKitchen::removed),
+            id});
+    co_await std::move(writing);
+    if (!_order || _order->id != id)
+        co_return OrderStatus::removed;
+    _order->status = OrderStatus::removed;
+    _order->closeReason = reason;
+    _order->statusKitchen = OrderStatusKitchen::removed;
+    _order->updated = updated;
+    _order->syncDate = 0;
+    notify();
+    auto marking = SyncProvider::skipOrder(id);
+    co_await std::move(marking);
+    co_return _order ? _order->status : OrderStatus::removed;
+}
+
+QCoro::Task<bool> OrderProvider::clearOrder(QString orderId)
+{
+    auto lockCheck = requireUnlocked(orderId);
+    co_await std::move(lockCheck);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    const QString updated = now();
+    OrderBatch batch;
+    batch.execute(u"DELETE FROM pos_order_item WHERE order_id = ?"_s, {orderId});
+    batch.execute(u"UPDATE pos_order_split SET is_deleted = 1 WHERE order_id = ?"_s, {orderId});
+    batch.execute(
+        u"UPDATE pos_order SET promo_id = '', promo_bonus = 0, updated = ?, sync_date = 0 WHERE id = ?"_s,
+        {updated, orderId});
+    auto writing = writeBatch(std::move(batch), orderId);
+    co_await std::move(writing);
+    const bool open = _order && _order->id == orderId;
+    if (open) {
+        _order->promoId.clear();
+        _order->promoBonus = 0;
+        _order->updated = updated;
+        _order->syncDate = 0;
+        _items.clear();
+        _members.clear();
+        _options.clear();
+        _parts.clear();
+        _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = 0;
+        _taxData.clear();
+        _order->unprocessed = 0;
+        _groupNum = 0;
+        _groups.clear();
+    }
+    guard.release();
+    if (open) {
+        fireAndForget(checkPromo(), u"OrderProvider _checkPromo"_s);
+        notify();
+        renewLock();
+    }
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    co_return true;
+}
+
+} // namespace quelby

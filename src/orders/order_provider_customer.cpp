@@ -1,0 +1,417 @@
+// The open order's customer: binding and unbinding, the customer's discount on
+// every line, and saving the customer and addresses with the order.
+#include "db/db.h"
+#include "models/helpers/uuid_gen.h"
+#include "orders/order_provider.h"
+#include "sync/sync_provider.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+const QString kBindSql
+    = u"UPDATE pos_order SET client_id = ?, client_address_id = ?, client_address_sid = ?, "
+      "delivery_rate = ?, delivery_price = ?, courier_type = ?, courier_id = ?, "
+      "delivery_base_price = ?, delivery_exclusive_tax = ?, delivery_date = ?, updated = ?, "
+      "sync_date = 0 WHERE id = ?"_s;
+
+const QString kAddressSql
+    = u"UPDATE pos_order SET client_address_id = ?, client_address_sid = ?, "
+      "delivery_rate = ?, delivery_price = ?, courier_type = ?, courier_id = ?, "
+      "delivery_base_price = ?, delivery_exclusive_tax = ?, delivery_date = ?, updated = ?, "
+      "sync_date = 0 WHERE id = ?"_s;
+
+// An edited address over its stored row, which keeps its server id.
+void updateAddress(OrderBatch &batch, const PosClientAddress &address)
+{
+    const Row row = address.toJsonDB(true);
+    QStringList sets;
+    QVariantList args;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        // The names come from the record's own field table.
+        sets.append(it.key() + u" = ?"_s);
+        args.append(it.value());
+    }
+    args.append(itemIdToVariant(address.rowId()));
+    batch.execute(u"UPDATE pos_client_address SET "_s + sets.join(u", "_s) + u" WHERE "_s
+            + address.rowIdColumn() + u" = ?"_s,
+        args);
+}
+
+bool isNewAddress(const PosClientAddress &address)
+{
+    return address.id < 1 && address.syncId.isEmpty();
+}
+
+} // namespace
+
+QCoro::Task<bool> OrderProvider::customerChecks(bool needSession)
+{
+    if (!_order)
+        co_return false;
+    if (needSession && !_session)
+        throw std::runtime_error("session_expired");
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    if (!_order)
+        co_return false;
+    auto configLoad = getDeliveryConfig();
+    co_await std::move(configLoad);
+    co_return _order.has_value();
+}
+
+QCoro::Task<> OrderProvider::updateDiscount()
+{
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    if (!_order)
+        co_return;
+    const QString orderId = _order->id;
+    QList<PosOrderItem> working = _items;
+    OptionMap workingOptions = _options;
+    OrderBatch batch;
+    const auto rewrite = [&](PosOrderItem &line) {
+        // A paid line's money is fixed by its invoice.
+        if (line.status == OrderItemStatus::paid)
+            return;
+        line.calculateDiscount(_discountPercent);
+        line.calculateTax();
+        batch.execute(u"UPDATE pos_order_item SET discount = ?, inclusive_tax = ?, exclusive_tax = ? WHERE "_s
+                + line.getItemIdName() + u" = ?"_s,
+            {line.discount, line.inclusiveTax, line.exclusiveTax, itemIdToVariant(line.getItemId())});
+    };
+    for (PosOrderItem &line : working) {
+        rewrite(line);
+        QList<ItemId> keys {line.getItemId()};
+        if (line.getItemId(false) != line.getItemId())
+            keys.append(line.getItemId(false));
+        for (const ItemId &key : std::as_const(keys)) {
+            auto it = workingOptions.find(key);
+            if (it == workingOptions.end())
+                continue;
+            for (PosOrderItem &option : it->second)
+                rewrite(option);
+        }
+    }
+    if (!batch.isEmpty()) {
+        const QString updated = now();
+        batch.execute(u"UPDATE pos_order SET updated = ?, sync_date = 0 WHERE id = ?"_s, {updated, orderId});
+        auto writing = writeBatch(std::move(batch), orderId);
+        co_await std::move(writing);
+        if (_order && _order->id == orderId) {
+            _order->updated = updated;
+            _order->syncDate = 0;
+        }
+    }
+    if (_order && _order->id == orderId) {
+        _items = std::move(working);
+        updateItemMembers();
+        _options = std::move(workingOptions);
+    }
+    guard.release();
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+}
+
+QCoro::Task<> OrderProvider::bindingTail(QString orderId, bool force)
+{
+    auto clientLoad = getClient(force);
+    co_await std::move(clientLoad);
+    auto addressesLoad = getAddresses();
+    co_await std::move(addressesLoad);
+    auto discounting = updateDiscount();
+    co_await std::move(discounting);
+    calcTotal();
+    auto promoCheck = checkPromo();
+    co_await std::move(promoCheck);
+    auto appliedPromoCheck = checkAppliedPromo();
+    co_await std::move(appliedPromoCheck);
+    notify();
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    renewLock();
+}
+
+QCoro::Task<QString> OrderProvider::updateOrderClientId(QString clientId)
+{
+    auto checking = customerChecks(true);
+    if (!co_await std::move(checking))
+        co_return QString();
+    const QString orderId = _order->id;
+    // A second "Apply" of the bound customer unbinds it.
+    if (clientId == _order->clientId)
+        clientId.clear();
+    std::optional<PosClientAddress> address;
+    std::optional<PosDeliveryRate> rate;
+    if (!clientId.isEmpty() && _order->orderType == 2) {
+        auto reading = firstAddressOf(clientId);
+        address = co_await std::move(reading);
+        if (address) {
+            if (address->deliveryRate.isEmpty()) {
+                auto looking = getDeliveryZone(*address);
+                address = co_await std::move(looking);
+            }
+            auto choosing = getNewDeliveryRate(address);
+            rate = co_await std::move(choosing);
+        }
+    }
+    if (!_order || _order->id != orderId)
+        co_return QString();
+    const DeliveryRateValues values = getDeliveryRateParams(rate);
+    const QString updated = now();
+    QVariantList args {clientId, address ? address->id : 0, address ? address->syncId : QString()};
+    args.append(values.args());
+    args.append({updated, orderId});
+    auto writing = writeOrderRow(orderId, kBindSql, args);
+    co_await std::move(writing);
+    if (_order && _order->id == orderId) {
+        _order->clientId = clientId;
+        _order->clientAddressId = address ? address->id : 0;
+        _order->clientAddressSid = address ? address->syncId : QString();
+        _order->updated = updated;
+        _order->syncDate = 0;
+        setDeliveryRateParams(rate);
+    }
+    auto tail = bindingTail(orderId, false);
+    co_await std::move(tail);
+    co_return clientId;
+}
+
+QCoro::Task<QString> OrderProvider::applyClientAddressToOrder(std::optional<PosClientAddress> address)
+{
+    auto checking = customerChecks(false);
+    if (!co_await std::move(checking))
+        co_return QString();
+    const QString orderId = _order->id;
+    bool zoneFound = false;
+    if (address && address->deliveryRate.isEmpty()) {
+        auto looking = getDeliveryZone(*address);
+        address = co_await std::move(looking);
+        zoneFound = !address->deliveryRate.isEmpty();
+    }
+    auto choosing = getNewDeliveryRate(address);
+    const std::optional<PosDeliveryRate> rate = co_await std::move(choosing);
+    if (!_order || _order->id != orderId)
+        co_return QString();
+    // An address of no customer leaves the bound customer in place.
+    const bool ownClient = address && !address->clientId.isEmpty();
+    const QString clientId = ownClient ? address->clientId : _order->clientId;
+    const bool clientChanged = ownClient && address->clientId != _order->clientId;
+    const DeliveryRateValues values = getDeliveryRateParams(rate);
+    const QString updated = now();
+    QVariantList args {clientId, address ? address->id : 0, address ? address->syncId : QString()};
+    args.append(values.args());
+    args.append({updated, orderId});
+    OrderBatch batch;
+    batch.execute(kBindSql, args);
+    auto writing = writeBatch(std::move(batch), orderId);
+    co_await std::move(writing);
+    if (_order && _order->id == orderId) {
+        _order->clientId = clientId;
+        _order->clientAddressId = address ? address->id : 0;
+        _order->clientAddressSid = address ? address->syncId : QString();
+        _order->updated = updated;
+        _order->syncDate = 0;
+        setDeliveryRateParams(rate);
+    }
+    if (clientChanged) {
+        auto tail = bindingTail(orderId, false);
+        co_await std::move(tail);
+    } else {
+        if (zoneFound) {
+            auto addressesLoad = getAddresses();
+            co_await std::move(addressesLoad);
+        }
+        notify();
+        auto marking = SyncProvider::skipOrder(orderId);
+        co_await std::move(marking);
+        renewLock();
+    }
+    co_return address ? address->syncId : QString();
+}
+
+QCoro::Task<QString> OrderProvider::addClientAddressAndApplyToOrder(PosClientAddress address)
+{
+    return storeAddressAndApply(std::move(address), true);
+}
+
+QCoro::Task<QString> OrderProvider::saveClientAddress(PosClientAddress address)
+{
+    return storeAddressAndApply(std::move(address), false);
+}
+
+QCoro::Task<QString> OrderProvider::storeAddressAndApply(PosClientAddress address, bool fresh)
+{
+    auto checking = customerChecks(true);
+    if (!co_await std::move(checking))
+        co_return QString();
+    const QString orderId = _order->id;
+    address.restaurantId = _session->restaurantId;
+    if (fresh) {
+        address.syncId = newTimeUuid();
+        address.created = now();
+    } else {
+        address.syncDate = 0;
+    }
+    if (address.deliveryRate.isEmpty()) {
+        auto looking = getDeliveryZone(address, false);
+        address = co_await std::move(looking);
+    }
+    auto choosing = getNewDeliveryRate(address);
+    const std::optional<PosDeliveryRate> rate = co_await std::move(choosing);
+    if (!_order || _order->id != orderId)
+        co_return QString();
+    const DeliveryRateValues values = getDeliveryRateParams(rate);
+    const QString updated = now();
+    OrderBatch batch;
+    if (fresh)
+        batch.insert(u"pos_client_address"_s, address.toJsonDB());
+    else
+        updateAddress(batch, address);
+    QVariantList args {address.id, address.syncId};
+    args.append(values.args());
+    args.append({updated, orderId});
+    batch.execute(kAddressSql, args);
+    auto writing = writeBatch(std::move(batch), orderId);
+    co_await std::move(writing);
+    if (_order && _order->id == orderId) {
+        _order->clientAddressId = address.id;
+        _order->clientAddressSid = address.syncId;
+        _order->updated = updated;
+        _order->syncDate = 0;
+        setDeliveryRateParams(rate);
+    }
+    auto addressesLoad = getAddresses();
+    co_await std::move(addressesLoad);
+    notify();
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    renewLock();
+    co_return address.syncId;
+}
+
+QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
+    PosClient client, QList<PosClientAddress> addresses)
+{
+    auto checking = customerChecks(true);
+    if (!co_await std::move(checking))
+        co_return QString();
+    const QString orderId = _order->id;
+    const bool delivery = _order->orderType == 2;
+    client.restaurantId = _session->restaurantId;
+    if (client.dob.isEmpty())
+        client.dob = PosClient::kNoDob;
+    client.syncDate = 0;
+
+    auto reading = DB::query(u"pos_client_address"_s,
+        {.where = u"client_id = ?"_s,
+            .whereArgs = {client.id},
+            .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s});
+    const QList<Row> storedRows = co_await std::move(reading);
+    QList<PosClientAddress> stored;
+    for (const Row &row : storedRows)
+        stored.append(PosClientAddress::fromJsonDB(row));
+
+    QList<PosClientAddress> given;
+    for (const PosClientAddress &a : std::as_const(addresses)) {
+        if (!a.address1.isEmpty())
+            given.append(a);
+    }
+    if (!_order || _order->id != orderId)
+        co_return QString();
+
+    std::optional<PosClientAddress> chosen;
+    if (delivery && _order->clientId == client.id
+        && (_order->clientAddressId != 0 || !_order->clientAddressSid.isEmpty())) {
+        for (const PosClientAddress &s : std::as_const(stored)) {
+            if (s.isSame(_order->clientAddressId, _order->clientAddressSid)) {
+                chosen = s;
+                break;
+            }
+        }
+        if (chosen) {
+            const bool kept = std::any_of(given.cbegin(), given.cend(),
+                [&](const PosClientAddress &g) { return g.isSame(chosen->id, chosen->syncId); });
+            if (!kept)
+                chosen.reset();
+        }
+    }
+
+    std::optional<PosDeliveryRate> rate;
+    QList<bool> isNew;
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        PosClientAddress &a = given[i];
+        a.syncDate = 0;
+        if (a.clientId.isEmpty())
+            a.clientId = client.id;
+        const bool fresh = isNewAddress(a);
+        isNew.append(fresh);
+        if (fresh) {
+            a.restaurantId = _session->restaurantId;
+            a.created = now();
+            // Named now, so that the order can refer to it by this id.
+            a.syncId = newTimeUuid();
+        } else {
+            for (qsizetype s = 0; s < stored.size(); ++s) {
+                if (stored.at(s).isSame(a.id, a.syncId)) {
+                    a.id = stored.at(s).id;
+                    a.syncId = stored.at(s).syncId;
+                    stored.removeAt(s);
+                    break;
+                }
+            }
+        }
+        const bool pick = (!chosen && i == 0) || (chosen && !fresh && a.isSame(chosen->id, chosen->syncId));
+        if (delivery && pick) {
+            if (a.deliveryRate.isEmpty()) {
+                auto looking = getDeliveryZone(a, false);
+                a = co_await std::move(looking);
+            }
+            auto choosing = getNewDeliveryRate(a);
+            rate = co_await std::move(choosing);
+            chosen = a;
+        }
+    }
+    if (!_order || _order->id != orderId)
+        co_return QString();
+
+    const DeliveryRateValues values = getDeliveryRateParams(rate);
+    const QString updated = now();
+    OrderBatch batch;
+    batch.insert(u"pos_client"_s, client.toJsonDB());
+    for (const PosClientAddress &s : std::as_const(stored)) {
+        batch.execute(
+            u"DELETE FROM pos_client_address WHERE client_id = ? AND "_s + s.rowIdColumn() + u" = ?"_s,
+            {client.id, itemIdToVariant(s.rowId())});
+    }
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (isNew.at(i))
+            batch.insert(u"pos_client_address"_s, given.at(i).toJsonDB());
+        else
+            updateAddress(batch, given.at(i));
+    }
+    const bool withAddress = delivery && chosen;
+    QVariantList args {client.id, withAddress ? chosen->id : 0, withAddress ? chosen->syncId : QString()};
+    args.append(values.args());
+    args.append({updated, orderId});
+    batch.execute(kBindSql, args);
+    auto writing = writeBatch(std::move(batch), orderId);
+    co_await std::move(writing);
+    if (_order && _order->id == orderId) {
+        _order->clientId = client.id;
+        _order->clientAddressId = withAddress ? chosen->id : 0;
+        _order->clientAddressSid = withAddress ? chosen->syncId : QString();
+        _order->updated = updated;
+        _order->syncDate = 0;
+        setDeliveryRateParams(rate);
+    }
+    auto tail = bindingTail(orderId, true);
+    co_await std::move(tail);
+    co_return client.id;
+}
+
+} // namespace quelby

@@ -1,0 +1,287 @@
+// Part payments: chosen units of an order go into a draft invoice, which a
+// later payment pays, marking those lines paid and leaving a receipt to print.
+#include "db/db.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/round_double.h"
+#include "orders/order_provider.h"
+#include "orders/payment_methods.h"
+#include "providers/restaurant_provider.h"
+#include "sync/sync_provider.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+using namespace payment;
+
+QCoro::Task<QString> OrderProvider::partPaymentInvoice(QStringList selection)
+{
+    if (!_session || !_order)
+        co_return QString();
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    if (!_session || !_order || _order->splitPerson >= 2 || selection.isEmpty())
+        co_return QString();
+    const QSet<QString> chosen(selection.cbegin(), selection.cend());
+    const QString stamp = now();
+    PosInvoice draft
+        = PosInvoice::makeNew(_order->restaurantId, _order->tableId, _order->id, currentUser(), 0, stamp);
+    draft.status = InvoiceStatus::draft;
+    draft.syncDate = 1;
+    draft.updated = stamp;
+    double discounts = 0;
+    for (const PosOrderItem &unit : singleOutItems()) {
+        if (!chosen.contains(unitKey(unit, true)) && !chosen.contains(unitKey(unit, false)))
+            continue;
+        discounts = roundDouble(discounts + unit.discount + unit.discountPromo);
+        draft.amount = roundDouble(draft.amount + roundDouble(unit.price * double(unit.quantity)));
+        draft.inclusiveTax = roundDouble(draft.inclusiveTax + unit.inclusiveTax);
+        draft.exclusiveTax = roundDouble(draft.exclusiveTax + unit.exclusiveTax);
+        draft.invoiceItems.append(invoiceLine(unit, draft.id, unit.index));
+    }
+    draft.amount = roundDouble(draft.amount + draft.amount / 100 * RestaurantProvider::serviceCharge());
+    draft.amount = roundDouble(draft.amount - discounts + draft.exclusiveTax);
+    OrderBatch batch;
+    batch.insert(u"pos_invoice"_s, draft.toJsonDB());
+    for (const PosInvoiceItem &item : std::as_const(draft.invoiceItems))
+        batch.insert(u"pos_invoice_item"_s, item.toJsonDB());
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction([batch = std::move(batch)](DbConnection &c) { batch.run(c); });
+    co_await std::move(writing);
+    notify();
+    renewLock();
+    _draftInvoice = draft;
+    co_return draft.id;
+}
+
+QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, double tips,
+    PaymentMethodAmounts payments, QString userId, PaymentExtras extras,
+    std::optional<PosInvoice> dojoInvoice, QMap<PosPaymentMethod, PosPaymentType> paymentTypes)
+{
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    if (!_order || !_session)
+        throw std::runtime_error("order_invalid");
+    const PosOrder order = *_order;
+    const QString orderId = order.id;
+
+    auto reading = DB::query(u"pos_invoice"_s,
+        {.where = u"order_id = ? AND id = ? AND status = ?"_s,
+            .whereArgs = {orderId, invoiceId, enumCode(InvoiceStatus::draft)}});
+    const QList<Row> draftRows = co_await std::move(reading);
+    if (draftRows.isEmpty())
+        throw std::runtime_error("invoice_invalid");
+    PosInvoice draft = PosInvoice::fromJsonDB(draftRows.first());
+    auto readingLines = DB::query(
+        u"pos_invoice_item"_s, {.where = u"invoice_id = ?"_s, .whereArgs = {invoiceId}, .order = u"rowid"_s});
+    const QList<Row> lineRows = co_await std::move(readingLines);
+    std::map<ItemId, qint64> toPay;
+    for (const Row &row : lineRows) {
+        const PosInvoiceItem item = PosInvoiceItem::fromJsonDB(row);
+        const ItemId key = item.orderItemId != 0 ? ItemId(item.orderItemId) : ItemId(item.localId);
+        toPay[key] += item.quantity;
+    }
+
+    double paidBefore = 0;
+    for (const PosInvoice &invoice : std::as_const(_invoices)) {
+        if (invoice.status == InvoiceStatus::paid && !(dojoInvoice && invoice.id == dojoInvoice->id))
+            paidBefore = roundDouble(paidBefore + invoice.amount);
+    }
+    double special = 0;
+    if (extras.discount > 0)
+        special
+            = extras.isDiscountPercent ? roundDouble(draft.amount / 100 * extras.discount) : extras.discount;
+
+    // The bonus counts only as far as the customer's balance and the
+    // restaurant's loyalty share of the draft allow.
+    double bonusUsed = 0;
+    if (payments.value(PosPaymentMethod::bonus) > 0) {
+        auto capping = allowedBonus(payments.value(PosPaymentMethod::bonus), draft.amount);
+        bonusUsed = co_await std::move(capping);
+        payments.set(PosPaymentMethod::bonus, bonusUsed);
+    }
+    double paidNow = 0;
+    for (const auto &[method, amount] : payments.entries())
+        paidNow = roundDouble(paidNow + amount);
+    if (cents(roundDouble(_total - special)) < cents(roundDouble(paidNow - tips + paidBefore)))
+        throw std::runtime_error("amount_invalid");
+    if (!_order || _order->id != orderId)
+        throw std::runtime_error("order_invalid");
+
+    const PaymentMethods methods(payments, tips);
+    const QString stamp = now();
+    QList<PosOrderItem> working = _items;
+    OptionMap workingOptions = _options;
+    MemberMap workingMembers = _members;
+    QList<PosOrderItem> paidLines;
+    OrderBatch batch;
+
+    double tipsLeft = tips;
+    qsizetype mainIndex = -1;
+    std::optional<PosPaymentMethod> firstMethod;
+    QList<PosInvoice> collected;
+    for (const auto &[method, amount] : payments.entries()) {
+        if (amount <= 0)
+            continue;
+        const double share = methods.tipsShare(method, amount, tipsLeft);
+        PosInvoice invoice = paidInvoice(order, userId.isEmpty() ? _session->id : userId, 0, stamp, method,
+            amount, share, extras.change, paymentTypes, dojoInvoice);
+        const bool isMain = method == methods.main;
+        invoice.inclusiveTax = isMain ? draft.inclusiveTax : 0;
+        invoice.exclusiveTax = isMain ? draft.exclusiveTax : 0;
+        batch.insert(u"pos_invoice"_s, invoice.toJsonDB());
+        if (isMain)
+            mainIndex = collected.size();
+        if (!firstMethod)
+            firstMethod = method;
+        tipsLeft = roundDouble(tipsLeft - share);
+        collected.append(invoice);
+    }
+    const QString mainInvoiceId = mainIndex >= 0 ? collected.at(mainIndex).id : QString();
+
+    double left = special;
+    double inclusiveSum = 0;
+    double exclusiveSum = 0;
+    for (qsizetype i = 0; i < working.size(); ++i) {
+        ItemId key = working.at(i).getItemId(false);
+        auto found = toPay.find(key);
+        if (found == toPay.end()) {
+            key = working.at(i).getItemId();
+            found = toPay.find(key);
+        }
+        if (found == toPay.end() || found->second < 1)
+            continue;
+        if (found->second < working.at(i).quantity)
+            splitUpItem(i, found->second, working, workingMembers, workingOptions, batch);
+        PosOrderItem &line = working[i];
+        found->second -= line.quantity;
+        line.status = OrderItemStatus::paid;
+        batch.execute(u"UPDATE pos_order_item SET status = ? WHERE "_s + line.getItemIdName() + u" = ?"_s,
+            {enumCode(OrderItemStatus::paid), itemIdToVariant(line.getItemId())});
+        if (cents(left) > 0) {
+            left = applySpecialDiscount(left, line, batch);
+            for (const PosOrderItem &option : itemOptions(line, workingOptions)) {
+                if (cents(left) <= 0)
+                    break;
+                const auto [optionKey, index] = itemOptionIndex(line, option.menuId, workingOptions);
+                if (index >= 0)
+                    left = applySpecialDiscount(left, workingOptions[optionKey][index], batch);
+            }
+        }
+        inclusiveSum = roundDouble(inclusiveSum + line.inclusiveTax);
+        exclusiveSum = roundDouble(exclusiveSum + line.exclusiveTax);
+        for (const PosOrderItem &option : itemOptions(line, workingOptions)) {
+            inclusiveSum = roundDouble(inclusiveSum + option.inclusiveTax);
+            exclusiveSum = roundDouble(exclusiveSum + option.exclusiveTax);
+        }
+        paidLines.append(line);
+        batch.insert(u"pos_invoice_item"_s, invoiceLine(line, mainInvoiceId, 0).toJsonDB());
+    }
+    if (special > 0 && mainIndex >= 0) {
+        collected[mainIndex].inclusiveTax = inclusiveSum;
+        collected[mainIndex].exclusiveTax = exclusiveSum;
+        batch.execute(u"UPDATE pos_invoice SET inclusive_tax = ?, exclusive_tax = ? WHERE id = ?"_s,
+            {inclusiveSum, exclusiveSum, mainInvoiceId});
+    }
+
+    const double paidBonus = roundDouble(order.paidBonus + bonusUsed);
+    const PosPaymentMethod method = firstMethod.value_or(PosPaymentMethod::cash);
+    const bool setMethod = order.paymentMethod == PosPaymentMethod::none;
+    QString sql = u"UPDATE pos_order SET paid_bonus = ?, "_s;
+    QVariantList args {paidBonus};
+    if (setMethod) {
+        sql += u"payment_method = ?, "_s;
+        args.append(enumCode(method));
+    }
+    sql += u"updated = ?, sync_date = 0 WHERE id = ?"_s;
+    args.append({stamp, orderId});
+    batch.execute(sql, args);
+    const bool withClient = bonusUsed > 0 && _client;
+    const double balance = withClient ? roundDouble(_client->bonusAccount - bonusUsed) : 0;
+    if (withClient) {
+        batch.execute(
+            u"UPDATE pos_client SET bonus_account = ?, sync_date = 0 WHERE id = ?"_s, {balance, _client->id});
+    }
+    batch.execute(u"DELETE FROM pos_invoice WHERE id = ?"_s, {invoiceId});
+    batch.execute(u"DELETE FROM pos_invoice_item WHERE invoice_id = ?"_s, {invoiceId});
+    auto writing = writeBatch(std::move(batch), orderId);
+    co_await std::move(writing);
+    logd(u"OrderProvider _payDraftInvoice: invoices "_s + QString::number(collected.size()) + u", lines "_s
+        + QString::number(paidLines.size()));
+
+    if (_order && _order->id == orderId) {
+        _order->paidBonus = paidBonus;
+        if (setMethod)
+            _order->paymentMethod = method;
+        _order->updated = stamp;
+        _order->syncDate = 0;
+        if (withClient && _client)
+            _client->bonusAccount = balance;
+        if (dojoInvoice)
+            _invoices.removeIf([&](const PosInvoice &i) { return i.id == dojoInvoice->id; });
+        _invoices.append(collected);
+        _items = std::move(working);
+        updateItemMembers();
+        _options = std::move(workingOptions);
+    }
+    guard.release();
+    setReadOnly();
+    fireAndForget(checkPromo(), u"OrderProvider _checkPromo"_s);
+    calcTotal();
+    auto splitting = getSplits();
+    co_await std::move(splitting);
+    generatePrintTask(draft, paidLines, collected);
+    notify();
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    renewLock();
+    co_return _order ? _order->status : order.status;
+}
+
+void OrderProvider::generatePrintTask(
+    const PosInvoice &draft, const QList<PosOrderItem> &paidLines, const QList<PosInvoice> &newInvoices)
+{
+    if (!_order)
+        return;
+    double subtotal = 0;
+    double discounts = 0;
+    double promo = 0;
+    QList<PosTaxData> taxes;
+    const auto add = [&](const PosOrderItem &line) {
+        subtotal = roundDouble(subtotal + line.price * double(line.quantity));
+        discounts = roundDouble(discounts + line.discount);
+        promo = roundDouble(promo + line.discountPromo);
+        calcTaxTotal(line, taxes);
+    };
+    for (const PosOrderItem &line : paidLines) {
+        add(line);
+        for (const PosOrderItem &option : getItemOptions(line))
+            add(option);
+    }
+    auto task = std::make_shared<PrintTask>(_order->id, PrintTaskType::receipt,
+        PrintTaskOptions {.address = _clientAddress, .customer = _client, .enableTbai = false});
+    task->order = *_order;
+    task->items = paidLines;
+    for (const auto &[key, lines] : _members)
+        task->members.insert(key, lines);
+    for (const auto &[key, lines] : _options)
+        task->options.insert(key, lines);
+    task->total = draft.amount;
+    task->subtotal = subtotal;
+    task->discounts = discounts;
+    task->discountsPromo = promo;
+    task->serviceCharge = roundDouble(subtotal / 100 * RestaurantProvider::serviceCharge());
+    double tips = 0;
+    for (const PosInvoice &invoice : newInvoices)
+        tips += invoice.tips;
+    task->tips = tips;
+    task->taxData = taxes;
+    task->invoices = newInvoices;
+    _receiptTask = task;
+}
+
+} // namespace quelby

@@ -1,0 +1,370 @@
+// Payment of the open order into invoices: one paid invoice per payment
+// method, the invoice lines, the invoice number and the special discount of a
+// payment that completes the order, all in one transaction.
+#include "db/db.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/round_double.h"
+#include "models/pos_loyalty_config.h"
+#include "models/pos_restaurant.h"
+#include "orders/order_provider.h"
+#include "orders/payment_methods.h"
+#include "sync/sync_provider.h"
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+using namespace payment;
+
+QCoro::Task<double> OrderProvider::allowedBonus(double asked, double amount)
+{
+    if (asked <= 0)
+        co_return 0.0;
+    double allowed = std::min(asked, _client ? std::max(0.0, _client->bonusAccount) : 0.0);
+    if (allowed <= 0 || !_session)
+        co_return 0.0;
+    auto reading = DB::query(u"pos_loyalty_config"_s,
+        {.where = u"restaurant_id = ?"_s, .whereArgs = {_session->restaurantId}, .limit = 1});
+    const QList<Row> rows = co_await std::move(reading);
+    if (!rows.isEmpty())
+        allowed = std::min(allowed, PosLoyaltyConfig::fromJsonDB(rows.first()).bonusCap(amount));
+    co_return roundDouble(std::max(0.0, allowed));
+}
+
+double OrderProvider::applySpecialDiscount(double amount, PosOrderItem &line, OrderBatch &batch) const
+{
+    const double net = roundDouble(line.price * double(line.quantity) - line.discount - line.discountPromo);
+    const double exclusiveBefore = line.exclusiveTax;
+    const double gross = roundDouble(net + exclusiveBefore);
+    const double part = std::min(gross, amount);
+    if (part <= 0)
+        return amount;
+    double divisor = 1;
+    for (const PosTaxData &tax : std::as_const(line.taxData)) {
+        if (tax.taxType == TaxType::sales)
+            divisor = roundDouble(divisor + tax.percent / 100);
+    }
+    const double netPart = roundDouble(part / divisor);
+    line.discount = roundDouble(line.discount + netPart);
+    line.calculateTax();
+    batch.execute(u"UPDATE pos_order_item SET discount = ?, inclusive_tax = ?, exclusive_tax = ? WHERE "_s
+            + line.getItemIdName() + u" = ?"_s,
+        {line.discount, line.inclusiveTax, line.exclusiveTax, itemIdToVariant(line.getItemId())});
+    return roundDouble(amount - netPart - (exclusiveBefore - line.exclusiveTax));
+}
+
+void OrderProvider::spreadSpecialDiscount(
+    double amount, QList<PosOrderItem> &lines, OptionMap &optionMap, OrderBatch &batch) const
+{
+    for (PosOrderItem &line : lines) {
+        if (line.status == OrderItemStatus::paid)
+            continue;
+        amount = applySpecialDiscount(amount, line, batch);
+        if (cents(amount) == 0)
+            return;
+        for (const PosOrderItem &option : itemOptions(line, optionMap)) {
+            const auto [key, index] = itemOptionIndex(line, option.menuId, optionMap);
+            if (index < 0)
+                continue;
+            PosOrderItem &located = optionMap[key][index];
+            if (located.status == OrderItemStatus::paid)
+                continue;
+            amount = applySpecialDiscount(amount, located, batch);
+            if (cents(amount) == 0)
+                return;
+        }
+    }
+}
+
+QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
+    std::optional<PosInvoice> dojoInvoice, QString invoiceId,
+    QMap<PosPaymentMethod, PosPaymentType> paymentTypes, qint64 person, double tips, QString userId,
+    PaymentExtras extras)
+{
+    _receiptTask.reset();
+    if (!_session)
+        throw std::runtime_error("session_expired");
+    if (!_order || _items.isEmpty())
+        throw std::runtime_error("order_invalid");
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    if (!_order || _items.isEmpty())
+        throw std::runtime_error("order_invalid");
+    if (person > 0) {
+        if (!_parts.contains(person))
+            throw std::runtime_error("person_invalid");
+        if (_parts.value(person).status == InvoiceStatus::paid)
+            throw std::runtime_error("order_paid");
+    }
+    if (!invoiceId.isEmpty()) {
+        auto paying = payDraftInvoice(invoiceId, tips, std::move(payments), userId, extras,
+            std::move(dojoInvoice), std::move(paymentTypes));
+        co_return co_await std::move(paying);
+    }
+    if (!_integrationLoaded) {
+        auto restaurantRead = getRestaurantIntegration();
+        co_await std::move(restaurantRead);
+    }
+    if (!_order || !_session)
+        throw std::runtime_error("order_invalid");
+
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    if (!_order || _items.isEmpty())
+        throw std::runtime_error("order_invalid");
+    const PosOrder order = *_order;
+    const QString orderId = order.id;
+    const std::optional<PosOrderPart> part
+        = person > 0 && _parts.contains(person) ? std::optional(_parts.value(person)) : std::nullopt;
+
+    double special = 0;
+    if (extras.discount > 0)
+        special = extras.isDiscountPercent ? roundDouble(_totalDue / 100 * extras.discount) : extras.discount;
+
+    double paidBefore = 0;
+    double paidBeforePerson = 0;
+    for (const PosInvoice &invoice : std::as_const(_invoices)) {
+        if (invoice.status != InvoiceStatus::paid || (dojoInvoice && invoice.id == dojoInvoice->id))
+            continue;
+        paidBefore = roundDouble(paidBefore + invoice.amount);
+        if (person > 0 && invoice.person == person)
+            paidBeforePerson = roundDouble(paidBeforePerson + invoice.amount);
+    }
+    const double due = part ? roundDouble(part->total - special - paidBeforePerson)
+                            : roundDouble(_total - special - paidBefore);
+
+    // The bonus counts only as far as the customer's balance and the
+    // restaurant's loyalty share allow, in the invoices as in the balance.
+    double bonusUsed = 0;
+    if (payments.value(PosPaymentMethod::bonus) > 0) {
+        auto capping = allowedBonus(payments.value(PosPaymentMethod::bonus), std::max(0.0, due));
+        bonusUsed = co_await std::move(capping);
+        payments.set(PosPaymentMethod::bonus, bonusUsed);
+    }
+
+    double paidNow = 0;
+    for (const auto &[method, amount] : payments.entries())
+        paidNow = roundDouble(paidNow + amount);
+    if (cents(paidNow - tips) > cents(due))
+        throw std::runtime_error("amount_invalid");
+
+    bool paidInFull = cents(paidNow - tips + paidBefore) >= cents(_total - special);
+    bool shareInFull = false;
+    if (part) {
+        shareInFull = cents(paidNow - tips + paidBeforePerson) >= cents(part->total - special);
+        // Shares cut from unit prices may miss the order total by a cent:
+        // the last share paid completes the order all the same.
+        if (shareInFull && !paidInFull) {
+            bool othersPaid = true;
+            for (const PosOrderPart &other : std::as_const(_parts)) {
+                if (other.person != person && other.status != InvoiceStatus::paid)
+                    othersPaid = false;
+            }
+            paidInFull = othersPaid && cents(_total - special) - cents(paidNow - tips + paidBefore) <= 1;
+        }
+    }
+    const PaymentMethods methods(payments, tips);
+
+    auto restaurantReading
+        = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {_session->restaurantId}});
+    const QList<Row> restaurantRows = co_await std::move(restaurantReading);
+    if (restaurantRows.isEmpty())
+        throw std::runtime_error("session_expired");
+    const PosRestaurant restaurant = PosRestaurant::fromJsonDB(restaurantRows.first());
+
+    bool allDelivered = false;
+    if (paidInFull) {
+        auto counting = DB::rawQuery({orderId, enumCode(OrderItemStatusKitchen::delivered)},
+            u"SELECT COUNT(id) AS cnt FROM pos_order_item WHERE order_id = ? AND status_kitchen <> ?"_s);
+        const QList<Row> counted = co_await std::move(counting);
+        allDelivered = !counted.isEmpty() && counted.first().value(u"cnt"_s).toLongLong() == 0;
+    }
+    const bool kitchenRule = restaurant.integration == RestaurantIntegration::onlinePaymentWithPOS
+        && paidInFull && allDelivered
+        && (order.orderType == 0
+            || (order.orderType == 2 && _isExternal && order.statusKitchen == OrderStatusKitchen::delivered));
+
+    const QString stamp = now();
+    QList<PosOrderItem> working = _items;
+    OptionMap workingOptions = _options;
+    const bool spread = person == 0 && paidInFull && special > 0;
+    OrderBatch batch;
+    if (spread)
+        spreadSpecialDiscount(special, working, workingOptions, batch);
+
+    double tipsLeft = tips;
+    QString mainInvoiceId;
+    std::optional<PosPaymentMethod> firstMethod;
+    QList<PosInvoice> collected;
+    for (const auto &[method, amount] : payments.entries()) {
+        if (amount <= 0)
+            continue;
+        const double share = methods.tipsShare(method, amount, tipsLeft);
+        PosInvoice invoice = paidInvoice(order, userId.isEmpty() ? _session->id : userId, person, stamp,
+            method, amount, share, extras.change, paymentTypes, dojoInvoice);
+        if (method == methods.main) {
+            if (part && shareInFull && order.splitType == SplitType::person) {
+                invoice.inclusiveTax = part->inclusiveTax;
+                invoice.exclusiveTax = part->exclusiveTax;
+            } else if (person == 0 && paidInFull) {
+                for (const PosOrderItem &line : std::as_const(working)) {
+                    invoice.inclusiveTax = roundDouble(invoice.inclusiveTax + line.inclusiveTax);
+                    invoice.exclusiveTax = roundDouble(invoice.exclusiveTax + line.exclusiveTax);
+                }
+            }
+            mainInvoiceId = invoice.id;
+        }
+        batch.insert(u"pos_invoice"_s, invoice.toJsonDB());
+        if (!firstMethod)
+            firstMethod = method;
+        tipsLeft = roundDouble(tipsLeft - share);
+        collected.append(invoice);
+    }
+    if (person == 0 && paidInFull) {
+        for (const PosOrderItem &line : std::as_const(working)) {
+            if (line.status != OrderItemStatus::paid)
+                batch.insert(u"pos_invoice_item"_s, invoiceLine(line, mainInvoiceId, 0).toJsonDB());
+        }
+    }
+    if (part && shareInFull && order.splitType == SplitType::person && part->items) {
+        for (const PosOrderItem &unit : *part->items)
+            batch.insert(u"pos_invoice_item"_s, invoiceLine(unit, mainInvoiceId, unit.index).toJsonDB());
+    }
+
+    const OrderStatus status = paidInFull ? OrderStatus::paid : order.status;
+    const double paidBonus = roundDouble(order.paidBonus + bonusUsed);
+    const PosPaymentMethod method = firstMethod.value_or(PosPaymentMethod::cash);
+    const bool setMethod = order.paymentMethod == PosPaymentMethod::none;
+    const bool numbered = paidInFull && !restaurant.enableTbai;
+    const QString invoiceNumber = restaurant.orderSeries + u'-'
+        + QString::number(restaurant.invoiceNumber + 1).rightJustified(8, u'0');
+    QString sql = u"UPDATE pos_order SET status = ?, paid_bonus = ?, "_s;
+    QVariantList args {enumCode(status), paidBonus};
+    if (setMethod) {
+        sql += u"payment_method = ?, "_s;
+        args.append(enumCode(method));
+    }
+    if (kitchenRule) {
+        sql += u"status_kitchen = ?, "_s;
+        args.append(enumCode(OrderStatusKitchen::processed));
+    }
+    if (paidInFull && extras.extendedTbai)
+        sql += u"extended_tba = 1, "_s;
+    if (paidInFull && !extras.extendedInvoice.isEmpty()) {
+        sql += u"extended_invoice = ?, "_s;
+        args.append(extras.extendedInvoice);
+    }
+    if (numbered) {
+        sql += u"invoice_number = ?, "_s;
+        args.append(invoiceNumber);
+    }
+    sql += u"updated = ?, sync_date = 0 WHERE id = ?"_s;
+    args.append({stamp, orderId});
+    batch.execute(sql, args);
+    if (numbered) {
+        batch.execute(u"UPDATE pos_restaurant SET invoice_number = ? WHERE id = ?"_s,
+            {restaurant.invoiceNumber + 1, restaurant.id});
+    }
+    const bool withClient = bonusUsed > 0 && _client;
+    const double balance = withClient ? roundDouble(_client->bonusAccount - bonusUsed) : 0;
+    if (withClient) {
+        batch.execute(
+            u"UPDATE pos_client SET bonus_account = ?, sync_date = 0 WHERE id = ?"_s, {balance, _client->id});
+    }
+    auto writing = writeBatch(std::move(batch), orderId);
+    co_await std::move(writing);
+    logd(u"OrderProvider payOrder: invoices "_s + QString::number(collected.size()) + u", paid in full "_s
+        + (paidInFull ? u"yes"_s : u"no"_s));
+
+    if (_order && _order->id == orderId) {
+        PosOrder &o = *_order;
+        if (kitchenRule)
+            o.statusKitchen = OrderStatusKitchen::processed;
+        o.status = status;
+        if (numbered)
+            o.invoiceNumber = invoiceNumber;
+        if (paidInFull && extras.extendedTbai)
+            o.extendedTba = true;
+        if (paidInFull && !extras.extendedInvoice.isEmpty())
+            o.extendedInvoice = extras.extendedInvoice;
+        o.paidBonus = paidBonus;
+        if (setMethod)
+            o.paymentMethod = method;
+        o.updated = stamp;
+        o.syncDate = 0;
+        if (withClient && _client)
+            _client->bonusAccount = balance;
+        if (dojoInvoice) {
+            _invoices.removeIf([&](const PosInvoice &i) { return i.id == dojoInvoice->id; });
+        }
+        _invoices.append(collected);
+        if (spread) {
+            _items = std::move(working);
+            updateItemMembers();
+            _options = std::move(workingOptions);
+        }
+    }
+    guard.release();
+    setReadOnly();
+    // Totals and shares always follow the payment, so that what is shown as
+    // due is what a reload of the order would show.
+    calcTotal();
+    auto splitting = getSplits();
+    co_await std::move(splitting);
+    notify();
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    renewLock();
+    co_return _order && _order->id == orderId ? _order->status : status;
+}
+
+QCoro::Task<> OrderProvider::addDojoInvoice(PosInvoice invoice)
+{
+    if (!_session || !_order)
+        co_return;
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    if (!_order)
+        co_return;
+    // Not uploaded until the payment marks it paid.
+    invoice.syncDate = 1;
+    OrderBatch batch;
+    batch.insert(u"pos_invoice"_s, invoice.toJsonDB());
+    auto writing = writeBatch(std::move(batch), _order->id);
+    co_await std::move(writing);
+    _invoices.append(invoice);
+    notify();
+    renewLock();
+}
+
+QCoro::Task<std::optional<PosPaymentMethod>> OrderProvider::applyPaymentMethodToOrder(PosPaymentMethod method)
+{
+    if (!_order)
+        co_return std::nullopt;
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    if (!_order)
+        co_return std::nullopt;
+    const QString orderId = _order->id;
+    const QString updated = now();
+    OrderBatch batch;
+    batch.execute(u"UPDATE pos_order SET payment_method = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
+        {enumCode(method), updated, orderId});
+    auto writing = writeBatch(std::move(batch), orderId);
+    co_await std::move(writing);
+    if (!_order || _order->id != orderId)
+        co_return std::nullopt;
+    _order->paymentMethod = method;
+    _order->updated = updated;
+    _order->syncDate = 0;
+    notify();
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    renewLock();
+    co_return _order ? std::optional(_order->paymentMethod) : std::nullopt;
+}
+
+} // namespace quelby
