@@ -288,6 +288,9 @@ public:
     QCoro::Task<QString> partPaymentInvoice(QStringList selection);
     QCoro::Task<std::optional<OrderStatus>> closeOrder(QString orderId = {});
     QCoro::Task<std::optional<OrderStatus>> closeOrderWithoutPayment(OrderCloseReason reason);
+    // Accepts an order from an outside channel and sends its lines that have
+    // not gone to the kitchen yet, each as the first serving.
+    QCoro::Task<std::optional<OrderStatus>> confirmOrder();
     QCoro::Task<bool> clearOrder(QString orderId);
     QCoro::Task<std::optional<OrderStatusKitchen>> readyOrder(QString orderId = {});
     QCoro::Task<std::optional<OrderStatusKitchen>> deliverOrder(PosUser courier, QString orderId = {});

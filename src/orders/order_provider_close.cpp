@@ -3,6 +3,7 @@
 #include "db/db.h"
 #include "helpers/async.h"
 #include "orders/order_provider.h"
+#include "orders/order_rows.h"
 #include "sync/sync_provider.h"
 
 #include <stdexcept>
@@ -80,6 +81,48 @@ QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrderWithoutPayment(
     auto marking = SyncProvider::skipOrder(id);
     co_await std::move(marking);
     co_return _order ? _order->status : OrderStatus::removed;
+}
+
+QCoro::Task<std::optional<OrderStatus>> OrderProvider::confirmOrder()
+{
+    if (!_session)
+        throw std::runtime_error("session_expired");
+    if (!_order)
+        co_return std::nullopt;
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    if (!_order)
+        co_return std::nullopt;
+    if (!_integrationLoaded) {
+        auto restaurantRead = getRestaurantIntegration();
+        co_await std::move(restaurantRead);
+    }
+    if (!_order)
+        co_return std::nullopt;
+    const QString id = _order->id;
+    const QString updated = now();
+    auto writing = writeOrderRow(id, u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
+        {enumCode(OrderStatus::processed), updated, id});
+    co_await std::move(writing);
+    if (!_order || _order->id != id)
+        co_return OrderStatus::processed;
+    _order->status = OrderStatus::processed;
+    _order->updated = updated;
+    _order->syncDate = 0;
+
+    QMap<QString, qint64> feeds;
+    for (const PosOrderItem &line : std::as_const(_items)) {
+        if (order_rows::isTopLevel(line) && line.statusKitchen == OrderItemStatusKitchen::none)
+            feeds.insert(itemIdToString(line.getItemId(false)), 1);
+    }
+    if (!feeds.isEmpty()) {
+        auto sending = sendToKitchen(feeds);
+        co_await std::move(sending);
+    }
+    notify();
+    auto marking = SyncProvider::skipOrder(id);
+    co_await std::move(marking);
+    co_return _order ? _order->status : OrderStatus::processed;
 }
 
 QCoro::Task<bool> OrderProvider::clearOrder(QString orderId)

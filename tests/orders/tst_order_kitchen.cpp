@@ -250,6 +250,37 @@ private slots:
         QCOMPARE(lineRow(steak).value(u"status_kitchen"_s).toInt(), 1);
     }
 
+    // Accepting an order from an outside channel sends only the lines that
+    // have not gone to the kitchen, each as the first serving.
+    void confirmingSendsTheLinesNotSentYet()
+    {
+        openOrder();
+        const PosOrderItem soup = addLine(_orderId, u"soup"_s, 41);
+        const PosOrderItem steak = addLine(_orderId, u"steak"_s);
+        const PosOrderItem cheese = addLine(_orderId, u"cheese"_s, 0, &steak);
+        const PosOrderItem wine = addLine(_orderId, u"wine"_s);
+        load();
+        QVERIFY(runTask(_engine->sendToKitchen({{wine.localId, 3}})));
+        _clock->advanceSecs(60);
+
+        QCOMPARE(runTask(_engine->confirmOrder()), std::optional<OrderStatus>(OrderStatus::processed));
+
+        const Row order = orderRow(_orderId);
+        QCOMPARE(order.value(u"status"_s).toInt(), 1);
+        QCOMPARE(order.value(u"status_kitchen"_s).toInt(), 6);
+        QCOMPARE(order.value(u"sync_date"_s).toLongLong(), 0);
+        for (const PosOrderItem &line : {soup, steak, cheese}) {
+            QCOMPARE(lineRow(line).value(u"status_kitchen"_s).toInt(), 1);
+            QCOMPARE(lineRow(line).value(u"kitchen_feed"_s).toLongLong(), 1);
+        }
+        QCOMPARE(lineRow(wine).value(u"kitchen_feed"_s).toLongLong(), 3);
+        QVERIFY(SyncProvider::skippedOrders().contains(_orderId));
+        QCOMPARE(linesOf(*_engine), reloaded());
+        // Nothing is left to send: a second confirmation sends nothing and
+        // does not refuse.
+        QCOMPARE(runTask(_engine->confirmOrder()), std::optional<OrderStatus>(OrderStatus::processed));
+    }
+
     void unprocessedCountsUnprintedTopLevelLinesOfPickUpAndDelivery_data()
     {
         QTest::addColumn<qint64>("orderType");
