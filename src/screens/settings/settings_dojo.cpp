@@ -41,7 +41,7 @@ SettingsDojo::SettingsDojo(ProviderTree &providers, TerminalSource source, QWidg
     auto *choice = new QWidget;
     auto *column = new QVBoxLayout(choice);
     column->setContentsMargins(12, 4, 12, 12);
-    _dropdown = new FormDropdown({.onChanged = [this](const QVariant &value) {
+    _dropdown = new FormDropdown({.label = tr("Select terminal"), .onChanged = [this](const QVariant &value) {
         fireAndForget(_changeDojoTerminal(value.toString()), u"SettingsDojo _changeDojoTerminal"_s);
     }});
     column->addWidget(_dropdown);
@@ -86,12 +86,14 @@ QCoro::Task<> SettingsDojo::_loadTerminals()
     _busy = true;
     refresh();
     try {
-        const QMap<QString, PosParams> params = co_await _providers.restaurant().getParams(true);
+        auto pending = _providers.restaurant().getParams(true);
+        const QMap<QString, PosParams> params = co_await std::move(pending);
         if (!self)
             co_return;
         const auto stored = params.constFind(kTerminal);
         _stored = stored == params.constEnd() ? std::nullopt : std::optional<PosParams>(*stored);
-        const QList<DojoTerminal> terminals = co_await _source(restaurantId);
+        auto pending2 = _source(restaurantId);
+        const QList<DojoTerminal> terminals = co_await std::move(pending2);
         if (!self)
             co_return;
         if (_stored) {
@@ -99,7 +101,8 @@ QCoro::Task<> SettingsDojo::_loadTerminals()
             const bool listed = std::any_of(terminals.cbegin(), terminals.cend(),
                 [&chosen](const DojoTerminal &terminal) { return terminal.tid == chosen; });
             if (!listed) {
-                co_await _changeDojoTerminal(QString());
+                auto pending3 = _changeDojoTerminal(QString());
+                co_await std::move(pending3);
                 if (!self)
                     co_return;
             }
@@ -139,13 +142,15 @@ QCoro::Task<> SettingsDojo::_changeDojoTerminal(QString tid)
     param.value = tid;
     std::optional<PosParams> answered;
     auto storing = [](RestaurantProvider &provider, PosParams p, std::optional<PosParams> &out) -> QCoro::Task<> {
-        out = co_await provider.saveParam(std::move(p));
+        auto pending4 = provider.saveParam(std::move(p));
+        out = co_await std::move(pending4);
     };
-    const bool ok = co_await SettingsFailure::run(this, u"SettingsDojo _changeDojoTerminal"_s,
+    QCoro::Task<bool> running = SettingsFailure::run(this, u"SettingsDojo _changeDojoTerminal"_s,
         storing(_providers.restaurant(), param, answered), [self] {
             self->_busy = false;
             self->refresh();
         });
+    const bool ok = co_await std::move(running);
     if (!ok || !self)
         co_return;
     if (answered)

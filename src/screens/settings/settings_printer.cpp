@@ -93,12 +93,13 @@ SettingsPrinter::SettingsPrinter(
 
     auto *choices = new QHBoxLayout;
     choices->setSpacing(12);
-    _paper = new FormDropdown({.top = 0,
+    _paper = new FormDropdown({.label = tr("Paper size"),
+        .top = 0,
         .items = {{.value = 1, .text = u"58 mm"_s}, {.value = 2, .text = u"80 mm"_s}},
         .onChanged = [this](const QVariant &value) {
             _changePaperSize(value.toInt() == 1 ? PrinterPaperSize::mm58 : PrinterPaperSize::mm80);
         }});
-    _typeChoice = new FormDropdown({.top = 0, .onChanged = [this](const QVariant &value) {
+    _typeChoice = new FormDropdown({.label = tr("Printer type"), .top = 0, .onChanged = [this](const QVariant &value) {
         _changePrinterType(PrinterType(value.toInt()));
     }});
     choices->addWidget(_paper, 1);
@@ -110,7 +111,9 @@ SettingsPrinter::SettingsPrinter(
     portLayout->setContentsMargins(0, 0, 0, 0);
     portLayout->setSpacing(12);
     _port = new FormInput({.value = QString::number(PrinterSettings::kDefaultPort),
+        .label = tr("Printer port"),
         .top = 0,
+        .maxLines = 1,
         .keyboardType = KeyboardType::number,
         .inputFormatters = {[](const QString &text) { return text.left(kPortFieldLength); }},
         .onChanged = [this](const QString &) { refresh(); }});
@@ -321,13 +324,15 @@ QCoro::Task<> SettingsPrinter::_loadPrinter()
     refresh();
     QList<PrinterSettings> printers;
     auto reading = [](RestaurantProvider &provider, QList<PrinterSettings> &out) -> QCoro::Task<> {
-        out = co_await provider.getPrinterConfig(false);
+        auto pending = provider.getPrinterConfig(false);
+        out = co_await std::move(pending);
     };
-    const bool ok = co_await SettingsFailure::run(
+    QCoro::Task<bool> running = SettingsFailure::run(
         this, u"SettingsPrinter _loadPrinter"_s, reading(_providers.restaurant(), printers), [self] {
             // The form keeps its progress indicator.
             self->_busy = false;
         });
+    const bool ok = co_await std::move(running);
     if (!ok || !self)
         co_return;
     _record = PrinterSettings {};
@@ -507,13 +512,15 @@ QCoro::Task<> SettingsPrinter::_savePrinter()
     _busy = true;
     refresh();
     auto storing = [](RestaurantProvider &provider, PrinterSettings record) -> QCoro::Task<> {
-        co_await provider.savePrinterConfig(std::move(record));
+        auto pending2 = provider.savePrinterConfig(std::move(record));
+        co_await std::move(pending2);
     };
-    const bool ok = co_await SettingsFailure::run(this, u"SettingsPrinterScreen _savePrinter"_s,
+    QCoro::Task<bool> running = SettingsFailure::run(this, u"SettingsPrinterScreen _savePrinter"_s,
         storing(_providers.restaurant(), _record), [self] {
             self->_busy = false;
             self->refresh();
         });
+    const bool ok = co_await std::move(running);
     if (!ok || !self)
         co_return;
     _busy = false;
@@ -542,13 +549,15 @@ QCoro::Task<> SettingsPrinter::deleteConfirmed()
     _busy = true;
     refresh();
     auto deleting = [](RestaurantProvider &provider, PrinterSettings record) -> QCoro::Task<> {
-        co_await provider.deletePrinterConfig(std::move(record));
+        auto pending3 = provider.deletePrinterConfig(std::move(record));
+        co_await std::move(pending3);
     };
-    const bool ok = co_await SettingsFailure::run(this, u"SettingsPrinterScreen _deletePrinter"_s,
+    QCoro::Task<bool> running = SettingsFailure::run(this, u"SettingsPrinterScreen _deletePrinter"_s,
         deleting(_providers.restaurant(), _record), [self] {
             self->_busy = false;
             self->refresh();
         });
+    const bool ok = co_await std::move(running);
     if (!ok || !self)
         co_return;
     _busy = false;

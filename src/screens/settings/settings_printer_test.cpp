@@ -108,7 +108,8 @@ QCoro::Task<> SettingsPrinterTest::print(PrinterSettings printer, std::optional<
     QString failure;
     bool failed = false;
     try {
-        co_await printTestPage(std::move(printer), delayMs);
+        auto pending = printTestPage(std::move(printer), delayMs);
+        co_await std::move(pending);
     } catch (const PrintException &e) {
         loge(u"printTestReceipt failed"_s, e);
         failed = true;

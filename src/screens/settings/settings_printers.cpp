@@ -145,13 +145,15 @@ QCoro::Task<> SettingsPrinters::_loadPrinter(bool forced)
     refresh();
     QList<PrinterSettings> printers;
     auto reading = [](RestaurantProvider &provider, bool force, QList<PrinterSettings> &out) -> QCoro::Task<> {
-        out = co_await provider.getPrinterConfig(force);
+        auto pending = provider.getPrinterConfig(force);
+        out = co_await std::move(pending);
     };
-    const bool ok = co_await SettingsFailure::run(
+    QCoro::Task<bool> running = SettingsFailure::run(
         this, u"SettingsPrinters _loadPrinter"_s, reading(_providers.restaurant(), forced, printers), [self] {
             self->_loading = false;
             self->refresh();
         });
+    const bool ok = co_await std::move(running);
     if (!ok || !self)
         co_return;
     _printers = printers;
@@ -186,14 +188,16 @@ QCoro::Task<> SettingsPrinters::_printerToggled(bool on, qint64 id)
     QList<PrinterSettings> printers;
     auto storing = [](RestaurantProvider &provider, PrinterSettings record,
                        QList<PrinterSettings> &out) -> QCoro::Task<> {
-        co_await provider.savePrinterConfig(std::move(record));
+        auto pending2 = provider.savePrinterConfig(std::move(record));
+        co_await std::move(pending2);
         out = provider.printers();
     };
-    const bool ok = co_await SettingsFailure::run(this, u"SettingsPrinters _printerToggled"_s,
+    QCoro::Task<bool> running = SettingsFailure::run(this, u"SettingsPrinters _printerToggled"_s,
         storing(_providers.restaurant(), printer, printers), [self] {
             self->_busy = false;
             self->refresh();
         });
+    const bool ok = co_await std::move(running);
     if (!ok || !self)
         co_return;
     _printers = printers;
@@ -223,14 +227,16 @@ QCoro::Task<> SettingsPrinters::_printerAdd()
     refresh();
     QList<PrinterSettings> printers;
     auto storing = [](RestaurantProvider &provider, QList<PrinterSettings> &out) -> QCoro::Task<> {
-        co_await provider.savePrinterConfig(PrinterSettings {});
+        auto pending3 = provider.savePrinterConfig(PrinterSettings {});
+        co_await std::move(pending3);
         out = provider.printers();
     };
-    const bool ok = co_await SettingsFailure::run(
+    QCoro::Task<bool> running = SettingsFailure::run(
         this, u"SettingsPrinters _printerAdd"_s, storing(_providers.restaurant(), printers), [self] {
             self->_busy = false;
             self->refresh();
         });
+    const bool ok = co_await std::move(running);
     if (!ok || !self)
         co_return;
     _printers = printers;

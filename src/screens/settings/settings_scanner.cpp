@@ -63,7 +63,8 @@ SettingsScanner::SettingsScanner(ProviderTree &providers, QWidget *parent)
     QList<DropdownEntry> choices;
     for (int ms = 100; ms <= 2000; ms += 100)
         choices.append({.value = ms, .text = QString::number(ms)});
-    _buffer = new FormDropdown({.items = choices,
+    _buffer = new FormDropdown({.label = tr("Buffer Duration"),
+        .items = choices,
         .onChanged = [this](const QVariant &value) {
             fireAndForget(_changeBufferDuration(value.toLongLong()), u"SettingsScanner _changeBufferDuration"_s);
         }});
@@ -130,7 +131,8 @@ QCoro::Task<> SettingsScanner::_load()
     refresh();
     QMap<QString, PosParams> params;
     try {
-        params = co_await _providers.restaurant().getParams(true);
+        auto pending = _providers.restaurant().getParams(true);
+        params = co_await std::move(pending);
     } catch (const std::exception &e) {
         loge(u"SettingsScanner _load error"_s, e);
         if (self) {
@@ -163,7 +165,8 @@ QCoro::Task<> SettingsScanner::_scannerToggled(bool on)
         defaults.name = kScanner;
         defaults.type = PosParams::kStructured;
         defaults.details = PosParams::scannerDefaultDetails();
-        const bool stored = co_await _saveParam(defaults);
+        auto pending2 = _saveParam(defaults);
+        const bool stored = co_await std::move(pending2);
         if (!self || !stored)
             co_return;
     }
@@ -171,7 +174,8 @@ QCoro::Task<> SettingsScanner::_scannerToggled(bool on)
     enabled.name = kEnabled;
     enabled.type = PosParams::kPlain;
     enabled.value = on ? u"true"_s : u"false"_s;
-    co_await _saveParam(enabled);
+    auto pending3 = _saveParam(enabled);
+    co_await std::move(pending3);
 }
 
 QCoro::Task<> SettingsScanner::_toggleValue(QString key)
@@ -188,7 +192,8 @@ QCoro::Task<> SettingsScanner::_toggleValue(QString key)
     changed.restaurantId.clear();
     changed.value.clear();
     changed.details = details;
-    co_await _saveParam(changed);
+    auto pending4 = _saveParam(changed);
+    co_await std::move(pending4);
 }
 
 QCoro::Task<> SettingsScanner::_changeBufferDuration(qint64 milliseconds)
@@ -205,7 +210,8 @@ QCoro::Task<> SettingsScanner::_changeBufferDuration(qint64 milliseconds)
     changed.restaurantId.clear();
     changed.value.clear();
     changed.details = details;
-    co_await _saveParam(changed);
+    auto pending5 = _saveParam(changed);
+    co_await std::move(pending5);
 }
 
 QCoro::Task<bool> SettingsScanner::_saveParam(PosParams parameter)
@@ -216,13 +222,15 @@ QCoro::Task<bool> SettingsScanner::_saveParam(PosParams parameter)
     std::optional<PosParams> stored;
     auto storing = [](RestaurantProvider &provider, PosParams param,
                        std::optional<PosParams> &out) -> QCoro::Task<> {
-        out = co_await provider.saveParam(std::move(param));
+        auto pending6 = provider.saveParam(std::move(param));
+        out = co_await std::move(pending6);
     };
-    const bool ok = co_await SettingsFailure::run(this, u"SettingsScanner _saveParam"_s,
+    QCoro::Task<bool> running = SettingsFailure::run(this, u"SettingsScanner _saveParam"_s,
         storing(_providers.restaurant(), parameter, stored), [self] {
             self->_saving = false;
             self->refresh();
         });
+    const bool ok = co_await std::move(running);
     if (!ok || !self)
         co_return false;
     if (stored) {
