@@ -364,6 +364,13 @@
     </message>
 </context>
 <context>
+    <name>SettingsFailure</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
     <name>StepFailure</name>
     <message>
         <source>An error occured while recieving data</source>
@@ -665,6 +672,183 @@
     <message>
         <source>Back</source>
         <translation>Atras</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsDojo</name>
+    <message>
+        <source>Select terminal</source>
+        <translation>Seleccionar terminal</translation>
+    </message>
+    <message>
+        <source>Unable to load terminal list</source>
+        <translation>No se puede cargar la lista de terminales</translation>
+    </message>
+    <message>
+        <source>Dojo terminal list is empty</source>
+        <translation>La lista de terminales de Dojo está vacía</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>Seleccionar</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsPrinter</name>
+    <message>
+        <source>Paper size</source>
+        <translation>Tamaño de papel</translation>
+    </message>
+    <message>
+        <source>Printer type</source>
+        <translation>Tipo de impresora</translation>
+    </message>
+    <message>
+        <source>Printer port</source>
+        <translation>Puerto de la impresora</translation>
+    </message>
+    <message>
+        <source>Incorrect port</source>
+        <translation>Puerto incorrecto</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>Impresora principal</translation>
+    </message>
+    <message>
+        <source>Kitchen printer</source>
+        <translation>Impresora cocina</translation>
+    </message>
+    <message>
+        <source>Open cash drawer when paying in cash</source>
+        <translation>Abrir el cajón de dinero al pagar en efectivo</translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation>Bluetooth</translation>
+    </message>
+    <message>
+        <source>Device manager</source>
+        <translation>Administrador de dispositivos</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Printer utility</source>
+        <translation>Utilidad de impresión</translation>
+    </message>
+    <message>
+        <source>Search network</source>
+        <translation>Buscar en la red</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>En línea</translation>
+    </message>
+    <message>
+        <source>Local IP</source>
+        <translation>IP local</translation>
+    </message>
+    <message>
+        <source>Found: %1 device(s)</source>
+        <translation>Dispositivos: %1</translation>
+    </message>
+    <message>
+        <source>Are you sure you wish to delete the printer?</source>
+        <translation>Are you sure you wish to delete the printer?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsPrinterScreen</name>
+    <message>
+        <source>Printer/s</source>
+        <translation>Impresora(s)</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsPrinterTest</name>
+    <message>
+        <source>No printer found</source>
+        <translation>No se ha encontrado ninguna impresora</translation>
+    </message>
+    <message>
+        <source>Unable to connect printer</source>
+        <translation>No se ha podido conectar con la impresora</translation>
+    </message>
+    <message>
+        <source>Unable to print</source>
+        <translation>No ha sido posible imprimir</translation>
+    </message>
+    <message>
+        <source>Printing canceled</source>
+        <translation>Impresión cancelada</translation>
+    </message>
+    <message>
+        <source>Unable to get TBAI, the receipt will be printed without it</source>
+        <translation>No se ha podido conectar con TBAI, el recibo sera impreso sin TBAI</translation>
+    </message>
+    <message>
+        <source>An error occured while printing data</source>
+        <translation>Ocurrió un error al imprimir</translation>
+    </message>
+    <message>
+        <source>Printing</source>
+        <translation>Imprimiendo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsPrinters</name>
+    <message>
+        <source>Printer/s</source>
+        <translation>Impresora(s)</translation>
+    </message>
+    <message>
+        <source>Kitchen printer</source>
+        <translation>Impresora cocina</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>Impresora principal</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsScanner</name>
+    <message>
+        <source>Buffer Duration</source>
+        <translation>Duración del búfer</translation>
+    </message>
+    <message>
+        <source>Barcode scanner</source>
+        <translation>Escáner de código de barras</translation>
+    </message>
+    <message>
+        <source>Use keyDown event</source>
+        <translation>Usar evento keyDown</translation>
+    </message>
+    <message>
+        <source>Use timer</source>
+        <translation>Usar temporizador</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>Configuración</translation>
     </message>
 </context>
 <context>

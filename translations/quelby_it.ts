@@ -364,6 +364,13 @@
     </message>
 </context>
 <context>
+    <name>SettingsFailure</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
     <name>StepFailure</name>
     <message>
         <source>An error occured while recieving data</source>
@@ -665,6 +672,183 @@
     <message>
         <source>Back</source>
         <translation>Indietro</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsDojo</name>
+    <message>
+        <source>Select terminal</source>
+        <translation>Seleziona terminale</translation>
+    </message>
+    <message>
+        <source>Unable to load terminal list</source>
+        <translation>Impossibile caricare la lista dei terminali</translation>
+    </message>
+    <message>
+        <source>Dojo terminal list is empty</source>
+        <translation>La lista dei terminali Dojo è vuota</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>Seleziona</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsPrinter</name>
+    <message>
+        <source>Paper size</source>
+        <translation>Dimensione carta</translation>
+    </message>
+    <message>
+        <source>Printer type</source>
+        <translation>Tipo stampante</translation>
+    </message>
+    <message>
+        <source>Printer port</source>
+        <translation>Porta stampante</translation>
+    </message>
+    <message>
+        <source>Incorrect port</source>
+        <translation>Porta non corretta</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>Stampante</translation>
+    </message>
+    <message>
+        <source>Kitchen printer</source>
+        <translation>Stampante cucina</translation>
+    </message>
+    <message>
+        <source>Open cash drawer when paying in cash</source>
+        <translation>Apri cassetto quando si paga in contanti</translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation>Bluetooth</translation>
+    </message>
+    <message>
+        <source>Device manager</source>
+        <translation>Gestore dispositivi</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Rete</translation>
+    </message>
+    <message>
+        <source>Printer utility</source>
+        <translation>Utilità stampante</translation>
+    </message>
+    <message>
+        <source>Search network</source>
+        <translation>Cerca rete</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connesso</translation>
+    </message>
+    <message>
+        <source>Local IP</source>
+        <translation>IP locale</translation>
+    </message>
+    <message>
+        <source>Found: %1 device(s)</source>
+        <translation>Trovati: %1 dispositivo/i</translation>
+    </message>
+    <message>
+        <source>Are you sure you wish to delete the printer?</source>
+        <translation>Sei sicuro di voler eliminare la stampante?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsPrinterScreen</name>
+    <message>
+        <source>Printer/s</source>
+        <translation>Stampante/i</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsPrinterTest</name>
+    <message>
+        <source>No printer found</source>
+        <translation>Nessuna stampante trovata</translation>
+    </message>
+    <message>
+        <source>Unable to connect printer</source>
+        <translation>Impossibile connettere la stampante</translation>
+    </message>
+    <message>
+        <source>Unable to print</source>
+        <translation>Impossibile stampare</translation>
+    </message>
+    <message>
+        <source>Printing canceled</source>
+        <translation>Stampa annullata</translation>
+    </message>
+    <message>
+        <source>Unable to get TBAI, the receipt will be printed without it</source>
+        <translation>Impossibile ottenere TBAI, lo scontrino verrà stampato senza</translation>
+    </message>
+    <message>
+        <source>An error occured while printing data</source>
+        <translation>Si è verificato un errore durante la stampa dei dati</translation>
+    </message>
+    <message>
+        <source>Printing</source>
+        <translation>Stampa in corso</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsPrinters</name>
+    <message>
+        <source>Printer/s</source>
+        <translation>Stampante/i</translation>
+    </message>
+    <message>
+        <source>Kitchen printer</source>
+        <translation>Stampante cucina</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>Stampante</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsScanner</name>
+    <message>
+        <source>Buffer Duration</source>
+        <translation>Durata buffer</translation>
+    </message>
+    <message>
+        <source>Barcode scanner</source>
+        <translation>Scanner codice a barre</translation>
+    </message>
+    <message>
+        <source>Use keyDown event</source>
+        <translation>Usa evento keyDown</translation>
+    </message>
+    <message>
+        <source>Use timer</source>
+        <translation>Usa timer</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::SettingsScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>Impostazioni</translation>
     </message>
 </context>
 <context>

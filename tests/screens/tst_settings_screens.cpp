@@ -767,24 +767,34 @@ private slots:
         QCOMPARE(screen->dojo() != nullptr, shown);
     }
 
+    void settingsTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("es") << u"es"_s
+                            << QStringList {u"Configuración"_s, u"Impresora(s)"_s, u"Escáner de código de barras"_s,
+                                   u"Atras"_s};
+        QTest::newRow("it") << u"it"_s
+                            << QStringList {u"Impostazioni"_s, u"Stampante/i"_s, u"Scanner codice a barre"_s,
+                                   u"Indietro"_s};
+    }
     void settingsTextsFollowTheLanguage()
     {
+        QFETCH(QString, language);
+        QFETCH(QStringList, expected);
         signInAs();
         auto *screen = onPage(new SettingsScreen(_platform->context, *_tree));
-        AppLocalizations::setCurrent(QLocale(u"es"_s));
-        const QList<QLabel *> labels = screen->findChildren<QLabel *>();
-        QStringList texts;
-        for (const QLabel *label : labels)
-            texts.append(label->text());
-        QVERIFY2(texts.contains(u"Configuración"_s), qPrintable(texts.join(u", "_s)));
-        QVERIFY(texts.contains(u"Impresora(s)"_s));
-        QVERIFY(texts.contains(u"Escáner de código de barras"_s));
-        AppLocalizations::setCurrent(QLocale(u"it"_s));
-        texts.clear();
-        for (const QLabel *label : screen->findChildren<QLabel *>())
-            texts.append(label->text());
-        QVERIFY(texts.contains(u"Impostazioni"_s));
-        QVERIFY(texts.contains(u"Stampante/i"_s));
+        const auto shown = [screen] {
+            QStringList texts;
+            for (const QLabel *label : screen->findChildren<QLabel *>())
+                texts.append(label->text());
+            for (const QAbstractButton *button : screen->findChildren<QAbstractButton *>())
+                texts.append(button->text());
+            return texts;
+        };
+        AppLocalizations::setCurrent(QLocale(language));
+        for (const QString &text : std::as_const(expected))
+            QTRY_VERIFY2(shown().contains(text), qPrintable(text + u" not in "_s + shown().join(u", "_s)));
     }
 };
 

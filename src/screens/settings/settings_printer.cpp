@@ -107,9 +107,11 @@ SettingsPrinter::SettingsPrinter(
     column->addLayout(choices);
 
     _portRow = new QWidget;
-    auto *portLayout = new QHBoxLayout(_portRow);
+    // The field above the check box: the long label of the one never
+    // squeezes the other.
+    auto *portLayout = new QVBoxLayout(_portRow);
     portLayout->setContentsMargins(0, 0, 0, 0);
-    portLayout->setSpacing(12);
+    portLayout->setSpacing(4);
     _port = new FormInput({.value = QString::number(PrinterSettings::kDefaultPort),
         .label = tr("Printer port"),
         .top = 0,
@@ -118,9 +120,8 @@ SettingsPrinter::SettingsPrinter(
         .inputFormatters = {[](const QString &text) { return text.left(kPortFieldLength); }},
         .onChanged = [this](const QString &) { refresh(); }});
     _cashBox = checkBox(_portRow);
-    _cashBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    portLayout->addWidget(_port, 1);
-    portLayout->addWidget(_cashBox, 1, Qt::AlignBottom);
+    portLayout->addWidget(_port);
+    portLayout->addWidget(_cashBox);
     column->addWidget(_portRow);
     column->addStretch();
     _body->addWidget(content);

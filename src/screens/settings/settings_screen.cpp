@@ -23,9 +23,11 @@ constexpr int kPadding = 16;
 
 } // namespace
 
-SettingsScreen::SettingsScreen(AppContext &, ProviderTree &providers, QWidget *parent)
+SettingsScreen::SettingsScreen(
+    AppContext &, ProviderTree &providers, SettingsDojo::TerminalSource terminals, QWidget *parent)
     : QWidget(parent)
     , _providers(providers)
+    , _terminals(std::move(terminals))
 {
     QPointer<SettingsScreen> self(this);
     _bar = new SettingsBar({}, [self] {
@@ -81,10 +83,12 @@ void SettingsScreen::updateDojo()
         return;
     auto *rows = static_cast<QVBoxLayout *>(_rows->layout());
     if (shown) {
-        _dojo = new SettingsDojo(_providers);
+        _dojo = new SettingsDojo(_providers, _terminals);
         _dojoRow = new SettingsRow({_dojo});
         rows->insertWidget(1, _dojoRow);
     } else {
+        _dojoRow->hide();
+        rows->removeWidget(_dojoRow);
         _dojoRow->deleteLater();
         _dojoRow = nullptr;
         _dojo = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/settings/settings_dojo.h"
+
 #include <QWidget>
 
 class QScrollArea;
@@ -9,7 +11,6 @@ namespace quelby {
 class AppContext;
 class ProviderTree;
 class SettingsBar;
-class SettingsDojo;
 class SettingsPrinters;
 class SettingsRow;
 class SettingsScanner;
@@ -21,7 +22,9 @@ class SettingsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    SettingsScreen(AppContext &context, ProviderTree &providers, QWidget *parent = nullptr);
+    // Without a terminal source the card-terminal block asks the server.
+    SettingsScreen(AppContext &context, ProviderTree &providers, SettingsDojo::TerminalSource terminals = {},
+        QWidget *parent = nullptr);
 
     SettingsBar *bar() const { return _bar; }
     SettingsPrinters *printers() const { return _printers; }
@@ -35,6 +38,7 @@ private:
     void updateDojo();
 
     ProviderTree &_providers;
+    SettingsDojo::TerminalSource _terminals;
     SettingsBar *_bar;
     SettingsPrinters *_printers;
     SettingsScanner *_scanner;
