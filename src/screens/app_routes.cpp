@@ -17,9 +17,8 @@ namespace quelby {
 
 QStringList AppRoutes::placeholderRoutes()
 {
-    static const QStringList built {
-        routes::start, routes::login, routes::restore, routes::shiftAdd, routes::shiftUserAdd, routes::settings,
-        routes::settingsPrinter};
+    static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
+        routes::shiftUserAdd, routes::settings, routes::settingsPrinter};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -44,8 +43,8 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         routes::shiftUserAdd, [ctx, tree]() -> QWidget * { return new UserShiftAddScreen(*ctx, *tree); });
     navigator.addRoute(
         routes::settings, [ctx, tree]() -> QWidget * { return new SettingsScreen(*ctx, *tree); });
-    navigator.addRoute<SettingsPrinterScreenArg>(routes::settingsPrinter,
-        [ctx, tree](const SettingsPrinterScreenArg &arg) -> QWidget * {
+    navigator.addRoute<SettingsPrinterScreenArg>(
+        routes::settingsPrinter, [ctx, tree](const SettingsPrinterScreenArg &arg) -> QWidget * {
             return new SettingsPrinterScreen(*ctx, *tree, arg);
         });
 

@@ -3,7 +3,10 @@
 // card-terminal blocks, and the two settings pages.
 #include "fake_clock.h"
 #include "fake_platform.h"
+#include "helpers/exceptions.h"
+#include "l10n/app_localizations.h"
 #include "navigator_fixture.h"
+#include "network/network.h"
 #include "printer/print_receipt_helper.h"
 #include "printer/report_layout.h"
 #include "providers/provider_tree.h"
@@ -26,9 +29,6 @@
 #include "standin_hosts.h"
 #include "standin_printer.h"
 #include "store_fixture.h"
-#include "helpers/exceptions.h"
-#include "l10n/app_localizations.h"
-#include "network/network.h"
 #include "test_db_env.h"
 #include "widget/dialog_guard.h"
 #include "widget/dropdown_box.h"
@@ -279,7 +279,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no Wi-Fi") << QString() << u"9100"_s << u"9100"_s << -1 << QString();
         QTest::newRow("not a number") << u"127.0.0.1"_s << u"abc"_s << u"9100"_s << 0 << QString();
-        QTest::newRow("above 65535") << u"127.0.0.1"_s << u"70000"_s << u"70000"_s << 0 << u"Incorrect port"_s;
+        QTest::newRow("above 65535") << u"127.0.0.1"_s << u"70000"_s << u"70000"_s << 0
+                                     << u"Incorrect port"_s;
         QTest::newRow("zero") << u"127.0.0.1"_s << u"0"_s << u"0"_s << 0 << u"Incorrect port"_s;
     }
     void searchWithoutWifiOrWithBadPort()
@@ -343,11 +344,16 @@ private slots:
         QTest::addColumn<PrinterType>("storedType");
         QTest::addColumn<PrinterType>("chosen");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("9100 to utility") << qint64(9100) << PrinterType::wifi << PrinterType::utility << u"31127"_s;
-        QTest::newRow("515 to utility") << qint64(515) << PrinterType::wifi << PrinterType::utility << u"515"_s;
-        QTest::newRow("31127 to network") << qint64(31127) << PrinterType::utility << PrinterType::wifi << u"9100"_s;
-        QTest::newRow("10001 to network") << qint64(10001) << PrinterType::utility << PrinterType::wifi << u"9100"_s;
-        QTest::newRow("9101 to network") << qint64(9101) << PrinterType::utility << PrinterType::wifi << u"9101"_s;
+        QTest::newRow("9100 to utility")
+            << qint64(9100) << PrinterType::wifi << PrinterType::utility << u"31127"_s;
+        QTest::newRow("515 to utility")
+            << qint64(515) << PrinterType::wifi << PrinterType::utility << u"515"_s;
+        QTest::newRow("31127 to network")
+            << qint64(31127) << PrinterType::utility << PrinterType::wifi << u"9100"_s;
+        QTest::newRow("10001 to network")
+            << qint64(10001) << PrinterType::utility << PrinterType::wifi << u"9100"_s;
+        QTest::newRow("9101 to network")
+            << qint64(9101) << PrinterType::utility << PrinterType::wifi << u"9101"_s;
     }
     void typeChangeSetsThePort()
     {
@@ -440,8 +446,8 @@ private slots:
         QCOMPARE(storedPrinters().size(), 1);
 
         QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
-        QTest::mouseClick(_window->findIn<SmallButton>(DialogGuard::confirm().route(), u"Continue"_s),
-            Qt::LeftButton);
+        QTest::mouseClick(
+            _window->findIn<SmallButton>(DialogGuard::confirm().route(), u"Continue"_s), Qt::LeftButton);
         QTRY_VERIFY(storedPrinters().isEmpty());
     }
 
@@ -529,7 +535,8 @@ private slots:
         QVERIFY(DialogGuard::loading().isSet());
         QVERIFY(!button->isEnabled());
         QTRY_COMPARE(device.documentCount(), 1);
-        QCOMPARE(device.documents().at(0), QByteArray::fromHex("1b401c2e") + buildTestPage(PrinterPaperSize::mm80));
+        QCOMPARE(device.documents().at(0),
+            QByteArray::fromHex("1b401c2e") + buildTestPage(PrinterPaperSize::mm80));
         QTRY_VERIFY(button->isEnabled());
         QVERIFY(!DialogGuard::loading().isSet());
         QCOMPARE(snackText(block), QString());
@@ -696,14 +703,15 @@ private slots:
         chosen.value = u"tid-gone"_s;
         runTask(restaurant().saveParam(chosen));
         QString asked;
-        auto *dojo = onPage(new SettingsDojo(*_tree, [&asked](QString id) -> QCoro::Task<QList<DojoTerminal>> {
-            asked = id;
-            DojoTerminal a;
-            a.tid = u"tid-1"_s;
-            DojoTerminal b;
-            b.tid = u"tid-2"_s;
-            co_return QList<DojoTerminal> {a, b};
-        }));
+        auto *dojo
+            = onPage(new SettingsDojo(*_tree, [&asked](QString id) -> QCoro::Task<QList<DojoTerminal>> {
+                  asked = id;
+                  DojoTerminal a;
+                  a.tid = u"tid-1"_s;
+                  DojoTerminal b;
+                  b.tid = u"tid-2"_s;
+                  co_return QList<DojoTerminal> {a, b};
+              }));
         QTRY_COMPARE(dojo->terminals().size(), 2);
         QCOMPARE(asked, kRestaurant);
         QCOMPARE(storedParams().value(u"dojo_terminal"_s).value, QString());
@@ -731,12 +739,13 @@ private slots:
         QFETCH(QString, message);
         signInAs(Role::owner, enabled);
         int asked = 0;
-        auto *dojo = onPage(new SettingsDojo(*_tree, [&asked, fails](QString) -> QCoro::Task<QList<DojoTerminal>> {
-            ++asked;
-            if (fails)
-                throw NetworkException(500, u"down"_s, u"connection_error"_s);
-            co_return QList<DojoTerminal> {};
-        }));
+        auto *dojo
+            = onPage(new SettingsDojo(*_tree, [&asked, fails](QString) -> QCoro::Task<QList<DojoTerminal>> {
+                  ++asked;
+                  if (fails)
+                      throw NetworkException(500, u"down"_s, u"connection_error"_s);
+                  co_return QList<DojoTerminal> {};
+              }));
         QTRY_VERIFY(!dojo->isBusy() && dojo->message()->isVisible());
         QCOMPARE(dojo->message()->text(), message);
         QCOMPARE(asked, enabled ? 1 : 0);
@@ -772,8 +781,8 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("es") << u"es"_s
-                            << QStringList {u"Configuración"_s, u"Impresora(s)"_s, u"Escáner de código de barras"_s,
-                                   u"Atras"_s};
+                            << QStringList {u"Configuración"_s, u"Impresora(s)"_s,
+                                   u"Escáner de código de barras"_s, u"Atras"_s};
         QTest::newRow("it") << u"it"_s
                             << QStringList {u"Impostazioni"_s, u"Stampante/i"_s, u"Scanner codice a barre"_s,
                                    u"Indietro"_s};

@@ -8,16 +8,16 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
+#include "screens/settings/settings_bar.h"
+#include "screens/settings/settings_block.h"
 #include "screens/settings/settings_dojo.h"
 #include "screens/settings/settings_printer.h"
 #include "screens/settings/settings_printer_screen.h"
 #include "screens/settings/settings_printers.h"
+#include "screens/settings/settings_row.h"
 #include "screens/settings/settings_scanner.h"
 #include "screens/settings/settings_screen.h"
 #include "services/app_context.h"
-#include "screens/settings/settings_bar.h"
-#include "screens/settings/settings_block.h"
-#include "screens/settings/settings_row.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,14 +51,16 @@ QWidget *framePage()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new SettingsBar({}, [] {});
-    followLanguage(bar, [bar] { bar->setTitle(QCoreApplication::translate("quelby::SettingsPrinters", "Printer/s")); });
+    followLanguage(
+        bar, [bar] { bar->setTitle(QCoreApplication::translate("quelby::SettingsPrinters", "Printer/s")); });
     layout->addWidget(bar);
     auto *content = new QVBoxLayout;
     content->setContentsMargins(16, 16, 16, 16);
     content->setSpacing(16);
     auto *footer = new QPushButton(u"Test print"_s);
     footer->setMinimumHeight(48);
-    content->addWidget(new SettingsRow({new SettingsBlock(appText(new QLabel, "quelby::SettingsPrinters", "Kitchen printer"),
+    content->addWidget(new SettingsRow({new SettingsBlock(appText(new QLabel, "quelby::SettingsPrinters",
+                                                              "Kitchen printer"),
                                             body(u"192.168.1.50 : 9100, 80 mm"_s), false, footer),
         new SettingsBlock(new QCheckBox(u"Scanner"_s), body(u"Switched off: the block is grey."_s), true)}));
     content->addWidget(new SettingsRow({new SettingsBlock(
@@ -67,7 +69,6 @@ QWidget *framePage()
     layout->addLayout(content);
     return page;
 }
-
 
 // A restaurant with the card terminal, its owner signed in, two stations,
 // three printers (a connected kitchen printer, a switched-off one, the
@@ -111,7 +112,8 @@ struct SettingsWorld
         utility.printer = true;
         utility.printerType = PrinterType::utility;
         utility.printerWifiPort = 31127;
-        wait(DB::insertRows(u"pos_printer_config"_s, {kitchen.toJsonDB(), off.toJsonDB(), utility.toJsonDB()}));
+        wait(DB::insertRows(
+            u"pos_printer_config"_s, {kitchen.toJsonDB(), off.toJsonDB(), utility.toJsonDB()}));
         PosParams scanner;
         scanner.name = u"scanner"_s;
         scanner.type = PosParams::kStructured;
@@ -193,8 +195,10 @@ QList<Sheet> settingsSheets()
             [] { return new SettingsScreen(world().context, *world().tree, &galleryTerminals); }, {},
             &settingsLoaded},
         {u"settings_printer_page"_s,
-            [] { return new SettingsPrinterScreen(world().context, *world().tree, {2, true}); }, {},
-            &formsLoaded},
+            [] {
+                return new SettingsPrinterScreen(world().context, *world().tree, {2, true});
+            },
+            {}, &formsLoaded},
     };
 }
 

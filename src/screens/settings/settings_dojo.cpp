@@ -41,9 +41,10 @@ SettingsDojo::SettingsDojo(ProviderTree &providers, TerminalSource source, QWidg
     auto *choice = new QWidget;
     auto *column = new QVBoxLayout(choice);
     column->setContentsMargins(12, 4, 12, 12);
-    _dropdown = new FormDropdown({.label = tr("Select terminal"), .onChanged = [this](const QVariant &value) {
-        fireAndForget(_changeDojoTerminal(value.toString()), u"SettingsDojo _changeDojoTerminal"_s);
-    }});
+    _dropdown = new FormDropdown(
+        {.label = tr("Select terminal"), .onChanged = [this](const QVariant &value) {
+             fireAndForget(_changeDojoTerminal(value.toString()), u"SettingsDojo _changeDojoTerminal"_s);
+         }});
     column->addWidget(_dropdown);
     _body->addWidget(choice);
 
@@ -62,7 +63,8 @@ void SettingsDojo::refresh()
 {
     if (_terminals.isEmpty()) {
         _body->setCurrentIndex(_busy ? 0 : 1);
-        _message->setText(_loadFailed ? tr("Unable to load terminal list") : tr("Dojo terminal list is empty"));
+        _message->setText(
+            _loadFailed ? tr("Unable to load terminal list") : tr("Dojo terminal list is empty"));
         return;
     }
     _body->setCurrentIndex(2);
@@ -141,7 +143,8 @@ QCoro::Task<> SettingsDojo::_changeDojoTerminal(QString tid)
     }
     param.value = tid;
     std::optional<PosParams> answered;
-    auto storing = [](RestaurantProvider &provider, PosParams p, std::optional<PosParams> &out) -> QCoro::Task<> {
+    auto storing
+        = [](RestaurantProvider &provider, PosParams p, std::optional<PosParams> &out) -> QCoro::Task<> {
         auto pending4 = provider.saveParam(std::move(p));
         out = co_await std::move(pending4);
     };

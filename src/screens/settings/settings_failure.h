@@ -16,8 +16,8 @@ class SettingsFailure
 public:
     // Awaits `task`; true when it succeeded. A failure runs `cleanup` (while
     // the widget exists) before its snack bar.
-    static QCoro::Task<bool> run(QWidget *widget, QString where, QCoro::Task<> task,
-        std::function<void()> cleanup);
+    static QCoro::Task<bool> run(
+        QWidget *widget, QString where, QCoro::Task<> task, std::function<void()> cleanup);
 
     SettingsFailure() = delete;
 };

@@ -99,9 +99,9 @@ SettingsPrinter::SettingsPrinter(
         .onChanged = [this](const QVariant &value) {
             _changePaperSize(value.toInt() == 1 ? PrinterPaperSize::mm58 : PrinterPaperSize::mm80);
         }});
-    _typeChoice = new FormDropdown({.label = tr("Printer type"), .top = 0, .onChanged = [this](const QVariant &value) {
-        _changePrinterType(PrinterType(value.toInt()));
-    }});
+    _typeChoice = new FormDropdown({.label = tr("Printer type"),
+        .top = 0,
+        .onChanged = [this](const QVariant &value) { _changePrinterType(PrinterType(value.toInt())); }});
     choices->addWidget(_paper, 1);
     choices->addWidget(_typeChoice, 1);
     column->addLayout(choices);
@@ -516,8 +516,8 @@ QCoro::Task<> SettingsPrinter::_savePrinter()
         auto pending2 = provider.savePrinterConfig(std::move(record));
         co_await std::move(pending2);
     };
-    QCoro::Task<bool> running = SettingsFailure::run(this, u"SettingsPrinterScreen _savePrinter"_s,
-        storing(_providers.restaurant(), _record), [self] {
+    QCoro::Task<bool> running = SettingsFailure::run(
+        this, u"SettingsPrinterScreen _savePrinter"_s, storing(_providers.restaurant(), _record), [self] {
             self->_busy = false;
             self->refresh();
         });
@@ -533,8 +533,7 @@ void SettingsPrinter::_deletePrinter()
     if (_busy)
         return;
     QPointer<SettingsPrinter> self(this);
-    confirmDialog(
-        this, tr("Are you sure you wish to delete the printer?"),
+    confirmDialog(this, tr("Are you sure you wish to delete the printer?"),
         [self] {
             if (self)
                 fireAndForget(self->deleteConfirmed(), u"SettingsPrinter _deletePrinter"_s);
@@ -553,8 +552,8 @@ QCoro::Task<> SettingsPrinter::deleteConfirmed()
         auto pending3 = provider.deletePrinterConfig(std::move(record));
         co_await std::move(pending3);
     };
-    QCoro::Task<bool> running = SettingsFailure::run(this, u"SettingsPrinterScreen _deletePrinter"_s,
-        deleting(_providers.restaurant(), _record), [self] {
+    QCoro::Task<bool> running = SettingsFailure::run(
+        this, u"SettingsPrinterScreen _deletePrinter"_s, deleting(_providers.restaurant(), _record), [self] {
             self->_busy = false;
             self->refresh();
         });

@@ -20,7 +20,8 @@ class SettingsPrinterTest : public QWidget
 {
     Q_OBJECT
 public:
-    SettingsPrinterTest(ProviderTree &providers, PrinterSettings printer, bool enabled, QWidget *parent = nullptr);
+    SettingsPrinterTest(
+        ProviderTree &providers, PrinterSettings printer, bool enabled, QWidget *parent = nullptr);
 
     // The line shows another state of its printer.
     void setPrinter(const PrinterSettings &printer, bool enabled);

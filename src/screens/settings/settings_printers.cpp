@@ -119,7 +119,8 @@ void SettingsPrinters::refresh()
             _lineOf.insert(id, line);
         }
         _lines->insertWidget(i, line.row);
-        line.name->setText((printer.isKitchen ? tr("Kitchen printer") : tr("Printer")) + u' ' + QString::number(id));
+        line.name->setText(
+            (printer.isKitchen ? tr("Kitchen printer") : tr("Printer")) + u' ' + QString::number(id));
         QFont font = Theme::font(16, printer.printer ? QFont::Normal : QFont::Light);
         line.name->setFont(font);
         QPalette palette = line.name->palette();
@@ -144,7 +145,8 @@ QCoro::Task<> SettingsPrinters::_loadPrinter(bool forced)
     _loading = true;
     refresh();
     QList<PrinterSettings> printers;
-    auto reading = [](RestaurantProvider &provider, bool force, QList<PrinterSettings> &out) -> QCoro::Task<> {
+    auto reading
+        = [](RestaurantProvider &provider, bool force, QList<PrinterSettings> &out) -> QCoro::Task<> {
         auto pending = provider.getPrinterConfig(force);
         out = co_await std::move(pending);
     };

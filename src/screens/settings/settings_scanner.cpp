@@ -63,11 +63,11 @@ SettingsScanner::SettingsScanner(ProviderTree &providers, QWidget *parent)
     QList<DropdownEntry> choices;
     for (int ms = 100; ms <= 2000; ms += 100)
         choices.append({.value = ms, .text = QString::number(ms)});
-    _buffer = new FormDropdown({.label = tr("Buffer Duration"),
-        .items = choices,
-        .onChanged = [this](const QVariant &value) {
-            fireAndForget(_changeBufferDuration(value.toLongLong()), u"SettingsScanner _changeBufferDuration"_s);
-        }});
+    _buffer = new FormDropdown(
+        {.label = tr("Buffer Duration"), .items = choices, .onChanged = [this](const QVariant &value) {
+             fireAndForget(
+                 _changeBufferDuration(value.toLongLong()), u"SettingsScanner _changeBufferDuration"_s);
+         }});
     column->addWidget(_keyDown);
     column->addWidget(_timer);
     column->addWidget(_buffer);
@@ -79,12 +79,10 @@ SettingsScanner::SettingsScanner(ProviderTree &providers, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_block);
 
-    connect(_switch, &SettingsSwitch::toggled, this, [this](bool on) {
-        fireAndForget(_scannerToggled(on), u"SettingsScanner _scannerToggled"_s);
-    });
-    connect(_keyDown, &QCheckBox::clicked, this, [this] {
-        fireAndForget(_toggleValue(u"useKeyDownEvent"_s), u"SettingsScanner _toggleValue"_s);
-    });
+    connect(_switch, &SettingsSwitch::toggled, this,
+        [this](bool on) { fireAndForget(_scannerToggled(on), u"SettingsScanner _scannerToggled"_s); });
+    connect(_keyDown, &QCheckBox::clicked, this,
+        [this] { fireAndForget(_toggleValue(u"useKeyDownEvent"_s), u"SettingsScanner _toggleValue"_s); });
     connect(_timer, &QCheckBox::clicked, this,
         [this] { fireAndForget(_toggleValue(u"useTimer"_s), u"SettingsScanner _toggleValue"_s); });
     followLanguage(this, [this] {
@@ -220,13 +218,13 @@ QCoro::Task<bool> SettingsScanner::_saveParam(PosParams parameter)
     _saving = true;
     refresh();
     std::optional<PosParams> stored;
-    auto storing = [](RestaurantProvider &provider, PosParams param,
-                       std::optional<PosParams> &out) -> QCoro::Task<> {
+    auto storing
+        = [](RestaurantProvider &provider, PosParams param, std::optional<PosParams> &out) -> QCoro::Task<> {
         auto pending6 = provider.saveParam(std::move(param));
         out = co_await std::move(pending6);
     };
-    QCoro::Task<bool> running = SettingsFailure::run(this, u"SettingsScanner _saveParam"_s,
-        storing(_providers.restaurant(), parameter, stored), [self] {
+    QCoro::Task<bool> running = SettingsFailure::run(
+        this, u"SettingsScanner _saveParam"_s, storing(_providers.restaurant(), parameter, stored), [self] {
             self->_saving = false;
             self->refresh();
         });
