@@ -170,15 +170,15 @@ QCoro::Task<> SettingsPrinters::_printerToggled(bool on, qint64 id)
         if (listed.id == id)
             printer = listed;
     }
+    if (_busy) {
+        refresh();
+        co_return;
+    }
     if (on) {
         // Nothing is stored: the printer is switched on in its form by
         // choosing a connection; until then the line shows it off.
         refresh();
         _printerSettingsMore(id, true);
-        co_return;
-    }
-    if (_busy) {
-        refresh();
         co_return;
     }
     QPointer<SettingsPrinters> self(this);
