@@ -4,6 +4,8 @@
 #include "screens/login/login_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
+#include "screens/settings/settings_printer_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/start/start_screen.h"
 #include "screens/user_shift/user_shift_add_screen.h"
 #include "services/app_context.h"
@@ -15,8 +17,8 @@ namespace quelby {
 
 QStringList AppRoutes::placeholderRoutes()
 {
-    static const QStringList built {
-        routes::start, routes::login, routes::restore, routes::shiftAdd, routes::shiftUserAdd};
+    static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
+        routes::shiftUserAdd, routes::settings, routes::settingsPrinter};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -39,6 +41,12 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         routes::shiftAdd, [ctx, tree]() -> QWidget * { return new CashShiftAddScreen(*ctx, *tree); });
     navigator.addRoute(
         routes::shiftUserAdd, [ctx, tree]() -> QWidget * { return new UserShiftAddScreen(*ctx, *tree); });
+    navigator.addRoute(
+        routes::settings, [ctx, tree]() -> QWidget * { return new SettingsScreen(*ctx, *tree); });
+    navigator.addRoute<SettingsPrinterScreenArg>(
+        routes::settingsPrinter, [ctx, tree](const SettingsPrinterScreenArg &arg) -> QWidget * {
+            return new SettingsPrinterScreen(*ctx, *tree, arg);
+        });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

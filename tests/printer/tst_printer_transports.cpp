@@ -4,6 +4,7 @@
 #include "print_documents.h"
 #include "printer/bluetooth_printer.h"
 #include "printer/network_printer.h"
+#include "printer/port_sweep.h"
 #include "printer/print_receipt_helper.h"
 #include "printer/print_service_printer.h"
 #include "printer/report_layout.h"
@@ -14,6 +15,7 @@
 #include "helpers/exceptions.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -127,6 +129,20 @@ CashShiftReport bigReport()
             CashShiftReportRow::value(u"Grupo %1"_s.arg(i), u"%1.00"_s.arg(i * 3), QString::number(i)));
     report.menuGroups = groups;
     return report;
+}
+
+// Two stand-in printers on one port, on 127.0.0.7 and 127.0.0.42: what a
+// sweep of 127.0.0.0/24 must find.
+bool startPrinterPair(standin::StandinPrinter &first, standin::StandinPrinter &second)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!first.start(0, u"127.0.0.7"_s))
+            return false;
+        if (second.start(first.port(), u"127.0.0.42"_s))
+            return true;
+        first.stop();
+    }
+    return false;
 }
 
 } // namespace
@@ -373,6 +389,90 @@ private slots:
         PrinterSettings printer = networkPrinter();
         printer.printerType = PrinterType::usb;
         QCOMPARE(failureOf(helper.openDrawer(printer, 0)), u"print_failed"_s);
+    }
+
+    // The sweep is pointed at loopback only: 127.0.0.1 to 127.0.0.255.
+    void sweepFindsListeningHostsInOrder()
+    {
+        standin::StandinPrinter first;
+        standin::StandinPrinter second;
+        QVERIFY(startPrinterPair(first, second));
+        PortSweep sweep;
+        QSignalSpy found(&sweep, &PortSweep::found);
+        QSignalSpy failed(&sweep, &PortSweep::failed);
+        QSignalSpy finished(&sweep, &PortSweep::finished);
+        sweep.start(u"127.0.0"_s, first.port());
+        QVERIFY(sweep.isRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QStringList addresses;
+        for (const QList<QVariant> &report : std::as_const(found))
+            addresses.append(report.at(0).toString());
+        QCOMPARE(addresses, (QStringList {u"127.0.0.7"_s, u"127.0.0.42"_s}));
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(!sweep.isRunning());
+        // A probe sends nothing: no printer got a document.
+        QCOMPARE(first.documentCount() + second.documentCount(), 0);
+    }
+
+    void cancelStopsTheSweep()
+    {
+        standin::StandinPrinter first;
+        standin::StandinPrinter second;
+        QVERIFY(startPrinterPair(first, second));
+        PortSweep sweep;
+        QSignalSpy found(&sweep, &PortSweep::found);
+        QSignalSpy finished(&sweep, &PortSweep::finished);
+        connect(&sweep, &PortSweep::found, &sweep, &PortSweep::cancel);
+        sweep.start(u"127.0.0"_s, first.port());
+        QTRY_COMPARE(found.size(), 1);
+        QVERIFY(!sweep.isRunning());
+        // A whole second sweep runs to its end meanwhile; the cancelled one
+        // reports nothing more.
+        PortSweep witness;
+        QSignalSpy witnessDone(&witness, &PortSweep::finished);
+        witness.start(u"127.0.0"_s, first.port());
+        QTRY_COMPARE_WITH_TIMEOUT(witnessDone.size(), 1, 20000);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.at(0).at(0).toString(), u"127.0.0.7"_s);
+        QCOMPARE(finished.size(), 0);
+    }
+
+    void sweepRefusesPortOutsideRange_data()
+    {
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<bool>("wrapsOntoPrinter");
+        QTest::newRow("0") << qint64(0) << false;
+        QTest::newRow("negative") << qint64(-1) << false;
+        QTest::newRow("65536") << qint64(65536) << false;
+        QTest::newRow("70000") << qint64(70000) << false;
+        // Cut to 16 bits it would be the printer's own port.
+        QTest::newRow("printer port + 65536") << qint64(0) << true;
+    }
+    void sweepRefusesPortOutsideRange()
+    {
+        QFETCH(qint64, port);
+        QFETCH(bool, wrapsOntoPrinter);
+        standin::StandinPrinter printer;
+        QVERIFY(printer.start(0, u"127.0.0.7"_s));
+        if (wrapsOntoPrinter)
+            port = printer.port() + 65536;
+        PortSweep sweep;
+        QSignalSpy found(&sweep, &PortSweep::found);
+        QSignalSpy failed(&sweep, &PortSweep::failed);
+        QSignalSpy finished(&sweep, &PortSweep::finished);
+        sweep.start(u"127.0.0"_s, port);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), u"Incorrect port"_s);
+        QCOMPARE(found.size(), 0);
+    }
+
+    void standinListensOnLoopbackOnly()
+    {
+        standin::StandinPrinter printer;
+        QVERIFY(!printer.start(0, u"192.168.1.7"_s));
+        QVERIFY(!printer.start(0, u"not an address"_s));
+        QVERIFY(printer.start(0, u"127.0.0.42"_s));
     }
 };
 

@@ -81,8 +81,12 @@ StandinPrinter::~StandinPrinter()
     stop();
 }
 
-bool StandinPrinter::start(int port)
+bool StandinPrinter::start(int port, const QString &host)
 {
+    in_addr bound {};
+    // Only loopback addresses: the stand-in never listens on a network.
+    if (::inet_pton(AF_INET, host.toLatin1().constData(), &bound) != 1 || (ntohl(bound.s_addr) >> 24) != 127)
+        return false;
     _listener = ::socket(AF_INET, SOCK_STREAM, 0);
     if (_listener < 0)
         return false;
@@ -93,7 +97,7 @@ bool StandinPrinter::start(int port)
             _listener, SOL_SOCKET, SO_RCVBUF, &_options.receiveBuffer, sizeof _options.receiveBuffer);
     sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr = bound;
     address.sin_port = htons(quint16(port));
     if (::bind(_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
         || ::listen(_listener, 4) != 0) {

@@ -67,8 +67,10 @@ public:
     StandinPrinter(const StandinPrinter &) = delete;
     StandinPrinter &operator=(const StandinPrinter &) = delete;
 
-    // Listens on 127.0.0.1 at the port (0: any free one) in a thread of its own.
-    bool start(int port = 0);
+    // Listens on 127.0.0.1, or another loopback address such as 127.0.0.7
+    // (anything outside 127.0.0.0/8 is refused), at the port (0: any free
+    // one) in a thread of its own.
+    bool start(int port = 0, const QString &host = QStringLiteral("127.0.0.1"));
     void stop();
     int port() const { return _port; }
 

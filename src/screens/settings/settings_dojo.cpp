@@ -1,0 +1,165 @@
+#include "screens/settings/settings_dojo.h"
+
+#include "helpers/async.h"
+#include "helpers/exceptions.h"
+#include "helpers/log_helper.h"
+#include "network/dojo_api.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "screens/settings/settings_block.h"
+#include "screens/settings/settings_failure.h"
+#include "widget/follow_language.h"
+#include "widget/form_dropdown.h"
+#include "widget/loader.h"
+#include "widget/snack_bar.h"
+#include "widget/theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+SettingsDojo::SettingsDojo(ProviderTree &providers, TerminalSource source, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _source(source ? std::move(source) : TerminalSource(&DojoApi::listDojoTerminals))
+{
+    // The provider's name, the same in every language.
+    QLabel *title = Theme::label(u"Dojo"_s, 17, Theme::text);
+
+    _body = new QStackedWidget;
+    _body->addWidget(new Loader);
+    _message = Theme::label({}, 16, Theme::text);
+    _message->setWordWrap(true);
+    _message->setContentsMargins(12, 12, 12, 12);
+    _message->setMinimumHeight(48);
+    _body->addWidget(_message);
+    auto *choice = new QWidget;
+    auto *column = new QVBoxLayout(choice);
+    column->setContentsMargins(12, 4, 12, 12);
+    _dropdown = new FormDropdown(
+        {.label = tr("Select terminal"), .onChanged = [this](const QVariant &value) {
+             fireAndForget(_changeDojoTerminal(value.toString()), u"SettingsDojo _changeDojoTerminal"_s);
+         }});
+    column->addWidget(_dropdown);
+    _body->addWidget(choice);
+
+    _block = new SettingsBlock(title, _body);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_block);
+    followLanguage(this, [this] {
+        _dropdown->caption()->setText(tr("Select terminal"));
+        refresh();
+    });
+    fireAndForget(_loadTerminals(), u"SettingsDojo _loadTerminals"_s);
+}
+
+void SettingsDojo::refresh()
+{
+    if (_terminals.isEmpty()) {
+        _body->setCurrentIndex(_busy ? 0 : 1);
+        _message->setText(
+            _loadFailed ? tr("Unable to load terminal list") : tr("Dojo terminal list is empty"));
+        return;
+    }
+    _body->setCurrentIndex(2);
+    QList<DropdownEntry> entries {{.value = QString(), .text = tr("Please select")}};
+    for (const DojoTerminal &terminal : std::as_const(_terminals))
+        entries.append({.value = terminal.tid, .text = terminal.tid});
+    _dropdown->setItems(entries);
+    _dropdown->setValue(_stored ? _stored->value : QString());
+    _dropdown->setEnabled(!_busy);
+}
+
+QCoro::Task<> SettingsDojo::_loadTerminals()
+{
+    QPointer<SettingsDojo> self(this);
+    const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
+    if (!restaurant || !restaurant->dojoEnabled) {
+        refresh();
+        co_return;
+    }
+    const QString restaurantId = restaurant->id;
+    _busy = true;
+    refresh();
+    try {
+        auto pending = _providers.restaurant().getParams(true);
+        const QMap<QString, PosParams> params = co_await std::move(pending);
+        if (!self)
+            co_return;
+        const auto stored = params.constFind(kTerminal);
+        _stored = stored == params.constEnd() ? std::nullopt : std::optional<PosParams>(*stored);
+        auto pending2 = _source(restaurantId);
+        const QList<DojoTerminal> terminals = co_await std::move(pending2);
+        if (!self)
+            co_return;
+        if (_stored) {
+            const QString chosen = _stored->value;
+            const bool listed = std::any_of(terminals.cbegin(), terminals.cend(),
+                [&chosen](const DojoTerminal &terminal) { return terminal.tid == chosen; });
+            if (!listed) {
+                auto pending3 = _changeDojoTerminal(QString());
+                co_await std::move(pending3);
+                if (!self)
+                    co_return;
+            }
+        }
+        _terminals = terminals;
+        _busy = false;
+        refresh();
+    } catch (const NetworkException &e) {
+        loge(u"SettingsDojo _loadTerminals NetworkException"_s, e.toString());
+        if (self) {
+            _loadFailed = true;
+            _busy = false;
+            refresh();
+        }
+    } catch (const std::exception &e) {
+        loge(u"SettingsDojo _loadTerminals error"_s, e);
+        if (self) {
+            _loadFailed = true;
+            _busy = false;
+            refresh();
+            SnackBar::open(this, QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+QCoro::Task<> SettingsDojo::_changeDojoTerminal(QString tid)
+{
+    QPointer<SettingsDojo> self(this);
+    _busy = true;
+    refresh();
+    PosParams param = _stored.value_or(PosParams {});
+    param.name = kTerminal;
+    if (!_stored) {
+        param.type = PosParams::kPlain;
+        param.restaurantId.clear();
+    }
+    param.value = tid;
+    std::optional<PosParams> answered;
+    auto storing
+        = [](RestaurantProvider &provider, PosParams p, std::optional<PosParams> &out) -> QCoro::Task<> {
+        auto pending4 = provider.saveParam(std::move(p));
+        out = co_await std::move(pending4);
+    };
+    QCoro::Task<bool> running = SettingsFailure::run(this, u"SettingsDojo _changeDojoTerminal"_s,
+        storing(_providers.restaurant(), param, answered), [self] {
+            self->_busy = false;
+            self->refresh();
+        });
+    const bool ok = co_await std::move(running);
+    if (!ok || !self)
+        co_return;
+    if (answered)
+        _stored = answered;
+    _busy = false;
+    refresh();
+}
+
+} // namespace quelby
