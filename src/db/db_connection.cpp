@@ -145,8 +145,8 @@ QList<Row> DbConnection::select(const QString &sql, const QVariantList &args)
     columns.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         columns.emplace_back(record.fieldName(i), i);
-    std::stable_sort(columns.begin(), columns.end(),
-        [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(
+        columns.begin(), columns.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<std::pair<QString, int>> unique;
     unique.reserve(columns.size());
     for (auto &column : columns) {

@@ -23,7 +23,8 @@ public:
     void insert(const Row &row)
     {
         if (row.isEmpty())
-            throw DatabaseException(QStringLiteral("insert into ") + _table.left(64) + QStringLiteral(": empty row"));
+            throw DatabaseException(
+                QStringLiteral("insert into ") + _table.left(64) + QStringLiteral(": empty row"));
         bool same = _statement && row.size() == _columns.size();
         qsizetype i = 0;
         for (auto it = row.constBegin(); same && it != row.constEnd(); ++it, ++i)

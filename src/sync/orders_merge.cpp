@@ -386,7 +386,8 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 = u"order_id IN (SELECT id FROM pos_order WHERE restaurant_id = ? AND sync_date = 0)"_s;
             linesNow = byOrder(db.rawQuery({rid}, u"SELECT * FROM pos_order_item WHERE "_s + ofPending));
             splitsNow = byOrder(db.rawQuery({rid},
-                u"SELECT * FROM pos_order_split WHERE "_s + ofPending + u" AND (is_deleted = 0 OR id > 0)"_s));
+                u"SELECT * FROM pos_order_split WHERE "_s + ofPending
+                    + u" AND (is_deleted = 0 OR id > 0)"_s));
         }
         QHash<QString, const PosOrder *> sentOrders;
         sentOrders.reserve(sent.orders.size());
@@ -396,7 +397,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         for (const Row &stored : pendingOrders) {
             const QVariant storedId = stored.value(u"id"_s);
             const QString id = storedId.typeId() == QMetaType::QString ? storedId.toString()
-                                                                          : PosOrder::fromJsonDB(stored).id;
+                                                                       : PosOrder::fromJsonDB(stored).id;
             const PosOrder *uploaded = sentOrders.value(id);
             if (!uploaded || !storedIs<PosOrder>(stored, uploaded->toJsonDB())
                 || !sameChildren(linesNow.value(id), sent.orderItems.value(id))

@@ -58,7 +58,8 @@ QSet<QString> unsentKeys(DbConnection &db, const QString &table, const QString &
 // Each record becomes a row only as it is written, so a large download never
 // holds all its rows at once beside its records.
 template <class L>
-void insertUnlessUnsent(DbConnection &db, const QString &table, const QString &column, const L &records, qint64 d)
+void insertUnlessUnsent(
+    DbConnection &db, const QString &table, const QString &column, const L &records, qint64 d)
 {
     const QSet<QString> unsent = unsentKeys(db, table, column);
     DbRowInserter inserter(db, table);

@@ -295,7 +295,8 @@ private slots:
 
         const QList<Row> rows = lines();
         QCOMPARE(rows.size(), 5);
-        const auto at = [&rows](int i, const char *column) { return rows.at(i).value(QString::fromLatin1(column)); };
+        const auto at
+            = [&rows](int i, const char *column) { return rows.at(i).value(QString::fromLatin1(column)); };
         QCOMPARE(at(0, "printed"), QVariant(qint64(1))); // printed here, kept
         QCOMPARE(at(0, "quantity"), QVariant(qint64(3)));
         QCOMPARE(at(1, "printed"), QVariant(qint64(1))); // the server's mark

@@ -865,7 +865,8 @@ private slots:
         QTest::newRow("JSON text written with other spacing")
             << u"UPDATE pos_order_item SET tax_data = '[ ]', parts = ' []'"_s << QString() << true;
         QTest::newRow("a line edited after the upload")
-            << QString() << u"UPDATE pos_order_item SET quantity = 5 WHERE rowid = (SELECT min(rowid) FROM pos_order_item)"_s
+            << QString()
+            << u"UPDATE pos_order_item SET quantity = 5 WHERE rowid = (SELECT min(rowid) FROM pos_order_item)"_s
             << false;
         QTest::newRow("a line in another form, edited after the upload")
             << u"UPDATE pos_order_item SET comment = NULL"_s
@@ -902,7 +903,8 @@ private slots:
 
         QCOMPARE(comment(orderId), merged ? u"from the server"_s : u"first"_s);
         QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong(), merged ? 1000 : 0);
-        QCOMPARE(rows(u"pos_order_item"_s, u"order_id = ? AND id >= 100"_s, {orderId}).size(), merged ? 3 : 0);
+        QCOMPARE(
+            rows(u"pos_order_item"_s, u"order_id = ? AND id >= 100"_s, {orderId}).size(), merged ? 3 : 0);
     }
 
     void skipOrderMarksTheGivenIds()
