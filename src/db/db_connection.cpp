@@ -4,6 +4,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -135,14 +138,27 @@ QList<Row> DbConnection::select(const QString &sql, const QVariantList &args)
     QList<Row> rows;
     const QSqlRecord record = query.record();
     const int count = record.count();
-    QStringList names;
-    names.reserve(count);
+    // The columns in key order, each name once (a later column of the same
+    // name wins, as a plain insert would have it): every row is then built
+    // by appending at its end, without a search per value.
+    std::vector<std::pair<QString, int>> columns;
+    columns.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
-        names.append(record.fieldName(i));
+        columns.emplace_back(record.fieldName(i), i);
+    std::stable_sort(
+        columns.begin(), columns.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::pair<QString, int>> unique;
+    unique.reserve(columns.size());
+    for (auto &column : columns) {
+        if (!unique.empty() && unique.back().first == column.first)
+            unique.back() = std::move(column);
+        else
+            unique.push_back(std::move(column));
+    }
     while (query.next()) {
         Row row;
-        for (int i = 0; i < count; ++i)
-            row.insert(names.at(i), normalised(query.value(i)));
+        for (const auto &[name, i] : unique)
+            row.insert(row.cend(), name, normalised(query.value(i)));
         rows.append(std::move(row));
     }
     const QSqlError error = query.lastError();
@@ -284,6 +300,34 @@ void DbConnection::rollback()
     try {
         exec(u"ROLLBACK"_s);
     } catch (const DatabaseException &) { }
+}
+
+DbStatement::DbStatement(DbConnection &db, const QString &sql)
+    : _sql(sql)
+    , _query(std::make_unique<QSqlQuery>(db.sqlDatabase()))
+{
+    _query->setForwardOnly(true);
+    if (!_query->prepare(sql))
+        throw failure(sql, _query->lastError());
+}
+
+DbStatement::~DbStatement() = default;
+
+void DbStatement::bind(int position, const QVariant &value)
+{
+    _query->bindValue(position, bindable(value));
+}
+
+int DbStatement::exec()
+{
+    if (!_query->exec()) {
+        const QSqlError error = _query->lastError();
+        _query->finish();
+        throw failure(_sql, error);
+    }
+    const int changed = _query->numRowsAffected();
+    _query->finish();
+    return changed;
 }
 
 } // namespace quelby

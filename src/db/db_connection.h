@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -119,6 +120,30 @@ private:
     QSqlDatabase _db;
     QHash<QString, QSqlQuery *> _statements;
     bool _inTransaction = false;
+};
+
+// One statement prepared once and run many times with other values, for the
+// bulk writes of a job (a merge, a download): the caller binds each value by
+// position and runs it, without the SQL text being looked up per row. Lives
+// inside one job on the worker, like the connection it was made on.
+class DbStatement
+{
+public:
+    // Prepares `sql` (text of the code's own); throws DatabaseException.
+    DbStatement(DbConnection &db, const QString &sql);
+    ~DbStatement();
+    DbStatement(const DbStatement &) = delete;
+    DbStatement &operator=(const DbStatement &) = delete;
+
+    // A null QString is bound as the empty text, as the connection does.
+    void bind(int position, const QVariant &value);
+    // Runs with the values bound since the last run; the number of changed rows.
+    int exec();
+    const QString &sql() const { return _sql; }
+
+private:
+    QString _sql;
+    std::unique_ptr<QSqlQuery> _query;
 };
 
 } // namespace quelby

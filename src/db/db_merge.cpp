@@ -5,6 +5,10 @@
 
 #include <QHash>
 
+#include <array>
+#include <memory>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -68,66 +72,116 @@ struct KeepRules
             return true;
         return printed && column == kPrinted;
     }
+    int variant() const { return (localParent ? 1 : 0) | (printed ? 2 : 0) | (sameId ? 4 : 0); }
 };
 
-// One kind of write (insert, or update by one column). Its SQL is built again
-// only when a row brings other columns than the row before, so a list of
-// rows of one entity runs a single prepared statement.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// One kind of write (insert, or update by one column). The rows of one list
+// are rows of one entity and bring the same columns, so each set of written
+// columns gets its statement prepared once and every row only binds its
+// values; a row with other columns starts the plans again.
 class RowWriter
 {
 public:
-    RowWriter(const QString &table, const QString &whereColumn)
-        : _table(table)
+    RowWriter(DbConnection &db, const QString &table, const QString &whereColumn)
+        : _db(db)
+        , _table(table)
         , _where(whereColumn)
     { }
 
     // Writes every column of the row but the kept ones. An update leaves out
     // the column it is found by: it already holds that value.
-    void write(DbConnection &db, const Row &row, const KeepRules &keep, const QVariant &whereValue)
+    void write(const Row &row, const KeepRules &keep, const QVariant &whereValue)
     {
-        _columns.clear();
-        _values.clear();
-        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-            if (keep.keeps(it.key()) || (!_where.isEmpty() && it.key() == _where))
-                continue;
-            _columns.append(it.key());
-            _values.append(it.value());
-        }
-        if (_columns.isEmpty()) {
+        Plan &plan = planFor(row, keep);
+        if (!plan.statement) {
             if (_where.isEmpty())
                 throw DatabaseException(u"insert into "_s + _table + u": empty row"_s);
             return; // nothing but the key: the row already holds it
         }
-        if (_columns != _sqlColumns)
-            rebuild();
+        int at = 0;
+        qsizetype i = 0;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it, ++i) {
+            if (plan.written[size_t(i)])
+                plan.statement->bind(at++, it.value());
+        }
         if (!_where.isEmpty())
-            _values.append(whereValue);
-        db.rawUpdate(_sql, _values);
+            plan.statement->bind(at, whereValue);
+        plan.statement->exec();
     }
 
     // The row as written, for the debug line.
-    Row written() const
+    Row written(const Row &row, const KeepRules &keep) const
     {
         Row out;
-        for (qsizetype i = 0; i < _columns.size(); ++i)
-            out.insert(_columns.at(i), _values.at(i));
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            if (!skips(it.key(), keep))
+                out.insert(it.key(), it.value());
+        }
         return out;
     }
 
 private:
-    void rebuild()
+    struct Plan
     {
-        _sql = _where.isEmpty() ? DbConnection::insertSql(_table, _columns)
-                                : DbConnection::updateSql(_table, _columns, _where);
-        _sqlColumns = _columns;
+        bool made = false;
+        std::vector<bool> written; // by the row's column position
+        std::unique_ptr<DbStatement> statement; // none: nothing to write
+    };
+
+    bool skips(const QString &column, const KeepRules &keep) const
+    {
+        return keep.keeps(column) || (!_where.isEmpty() && column == _where);
     }
 
+    bool sameColumns(const Row &row) const
+    {
+        if (row.size() != _columns.size())
+            return false;
+        qsizetype i = 0;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it, ++i) {
+            if (!sameText(it.key(), _columns.at(i)))
+                return false;
+        }
+        return true;
+    }
+
+    Plan &planFor(const Row &row, const KeepRules &keep)
+    {
+        if (!sameColumns(row)) {
+            _columns = row.keys();
+            for (Plan &plan : _plans)
+                plan = Plan {};
+        }
+        Plan &plan = _plans[size_t(keep.variant())];
+        if (plan.made)
+            return plan;
+        QStringList columns;
+        plan.written.assign(size_t(_columns.size()), false);
+        for (qsizetype i = 0; i < _columns.size(); ++i) {
+            if (skips(_columns.at(i), keep))
+                continue;
+            plan.written[size_t(i)] = true;
+            columns.append(_columns.at(i));
+        }
+        if (!columns.isEmpty()) {
+            plan.statement = std::make_unique<DbStatement>(_db,
+                _where.isEmpty() ? DbConnection::insertSql(_table, columns)
+                                 : DbConnection::updateSql(_table, columns, _where));
+        }
+        plan.made = true;
+        return plan;
+    }
+
+    DbConnection &_db;
     QString _table;
     QString _where;
-    QStringList _columns;
-    QVariantList _values;
-    QStringList _sqlColumns;
-    QString _sql;
+    QStringList _columns; // those of the rows the plans are for
+    std::array<Plan, 8> _plans; // by KeepRules::variant()
 };
 
 } // namespace
@@ -215,9 +269,9 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
         }
     }
 
-    RowWriter inserts(table, QString());
-    RowWriter updatesById(table, kId);
-    RowWriter updatesByKey(table, keyColumn);
+    RowWriter inserts(db, table, QString());
+    RowWriter updatesById(db, table, kId);
+    RowWriter updatesByKey(db, table, keyColumn);
     const auto keepRules = [&](const Row &row, const QString &lookup) {
         KeepRules keep;
         keep.localParent = row.contains(kLocalParentId);
@@ -236,20 +290,22 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
         const QString key = typedKey(keyValue);
         const QString id = typedKey(idValue);
         if (!known.contains(key) && !known.contains(id)) {
-            inserts.write(db, row, KeepRules {}, {});
+            inserts.write(row, KeepRules {}, {});
             dbTrace([&] { return u"DB "_s + table + u" item insert: "_s + rowLogText(row); });
         } else if (!known.contains(key)) {
-            updatesById.write(db, row, keepRules(row, id), idValue);
+            const KeepRules keep = keepRules(row, id);
+            updatesById.write(row, keep, idValue);
             dbTrace([&] {
-                return u"DB "_s + table + u" item update by id: "_s + rowLogText(updatesById.written());
+                return u"DB "_s + table + u" item update by id: "_s
+                    + rowLogText(updatesById.written(row, keep));
             });
         } else {
             KeepRules keep = keepRules(row, key);
             keep.sameId = keyColumn != kId && storedIds.value(key) == id;
-            updatesByKey.write(db, row, keep, keyValue);
+            updatesByKey.write(row, keep, keyValue);
             dbTrace([&] {
                 return u"DB "_s + table + u" item update by "_s + keyColumn + u": "_s
-                    + rowLogText(updatesByKey.written());
+                    + rowLogText(updatesByKey.written(row, keep));
             });
         }
         written.append(idValue);

@@ -33,10 +33,6 @@ bool isBeforePaid(OrderStatus status)
 
 // The identities a record is known by: its local key and, once the server
 // has one, the server's id. Two records are the same row when any matches.
-QStringList orderKeys(const PosOrder &o)
-{
-    return {o.id};
-}
 QStringList clientKeys(const PosClient &c)
 {
     return {c.id};
@@ -223,6 +219,81 @@ QString pendingSql(const QString &table, const QString &extra = {})
     return u"SELECT * FROM "_s + table + u" WHERE restaurant_id = ? "_s + extra + u"AND sync_date = 0"_s;
 }
 
+// Two column values the same in type and value (the text "5" is not 5).
+bool sameStored(const QVariant &a, const QVariant &b)
+{
+    return a.typeId() == b.typeId() && a == b;
+}
+
+// Whether a stored row holds the row form of a record: every column of that
+// form with the same value. Both are ordered by column, so one pass over
+// each; the stored row's other columns are not the record's.
+bool holdsRow(const Row &stored, const Row &form)
+{
+    auto it = stored.constBegin();
+    for (auto want = form.constBegin(); want != form.constEnd(); ++want) {
+        while (it != stored.constEnd() && it.key() < want.key())
+            ++it;
+        if (it == stored.constEnd() || it.key() != want.key() || !sameStored(it.value(), want.value()))
+            return false;
+        ++it;
+    }
+    return true;
+}
+
+// Whether the row as stored now is still the record that was uploaded, as
+// the upload read it (through the record). A row written from the record's
+// own row form holds that form as it is, which settles it without reading
+// the row through the record; any other row is read through it.
+template <class T> bool storedIs(const Row &stored, const Row &uploaded)
+{
+    return holdsRow(stored, uploaded) || T::fromJsonDB(stored).toJsonDB() == uploaded;
+}
+
+QString childKey(const Row &row)
+{
+    return row.value(u"local_id"_s).toString() + u'|' + row.value(u"id"_s).toString();
+}
+
+// The stored rows of one order's lines (or splits) against those uploaded, in
+// whatever order. Each stored row is found by its local and server ids.
+template <class T> bool sameChildren(const QList<Row> &stored, const QList<T> &uploaded)
+{
+    if (stored.size() != uploaded.size())
+        return false;
+    const QList<Row> forms = rowsOf(uploaded);
+    QHash<QString, const Row *> byKey;
+    byKey.reserve(forms.size());
+    for (const Row &form : forms)
+        byKey.insert(childKey(form), &form);
+    if (byKey.size() == forms.size()) {
+        bool held = true;
+        for (const Row &row : stored) {
+            const auto found = byKey.constFind(childKey(row));
+            if (found == byKey.constEnd() || !holdsRow(row, **found)) {
+                held = false;
+                break;
+            }
+        }
+        if (held)
+            return true;
+    }
+    // Not written from the records' own form: read through the records.
+    QList<Row> now;
+    now.reserve(stored.size());
+    for (const Row &row : stored)
+        now.append(T::fromJsonDB(row).toJsonDB());
+    return sameRows(now, forms);
+}
+
+QHash<QString, QList<Row>> byOrder(const QList<Row> &rows)
+{
+    QHash<QString, QList<Row>> out;
+    for (const Row &row : rows)
+        out[row.value(u"order_id"_s).toString()].append(row);
+    return out;
+}
+
 template <class T> QHash<QString, QList<Row>> byParent(const QList<T> &rows, QString T::*parent)
 {
     QHash<QString, QList<Row>> out;
@@ -307,27 +378,32 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         // 7: orders. An order counts as changed here when its row, its lines
         // or its splits differ from what was uploaded.
         step(u"orders"_s);
-        const QList<PosOrder> pendingOrders = readNow<PosOrder>(db, pendingSql(u"pos_order"_s), {rid});
+        const QList<Row> pendingOrders = db.rawQuery({rid}, pendingSql(u"pos_order"_s));
         QHash<QString, QList<Row>> linesNow;
         QHash<QString, QList<Row>> splitsNow;
         if (!pendingOrders.isEmpty()) {
             const QString ofPending
                 = u"order_id IN (SELECT id FROM pos_order WHERE restaurant_id = ? AND sync_date = 0)"_s;
-            linesNow = byParent(
-                readNow<PosOrderItem>(db, u"SELECT * FROM pos_order_item WHERE "_s + ofPending, {rid}),
-                &PosOrderItem::orderId);
-            splitsNow = byParent(readNow<PosOrderSplit>(db,
-                                     u"SELECT * FROM pos_order_split WHERE "_s + ofPending
-                                         + u" AND (is_deleted = 0 OR id > 0)"_s,
-                                     {rid}),
-                &PosOrderSplit::orderId);
+            linesNow = byOrder(db.rawQuery({rid}, u"SELECT * FROM pos_order_item WHERE "_s + ofPending));
+            splitsNow = byOrder(db.rawQuery({rid},
+                u"SELECT * FROM pos_order_split WHERE "_s + ofPending
+                    + u" AND (is_deleted = 0 OR id > 0)"_s));
         }
-        const auto sameOrder = [&](const PosOrder &now, const PosOrder &uploaded) {
-            return now.toJsonDB() == uploaded.toJsonDB()
-                && sameRows(linesNow.value(now.id), rowsOf(sent.orderItems.value(now.id)))
-                && sameRows(splitsNow.value(now.id), rowsOf(sent.orderSplits.value(now.id)));
-        };
-        const QSet<QString> changedOrders = changedKeys(pendingOrders, sent.orders, &orderKeys, sameOrder);
+        QHash<QString, const PosOrder *> sentOrders;
+        sentOrders.reserve(sent.orders.size());
+        for (const PosOrder &order : sent.orders)
+            sentOrders.insert(order.id, &order);
+        QSet<QString> changedOrders;
+        for (const Row &stored : pendingOrders) {
+            const QVariant storedId = stored.value(u"id"_s);
+            const QString id = storedId.typeId() == QMetaType::QString ? storedId.toString()
+                                                                       : PosOrder::fromJsonDB(stored).id;
+            const PosOrder *uploaded = sentOrders.value(id);
+            if (!uploaded || !storedIs<PosOrder>(stored, uploaded->toJsonDB())
+                || !sameChildren(linesNow.value(id), sent.orderItems.value(id))
+                || !sameChildren(splitsNow.value(id), sent.orderSplits.value(id)))
+                changedOrders.insert(id);
+        }
 
         QList<PosOrder> orders;
         QSet<QString> leftAlone = in.skipOrders;

@@ -2,6 +2,7 @@
 // replaced by the server's, the downloaded pictures, the staff PINs of the
 // stored sessions.
 #include "db/db.h"
+#include "db/db_row_inserter.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "helpers/plain_file_path.h"
@@ -28,18 +29,19 @@ struct TableRows
     QList<Row> rows;
 };
 
-template <class L> QList<Row> rowsWithSyncDate(const L &records, qint64 d)
+// The row of a downloaded record, marked with the download's mark.
+template <class R> Row rowWithSyncDate(const R &record, qint64 d)
 {
-    QList<Row> rows = db_detail::rowsOf(records);
-    for (Row &row : rows)
-        row.insert(u"sync_date"_s, d);
-    return rows;
+    Row row = record.toJsonDB();
+    row.insert(u"sync_date"_s, d);
+    return row;
 }
 
 void insertAll(DbConnection &db, const QString &table, const QList<Row> &rows)
 {
+    DbRowInserter inserter(db, table);
     for (const Row &row : rows)
-        db.insert(table, row);
+        inserter.insert(row);
 }
 
 // The values of `column` of the rows of `table` not yet uploaded.
@@ -51,15 +53,28 @@ QSet<QString> unsentKeys(DbConnection &db, const QString &table, const QString &
     return keys;
 }
 
-// Inserts the downloaded rows except those whose local row waits for its
+// Inserts the downloaded records except those whose local row waits for its
 // upload: what was made on this terminal offline wins until the server has it.
-void insertUnlessUnsent(DbConnection &db, const QString &table, const QString &column, const QList<Row> &rows)
+// Each record becomes a row only as it is written, so a large download never
+// holds all its rows at once beside its records.
+template <class L>
+void insertUnlessUnsent(
+    DbConnection &db, const QString &table, const QString &column, const L &records, qint64 d)
 {
     const QSet<QString> unsent = unsentKeys(db, table, column);
-    for (const Row &row : rows) {
+    DbRowInserter inserter(db, table);
+    for (const auto &record : records) {
+        const Row row = rowWithSyncDate(record, d);
         if (!unsent.contains(row.value(column).toString()))
-            db.insert(table, row);
+            inserter.insert(row);
     }
+}
+
+template <class L> void insertRecords(DbConnection &db, const QString &table, const L &records)
+{
+    DbRowInserter inserter(db, table);
+    for (const auto &record : records)
+        inserter.insert(record.toJsonDB());
 }
 
 } // namespace
@@ -142,13 +157,9 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
     const std::optional<QList<Row>> streetAreas = settings.deliveryStreetArea
         ? std::optional<QList<Row>>(db_detail::rowsOf(*settings.deliveryStreetArea))
         : std::nullopt;
-    const QList<Row> users = rowsWithSyncDate(settings.users, d);
-    const QList<Row> menu = db_detail::rowsOf(settings.menu);
     const QList<Row> financeCategories = db_detail::rowsOf(settings.financeCategories);
     const QList<Row> financeAccounts = db_detail::rowsOf(settings.financeAccount);
-    const QList<Row> clients = rowsWithSyncDate(settings.clients, d);
     const QList<Row> clientGroups = db_detail::rowsOf(settings.clientGroup);
-    const QList<Row> addresses = rowsWithSyncDate(settings.clientAddress, d);
     const QList<TableRows> promotions {{u"pos_loyalty_config"_s, db_detail::rowsOf(settings.loyaltyCfg)},
         {u"pos_promotion"_s, db_detail::rowsOf(settings.promotions)}};
     QList<std::pair<QString, std::optional<Row>>> singles;
@@ -195,7 +206,7 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
 
         // Staff: a PIN set on this terminal and not yet uploaded stays.
         db.rawDelete(u"DELETE FROM pos_user WHERE sync_date <> 0"_s);
-        insertUnlessUnsent(db, u"pos_user"_s, u"id"_s, users);
+        insertUnlessUnsent(db, u"pos_user"_s, u"id"_s, settings.users, d);
         QList<PosUserPin> pins;
         for (const Row &row : db.query(u"pos_user"_s, {.columns = {u"id"_s, u"pin"_s}})) {
             PosUserPin pin;
@@ -207,19 +218,19 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
             db.rawUpdate(u"UPDATE pos_session SET pin = ? WHERE id = ?"_s, {pin.pin, pin.id});
 
         clean(db, u"pos_menu"_s);
-        insertAll(db, u"pos_menu"_s, menu);
+        insertRecords(db, u"pos_menu"_s, settings.menu);
         clean(db, u"pos_finance_category"_s);
         insertAll(db, u"pos_finance_category"_s, financeCategories);
         db.rawDelete(u"DELETE FROM pos_finance_account WHERE company_id = ?"_s, {companyId});
         insertAll(db, u"pos_finance_account"_s, financeAccounts);
 
-        insertUnlessUnsent(db, u"pos_client"_s, u"id"_s, clients);
+        insertUnlessUnsent(db, u"pos_client"_s, u"id"_s, settings.clients, d);
         clean(db, u"pos_client_group"_s);
         insertAll(db, u"pos_client_group"_s, clientGroups);
         // Addresses made offline and not yet uploaded stay.
         db.rawDelete(
             u"DELETE FROM pos_client_address WHERE restaurant_id = ? AND sync_date <> 0"_s, {restaurantId});
-        insertUnlessUnsent(db, u"pos_client_address"_s, u"sync_id"_s, addresses);
+        insertUnlessUnsent(db, u"pos_client_address"_s, u"sync_id"_s, settings.clientAddress, d);
 
         for (const TableRows &t : promotions) {
             clean(db, t.table);

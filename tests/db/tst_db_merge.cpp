@@ -276,6 +276,40 @@ private slots:
         }
     }
 
+    void rowsOfOneListWithOtherColumnsOrRulesAreEachWrittenTheirWay()
+    {
+        // One list mixing printed and unprinted known lines, a line that
+        // brings fewer columns, and new lines: each row is written with its
+        // own columns and its own keep rules.
+        const QString a = u"8b3e4f60-9a1b-11ee-b9d1-0242ac120002"_s;
+        const QString b = u"9c4f5071-9a1b-11ee-b9d1-0242ac120002"_s;
+        const QString c = u"ad506182-9a1b-11ee-b9d1-0242ac120002"_s;
+        store({localLine(812, kLocal, true), localLine(813, a, false), localLine(814, b, true)});
+        Row fewer {{u"id"_s, qint64(814)}, {u"local_id"_s, b}, {u"quantity"_s, qint64(7)},
+            {u"status_kitchen"_s, qint64(2)}, {u"printed"_s, qint64(0)}};
+        const QList<Row> incoming {serverLine(812, kLocal, 2, false).toJsonDB(),
+            serverLine(813, a, 2, true).toJsonDB(), fewer, serverLine(815, c, 0, false).toJsonDB(),
+            serverLine(816, QString(), 0, true).toJsonDB()};
+        QCOMPARE(runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), incoming)),
+            (QVariantList {qint64(812), qint64(813), qint64(814), qint64(815), qint64(816)}));
+
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), 5);
+        const auto at
+            = [&rows](int i, const char *column) { return rows.at(i).value(QString::fromLatin1(column)); };
+        QCOMPARE(at(0, "printed"), QVariant(qint64(1))); // printed here, kept
+        QCOMPARE(at(0, "quantity"), QVariant(qint64(3)));
+        QCOMPARE(at(1, "printed"), QVariant(qint64(1))); // the server's mark
+        QCOMPARE(at(2, "printed"), QVariant(qint64(1))); // printed here, kept
+        QCOMPARE(at(2, "quantity"), QVariant(qint64(7)));
+        QCOMPARE(at(2, "name"), QVariant(u"Soup"_s)); // a column it does not bring stays
+        QCOMPARE(at(2, "comment"), QVariant(QString()));
+        QCOMPARE(at(3, "local_id"), QVariant(c));
+        QCOMPARE(at(4, "printed"), QVariant(qint64(1)));
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(at(i, "comment"), QVariant(u"no salt"_s));
+    }
+
     void duplicateLocalRowsAllTakeTheServersId()
     {
         // Two local rows with one local id (left by an earlier double insert)

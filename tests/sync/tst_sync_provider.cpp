@@ -851,6 +851,60 @@ private slots:
         QCOMPARE(a.provider->lastSync()->syncDate, 1000);
     }
 
+    // Whether an order is still the one uploaded is decided on its rows as
+    // the upload read them (through the records): a row stored in another
+    // form of the same values is unchanged, a changed line is a change.
+    void anOrderIsJudgedByItsValuesNotTheirStoredForm_data()
+    {
+        QTest::addColumn<QString>("storedFormChange");
+        QTest::addColumn<QString>("editAfterUpload");
+        QTest::addColumn<bool>("merged");
+        QTest::newRow("as written") << QString() << QString() << true;
+        QTest::newRow("JSON text written with other spacing")
+            << u"UPDATE pos_order_item SET tax_data = '[ ]', parts = ' []'"_s << QString() << true;
+        QTest::newRow("a line edited after the upload")
+            << QString()
+            << u"UPDATE pos_order_item SET quantity = 5 WHERE rowid = (SELECT min(rowid) FROM pos_order_item)"_s
+            << false;
+        QTest::newRow("a line in another form, edited after the upload")
+            << u"UPDATE pos_order_item SET tax_data = '[ ]'"_s
+            << u"UPDATE pos_order_item SET comment = 'no salt' WHERE rowid = (SELECT min(rowid) FROM pos_order_item)"_s
+            << false;
+    }
+
+    void anOrderIsJudgedByItsValuesNotTheirStoredForm()
+    {
+        QFETCH(QString, storedFormChange);
+        QFETCH(QString, editAfterUpload);
+        QFETCH(bool, merged);
+        Terminal a(u"dev-a"_s);
+        const QString orderId = insertOrder(3, 0, false);
+        if (!storedFormChange.isEmpty())
+            runTask(DB::rawUpdate(storedFormChange));
+        const SyncOrders sent = runTask(
+            SyncProvider::getDataForOrdersSync(u"dev-a"_s, kRestaurant, u"u-owner"_s, Role::manager));
+        QCOMPARE(sent.orderItems.value(orderId).size(), 3);
+        if (!editAfterUpload.isEmpty())
+            runTask(DB::rawUpdate(editAfterUpload));
+
+        // The server's answer: the order and its lines, numbered.
+        SyncOrders answer;
+        answer.syncDate = u"1000"_s;
+        PosOrder order = sent.orders.first();
+        order.comment = u"from the server"_s;
+        answer.orders = {order};
+        QList<PosOrderItem> lines = sent.orderItems.value(orderId);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            lines[i].id = 100 + i;
+        answer.orderItems.insert(orderId, lines);
+        runTask(a.provider->mergeOrders(answer, kRestaurant, u"u-owner"_s, sent, Role::manager));
+
+        QCOMPARE(comment(orderId), merged ? u"from the server"_s : u"first"_s);
+        QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong(), merged ? 1000 : 0);
+        QCOMPARE(
+            rows(u"pos_order_item"_s, u"order_id = ? AND id >= 100"_s, {orderId}).size(), merged ? 3 : 0);
+    }
+
     void skipOrderMarksTheGivenIds()
     {
         runTask(SyncProvider::skipOrder(u"o-1"_s));
