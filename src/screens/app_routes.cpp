@@ -2,6 +2,7 @@
 
 #include "screens/cash_shift/cash_shift_add_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/orders/orders_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
 #include "screens/start/start_screen.h"
@@ -16,7 +17,7 @@ namespace quelby {
 QStringList AppRoutes::placeholderRoutes()
 {
     static const QStringList built {
-        routes::start, routes::login, routes::restore, routes::shiftAdd, routes::shiftUserAdd};
+        routes::start, routes::login, routes::restore, routes::shiftAdd, routes::shiftUserAdd, routes::orders};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -39,6 +40,8 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         routes::shiftAdd, [ctx, tree]() -> QWidget * { return new CashShiftAddScreen(*ctx, *tree); });
     navigator.addRoute(
         routes::shiftUserAdd, [ctx, tree]() -> QWidget * { return new UserShiftAddScreen(*ctx, *tree); });
+
+    navigator.addRoute(routes::orders, [ctx, tree]() -> QWidget * { return new OrdersScreen(*ctx, *tree); });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

@@ -3,6 +3,8 @@
 #include "models/pos_delivery_config.h"
 #include "models/pos_order_type.h"
 
+#include "popup_frame.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
