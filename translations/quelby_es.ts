@@ -538,6 +538,21 @@
     </message>
 </context>
 <context>
+    <name>quelby::NewOrderDropdown</name>
+    <message>
+        <source>New order</source>
+        <translation>Nuevo</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+</context>
+<context>
     <name>quelby::NoOrder</name>
     <message>
         <source>Back</source>
@@ -564,6 +579,152 @@
     </message>
 </context>
 <context>
+    <name>quelby::OrderActionButton</name>
+    <message>
+        <source>External Courier</source>
+        <translation>Repartidor externo</translation>
+    </message>
+    <message>
+        <source>Deliver</source>
+        <translation>Entregar</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Entregado</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Proceed to payment</source>
+        <translation>Proceder al pago</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>Order has not been sent to the kitchen yet</source>
+        <translation>Advertencia: El pedido aún no ha sido enviado a cocina</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to send the order to an external courier provider?</source>
+        <translation>¿Está seguro de que desea enviar el pedido a un proveedor externo?</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderAgeCell</name>
+    <message>
+        <source>hour(s)</source>
+        <translation>hora(s)</translation>
+    </message>
+    <message>
+        <source>min(s)</source>
+        <translation>mins</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderDeliveryTime</name>
+    <message>
+        <source>in</source>
+        <translation>después</translation>
+    </message>
+    <message>
+        <source>ago</source>
+        <translation>hace</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderFilter</name>
+    <message>
+        <source>All orders</source>
+        <translation>Pedidos</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Nuevo</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>En route</source>
+        <translation>En ruta</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Entregado</translation>
+    </message>
+    <message>
+        <source>External</source>
+        <translation>External</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderListHeader</name>
+    <message>
+        <source>Created</source>
+        <translation>Creado</translation>
+    </message>
+    <message>
+        <source>Delivery time</source>
+        <translation>Tiempo de entrega</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Pedido</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estatus</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderStatusBox</name>
+    <message>
+        <source>New</source>
+        <translation>Nuevo</translation>
+    </message>
+    <message>
+        <source>Preparation</source>
+        <translation>Preparación</translation>
+    </message>
+    <message>
+        <source>Ready to pay</source>
+        <translation>Listo para pagar</translation>
+    </message>
+    <message>
+        <source>Paid</source>
+        <translation>Pagado</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>En route</source>
+        <translation>En ruta</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Entregado</translation>
+    </message>
+</context>
+<context>
     <name>quelby::OrderTypeDropdown</name>
     <message>
         <source>All orders</source>
@@ -572,6 +733,21 @@
     <message>
         <source>Order type</source>
         <translation>Tipo de pedido</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrdersScreen</name>
+    <message>
+        <source>Your orders will be here</source>
+        <translation>Tus pedidos aparecerán aquí</translation>
+    </message>
+    <message>
+        <source>Previous days</source>
+        <translation>Días anteriores</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
     </message>
 </context>
 <context>

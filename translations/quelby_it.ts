@@ -538,6 +538,21 @@
     </message>
 </context>
 <context>
+    <name>quelby::NewOrderDropdown</name>
+    <message>
+        <source>New order</source>
+        <translation>Nuovo ordine</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+</context>
+<context>
     <name>quelby::NoOrder</name>
     <message>
         <source>Back</source>
@@ -564,6 +579,152 @@
     </message>
 </context>
 <context>
+    <name>quelby::OrderActionButton</name>
+    <message>
+        <source>External Courier</source>
+        <translation>Corriere Esterno</translation>
+    </message>
+    <message>
+        <source>Deliver</source>
+        <translation>Consegna</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Consegnato</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Proceed to payment</source>
+        <translation>Procedi al pagamento</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>Order has not been sent to the kitchen yet</source>
+        <translation>L&apos;ordine non è ancora stato inviato in cucina</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to send the order to an external courier provider?</source>
+        <translation>Sei sicuro di voler inviare l&apos;ordine a un fornitore di corrieri esterno?</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderAgeCell</name>
+    <message>
+        <source>hour(s)</source>
+        <translation>ore</translation>
+    </message>
+    <message>
+        <source>min(s)</source>
+        <translation>min</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderDeliveryTime</name>
+    <message>
+        <source>in</source>
+        <translation>tra</translation>
+    </message>
+    <message>
+        <source>ago</source>
+        <translation>fa</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderFilter</name>
+    <message>
+        <source>All orders</source>
+        <translation>Tutti gli ordini</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Nuovo</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Pronto</translation>
+    </message>
+    <message>
+        <source>En route</source>
+        <translation>In consegna</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Consegnato</translation>
+    </message>
+    <message>
+        <source>External</source>
+        <translation>Esterno</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderListHeader</name>
+    <message>
+        <source>Created</source>
+        <translation>Creato</translation>
+    </message>
+    <message>
+        <source>Delivery time</source>
+        <translation>Tempo di consegna</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Ordine</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stato</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Totale</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderStatusBox</name>
+    <message>
+        <source>New</source>
+        <translation>Nuovo</translation>
+    </message>
+    <message>
+        <source>Preparation</source>
+        <translation>In preparazione</translation>
+    </message>
+    <message>
+        <source>Ready to pay</source>
+        <translation>Pronto per il pagamento</translation>
+    </message>
+    <message>
+        <source>Paid</source>
+        <translation>Pagato</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Pronto</translation>
+    </message>
+    <message>
+        <source>En route</source>
+        <translation>In consegna</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Consegnato</translation>
+    </message>
+</context>
+<context>
     <name>quelby::OrderTypeDropdown</name>
     <message>
         <source>All orders</source>
@@ -572,6 +733,21 @@
     <message>
         <source>Order type</source>
         <translation>Tipo di ordine</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrdersScreen</name>
+    <message>
+        <source>Your orders will be here</source>
+        <translation>I tuoi ordini appariranno qui</translation>
+    </message>
+    <message>
+        <source>Previous days</source>
+        <translation>Giorni precedenti</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Oggi</translation>
     </message>
 </context>
 <context>

@@ -136,6 +136,8 @@ void OrderActionButton::rebuild()
             .deliveryConfig = config,
             .restaurantId = restaurant.session() ? restaurant.session()->restaurantId : QString(),
             .enableExternalCourier = restaurant.restaurant() && restaurant.restaurant()->enableExternalCourier});
+        // The chooser's text stays whole; the row's wide order cell gives way.
+        _chooser->setMinimumWidth(_chooser->sizeHint().width());
         _row->addWidget(_chooser, 1);
     }
     QString text;

@@ -144,7 +144,10 @@ void OrderFilter::rebuildTabs()
     _chooser->setMinimumHeight(48);
     QList<DropdownEntry> entries;
     for (OrdersTab tab : std::as_const(_tabs))
-        entries.append({.value = int(tab), .text = tabLabel(tab), .trailing = QString::number(counts.value(tab, 0))});
+        entries.append({.value = int(tab),
+            .text = tabLabel(tab),
+            .trailing = QString::number(counts.value(tab, 0)),
+            .closedText = tabLabel(tab) + u"  "_s + QString::number(counts.value(tab, 0))});
     _chooser->setEntries(entries);
     _chooser->setValue(int(_orders.tab()));
     connect(_chooser, &DropdownBox::picked, this, [this](const QVariant &value) {

@@ -10,6 +10,7 @@
 #include "widget/channel_logo.h"
 #include "widget/theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -87,6 +88,7 @@ OrderListItem::OrderListItem(ProviderTree &providers, OrderSteps *steps, const C
     Theme::setLabelColor(_dishLine, Theme::darkGrey);
     _dishLine->setMinimumWidth(40);
     _dishLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _dishLine->installEventFilter(this);
     orderColumn->addWidget(_dishLine);
     orderColumn->setAlignment(Qt::AlignVCenter);
 
@@ -275,10 +277,12 @@ QString OrderListItem::channelText() const
     return _channel->isHidden() ? QString() : _channel->text();
 }
 
-void OrderListItem::resizeEvent(QResizeEvent *event)
+bool OrderListItem::eventFilter(QObject *watched, QEvent *event)
 {
-    QAbstractButton::resizeEvent(event);
-    elideDishes();
+    // The dish line is cut to its own width once the layout has set it.
+    if (watched == _dishLine && event->type() == QEvent::Resize)
+        elideDishes();
+    return QAbstractButton::eventFilter(watched, event);
 }
 
 void OrderListItem::enterEvent(QEnterEvent *event)
