@@ -15,6 +15,7 @@
 #include "widget/channel_logo.h"
 #include "widget/courier_dropdown.h"
 #include "widget/dialogs.h"
+#include "widget/dropdown_box.h"
 #include "widget/follow_language.h"
 #include "widget/navigator.h"
 #include "widget/order_screen_arg.h"
@@ -137,7 +138,8 @@ void OrderActionButton::rebuild()
             .restaurantId = restaurant.session() ? restaurant.session()->restaurantId : QString(),
             .enableExternalCourier = restaurant.restaurant() && restaurant.restaurant()->enableExternalCourier});
         // The chooser's text stays whole; the row's wide order cell gives way.
-        _chooser->setMinimumWidth(_chooser->sizeHint().width());
+        _chooser->box()->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        _chooser->box()->setMinimumWidth(_chooser->box()->sizeHint().width());
         _row->addWidget(_chooser, 1);
     }
     QString text;
