@@ -409,6 +409,7 @@ private slots:
         store(makeOrder(u"o1"_s), u"pos_order"_s);
         start();
         QCOMPARE(_store->orders().size(), 1);
+        store(makeOrder(u"o2"_s, u"2024-05-01 12:30:00"_s), u"pos_order"_s);
         {
             DbGate gate;
             _store->startGetOrders();

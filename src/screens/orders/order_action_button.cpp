@@ -58,13 +58,11 @@ OrderActionButton::OrderActionButton(
         _mayOthers = session->roleId == Role::owner || session->roleId == Role::manager;
         _waiter = session->roleId == Role::waiter;
     }
+    // The delivery switches decide the step: a change of them redraws it.
     connect(&providers.restaurant(), &RestaurantProvider::changed, this, [this] {
-        const Step before = _step;
-        if (stepFor(_order, false, false) != Step::channel) {
-            const std::optional<PosDeliveryConfig> &c = _providers.restaurant().deliveryConfig();
-            if (stepFor(_order, c && c->statusReady, c && c->statusDelivered) != before)
-                rebuild();
-        }
+        const std::optional<PosDeliveryConfig> &c = _providers.restaurant().deliveryConfig();
+        if (stepFor(_order, c && c->statusReady, c && c->statusDelivered) != _step)
+            rebuild();
     });
     followLanguage(this, [this] { rebuild(); });
 }
@@ -177,6 +175,10 @@ void OrderActionButton::press()
 {
     if (!canPress())
         return;
+    if (!_steps && _step != Step::pay) {
+        logd(u"OrderActionButton: no fulfilment steps for order "_s + _order.id);
+        return;
+    }
     switch (_step) {
     case Step::deliver:
         fireAndForget(deliver(), u"OrderActionButton _deliver"_s);
