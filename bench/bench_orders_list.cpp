@@ -104,7 +104,7 @@ struct World
         QList<Row> orders;
         QList<Row> lines;
         for (int o = 0; o < kOrders; ++o) {
-            PosOrder order(u"order-%1"_s.arg(o, 4, 10, u'0'));
+            PosOrder order(u"order-%1"_s.arg(o, 4, 10, QChar(u'0')));
             order.restaurantId = kRestaurant;
             order.orderType = o % 3;
             order.tableId = u"table-%1"_s.arg(o % 40);

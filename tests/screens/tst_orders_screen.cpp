@@ -254,7 +254,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             storeOrder(order(u"old-%1"_s.arg(i), stamp(86400 + 600 - i)));
         for (int i = 0; i < 15; ++i)
-            storeOrder(order(u"today-%1"_s.arg(i, 2, 10, u'0'), stamp(3000 - i * 60)));
+            storeOrder(order(u"today-%1"_s.arg(i, 2, 10, QChar(u'0')), stamp(3000 - i * 60)));
         OrdersScreen *screen = showScreen(QSize(1280, 600));
         QVERIFY(screen->isGrouped());
         QVERIFY(!screen->isPreviousOpen());
@@ -279,6 +279,20 @@ private slots:
         QCOMPARE(bar->value(), 200);
         QVERIFY(screen->isPreviousOpen());
         QVERIFY(!screen->isBusy());
+
+        // A changed order gets a row of its own, in its place; the groups
+        // count what they show.
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET updated = ? WHERE id = ?"_s, {stamp(5), u"today-03"_s}));
+        runTask(_store->getOrders());
+        drainLoads();
+        settle();
+        const QList<OrderListItem *> changed = screen->rows();
+        QCOMPARE(changed.size(), 19);
+        QCOMPARE(changed[6]->order().id, u"today-03"_s);
+        QVERIFY(changed[6] != after[6]);
+        QCOMPARE(changed[7], after[7]);
+        QVERIFY(screen->previousHeading()->text().endsWith(u" 3"_s));
+        QVERIFY(screen->todayHeading()->text().endsWith(u" 16"_s));
     }
 
     void tappingRowOpensTheOrder()

@@ -211,7 +211,7 @@ OrderListItem *OrdersScreen::rowFor(const PosOrder &order)
     }
     // A changed order gets a row built afresh, with its timers restarted.
     if (row)
-        row->deleteLater();
+        dropRow(row);
     QPointer<OrdersScreen> self(this);
     row = new OrderListItem(_providers, _steps, _providers.clock(), order,
         [self](const QString &id, const QString &table) {
@@ -221,6 +221,15 @@ OrderListItem *OrdersScreen::rowFor(const PosOrder &order)
     row->setWide(_wide->wide());
     _rows.insert(order.id, row);
     return row;
+}
+
+void OrdersScreen::dropRow(OrderListItem *row)
+{
+    // Out of the layouts at once, so counts and positions never see it.
+    _previousRows->removeWidget(row);
+    _todayRows->removeWidget(row);
+    row->hide();
+    row->deleteLater();
 }
 
 void OrdersScreen::placeRows(QVBoxLayout *body, const QList<OrderListItem *> &wanted)
@@ -255,8 +264,7 @@ void OrdersScreen::refreshList()
     }
     for (auto it = _rows.begin(); it != _rows.end();) {
         if (!listed.contains(it.key())) {
-            it.value()->hide();
-            it.value()->deleteLater();
+            dropRow(it.value());
             it = _rows.erase(it);
         } else {
             ++it;

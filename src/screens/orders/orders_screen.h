@@ -66,6 +66,7 @@ private:
     void placeRows(QVBoxLayout *body, const QList<OrderListItem *> &wanted);
     void refreshHeadings();
     OrderListItem *rowFor(const PosOrder &order);
+    void dropRow(OrderListItem *row);
 
     AppContext &_context;
     ProviderTree &_providers;
