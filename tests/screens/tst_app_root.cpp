@@ -258,7 +258,8 @@ private slots:
         for (const QString &route : all)
             QVERIFY2(navigator->hasRoute(route), qPrintable(route));
         const QStringList placeholders = AppRoutes::placeholderRoutes();
-        QCOMPARE(placeholders.size(), 31);
+        QCOMPARE(placeholders.size(), 30);
+        QVERIFY(!placeholders.contains(routes::orders));
         for (const QString &route : placeholders) {
             QWidget *page = navigator->build(route);
             QVERIFY2(qobject_cast<PlaceholderScreen *>(page), qPrintable(route));

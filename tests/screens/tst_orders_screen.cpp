@@ -178,6 +178,9 @@ private slots:
     void init()
     {
         _f = std::make_unique<SignInFixture>();
+        // Noon: the orders of "a few minutes ago" are of today whenever the
+        // test runs.
+        _f->clock.set(QDateTime(QDate::currentDate(), QTime(12, 0)));
         _store = &OrdersProvider::addTo(*_f->tree, _f->clock);
         OrderProvider::addTo(*_f->tree, _f->clock);
         _pushed.clear();

@@ -109,7 +109,7 @@ struct OrdersWorld
         delivery.statusDelivered = true;
         wait(DB::insertRows(u"pos_delivery_config"_s, {delivery.toJsonDB()}));
         QList<Row> types;
-        const QStringList names {u"Table"_s, u"Pick-up"_s, u"Delivery"_s};
+        const QStringList names {u"Dining room service"_s, u"Counter pick-up"_s, u"Courier delivery"_s};
         for (qint64 code = 0; code < 3; ++code) {
             PosOrderType t;
             t.id = 100 + code;
