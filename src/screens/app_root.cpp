@@ -5,6 +5,7 @@
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
 #include "orders/order_provider.h"
+#include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/session_provider.h"
 #include "screens/app_routes.h"
@@ -146,6 +147,7 @@ void AppRoot::createProviders()
     // The order engine sits above the tree's layer, so it joins as a dependent
     // of the synchronisation engine with its own update rule.
     OrderProvider::addTo(*_providers, _context.clock());
+    OrdersProvider::addTo(*_providers, _context.clock());
 }
 
 void AppRoot::showApplicationTree()

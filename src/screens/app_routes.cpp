@@ -2,6 +2,7 @@
 
 #include "screens/cash_shift/cash_shift_add_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/orders/orders_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
 #include "screens/settings/settings_printer_screen.h"
@@ -18,7 +19,7 @@ namespace quelby {
 QStringList AppRoutes::placeholderRoutes()
 {
     static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
-        routes::shiftUserAdd, routes::settings, routes::settingsPrinter};
+        routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -47,6 +48,8 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         routes::settingsPrinter, [ctx, tree](const SettingsPrinterScreenArg &arg) -> QWidget * {
             return new SettingsPrinterScreen(*ctx, *tree, arg);
         });
+
+    navigator.addRoute(routes::orders, [ctx, tree]() -> QWidget * { return new OrdersScreen(*ctx, *tree); });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

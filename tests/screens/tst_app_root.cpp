@@ -258,7 +258,11 @@ private slots:
         for (const QString &route : all)
             QVERIFY2(navigator->hasRoute(route), qPrintable(route));
         const QStringList placeholders = AppRoutes::placeholderRoutes();
-        QCOMPARE(placeholders.size(), 29);
+        // Each built screen has left the placeholders.
+        for (const QString &route : {routes::start, routes::login, routes::restore, routes::shiftAdd,
+                 routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders})
+            QVERIFY2(!placeholders.contains(route), qPrintable(route));
+        QVERIFY(placeholders.size() < all.size());
         for (const QString &route : placeholders) {
             QWidget *page = navigator->build(route);
             QVERIFY2(qobject_cast<PlaceholderScreen *>(page), qPrintable(route));

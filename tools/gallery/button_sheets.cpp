@@ -75,7 +75,7 @@ QWidget *tabButtons()
     auto *bar = new RoundedBox(Theme::main);
     auto *row = new QHBoxLayout(bar);
     row->addWidget(new TabButton(u"All"_s, 12, {}, true));
-    row->addWidget(new TabButton(u"New"_s, 3, {}, false, true));
+    row->addWidget(new TabButton(u"Waiting"_s, 3, {}, false, true));
     row->addWidget(new TabButton(u"Closed"_s, std::nullopt, {}, false));
     row->addStretch();
     auto *pad = new QWidget;

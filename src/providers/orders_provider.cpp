@@ -1,0 +1,640 @@
+#include "providers/orders_provider.h"
+
+#include "db/db.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/uuid_gen.h"
+#include "models/pos_config.h"
+#include "models/pos_restaurant.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
+#include "sync/sync_provider.h"
+
+#include <QDate>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+const QString kZero = QStringView(kZeroUuid).toString();
+
+qint64 code(OrderStatus s)
+{
+    return enumCode(s);
+}
+qint64 code(OrderStatusKitchen s)
+{
+    return enumCode(s);
+}
+
+// The open-order condition: " AND (o.status < ? OR (o.status = ? AND
+// o.status_kitchen NOT IN (?, ?)))" with its arguments; `prefix` is the
+// table alias with its dot, or empty.
+QString openCondition(const QString &prefix, QVariantList &args)
+{
+    args << code(OrderStatus::paid) << code(OrderStatus::paid) << code(OrderStatusKitchen::processed)
+         << code(OrderStatusKitchen::removed);
+    return u" AND ("_s + prefix + u"status < ? OR ("_s + prefix + u"status = ? AND "_s + prefix
+        + u"status_kitchen NOT IN (?, ?)))"_s;
+}
+
+// Paid orders of outside channels that were delivered are left out of the
+// list and the counters.
+QString outsideCondition(const QString &prefix, QVariantList &args)
+{
+    args << code(OrderStatus::paid) << code(OrderStatusKitchen::delivered);
+    return u" AND ("_s + prefix + u"external_system = '' OR "_s + prefix + u"status < ? OR "_s + prefix
+        + u"status_kitchen <> ?)"_s;
+}
+
+int intOf(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+} // namespace
+
+OrdersProvider::OrdersProvider(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , _clock(clock)
+{ }
+
+OrdersProvider::~OrdersProvider() = default;
+
+// --- wiring ----------------------------------------------------------------------
+
+OrdersProvider &OrdersProvider::addTo(ProviderTree &tree, const Clock &clock)
+{
+    auto store = std::make_unique<OrdersProvider>(clock);
+    OrdersProvider &added = *store;
+    tree.addDependent(std::move(store), [](QObject &provider, const ProviderTree &t) {
+        const std::optional<PosSync> &last = t.sync().lastSync();
+        // Nothing changes until the engine holds a synchronisation record.
+        if (!last)
+            return;
+        static_cast<OrdersProvider &>(provider).update(SessionProvider::session(), last, t.sync().waiter());
+    });
+    return added;
+}
+
+void OrdersProvider::update(const std::optional<PosSession> &session, const std::optional<PosSync> &sync,
+    const std::optional<PosUser> &waiter)
+{
+    if (sync && isChanged(session, sync)) {
+        setSession(session);
+        setWaiter(waiter);
+        setLastSync(sync);
+    } else if (isSettingsChanged(sync)) {
+        setLastSyncSettings(sync);
+    } else if (isWaiterChanged(waiter)) {
+        setWaiter(waiter);
+    }
+}
+
+bool OrdersProvider::isChanged(const std::optional<PosSession> &session, const std::optional<PosSync> &sync) const
+{
+    if (PosSession::isChanged(_session, session))
+        return true;
+    return sync && sync->syncType == PosSync::kOrders && (!_lastSync || _lastSync->syncDate != sync->syncDate);
+}
+
+bool OrdersProvider::isSettingsChanged(const std::optional<PosSync> &sync) const
+{
+    return sync && sync->syncType == PosSync::kSettings
+        && (!_lastSyncSettings || _lastSyncSettings->syncDate != sync->syncDate);
+}
+
+bool OrdersProvider::isWaiterChanged(const std::optional<PosUser> &waiter) const
+{
+    return PosUser::isChanged(_waiter, waiter);
+}
+
+bool OrdersProvider::worksForKitchen(const std::optional<PosUser> &waiter) const
+{
+    if (waiter)
+        return waiter->roleId == Role::kitchen;
+    return _session && _session->roleId == Role::kitchen;
+}
+
+QString OrdersProvider::restaurantId() const
+{
+    return _session ? _session->restaurantId : QString();
+}
+
+bool OrdersProvider::stillFor(const QString &restaurant) const
+{
+    return _session && _session->restaurantId == restaurant;
+}
+
+QString OrdersProvider::now() const
+{
+    return _clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+void OrdersProvider::notify()
+{
+    emit changed();
+}
+
+// --- setters ---------------------------------------------------------------------
+
+void OrdersProvider::setSession(const std::optional<PosSession> &session)
+{
+    if (!PosSession::isChanged(_session, session))
+        return;
+    logd(u"OrdersProvider set session"_s);
+    const QString before = restaurantId();
+    _session = session;
+    const QString after = restaurantId();
+    if (before != after || after.isEmpty()) {
+        _integration.reset();
+        _counts.clear();
+        _countsType.clear();
+        _occupied.clear();
+        _reserved.clear();
+        // The series belongs to the restaurant: another restaurant's orders
+        // must not get codes of the previous one.
+        _ordersSeries.reset();
+        fireAndForget(
+            [](QPointer<OrdersProvider> self) -> QCoro::Task<> {
+                if (!self)
+                    co_return;
+                auto loading = self->getDeliveryConfig();
+                co_await std::move(loading);
+            }(this),
+            u"OrdersProvider getDeliveryConfig"_s);
+    }
+}
+
+void OrdersProvider::setWaiter(const std::optional<PosUser> &waiter)
+{
+    if (!PosUser::isChanged(_waiter, waiter))
+        return;
+    logd(u"OrdersProvider set waiter"_s);
+    _waiter = waiter;
+    if (!worksForKitchen(_waiter))
+        startGetOrders();
+}
+
+void OrdersProvider::setLastSync(const std::optional<PosSync> &sync)
+{
+    if (!sync || sync->syncType != PosSync::kOrders || (_lastSync && _lastSync->syncDate == sync->syncDate))
+        return;
+    logd(u"OrdersProvider set lastSync: "_s + logJson(sync->toJson()));
+    _lastSync = sync;
+    if (worksForKitchen(_waiter))
+        return;
+    startGetOrders();
+    startGetOrdersCounts();
+    startGetOrdersCountsByType();
+    startGetTablesOccupied();
+    startGetTablesReserved();
+}
+
+void OrdersProvider::setLastSyncSettings(const std::optional<PosSync> &sync)
+{
+    if (!sync || sync->syncType != PosSync::kSettings
+        || (_lastSyncSettings && _lastSyncSettings->syncDate == sync->syncDate))
+        return;
+    logd(u"OrdersProvider set _lastSyncSettings: "_s + logJson(sync->toJson()));
+    _lastSyncSettings = sync;
+    _integration.reset();
+    // A settings download may have changed the restaurant's order series.
+    _ordersSeries.reset();
+    fireAndForget(
+        [](QPointer<OrdersProvider> self) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto loading = self->getDeliveryConfig();
+            co_await std::move(loading);
+        }(this),
+        u"OrdersProvider getDeliveryConfig"_s);
+}
+
+void OrdersProvider::setTab(OrdersTab tab)
+{
+    _tab = tab;
+    startGetOrders();
+}
+
+void OrdersProvider::setType(qint64 type)
+{
+    _type = type;
+    startGetOrders();
+}
+
+void OrdersProvider::setTypeId(qint64 typeId)
+{
+    _typeId = typeId;
+}
+
+// --- lazy getters ------------------------------------------------------------------
+
+const QMap<OrdersTab, int> &OrdersProvider::counts()
+{
+    if (_counts.isEmpty()) {
+        for (OrdersTab t : {OrdersTab::all, OrdersTab::isNew, OrdersTab::ready, OrdersTab::enRoute,
+                 OrdersTab::delivered, OrdersTab::external})
+            _counts.insert(t, 0);
+        startGetOrdersCounts();
+    }
+    return _counts;
+}
+
+const QMap<qint64, int> &OrdersProvider::countsType()
+{
+    if (_countsType.isEmpty()) {
+        _countsType.insert(-1, 0);
+        startGetOrdersCountsByType();
+    }
+    return _countsType;
+}
+
+// --- starting loads without waiting ------------------------------------------------
+
+namespace {
+
+template <class Op> void startOn(OrdersProvider *store, Op op, const QString &what)
+{
+    fireAndForget(
+        [](QPointer<OrdersProvider> self, Op operation) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto running = operation(*self);
+            co_await std::move(running);
+        }(store, std::move(op)),
+        what);
+}
+
+} // namespace
+
+void OrdersProvider::startGetOrders(bool reset)
+{
+    startOn(this, [reset](OrdersProvider &s) { return s.getOrders(reset); }, u"OrdersProvider getOrders"_s);
+}
+
+void OrdersProvider::startGetOrdersCounts()
+{
+    startOn(this, [](OrdersProvider &s) { return s.getOrdersCounts(); }, u"OrdersProvider getOrdersCounts"_s);
+}
+
+void OrdersProvider::startGetOrdersCountsByType()
+{
+    startOn(this, [](OrdersProvider &s) { return s.getOrdersCountsByType(); },
+        u"OrdersProvider getOrdersCountsByType"_s);
+}
+
+void OrdersProvider::startGetTablesOccupied()
+{
+    startOn(this, [](OrdersProvider &s) { return s.getTablesOccupied(); },
+        u"OrdersProvider getTablesOccupied"_s);
+}
+
+void OrdersProvider::startGetTablesReserved()
+{
+    startOn(this, [](OrdersProvider &s) { return s.getTablesReserved(); },
+        u"OrdersProvider getTablesReserved"_s);
+}
+
+void OrdersProvider::refresh(bool reset)
+{
+    startGetOrders(reset);
+    startGetOrdersCounts();
+    startGetOrdersCountsByType();
+    startGetTablesOccupied();
+}
+
+// --- restaurant settings -------------------------------------------------------------
+
+QCoro::Task<> OrdersProvider::getRestaurantIntegration()
+{
+    logd(u"OrdersProvider _getRestaurantIntegration"_s);
+    const QString restaurant = restaurantId();
+    QPointer<OrdersProvider> self(this);
+    auto readingRestaurant
+        = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {restaurant}, .limit = 1});
+    const QList<Row> restaurants = co_await std::move(readingRestaurant);
+    auto readingConfig
+        = DB::query(u"pos_config"_s, {.where = u"restaurant_id = ?"_s, .whereArgs = {restaurant}, .limit = 1});
+    const QList<Row> configs = co_await std::move(readingConfig);
+    if (!self || !stillFor(restaurant))
+        co_return;
+    _settingsEverRead = true;
+    if (restaurants.isEmpty()) {
+        _integration.reset();
+        _multicomponentRoundUp = false;
+    } else {
+        const PosRestaurant row = PosRestaurant::fromJsonDB(restaurants.first());
+        _integration = row.integration;
+        _multicomponentRoundUp = row.multicomponentRoundUp;
+    }
+    _paymentWarnings = !configs.isEmpty() && PosConfig::fromJsonDB(configs.first()).paymentWarnings;
+    logd(u"_integration: "_s
+        + (_integration ? QString::number(enumCode(*_integration)) : u"null"_s));
+}
+
+QCoro::Task<> OrdersProvider::getDeliveryConfig()
+{
+    logd(u"OrdersProvider getDeliveryConfig"_s);
+    if (!_session)
+        co_return;
+    const QString restaurant = restaurantId();
+    QPointer<OrdersProvider> self(this);
+    auto reading = DB::query(
+        u"pos_delivery_config"_s, {.where = u"restaurant_id = ?"_s, .whereArgs = {restaurant}, .limit = 1});
+    const QList<Row> rows = co_await std::move(reading);
+    if (!self || !stillFor(restaurant))
+        co_return;
+    if (rows.isEmpty())
+        _deliveryConfig.reset();
+    else
+        _deliveryConfig = PosDeliveryConfig::fromJsonDB(rows.first());
+    notify();
+}
+
+// --- the list ----------------------------------------------------------------------------
+
+QString OrdersProvider::tabCondition(
+    OrdersTab tab, const std::optional<PosDeliveryConfig> &config, QVariantList &args)
+{
+    const bool ready = config && config->statusReady;
+    const bool delivered = config && config->statusDelivered;
+    switch (tab) {
+    case OrdersTab::all:
+        return {};
+    case OrdersTab::isNew: {
+        QString sql = u" AND (o.status_kitchen <> ?)"_s;
+        args << code(OrderStatusKitchen::delivery);
+        if (ready) {
+            sql += u" AND (o.status_kitchen <> ?)"_s;
+            args << code(OrderStatusKitchen::ready);
+        }
+        if (delivered) {
+            sql += u" AND (o.status_kitchen <> ?)"_s;
+            args << code(OrderStatusKitchen::delivered);
+        }
+        return sql;
+    }
+    case OrdersTab::ready:
+        args << code(OrderStatusKitchen::ready);
+        return u" AND (o.status_kitchen = ?)"_s;
+    case OrdersTab::enRoute:
+        if (delivered) {
+            args << code(OrderStatusKitchen::delivery);
+            return u" AND (o.status_kitchen = ?)"_s;
+        }
+        args << code(OrderStatusKitchen::delivery) << code(OrderStatusKitchen::delivered);
+        return u" AND (o.status_kitchen = ? OR o.status_kitchen = ?)"_s;
+    case OrdersTab::delivered:
+        args << code(OrderStatusKitchen::delivered);
+        return u" AND (o.status_kitchen = ?)"_s;
+    case OrdersTab::external:
+        return u" AND (o.external_system <> '')"_s;
+    }
+    return {};
+}
+
+QString OrdersProvider::ordersStatement(QVariantList &args) const
+{
+    // The service factor and every other value travel as bound arguments; the
+    // computed columns come first in the text, so their arguments do too.
+    const double serviceFactor = 1 + 0.01 * RestaurantProvider::serviceCharge();
+    const qint64 external = enumCode(CourierType::external);
+    QString sql = u"SELECT o.*, "_s
+                  u"(SELECT SUM(oi.quantity * (CASE "_s
+                  u"WHEN mi.is_custom_price = 1 OR mi.is_weight = 1 "_s
+                  u"OR (? = 1 AND oi.component_id <> '' AND oi.component_id <> ?) THEN oi.price "_s
+                  u"WHEN mi2.name IS NOT NULL AND mi2.is_option = 1 THEN mi2.price "_s
+                  u"WHEN mi.name IS NOT NULL AND (oi.menu_sub_id = '' OR oi.menu_sub_id = ?) THEN mi.price "_s
+                  u"ELSE oi.price END) "_s
+                  u"* (CASE WHEN o.external_system = '' OR o.courier_type = ? THEN ? ELSE 1 END) "_s
+                  u"- oi.discount - oi.discount_promo + oi.exclusive_tax) "_s
+                  u"FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id "_s
+                  u"LEFT JOIN pos_menu mi2 ON oi.menu_sub_id = mi2.id WHERE oi.order_id = o.id) "_s
+                  u"+ (CASE WHEN o.order_type = 2 THEN o.delivery_price ELSE 0 END) "_s
+                  u"+ (CASE WHEN o.order_type = 2 AND (o.external_system = '' OR o.courier_type = ?) "_s
+                  u"THEN o.delivery_exclusive_tax ELSE 0 END) AS total, "_s
+                  u"(SELECT group_concat(COALESCE(mi.name, oi.name) || '[oid]' || COALESCE(oi.component_id, ''), "_s
+                  u"'[oi]') FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id "_s
+                  u"WHERE oi.order_id = o.id AND oi.item_parent_id = 0 "_s
+                  u"AND (oi.local_parent_id = '' OR oi.local_parent_id = ? OR oi.local_parent_id IS NULL)) "_s
+                  u"AS dishes, "_s
+                  u"(CASE WHEN o.order_type IN (1, 2) OR ? = 1 THEN "_s
+                  u"(SELECT COUNT(*) FROM pos_order_item oi WHERE oi.order_id = o.id AND oi.printed = 0) "_s
+                  u"ELSE 0 END) AS unprocessed, "_s
+                  u"COALESCE((SELECT c.first_name FROM pos_client c WHERE c.id = o.client_id), '') AS clientName, "_s
+                  u"(SELECT COUNT(*) FROM pos_invoice inv WHERE inv.order_id = o.id) AS invoices "_s
+                  u"FROM pos_order o WHERE o.restaurant_id = ?"_s;
+    args << qint64(_multicomponentRoundUp ? 1 : 0) << kZero << kZero << external << serviceFactor << external
+         << kZero << qint64(_paymentWarnings ? 1 : 0) << restaurantId();
+    sql += openCondition(u"o."_s, args);
+    sql += tabCondition(_tab, _deliveryConfig, args);
+    if (_type >= 0) {
+        sql += u" AND o.order_type = ?"_s;
+        args << _type;
+    }
+    sql += outsideCondition(u"o."_s, args);
+    sql += u" ORDER BY o.created ASC"_s;
+    return sql;
+}
+
+QCoro::Task<> OrdersProvider::getOrders(bool reset)
+{
+    logd(u"OrdersProvider getOrders: "_s + (_session ? logJson(_session->toJson()) : u"null"_s));
+    if (!_session)
+        co_return;
+    QPointer<OrdersProvider> self(this);
+    const QString restaurant = restaurantId();
+    if (reset) {
+        _loading = true;
+        _orders.clear();
+        _previousCount = 0;
+        notify();
+    }
+    if (!_integration) {
+        auto settings = getRestaurantIntegration();
+        co_await std::move(settings);
+        if (!self || !stillFor(restaurant))
+            co_return;
+    }
+    QVariantList args;
+    const QString sql = ordersStatement(args);
+    auto reading = DB::rawQuery(args, sql);
+    const QList<Row> rows = co_await std::move(reading);
+    if (!self || !stillFor(restaurant))
+        co_return;
+    QList<PosOrder> orders;
+    orders.reserve(rows.size());
+    for (const Row &row : std::as_const(rows))
+        orders.append(PosOrder::fromJsonDB(row));
+    _orders = std::move(orders);
+    checkPreviousDays();
+    fireAndForget(
+        [](QPointer<OrdersProvider> store) -> QCoro::Task<> {
+            if (!store)
+                co_return;
+            auto checking = store->checkAlerts();
+            co_await std::move(checking);
+        }(this),
+        u"OrdersProvider _checkAlerts"_s);
+    _loading = false;
+    notify();
+}
+
+void OrdersProvider::checkPreviousDays()
+{
+    const QString today = _clock.now().date().toString(u"yyyy-MM-dd"_s);
+    int previous = 0;
+    for (PosOrder &order : _orders) {
+        const QString day = order.created.section(u' ', 0, 0);
+        order.fromPreviousDay = day != today;
+        if (order.fromPreviousDay)
+            ++previous;
+    }
+    _previousCount = previous;
+}
+
+QCoro::Task<> OrdersProvider::checkAlerts()
+{
+    logd(u"OrdersProvider _checkAlerts"_s);
+    if (!_session)
+        co_return;
+    QPointer<OrdersProvider> self(this);
+    const QString restaurant = restaurantId();
+    QMap<QString, OrderItemStatusKitchen> alerts;
+    if (!_orders.isEmpty()) {
+        QVariantList args;
+        QStringList marks;
+        for (const PosOrder &order : std::as_const(_orders)) {
+            args << order.id;
+            marks << u"?"_s;
+        }
+        args << enumCode(OrderItemStatusKitchen::ready) << enumCode(OrderItemStatusKitchen::cancelled);
+        auto reading = DB::query(u"pos_order_item"_s,
+            {.columns = {u"order_id"_s, u"status_kitchen"_s}, .distinct = true,
+                .where = u"order_id IN ("_s + marks.join(u","_s) + u") AND status_kitchen IN (?, ?)"_s,
+                .whereArgs = args, .order = u"status_kitchen ASC"_s});
+        const QList<Row> rows = co_await std::move(reading);
+        if (!self || !stillFor(restaurant))
+            co_return;
+        for (const Row &row : std::as_const(rows)) {
+            const qint64 status = row.value(u"status_kitchen"_s).toLongLong();
+            alerts.insert(row.value(u"order_id"_s).toString(),
+                status == enumCode(OrderItemStatusKitchen::cancelled) ? OrderItemStatusKitchen::cancelled
+                                                                      : OrderItemStatusKitchen::ready);
+        }
+    }
+    _alerts = std::move(alerts);
+    notify();
+}
+
+// --- counters ------------------------------------------------------------------------
+
+QCoro::Task<> OrdersProvider::getOrdersCounts()
+{
+    logd(u"OrdersProvider getOrdersCounts"_s);
+    if (!_session)
+        co_return;
+    QPointer<OrdersProvider> self(this);
+    const QString restaurant = restaurantId();
+    if (!_integration) {
+        auto settings = getRestaurantIntegration();
+        co_await std::move(settings);
+        if (!self || !stillFor(restaurant))
+            co_return;
+    }
+    const bool ready = _deliveryConfig && _deliveryConfig->statusReady;
+    const bool delivered = _deliveryConfig && _deliveryConfig->statusDelivered;
+    QVariantList args;
+    QStringList sums;
+    {
+        QString cond = u"(status_kitchen <> ?)"_s;
+        args << code(OrderStatusKitchen::delivery);
+        if (ready) {
+            cond += u" AND (status_kitchen <> ?)"_s;
+            args << code(OrderStatusKitchen::ready);
+        }
+        if (delivered) {
+            cond += u" AND (status_kitchen <> ?)"_s;
+            args << code(OrderStatusKitchen::delivered);
+        }
+        sums << u" SUM(CASE WHEN "_s + cond + u" THEN 1 ELSE 0 END) AS cnt_new"_s;
+    }
+    if (ready) {
+        sums << u" SUM(CASE WHEN (status_kitchen = ?) THEN 1 ELSE 0 END) AS cnt_ready"_s;
+        args << code(OrderStatusKitchen::ready);
+    }
+    {
+        QString cond = u"(status_kitchen = ?)"_s;
+        args << code(OrderStatusKitchen::delivery);
+        if (!delivered) {
+            cond += u" OR (status_kitchen = ?)"_s;
+            args << code(OrderStatusKitchen::delivered);
+        }
+        sums << u" SUM(CASE WHEN "_s + cond + u" THEN 1 ELSE 0 END) AS cnt_enRoute"_s;
+    }
+    if (delivered) {
+        sums << u" SUM(CASE WHEN (status_kitchen = ?) THEN 1 ELSE 0 END) AS cnt_delivered"_s;
+        args << code(OrderStatusKitchen::delivered);
+    }
+    sums << u" SUM(CASE WHEN (status = ? AND external_system <> '') THEN 1 ELSE 0 END) AS cnt_external"_s;
+    args << code(OrderStatus::isNew);
+    QString sql = u"SELECT SUM(1) AS cnt_all, "_s + sums.join(u" ,"_s)
+        + u" FROM pos_order  WHERE restaurant_id = ?"_s;
+    args << restaurant;
+    sql += openCondition({}, args);
+    sql += outsideCondition({}, args);
+    auto reading = DB::rawQuery(args, sql);
+    const QList<Row> rows = co_await std::move(reading);
+    if (!self || !stillFor(restaurant))
+        co_return;
+    const Row row = rows.isEmpty() ? Row() : rows.first();
+    QMap<OrdersTab, int> counts;
+    counts.insert(OrdersTab::all, intOf(row.value(u"cnt_all"_s)));
+    counts.insert(OrdersTab::isNew, intOf(row.value(u"cnt_new"_s)));
+    counts.insert(OrdersTab::ready, intOf(row.value(u"cnt_ready"_s)));
+    counts.insert(OrdersTab::enRoute, intOf(row.value(u"cnt_enRoute"_s)));
+    counts.insert(OrdersTab::delivered, intOf(row.value(u"cnt_delivered"_s)));
+    counts.insert(OrdersTab::external, intOf(row.value(u"cnt_external"_s)));
+    _counts = std::move(counts);
+    notify();
+}
+
+QCoro::Task<> OrdersProvider::getOrdersCountsByType()
+{
+    if (!_session)
+        co_return;
+    QPointer<OrdersProvider> self(this);
+    const QString restaurant = restaurantId();
+    if (!_integration) {
+        auto settings = getRestaurantIntegration();
+        co_await std::move(settings);
+        if (!self || !stillFor(restaurant))
+            co_return;
+    }
+    QVariantList args {restaurant};
+    QString sql = u"SELECT order_type, COUNT(id) AS cnt FROM pos_order WHERE restaurant_id = ?"_s;
+    sql += openCondition({}, args);
+    sql += outsideCondition({}, args);
+    sql += u" GROUP BY order_type"_s;
+    auto reading = DB::rawQuery(args, sql);
+    const QList<Row> rows = co_await std::move(reading);
+    if (!self || !stillFor(restaurant))
+        co_return;
+    QMap<qint64, int> counts;
+    int sum = 0;
+    for (const Row &row : std::as_const(rows)) {
+        const int n = intOf(row.value(u"cnt"_s));
+        counts.insert(row.value(u"order_type"_s).toLongLong(), n);
+        sum += n;
+    }
+    counts.insert(-1, sum);
+    _countsType = std::move(counts);
+    notify();
+}
+
+} // namespace quelby

@@ -1,0 +1,404 @@
+#include "screens/orders/order_action_button.h"
+
+#include "db/database_exception.h"
+#include "helpers/async.h"
+#include "helpers/exceptions.h"
+#include "helpers/log_helper.h"
+#include "l10n/app_localizations.h"
+#include "providers/orders_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
+#include "screens/orders/order_steps.h"
+#include "sync/sync_provider.h"
+#include "widget/assets.h"
+#include "widget/channel_logo.h"
+#include "widget/courier_dropdown.h"
+#include "widget/dialogs.h"
+#include "widget/dropdown_box.h"
+#include "widget/follow_language.h"
+#include "widget/navigator.h"
+#include "widget/order_screen_arg.h"
+#include "widget/payment_screen_arg.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+#include "widget/snack_bar.h"
+#include "widget/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+constexpr qint64 kDelivery = 2;
+constexpr int kLogoHeight = 48;
+} // namespace
+
+OrderActionButton::OrderActionButton(
+    ProviderTree &providers, OrderSteps *steps, const PosOrder &order, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _steps(steps)
+    , _order(order)
+    , _courier(order.courierType == CourierType::external ? CourierDropdown::kExternal : order.courierId)
+    , _row(new QHBoxLayout(this))
+{
+    _row->setContentsMargins(0, 0, 0, 0);
+    _row->setSpacing(8);
+    // The current user: the waiter, else the signed-in user.
+    if (const std::optional<PosUser> &waiter = providers.sync().waiter()) {
+        _userId = waiter->id;
+        _mayOthers = waiter->roleId == Role::owner || waiter->roleId == Role::manager;
+        _waiter = waiter->roleId == Role::waiter;
+    } else if (const std::optional<PosSession> &session = SessionProvider::session()) {
+        _userId = session->id;
+        _mayOthers = session->roleId == Role::owner || session->roleId == Role::manager;
+        _waiter = session->roleId == Role::waiter;
+    }
+    // The delivery switches decide the step: a change of them redraws it.
+    connect(&providers.restaurant(), &RestaurantProvider::changed, this, [this] {
+        const std::optional<PosDeliveryConfig> &c = _providers.restaurant().deliveryConfig();
+        if (stepFor(_order, c && c->statusReady, c && c->statusDelivered) != _step)
+            rebuild();
+    });
+    followLanguage(this, [this] { rebuild(); });
+}
+
+OrderActionButton::Step OrderActionButton::stepFor(const PosOrder &order, bool statusReady, bool statusDelivered)
+{
+    if (!order.externalSystem.isEmpty() || order.courierType == CourierType::external)
+        return Step::channel;
+    if (order.actionDeliver(statusReady))
+        return Step::deliver;
+    if (order.orderType == kDelivery && statusDelivered && order.statusKitchen == OrderStatusKitchen::delivery)
+        return Step::delivered;
+    if (order.status == OrderStatus::paid)
+        return order.actionClose(statusDelivered, statusReady) ? Step::close : Step::none;
+    return Step::pay;
+}
+
+bool OrderActionButton::mayAct() const
+{
+    if (_order.dishes.isEmpty())
+        return false;
+    return _order.userId == _userId || _mayOthers;
+}
+
+bool OrderActionButton::canPress() const
+{
+    if (_step == Step::none || _step == Step::channel || !mayAct())
+        return false;
+    return _step != Step::deliver || !_courier.isEmpty();
+}
+
+void OrderActionButton::rebuild()
+{
+    const std::optional<PosDeliveryConfig> &config = _providers.restaurant().deliveryConfig();
+    _step = stepFor(_order, config && config->statusReady, config && config->statusDelivered);
+    while (QLayoutItem *item = _row->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    _button = nullptr;
+    _chooser = nullptr;
+    _channel = nullptr;
+    if (_step == Step::none)
+        return;
+    if (_step == Step::channel) {
+        _channel = new QLabel(this);
+        _channel->setAlignment(Qt::AlignCenter);
+        const QString asset = channelLogoAsset(_order.externalSystem);
+        if (!asset.isEmpty()) {
+            _channel->setPixmap(Assets::pixmap(asset, QSize(kLogoHeight * 2, kLogoHeight), devicePixelRatioF()));
+        } else {
+            _channel->setText(_order.externalSystem.isEmpty() ? tr("External Courier") : _order.externalSystem);
+            _channel->setFont(Theme::font(16, QFont::Bold));
+            Theme::setLabelColor(_channel, Theme::red);
+        }
+        _channel->setMinimumHeight(kLogoHeight);
+        _row->addWidget(_channel, 1);
+        return;
+    }
+    if (_step == Step::deliver) {
+        _chooser = new CourierDropdown({.value = _courier,
+                                           .courierType = _order.courierType,
+                                           .deliveryRate = _order.deliveryRate,
+                                           .dimOtherTypes = _order.status == OrderStatus::paid,
+                                           .onChanged = [this](const QString &value) { chooseCourier(value); }},
+            this);
+        RestaurantProvider &restaurant = _providers.restaurant();
+        _chooser->setRestaurantData({.waiters = restaurant.waiters(),
+            .deliveryConfig = config,
+            .restaurantId = restaurant.session() ? restaurant.session()->restaurantId : QString(),
+            .enableExternalCourier = restaurant.restaurant() && restaurant.restaurant()->enableExternalCourier});
+        // The chooser's text stays whole; the row's wide order cell gives way.
+        _chooser->box()->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        _chooser->box()->setMinimumWidth(_chooser->box()->sizeHint().width());
+        _row->addWidget(_chooser, 1);
+    }
+    QString text;
+    switch (_step) {
+    case Step::deliver:
+        text = tr("Deliver");
+        break;
+    case Step::delivered:
+        text = tr("Delivered");
+        break;
+    case Step::close:
+        text = tr("Close");
+        break;
+    default:
+        text = tr("Proceed to payment");
+        break;
+    }
+    _button = new SmallButton({.text = text, .action = [this] { press(); }, .style = BtnStyle::red,
+                                  .fontSize = 14, .sideSpace = 10},
+        this);
+    _button->setDisabledFlag(!canPress());
+    _row->addWidget(_button, 1);
+}
+
+void OrderActionButton::chooseCourier(const QString &value)
+{
+    _courier = value;
+    if (_button && _step == Step::deliver)
+        _button->setDisabledFlag(!canPress());
+    if (value == CourierDropdown::kExternal)
+        toExternal();
+}
+
+void OrderActionButton::press()
+{
+    if (!canPress())
+        return;
+    if (!_steps && _step != Step::pay) {
+        logd(u"OrderActionButton: no fulfilment steps for order "_s + _order.id);
+        return;
+    }
+    switch (_step) {
+    case Step::deliver:
+        fireAndForget(deliver(), u"OrderActionButton _deliver"_s);
+        break;
+    case Step::delivered:
+        fireAndForget(delivered(), u"OrderActionButton _delivered"_s);
+        break;
+    case Step::close:
+        fireAndForget(closed(), u"OrderActionButton _closed"_s);
+        break;
+    case Step::pay: {
+        bool forbid = false;
+        bool warning = false;
+        if (_waiter) {
+            const std::optional<PosConfig> &config = _providers.restaurant().posConfig();
+            forbid = config && config->forbidWaiterPay;
+            warning = _order.unprocessed >= 1 && config && config->paymentWarnings;
+        }
+        pay(forbid, warning);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void OrderActionButton::failed(const QString &step, std::exception_ptr error)
+{
+    const QString name = u"OrderActionButton "_s + step;
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseException &e) {
+        loge(name + u" DatabaseException"_s, e);
+        text = tr("An error occured while recieving data");
+    } catch (const NetworkException &e) {
+        if (step == u"_toExternal"_s) {
+            loge(name + u" NetworkException"_s, e.toString());
+            text = AppLocalizations::current().networkError(e.message.isEmpty() ? e.details : e.message);
+        } else {
+            loge(name + u" error"_s, e);
+            text = QString::fromUtf8(e.what());
+        }
+    } catch (const HandledException &e) {
+        loge(name + u" error"_s, e);
+        text = e.code;
+    } catch (const std::exception &e) {
+        loge(name + u" error"_s, e);
+        text = QString::fromUtf8(e.what());
+    }
+    SnackBar::open(this, text);
+}
+
+void OrderActionButton::refreshLists(bool all)
+{
+    auto *orders = _providers.dependent<OrdersProvider>();
+    if (!orders)
+        return;
+    orders->startGetOrdersCounts();
+    if (all) {
+        orders->startGetOrdersCountsByType();
+        orders->startGetTablesOccupied();
+    }
+    orders->startGetOrders();
+}
+
+QCoro::Task<> OrderActionButton::deliver()
+{
+    if (_courier.isEmpty() || _busy || !_steps)
+        co_return;
+    std::optional<PosUser> courier;
+    for (const PosUser &user : _providers.restaurant().waiters()) {
+        if (user.id == _courier) {
+            courier = user;
+            break;
+        }
+    }
+    if (!courier)
+        co_return;
+    QPointer<OrderActionButton> self(this);
+    _busy = true;
+    std::exception_ptr error;
+    try {
+        auto running = _steps->deliverOrder(courier, _order.id);
+        co_await std::move(running);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _busy = false;
+    if (error) {
+        failed(u"_deliver"_s, error);
+        co_return;
+    }
+    refreshLists(false);
+}
+
+QCoro::Task<> OrderActionButton::delivered()
+{
+    if (_busy || !_steps)
+        co_return;
+    QPointer<OrderActionButton> self(this);
+    _busy = true;
+    std::exception_ptr error;
+    try {
+        auto running = _steps->deliveredOrder(_order.id);
+        co_await std::move(running);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _busy = false;
+    if (error) {
+        failed(u"_delivered"_s, error);
+        co_return;
+    }
+    refreshLists(false);
+}
+
+QCoro::Task<> OrderActionButton::closed()
+{
+    if (_busy || !_steps)
+        co_return;
+    QPointer<OrderActionButton> self(this);
+    _busy = true;
+    std::exception_ptr error;
+    try {
+        auto running = _steps->closeOrder(_order.id);
+        co_await std::move(running);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _busy = false;
+    if (error) {
+        failed(u"_closed"_s, error);
+        co_return;
+    }
+    refreshLists(true);
+}
+
+void OrderActionButton::pay(bool forbidWaiterPay, bool paymentWarning, bool confirmed)
+{
+    Navigator *navigator = Navigator::of(this);
+    if (_order.splitPerson > 1 || forbidWaiterPay) {
+        if (navigator)
+            navigator->push(routes::order, OrderScreenArg {.id = _order.id, .tableId = _order.tableId, .tab = {}});
+        return;
+    }
+    if (paymentWarning && !confirmed) {
+        QPointer<OrderActionButton> self(this);
+        confirmDialog(
+            this, tr("Order has not been sent to the kitchen yet"),
+            [self, forbidWaiterPay, paymentWarning] {
+                if (self)
+                    self->pay(forbidWaiterPay, paymentWarning, true);
+            },
+            {.cancelButtonText = tr("Cancel"), .cancelCallback = {}, .confirmButtonText = tr("Continue")});
+        return;
+    }
+    if (navigator)
+        navigator->push(routes::payment, PaymentScreenArg {.orderId = _order.id, .tableId = _order.tableId});
+}
+
+void OrderActionButton::toExternal(bool confirmed)
+{
+    if (_courier.isEmpty() || _busy)
+        return;
+    if (!confirmed) {
+        QPointer<OrderActionButton> self(this);
+        confirmDialog(
+            this, tr("Are you sure you want to send the order to an external courier provider?"),
+            [self] {
+                if (self)
+                    self->toExternal(true);
+            },
+            {.cancelButtonText = tr("Cancel"),
+                .cancelCallback =
+                    [self] {
+                        if (self) {
+                            self->_courier = self->_order.courierId;
+                            self->rebuild();
+                        }
+                    },
+                .confirmButtonText = tr("Continue")});
+        return;
+    }
+    fireAndForget(sendToExternal(), u"OrderActionButton _toExternal"_s);
+}
+
+QCoro::Task<> OrderActionButton::sendToExternal()
+{
+    if (!_steps)
+        co_return;
+    QPointer<OrderActionButton> self(this);
+    _busy = true;
+    std::exception_ptr error;
+    bool handed = false;
+    try {
+        auto running = _steps->sendToExternal(_order.id);
+        handed = co_await std::move(running);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _busy = false;
+    if (error || !handed) {
+        // Nothing was handed over: the chooser shows the order's courier again.
+        _courier = _order.courierId;
+        rebuild();
+    }
+    if (error) {
+        failed(u"_toExternal"_s, error);
+        co_return;
+    }
+    refreshLists(false);
+}
+
+} // namespace quelby

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "models/pos_order.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace quelby {
+
+class CourierDropdown;
+class OrderSteps;
+class ProviderTree;
+class SmallButton;
+
+// The one next step the orders list offers for an order: hand a delivery
+// order to a courier ("Deliver", with the courier chooser), mark it delivered,
+// close a paid order, or go to payment. Orders of outside channels, and those
+// handed to the outside courier service, show the channel's logo instead and
+// offer nothing.
+class OrderActionButton : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Step { none, deliver, delivered, close, pay, channel };
+
+    OrderActionButton(ProviderTree &providers, OrderSteps *steps, const PosOrder &order, QWidget *parent = nullptr);
+
+    // The step offered for an order under the delivery switches.
+    static Step stepFor(const PosOrder &order, bool statusReady, bool statusDelivered);
+
+    Step step() const { return _step; }
+    // Whether a press does anything now.
+    bool canPress() const;
+    bool isBusy() const { return _busy; }
+    const QString &chosenCourier() const { return _courier; }
+    SmallButton *button() const { return _button; }
+    CourierDropdown *chooser() const { return _chooser; }
+    QLabel *channelLabel() const { return _channel; }
+
+    // A pick in the courier chooser.
+    void chooseCourier(const QString &value);
+    void press();
+
+private:
+    void rebuild();
+    bool mayAct() const;
+    QCoro::Task<> deliver();
+    QCoro::Task<> delivered();
+    QCoro::Task<> closed();
+    void pay(bool forbidWaiterPay, bool paymentWarning, bool confirmed = false);
+    void toExternal(bool confirmed = false);
+    QCoro::Task<> sendToExternal();
+    // A failed step: logged under the step's name and shown in a snack bar.
+    void failed(const QString &step, std::exception_ptr error);
+    void refreshLists(bool all);
+
+    ProviderTree &_providers;
+    OrderSteps *_steps;
+    PosOrder _order;
+    QString _courier;
+    bool _busy = false;
+    Step _step = Step::none;
+    QString _userId;
+    bool _mayOthers = false;
+    bool _waiter = false;
+    QHBoxLayout *_row;
+    SmallButton *_button = nullptr;
+    CourierDropdown *_chooser = nullptr;
+    QLabel *_channel = nullptr;
+};
+
+} // namespace quelby

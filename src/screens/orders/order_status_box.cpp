@@ -1,0 +1,123 @@
+#include "screens/orders/order_status_box.h"
+
+#include "widget/color_time_line.h"
+#include "widget/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+OrderStatusBox::OrderStatusBox(const Clock &clock, OrderStatus status, OrderStatusKitchen kitchen,
+    const QString &dateText, bool readyToPay, QWidget *parent)
+    : OrderAgeCell(clock, dateText, false, parent)
+    , _status(status)
+    , _kitchen(kitchen)
+    , _readyToPay(readyToPay)
+    , _label(addLine())
+    , _bar(new ColorTimeLine(0, Theme::red, this))
+    , _clockTime(addLine())
+    , _hours(addLine())
+    , _minutes(addLine())
+{
+    _column->insertWidget(1, _bar);
+    _bar->setMaximumWidth(120);
+    _label->setFont(Theme::font(kSmallSize, QFont::Bold));
+    for (QLabel *l : {_clockTime, _hours, _minutes}) {
+        styleLine(l, false, Theme::darkGrey);
+        l->hide();
+    }
+    rebuild();
+}
+
+OrderStatusBox::Stage OrderStatusBox::stageOf(OrderStatus status, OrderStatusKitchen kitchen, bool readyToPay)
+{
+    using K = OrderStatusKitchen;
+    const bool unpaid = enumCode(status) < enumCode(OrderStatus::paid);
+    const bool paid = status == OrderStatus::paid;
+    if (unpaid && kitchen == K::isNew && !readyToPay)
+        return {tr("New"), 0.25, Theme::red};
+    if (unpaid && kitchen == K::processing && !readyToPay)
+        return {tr("Preparation"), 0.35, Theme::amber};
+    if (unpaid && (kitchen == K::isNew || kitchen == K::processing) && readyToPay)
+        return {tr("Ready to pay"), 0.75, Theme::yellow};
+    if (paid)
+        return {tr("Paid"), 0.9, Theme::main};
+    if (kitchen == K::ready)
+        return {tr("Ready"), 0.5, Theme::yellow};
+    if (kitchen == K::delivery)
+        return {tr("En route"), 0.75, Theme::main};
+    if (kitchen == K::delivered)
+        return {tr("Delivered"), 0.9, Theme::main};
+    return {};
+}
+
+void OrderStatusBox::setStatus(OrderStatus status, OrderStatusKitchen kitchen, bool readyToPay)
+{
+    if (status == _status && kitchen == _kitchen && readyToPay == _readyToPay)
+        return;
+    _status = status;
+    _kitchen = kitchen;
+    _readyToPay = readyToPay;
+    rebuild();
+}
+
+QString OrderStatusBox::labelText() const
+{
+    return _label->isHidden() ? QString() : _label->text();
+}
+
+bool OrderStatusBox::hasBar() const
+{
+    return !_bar->isHidden();
+}
+
+QStringList OrderStatusBox::timeLines() const
+{
+    QStringList out;
+    for (const QLabel *l : {_clockTime, _hours, _minutes}) {
+        if (!l->isHidden())
+            out << l->text();
+    }
+    return out;
+}
+
+void OrderStatusBox::rebuild()
+{
+    const Stage stage = stageOf(_status, _kitchen, _readyToPay);
+    const bool shown = !stage.label.isEmpty();
+    _label->setVisible(shown);
+    _bar->setVisible(shown);
+    if (shown) {
+        _label->setText(stage.label.toUpper());
+        Theme::setLabelColor(_label, stage.color);
+        if (stage.color != _barColor) {
+            // The bar's colour is fixed at construction.
+            delete _bar;
+            _bar = new ColorTimeLine(stage.value, stage.color, this);
+            _bar->setMaximumWidth(120);
+            _column->insertWidget(1, _bar);
+            _barColor = stage.color;
+        } else {
+            _bar->setFraction(stage.value);
+        }
+    }
+    if (!isStarted())
+        return;
+    const bool days = wholeDays() > 0;
+    _clockTime->setVisible(days);
+    if (days)
+        _clockTime->setText(time().toString(u"HH:mm"_s));
+    const bool hours = wholeDays() == 0 && wholeHours() > 0;
+    _hours->setVisible(hours);
+    if (hours)
+        _hours->setText(QString::number(wholeHours()) + u' ' + hoursText());
+    const bool minutes = wholeHours() == 0 && wholeMinutes() > 0;
+    _minutes->setVisible(minutes);
+    if (minutes)
+        _minutes->setText(QString::number(wholeMinutes()) + u' ' + minutesText());
+}
+
+} // namespace quelby

@@ -1,0 +1,643 @@
+// The orders list against the stand-in server: rows in their tabs with their
+// totals, a synchronisation adding a row in place, opening an order, the one
+// step each row's action button offers, the self-refreshing time cells, and
+// the new-order control.
+#include "db/db.h"
+#include "models/helpers/json.h"
+#include "models/pos_order_item.h"
+#include "navigator_fixture.h"
+#include "orders/order_provider.h"
+#include "providers/orders_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
+#include "restaurant_fixture.h"
+#include "run_task.h"
+#include "screens/orders/order_action_button.h"
+#include "screens/orders/order_delivery_time.h"
+#include "screens/orders/order_filter.h"
+#include "screens/orders/order_list_header.h"
+#include "screens/orders/order_list_item.h"
+#include "screens/orders/order_status_box.h"
+#include "screens/orders/order_steps.h"
+#include "screens/orders/order_time.h"
+#include "screens/orders/orders_screen.h"
+#include "sign_in_fixture.h"
+#include "standin_server.h"
+#include "sync/sync_provider.h"
+#include "widget/courier_dropdown.h"
+#include "widget/dialog_guard.h"
+#include "widget/navigator.h"
+#include "widget/new_order_dropdown.h"
+#include "widget/order_screen_arg.h"
+#include "widget/payment_screen_arg.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+#include "widget/tab_button.h"
+#include "widget/tables_screen_arg.h"
+
+#include <QJsonArray>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(quelby::OrderStatus)
+Q_DECLARE_METATYPE(quelby::OrderStatusKitchen)
+Q_DECLARE_METATYPE(quelby::OrderActionButton::Step)
+
+namespace {
+
+const QString kRestaurant = SignInFixture::kRestaurant;
+
+// The engine's fulfilment steps, recorded.
+class FakeSteps final : public OrderSteps
+{
+public:
+    QStringList calls;
+    bool handOver = true;
+    QString refusal;
+
+    QCoro::Task<> deliverOrder(std::optional<PosUser> courier, QString orderId) override
+    {
+        calls << u"deliver "_s + (courier ? courier->id : QString()) + u' ' + orderId;
+        if (!refusal.isEmpty())
+            throw HandledException(refusal);
+        co_return;
+    }
+    QCoro::Task<> deliveredOrder(QString orderId) override
+    {
+        calls << u"delivered "_s + orderId;
+        co_return;
+    }
+    QCoro::Task<> closeOrder(QString orderId) override
+    {
+        calls << u"close "_s + orderId;
+        if (!refusal.isEmpty())
+            throw HandledException(refusal);
+        co_return;
+    }
+    QCoro::Task<bool> sendToExternal(QString orderId) override
+    {
+        calls << u"external "_s + orderId;
+        co_return handOver;
+    }
+};
+
+PosOrder order(const QString &id, const QString &created)
+{
+    PosOrder o(id);
+    o.restaurantId = kRestaurant;
+    o.created = created;
+    o.updated = created;
+    o.userId = u"u-owner"_s;
+    o.syncDate = 1;
+    return o;
+}
+
+void addLine(const QString &orderId, const QString &name, double price, qint64 quantity)
+{
+    PosOrderItem l;
+    l.restaurantId = kRestaurant;
+    l.orderId = orderId;
+    l.localId = orderId + name;
+    l.name = name;
+    l.price = price;
+    l.quantity = quantity;
+    l.split = 1;
+    l.printed = true;
+    runTask(DB::insert(u"pos_order_item"_s, l.toJsonDB()));
+}
+
+} // namespace
+
+class TestOrdersScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInFixture> _f;
+    std::unique_ptr<NavigatorFixture> _nav;
+    OrdersProvider *_store = nullptr;
+    QList<std::pair<QString, std::any>> _pushed;
+
+    QString stamp(qint64 secsAgo) const
+    {
+        return _f->clock.now().addSecs(-secsAgo).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    }
+
+    void storeOrder(const PosOrder &o) { runTask(DB::insert(u"pos_order"_s, o.toJsonDB())); }
+
+    // A signed-in manager whose restaurant's settings came from the stand-in.
+    void signIn(Role role = Role::manager)
+    {
+        _f->signIn(_f->session(u"u-owner"_s, role));
+        _f->tree->updateSync();
+        QVERIFY(runTask(_f->tree->sync().syncSettings()));
+        QTRY_VERIFY(!_f->tree->sync().isSyncing() && _f->tree->sync().lastSync()
+            && _f->tree->sync().lastSync()->syncType == PosSync::kOrders);
+        runTask(_f->tree->restaurant().getRestaurant());
+        runTask(_f->tree->restaurant().getOrderTypes());
+        runTask(_f->tree->restaurant().getTables());
+        runTask(_f->tree->restaurant().getDeliveryConfig());
+        runTask(_f->tree->restaurant().getPosConfig());
+        runTask(_f->tree->restaurant().getWaiters());
+        drainLoads();
+    }
+
+    OrdersScreen *showScreen(QSize size = QSize(1280, 800))
+    {
+        _nav = std::make_unique<NavigatorFixture>(size);
+        Navigator *navigator = _nav->get();
+        for (const QString &route : {routes::order, routes::payment, routes::tables}) {
+            navigator->addUntypedRoute(route, [this, route](const std::any &arg) -> QWidget * {
+                _pushed.append({route, arg});
+                return new QWidget;
+            });
+        }
+        auto *screen = new OrdersScreen(_f->platform.context, *_f->tree);
+        navigator->pushPage(screen);
+        QTest::qWaitFor([screen] { return !screen->isBusy(); });
+        drainLoads();
+        return screen;
+    }
+
+    static QStringList idsOf(const OrdersScreen *screen)
+    {
+        QStringList ids;
+        for (const OrderListItem *row : screen->rows())
+            ids << row->order().id;
+        return ids;
+    }
+
+private slots:
+    void init()
+    {
+        _f = std::make_unique<SignInFixture>();
+        // Noon: the orders of "a few minutes ago" are of today whenever the
+        // test runs.
+        _f->clock.set(QDateTime(QDate::currentDate(), QTime(12, 0)));
+        _store = &OrdersProvider::addTo(*_f->tree, _f->clock);
+        OrderProvider::addTo(*_f->tree, _f->clock);
+        _pushed.clear();
+    }
+
+    void cleanup()
+    {
+        _nav.reset();
+        settle();
+        drainLoads();
+        _f.reset();
+    }
+
+    void listShowsOrdersInTheirTabsWithTotals()
+    {
+        signIn();
+        PosOrder table = order(u"o-table"_s, stamp(600));
+        table.tableId = u"7a000000-0000-4000-8000-001000000001"_s;
+        storeOrder(table);
+        addLine(table.id, u"Soup"_s, 4.5, 2);
+        PosOrder pickUp = order(u"o-pickup"_s, stamp(300));
+        pickUp.orderType = 1;
+        pickUp.statusKitchen = OrderStatusKitchen::delivery;
+        pickUp.clientName = u"Ana"_s;
+        pickUp.comment = u"ring the bell twice"_s;
+        storeOrder(pickUp);
+        addLine(pickUp.id, u"Pizza"_s, 10, 1);
+        OrdersScreen *screen = showScreen();
+
+        QCOMPARE(idsOf(screen), (QStringList {u"o-table"_s, u"o-pickup"_s}));
+        OrderListItem *first = screen->row(u"o-table"_s);
+        QCOMPARE(first->totalText(), u"9.00 EUR"_s);
+        QCOMPARE(first->placeText(), u"Dining room - T1"_s);
+        QCOMPARE(first->dishesText(), u"Soup"_s);
+        QCOMPARE(first->markerIcon(), u"dine_in"_s);
+        OrderListItem *second = screen->row(u"o-pickup"_s);
+        QCOMPARE(second->totalText(), u"10.00 EUR"_s);
+        QCOMPARE(second->placeText(), u"Pick-up  ring the b..."_s);
+        QVERIFY(second->deliveryCell());
+
+        // Without a delivery configuration only All orders and New are offered.
+        QCOMPARE(screen->filter()->shownTabs(), (QList<OrdersTab> {OrdersTab::all, OrdersTab::isNew}));
+        const QList<TabButton *> tabs = screen->filter()->tabButtons();
+        QCOMPARE(tabs.size(), 2);
+        // The order en route is not new.
+        tabs[1]->click();
+        QTRY_COMPARE(idsOf(screen), QStringList {u"o-table"_s});
+        QTRY_VERIFY(screen->filter()->tabButtons().size() == 2 && screen->filter()->tabButtons()[1]->isActive());
+    }
+
+    void narrowWindowKeepsOrderAndTotal()
+    {
+        signIn();
+        PosOrder outside = order(u"o-out"_s, stamp(60));
+        outside.orderType = 2;
+        outside.externalSystem = u"marketplace"_s;
+        storeOrder(outside);
+        OrdersScreen *screen = showScreen(QSize(699, 800));
+        OrderListItem *row = screen->row(u"o-out"_s);
+        QVERIFY(row);
+        QVERIFY(!row->isWide());
+        QVERIFY(screen->header()->isHidden());
+        QVERIFY(screen->filter()->tabButtons().isEmpty());
+        QVERIFY(screen->filter()->tabChooser());
+        // A channel without a picture of ours shows its name.
+        QCOMPARE(row->channelText(), u"marketplace "_s);
+    }
+
+    // A synchronisation that brings a new order adds its row; the other rows,
+    // the scroll position and the open group stay as they were.
+    void synchronisationAddsRowInPlace()
+    {
+        signIn();
+        for (int i = 0; i < 3; ++i)
+            storeOrder(order(u"old-%1"_s.arg(i), stamp(86400 + 600 - i)));
+        for (int i = 0; i < 15; ++i)
+            storeOrder(order(u"today-%1"_s.arg(i, 2, 10, QChar(u'0')), stamp(3000 - i * 60)));
+        OrdersScreen *screen = showScreen(QSize(1280, 600));
+        QVERIFY(screen->isGrouped());
+        QVERIFY(!screen->isPreviousOpen());
+        screen->previousHeading()->click();
+        QVERIFY(screen->isPreviousOpen());
+        QCOMPARE(screen->rows().size(), 18);
+        const QList<OrderListItem *> before = screen->rows();
+        QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(200);
+
+        PosOrder fresh = order(u"today-99"_s, stamp(10));
+        QJsonObject upload {{u"orders"_s, QJsonArray {json::toQJson(fresh.toJson())}}};
+        _f->hosts->balancer().state().restaurants().sync().upload(kRestaurant, upload, 0);
+        QVERIFY(runTask(_f->tree->sync().syncOrders()));
+        QTRY_COMPARE(screen->rows().size(), 19);
+        drainLoads();
+
+        const QList<OrderListItem *> after = screen->rows();
+        QCOMPARE(after.mid(0, 18), before);
+        QCOMPARE(after.last()->order().id, u"today-99"_s);
+        QCOMPARE(bar->value(), 200);
+        QVERIFY(screen->isPreviousOpen());
+        QVERIFY(!screen->isBusy());
+
+        // A changed order gets a row of its own, in its place; the groups
+        // count what they show.
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET updated = ? WHERE id = ?"_s, {stamp(5), u"today-03"_s}));
+        runTask(_store->getOrders());
+        drainLoads();
+        settle();
+        const QList<OrderListItem *> changed = screen->rows();
+        QCOMPARE(changed.size(), 19);
+        QCOMPARE(changed[6]->order().id, u"today-03"_s);
+        QVERIFY(changed[6] != after[6]);
+        QCOMPARE(changed[7], after[7]);
+        QVERIFY(screen->previousHeading()->text().endsWith(u" 3"_s));
+        QVERIFY(screen->todayHeading()->text().endsWith(u" 16"_s));
+    }
+
+    void tappingRowOpensTheOrder()
+    {
+        signIn();
+        PosOrder o = order(u"o-tap"_s, stamp(120));
+        o.tableId = u"7a000000-0000-4000-8000-001000000002"_s;
+        storeOrder(o);
+        OrdersScreen *screen = showScreen();
+        OrderListItem *row = screen->row(u"o-tap"_s);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2 - 100, row->height() / 2));
+        QCOMPARE(_pushed.size(), 1);
+        QCOMPARE(_pushed[0].first, routes::order);
+        const auto *arg = std::any_cast<OrderScreenArg>(&_pushed[0].second);
+        QVERIFY(arg);
+        QCOMPARE(arg->id, u"o-tap"_s);
+        QCOMPARE(arg->tableId, o.tableId);
+        QVERIFY(!arg->tab);
+    }
+
+    void emptyListShowsEmptyState()
+    {
+        signIn();
+        storeOrder(order(u"old"_s, stamp(2 * 86400)));
+        OrdersScreen *screen = showScreen();
+        // Every order is from an earlier day: today's group shows the empty state.
+        QVERIFY(screen->isGrouped());
+        QVERIFY(screen->emptyState());
+        QVERIFY(screen->todayHeading()->text().endsWith(u" 0"_s));
+    }
+
+    // --- the action button -----------------------------------------------------
+
+    void stepPerOrderState_data()
+    {
+        QTest::addColumn<qint64>("type");
+        QTest::addColumn<OrderStatus>("status");
+        QTest::addColumn<OrderStatusKitchen>("kitchen");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<OrderActionButton::Step>("step");
+        using S = OrderStatus;
+        using K = OrderStatusKitchen;
+        using A = OrderActionButton::Step;
+        QTest::newRow("delivery, ready on, new, unpaid: pay") << qint64(2) << S::isNew << K::isNew << true << false << A::pay;
+        QTest::newRow("delivery, ready on, new, paid: nothing") << qint64(2) << S::paid << K::isNew << true << false << A::none;
+        QTest::newRow("delivery, ready on, ready: deliver") << qint64(2) << S::paid << K::ready << true << false << A::deliver;
+        QTest::newRow("delivery, ready off, new: deliver") << qint64(2) << S::isNew << K::isNew << false << false << A::deliver;
+        QTest::newRow("delivery en route, delivered on: delivered") << qint64(2) << S::isNew << K::delivery << false << true << A::delivered;
+        QTest::newRow("delivery en route, delivered off, paid: close") << qint64(2) << S::paid << K::delivery << false << false << A::close;
+        QTest::newRow("paid dine-in: close") << qint64(0) << S::paid << K::processing << true << true << A::close;
+        QTest::newRow("paid pick-up, ready on, new: nothing") << qint64(1) << S::paid << K::isNew << true << false << A::none;
+        QTest::newRow("paid pick-up, ready on, ready: close") << qint64(1) << S::paid << K::ready << true << false << A::close;
+        QTest::newRow("paid pick-up, ready off: close") << qint64(1) << S::paid << K::isNew << false << false << A::close;
+        QTest::newRow("unpaid dine-in: pay") << qint64(0) << S::isNew << K::ready << false << false << A::pay;
+    }
+
+    void stepPerOrderState()
+    {
+        QFETCH(qint64, type);
+        QFETCH(OrderStatus, status);
+        QFETCH(OrderStatusKitchen, kitchen);
+        QFETCH(bool, ready);
+        QFETCH(bool, delivered);
+        QFETCH(OrderActionButton::Step, step);
+        PosOrder o = order(u"o"_s, u"2024-05-01 10:00:00"_s);
+        o.orderType = type;
+        o.status = status;
+        o.statusKitchen = kitchen;
+        QCOMPARE(OrderActionButton::stepFor(o, ready, delivered), step);
+        // Never a step for an outside channel's order.
+        o.courierType = CourierType::external;
+        QCOMPARE(OrderActionButton::stepFor(o, ready, delivered), OrderActionButton::Step::channel);
+    }
+
+    void closeRunsTheStepAndRefreshes()
+    {
+        signIn();
+        PosOrder paid = order(u"o-paid"_s, stamp(60));
+        paid.status = OrderStatus::paid;
+        paid.dishes = u"Soup[oid]"_s;
+        storeOrder(paid);
+        _nav = std::make_unique<NavigatorFixture>();
+        FakeSteps steps;
+        auto *button = new OrderActionButton(*_f->tree, &steps, paid, _nav->page());
+        button->show();
+        QCOMPARE(button->step(), OrderActionButton::Step::close);
+        QCOMPARE(button->button()->text(), u"Close"_s);
+        QVERIFY(button->canPress());
+        QSignalSpy spy(_store, &OrdersProvider::changed);
+        button->button()->click();
+        QTRY_COMPARE(steps.calls, QStringList {u"close o-paid"_s});
+        QTRY_VERIFY(spy.count() >= 3);
+        QVERIFY(!button->isBusy());
+
+        // A refusal of the engine shows its text and leaves the button usable.
+        steps.refusal = u"order_locked"_s;
+        button->button()->click();
+        QTRY_VERIFY(!button->isBusy() && steps.calls.size() == 2);
+        QVERIFY(button->canPress());
+    }
+
+    void whoMayPress()
+    {
+        signIn(Role::waiter);
+        PosOrder mine = order(u"o-mine"_s, stamp(60));
+        mine.dishes = u"Soup[oid]"_s;
+        PosOrder others = mine;
+        others.id = u"o-other"_s;
+        others.userId = u"someone-else"_s;
+        PosOrder noLines = mine;
+        noLines.id = u"o-empty"_s;
+        noLines.dishes.clear();
+        _nav = std::make_unique<NavigatorFixture>();
+        FakeSteps steps;
+        OrderActionButton own(*_f->tree, &steps, mine, _nav->page());
+        OrderActionButton foreign(*_f->tree, &steps, others, _nav->page());
+        OrderActionButton empty(*_f->tree, &steps, noLines, _nav->page());
+        QVERIFY(own.canPress());
+        QVERIFY(!foreign.canPress());
+        QVERIFY(!foreign.button()->isEnabled());
+        QCOMPARE(empty.button()->text(), u"Proceed to payment"_s);
+        QVERIFY(!empty.canPress());
+    }
+
+    void deliverNeedsACourier()
+    {
+        signIn();
+        runTask(DB::insert(u"pos_user"_s, SignInFixture::user(u"courier-1"_s, Role::courier).toJsonDB()));
+        runTask(_f->tree->restaurant().getWaiters());
+        PosOrder o = order(u"o-del"_s, stamp(60));
+        o.orderType = 2;
+        o.dishes = u"Pizza[oid]"_s;
+        _nav = std::make_unique<NavigatorFixture>();
+        FakeSteps steps;
+        auto *button = new OrderActionButton(*_f->tree, &steps, o, _nav->page());
+        QCOMPARE(button->step(), OrderActionButton::Step::deliver);
+        QVERIFY(button->chooser());
+        QVERIFY(!button->canPress());
+        button->press();
+        QVERIFY(steps.calls.isEmpty());
+        button->chooseCourier(u"courier-1"_s);
+        QVERIFY(button->canPress());
+        button->press();
+        QTRY_COMPARE(steps.calls, QStringList {u"deliver courier-1 o-del"_s});
+    }
+
+    void payOpensPaymentOrOrder_data()
+    {
+        QTest::addColumn<qint64>("persons");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("whole order") << qint64(0) << routes::payment;
+        QTest::newRow("split between two") << qint64(2) << routes::order;
+    }
+
+    void payOpensPaymentOrOrder()
+    {
+        QFETCH(qint64, persons);
+        QFETCH(QString, route);
+        signIn();
+        PosOrder o = order(u"o-pay"_s, stamp(60));
+        o.tableId = u"t9"_s;
+        o.splitPerson = persons;
+        storeOrder(o);
+        addLine(o.id, u"Soup"_s, 4, 1);
+        OrdersScreen *screen = showScreen();
+        OrderListItem *row = screen->row(u"o-pay"_s);
+        QVERIFY(row && row->actionCell());
+        row->actionCell()->button()->click();
+        QCOMPARE(_pushed.size(), 1);
+        QCOMPARE(_pushed[0].first, route);
+        if (route == routes::payment) {
+            const auto *arg = std::any_cast<PaymentScreenArg>(&_pushed[0].second);
+            QVERIFY(arg);
+            QCOMPARE(*arg, (PaymentScreenArg {u"o-pay"_s, u"t9"_s, 0, QString()}));
+        } else {
+            QCOMPARE(std::any_cast<OrderScreenArg>(_pushed[0].second).id, u"o-pay"_s);
+        }
+    }
+
+    // --- the time cells --------------------------------------------------------
+
+    void orderTimeSwitchesPeriods()
+    {
+        FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(10, 0, 30)));
+        OrderTime cell(clock, u"2024-03-07 10:00:00"_s);
+        cell.show();
+        QCOMPARE(cell.lines(), QStringList {u"10:00"_s});
+        QCOMPARE(cell.period(), 60);
+        clock.advanceSecs(30);
+        cell.tick();
+        QCOMPARE(cell.lines(), (QStringList {u"10:00"_s, u"1 min(s)"_s}));
+        clock.set(QDateTime(QDate(2024, 3, 7), QTime(12, 59, 0)));
+        cell.tick();
+        QCOMPARE(cell.period(), 3600);
+        QVERIFY(cell.isTimerActive());
+        QCOMPARE(cell.lines(), (QStringList {u"10:00"_s, u"2 hour(s)"_s}));
+        clock.set(QDateTime(QDate(2024, 3, 8), QTime(11, 0, 0)));
+        cell.tick();
+        QVERIFY(!cell.period());
+        QVERIFY(!cell.isTimerActive());
+        QCOMPARE(cell.lines(), (QStringList {u"7 Mar"_s, u"10:00"_s}));
+        QVERIFY(!cell.isTimeLarge());
+    }
+
+    void deliveryTimeCountsDownAndUp()
+    {
+        FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(10, 0, 0)));
+        OrderDeliveryTime cell(clock, u"2024-03-07 11:30:00"_s);
+        cell.show();
+        QCOMPARE(cell.period(), 3600);
+        QCOMPARE(cell.lines(), (QStringList {u"11:30"_s, u"in 1 hour(s)"_s}));
+        clock.set(QDateTime(QDate(2024, 3, 7), QTime(11, 0, 0)));
+        cell.tick();
+        QCOMPARE(cell.period(), 60);
+        QCOMPARE(cell.lines(), (QStringList {u"11:30"_s, u"in 30 min(s)"_s}));
+        clock.set(QDateTime(QDate(2024, 3, 7), QTime(11, 35, 0)));
+        cell.tick();
+        QVERIFY(cell.isOverdue());
+        QCOMPARE(cell.lines(), (QStringList {u"11:30"_s, u"5 min(s) ago"_s}));
+        clock.set(QDateTime(QDate(2024, 3, 7), QTime(13, 30, 0)));
+        cell.tick();
+        QCOMPARE(cell.period(), 3600);
+        QCOMPARE(cell.lines(), (QStringList {u"11:30"_s, u"2 hour(s) ago"_s}));
+
+        OrderDeliveryTime unreadable(clock, u"soon"_s);
+        unreadable.show();
+        QCOMPARE(unreadable.lines(), QStringList {u"13:30"_s});
+    }
+
+    void statusLabel_data()
+    {
+        QTest::addColumn<OrderStatus>("status");
+        QTest::addColumn<OrderStatusKitchen>("kitchen");
+        QTest::addColumn<bool>("readyToPay");
+        QTest::addColumn<QString>("label");
+        using S = OrderStatus;
+        using K = OrderStatusKitchen;
+        QTest::newRow("new") << S::isNew << K::isNew << false << u"NEW"_s;
+        QTest::newRow("preparation") << S::isNew << K::processing << false << u"PREPARATION"_s;
+        QTest::newRow("ready to pay") << S::processed << K::processing << true << u"READY TO PAY"_s;
+        QTest::newRow("paid whatever the kitchen") << S::paid << K::delivery << false << u"PAID"_s;
+        QTest::newRow("ready") << S::isNew << K::ready << false << u"READY"_s;
+        QTest::newRow("en route") << S::isNew << K::delivery << false << u"EN ROUTE"_s;
+        QTest::newRow("delivered") << S::isNew << K::delivered << false << u"DELIVERED"_s;
+        QTest::newRow("unpaid, processed: none") << S::isNew << K::processed << false << QString();
+        QTest::newRow("unpaid, removed: none") << S::isNew << K::removed << false << QString();
+    }
+
+    void statusLabel()
+    {
+        QFETCH(OrderStatus, status);
+        QFETCH(OrderStatusKitchen, kitchen);
+        QFETCH(bool, readyToPay);
+        QFETCH(QString, label);
+        FakeClock clock(QDateTime(QDate(2024, 3, 7), QTime(12, 0, 0)));
+        OrderStatusBox box(clock, status, kitchen, u"2024-03-07 10:30:00"_s, readyToPay);
+        box.show();
+        QCOMPARE(box.labelText(), label);
+        QCOMPARE(box.hasBar(), !label.isEmpty());
+        QCOMPARE(box.timeLines(), QStringList {u"1 hour(s)"_s});
+    }
+
+    void commentIsShortened_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("12 characters") << u"abcdefghijkl"_s << u"abcdefghijkl"_s;
+        QTest::newRow("13 characters") << u"abcdefghijklm"_s << u"abcdefghij..."_s;
+    }
+
+    void commentIsShortened()
+    {
+        QFETCH(QString, comment);
+        QFETCH(QString, shown);
+        QCOMPARE(OrderListItem::shortComment(comment), shown);
+    }
+
+    // --- the new-order control -------------------------------------------------
+
+    void offeredTypes()
+    {
+        QList<PosOrderType> types;
+        for (qint64 code : {0, 1, 2}) {
+            PosOrderType t;
+            t.id = code + 10;
+            t.orderType = code;
+            t.displayPos = true;
+            types << t;
+        }
+        types[0].displayPos = false;
+        PosDeliveryConfig config;
+        config.active = true;
+        QList<qint64> ids;
+        for (const PosOrderType &t : NewOrderDropdown::offeredTypes(types, config))
+            ids << t.id;
+        QCOMPARE(ids, QList<qint64> {12});
+        QVERIFY(NewOrderDropdown::offeredTypes(types, std::nullopt).isEmpty());
+    }
+
+    void newDeliveryOrderOpensOnCustomerTab()
+    {
+        signIn();
+        _nav = std::make_unique<NavigatorFixture>();
+        for (const QString &route : {routes::order, routes::tables}) {
+            _nav->get()->addUntypedRoute(route, [this, route](const std::any &arg) -> QWidget * {
+                _pushed.append({route, arg});
+                return new QWidget;
+            });
+        }
+        auto *dropdown = new NewOrderDropdown(*_f->tree, _nav->page());
+        dropdown->show();
+        // Two presses while the first order is being created make one order.
+        dropdown->select(3);
+        dropdown->select(3);
+        QTRY_COMPARE(_pushed.size(), 1);
+        QCOMPARE(_pushed[0].first, routes::order);
+        const auto arg = std::any_cast<OrderScreenArg>(_pushed[0].second);
+        QCOMPARE(arg.tab, OrderTab::customer);
+        const QList<Row> rows = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {arg.id}}));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(u"order_type"_s).toLongLong(), 2);
+        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
+        QVERIFY(!dropdown->isBusy());
+
+        // Closing the new order's screen refreshes the counters.
+        QSignalSpy spy(_store, &OrdersProvider::changed);
+        _nav->get()->pop();
+        settle();
+        QTRY_VERIFY(spy.count() >= 3);
+
+        // A dine-in type with the floor plan on picks a table first.
+        dropdown->select(1);
+        QCOMPARE(_pushed.size(), 2);
+        QCOMPARE(_pushed[1].first, routes::tables);
+        const auto tables = std::any_cast<TablesScreenArg>(_pushed[1].second);
+        QVERIFY(tables.pickMode);
+        QCOMPARE(tables.orderType, 0);
+        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestOrdersScreen)
+#include "tst_orders_screen.moc"
