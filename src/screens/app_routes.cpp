@@ -2,6 +2,7 @@
 
 #include "screens/cash_shift/cash_shift_add_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/orders/engine_order_steps.h"
 #include "screens/orders/orders_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
@@ -13,6 +14,8 @@
 #include "widget/login_screen_arg.h"
 #include "widget/navigator.h"
 #include "widget/route_names.h"
+
+#include <memory>
 
 namespace quelby {
 
@@ -49,7 +52,11 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
             return new SettingsPrinterScreen(*ctx, *tree, arg);
         });
 
-    navigator.addRoute(routes::orders, [ctx, tree]() -> QWidget * { return new OrdersScreen(*ctx, *tree); });
+    // One set of steps for every orders page; the navigator keeps it as long
+    // as the route.
+    auto steps = std::make_shared<EngineOrderSteps>(providers);
+    navigator.addRoute(routes::orders,
+        [ctx, tree, steps]() -> QWidget * { return new OrdersScreen(*ctx, *tree, steps.get()); });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {
