@@ -1,6 +1,7 @@
 #include "screens/menu/menu_price_form.h"
 
 #include "helpers/amount_input.h"
+#include "screens/menu/menu_price_text.h"
 #include "widget/dialogs.h"
 
 #include <QLocale>
@@ -28,15 +29,7 @@ MenuPriceForm::MenuPriceForm(std::function<void(double)> onContinue, std::functi
 
 QString MenuPriceForm::priceText(double price)
 {
-    if (!std::isfinite(price))
-        return u"0.0"_s;
-    // The shortest text that reads back as the same number.
-    QString text = QString::number(price, 'g', QLocale::FloatingPointShortest);
-    if (text.contains(u'e') || text.contains(u'E'))
-        text = QString::number(price, 'f', 2);
-    if (!text.contains(u'.'))
-        text += u".0"_s;
-    return text;
+    return menuShortPrice(price);
 }
 
 double MenuPriceForm::read(const QString &text)
