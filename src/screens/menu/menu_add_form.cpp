@@ -111,6 +111,11 @@ MenuAddForm::MenuAddForm(ProviderTree &providers, MenuAddScreenArg arg, bool isD
     open();
 }
 
+MenuModifiers *MenuAddForm::modifiers() const
+{
+    return _modifiers;
+}
+
 void MenuAddForm::open()
 {
     QList<PosMenu> optionEntries;

@@ -45,7 +45,7 @@ public:
     bool isMissing(const QString &key) const { return _missing.contains(key); }
     bool isBusy() const { return _busy; }
 
-    MenuModifiers *modifiers() const { return _modifiers; }
+    MenuModifiers *modifiers() const;
     QLabel *subtotalLabel() const { return _subtotalValue; }
     SmallButton *addButton() const { return _add; }
     SmallButton *cancelButton() const { return _cancel; }
