@@ -1,7 +1,10 @@
 #include "screens/app_routes.h"
 
+#include "screens/about/about_screen.h"
 #include "screens/cash_shift/cash_shift_add_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/menu/menu_add_screen.h"
+#include "screens/menu/menu_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
 #include "screens/start/start_screen.h"
@@ -16,7 +19,8 @@ namespace quelby {
 QStringList AppRoutes::placeholderRoutes()
 {
     static const QStringList built {
-        routes::start, routes::login, routes::restore, routes::shiftAdd, routes::shiftUserAdd};
+        routes::start, routes::login, routes::restore, routes::shiftAdd, routes::shiftUserAdd, routes::menu,
+        routes::menuAdd, routes::about};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -39,6 +43,10 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         routes::shiftAdd, [ctx, tree]() -> QWidget * { return new CashShiftAddScreen(*ctx, *tree); });
     navigator.addRoute(
         routes::shiftUserAdd, [ctx, tree]() -> QWidget * { return new UserShiftAddScreen(*ctx, *tree); });
+    navigator.addRoute(routes::menu, [tree]() -> QWidget * { return new MenuScreen(*tree, {.embedded = false}); });
+    navigator.addRoute<MenuAddScreenArg>(routes::menuAdd,
+        [tree](const MenuAddScreenArg &arg) -> QWidget * { return new MenuAddScreen(*tree, arg); });
+    navigator.addRoute(routes::about, []() -> QWidget * { return new AboutScreen; });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {
