@@ -37,6 +37,7 @@ MenuKeypadPrompt::MenuKeypadPrompt(Setup setup, QWidget *parent)
     FormInput::Options field;
     field.value = _setup.initialText;
     field.hint = u"0"_s;
+    field.maxLines = 1;
     field.top = 0;
     field.keyboardType = _setup.hideDot ? KeyboardType::number : KeyboardType::decimal;
     if (_setup.filter)
