@@ -258,7 +258,9 @@ private slots:
         for (const QString &route : all)
             QVERIFY2(navigator->hasRoute(route), qPrintable(route));
         const QStringList placeholders = AppRoutes::placeholderRoutes();
-        QCOMPARE(placeholders.size(), 31);
+        QCOMPARE(placeholders.size(), 28);
+        for (const QString &built : {routes::menu, routes::menuAdd, routes::about})
+            QVERIFY2(!placeholders.contains(built), qPrintable(built));
         for (const QString &route : placeholders) {
             QWidget *page = navigator->build(route);
             QVERIFY2(qobject_cast<PlaceholderScreen *>(page), qPrintable(route));

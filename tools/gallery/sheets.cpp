@@ -14,7 +14,8 @@ QList<Sheet> allSheets()
 {
     QList<Sheet> sheets;
     sheets << buttonSheets() << itemSheets() << formSheets() << dialogSheets() << shellSheets()
-           << startSheets() << barSheets() << loginSheets() << pinSheets() << shiftSheets() << settingsSheets();
+           << startSheets() << barSheets() << loginSheets() << pinSheets() << shiftSheets() << settingsSheets()
+           << menuSheets();
     return sheets;
 }
 

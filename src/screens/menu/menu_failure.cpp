@@ -8,7 +8,7 @@ namespace quelby {
 
 QString menuDatabaseFailureText()
 {
-    return QCoreApplication::translate("MenuScreen", "An error occured while recieving data");
+    return QCoreApplication::translate("quelby::MenuScreen", "An error occured while recieving data");
 }
 
 QString menuFailureText(const std::exception &error)
