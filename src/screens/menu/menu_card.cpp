@@ -50,7 +50,7 @@ public:
             const qreal width = qMax(1.0, textWidth());
             QTextLayout layout(name, font);
             QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setWrapMode(QTextOption::WordWrap);
             layout.setTextOption(option);
             layout.beginLayout();
             lines = 0;
@@ -142,7 +142,7 @@ protected:
                         Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(rest, Qt::ElideRight, nameBox.width()));
                 }
             } else {
-                painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere | Qt::TextWordWrap, name);
+                painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, name);
             }
         }
     }
@@ -277,6 +277,7 @@ void MenuCard::resizeEvent(QResizeEvent *event)
     QAbstractButton::resizeEvent(event);
     _image->setGeometry(rect());
     _layer->setGeometry(rect());
+    _image->setBottomInset(static_cast<Layer *>(_layer)->barHeight());
     _minus->move(width() - _minus->width(), 0);
     _minus->raise();
 }

@@ -258,7 +258,7 @@ void MenuItemImage::paintEvent(QPaintEvent *)
     case Shown::initials: {
         const QString text = initials(_options.name);
         const QRectF area = QRectF(rect()).adjusted(0, 0, 0, -_options.bottomInset);
-        QFont font = Theme::font(qMax(1, int(height() * 0.6)), QFont::Bold);
+        QFont font = Theme::font(qMax(1, int(area.height() * 0.6)), QFont::Bold);
         // As large as 60 % of the box's height allows, and never wider than it.
         const QFontMetricsF metrics(font);
         const qreal width = metrics.horizontalAdvance(text);

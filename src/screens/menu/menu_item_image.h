@@ -46,6 +46,14 @@ public:
     static int fullNameSize(const QString &text, QSizeF box);
 
     Shown shown() const { return _shown; }
+    // The height of the bar the caller lays over the bottom now.
+    void setBottomInset(int inset)
+    {
+        if (inset == _options.bottomInset)
+            return;
+        _options.bottomInset = inset;
+        update();
+    }
     const Options &options() const { return _options; }
     // The text drawn: the initials or the full name; empty for a picture.
     QString shownText() const;

@@ -195,6 +195,7 @@ void MenuOptionCard::changeEvent(QEvent *event)
 void MenuOptionCard::place()
 {
     _image->setGeometry(rect());
+    _image->setBottomInset(priceText().isEmpty() ? kBarHeight : 44);
     _layer->setGeometry(rect());
     _minus->move(width() - _minus->width(), 0);
     _minus->raise();
