@@ -1215,4 +1215,163 @@
             <translation>Hoy</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::AboutInfo</name>
+        <message>
+            <source>Device ID:</source>
+            <translation>ID del dispositivo:</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::AboutScreen</name>
+        <message>
+            <source>About</source>
+            <translation>Acerca de</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuAddForm</name>
+        <message>
+            <source>Subtotal:</source>
+            <translation>Subtotal:</translation>
+        </message>
+        <message>
+            <source>Add to the order</source>
+            <translation>Agregar al pedido</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Custom price</source>
+            <translation>Precio personalizado</translation>
+        </message>
+        <message>
+            <source>Weight</source>
+            <translation>Peso</translation>
+        </message>
+        <message>
+            <source>%1 category must have %2 option(s) selected.</source>
+            <translation>La categoría %1 debe tener %2 opción(es) seleccionada(s).</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuAddScreen</name>
+        <message>
+            <source>Modifiers</source>
+            <translation>Opciones</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuHeader</name>
+        <message>
+            <source>Promotions</source>
+            <translation>Promociones</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Atras</translation>
+        </message>
+        <message>
+            <source>All products</source>
+            <translation>Todos los productos</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuKeypadPrompt</name>
+        <message>
+            <source>Fill in the field</source>
+            <translation>El campo no puede estar vacío</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Continuar</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuModifiers</name>
+        <message>
+            <source>Extra</source>
+            <translation>Extras</translation>
+        </message>
+        <message>
+            <source>Maximum: </source>
+            <translation>Máximo: </translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuOptionCategories</name>
+        <message>
+            <source>No category</source>
+            <translation>No category</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuPriceForm</name>
+        <message>
+            <source>Price of the dish</source>
+            <translation>Precio del plato</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuScreen</name>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Ha ocurrió un error al recibir la información</translation>
+        </message>
+        <message>
+            <source>All products</source>
+            <translation>Todos los productos</translation>
+        </message>
+        <message>
+            <source>Back to order</source>
+            <translation>Regresar al pedido</translation>
+        </message>
+        <message>
+            <source>Weight</source>
+            <translation>Peso</translation>
+        </message>
+        <message>
+            <source>Custom price</source>
+            <translation>Precio personalizado</translation>
+        </message>
+        <message>
+            <source>Modifiers</source>
+            <translation>Opciones</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuWeightForm</name>
+        <message>
+            <source>Weight of the dish in grams</source>
+            <translation>Peso del plato en gramos</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentDiscount</name>
+        <message>
+            <source>%</source>
+            <translation>%</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentPrintDropdown</name>
+        <message>
+            <source>Print the receipt</source>
+            <translation>Imprimir ticket</translation>
+        </message>
+        <message>
+            <source>Print a detailed receipt</source>
+            <translation>Imprimir ticket completo</translation>
+        </message>
+        <message>
+            <source>Do not print the receipt</source>
+            <translation>No imprimir ticket</translation>
+        </message>
+    </context>
 </TS>

@@ -1215,4 +1215,163 @@
             <translation>Oggi</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::AboutInfo</name>
+        <message>
+            <source>Device ID:</source>
+            <translation>ID Dispositivo:</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::AboutScreen</name>
+        <message>
+            <source>About</source>
+            <translation>Info</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuAddForm</name>
+        <message>
+            <source>Subtotal:</source>
+            <translation>Subtotale:</translation>
+        </message>
+        <message>
+            <source>Add to the order</source>
+            <translation>Aggiungi all'ordine</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>Custom price</source>
+            <translation>Prezzo personalizzato</translation>
+        </message>
+        <message>
+            <source>Weight</source>
+            <translation>Peso</translation>
+        </message>
+        <message>
+            <source>%1 category must have %2 option(s) selected.</source>
+            <translation>La categoria %1 deve avere %2 opzione/i selezionata/e.</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuAddScreen</name>
+        <message>
+            <source>Modifiers</source>
+            <translation>Modificatori</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuHeader</name>
+        <message>
+            <source>Promotions</source>
+            <translation>Promozioni</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Indietro</translation>
+        </message>
+        <message>
+            <source>All products</source>
+            <translation>Tutti i prodotti</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuKeypadPrompt</name>
+        <message>
+            <source>Fill in the field</source>
+            <translation>Compila il campo</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Continua</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuModifiers</name>
+        <message>
+            <source>Extra</source>
+            <translation>Extra</translation>
+        </message>
+        <message>
+            <source>Maximum: </source>
+            <translation>Massimo: </translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuOptionCategories</name>
+        <message>
+            <source>No category</source>
+            <translation>Nessuna categoria</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuPriceForm</name>
+        <message>
+            <source>Price of the dish</source>
+            <translation>Prezzo del piatto</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuScreen</name>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+        </message>
+        <message>
+            <source>All products</source>
+            <translation>Tutti i prodotti</translation>
+        </message>
+        <message>
+            <source>Back to order</source>
+            <translation>Torna all'ordine</translation>
+        </message>
+        <message>
+            <source>Weight</source>
+            <translation>Peso</translation>
+        </message>
+        <message>
+            <source>Custom price</source>
+            <translation>Prezzo personalizzato</translation>
+        </message>
+        <message>
+            <source>Modifiers</source>
+            <translation>Modificatori</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuWeightForm</name>
+        <message>
+            <source>Weight of the dish in grams</source>
+            <translation>Peso del piatto in grammi</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentDiscount</name>
+        <message>
+            <source>%</source>
+            <translation>%</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentPrintDropdown</name>
+        <message>
+            <source>Print the receipt</source>
+            <translation>Stampa lo scontrino</translation>
+        </message>
+        <message>
+            <source>Print a detailed receipt</source>
+            <translation>Stampa scontrino dettagliato</translation>
+        </message>
+        <message>
+            <source>Do not print the receipt</source>
+            <translation>Non stampare lo scontrino</translation>
+        </message>
+    </context>
 </TS>

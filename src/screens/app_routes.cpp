@@ -1,9 +1,12 @@
 #include "screens/app_routes.h"
 
+#include "screens/about/about_screen.h"
 #include "screens/cash_shift/cash_shift_add_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/orders/engine_order_steps.h"
 #include "screens/orders/orders_screen.h"
+#include "screens/menu/menu_add_screen.h"
+#include "screens/menu/menu_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
 #include "screens/settings/settings_printer_screen.h"
@@ -22,7 +25,8 @@ namespace quelby {
 QStringList AppRoutes::placeholderRoutes()
 {
     static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
-        routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders};
+        routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders, routes::menu,
+        routes::menuAdd, routes::about};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -57,6 +61,11 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
     auto steps = std::make_shared<EngineOrderSteps>(providers);
     navigator.addRoute(routes::orders,
         [ctx, tree, steps]() -> QWidget * { return new OrdersScreen(*ctx, *tree, steps.get()); });
+
+    navigator.addRoute(routes::menu, [tree]() -> QWidget * { return new MenuScreen(*tree, {.embedded = false}); });
+    navigator.addRoute<MenuAddScreenArg>(routes::menuAdd,
+        [tree](const MenuAddScreenArg &arg) -> QWidget * { return new MenuAddScreen(*tree, arg); });
+    navigator.addRoute(routes::about, []() -> QWidget * { return new AboutScreen; });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

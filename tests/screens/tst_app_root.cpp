@@ -260,7 +260,8 @@ private slots:
         const QStringList placeholders = AppRoutes::placeholderRoutes();
         // Each built screen has left the placeholders.
         for (const QString &route : {routes::start, routes::login, routes::restore, routes::shiftAdd,
-                 routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders})
+                 routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders,
+                 routes::menu, routes::menuAdd, routes::about})
             QVERIFY2(!placeholders.contains(route), qPrintable(route));
         QVERIFY(placeholders.size() < all.size());
         for (const QString &route : placeholders) {

@@ -96,7 +96,7 @@ QWidget *otherButtons()
         new IconSmallButton({.text = u"Guest"_s, .icon = u"edit"_s, .prefix = u"+"_s}),
         new IconSmallButton({.text = u"Remove"_s, .icon = u"delete"_s, .style = IconBtnStyle::red}),
         new IconSmallButton({.text = u"Off"_s, .icon = u"edit"_s, .disabled = true}),
-        new BadgedButton(u"Promotions"_s, u"3"_s, [] {}),
+        appText(new BadgedButton(QString(), u"3"_s, [] {}), "quelby::MenuHeader", "Promotions"),
         new BadgedButton(u"No badge"_s, QString(), [] {}),
         new RestoreButton([] {}),
     };

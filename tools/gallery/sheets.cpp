@@ -16,6 +16,7 @@ QList<Sheet> allSheets()
     sheets << buttonSheets() << itemSheets() << formSheets() << dialogSheets() << shellSheets()
            << startSheets() << barSheets() << loginSheets() << pinSheets() << shiftSheets() << settingsSheets();
     sheets << ordersSheets();
+    sheets << menuSheets();
     return sheets;
 }
 

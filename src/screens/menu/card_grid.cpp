@@ -1,0 +1,124 @@
+#include "screens/menu/card_grid.h"
+
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace quelby {
+
+CardGrid::CardGrid(QWidget *parent)
+    : QWidget(parent)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void CardGrid::setShape(int columns, qreal aspect, int spacing, int margin)
+{
+    if (columns == _columns && qFuzzyCompare(aspect, _aspect) && spacing == _spacing && margin == _margin)
+        return;
+    _columns = qMax(1, columns);
+    _aspect = aspect > 0 ? aspect : 1.0;
+    _spacing = spacing;
+    _margin = margin;
+    relayout();
+}
+
+void CardGrid::setCardShare(qreal share)
+{
+    _share = share;
+    relayout();
+}
+
+void CardGrid::setCards(const QList<QWidget *> &cards)
+{
+    for (QWidget *card : std::as_const(_cards)) {
+        if (!cards.contains(card))
+            delete card;
+    }
+    _cards = cards;
+    for (QWidget *card : std::as_const(_cards)) {
+        card->setParent(this);
+        card->show();
+    }
+    relayout();
+}
+
+QSize CardGrid::cardSizeFor(int width) const
+{
+    const int inner = qMax(1, width - 2 * _margin);
+    int cardWidth = 0;
+    if (_share > 0)
+        cardWidth = int(std::floor(inner * _share));
+    else
+        cardWidth = (inner - (_columns - 1) * _spacing) / _columns;
+    cardWidth = qMax(1, cardWidth);
+    return {cardWidth, qMax(1, int(std::round(cardWidth / _aspect)))};
+}
+
+QSize CardGrid::cardSize() const
+{
+    return cardSizeFor(width());
+}
+
+int CardGrid::shownCount() const
+{
+    int count = 0;
+    for (const QWidget *card : _cards) {
+        if (!card->isHidden())
+            ++count;
+    }
+    return count;
+}
+
+int CardGrid::heightForWidth(int width) const
+{
+    const int shown = shownCount();
+    if (shown == 0)
+        return 2 * _margin;
+    const QSize card = cardSizeFor(width);
+    const int rows = (shown + _columns - 1) / _columns;
+    return 2 * _margin + rows * card.height() + (rows - 1) * _spacing;
+}
+
+QSize CardGrid::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : 400;
+    return {width, heightForWidth(width)};
+}
+
+QSize CardGrid::minimumSizeHint() const
+{
+    return {100, 0};
+}
+
+void CardGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void CardGrid::relayout()
+{
+    const QSize card = cardSizeFor(width());
+    int index = 0;
+    for (QWidget *w : std::as_const(_cards)) {
+        if (w->isHidden())
+            continue;
+        const int row = index / _columns;
+        const int column = index % _columns;
+        const QRect target(_margin + column * (card.width() + _spacing), _margin + row * (card.height() + _spacing),
+            card.width(), card.height());
+        if (w->geometry() != target)
+            w->setGeometry(target);
+        ++index;
+    }
+    const int wanted = heightForWidth(width());
+    if (minimumHeight() != wanted) {
+        setMinimumHeight(wanted);
+        updateGeometry();
+    }
+}
+
+} // namespace quelby

@@ -1,0 +1,292 @@
+#include "screens/menu/menu_card.h"
+
+#include "l10n/app_localizations.h"
+#include "models/helpers/uuid_gen.h"
+#include "providers/restaurant_provider.h"
+#include "screens/menu/menu_colors.h"
+#include "screens/menu/menu_item_image.h"
+#include "widget/assets.h"
+#include "widget/theme.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+constexpr qreal kRadius = 10;
+constexpr int kMinBar = 30;
+constexpr int kMinus = 36;
+} // namespace
+
+// What lies over the picture: the ordered quantity and the bottom bar.
+class MenuCard::Layer : public QWidget
+{
+public:
+    explicit Layer(MenuCard *card)
+        : QWidget(card)
+        , _card(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    // The bar's height for the name at the card's width.
+    int barHeight() const
+    {
+        const QString name = _card->nameText();
+        const QFont font = Theme::font(_card->nameSize(), QFont::Medium);
+        const QFontMetricsF metrics(font);
+        const bool wraps = !_card->_options.embedded;
+        int lines = 1;
+        if (_card->_options.embedded) {
+            const auto config = RestaurantProvider::cachedPosConfig();
+            lines = (config && config->menuNameTwoRows) ? 2 : 1;
+        } else if (wraps && !name.isEmpty()) {
+            const qreal width = qMax(1.0, textWidth());
+            QTextLayout layout(name, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            lines = 0;
+            while (true) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(width);
+                ++lines;
+            }
+            layout.endLayout();
+            lines = qMax(1, lines);
+        }
+        const int text = int(std::ceil(lines * metrics.height() * 1.1)) + 8;
+        return qMax(kMinBar, qMin(text, height() / 2 + kMinBar));
+    }
+
+    qreal textWidth() const
+    {
+        qreal right = 0;
+        const QString price = _card->priceText();
+        if (!price.isEmpty())
+            right += QFontMetricsF(Theme::font(14, QFont::Bold)).horizontalAdvance(price) + 8;
+        if (_card->showsMore())
+            right += 26;
+        return width() - 16 - right;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect();
+        QPainterPath shape;
+        shape.addRoundedRect(box, kRadius, kRadius);
+        painter.setClipPath(shape);
+        if (_card->showsOrdered()) {
+            painter.fillRect(box, Theme::withOpacity(Theme::grey, 0.5));
+            painter.setPen(Qt::white);
+            painter.setFont(Theme::font(30, QFont::Bold));
+            painter.drawText(box.adjusted(8, 6, -8, 0), Qt::AlignHCenter | Qt::AlignTop,
+                QString::number(_card->_quantity.ordered));
+        }
+        const int bar = barHeight();
+        const QRectF barBox(0, box.height() - bar, box.width(), bar);
+        painter.fillRect(barBox, Theme::paleGreen);
+        qreal right = barBox.right() - 8;
+        if (_card->showsMore()) {
+            const QPixmap more = Assets::pixmap(u"more"_s, QSize(20, 20), devicePixelRatioF());
+            painter.drawPixmap(QPointF(right - 20, barBox.center().y() - 10), more);
+            right -= 26;
+        }
+        const QString price = _card->priceText();
+        if (!price.isEmpty()) {
+            const QFont font = Theme::font(14, QFont::Bold);
+            painter.setFont(font);
+            painter.setPen(Theme::text);
+            const qreal width = QFontMetricsF(font).horizontalAdvance(price);
+            painter.drawText(QRectF(right - width, barBox.top(), width, barBox.height()), Qt::AlignVCenter, price);
+            right -= width + 8;
+        }
+        const QString name = _card->nameText();
+        if (!name.isEmpty()) {
+            const QFont font = Theme::font(_card->nameSize(), QFont::Medium);
+            painter.setFont(font);
+            painter.setPen(Theme::text);
+            const QRectF nameBox(8, barBox.top() + 4, qMax(1.0, right - 8), barBox.height() - 8);
+            if (_card->_options.embedded) {
+                const auto config = RestaurantProvider::cachedPosConfig();
+                const int lines = (config && config->menuNameTwoRows) ? 2 : 1;
+                const QFontMetricsF metrics(font);
+                if (lines == 1) {
+                    painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
+                        metrics.elidedText(name, Qt::ElideRight, nameBox.width()));
+                } else {
+                    // Two lines, the second cut with an ellipsis, never wrapped further.
+                    QTextLayout layout(name, font);
+                    layout.beginLayout();
+                    QTextLine first = layout.createLine();
+                    first.setLineWidth(nameBox.width());
+                    layout.endLayout();
+                    const int cut = first.isValid() ? first.textLength() : int(name.size());
+                    const QString rest = name.mid(cut);
+                    painter.drawText(QRectF(nameBox.left(), nameBox.top(), nameBox.width(), metrics.height() * 1.1),
+                        Qt::AlignLeft | Qt::AlignVCenter, name.left(cut));
+                    painter.drawText(QRectF(nameBox.left(), nameBox.top() + metrics.height() * 1.1, nameBox.width(),
+                                         metrics.height() * 1.1),
+                        Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(rest, Qt::ElideRight, nameBox.width()));
+                }
+            } else {
+                painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, name);
+            }
+        }
+    }
+
+private:
+    MenuCard *_card;
+};
+
+MenuCard::MenuCard(RestaurantProvider *restaurant, Options options, QWidget *parent)
+    : QAbstractButton(parent)
+    , _restaurant(restaurant)
+    , _options(std::move(options))
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    _image = new MenuItemImage(_restaurant,
+        {.menuId = _options.entry.id,
+            .filePdf = _options.entry.filePdf,
+            .name = _options.entry.name,
+            .color = _options.entry.color,
+            .fullName = fullNameFlag(),
+            .bottomInset = kMinBar},
+        this);
+    _layer = new Layer(this);
+    _minus = new QToolButton(this);
+    _minus->setIcon(Assets::icon(u"minus"_s, QSize(kMinus, kMinus)));
+    _minus->setIconSize(QSize(kMinus, kMinus));
+    _minus->setFixedSize(kMinus + 12, kMinus + 12);
+    _minus->setFocusPolicy(Qt::NoFocus);
+    _minus->setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
+    _minus->hide();
+    connect(_minus, &QToolButton::clicked, this, [this] {
+        if (_options.onMinus)
+            _options.onMinus(_options.entry);
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_options.onTap)
+            _options.onTap(_options.entry);
+    });
+}
+
+bool MenuCard::isTopLevel() const
+{
+    return _options.entry.parentId == QStringView(kZeroUuid);
+}
+
+bool MenuCard::fullNameFlag() const
+{
+    const auto config = RestaurantProvider::cachedPosConfig();
+    return config && config->showFullNameOnPosProductsCards && !isTopLevel();
+}
+
+void MenuCard::setQuantity(MenuQuantity quantity)
+{
+    if (quantity == _quantity)
+        return;
+    _quantity = quantity;
+    const bool minus = showsMinus();
+    if (_minus->isVisible() != minus)
+        _minus->setVisible(minus);
+    _layer->update();
+}
+
+void MenuCard::setWide(bool wide)
+{
+    if (wide == _wide)
+        return;
+    _wide = wide;
+    _layer->update();
+}
+
+bool MenuCard::showsOrdered() const
+{
+    return !_options.embedded && _quantity.ordered > 0;
+}
+
+bool MenuCard::showsMinus() const
+{
+    return !_options.embedded && _quantity.open > 0 && !_options.entry.withOption && !_options.isCategory;
+}
+
+QString MenuCard::nameText() const
+{
+    if (_options.entry.filePdf.isEmpty() && fullNameFlag())
+        return {};
+    return _options.entry.getName(AppLocalizations::current().localeName());
+}
+
+QString MenuCard::priceText() const
+{
+    const auto config = RestaurantProvider::cachedPosConfig();
+    if (!config || !config->menuShowPrice || isTopLevel() || _options.entry.withOption || _options.isCategory)
+        return {};
+    QString symbol;
+    if (_restaurant && _restaurant->restaurant())
+        symbol = _restaurant->restaurant()->getCurrencySymbol();
+    return _options.entry.truncatePrice() + u" "_s + symbol;
+}
+
+bool MenuCard::showsMore() const
+{
+    return !isTopLevel() && (_options.entry.withOption || _options.isCategory);
+}
+
+QColor MenuCard::cardColor() const
+{
+    return menuCardColor(_options.entry.color);
+}
+
+int MenuCard::nameSize() const
+{
+    if (_options.embedded) {
+        if (!_wide)
+            return 12;
+        const auto config = RestaurantProvider::cachedPosConfig();
+        return int(config ? config->menuButtonFontSize : 18);
+    }
+    return _wide ? 18 : 12;
+}
+
+void MenuCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(cardColor());
+    painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+}
+
+void MenuCard::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    _image->setGeometry(rect());
+    _layer->setGeometry(rect());
+    _image->setBottomInset(static_cast<Layer *>(_layer)->barHeight());
+    _minus->move(width() - _minus->width(), 0);
+    _minus->raise();
+}
+
+void MenuCard::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        _layer->update();
+}
+
+} // namespace quelby

@@ -1,0 +1,22 @@
+#include "screens/menu/menu_failure.h"
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+QString menuDatabaseFailureText()
+{
+    return QCoreApplication::translate("quelby::MenuScreen", "An error occured while recieving data");
+}
+
+QString menuFailureText(const std::exception &error)
+{
+    const QString message = QString::fromUtf8(error.what());
+    if (message.isEmpty())
+        return u"Exception"_s;
+    return u"Exception: "_s + message;
+}
+
+} // namespace quelby

@@ -1,0 +1,420 @@
+#include "screens/menu/menu_screen.h"
+
+#include "db/database_exception.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/uuid_gen.h"
+#include "orders/order_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "screens/menu/card_grid.h"
+#include "screens/menu/menu_add_form.h"
+#include "screens/menu/menu_card.h"
+#include "screens/menu/menu_failure.h"
+#include "screens/menu/menu_filters.h"
+#include "screens/menu/menu_header.h"
+#include "screens/menu/menu_price_form.h"
+#include "screens/menu/menu_quantities.h"
+#include "screens/menu/menu_search_results.h"
+#include "screens/menu/menu_weight_form.h"
+#include "widget/back_bar.h"
+#include "widget/dialogs.h"
+#include "widget/follow_language.h"
+#include "widget/navigator.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+#include "widget/snack_bar.h"
+#include "widget/theme.h"
+#include "widget/wide_watcher.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+const QString kRoot = QStringView(kZeroUuid).toString();
+constexpr int kGridSpacing = 10;
+constexpr int kGridMargin = 10;
+} // namespace
+
+MenuScreen::MenuScreen(ProviderTree &providers, Options options, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _order(providers.dependent<OrderProvider>())
+    , _options(std::move(options))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+
+    if (!_options.embedded) {
+        _bar = new BackBar({}, {}, [this] { select(std::nullopt, true); });
+        column->addWidget(_bar);
+    }
+    _header = new MenuHeader(_order,
+        {.category = std::nullopt,
+            .onSelect = [this](std::optional<PosMenu> entry) { select(std::move(entry)); },
+            .searchOpen = !_options.embedded,
+            .onToggle = _options.embedded ? std::function<void(bool)>([this](bool open) { searchToggle(open); })
+                                          : std::function<void(bool)>(),
+            .onSearch = [this](const QString &text) { searchChange(text); },
+            .embedded = _options.embedded,
+            .onPromotions = [this] { openPromotions(); },
+            .timer = _options.timer});
+    column->addWidget(_header);
+    _filters = new MenuFilters(_providers.restaurant(), _options.embedded, [this] { select(std::nullopt); });
+    column->addWidget(_filters);
+
+    _gridScroll = new QScrollArea;
+    _gridScroll->setFrameShape(QFrame::NoFrame);
+    _gridScroll->setWidgetResizable(true);
+    _gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _grid = new CardGrid;
+    _gridScroll->setWidget(_grid);
+    column->addWidget(_gridScroll, 1);
+
+    _results = new MenuSearchResults(_providers.restaurant(), _order, _options.embedded,
+        [this](const PosMenu &entry) { select(entry); });
+    column->addWidget(_results, 1);
+
+    if (_options.embedded) {
+        _band = new QWidget;
+        _band->setFixedHeight(kFastPayBand);
+        column->addWidget(_band);
+    } else {
+        auto *bottom = new QWidget;
+        bottom->setFixedHeight(75);
+        auto *row = new QVBoxLayout(bottom);
+        row->setContentsMargins(16, 12, 16, 12);
+        _backToOrder = new SmallButton({.action = [this] { backToOrder(); }, .style = BtnStyle::red, .fontSize = 18});
+        row->addWidget(_backToOrder);
+        column->addWidget(bottom);
+    }
+
+    followLanguage(this, [this] {
+        if (_bar)
+            _bar->titleLabel()->setText(_category ? _category->name : tr("All products"));
+        if (_backToOrder)
+            _backToOrder->setText(tr("Back to order"));
+    });
+
+    _wide = new WideWatcher(this);
+    connect(_wide, &WideWatcher::wideChanged, this, &MenuScreen::applyWide);
+    connect(&_providers.restaurant(), &RestaurantProvider::changed, this, &MenuScreen::refreshGrid);
+    if (_order)
+        connect(_order, &OrderProvider::changed, this, &MenuScreen::orderChanged);
+    _delivery = isDelivery();
+    _filters->refresh();
+    applyWide(_wide->wide());
+    refreshGrid();
+    refreshView();
+}
+
+bool MenuScreen::isDelivery() const
+{
+    return _order && _order->order() && _order->order()->orderType == 2;
+}
+
+bool MenuScreen::isNewOutsideOrder() const
+{
+    if (!_order || !_order->order() || !_order->isExternal())
+        return false;
+    return _order->order()->status == OrderStatus::isNew
+        && _order->order()->statusKitchen == OrderStatusKitchen::isNew;
+}
+
+QList<PosMenu> MenuScreen::computeEntries() const
+{
+    RestaurantProvider &restaurant = _providers.restaurant();
+    const QList<PosMenu> list = restaurant.menu().value(_category ? _category->id : kRoot);
+    const qint64 filter = restaurant.filterId();
+    const bool delivery = isDelivery();
+    QList<PosMenu> shown;
+    for (const PosMenu &entry : list) {
+        if (!_category && filter != 0 && entry.filterId != filter)
+            continue;
+        if (delivery && !entry.delivery)
+            continue;
+        shown.append(entry);
+    }
+    return shown;
+}
+
+QList<PosMenu> MenuScreen::gridEntries() const
+{
+    QList<PosMenu> entries;
+    for (MenuCard *card : cards())
+        entries.append(card->entry());
+    return entries;
+}
+
+QList<MenuCard *> MenuScreen::cards() const
+{
+    QList<MenuCard *> list;
+    for (QWidget *w : _grid->cards())
+        list.append(static_cast<MenuCard *>(w));
+    return list;
+}
+
+MenuCard *MenuScreen::card(const QString &entryId) const
+{
+    for (MenuCard *c : cards()) {
+        if (c->entry().id == entryId)
+            return c;
+    }
+    return nullptr;
+}
+
+bool MenuScreen::isGridShown() const
+{
+    return !_gridScroll->isHidden();
+}
+
+bool MenuScreen::hasFastPayBand() const
+{
+    return _band && !_band->isHidden();
+}
+
+void MenuScreen::refreshGrid()
+{
+    const QList<PosMenu> entries = computeEntries();
+    QStringList ids;
+    ids.reserve(entries.size());
+    for (const PosMenu &entry : entries)
+        ids.append(entry.id);
+    if (ids == _gridIds && !_grid->cards().isEmpty() == !entries.isEmpty()) {
+        refreshQuantities();
+        return;
+    }
+    _gridIds = ids;
+    const QHash<QString, QList<PosMenu>> &menu = _providers.restaurant().menu();
+    QList<QWidget *> made;
+    made.reserve(entries.size());
+    const bool wide = _wide->wide();
+    for (const PosMenu &entry : entries) {
+        auto *card = new MenuCard(&_providers.restaurant(),
+            {.entry = entry,
+                .embedded = _options.embedded,
+                .isCategory = !menu.value(entry.id).isEmpty(),
+                .onTap = [this](const PosMenu &tapped) { select(tapped); },
+                .onMinus = [this](const PosMenu &tapped) { remove(tapped); }});
+        card->setWide(wide);
+        made.append(card);
+    }
+    _grid->setCards(made);
+    refreshQuantities();
+}
+
+void MenuScreen::refreshQuantities()
+{
+    // Beside the cart no quantities are shown: nothing to update.
+    if (_options.embedded)
+        return;
+    const QHash<QString, MenuQuantity> quantities
+        = _order ? menuQuantities(_order->items()) : QHash<QString, MenuQuantity> {};
+    for (QWidget *w : _grid->cards()) {
+        auto *card = static_cast<MenuCard *>(w);
+        card->setQuantity(quantities.value(card->entry().id));
+    }
+}
+
+void MenuScreen::orderChanged()
+{
+    const bool delivery = isDelivery();
+    if (delivery != _delivery) {
+        _delivery = delivery;
+        refreshGrid();
+    } else {
+        refreshQuantities();
+    }
+    if (_band)
+        _band->setVisible(!isNewOutsideOrder());
+    if (!_results->isHidden() && !_options.embedded)
+        _results->refreshRows();
+}
+
+void MenuScreen::refreshView()
+{
+    bool showResults = false;
+    if (_options.embedded)
+        showResults = _searchOpen && !_searchText.isEmpty();
+    else
+        showResults = !_searchText.isEmpty();
+    _gridScroll->setVisible(!showResults);
+    _results->setVisible(showResults);
+    if (_band)
+        _band->setVisible(!isNewOutsideOrder());
+    if (_header) {
+        _header->setCategory(_category);
+        if (_options.embedded)
+            _header->setSearchOpen(_searchOpen);
+        // Beside the cart the header goes in a narrow window.
+        _header->setVisible(!_options.embedded || _wide->wide());
+    }
+    if (_bar)
+        _bar->titleLabel()->setText(_category ? _category->name : tr("All products"));
+}
+
+void MenuScreen::applyWide(bool wide)
+{
+    const int columns = wide ? 4 : 2;
+    const qreal aspect = (_options.embedded && !wide) ? 1.0 : 4.0 / 3.0;
+    _grid->setShape(columns, aspect, kGridSpacing, kGridMargin);
+    for (MenuCard *card : cards())
+        card->setWide(wide);
+    refreshView();
+}
+
+void MenuScreen::searchToggle(bool open)
+{
+    if (!_options.embedded)
+        return;
+    _searchOpen = open;
+    refreshView();
+}
+
+void MenuScreen::searchChange(const QString &text)
+{
+    _searchText = text;
+    if (!text.isEmpty())
+        _results->setSearch(text);
+    refreshView();
+}
+
+void MenuScreen::backToOrder()
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop();
+}
+
+QString MenuScreen::titleFor(const PosMenu &entry, const QString &word) const
+{
+    return entry.name + u" - "_s + word;
+}
+
+void MenuScreen::select(std::optional<PosMenu> entry, bool back, qint64 weight, double price)
+{
+    // 1. Navigation.
+    if (!entry || entry->parentId == kRoot) {
+        if (!_options.embedded && !entry && !_category && back) {
+            backToOrder();
+            return;
+        }
+        _category = entry;
+        refreshGrid();
+        refreshView();
+        return;
+    }
+    const PosMenu product = *entry;
+    QPointer<MenuScreen> self(this);
+    // 2. Weight.
+    if (product.isWeight && weight <= 0) {
+        auto *prompt = new MenuWeightForm([self, product, back](qint64 grams) {
+            if (self)
+                self->select(product, back, grams);
+        });
+        fireAndForget(showPromptDialog(this, titleFor(product, tr("Weight")), prompt), u"MenuScreen weight"_s);
+        return;
+    }
+    // 3. Custom price.
+    if (product.isCustomPrice) {
+        if (!(price > 0))
+            price = product.price;
+        if (!(price > 0)) {
+            auto *prompt = new MenuPriceForm([self, product, back, weight](double entered) {
+                if (self)
+                    self->select(product, back, weight, entered);
+            });
+            fireAndForget(
+                showPromptDialog(this, titleFor(product, tr("Custom price")), prompt), u"MenuScreen price"_s);
+            return;
+        }
+    }
+    // 4. Modifiers.
+    const auto &menu = _providers.restaurant().menu();
+    const auto children = menu.constFind(product.id);
+    if (product.withOption || children != menu.cend()) {
+        MenuAddScreenArg arg {product, children != menu.cend() ? *children : QList<PosMenu> {}, weight, price, {}};
+        if (_options.embedded) {
+            QWidget *window = this->window();
+            const QString title = titleFor(product, tr("Modifiers"));
+            const QString name = product.name;
+            fireAndForget(showFormDialog(this, title, new MenuAddForm(_providers, std::move(arg), true),
+                              {.titleText = [name] { return name + u" - "_s + MenuScreen::tr("Modifiers"); },
+                                  .height = window ? window->height() : 800,
+                                  .width = 750}),
+                u"MenuScreen modifiers"_s);
+        } else if (Navigator *navigator = Navigator::of(this)) {
+            navigator->push(routes::menuAdd, arg);
+        }
+        return;
+    }
+    // 5. Direct addition.
+    if (_busy)
+        return;
+    _busy = true;
+    fireAndForget(addDirectly(product, weight, price), u"MenuScreen _select"_s);
+}
+
+QCoro::Task<> MenuScreen::addDirectly(PosMenu entry, qint64 weight, double price)
+{
+    QPointer<MenuScreen> self(this);
+    QPointer<OrderProvider> engine = _order;
+    std::optional<QString> failure;
+    try {
+        if (!engine)
+            throw std::runtime_error("order_invalid");
+        auto adding = engine->addMenuItem(std::move(entry), weight, price);
+        co_await std::move(adding);
+    } catch (const DatabaseException &e) {
+        loge(u"MenuScreen _select DatabaseException"_s, e);
+        failure = menuDatabaseFailureText();
+    } catch (const std::exception &e) {
+        loge(u"MenuScreen _select error"_s, e);
+        failure = menuFailureText(e);
+    }
+    if (!self)
+        co_return;
+    self->_busy = false;
+    if (failure && self->isVisible())
+        SnackBar::open(self, *failure);
+}
+
+namespace {
+
+// The engine may go while the removal waits; the unit is then left alone.
+QCoro::Task<> removeOneUnit(QPointer<OrderProvider> engine, PosMenu entry)
+{
+    if (!engine)
+        co_return;
+    auto removing = engine->removeMenuItem(std::move(entry));
+    co_await std::move(removing);
+}
+
+} // namespace
+
+void MenuScreen::remove(const PosMenu &entry)
+{
+    if (_options.removeMenuItem)
+        fireAndForget(_options.removeMenuItem(entry), u"MenuScreen _remove"_s);
+    else if (_order)
+        fireAndForget(removeOneUnit(QPointer<OrderProvider>(_order), entry), u"MenuScreen _remove"_s);
+}
+
+void MenuScreen::openPromotions()
+{
+    // The promotions form is reached through its route in both forms of the
+    // screen until the form itself exists.
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->push(routes::promo);
+}
+
+} // namespace quelby

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "models/pos_menu.h"
+#include "screens/menu/search_timer.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+
+namespace quelby {
+
+class BackBar;
+class CardGrid;
+class MenuCard;
+class MenuFilters;
+class MenuHeader;
+class MenuSearchResults;
+class OrderProvider;
+class ProviderTree;
+class SmallButton;
+class WideWatcher;
+
+// The product menu from which dishes go on the open order, one level of the
+// menu tree at a time, filtered and searchable. A tap on a product opens the
+// weight prompt, the custom price prompt, the modifier form, or adds one
+// unit at once. Embedded beside the order screen's cart it has no bar of its
+// own and opens the modifier form as a dialog; as the page of "/menu" it has
+// a back bar and "Back to order" and opens "/menu-add".
+class MenuScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kFastPayBand = 87;
+
+    struct Options
+    {
+        bool embedded = false;
+        SearchTimerFactory timer {};
+        // Takes one unit of a product off the open order (the card's minus);
+        // without it the order engine of the tree takes it off.
+        std::function<QCoro::Task<>(PosMenu)> removeMenuItem {};
+    };
+
+    MenuScreen(ProviderTree &providers, Options options, QWidget *parent = nullptr);
+
+    // The one selection action: navigation, the prompts, the modifier form
+    // or a direct addition (see the class comment).
+    void select(std::optional<PosMenu> entry, bool back = false, qint64 weight = 0, double price = 0);
+    void searchToggle(bool open);
+    void searchChange(const QString &text);
+
+    const std::optional<PosMenu> &currentCategory() const { return _category; }
+    bool isSearchOpen() const { return _searchOpen; }
+    const QString &searchText() const { return _searchText; }
+    bool isBusy() const { return _busy; }
+    bool isEmbedded() const { return _options.embedded; }
+
+    // The entries the grid shows now, in order.
+    QList<PosMenu> gridEntries() const;
+    QList<MenuCard *> cards() const;
+    MenuCard *card(const QString &entryId) const;
+    bool isGridShown() const;
+    bool hasFastPayBand() const;
+
+    BackBar *backBar() const { return _bar; }
+    MenuHeader *header() const { return _header; }
+    MenuFilters *filters() const { return _filters; }
+    MenuSearchResults *searchResults() const { return _results; }
+    SmallButton *backToOrderButton() const { return _backToOrder; }
+    CardGrid *grid() const { return _grid; }
+
+    // What the screen does when the order changes: the quantities on the
+    // cards, in place, and the grid only when the delivery filter changed.
+    void orderChanged();
+
+private:
+    void backToOrder();
+    void remove(const PosMenu &entry);
+    QCoro::Task<> addDirectly(PosMenu entry, qint64 weight, double price);
+    void refreshGrid();
+    void refreshQuantities();
+    void refreshView();
+    void applyWide(bool wide);
+    QList<PosMenu> computeEntries() const;
+    bool isDelivery() const;
+    bool isNewOutsideOrder() const;
+    QString titleFor(const PosMenu &entry, const QString &word) const;
+    void openPromotions();
+
+    ProviderTree &_providers;
+    QPointer<OrderProvider> _order;
+    Options _options;
+    std::optional<PosMenu> _category;
+    bool _searchOpen = false;
+    QString _searchText;
+    bool _busy = false;
+    bool _delivery = false;
+    QStringList _gridIds;
+
+    BackBar *_bar = nullptr;
+    MenuHeader *_header = nullptr;
+    MenuFilters *_filters;
+    QScrollArea *_gridScroll;
+    CardGrid *_grid;
+    MenuSearchResults *_results;
+    QWidget *_band = nullptr;
+    SmallButton *_backToOrder = nullptr;
+    WideWatcher *_wide;
+};
+
+} // namespace quelby

@@ -1,0 +1,1001 @@
+// The menu catalogue on a private database with the real order engine: the
+// product selection (prompts, modifier form, direct addition), the grid's
+// filters, the weight and price prompts' keys, the modifier form's limits,
+// minimums and multi-component round-up, the chooser's category strip, the
+// search delay, the menu pictures from the cache and the stand-in server,
+// and the About box.
+#include "db/db.h"
+#include "fake_clock.h"
+#include "l10n/app_localizations.h"
+#include "models/helpers/round_double.h"
+#include "models/helpers/uuid_gen.h"
+#include "models/pos_config.h"
+#include "models/pos_dictionary_category.h"
+#include "models/pos_order.h"
+#include "models/pos_restaurant.h"
+#include "navigator_fixture.h"
+#include "network/menu_picture_fetch.h"
+#include "orders/order_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
+#include "restaurant_fixture.h"
+#include "run_task.h"
+#include "screens/about/about_info.h"
+#include "screens/menu/menu_add_form.h"
+#include "screens/menu/menu_add_screen.h"
+#include "screens/menu/menu_card.h"
+#include "screens/menu/menu_colors.h"
+#include "screens/menu/menu_item_image.h"
+#include "screens/menu/menu_modifiers.h"
+#include "screens/menu/menu_option_card.h"
+#include "screens/menu/menu_option_categories.h"
+#include "screens/menu/menu_price_form.h"
+#include "screens/menu/menu_quantities.h"
+#include "screens/menu/menu_screen.h"
+#include "screens/menu/menu_search_form.h"
+#include "screens/menu/menu_search_results.h"
+#include "screens/menu/menu_weight_form.h"
+#include "services/standard_app_directories.h"
+#include "standin_hosts.h"
+#include "standin_server.h"
+#include "sync/sync_provider.h"
+#include "test_db_env.h"
+#include "widget/back_bar.h"
+#include "widget/bar_back_button.h"
+#include "widget/dialog_guard.h"
+#include "widget/dialogs.h"
+#include "widget/form_input.h"
+#include "widget/numeric_pad.h"
+#include "widget/numeric_pad_button.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+#include "widget/snack_bar.h"
+#include "widget_host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRestaurant = u"r-menu"_s;
+const QString kRoot = QStringView(kZeroUuid).toString();
+
+PosMenu entry(const QString &id, const QString &parent, const QString &name, double price, qint64 num = 0)
+{
+    PosMenu m;
+    m.id = id;
+    m.restaurantId = kRestaurant;
+    m.parentId = parent;
+    m.name = name;
+    m.price = price;
+    m.num = num;
+    return m;
+}
+
+// A search delay the test runs out itself.
+class ManualTimer final : public SearchTimer
+{
+public:
+    void start(int ms, std::function<void()> onTimeout) override
+    {
+        delays.append(ms);
+        _pending = std::move(onTimeout);
+    }
+    void stop() override { _pending = {}; }
+    bool isActive() const override { return bool(_pending); }
+    void runOut()
+    {
+        auto pending = std::exchange(_pending, {});
+        if (pending)
+            pending();
+    }
+    QList<int> delays;
+
+private:
+    std::function<void()> _pending;
+};
+
+// Presses the keypad keys of a prompt in order.
+void press(MenuKeypadPrompt *prompt, const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        if (key == u"<")
+            QTest::mousePress(prompt->pad()->key(u"backspace"_s), Qt::LeftButton);
+        else
+            QTest::mousePress(prompt->pad()->key(key), Qt::LeftButton);
+    }
+}
+
+template <class T> T *shownPrompt(QWidget *root)
+{
+    const auto found = root->findChildren<T *>();
+    for (T *prompt : found) {
+        if (prompt->isVisible())
+            return prompt;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestMenuScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDbEnv> _env;
+    std::unique_ptr<StandinHosts> _hosts;
+    std::unique_ptr<FakeClock> _clock;
+    std::unique_ptr<ProviderTree> _tree;
+    std::unique_ptr<NavigatorFixture> _nav;
+    OrderProvider *_engine = nullptr;
+    QString _orderId;
+
+    // A restaurant with a menu, loaded by the providers, and one open order.
+    void openRestaurant(QList<PosMenu> menu, bool roundUp = false, bool useCategories = false,
+        QList<PosDictionaryCategory> categories = {}, qint64 orderType = 0)
+    {
+        // Only the tests that need them pay for a database and a server.
+        _env = std::make_unique<TestDbEnv>();
+        _hosts = std::make_unique<StandinHosts>();
+        _clock = std::make_unique<FakeClock>();
+        _tree = std::make_unique<ProviderTree>(ProviderTree::Options {.clock = _clock.get(), .loadSession = false});
+        _engine = &OrderProvider::addTo(*_tree, *_clock);
+        _nav->get()->addRoute<MenuAddScreenArg>(routes::menuAdd,
+            [this](const MenuAddScreenArg &arg) -> QWidget * { return new MenuAddScreen(*_tree, arg); });
+        PosRestaurant restaurant;
+        restaurant.id = kRestaurant;
+        restaurant.name = u"Trattoria"_s;
+        restaurant.currency = u"EUR"_s;
+        restaurant.multicomponentRoundUp = roundUp;
+        restaurant.integration = RestaurantIntegration::menuOrder;
+        runTask(DB::insert(u"pos_restaurant"_s, restaurant.toJsonDB()));
+        PosConfig config;
+        config.id = u"cfg"_s;
+        config.restaurantId = kRestaurant;
+        config.useOptionCategories = useCategories;
+        config.menuShowPrice = true;
+        runTask(DB::insert(u"pos_config"_s, config.toJsonDB()));
+        for (const PosMenu &m : std::as_const(menu))
+            runTask(DB::insert(u"pos_menu"_s, m.toJsonDB()));
+        for (const PosDictionaryCategory &c : std::as_const(categories))
+            runTask(DB::insert(u"pos_dictionary_category"_s, c.toJsonDB()));
+
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kRestaurant;
+        order.tableId = u"t1"_s;
+        order.orderType = orderType;
+        order.created = u"2024-05-01 13:00:00"_s;
+        order.syncDate = 1700000000000;
+        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        _orderId = order.id;
+
+        _tree->restaurant().update(sessionFor(kRestaurant), syncMark(1));
+        drainLoads();
+        _engine->setSession(sessionFor(kRestaurant));
+        runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(_engine->order());
+        QVERIFY(!_tree->restaurant().menu().isEmpty());
+    }
+
+    QList<PosOrderItem> storedLines() const
+    {
+        QList<PosOrderItem> lines;
+        const QList<Row> rows = runTask(DB::query(u"pos_order_item"_s,
+            {.where = u"order_id = ?"_s, .whereArgs = {_orderId}, .order = u"rowid"_s}));
+        for (const Row &row : rows)
+            lines.append(PosOrderItem::fromJsonDB(row));
+        return lines;
+    }
+
+    MenuScreen *pageMenu(SearchTimerFactory timer = {})
+    {
+        auto *screen = new MenuScreen(*_tree, {.embedded = false, .timer = std::move(timer)});
+        _nav->get()->pushPage(screen);
+        settle();
+        return screen;
+    }
+
+private slots:
+    void initTestCase() { NavigatorFixture themed; }
+
+    void init()
+    {
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
+        _nav = std::make_unique<NavigatorFixture>();
+    }
+
+    void cleanup()
+    {
+        for (DialogGuard *guard : {&DialogGuard::prompt(), &DialogGuard::form()}) {
+            if (guard->isSet())
+                guard->dismiss();
+        }
+        settle();
+        _nav.reset();
+        if (_tree)
+            drainLoads();
+        _tree.reset();
+        _engine = nullptr;
+        _hosts.reset();
+        _env.reset();
+    }
+
+    // --- prompts ------------------------------------------------------------------
+
+    void weightPromptKeys_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("first key replaces 100") << QStringList {u"2"_s, u"5"_s, u"0"_s} << u"250"_s;
+        QTest::newRow("backspace first clears") << QStringList {u"<"_s, u"7"_s} << u"7"_s;
+        QTest::newRow("backspace later drops one") << QStringList {u"3"_s, u"4"_s, u"<"_s} << u"3"_s;
+    }
+    void weightPromptKeys()
+    {
+        QFETCH(QStringList, keys);
+        QList<qint64> continued;
+        auto *prompt = new MenuWeightForm([&](qint64 grams) { continued.append(grams); });
+        WidgetHost host(prompt);
+        QCOMPARE(prompt->text(), u"100"_s);
+        QVERIFY(!prompt->pad()->key(u"."_s));
+        press(prompt, keys);
+        QTEST(prompt->text(), "shown");
+        prompt->pressContinue();
+        QCOMPARE(continued, QList<qint64> {MenuWeightForm::read(prompt->text())});
+    }
+
+    void pricePromptKeys_data()
+    {
+        QTest::addColumn<std::optional<double>>("initial");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("third decimal refused") << std::optional<double>() << QStringList {u"1"_s, u"."_s, u"2"_s, u"5"_s, u"9"_s} << u"1.25"_s;
+        QTest::newRow("7.555") << std::optional<double>() << QStringList {u"7"_s, u"."_s, u"5"_s, u"5"_s, u"5"_s} << u"7.55"_s;
+        QTest::newRow("second point refused") << std::optional<double>() << QStringList {u"3"_s, u"."_s, u"."_s, u"5"_s} << u"3.5"_s;
+        QTest::newRow("point first") << std::optional<double>() << QStringList {u"."_s, u"5"_s} << u".5"_s;
+        QTest::newRow("backspace clears 12.5") << std::optional<double>(12.5) << QStringList {u"<"_s} << QString();
+    }
+    void pricePromptKeys()
+    {
+        QFETCH(std::optional<double>, initial);
+        QFETCH(QStringList, keys);
+        auto *prompt = new MenuPriceForm([](double) {}, {}, initial);
+        WidgetHost host(prompt);
+        QCOMPARE(prompt->text(), MenuPriceForm::priceText(initial.value_or(0)));
+        press(prompt, keys);
+        QTEST(prompt->text(), "shown");
+    }
+
+    void priceTexts_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0.0 << u"0.0"_s;
+        QTest::newRow("10") << 10.0 << u"10.0"_s;
+        QTest::newRow("12.5") << 12.5 << u"12.5"_s;
+        QTest::newRow("0.1") << 0.1 << u"0.1"_s;
+    }
+    void priceTexts()
+    {
+        QFETCH(double, price);
+        QTEST(MenuPriceForm::priceText(price), "text");
+    }
+
+    void continueNeedsAValueAboveZero_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("read");
+        QTest::newRow("0") << u"0"_s << 0.0;
+        QTest::newRow("0.0") << u"0.0"_s << 0.0;
+        QTest::newRow("empty") << QString() << 0.0;
+        QTest::newRow("lone point") << u"."_s << 0.0;
+        QTest::newRow("12.") << u"12."_s << 12.0;
+        QTest::newRow(".5") << u".5"_s << 0.5;
+    }
+    void continueNeedsAValueAboveZero()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, read);
+        QCOMPARE(MenuPriceForm::read(text), read);
+        QList<double> continued;
+        auto *prompt = new MenuPriceForm([&](double price) { continued.append(price); });
+        [[maybe_unused]] auto shown = showPromptDialog(_nav->page(), u"Fish - Custom price"_s, prompt);
+        settle();
+        // The first key replaces the shown value; then type the rest.
+        prompt->pressBackspace();
+        for (const QChar c : text)
+            prompt->pressKey(QString(c));
+        prompt->pressContinue();
+        settle();
+        if (read > 0) {
+            QCOMPARE(continued, QList<double> {read});
+            QVERIFY(!shownPrompt<MenuPriceForm>(_nav->get()));
+        } else {
+            QVERIFY(continued.isEmpty());
+            QCOMPARE(shownPrompt<MenuPriceForm>(_nav->get()), prompt);
+        }
+    }
+
+    void narrowPromptTypesThroughTheFilter()
+    {
+        _nav->get()->resize(600, 800);
+        settle();
+        auto *prompt = new MenuPriceForm([](double) {});
+        [[maybe_unused]] auto shown = showPromptDialog(_nav->page(), u"Fish - Custom price"_s, prompt);
+        settle();
+        QVERIFY(!prompt->pad()->isVisible());
+        auto *edit = prompt->input()->findChild<QLineEdit *>();
+        QVERIFY(!edit->isReadOnly());
+        edit->selectAll();
+        edit->insert(u"12,345"_s);
+        QCOMPARE(prompt->text(), u"12.34"_s);
+        QCOMPARE(MenuWeightForm::filter(u"250g"_s), u"250"_s);
+    }
+
+    void cancelClosesAndCallsBack()
+    {
+        int cancelled = 0;
+        auto *prompt = new MenuWeightForm([](qint64) {}, [&] { ++cancelled; });
+        [[maybe_unused]] auto shown = showPromptDialog(_nav->page(), u"Prawns - Weight"_s, prompt);
+        settle();
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+        settle();
+        QCOMPARE(cancelled, 1);
+        QVERIFY(!shownPrompt<MenuWeightForm>(_nav->get()));
+    }
+
+    // --- the menu screen with the order engine ---------------------------------
+
+    void weighedProductAsksForItsWeight()
+    {
+        PosMenu prawns = entry(u"w1"_s, u"c1"_s, u"Prawns"_s, 12.0);
+        prawns.isWeight = true;
+        openRestaurant({entry(u"c1"_s, kRoot, u"Seafood"_s, 0), prawns});
+        MenuScreen *screen = pageMenu();
+        screen->select(screen->card(u"c1"_s)->entry());
+        QCOMPARE(screen->currentCategory()->id, u"c1"_s);
+        QTest::mouseClick(screen->card(u"w1"_s), Qt::LeftButton);
+        settle();
+        MenuWeightForm *prompt = shownPrompt<MenuWeightForm>(_nav->get());
+        QVERIFY(prompt);
+        press(prompt, {u"2"_s, u"5"_s, u"0"_s});
+        QTest::mouseClick(prompt->continueButton(), Qt::LeftButton);
+        QTRY_COMPARE(_engine->items().size(), 1);
+        QTRY_VERIFY(!screen->isBusy());
+        const PosOrderItem line = _engine->items().first();
+        QCOMPARE(line.weight, 250);
+        QCOMPARE(line.quantity, 1);
+        QCOMPARE(line.price, roundDouble(12.0 * 2.5));
+        const QList<PosOrderItem> stored = storedLines();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().weight, 250);
+        QCOMPARE(stored.first().price, 30.0);
+        // The page shows the ordered quantity with a minus (open unit).
+        QTRY_VERIFY(screen->card(u"w1"_s)->showsOrdered());
+        QVERIFY(screen->card(u"w1"_s)->showsMinus());
+    }
+
+    void customPriceProducts()
+    {
+        PosMenu fish = entry(u"f0"_s, u"c1"_s, u"Market fish"_s, 0);
+        fish.isCustomPrice = true;
+        PosMenu set = entry(u"f1"_s, u"c1"_s, u"Daily set"_s, 4.5);
+        set.isCustomPrice = true;
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0), fish, set});
+        MenuScreen *screen = pageMenu();
+        screen->select(screen->card(u"c1"_s)->entry());
+        // A price of its own: added at once.
+        QTest::mouseClick(screen->card(u"f1"_s), Qt::LeftButton);
+        QTRY_COMPARE(_engine->items().size(), 1);
+        QCOMPARE(_engine->items().first().price, 4.5);
+        QTRY_VERIFY(!screen->isBusy());
+        QVERIFY(!shownPrompt<MenuPriceForm>(_nav->get()));
+        // None: the price prompt first.
+        QTest::mouseClick(screen->card(u"f0"_s), Qt::LeftButton);
+        settle();
+        MenuPriceForm *prompt = shownPrompt<MenuPriceForm>(_nav->get());
+        QVERIFY(prompt);
+        press(prompt, {u"8"_s, u"."_s, u"7"_s, u"5"_s});
+        prompt->pressContinue();
+        QTRY_COMPARE(_engine->items().size(), 2);
+        QCOMPARE(_engine->items().last().price, 8.75);
+    }
+
+    void twoQuickTapsAddOneUnit()
+    {
+        openRestaurant({entry(u"c1"_s, kRoot, u"Drinks"_s, 0), entry(u"p1"_s, u"c1"_s, u"Cola"_s, 2.5)});
+        MenuScreen *screen = pageMenu();
+        screen->select(screen->card(u"c1"_s)->entry());
+        QTest::mouseClick(screen->card(u"p1"_s), Qt::LeftButton);
+        QVERIFY(screen->isBusy());
+        QTest::mouseClick(screen->card(u"p1"_s), Qt::LeftButton);
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(_engine->items().size(), 1);
+        QCOMPARE(_engine->items().first().quantity, 1);
+        QTest::mouseClick(screen->card(u"p1"_s), Qt::LeftButton);
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(_engine->items().first().quantity, 2);
+        QCOMPARE(screen->card(u"p1"_s)->quantity().ordered, 2);
+    }
+
+    // The card's minus takes one unit off the open order through the engine.
+    void theMinusTakesOneUnitOff()
+    {
+        openRestaurant({entry(u"c1"_s, kRoot, u"Drinks"_s, 0), entry(u"p1"_s, u"c1"_s, u"Cola"_s, 2.5)});
+        MenuScreen *screen = pageMenu();
+        screen->select(screen->card(u"c1"_s)->entry());
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(screen->card(u"p1"_s), Qt::LeftButton);
+            QTRY_VERIFY(!screen->isBusy());
+        }
+        QTRY_COMPARE(screen->card(u"p1"_s)->quantity().ordered, 2);
+        QVERIFY(screen->card(u"p1"_s)->showsMinus());
+        QTest::mouseClick(screen->card(u"p1"_s)->minusButton(), Qt::LeftButton);
+        QTRY_COMPARE(_engine->items().first().quantity, 1);
+        QTRY_COMPARE(screen->card(u"p1"_s)->quantity().ordered, 1);
+    }
+
+    void productWithOptionsOpensTheModifierPage()
+    {
+        PosMenu pizza = entry(u"p1"_s, u"c1"_s, u"Pizza"_s, 9);
+        pizza.withOption = true;
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0), pizza});
+        MenuScreen *screen = pageMenu();
+        screen->select(screen->card(u"c1"_s)->entry());
+        QTest::mouseClick(screen->card(u"p1"_s), Qt::LeftButton);
+        settle();
+        auto *page = qobject_cast<MenuAddScreen *>(_nav->get()->currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->backBar()->titleLabel()->text(), u"Pizza - Modifiers"_s);
+        QVERIFY(page->form()->keys().size() == 1);
+        QVERIFY(_engine->items().isEmpty());
+    }
+
+    void pageBackLeavesACategoryFirst()
+    {
+        openRestaurant({entry(u"c1"_s, kRoot, u"Drinks"_s, 0), entry(u"p1"_s, u"c1"_s, u"Cola"_s, 2.5)});
+        const int pages = _nav->get()->pageCount();
+        MenuScreen *screen = pageMenu();
+        QCOMPARE(screen->backBar()->titleLabel()->text(), u"All products"_s);
+        screen->select(screen->card(u"c1"_s)->entry());
+        QCOMPARE(screen->backBar()->titleLabel()->text(), u"Drinks"_s);
+        QTest::mouseClick(screen->backBar()->backButton(), Qt::LeftButton);
+        settle();
+        QVERIFY(!screen->currentCategory());
+        QCOMPARE(_nav->get()->pageCount(), pages + 1);
+        QTest::mouseClick(screen->backBar()->backButton(), Qt::LeftButton);
+        settle();
+        QCOMPARE(_nav->get()->pageCount(), pages);
+    }
+
+    void filtersAndDeliveryNarrowTheGrid()
+    {
+        PosMenu drinks = entry(u"c1"_s, kRoot, u"Drinks"_s, 0, 1);
+        drinks.filterId = 1;
+        drinks.delivery = true;
+        PosMenu food = entry(u"c2"_s, kRoot, u"Food"_s, 0, 2);
+        food.filterId = 2;
+        PosMenu cola = entry(u"p1"_s, u"c1"_s, u"Cola"_s, 2.5, 1);
+        cola.filterId = 2; // inside a category the filter does not apply
+        cola.delivery = true;
+        PosMenu water = entry(u"p2"_s, u"c1"_s, u"Water"_s, 1.5, 2);
+        openRestaurant({drinks, food, cola, water}, false, false, {}, 2);
+        MenuScreen *screen = pageMenu();
+        // A delivery order: only what is offered for delivery.
+        QCOMPARE(screen->gridEntries().size(), 1);
+        QCOMPARE(screen->gridEntries().first().id, u"c1"_s);
+        screen->select(screen->card(u"c1"_s)->entry());
+        QCOMPARE(screen->gridEntries().size(), 1);
+        QCOMPARE(screen->gridEntries().first().id, u"p1"_s);
+        screen->select(std::nullopt);
+        _tree->restaurant().setFilterId(2);
+        QTRY_VERIFY(screen->gridEntries().isEmpty());
+    }
+
+    void cardColours_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("red") << u"red"_s << QColor(0xED, 0x43, 0x21);
+        QTest::newRow("capitalised") << u"Red"_s << QColor(0xF2, 0xF0, 0xF0);
+        QTest::newRow("unknown") << u"purple"_s << QColor(0xF2, 0xF0, 0xF0);
+        QTest::newRow("empty") << QString() << QColor(0xF2, 0xF0, 0xF0);
+        QTest::newRow("white") << u"white"_s << QColor(Qt::white);
+    }
+    void cardColours()
+    {
+        QFETCH(QString, name);
+        QTEST(menuCardColor(name), "colour");
+        QCOMPARE(menuCardColor(u"nope"_s, QColor(0xB9, 0xBE, 0xBD)), QColor(0xB9, 0xBE, 0xBD));
+    }
+
+    void orderedAndOpenQuantities()
+    {
+        PosOrderItem sent(u"p1"_s, u"Cola"_s, 2.5, 1, 1);
+        sent.sentToPrint = true;
+        PosOrderItem open(u"p1"_s, u"Cola"_s, 2.5, 1, 1);
+        PosOrderItem fragment(u"p1"_s, u"Cola"_s, 0, 5, 1);
+        fragment.isFragment = true;
+        QCOMPARE(menuQuantities({sent, open, fragment}).value(u"p1"_s), (MenuQuantity {2, 1}));
+        open.printed = true;
+        QCOMPARE(menuQuantities({sent, open}).value(u"p1"_s), (MenuQuantity {2, 0}));
+        PosOrderItem promoted(u"p2"_s, u"Tea"_s, 2, 3, 1);
+        promoted.promoId = 7;
+        QCOMPARE(menuQuantities({promoted}).value(u"p2"_s), (MenuQuantity {3, 0}));
+    }
+
+    // --- the search ------------------------------------------------------------------
+
+    void searchReportsOnlyTheLastTextAfterTheDelay()
+    {
+        ManualTimer *timer = nullptr;
+        QStringList reported;
+        auto *form = new MenuSearchForm({.onChange = [&](const QString &text) { reported.append(text); },
+            .open = true,
+            .timer = [&timer](QObject *) {
+                auto made = std::make_unique<ManualTimer>();
+                timer = made.get();
+                return made;
+            }});
+        WidgetHost host(form);
+        QTest::keyClicks(form->field(), u"piz"_s);
+        QVERIFY(timer->isActive());
+        QTest::keyClicks(form->field(), u"za"_s);
+        QVERIFY(reported.isEmpty());
+        timer->runOut();
+        QCOMPARE(reported, QStringList {u"pizza"_s});
+        QVERIFY(timer->delays.size() >= 2);
+        QCOMPARE(timer->delays.last(), MenuSearchForm::kDelayMs);
+        // Clearing reports the empty text at once and forgets the delay.
+        QTest::keyClicks(form->field(), u"x"_s);
+        QTest::mouseClick(form->clearButton(), Qt::LeftButton);
+        QCOMPARE(reported, (QStringList {u"pizza"_s, QString()}));
+        QVERIFY(!timer->isActive());
+        QVERIFY(form->field()->text().isEmpty());
+    }
+
+    void searchShowsTheFoundProducts()
+    {
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0), entry(u"p1"_s, u"c1"_s, u"Pizza Margherita"_s, 9),
+            entry(u"p2"_s, u"c1"_s, u"Pasta"_s, 8)});
+        ManualTimer *timer = nullptr;
+        MenuScreen *screen = pageMenu([&timer](QObject *) {
+            auto made = std::make_unique<ManualTimer>();
+            timer = made.get();
+            return made;
+        });
+        QVERIFY(screen->isGridShown());
+        screen->searchChange(u"piz"_s);
+        QVERIFY(!screen->isGridShown());
+        QTRY_COMPARE(screen->searchResults()->items().size(), 1);
+        screen->searchChange({});
+        QVERIFY(screen->isGridShown());
+    }
+
+    // --- the modifier form ---------------------------------------------------------
+
+    void optionPreselection_data()
+    {
+        QTest::addColumn<QString>("optionId");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("none given") << QString() << u"oa"_s;
+        QTest::newRow("C") << u"oc"_s << u"oc"_s;
+        QTest::newRow("unknown") << u"zz"_s << u"oa"_s;
+    }
+    void optionPreselection()
+    {
+        QFETCH(QString, optionId);
+        PosMenu pizza = entry(u"p1"_s, u"c1"_s, u"Pizza"_s, 9);
+        pizza.withOption = true;
+        QList<PosMenu> options;
+        for (const auto &[id, name, price] : {std::tuple {u"oa"_s, u"Small"_s, 8.0},
+                 std::tuple {u"ob"_s, u"Medium"_s, 10.0}, std::tuple {u"oc"_s, u"Large"_s, 12.0}}) {
+            PosMenu o = entry(id, u"p1"_s, name, price);
+            o.isOption = true;
+            options.append(o);
+        }
+        openRestaurant(QList<PosMenu> {entry(u"c1"_s, kRoot, u"Food"_s, 0), pizza} + options);
+        MenuAddForm form(*_tree, {pizza, options, 0, 0, optionId}, true);
+        QTEST(form.line(form.currentKey()).menuSubId, "chosen");
+        form.onAdd(options[1], form.currentKey());
+        QCOMPARE(form.line(form.currentKey()).menuSubId, u"ob"_s);
+        QCOMPARE(form.line(form.currentKey()).name, u"Pizza Medium"_s);
+        QCOMPARE(form.line(form.currentKey()).price, 10.0);
+        QCOMPARE(form.subtotalText(), u"10.00 EUR"_s);
+    }
+
+    void extrasLimits()
+    {
+        PosMenu burger = entry(u"b1"_s, u"c1"_s, u"Burger"_s, 10);
+        burger.additionsLimit = 2;
+        auto extra = [](const QString &id, qint64 category, double price) {
+            PosMenu e = entry(id, u"b1"_s, id, price);
+            e.dictionaryCategoryId = category;
+            return e;
+        };
+        // Sauces: one of them; toppings: three units; sides: no limit;
+        // uncategorised: the burger's own two.
+        const QList<PosMenu> extras {extra(u"ketchup"_s, 1, 0), extra(u"mayo"_s, 1, 0), extra(u"cheese"_s, 2, 1),
+            extra(u"bacon"_s, 2, 1.5), extra(u"fries"_s, 3, 2), extra(u"egg"_s, 0, 1), extra(u"onion"_s, 0, 0.5)};
+        PosDictionaryCategory sauces;
+        sauces.id = 1;
+        sauces.name = u"Sauces"_s;
+        sauces.additionsLimit = 1;
+        PosDictionaryCategory toppings;
+        toppings.id = 2;
+        toppings.name = u"Toppings"_s;
+        toppings.additionsLimit = 3;
+        PosDictionaryCategory sides;
+        sides.id = 3;
+        sides.name = u"Sides"_s;
+        sides.additionsLimit = 0;
+        openRestaurant(QList<PosMenu> {entry(u"c1"_s, kRoot, u"Food"_s, 0), burger} + extras, false, false,
+            {sauces, toppings, sides});
+        MenuAddForm form(*_tree, {burger, extras, 0, 0, {}}, true);
+        const QString key = form.currentKey();
+        const auto units = [&](const QString &id) {
+            for (const PosOrderItem &l : form.extras(key)) {
+                if (l.menuId == id)
+                    return l.quantity;
+            }
+            return qint64(0);
+        };
+        // Limit 1: the second choice replaces the first; a repeat changes nothing.
+        form.onAdd(extras[0], key);
+        form.onAdd(extras[1], key);
+        QCOMPARE(units(u"ketchup"_s), 0);
+        QCOMPARE(units(u"mayo"_s), 1);
+        form.onAdd(extras[1], key);
+        QCOMPARE(units(u"mayo"_s), 1);
+        // Limit 3: capped for the whole category.
+        for (int i = 0; i < 4; ++i)
+            form.onAdd(extras[2], key);
+        QCOMPARE(units(u"cheese"_s), 3);
+        form.onAdd(extras[3], key);
+        QCOMPARE(units(u"bacon"_s), 0);
+        form.onRemove(extras[2], key);
+        QCOMPARE(units(u"cheese"_s), 2);
+        form.onRemove(extras[2], key);
+        form.onRemove(extras[2], key);
+        QCOMPARE(units(u"cheese"_s), 0);
+        QCOMPARE(form.extras(key).size(), 1);
+        // Limit 0 of its category: unlimited, whatever the product's own limit.
+        for (int i = 0; i < 5; ++i)
+            form.onAdd(extras[4], key);
+        QCOMPARE(units(u"fries"_s), 5);
+        // Uncategorised extras share the product's own limit of 2.
+        form.onAdd(extras[5], key);
+        form.onAdd(extras[6], key);
+        form.onAdd(extras[6], key);
+        QCOMPARE(units(u"egg"_s) + units(u"onion"_s), 2);
+        QCOMPARE(form.subtotal(), 10 + 0 + 5 * 2.0 + 1 + 0.5);
+    }
+
+    void categoryMinimumRefusesWithItsMessage()
+    {
+        PosMenu salad = entry(u"s1"_s, u"c1"_s, u"Salad"_s, 7);
+        PosMenu olives = entry(u"olives"_s, u"s1"_s, u"Olives"_s, 0.5);
+        olives.dictionaryCategoryId = 4;
+        PosMenu nuts = entry(u"nuts"_s, u"s1"_s, u"Nuts"_s, 0.7);
+        nuts.dictionaryCategoryId = 4;
+        PosDictionaryCategory dressings;
+        dressings.id = 4;
+        dressings.name = u"Toppings"_s;
+        dressings.nameEs = u"Coberturas"_s;
+        dressings.additionsLimitMin = 2;
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0), salad, olives, nuts}, false, false, {dressings});
+        auto *form = new MenuAddForm(*_tree, {salad, {olives, nuts}, 0, 0, {}}, false);
+        _nav->get()->pushPage(form);
+        settle();
+        const QString key = form->currentKey();
+        form->onAdd(olives, key);
+        form->onAdd(olives, key);
+        runTask(form->save());
+        QVERIFY(form->isMissing(key));
+        QCOMPARE(SnackBar::current(form)->text(), u"Toppings category must have 2 option(s) selected."_s);
+        QVERIFY(_engine->items().isEmpty());
+        AppLocalizations::setCurrent(QLocale(u"es"_s));
+        runTask(form->save());
+        QCOMPARE(SnackBar::current(form)->text(), u"La categoría Coberturas debe tener 2 opción(es) seleccionada(s)."_s);
+        form->onAdd(nuts, key);
+        runTask(form->save());
+        QVERIFY(!form->isMissing(key));
+        QTRY_COMPARE(_engine->items().size(), 1);
+    }
+
+    void multiComponentRoundUp_data()
+    {
+        QTest::addColumn<bool>("roundUp");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<QList<double>>("stored");
+        QTest::newRow("round-up") << true << 12.0 << QList<double> {0, 12, 0};
+        QTest::newRow("sum") << false << 29.0 << QList<double> {8, 12, 9};
+    }
+    void multiComponentRoundUp()
+    {
+        QFETCH(bool, roundUp);
+        PosMenu menu = entry(u"m1"_s, u"c1"_s, u"Lunch"_s, 0);
+        menu.withOption = true;
+        menu.multicomponent = true;
+        QList<PosMenu> children;
+        const QList<std::pair<QString, double>> components {{u"k1"_s, 8}, {u"k2"_s, 12}, {u"k3"_s, 9}};
+        for (const auto &[id, price] : components) {
+            PosMenu c = entry(id, u"m1"_s, u"Part "_s + id, price);
+            c.isOption = true;
+            children.append(c);
+        }
+        PosMenu bread = entry(u"x1"_s, u"m1"_s, u"Bread"_s, 0);
+        children.append(bread);
+        openRestaurant(QList<PosMenu> {entry(u"c1"_s, kRoot, u"Menus"_s, 0), menu} + children, roundUp);
+        auto *form = new MenuAddForm(*_tree, {menu, children, 0, 0, {}}, false);
+        _nav->get()->pushPage(form);
+        settle();
+        QVERIFY(form->isMultiComponent());
+        QCOMPARE(form->keys(), (QStringList {u"k1"_s, u"k2"_s, u"k3"_s}));
+        // A component without an extra refuses the save without a message.
+        form->onAdd(bread, u"k1"_s);
+        runTask(form->save());
+        QVERIFY(form->isMissing(u"k2"_s));
+        QVERIFY(_engine->items().isEmpty());
+        for (const QString &key : {u"k2"_s, u"k3"_s}) {
+            form->onAdd(children[key == u"k2" ? 1 : 2], u"k1"_s); // switches the component
+            QCOMPARE(form->currentKey(), key);
+            form->onAdd(bread, key);
+        }
+        QTEST(form->subtotal(), "subtotal");
+        runTask(form->save());
+        QTRY_COMPARE(_engine->items().size(), 3);
+        QList<double> prices;
+        for (const QString &id : {u"k1"_s, u"k2"_s, u"k3"_s}) {
+            for (const PosOrderItem &line : _engine->items()) {
+                if (line.menuSubId == id)
+                    prices.append(line.price);
+            }
+        }
+        QTEST(prices, "stored");
+    }
+
+    void weighedExtraAsksForItsWeightEachTime()
+    {
+        PosMenu dish = entry(u"d1"_s, u"c1"_s, u"Platter"_s, 10);
+        dish.additionsLimit = 3;
+        PosMenu ham = entry(u"ham"_s, u"d1"_s, u"Ham"_s, 4);
+        ham.isWeight = true;
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0), dish, ham});
+        auto *form = new MenuAddForm(*_tree, {dish, {ham}, 0, 0, {}}, false);
+        _nav->get()->pushPage(form);
+        settle();
+        const QString key = form->currentKey();
+        form->onAdd(ham, key);
+        settle();
+        MenuWeightForm *prompt = shownPrompt<MenuWeightForm>(_nav->get());
+        QVERIFY(prompt);
+        press(prompt, {u"2"_s, u"5"_s, u"0"_s});
+        prompt->pressContinue();
+        settle();
+        QCOMPARE(form->extras(key).size(), 1);
+        QCOMPARE(form->extras(key).first().weight, 250);
+        QCOMPARE(form->extras(key).first().price, 10.0);
+        QCOMPARE(form->modifiers()->card(u"ham"_s)->layerText(), u"250g"_s);
+        form->onAdd(ham, key);
+        settle();
+        prompt = shownPrompt<MenuWeightForm>(_nav->get());
+        QVERIFY(prompt);
+        QCOMPARE(prompt->text(), u"250"_s);
+        press(prompt, {u"1"_s, u"0"_s, u"0"_s});
+        prompt->pressContinue();
+        settle();
+        QCOMPARE(form->extras(key).first().weight, 100);
+        QCOMPARE(form->extras(key).first().price, 4.0);
+    }
+
+    // --- the chooser's category strip --------------------------------------------
+
+    void categoryStrip_data()
+    {
+        QTest::addColumn<bool>("useCategories");
+        QTest::addColumn<QList<qint64>>("categories");
+        QTest::addColumn<QList<qint64>>("buttons");
+        QTest::addColumn<std::optional<qint64>>("selected");
+        QTest::newRow("off") << false << QList<qint64> {5, 7} << QList<qint64> {} << std::optional<qint64>();
+        QTest::newRow("5 and 7") << true << QList<qint64> {5, 7} << QList<qint64> {5, 7} << std::optional<qint64>(5);
+        QTest::newRow("5 and none") << true << QList<qint64> {5, 0} << QList<qint64> {5} << std::optional<qint64>();
+        QTest::newRow("only 5") << true << QList<qint64> {5, 5} << QList<qint64> {5} << std::optional<qint64>(5);
+        QTest::newRow("none") << true << QList<qint64> {0, 0} << QList<qint64> {} << std::optional<qint64>();
+    }
+    void categoryStrip()
+    {
+        QFETCH(bool, useCategories);
+        QFETCH(QList<qint64>, categories);
+        QFETCH(QList<qint64>, buttons);
+        QFETCH(std::optional<qint64>, selected);
+        PosMenu dish = entry(u"d1"_s, u"c1"_s, u"Dish"_s, 10);
+        QList<PosMenu> extras;
+        for (int i = 0; i < categories.size(); ++i) {
+            PosMenu e = entry(u"e%1"_s.arg(i), u"d1"_s, u"Extra %1"_s.arg(i), 1, i);
+            e.dictionaryCategoryId = categories[i];
+            extras.append(e);
+        }
+        QList<PosDictionaryCategory> known;
+        for (qint64 id : {5, 7}) {
+            PosDictionaryCategory c;
+            c.id = id;
+            c.name = u"Cat %1"_s.arg(id);
+            known.append(c);
+        }
+        openRestaurant(QList<PosMenu> {entry(u"c1"_s, kRoot, u"Food"_s, 0), dish} + extras, false, useCategories, known);
+        MenuModifiers chooser(&_tree->restaurant(), {.menu = dish, .lineKey = u"k"_s});
+        QCOMPARE(chooser.selectedCategory(), selected);
+        QList<qint64> shown;
+        for (qint64 id : {5, 7}) {
+            if (chooser.categories() && chooser.categories()->button(id))
+                shown.append(id);
+        }
+        QCOMPARE(shown, buttons);
+        if (!selected) {
+            QCOMPARE(chooser.shownExtraCards().size(), extras.size());
+            return;
+        }
+        // Pressing the selected category again shows every extra, none red.
+        QTest::mouseClick(chooser.categories()->button(*selected), Qt::LeftButton);
+        QVERIFY(!chooser.selectedCategory());
+        QCOMPARE(chooser.shownExtraCards().size(), extras.size());
+        QCOMPARE(chooser.categories()->button(*selected)->buttonStyle(), BtnStyle::main);
+    }
+
+    void extraCountsPerProductUnit()
+    {
+        PosMenu dish = entry(u"d1"_s, u"c1"_s, u"Dish"_s, 10);
+        dish.additionsLimit = 5;
+        PosMenu extra = entry(u"e1"_s, u"d1"_s, u"Cheese"_s, 1);
+        extra.dictionaryCategoryId = 5;
+        PosDictionaryCategory cat;
+        cat.id = 5;
+        cat.name = u"Cheeses"_s;
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0), dish, extra}, false, true, {cat});
+        PosOrderItem line(u"d1"_s, u"Dish"_s, 10, 3, 1);
+        PosOrderItem cheese(u"e1"_s, u"Cheese"_s, 1, 6, 1);
+        MenuModifiers chooser(&_tree->restaurant(), {.menu = dish, .item = line, .additions = {cheese}});
+        QCOMPARE(chooser.card(u"e1"_s)->layerText(), u"2"_s);
+        QCOMPARE(chooser.categories()->count(5), 2);
+        // A printed line: cards not tappable, minus dead.
+        line.printed = true;
+        chooser.setLine(line, {cheese});
+        QVERIFY(!chooser.card(u"e1"_s)->options().onAdd);
+        QVERIFY(!chooser.card(u"e1"_s)->options().onRemove);
+    }
+
+    void extrasHeadingTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("maximum");
+        QTest::newRow("en") << u"en"_s << u"Extra"_s << u"Maximum:  3"_s;
+        QTest::newRow("es") << u"es"_s << u"Extras"_s << u"Máximo:  3"_s;
+        QTest::newRow("it") << u"it"_s << u"Extra"_s << u"Massimo:  3"_s;
+    }
+    void extrasHeadingTexts()
+    {
+        QFETCH(QString, language);
+        PosMenu dish = entry(u"d1"_s, u"c1"_s, u"Dish"_s, 10);
+        dish.additionsLimit = 3;
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0), dish, entry(u"e1"_s, u"d1"_s, u"Cheese"_s, 1)});
+        MenuModifiers chooser(&_tree->restaurant(), {.menu = dish});
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::processEvents();
+        QTEST(chooser.extrasHeading()->text(), "heading");
+        QTEST(chooser.maximumLabel()->text(), "maximum");
+    }
+
+    // --- pictures -----------------------------------------------------------------
+
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("four words") << u"grilled chicken salad wrap"_s << u"GCS"_s;
+        QTest::newRow("one word") << u"pizza"_s << u"PI"_s;
+        QTest::newRow("short word") << u"tea x"_s << u"TX"_s;
+        QTest::newRow("one letter") << u"x"_s << u"X"_s;
+        QTest::newRow("extra blanks") << u"  ice   tea "_s << u"IT"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void initials()
+    {
+        QFETCH(QString, name);
+        QTEST(MenuItemImage::initials(name), "initials");
+        MenuItemImage image(nullptr, {.name = name});
+        QCOMPARE(image.shown(), name.trimmed().isEmpty() ? MenuItemImage::Shown::icon : MenuItemImage::Shown::initials);
+    }
+
+    void pictureFromCacheOrServer()
+    {
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0)});
+        const QString directory = *_tree->restaurant().appDir();
+        QVERIFY(!directory.isEmpty());
+        // The synchronisation caches the stand-in's picture under its name.
+        PosMenu cake = entry(u"id 1"_s, u"c1"_s, u"Cheesecake"_s, 5);
+        cake.filePdf = u"cheesecake.png"_s;
+        runTask(SyncProvider::saveMenuPictures({cake}));
+        QVERIFY(QFile::exists(QDir(directory).filePath(u"360_360_cheesecake.png"_s)));
+        MenuItemImage cached(&_tree->restaurant(), {.menuId = cake.id, .filePdf = cake.filePdf, .name = cake.name});
+        QCOMPARE(cached.shown(), MenuItemImage::Shown::cached);
+
+        // Not cached: fetched from the direct host, the id as one encoded segment.
+        _hosts->direct().clearRequests();
+        MenuItemImage fetched(&_tree->restaurant(), {.menuId = cake.id, .filePdf = u"croquettes.png"_s, .name = cake.name});
+        QCOMPARE(fetched.shown(), MenuItemImage::Shown::loading);
+        QSignalSpy settled(&fetched, &MenuItemImage::settled);
+        QVERIFY(settled.wait(5000));
+        QCOMPARE(fetched.shown(), MenuItemImage::Shown::fetched);
+        QStringList targets;
+        for (const auto &request : _hosts->direct().requests())
+            targets.append(request.target);
+        QVERIFY2(targets.contains(u"/auth/menu/id%201/i/360_360_croquettes.png"_s), qPrintable(targets.join(u' ')));
+
+        // Neither cached nor served: the generic icon.
+        MenuItemImage missing(&_tree->restaurant(), {.menuId = u"m9"_s, .filePdf = u"nothing.png"_s, .name = u"Tart"_s});
+        QSignalSpy missed(&missing, &MenuItemImage::settled);
+        QVERIFY(missed.wait(5000));
+        QCOMPARE(missing.shown(), MenuItemImage::Shown::icon);
+    }
+
+    void pictureNameMustBeAPlainBaseName()
+    {
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0)});
+        _hosts->direct().clearRequests();
+        MenuItemImage image(&_tree->restaurant(), {.menuId = u"m1"_s, .filePdf = u"../quelby.db"_s, .name = u"Tart"_s});
+        QCOMPARE(image.shown(), MenuItemImage::Shown::icon);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(MenuPictureFetch::fetch(u"m1"_s, u"a/b.png"_s)));
+        QCOMPARE(_hosts->direct().requests().size(), 0);
+        // Without a known directory: the waiting picture.
+        MenuItemImage waiting(nullptr, {.menuId = u"m1"_s, .filePdf = u"cake.png"_s, .name = u"Tart"_s});
+        QCOMPARE(waiting.shown(), MenuItemImage::Shown::waiting);
+    }
+
+    // --- about ----------------------------------------------------------------------
+
+    void aboutTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("taxLabel");
+        QTest::addColumn<QString>("deviceLabel");
+        QTest::newRow("en") << u"en"_s << u"Entidad desarrolladora del software de facturación:"_s
+                            << u"TECNOLOGIAS QUELBY SL"_s << u"NIF:"_s << u"Device ID:"_s;
+        QTest::newRow("es") << u"es"_s << u"Entidad desarrolladora del software de facturación:"_s
+                            << u"TECNOLOGIAS QUELBY SL"_s << u"NIF:"_s << u"ID del dispositivo:"_s;
+        QTest::newRow("it") << u"it"_s << u"Entità sviluppatrice del software di fatturazione:"_s
+                            << u"TECNOLOGIE QUELBY SL"_s << u"P.IVA:"_s << u"ID Dispositivo:"_s;
+    }
+    void aboutTexts()
+    {
+        QFETCH(QString, language);
+        AboutInfo info(true);
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::processEvents();
+        QTEST(info.heading()->text(), "heading");
+        QTEST(info.rows()[0].second->text(), "company");
+        QTEST(info.rows()[1].first->text(), "taxLabel");
+        QTEST(info.rows()[4].first->text(), "deviceLabel");
+        QCOMPARE(info.rows()[3].second->text(), u"1.0.83"_s);
+        // Before any session the device row is empty.
+        QCOMPARE(info.rows()[4].second->text(), QString());
+    }
+};
+
+QTEST_MAIN(TestMenuScreen)
+#include "tst_menu_screen.moc"
