@@ -2,6 +2,7 @@
 
 #include "app_language.h"
 #include "navigator.h"
+#include "notification_toast.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,9 +28,8 @@ BaseWidget::BaseWidget(QWidget *child, Navigator *navigator, ProviderTree &provi
     , _navigator(navigator)
     , _printQueue(placeholder(u"printQueuePlaceholder"_s, this))
     , _language(new AppLanguage(providers, std::move(setLocale), this))
-    , _toast(placeholder(u"notificationToastPlaceholder"_s, this))
+    , _toast(new NotificationToast(providers, context, this))
 {
-    Q_UNUSED(context)
     if (_child) {
         // A new parent hides a widget: the pages show again with the frame.
         _child->setParent(this);
