@@ -1,7 +1,10 @@
 #include "screens/app_routes.h"
 
 #include "screens/cash_shift/cash_shift_add_screen.h"
+#include "orders/order_provider.h"
+#include "providers/provider_tree.h"
 #include "screens/login/login_screen.h"
+#include "screens/order/order_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
 #include "screens/start/start_screen.h"
@@ -9,6 +12,7 @@
 #include "services/app_context.h"
 #include "widget/login_screen_arg.h"
 #include "widget/navigator.h"
+#include "widget/order_screen_arg.h"
 #include "widget/route_names.h"
 
 namespace quelby {
@@ -16,7 +20,7 @@ namespace quelby {
 QStringList AppRoutes::placeholderRoutes()
 {
     static const QStringList built {
-        routes::start, routes::login, routes::restore, routes::shiftAdd, routes::shiftUserAdd};
+        routes::start, routes::login, routes::restore, routes::shiftAdd, routes::shiftUserAdd, routes::order};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -39,6 +43,11 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         routes::shiftAdd, [ctx, tree]() -> QWidget * { return new CashShiftAddScreen(*ctx, *tree); });
     navigator.addRoute(
         routes::shiftUserAdd, [ctx, tree]() -> QWidget * { return new UserShiftAddScreen(*ctx, *tree); });
+    navigator.addRoute<OrderScreenArg>(routes::order, [ctx, tree](const OrderScreenArg &arg) -> QWidget * {
+        if (!tree->dependent<OrderProvider>())
+            return new PlaceholderScreen(routes::order);
+        return new OrderScreen(*ctx, *tree, arg);
+    });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

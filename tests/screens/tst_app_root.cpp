@@ -258,7 +258,7 @@ private slots:
         for (const QString &route : all)
             QVERIFY2(navigator->hasRoute(route), qPrintable(route));
         const QStringList placeholders = AppRoutes::placeholderRoutes();
-        QCOMPARE(placeholders.size(), 31);
+        QCOMPARE(placeholders.size(), 30);
         for (const QString &route : placeholders) {
             QWidget *page = navigator->build(route);
             QVERIFY2(qobject_cast<PlaceholderScreen *>(page), qPrintable(route));
@@ -266,7 +266,7 @@ private slots:
             delete page;
         }
         // A placeholder takes the argument its screen will take.
-        QWidget *withArgument = navigator->build(routes::order, std::any(42));
+        QWidget *withArgument = navigator->build(routes::payment, std::any(42));
         QVERIFY(qobject_cast<PlaceholderScreen *>(withArgument));
         delete withArgument;
     }
