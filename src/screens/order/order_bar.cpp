@@ -242,8 +242,9 @@ void OrderBar::refresh()
     _leading->setFixedWidth(wide ? 110 : 56);
     rebuildTabs();
     const std::optional<PosOrder> &order = _engine.order();
-    _dropdown->setVisible(wide && order.has_value());
-    if (_dropdown->isVisible())
+    const bool switcher = wide && order.has_value();
+    _dropdown->setVisible(switcher);
+    if (switcher)
         _dropdown->refresh();
     QString waiter;
     if (order) {
