@@ -394,6 +394,107 @@
     </message>
 </context>
 <context>
+    <name>quelby::BarcodeScanner</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>Weight</source>
+        <translation>Peso</translation>
+    </message>
+    <message>
+        <source>Custom price</source>
+        <translation>Precio personalizado</translation>
+    </message>
+    <message>
+        <source>Modifiers</source>
+        <translation>Opciones</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CartFooter</name>
+    <message>
+        <source>Add product</source>
+        <translation>Agregar producto</translation>
+    </message>
+    <message>
+        <source>Cooked</source>
+        <translation>Listo para entrega</translation>
+    </message>
+    <message>
+        <source>Deliver</source>
+        <translation>Entregar</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Entregado</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Pay</source>
+        <translation>Pagar</translation>
+    </message>
+    <message>
+        <source>Order has not been sent to the kitchen yet</source>
+        <translation>Advertencia: El pedido aún no ha sido enviado a cocina</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close this order? It will be removed from the list of orders.</source>
+        <translation>¿Estás seguro de que quieres cerrar este pedido? Será eliminado de la lista de pedidos.</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CartSubtotal</name>
+    <message>
+        <source>Discount</source>
+        <translation>Descuento</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>Entrega a domicilio</translation>
+    </message>
+    <message>
+        <source>Taxes</source>
+        <translation>Impuestos</translation>
+    </message>
+    <message>
+        <source>Service charge</source>
+        <translation>Cargo por servicio</translation>
+    </message>
+    <message>
+        <source>Bonuses</source>
+        <translation>Bonificaciones</translation>
+    </message>
+    <message>
+        <source>Subtotal</source>
+        <translation>Subtotal</translation>
+    </message>
+</context>
+<context>
     <name>quelby::CashShiftAddForm</name>
     <message>
         <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>
@@ -477,10 +578,36 @@
     </message>
 </context>
 <context>
+    <name>quelby::FormPlacesAutocomplete</name>
+    <message>
+        <source>Apply</source>
+        <translation>Aplicar</translation>
+    </message>
+    <message>
+        <source>No delivery to the address</source>
+        <translation>No hay entrega a la dirección</translation>
+    </message>
+    <message>
+        <source>Unable to determine delivery area</source>
+        <translation>No se puede determinar el área de entrega</translation>
+    </message>
+</context>
+<context>
     <name>quelby::FunctionsButton</name>
     <message>
         <source>Functions</source>
         <translation>Funciones</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::LockTime</name>
+    <message>
+        <source>min(s)</source>
+        <translation>mins</translation>
+    </message>
+    <message>
+        <source>sec(s)</source>
+        <translation>segundo(s)</translation>
     </message>
 </context>
 <context>
@@ -553,7 +680,30 @@
     </message>
 </context>
 <context>
-    <name>quelby::NotificationsListPlaceholder</name>
+    <name>quelby::NotificationToast</name>
+    <message>
+        <source>Start of user shift</source>
+        <translation>Inicio del turno del usuario</translation>
+    </message>
+    <message>
+        <source>End of user shift</source>
+        <translation>Fin del turno del usuario</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Reserva</translation>
+    </message>
+    <message>
+        <source>New online reservation</source>
+        <translation>Nueva reserva en línea</translation>
+    </message>
+    <message>
+        <source>The dish is ready</source>
+        <translation>El plato esta listo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::NotificationsList</name>
     <message>
         <source>Notifications</source>
         <translation>Notificaciones</translation>
@@ -561,6 +711,91 @@
     <message>
         <source>The list is empty</source>
         <translation>La lista está vacía</translation>
+    </message>
+    <message>
+        <source>Start of user shift</source>
+        <translation>Inicio del turno del usuario</translation>
+    </message>
+    <message>
+        <source>End of user shift</source>
+        <translation>Fin del turno del usuario</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Reserva</translation>
+    </message>
+    <message>
+        <source>New online reservation</source>
+        <translation>Nueva reserva en línea</translation>
+    </message>
+    <message>
+        <source>The dish is ready</source>
+        <translation>El plato esta listo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderBar</name>
+    <message>
+        <source>Orders</source>
+        <translation>Pedidos</translation>
+    </message>
+    <message>
+        <source>Receipt</source>
+        <translation>Ticket</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Cliente</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>Entrega a domicilio</translation>
+    </message>
+    <message>
+        <source>Takeout</source>
+        <translation>Para llevar</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderDropdown</name>
+    <message>
+        <source>Order #</source>
+        <translation>Pedido #</translation>
+    </message>
+    <message>
+        <source>Create new</source>
+        <translation>Crear nuevo</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderScreen</name>
+    <message>
+        <source>Client is not selected</source>
+        <translation>Advertencia: No se ha asignado ningún cliente a este pedido</translation>
+    </message>
+    <message>
+        <source>Order has not been sent to the kitchen yet</source>
+        <translation>Advertencia: El pedido aún no ha sido enviado a cocina</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Delivery to the specified address is not available.</source>
+        <translation>La entrega a la dirección especificada no está disponible.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -736,6 +971,53 @@
     <message>
         <source>Sync settings</source>
         <translation>Sincronizar configuración</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::TabReceipt</name>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Price</source>
+        <translation>Precio</translation>
+    </message>
+    <message>
+        <source>Subtotal</source>
+        <translation>Subtotal</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Add guest</source>
+        <translation>Añadir invitado</translation>
+    </message>
+    <message>
+        <source>Guest #</source>
+        <translation>Invitado #</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>Are you sure you wish to delete order item?</source>
+        <translation>¿Eliminar este producto?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Si</translation>
     </message>
 </context>
 <context>

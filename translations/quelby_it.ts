@@ -394,6 +394,107 @@
     </message>
 </context>
 <context>
+    <name>quelby::BarcodeScanner</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>Weight</source>
+        <translation>Peso</translation>
+    </message>
+    <message>
+        <source>Custom price</source>
+        <translation>Prezzo personalizzato</translation>
+    </message>
+    <message>
+        <source>Modifiers</source>
+        <translation>Modificatori</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CartFooter</name>
+    <message>
+        <source>Add product</source>
+        <translation>Aggiungi prodotto</translation>
+    </message>
+    <message>
+        <source>Cooked</source>
+        <translation>Pronto</translation>
+    </message>
+    <message>
+        <source>Deliver</source>
+        <translation>Consegna</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Consegnato</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Totale</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Pay</source>
+        <translation>Paga</translation>
+    </message>
+    <message>
+        <source>Order has not been sent to the kitchen yet</source>
+        <translation>L&apos;ordine non è ancora stato inviato in cucina</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close this order? It will be removed from the list of orders.</source>
+        <translation>Sei sicuro di voler chiudere questo ordine? Verrà rimosso dalla lista degli ordini.</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CartSubtotal</name>
+    <message>
+        <source>Discount</source>
+        <translation>Sconto</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>Consegna</translation>
+    </message>
+    <message>
+        <source>Taxes</source>
+        <translation>Tasse</translation>
+    </message>
+    <message>
+        <source>Service charge</source>
+        <translation>Costo del servizio</translation>
+    </message>
+    <message>
+        <source>Bonuses</source>
+        <translation>Bonus</translation>
+    </message>
+    <message>
+        <source>Subtotal</source>
+        <translation>Subtotale</translation>
+    </message>
+</context>
+<context>
     <name>quelby::CashShiftAddForm</name>
     <message>
         <source>To better manage your cash flows, please count of cash in the cashbox and open the cash shift</source>
@@ -477,10 +578,36 @@
     </message>
 </context>
 <context>
+    <name>quelby::FormPlacesAutocomplete</name>
+    <message>
+        <source>Apply</source>
+        <translation>Applica</translation>
+    </message>
+    <message>
+        <source>No delivery to the address</source>
+        <translation>Nessuna consegna all&apos;indirizzo</translation>
+    </message>
+    <message>
+        <source>Unable to determine delivery area</source>
+        <translation>Impossibile determinare l&apos;area di consegna</translation>
+    </message>
+</context>
+<context>
     <name>quelby::FunctionsButton</name>
     <message>
         <source>Functions</source>
         <translation>Funzioni</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::LockTime</name>
+    <message>
+        <source>min(s)</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>sec(s)</source>
+        <translation>sec</translation>
     </message>
 </context>
 <context>
@@ -553,7 +680,30 @@
     </message>
 </context>
 <context>
-    <name>quelby::NotificationsListPlaceholder</name>
+    <name>quelby::NotificationToast</name>
+    <message>
+        <source>Start of user shift</source>
+        <translation>Inizio turno utente</translation>
+    </message>
+    <message>
+        <source>End of user shift</source>
+        <translation>Fine turno utente</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Prenotazione</translation>
+    </message>
+    <message>
+        <source>New online reservation</source>
+        <translation>Nuova prenotazione online</translation>
+    </message>
+    <message>
+        <source>The dish is ready</source>
+        <translation>Il piatto è pronto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::NotificationsList</name>
     <message>
         <source>Notifications</source>
         <translation>Notifiche</translation>
@@ -561,6 +711,91 @@
     <message>
         <source>The list is empty</source>
         <translation>La lista è vuota</translation>
+    </message>
+    <message>
+        <source>Start of user shift</source>
+        <translation>Inizio turno utente</translation>
+    </message>
+    <message>
+        <source>End of user shift</source>
+        <translation>Fine turno utente</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Prenotazione</translation>
+    </message>
+    <message>
+        <source>New online reservation</source>
+        <translation>Nuova prenotazione online</translation>
+    </message>
+    <message>
+        <source>The dish is ready</source>
+        <translation>Il piatto è pronto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderBar</name>
+    <message>
+        <source>Orders</source>
+        <translation>Ordini</translation>
+    </message>
+    <message>
+        <source>Receipt</source>
+        <translation>Scontrino</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Cliente</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>Consegna</translation>
+    </message>
+    <message>
+        <source>Takeout</source>
+        <translation>Da asporto</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderDropdown</name>
+    <message>
+        <source>Order #</source>
+        <translation>Ordine n.</translation>
+    </message>
+    <message>
+        <source>Create new</source>
+        <translation>Crea nuovo</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderScreen</name>
+    <message>
+        <source>Client is not selected</source>
+        <translation>Cliente non selezionato</translation>
+    </message>
+    <message>
+        <source>Order has not been sent to the kitchen yet</source>
+        <translation>L&apos;ordine non è ancora stato inviato in cucina</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Delivery to the specified address is not available.</source>
+        <translation>La consegna all&apos;indirizzo specificato non è disponibile.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -736,6 +971,53 @@
     <message>
         <source>Sync settings</source>
         <translation>Impostazioni di sincronizzazione</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::TabReceipt</name>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation>Quantità</translation>
+    </message>
+    <message>
+        <source>Price</source>
+        <translation>Prezzo</translation>
+    </message>
+    <message>
+        <source>Subtotal</source>
+        <translation>Subtotale</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Elimina</translation>
+    </message>
+    <message>
+        <source>Add guest</source>
+        <translation>Aggiungi ospite</translation>
+    </message>
+    <message>
+        <source>Guest #</source>
+        <translation>Ospite #</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>Are you sure you wish to delete order item?</source>
+        <translation>Sei sicuro di voler eliminare l&apos;elemento dell&apos;ordine?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sì</translation>
     </message>
 </context>
 <context>

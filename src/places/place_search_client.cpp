@@ -82,7 +82,8 @@ QCoro::Task<QJsonObject> PlaceSearchClient::get(
     });
     QPointer<PlaceSearchClient> self(this);
     co_await qCoro(reply).waitForFinished();
-    const QByteArray body = reply->bytesAvailable() <= kMaxAnswerBytes ? reply->readAll() : QByteArray();
+    const QByteArray body
+        = reply->isOpen() && reply->bytesAvailable() <= kMaxAnswerBytes ? reply->readAll() : QByteArray();
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
