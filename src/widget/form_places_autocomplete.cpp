@@ -53,6 +53,7 @@ FormPlacesAutocomplete::FormPlacesAutocomplete(ProviderTree &providers, Options 
     auto *left = new QVBoxLayout;
     left->setSpacing(8);
     _caption->setWordWrap(true);
+    _caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     left->addWidget(_caption);
     left->addWidget(_field);
     _row->addLayout(left, 3);
@@ -66,6 +67,11 @@ void FormPlacesAutocomplete::refresh()
     const bool wide = _wide->wide();
     _row->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     _row->setSpacing(wide ? 10 : 5);
+    // Side by side the field takes 3 shares and "Apply" 1; stacked, each
+    // keeps its own height.
+    _row->setStretch(0, wide ? 3 : 0);
+    _row->setStretch(1, wide ? 1 : 0);
+    _row->setAlignment(_apply, wide ? Qt::AlignBottom : Qt::Alignment());
     _caption->setFont(Theme::font(wide ? 18 : 15));
     _field->setStyleSheet(u"QLineEdit { background: white; border: 1px solid %1; border-radius: %2px; "
                           "padding: 0 12px; }"_s.arg(_error ? Theme::red.name() : u"#D9D9D9"_s)

@@ -43,6 +43,7 @@ QList<Sheet> pinSheets();
 QList<Sheet> shiftSheets();
 QList<Sheet> settingsSheets();
 QList<Sheet> startSheets();
+QList<Sheet> orderSheets();
 
 // Every sheet of the gallery, in the order the pictures are taken. A new
 // area adds its list here; the language test walks them all.

@@ -15,6 +15,7 @@ QList<Sheet> allSheets()
     QList<Sheet> sheets;
     sheets << buttonSheets() << itemSheets() << formSheets() << dialogSheets() << shellSheets()
            << startSheets() << barSheets() << loginSheets() << pinSheets() << shiftSheets() << settingsSheets();
+    sheets << orderSheets();
     return sheets;
 }
 

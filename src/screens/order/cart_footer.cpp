@@ -73,7 +73,8 @@ QWidget *placeholder(const QString &name, int width, int height)
     holder->setAlignment(Qt::AlignCenter);
     holder->setFont(Theme::font(11, QFont::Bold));
     Theme::setLabelColor(holder, Theme::grey);
-    holder->setFixedSize(width, height);
+    holder->setMinimumSize(width, height);
+    holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return holder;
 }
 
@@ -164,8 +165,8 @@ QStringList CartSubtotal::rowTexts() const
 void CartSubtotal::refresh()
 {
     const auto &order = _engine.order();
-    _arrow->setPixmap(Assets::pixmap(u"arrow"_s, QSize(18, 18), devicePixelRatioF()).transformed(
-        QTransform().rotate(_expanded ? 90 : 0)));
+    _arrow->setPixmap(Assets::pixmap(u"dropdown"_s, QSize(18, 18), devicePixelRatioF()).transformed(
+        QTransform().rotate(_expanded ? 0 : -90)));
     while (QLayoutItem *item = _rows->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -351,7 +352,7 @@ CartFooter::CartFooter(
     connect(&engine, &OrderProvider::changed, this, &CartFooter::refresh);
     connect(_wide, &WideWatcher::wideChanged, this, &CartFooter::refresh);
     followLanguage(this, [this] {
-        _addProduct->setText(tr("Add product"));
+        _addProduct->setLabel(tr("Add product"));
         _cooked->setText(tr("Cooked"));
         _deliver->setText(tr("Deliver"));
         _delivered->setText(tr("Delivered"));

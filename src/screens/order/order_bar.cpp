@@ -203,7 +203,10 @@ OrderBar::OrderBar(AppContext &context, ProviderTree &providers, OrderProvider &
     leadingRow->addWidget(_back);
     row->addWidget(_leading);
     _tabRow->setSpacing(0);
-    row->addLayout(_tabRow, 1);
+    row->addLayout(_tabRow, 2);
+    // The tabs keep their whole labels; the switcher takes what is left, up
+    // to half of the title row.
+    _dropdown->setMaximumWidth(240);
     row->addWidget(_dropdown, 1);
     _waiter->setMaximumWidth(100);
     _waiter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -239,7 +242,9 @@ void OrderBar::refresh()
 {
     const bool wide = _wide->wide();
     const int width = window() ? window()->width() : 0;
-    _leading->setFixedWidth(wide ? 110 : 56);
+    // The label of the back button may need more than the bar's 110.
+    _leading->setMinimumWidth(wide ? 110 : 56);
+    _leading->setMaximumWidth(wide ? QWIDGETSIZE_MAX : 56);
     rebuildTabs();
     const std::optional<PosOrder> &order = _engine.order();
     const bool switcher = wide && order.has_value();

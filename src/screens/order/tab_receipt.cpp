@@ -278,7 +278,7 @@ TabReceipt::TabReceipt(
     _cover->hide();
     row->addWidget(_menuArea, 4);
 
-    followLanguage(_addGuest, [this] { _addGuest->setText(tr("Add guest")); });
+    followLanguage(_addGuest, [this] { _addGuest->setLabel(tr("Add guest")); });
     connect(&engine, &OrderProvider::changed, this, &TabReceipt::refresh);
     connect(&engine, &OrderProvider::itemAdded, this, [this](const QString &id) {
         _reveal = id;
@@ -546,6 +546,7 @@ QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         return l;
     };
+    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     r->addWidget(name, 3);
     r->addWidget(cell(line.weight >= 1 ? QString::number(line.weight) + u'g' : QString::number(line.quantity),
                      u"cartItemQuantity"_s, Qt::AlignHCenter),
