@@ -15,7 +15,6 @@ QList<Sheet> allSheets()
     QList<Sheet> sheets;
     sheets << buttonSheets() << itemSheets() << formSheets() << dialogSheets() << shellSheets()
            << startSheets() << barSheets() << loginSheets() << pinSheets() << shiftSheets() << settingsSheets();
-    sheets << orderSheets();
     return sheets;
 }
 
