@@ -2,11 +2,14 @@
 
 #include "screens/about/about_screen.h"
 #include "screens/cash_shift/cash_shift_add_screen.h"
+#include "orders/order_provider.h"
+#include "providers/provider_tree.h"
 #include "screens/login/login_screen.h"
 #include "screens/orders/engine_order_steps.h"
 #include "screens/orders/orders_screen.h"
 #include "screens/menu/menu_add_screen.h"
 #include "screens/menu/menu_screen.h"
+#include "screens/order/order_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
 #include "screens/settings/settings_printer_screen.h"
@@ -16,6 +19,7 @@
 #include "services/app_context.h"
 #include "widget/login_screen_arg.h"
 #include "widget/navigator.h"
+#include "widget/order_screen_arg.h"
 #include "widget/route_names.h"
 
 #include <memory>
@@ -26,7 +30,7 @@ QStringList AppRoutes::placeholderRoutes()
 {
     static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
         routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders, routes::menu,
-        routes::menuAdd, routes::about};
+        routes::menuAdd, routes::about, routes::order};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -66,6 +70,12 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
     navigator.addRoute<MenuAddScreenArg>(routes::menuAdd,
         [tree](const MenuAddScreenArg &arg) -> QWidget * { return new MenuAddScreen(*tree, arg); });
     navigator.addRoute(routes::about, []() -> QWidget * { return new AboutScreen; });
+
+    navigator.addRoute<OrderScreenArg>(routes::order, [ctx, tree](const OrderScreenArg &arg) -> QWidget * {
+        if (!tree->dependent<OrderProvider>())
+            return new PlaceholderScreen(routes::order);
+        return new OrderScreen(*ctx, *tree, arg);
+    });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

@@ -3,6 +3,7 @@
 #include "app_language.h"
 #include "navigator.h"
 #include "print_queue_control.h"
+#include "notification_toast.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,9 +29,8 @@ BaseWidget::BaseWidget(QWidget *child, Navigator *navigator, ProviderTree &provi
     , _navigator(navigator)
     , _printQueue(new PrintQueueControl(navigator, providers, this))
     , _language(new AppLanguage(providers, std::move(setLocale), this))
-    , _toast(placeholder(u"notificationToastPlaceholder"_s, this))
+    , _toast(new NotificationToast(providers, context, this))
 {
-    Q_UNUSED(context)
     if (_child) {
         // A new parent hides a widget: the pages show again with the frame.
         _child->setParent(this);

@@ -13,7 +13,7 @@
 #include "login_screen_arg.h"
 #include "navigator.h"
 #include "navigator_helper.h"
-#include "notifications_list_placeholder.h"
+#include "notifications_list.h"
 #include "overlay_route.h"
 #include "route_names.h"
 #include "small_button.h"
@@ -352,7 +352,7 @@ void courierConfirmDialog(QWidget *context, const QString &title, const QString 
         present(guard, navigator, route, u"courierDialog dialog has been dismissed"_s), u"courierDialog"_s);
 }
 
-void showNotificationsDialog(QWidget *context)
+void showNotificationsDialog(QWidget *context, ProviderTree *providers)
 {
     logd(u"showNotificationsDialog"_s);
     Navigator *navigator = navigatorOf(context, u"showNotificationsDialog"_s);
@@ -360,8 +360,7 @@ void showNotificationsDialog(QWidget *context)
         return;
     auto *route = new OverlayRoute;
     route->setDismissOnTapOutside(true);
-    // The notification list takes the placeholder's place once it exists.
-    route->setBox(new NotificationsListPlaceholder, OverlayRoute::Placement::topRight);
+    route->setBox(new NotificationsList(providers), OverlayRoute::Placement::topRight);
     QObject::connect(
         route, &OverlayRoute::finished, [] { logd(u"Notifications dialog has been dismissed"_s); });
     navigator->openOverlay(route);

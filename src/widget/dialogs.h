@@ -11,6 +11,8 @@ class QWidget;
 
 namespace quelby {
 
+class ProviderTree;
+
 // The dialogs every screen asks the user through. Each of the seven guarded
 // kinds has one open dialog at a time (DialogGuard): a second request is
 // logged and ignored, and a returned task then ends at once. A dismiss
@@ -63,8 +65,9 @@ void loadingDialog(QWidget *context, const QString &text, std::function<void()> 
 QCoro::Task<> showBlockingDialog(QWidget *context, const QString &title, QWidget *content);
 void courierConfirmDialog(QWidget *context, const QString &title, const QString &text,
     std::function<void()> onConfirm, const QString &cancelText, const QString &confirmText);
-// The notifications panel: no guard; a tap outside it closes it.
-void showNotificationsDialog(QWidget *context);
+// The notifications panel: no guard; a tap outside it closes it. Without
+// providers it shows the empty list.
+void showNotificationsDialog(QWidget *context, ProviderTree *providers = nullptr);
 
 void dismissMessageDialog(QWidget *context);
 void dismissDialog(QWidget *context);

@@ -20,6 +20,13 @@ IconSmallButton::IconSmallButton(Options options, QWidget *parent)
     build();
 }
 
+void IconSmallButton::setLabel(const QString &text)
+{
+    _options.text = text;
+    setText(text);
+    build();
+}
+
 QColor IconSmallButton::contentColor() const
 {
     if (_options.style == IconBtnStyle::red)

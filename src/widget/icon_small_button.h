@@ -28,6 +28,9 @@ public:
 
     explicit IconSmallButton(Options options, QWidget *parent = nullptr);
 
+    // A new label (another language).
+    void setLabel(const QString &text);
+
     // The colour of the picture, prefix and label now.
     QColor contentColor() const;
     Look look() const override;

@@ -22,7 +22,7 @@ NotificationBox::NotificationBox(ProviderTree &providers, QWidget *parent)
     setIconSize(QSize(26, 26));
     setIcon(Assets::icon(QStringLiteral("bell"), QSize(26, 26)));
     setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 0; }"));
-    connect(this, &QToolButton::clicked, this, [this] { showNotificationsDialog(this); });
+    connect(this, &QToolButton::clicked, this, [this] { showNotificationsDialog(this, &_providers); });
     connect(&providers.sync(), &SyncProvider::changed, this, &NotificationBox::refresh);
     refresh();
 }

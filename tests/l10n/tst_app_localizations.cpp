@@ -398,11 +398,11 @@ private slots:
             << u"The information may be out of date, please get back and try again"_s
             << u"La información puede estar desactualizada, por favor regresa e intenta de nuevo"_s
             << u"Le informazioni potrebbero non essere aggiornate, torna indietro e riprova"_s;
-        QTest::newRow("NotificationsListPlaceholder Notifications")
-            << QByteArray("quelby::NotificationsListPlaceholder") << u"Notifications"_s << u"Notificaciones"_s
+        QTest::newRow("NotificationsList Notifications")
+            << QByteArray("quelby::NotificationsList") << u"Notifications"_s << u"Notificaciones"_s
             << u"Notifiche"_s;
-        QTest::newRow("NotificationsListPlaceholder The list is empty")
-            << QByteArray("quelby::NotificationsListPlaceholder") << u"The list is empty"_s
+        QTest::newRow("NotificationsList The list is empty")
+            << QByteArray("quelby::NotificationsList") << u"The list is empty"_s
             << u"La lista está vacía"_s << u"La lista è vuota"_s;
         QTest::newRow("OrderTypeDropdown All orders")
             << QByteArray("quelby::OrderTypeDropdown") << u"All orders"_s << u"Pedidos"_s

@@ -57,7 +57,7 @@ QWidget *barButtons()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(new BarTabButton(u"Bills"_s, {}, true));
-    row->addWidget(new BarTabButton(u"Customer"_s, {}, false, true));
+    row->addWidget(new BarTabButton(u"Client card"_s, {}, false, true));
     row->addWidget(new BarTabButton(u"A very long delivery tab label"_s, {}, false));
     tabs->setMinimumWidth(520);
     // The order bar's tabs on a row of their own: they take the width.

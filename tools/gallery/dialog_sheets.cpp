@@ -24,7 +24,7 @@ QWidget *sampleForm()
     auto *form = new QWidget;
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(20, 10, 20, 20);
-    layout->addWidget(new FormInput({.value = u"Ana"_s, .label = u"Name"_s, .maxLines = 1}));
+    layout->addWidget(new FormInput({.value = u"Ana"_s, .label = u"Full name"_s, .maxLines = 1}));
     layout->addWidget(new FormInput({.label = u"Phone"_s, .maxLines = 1}));
     layout->addStretch();
     return form;
@@ -51,7 +51,7 @@ QList<Sheet> dialogSheets()
         dialog(u"dialog_prompt"_s,
             [](Navigator *n) { showPromptDialog(n, u"Guests"_s, new QLabel(u"  How many guests?"_s)); }),
         dialog(u"dialog_form"_s,
-            [](Navigator *n) { showFormDialog(n, u"Customer"_s, sampleForm(), {.width = 500}); }),
+            [](Navigator *n) { showFormDialog(n, u"Guest details"_s, sampleForm(), {.width = 500}); }),
         dialog(u"dialog_loading"_s, [](Navigator *n) { loadingDialog(n, u"Printing..."_s, [] {}); }),
         dialog(u"dialog_blocking"_s,
             [](Navigator *n) {

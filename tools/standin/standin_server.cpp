@@ -190,7 +190,8 @@ bool StandinServer::isPublicPath(const QString &path)
 {
     static const QRegularExpression open(
         QStringLiteral("^(/app-data|/auth/authenticate|/auth/restore"
-                       "|/auth/restaurant/[^/]+/i/[^/]+|/auth/menu/[^/]+/i/[^/]+)$"));
+                       "|/auth/restaurant/[^/]+/i/[^/]+|/auth/menu/[^/]+/i/[^/]+"
+                       "|/pos/proxy/google-maps/(autocomplete|details))$"));
     return open.match(path).hasMatch();
 }
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "places/place_records.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QNetworkReply;
+
+namespace quelby {
+
+// A failed request of the place-search client, with the diagnostic message
+// its error handler gives.
+class PlaceRequestError : public std::exception
+{
+public:
+    explicit PlaceRequestError(QString message)
+        : _message(std::move(message))
+        , _utf8(_message.toUtf8())
+    { }
+    const QString &message() const { return _message; }
+    const char *what() const noexcept override { return _utf8.constData(); }
+
+private:
+    QString _message;
+    QByteArray _utf8;
+};
+
+// The place search of the address inputs: autocomplete and place details
+// through the server's maps proxy, over an HTTP client of its own (plain GET
+// requests, no session token, no headers of the application) to the fixed
+// address of the load-balanced host. One search runs at a time: a new search
+// cancels the one under way. Answers are bounded in size.
+class PlaceSearchClient : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+
+    // Without a base address, the load-balanced host's.
+    explicit PlaceSearchClient(QString baseUrl = {}, QObject *parent = nullptr);
+    ~PlaceSearchClient() override;
+
+    // Throws PlaceRequestError (cancelled, failed, or an answer holding
+    // "error_message" or unreadable).
+    QCoro::Task<PlacesAutocompleteResponse> autocomplete(
+        QString input, QString rid, QStringList countries, QString language = QStringLiteral("en"));
+    QCoro::Task<PlaceLocation> details(QString placeId);
+    // Cancels the search under way, if any.
+    void cancelSearch();
+
+    // The message of a failure, as the diagnostic output receives it.
+    static QString errorMessage(const std::exception &failure);
+
+private:
+    QCoro::Task<QJsonObject> get(QString path, QList<std::pair<QString, QString>> query, bool isSearch);
+
+    QString _baseUrl;
+    QNetworkAccessManager _http;
+    QPointer<QNetworkReply> _search;
+};
+
+} // namespace quelby

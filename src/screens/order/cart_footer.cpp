@@ -1,0 +1,602 @@
+#include "cart_footer.h"
+
+#include "db/database_exception.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/round_double.h"
+#include "orders/order_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
+#include "sync/sync_provider.h"
+#include "widget/assets.h"
+#include "widget/courier_dropdown.h"
+#include "widget/dialogs.h"
+#include "widget/follow_language.h"
+#include "widget/icon_small_button.h"
+#include "widget/navigator.h"
+#include "widget/navigator_helper.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+#include "widget/snack_bar.h"
+#include "widget/theme.h"
+#include "widget/wide_watcher.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+QString money(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+// The shortest decimal form with at least one digit after the point.
+QString percentText(double v)
+{
+    QString s = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    if (!s.contains(u'.') && !s.contains(u'e'))
+        s += u".0"_s;
+    return s;
+}
+
+bool isWaiterActing()
+{
+    if (const std::optional<PosUser> &waiter = SessionProvider::waiter())
+        return waiter->roleId == Role::waiter;
+    if (const std::optional<PosSession> &session = SessionProvider::session())
+        return session->roleId == Role::waiter;
+    return false;
+}
+
+Navigator *navigatorOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (auto *n = qobject_cast<Navigator *>(p))
+            return n;
+    }
+    return nullptr;
+}
+
+QWidget *placeholder(const QString &name, int width, int height)
+{
+    auto *holder = new QLabel(name);
+    holder->setObjectName(name + u"Placeholder"_s);
+    holder->setAlignment(Qt::AlignCenter);
+    holder->setFont(Theme::font(11, QFont::Bold));
+    Theme::setLabelColor(holder, Theme::grey);
+    holder->setMinimumSize(width, height);
+    holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return holder;
+}
+
+class ClickArea : public QWidget
+{
+public:
+    explicit ClickArea(std::function<void()> tap)
+        : _tap(std::move(tap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            _tap();
+    }
+
+private:
+    std::function<void()> _tap;
+};
+
+// The selected part of a split order, if any.
+const PosOrderPart *selectedPart(const OrderProvider &engine)
+{
+    const auto &order = engine.order();
+    if (!order || order->splitPerson <= 1 || engine.person() < 1)
+        return nullptr;
+    auto it = engine.parts().constFind(engine.person());
+    return it == engine.parts().cend() ? nullptr : &it.value();
+}
+
+} // namespace
+
+// --- subtotal ---------------------------------------------------------------
+
+CartSubtotal::CartSubtotal(ProviderTree &providers, OrderProvider &engine, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _engine(engine)
+    , _arrow(new QLabel)
+    , _title(Theme::label(QString(), 15, Theme::text))
+    , _body(new QWidget)
+    , _rows(new QVBoxLayout(_body))
+{
+    setObjectName(u"cartSubtotal"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new ClickArea([this] { toggle(); });
+    header->setMinimumHeight(44);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->addWidget(_arrow);
+    _title->setWordWrap(true);
+    _title->setObjectName(u"subtotalTitle"_s);
+    _title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(_title, 1);
+    column->addWidget(header);
+    _rows->setContentsMargins(40, 0, 12, 4);
+    _rows->setSpacing(2);
+    column->addWidget(_body);
+    followLanguage(this, [this] { refresh(); });
+}
+
+void CartSubtotal::toggle()
+{
+    _expanded = !_expanded;
+    refresh();
+}
+
+QString CartSubtotal::titleText() const
+{
+    return _title->text();
+}
+
+QStringList CartSubtotal::rowTexts() const
+{
+    QStringList out;
+    for (QWidget *w : _body->findChildren<QWidget *>(u"subtotalRow"_s, Qt::FindDirectChildrenOnly)) {
+        const auto labels = w->findChildren<QLabel *>();
+        out.append(labels.value(0)->text() + u'|' + labels.value(1)->text());
+    }
+    return out;
+}
+
+void CartSubtotal::refresh()
+{
+    const auto &order = _engine.order();
+    _arrow->setPixmap(Assets::pixmap(u"dropdown"_s, QSize(18, 18), devicePixelRatioF()).transformed(
+        QTransform().rotate(_expanded ? 0 : -90)));
+    while (QLayoutItem *item = _rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!order)
+        return;
+    const auto &restaurant = _providers.restaurant().restaurant();
+    const QString cur = restaurant ? u' ' + restaurant->currency : QString();
+    const PosOrderPart *part = selectedPart(_engine);
+    const bool delivery = order->orderType == 2;
+    const auto &group = _engine.clientGroup();
+    const bool bonusGroup = group && group->discountType == DiscountType::bonus;
+    const bool cashbackGroup = group && group->discountType == DiscountType::cashback;
+    const double servicePercent = RestaurantProvider::serviceCharge();
+
+    const double subtotal = part ? part->amount : _engine.subtotal();
+    QStringList fragments;
+    QList<std::pair<QString, QString>> rows;
+    if (!part) {
+        if (_engine.discountsPromo() > 0) {
+            fragments << tr("Discount") + u' ' + money(_engine.discountsPromo());
+            rows.append({tr("Discount"), money(_engine.discountsPromo()) + cur});
+        }
+    } else if (part->discount + part->discountPromo > 0) {
+        fragments << tr("Discount") + u' ' + money(part->discount + part->discountPromo);
+        rows.append({tr("Discount"), money(roundDouble(part->discount + part->discountPromo)) + cur});
+    }
+    if (delivery) {
+        fragments << tr("Delivery") + u' ' + money(order->deliveryPrice);
+        rows.append({tr("Delivery"), money(order->deliveryPrice) + cur});
+    }
+    if (!part) {
+        for (const PosTaxData &t : _engine.taxData()) {
+            fragments << t.name + u' ' + percentText(t.percent) + u'%';
+            rows.append({t.name + u", "_s + percentText(t.percent) + u'%', money(t.amount) + cur});
+        }
+    } else if (part->exclusiveTax > 0) {
+        fragments << tr("Taxes");
+        rows.append({tr("Taxes"), money(part->exclusiveTax) + cur});
+    }
+    const double service = part ? part->serviceCharge : _engine.serviceCharge();
+    if ((!part && _engine.serviceCharge() > 0) || (part && _engine.serviceCharge() > 0))
+        fragments << tr("Service charge") + u' ' + percentText(servicePercent) + u'%';
+    if (service > 0)
+        rows.append({tr("Service charge") + u", "_s + percentText(servicePercent) + u'%', money(service) + cur});
+    if (bonusGroup) {
+        fragments << tr("Discount") + u' ' + percentText(_engine.discountPercent()) + u'%';
+        rows.append({tr("Discount") + u", "_s + money(_engine.discountPercent()) + u'%',
+            money(part ? part->discount : _engine.discounts()) + cur});
+    }
+    if (cashbackGroup && !part) {
+        fragments << tr("Bonuses") + u' ' + percentText(_engine.cashbackPercent()) + u'%';
+        rows.append({tr("Bonuses"), money(_engine.cashbackPercent()) + u" %"_s});
+    }
+    if ((!group || cashbackGroup) && !part && _engine.discounts() > 0) {
+        fragments << tr("Discount") + u' ' + money(_engine.discounts());
+        rows.append({tr("Discount"), money(_engine.discounts()) + cur});
+    }
+
+    if (_expanded) {
+        _title->setText(tr("Subtotal") + u": "_s + money(subtotal) + cur);
+    } else {
+        QString title = tr("Subtotal") + u' ' + money(subtotal);
+        for (const QString &f : std::as_const(fragments))
+            title += u" * "_s + f;
+        _title->setText(title);
+    }
+    _body->setVisible(_expanded);
+    for (const auto &[label, value] : std::as_const(rows)) {
+        auto *row = new QWidget(_body);
+        row->setObjectName(u"subtotalRow"_s);
+        auto *r = new QHBoxLayout(row);
+        r->setContentsMargins(0, 0, 0, 0);
+        auto *l = Theme::label(label, 15, Theme::text);
+        l->setWordWrap(true);
+        r->addWidget(l, 1);
+        r->addWidget(Theme::label(value, 15, Theme::text), 0, Qt::AlignRight);
+        _rows->addWidget(row);
+    }
+}
+
+// --- footer -----------------------------------------------------------------
+
+CartFooter::CartFooter(
+    AppContext &context, ProviderTree &providers, OrderProvider &engine, const OrderCalls &calls, QWidget *parent)
+    : QWidget(parent)
+    , _context(context)
+    , _providers(providers)
+    , _engine(engine)
+    , _calls(calls)
+    , _wide(new WideWatcher(this))
+    , _addProduct(new IconSmallButton({.prefix = u"+"_s,
+          .action =
+              [this] {
+                  if (Navigator *n = navigatorOf(this))
+                      n->push(routes::menu);
+              },
+          .fontSize = 22,
+          .height = 50,
+          .style = IconBtnStyle::red}))
+    , _comment(Theme::label(QString(), 15, Theme::text))
+    , _cooked(new SmallButton({.action = [this] {
+                                   if (_calls.readyOrder)
+                                       fireAndForget(runAction(u"_ready"_s, _calls.readyOrder), u"CartFooter _ready"_s);
+                               },
+          .style = BtnStyle::green}))
+    , _courierRow(new QWidget)
+    , _courier(new CourierDropdown({.onChanged = [this](const QString &value) {
+          _selectedCourier = value;
+          refresh();
+      }}))
+    , _deliver(new SmallButton({.style = BtnStyle::green}))
+    , _delivered(new SmallButton({.action = [this] {
+                                      if (_calls.deliveredOrder)
+                                          fireAndForget(runAction(u"_delivered"_s, _calls.deliveredOrder),
+                                              u"CartFooter _delivered"_s);
+                                  },
+          .style = BtnStyle::green}))
+    , _externalActions(placeholder(u"ExternalOrderActions"_s, 200, 48))
+    , _subtotal(new CartSubtotal(providers, engine))
+    , _total(Theme::label(QString(), 20, Theme::text, QFont::Medium))
+    , _bottom(new QWidget)
+    , _prebill(placeholder(u"PrintButton"_s, 60, 50))
+    , _main(new SmallButton({.style = BtnStyle::payRed}))
+    , _mainCash(nullptr)
+{
+    auto *cash = new QLabel;
+    cash->setPixmap(Assets::pixmap(u"cash"_s, QSize(49, 30), devicePixelRatioF(), Qt::white));
+    _mainCash = new SmallButton({.style = BtnStyle::payRed, .child = cash, .height = 50});
+    _mainCash->setObjectName(u"mainCashButton"_s);
+    setObjectName(u"cartFooter"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 4, 8, 0);
+    column->setSpacing(6);
+    _addProduct->setObjectName(u"addProduct"_s);
+    column->addWidget(_addProduct);
+    _comment->setObjectName(u"orderComment"_s);
+    _comment->setWordWrap(true);
+    column->addWidget(_comment);
+    _cooked->setObjectName(u"cooked"_s);
+    column->addWidget(_cooked);
+    auto *courierRow = new QHBoxLayout(_courierRow);
+    courierRow->setContentsMargins(0, 0, 0, 0);
+    courierRow->addWidget(_courier, 1);
+    _deliver->setObjectName(u"deliver"_s);
+    courierRow->addWidget(_deliver, 0, Qt::AlignBottom);
+    column->addWidget(_courierRow);
+    _delivered->setObjectName(u"delivered"_s);
+    column->addWidget(_delivered);
+    column->addWidget(_externalActions);
+    column->addWidget(_subtotal);
+    _total->setObjectName(u"orderTotal"_s);
+    _total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(_total);
+
+    _bottom->setObjectName(u"footerBar"_s);
+    auto *bar = new QHBoxLayout(_bottom);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(placeholder(u"OrderActions"_s, 60, 50));
+    bar->addWidget(placeholder(u"PrintButton"_s, 60, 50));
+    bar->addWidget(_prebill);
+    bar->addStretch(1);
+    _main->setObjectName(u"mainButton"_s);
+    bar->addWidget(_main);
+    bar->addWidget(_mainCash);
+    column->addWidget(_bottom);
+
+    connect(_deliver, &QAbstractButton::clicked, this, [this] {
+        if (_busy || _selectedCourier.isEmpty() || !_calls.deliverOrder)
+            return;
+        for (const PosUser &u : _providers.restaurant().waiters()) {
+            if (u.id == _selectedCourier) {
+                const PosUser courier = u;
+                fireAndForget(runAction(u"_deliver"_s, [this, courier] { return _calls.deliverOrder(courier); }),
+                    u"CartFooter _deliver"_s);
+                return;
+            }
+        }
+    });
+    const auto &order = engine.order();
+    if (order)
+        _selectedCourier = order->courierType == CourierType::external ? CourierDropdown::kExternal : order->courierId;
+    connect(&engine, &OrderProvider::changed, this, &CartFooter::refresh);
+    connect(_wide, &WideWatcher::wideChanged, this, &CartFooter::refresh);
+    followLanguage(this, [this] {
+        _addProduct->setLabel(tr("Add product"));
+        _cooked->setText(tr("Cooked"));
+        _deliver->setText(tr("Deliver"));
+        _delivered->setText(tr("Delivered"));
+        refresh();
+    });
+}
+
+void CartFooter::refresh()
+{
+    const auto &order = _engine.order();
+    if (!order)
+        return;
+    const bool wide = _wide->wide();
+    const bool external = _engine.isExternal();
+    const bool outsideSystem = external && !order->externalSystem.isEmpty();
+    const bool externalCourier = external && order->externalSystem.isEmpty();
+    const bool awaiting = external && order->status == OrderStatus::isNew
+        && order->statusKitchen == OrderStatusKitchen::isNew;
+    const bool split = order->splitPerson > 1;
+    const PosOrderPart *part = selectedPart(_engine);
+    const bool openPart = part && part->status == InvoiceStatus::isNew;
+    const bool paidInFull = order->status == OrderStatus::paid && _engine.totalDue() <= 0;
+    const bool locked = _engine.locked();
+    const bool statusPaid = order->status == OrderStatus::paid;
+
+    qsizetype lineCount = 0;
+    qsizetype unfinished = 0;
+    qsizetype unsent = 0;
+    QSet<QString> components;
+    for (const PosOrderItem &l : _engine.items()) {
+        if (l.statusKitchen == OrderItemStatusKitchen::none)
+            ++unsent;
+        if (!l.componentId.isEmpty()) {
+            if (components.contains(l.componentId))
+                continue;
+            components.insert(l.componentId);
+        }
+        ++lineCount;
+        switch (l.statusKitchen) {
+        case OrderItemStatusKitchen::none:
+        case OrderItemStatusKitchen::isNew:
+        case OrderItemStatusKitchen::processing:
+        case OrderItemStatusKitchen::ready:
+            ++unfinished;
+            break;
+        default:
+            break;
+        }
+    }
+    const bool waiter = isWaiterActing();
+    const auto &config = _providers.restaurant().posConfig();
+    const bool payForbidden = waiter && config && config->forbidWaiterPay;
+    const auto &delivery = _providers.restaurant().deliveryConfig();
+    const bool statusReady = delivery && delivery->statusReady;
+    const bool statusDelivered = delivery && delivery->statusDelivered;
+    const auto &restaurant = _providers.restaurant().restaurant();
+    const bool enableExternalCourier = restaurant && restaurant->enableExternalCourier;
+    const QString currency = restaurant ? restaurant->currency : QString();
+    const bool isDelivery = order->orderType == 2;
+
+    _addProduct->setVisible(!wide && !external);
+    _addProduct->setEnabled(!(_engine.readOnly() || paidInFull || locked || split));
+    _comment->setVisible(!order->comment.isEmpty());
+    _comment->setText(tr("Comment") + u' ' + order->comment);
+    _cooked->setVisible(order->actionReady(statusReady, false) && lineCount > 0 && !external && unfinished == 0);
+    _cooked->setDisabledFlag(locked);
+    const bool deliverAction = order->actionDeliver(statusReady);
+    const bool courierShown = isDelivery
+        && (deliverAction || (enableExternalCourier && order->statusKitchen == OrderStatusKitchen::processing))
+        && lineCount > 0 && (!external || externalCourier);
+    _courierRow->setVisible(courierShown);
+    if (courierShown) {
+        _courier->setRestaurantData({.waiters = _providers.restaurant().waiters(),
+            .deliveryConfig = delivery,
+            .restaurantId = order->restaurantId,
+            .enableExternalCourier = enableExternalCourier});
+        _courier->setValue(externalCourier ? CourierDropdown::kExternal : _selectedCourier);
+    }
+    _deliver->setVisible(courierShown && !external);
+    _deliver->setDisabledFlag(locked || _selectedCourier.isEmpty() || !deliverAction);
+    _delivered->setVisible(isDelivery && statusDelivered && order->statusKitchen == OrderStatusKitchen::delivery
+        && lineCount > 0 && !external);
+    _delivered->setDisabledFlag(locked);
+    _externalActions->setVisible(outsideSystem);
+    _subtotal->refresh();
+    const double total = part ? part->due : _engine.total();
+    _total->setText(tr("Total") + u": "_s + money(total) + u' ' + currency);
+
+    _bottom->setVisible(!awaiting);
+    _bottom->setFixedHeight(wide ? 87 : 75);
+    _prebill->setVisible(!wide);
+    _isClose = statusPaid || (_engine.readOnly() && isDelivery && !split);
+    const bool externalUnpaid = external && _engine.isExternalPaid();
+    bool disabled = false;
+    if (_isClose) {
+        _mainHandler = !split || openPart || statusPaid;
+        disabled = locked || lineCount == 0 || (split && !openPart && !statusPaid) || externalUnpaid;
+        _main->setText(tr("Close"));
+    } else {
+        _mainHandler = !payForbidden && !(split && !openPart);
+        disabled = payForbidden || locked || lineCount == 0 || (split && !openPart) || externalUnpaid;
+        const double due = part ? part->due : _engine.totalDue();
+        _main->setText(tr("Pay") + u' ' + money(due) + u' ' + currency);
+    }
+    // In a narrow window "Pay" shows only the cash picture.
+    const bool cashOnly = !wide && !_isClose;
+    SmallButton *shown = cashOnly ? _mainCash : _main;
+    _main->setVisible(!cashOnly);
+    _mainCash->setVisible(cashOnly);
+    _mainCash->setAccessibleName(_main->text());
+    shown->setDisabledFlag(disabled);
+    const std::function<void()> action = _mainHandler ? std::function<void()>([this] {
+        if (_isClose)
+            fireAndForget(close(false), u"CartFooter _close"_s);
+        else
+            pay();
+    })
+                                                      : std::function<void()>();
+    _main->setAction(action);
+    _mainCash->setAction(action);
+    _main->setFixedHeight(wide ? 60 : 50);
+    _mainCash->setFixedHeight(50);
+    _main->setFont(Theme::font(wide ? 26 : 24));
+    _main->setSizePolicy(wide ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+SmallButton *CartFooter::mainButton() const
+{
+    return _mainCash->isHidden() ? _main : _mainCash;
+}
+
+void CartFooter::pay()
+{
+    const auto &order = _engine.order();
+    if (!order)
+        return;
+    const auto &config = _providers.restaurant().posConfig();
+    const bool warn = isWaiterActing() && config && config->paymentWarnings;
+    const auto &items = _engine.items();
+    const bool unsent = std::any_of(items.cbegin(), items.cend(),
+        [](const PosOrderItem &l) { return l.statusKitchen == OrderItemStatusKitchen::none; });
+    QPointer<CartFooter> self(this);
+    const auto open = [self] {
+        if (!self)
+            return;
+        // The payment screen comes with the checkout; its route is named now.
+        if (Navigator *n = navigatorOf(self))
+            n->push(routes::payment);
+    };
+    if (warn && unsent) {
+        confirmDialog(this, tr("Order has not been sent to the kitchen yet"), open,
+            {.cancelButtonText = tr("Cancel"), .confirmButtonText = tr("Continue")});
+        return;
+    }
+    open();
+}
+
+QCoro::Task<> CartFooter::close(bool confirmed)
+{
+    if (_busy)
+        co_return;
+    const auto &order = _engine.order();
+    if (!order)
+        co_return;
+    qsizetype unfinished = 0;
+    for (const PosOrderItem &l : _engine.items()) {
+        if (l.statusKitchen == OrderItemStatusKitchen::none || l.statusKitchen == OrderItemStatusKitchen::isNew
+            || l.statusKitchen == OrderItemStatusKitchen::processing
+            || l.statusKitchen == OrderItemStatusKitchen::ready)
+            ++unfinished;
+    }
+    const bool ask = order->orderType == 2 && order->status == OrderStatus::paid && !_engine.isExternal()
+        && (unfinished > 0 || order->courierId.isEmpty());
+    QPointer<CartFooter> self(this);
+    if (ask && !confirmed) {
+        confirmDialog(this, tr("Are you sure you want to close this order? It will be removed from the list of orders."),
+            [self] {
+                if (self)
+                    fireAndForget(self->close(true), u"CartFooter _close"_s);
+            },
+            {.cancelButtonText = tr("Cancel"), .confirmButtonText = tr("Continue")});
+        co_return;
+    }
+    if (!_calls.closeOrder) {
+        logi(u"CartFooter _close: closing orders is not available"_s);
+        co_return;
+    }
+    _busy = true;
+    try {
+        QCoro::Task<> closing = _calls.closeOrder();
+        co_await closing;
+    } catch (const DatabaseException &e) {
+        loge(u"CartFooter _close DatabaseException"_s, e);
+        if (self) {
+            _busy = false;
+            SnackBar::open(this, tr("An error occured while recieving data"));
+        }
+        co_return;
+    } catch (const std::exception &e) {
+        loge(u"CartFooter _close error"_s, e);
+        if (self) {
+            _busy = false;
+            SnackBar::open(this, QString::fromUtf8(e.what()));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    fireAndForget(_engine.clearOrderLock(), u"CartFooter clearOrderLock"_s);
+    if (_calls.refreshOrders)
+        _calls.refreshOrders(true);
+    fireAndForget(NavigatorHelper::clearStackAndGo(this, routes::orders), u"CartFooter _close"_s);
+}
+
+QCoro::Task<> CartFooter::runAction(QString name, std::function<QCoro::Task<>()> call)
+{
+    if (_busy)
+        co_return;
+    QPointer<CartFooter> self(this);
+    _busy = true;
+    try {
+        QCoro::Task<> running = call();
+        co_await running;
+    } catch (const DatabaseException &e) {
+        loge(u"CartFooter "_s + name + u" DatabaseException"_s, e);
+        if (self) {
+            _busy = false;
+            SnackBar::open(this, tr("An error occured while recieving data"));
+        }
+        co_return;
+    } catch (const std::exception &e) {
+        loge(u"CartFooter "_s + name + u" error"_s, e);
+        if (self) {
+            _busy = false;
+            SnackBar::open(this, QString::fromUtf8(e.what()));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    _busy = false;
+    if (_calls.refreshOrders)
+        _calls.refreshOrders(false);
+    refresh();
+}
+
+} // namespace quelby

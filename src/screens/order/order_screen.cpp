@@ -1,0 +1,247 @@
+#include "order_screen.h"
+
+#include "barcode_scanner.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "order_bar.h"
+#include "orders/order_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "tab_receipt.h"
+#include "widget/dialogs.h"
+#include "widget/loader.h"
+#include "widget/navigator.h"
+#include "widget/navigator_helper.h"
+#include "widget/no_order.h"
+#include "widget/route_names.h"
+#include "widget/theme.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+// Stands in for a tab that the customer, delivery and pick-up forms bring.
+QWidget *tabPlaceholder(const QString &name)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(name + u"Placeholder"_s);
+    auto *label = Theme::label(name, 28, Theme::grey, QFont::Bold);
+    label->setAlignment(Qt::AlignCenter);
+    auto *column = new QVBoxLayout(holder);
+    column->addWidget(label);
+    return holder;
+}
+
+Navigator *navigatorOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (auto *n = qobject_cast<Navigator *>(p))
+            return n;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+OrderScreen::OrderScreen(
+    AppContext &context, ProviderTree &providers, OrderScreenArg arg, OrderCalls calls, QWidget *parent)
+    : QWidget(parent)
+    , _context(context)
+    , _providers(providers)
+    , _engine(providers.dependent<OrderProvider>())
+    , _arg(std::move(arg))
+    , _calls(std::move(calls))
+    , _tab(_arg.tab.value_or(OrderTab::receipt))
+    , _stack(nullptr)
+{
+    if (!_engine)
+        throw std::logic_error("OrderScreen needs the order engine in the provider tree");
+    setObjectName(u"orderScreen"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _bar = new OrderBar(context, providers, *_engine, *this, _calls);
+    column->addWidget(_bar);
+    auto *area = new QWidget;
+    _stack = new QStackedLayout(area);
+    _stack->setStackingMode(QStackedLayout::StackAll);
+    column->addWidget(area, 1);
+    connect(_engine, &OrderProvider::changed, this, [this] {
+        _bar->refresh();
+        if (!_loading && (!_body == _engine->order().has_value()))
+            rebuildBody();
+    });
+    rebuildBody();
+    fireAndForget(load(), u"OrderScreen getOrder"_s);
+}
+
+OrderScreen::~OrderScreen() = default;
+
+QCoro::Task<> OrderScreen::load()
+{
+    QPointer<OrderScreen> self(this);
+    _loading = true;
+    rebuildBody();
+    try {
+        QCoro::Task<> loading = _engine->getOrder(
+            _arg.id, _providers.restaurant().restaurant() ? _providers.restaurant().restaurant()->integration
+                                                         : std::optional<RestaurantIntegration>(),
+            true, _arg.tableId);
+        co_await loading;
+    } catch (const std::exception &e) {
+        loge(u"OrderScreen getOrder error"_s, e);
+    }
+    if (!self)
+        co_return;
+    _loading = false;
+    rebuildBody();
+    _bar->refresh();
+}
+
+void OrderScreen::rebuildBody()
+{
+    while (_stack->count() > 0) {
+        QWidget *w = _stack->widget(0);
+        _stack->removeWidget(w);
+        w->deleteLater();
+    }
+    _body = nullptr;
+    _scanner = nullptr;
+    if (_loading) {
+        _stack->addWidget(new Loader);
+        return;
+    }
+    if (!_engine->order()) {
+        _stack->addWidget(new NoOrder([this] { fireAndForget(_engine->clearOrderLock(), u"NoOrder"_s); }));
+        return;
+    }
+    switch (_tab) {
+    case OrderTab::receipt:
+        _body = new TabReceipt(_context, _providers, *_engine, _calls);
+        break;
+    case OrderTab::customer:
+        _body = tabPlaceholder(u"TabCustomer"_s);
+        break;
+    case OrderTab::delivery:
+        _body = tabPlaceholder(u"TabDelivery"_s);
+        break;
+    case OrderTab::takeout:
+        _body = tabPlaceholder(u"TabTakeout"_s);
+        break;
+    }
+    _stack->addWidget(_body);
+    _scanner = new BarcodeScanner(_providers, *_engine, _calls,
+        [this] { tabSelected(OrderTab::customer); },
+        [this] { tabSelected(OrderTab::receipt, true); });
+    _stack->addWidget(_scanner);
+    _scanner->raise();
+}
+
+QStringList OrderScreen::checkWarnings(bool currentTabOnly) const
+{
+    const auto &config = _providers.restaurant().posConfig();
+    const bool d = config && config->deliveryWarnings;
+    const bool k = config && config->kitchenWarnings;
+    if (!d && !k)
+        return {};
+    const std::optional<PosOrder> &order = _engine->order();
+    const bool delivery = order && order->orderType == 2;
+    if (delivery && !d)
+        return {};
+    if (!delivery && !k)
+        return {};
+    QStringList warnings;
+    if (delivery && d && order->clientId.isEmpty() && (!currentTabOnly || _tab == OrderTab::customer))
+        warnings.append(tr("Client is not selected"));
+    if (!currentTabOnly || _tab == OrderTab::receipt) {
+        const auto &items = _engine->items();
+        if (std::any_of(items.cbegin(), items.cend(),
+                [](const PosOrderItem &l) { return l.statusKitchen == OrderItemStatusKitchen::none; }))
+            warnings.append(tr("Order has not been sent to the kitchen yet"));
+    }
+    return warnings;
+}
+
+void OrderScreen::showTab(OrderTab tab)
+{
+    _tab = tab;
+    rebuildBody();
+    _bar->refresh();
+    // Every build of the screen loads the order again.
+    fireAndForget(load(), u"OrderScreen getOrder"_s);
+}
+
+void OrderScreen::tabSelected(OrderTab tab, bool onlyIfOther, bool zoneMissing)
+{
+    if (onlyIfOther && tab == _tab)
+        return;
+    if (tab != _tab) {
+        const QStringList warnings = checkWarnings(true);
+        if (!warnings.isEmpty()) {
+            QPointer<OrderScreen> self(this);
+            confirmDialog(this, warnings.join(u". "_s), [] {},
+                {.cancelButtonText = tr("Cancel"),
+                    .cancelCallback =
+                        [self, tab] {
+                            if (self)
+                                self->showTab(tab);
+                        },
+                    .confirmButtonText = tr("Continue")});
+            return;
+        }
+    }
+    if (zoneMissing) {
+        QPointer<OrderScreen> self(this);
+        fireAndForget(
+            [](QPointer<OrderScreen> screen, OrderTab to, QString text, QString ok) -> QCoro::Task<> {
+                QCoro::Task<> asking = showMessageDialog(screen, text, ok);
+                co_await asking;
+                if (screen)
+                    screen->showTab(to);
+            }(self, tab, tr("Delivery to the specified address is not available."), tr("OK")),
+            u"OrderScreen zone missing"_s);
+        return;
+    }
+    showTab(tab);
+}
+
+void OrderScreen::leave()
+{
+    const QStringList warnings = checkWarnings(false);
+    if (warnings.isEmpty()) {
+        back();
+        return;
+    }
+    QPointer<OrderScreen> self(this);
+    confirmDialog(this, warnings.join(u". "_s), [] {},
+        {.cancelButtonText = tr("Cancel"),
+            .cancelCallback =
+                [self] {
+                    if (self)
+                        self->back();
+                },
+            .confirmButtonText = tr("Continue")});
+}
+
+void OrderScreen::back()
+{
+    if (!_engine->order())
+        fireAndForget(NavigatorHelper::clearStackAndGo(this, routes::orders), u"OrderScreen _back"_s);
+    if (_calls.refreshOrders)
+        _calls.refreshOrders(false);
+    fireAndForget(_engine->clearOrderLock(), u"OrderScreen clearOrderLock"_s);
+    if (!_engine->order())
+        return;
+    if (Navigator *navigator = navigatorOf(this)) {
+        if (!navigator->pop())
+            navigator->replace(routes::orders);
+    }
+}
+
+} // namespace quelby

@@ -1,0 +1,704 @@
+#include "tab_receipt.h"
+
+#include "cart_footer.h"
+#include "db/database_exception.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/item_id.h"
+#include "orders/order_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "screens/pin/pass_gate.h"
+#include "widget/assets.h"
+#include "widget/dialogs.h"
+#include "widget/follow_language.h"
+#include "widget/icon_small_button.h"
+#include "widget/navigator.h"
+#include "widget/route_names.h"
+#include "widget/snack_bar.h"
+#include "widget/theme.h"
+#include "widget/wide_watcher.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+constexpr int kMoneyColumn = 70;
+
+QString money(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QString lineKey(const PosOrderItem &line)
+{
+    return itemIdToString(line.getItemId());
+}
+
+// Stands in for a control that later work brings (the menu, the fast
+// payment bar, the line editor, the split bill rows).
+QWidget *placeholder(const QString &name, int height = 0)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(name + u"Placeholder"_s);
+    holder->setAttribute(Qt::WA_StyledBackground);
+    holder->setStyleSheet(u"#%1Placeholder { background: %2; }"_s.arg(name, Theme::background.name()));
+    if (height > 0)
+        holder->setFixedHeight(height);
+    auto *label = Theme::label(name, 20, Theme::grey, QFont::Bold);
+    label->setAlignment(Qt::AlignCenter);
+    auto *column = new QVBoxLayout(holder);
+    column->addWidget(label);
+    return holder;
+}
+
+// Taps anywhere on it run the action; with no action it takes no taps.
+class TapRow : public QWidget
+{
+public:
+    explicit TapRow(std::function<void()> tap, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , _tap(std::move(tap))
+    {
+        setAttribute(Qt::WA_StyledBackground);
+        if (_tap)
+            setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (_tap && rect().contains(event->position().toPoint()))
+            _tap();
+        else
+            QWidget::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> _tap;
+};
+
+// The dark column header.
+QWidget *cartHeader()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(u"cartHeader"_s);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(u"#cartHeader { background: %1; }"_s.arg(Theme::main.name()));
+    bar->setFixedHeight(40);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 0, 12, 0);
+    auto *name = Theme::label(QString(), 14, Qt::white);
+    auto *quantity = Theme::label(QString(), 14, Qt::white);
+    auto *price = Theme::label(QString(), 14, Qt::white);
+    auto *subtotal = Theme::label(QString(), 14, Qt::white);
+    quantity->setAlignment(Qt::AlignCenter);
+    price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    subtotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    price->setMinimumWidth(kMoneyColumn);
+    subtotal->setMinimumWidth(kMoneyColumn);
+    row->addWidget(name, 3);
+    row->addWidget(quantity, 1);
+    row->addWidget(price);
+    row->addWidget(subtotal);
+    followLanguage(bar, [=] {
+        name->setText(TabReceipt::tr("Name"));
+        quantity->setText(TabReceipt::tr("Quantity"));
+        price->setText(TabReceipt::tr("Price"));
+        subtotal->setText(TabReceipt::tr("Subtotal"));
+    });
+    return bar;
+}
+
+QString kitchenMark(const PosOrderItem &line)
+{
+    const QString red = Theme::red.name();
+    switch (line.statusKitchen) {
+    case OrderItemStatusKitchen::ready:
+        return u"<img src=\":/assets/bell.svg\" width=\"14\" height=\"14\"> "_s;
+    case OrderItemStatusKitchen::cancelled:
+        return u"<span style=\"color:%1\"><b>!</b></span> "_s.arg(red);
+    case OrderItemStatusKitchen::delivered:
+        return u"<span style=\"color:%1\">&#10003;</span> "_s.arg(red);
+    default:
+        break;
+    }
+    const bool pale = line.sentToPrint || line.printed || line.statusKitchen != OrderItemStatusKitchen::none;
+    const bool half = line.sentToPrint && !line.printed;
+    const QString colour = half ? Theme::mainLight.name() : pale ? Theme::lightGreen.name() : Theme::main.name();
+    return u"<span style=\"color:%1; font-size:9px\">&#9632;</span> "_s.arg(colour);
+}
+
+} // namespace
+
+// --- swipe wrapper ------------------------------------------------------------
+
+CartItemDismissable::CartItemDismissable(QWidget *row, QString key, Remove remove, QWidget *parent)
+    : QWidget(parent)
+    , _row(row)
+    , _remove(std::move(remove))
+{
+    setObjectName(u"ds_"_s + key);
+    row->setParent(this);
+    setMinimumHeight(row->sizeHint().height());
+}
+
+void CartItemDismissable::resizeEvent(QResizeEvent *)
+{
+    setOffset(_offset);
+}
+
+void CartItemDismissable::setOffset(int offset)
+{
+    _offset = offset;
+    _row->setGeometry(offset, 0, width(), height());
+    update();
+}
+
+void CartItemDismissable::paintEvent(QPaintEvent *)
+{
+    if (_offset >= 0)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::red);
+    painter.setPen(Qt::white);
+    painter.setFont(Theme::font(16, QFont::Medium));
+    painter.drawText(rect().adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, TabReceipt::tr("Delete"));
+}
+
+void CartItemDismissable::mousePressEvent(QMouseEvent *event)
+{
+    if (_remove)
+        _pressX = qRound(event->position().x());
+    _moved = false;
+    QWidget::mousePressEvent(event);
+}
+
+void CartItemDismissable::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_pressX)
+        return;
+    const int dx = std::min(0, qRound(event->position().x()) - *_pressX);
+    if (dx < -8)
+        _moved = true;
+    setOffset(dx);
+}
+
+void CartItemDismissable::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!_pressX) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    _pressX.reset();
+    if (_offset < -width() * 2 / 5) {
+        completeSwipe();
+        return;
+    }
+    setOffset(0);
+    if (!_moved)
+        QWidget::mouseReleaseEvent(event);
+}
+
+void CartItemDismissable::completeSwipe()
+{
+    if (!_remove)
+        return;
+    setOffset(-width());
+    QPointer<CartItemDismissable> self(this);
+    _remove([self](bool removed) {
+        if (self && !removed)
+            self->setOffset(0);
+    });
+}
+
+// --- tab ----------------------------------------------------------------------
+
+TabReceipt::TabReceipt(
+    AppContext &context, ProviderTree &providers, OrderProvider &engine, const OrderCalls &calls, QWidget *parent)
+    : QWidget(parent)
+    , _context(context)
+    , _providers(providers)
+    , _engine(engine)
+    , _calls(calls)
+    , _wide(new WideWatcher(this))
+    , _cartColumn(new QWidget)
+    , _header(cartHeader())
+    , _scroll(new QScrollArea)
+    , _addGuest(new IconSmallButton({.prefix = u"+"_s,
+          .action = [this] { fireAndForget([](TabReceipt *t) -> QCoro::Task<> { co_await t->addGroup(); }(this),
+                                 u"TabReceipt _addGroup"_s); },
+          .style = IconBtnStyle::red}))
+    , _footer(new CartFooter(context, providers, engine, calls))
+    , _menuArea(new QWidget)
+    , _fastPayment(placeholder(u"FastPayment"_s, 87))
+    , _cover(new QWidget(_menuArea))
+{
+    setObjectName(u"tabReceipt"_s);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _cartColumn->setObjectName(u"cartColumn"_s);
+    _cartColumn->setAttribute(Qt::WA_StyledBackground);
+    _cartColumn->setStyleSheet(u"#cartColumn { background: white; }"_s);
+    auto *column = new QVBoxLayout(_cartColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_header);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(_scroll, 1);
+    _addGuest->setObjectName(u"addGuest"_s);
+    column->addWidget(_addGuest);
+    column->addWidget(_footer);
+    row->addWidget(_cartColumn, 3);
+
+    auto *menuColumn = new QVBoxLayout(_menuArea);
+    menuColumn->setContentsMargins(0, 0, 0, 0);
+    menuColumn->setSpacing(0);
+    menuColumn->addWidget(placeholder(u"MenuScreen"_s), 1);
+    menuColumn->addWidget(_fastPayment);
+    _cover->setObjectName(u"menuCover"_s);
+    _cover->setAttribute(Qt::WA_StyledBackground);
+    _cover->setStyleSheet(u"#menuCover { background: rgba(255, 255, 255, 150); }"_s);
+    _cover->hide();
+    row->addWidget(_menuArea, 4);
+
+    followLanguage(_addGuest, [this] { _addGuest->setLabel(tr("Add guest")); });
+    connect(&engine, &OrderProvider::changed, this, &TabReceipt::refresh);
+    connect(&engine, &OrderProvider::itemAdded, this, [this](const QString &id) {
+        _reveal = id;
+        _listKey.clear();
+        refresh();
+    });
+    connect(_wide, &WideWatcher::wideChanged, this, &TabReceipt::applyWide);
+    _menuArea->installEventFilter(this);
+    applyWide();
+}
+
+bool TabReceipt::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _menuArea && event->type() == QEvent::Resize) {
+        if (_editor)
+            _editor->setGeometry(_menuArea->rect());
+        const int uncovered = _fastPayment->isVisible() ? 88 : 0;
+        _cover->setGeometry(0, 0, _menuArea->width(), std::max(0, _menuArea->height() - uncovered));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<CartItemDismissable *> TabReceipt::rows() const
+{
+    return _listHost ? _listHost->findChildren<CartItemDismissable *>() : QList<CartItemDismissable *> {};
+}
+
+void TabReceipt::applyWide()
+{
+    _menuArea->setVisible(_wide->wide());
+    if (!_wide->wide())
+        _edited.reset();
+    _listKey.clear();
+    refresh();
+}
+
+void TabReceipt::refresh()
+{
+    const std::optional<PosOrder> &order = _engine.order();
+    if (!order)
+        return;
+    const bool split = order->splitPerson > 1;
+    const bool paid = order->status == OrderStatus::paid;
+    const bool readOnly = split || _engine.locked() || _engine.isExternal();
+    const auto &config = _providers.restaurant().posConfig();
+    const bool grouping = config && config->enabledGrouping;
+    _header->setVisible(!(split && _engine.splitMode()));
+    _addGuest->setVisible(grouping && !split && !_engine.locked() && !_engine.isExternal() && !paid);
+
+    // The menu area: the editor over the menu, the cover over all of it.
+    const bool newExternal = _engine.isExternal() && order->status == OrderStatus::isNew
+        && order->statusKitchen == OrderStatusKitchen::isNew;
+    _fastPayment->setVisible(!newExternal);
+    if (_edited && !_editor) {
+        _editor = placeholder(u"OrderItemForm"_s);
+        _editor->setParent(_menuArea);
+        _editor->setGeometry(_menuArea->rect());
+        _editor->show();
+    } else if (!_edited && _editor) {
+        delete _editor;
+        _editor = nullptr;
+    }
+    const bool covered = readOnly || paid;
+    _cover->setVisible(covered);
+    if (covered) {
+        const int uncovered = _fastPayment->isVisible() ? 88 : 0;
+        _cover->setGeometry(0, 0, _menuArea->width(), std::max(0, _menuArea->height() - uncovered));
+        _cover->raise();
+    }
+    rebuildList();
+}
+
+void TabReceipt::rebuildList()
+{
+    const std::optional<PosOrder> &order = _engine.order();
+    const bool split = order->splitPerson > 1;
+    const bool splitList = split && _engine.splitMode();
+    const auto &config = _providers.restaurant().posConfig();
+    const QList<qint64> guests = config && config->enabledGrouping ? _engine.groups() : QList<qint64> {};
+
+    // The list is rebuilt only when what it shows changed.
+    QString key = QString::number(_wide->wide()) + u'|' + QString::number(splitList) + u'|'
+        + QString::number(_engine.person()) + u'|' + QString::number(_engine.groupNum()) + u'|'
+        + QString::number(_engine.locked()) + u'|' + QString::number(static_cast<int>(order->status)) + u'|'
+        + QString::number(order->splitPerson) + u'|' + (_edited ? lineKey(*_edited) : QString()) + u'|'
+        + QString::number(_providers.restaurant().promoNames().size());
+    for (qint64 g : guests)
+        key += u'g' + QString::number(g);
+    for (const PosOrderItem &l : _engine.items())
+        key += lineKey(l) + u':'
+            + QString::number(l.quantity) + u':' + QString::number(l.grouping) + u':'
+            + QString::number(static_cast<int>(l.statusKitchen)) + u':' + QString::number(l.price) + u':'
+            + QString::number(l.discount + l.discountPromo) + u':' + QString::number(static_cast<int>(l.status))
+            + u':' + QString::number(l.weight) + u':' + QString::number(_engine.getItemOptionsAll(l).size());
+    if (key == _listKey && _listHost)
+        return;
+    _listKey = key;
+
+    const int scrolled = _scroll->verticalScrollBar()->value();
+    _listHost = new QWidget;
+    _listHost->setObjectName(u"cartList"_s);
+    auto *column = new QVBoxLayout(_listHost);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QWidget *toReveal = nullptr;
+
+    const bool orderPaid = order->status == OrderStatus::paid;
+    if (splitList) {
+        for (auto it = _engine.parts().cbegin(); it != _engine.parts().cend(); ++it) {
+            const qint64 person = it.key();
+            auto *bill = new TapRow([this, person] { _engine.setPerson(person); });
+            bill->setObjectName(u"SplitItemPlaceholder_%1"_s.arg(person));
+            bill->setMinimumHeight(48);
+            bill->setStyleSheet(u"background: %1;"_s.arg(
+                person == _engine.person() ? Theme::paleGreen.name() : QStringLiteral("white")));
+            auto *r = new QHBoxLayout(bill);
+            r->addWidget(Theme::label(u"SplitItem %1"_s.arg(person), 16, Theme::text));
+            r->addWidget(Theme::label(money(it->due), 16, Theme::text), 0, Qt::AlignRight);
+            column->addWidget(bill);
+        }
+    } else if (!guests.isEmpty()) {
+        for (qint64 guest : guests) {
+            const bool current = guest == _engine.groupNum();
+            QList<PosOrderItem> lines;
+            for (const PosOrderItem &l : _engine.items()) {
+                if (l.grouping == guest && !l.isFragment)
+                    lines.append(l);
+            }
+            auto *header = new TapRow([this, guest] { setGroupNum(guest); });
+            header->setObjectName(u"guest_%1"_s.arg(guest));
+            header->setMinimumHeight(48);
+            header->setStyleSheet(
+                u"background: %1;"_s.arg(current ? Theme::paleGreen.name() : QStringLiteral("white")));
+            auto *r = new QHBoxLayout(header);
+            r->setContentsMargins(12, 0, 4, 0);
+            auto *title = Theme::label(tr("Guest #") + u' ' + QString::number(guest), 16,
+                current ? Theme::red : Theme::text, QFont::Medium);
+            title->setObjectName(u"guestTitle"_s);
+            r->addWidget(title, 1);
+            if (lines.isEmpty()) {
+                auto *remove = new QToolButton;
+                remove->setObjectName(u"removeGuest"_s);
+                remove->setAutoRaise(true);
+                remove->setCursor(Qt::PointingHandCursor);
+                remove->setIcon(Assets::icon(u"delete"_s, QSize(24, 24)));
+                remove->setIconSize(QSize(24, 24));
+                remove->setFixedSize(48, 48);
+                connect(remove, &QToolButton::clicked, this, [this, guest] {
+                    fireAndForget([](TabReceipt *t, qint64 g) -> QCoro::Task<> { co_await t->removeGroup(g); }(
+                                      this, guest),
+                        u"TabReceipt _removeGroup"_s);
+                });
+                r->addWidget(remove);
+            }
+            column->addWidget(header);
+            for (const PosOrderItem &l : std::as_const(lines)) {
+                // In a guest block only a paid line stays put.
+                QWidget *row = cartRow(l, l.status != OrderItemStatus::paid);
+                if (lineKey(l) == _reveal || l.localId == _reveal)
+                    toReveal = row;
+                column->addWidget(row);
+            }
+        }
+    } else {
+        for (const PosOrderItem &l : _engine.items()) {
+            if (l.isFragment)
+                continue;
+            const bool swipe = !split && l.status != OrderItemStatus::paid && !orderPaid && !_engine.isExternal();
+            QWidget *row = cartRow(l, swipe);
+            if (lineKey(l) == _reveal || l.localId == _reveal)
+                toReveal = row;
+            column->addWidget(row);
+        }
+    }
+    column->addStretch();
+    _scroll->setWidget(_listHost);
+    _scroll->verticalScrollBar()->setValue(scrolled);
+    if (toReveal) {
+        QPointer<QWidget> target(toReveal);
+        QTimer::singleShot(0, this, [this, target] {
+            if (target)
+                _scroll->ensureWidgetVisible(target);
+            _reveal.clear();
+        });
+    }
+}
+
+QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
+{
+    const std::optional<PosOrder> &order = _engine.order();
+    const bool split = order->splitPerson > 1;
+    const bool orderPaid = order->status == OrderStatus::paid;
+    const bool linePaid = line.status == OrderItemStatus::paid;
+    const bool tappable = !linePaid && !split && !_engine.locked() && !orderPaid && !_engine.isExternal();
+    const bool edited = _edited && lineKey(*_edited) == lineKey(line);
+
+    const QList<PosOrderItem> members
+        = line.componentId.isEmpty() ? QList<PosOrderItem> {line} : _engine.getItemMembers(line);
+    const QList<PosOrderItem> options = _engine.getItemOptionsAll(line);
+    const double q = line.quantity < 1 ? 1 : static_cast<double>(line.quantity);
+
+    double unit = 0;
+    double subtotal = 0;
+    for (const PosOrderItem &m : members) {
+        const double mq = m.quantity == 0 ? 1 : static_cast<double>(m.quantity);
+        unit += m.price - (m.discount + m.discountPromo) / mq;
+        subtotal += m.price * m.quantity - m.discount - m.discountPromo;
+    }
+    double optionsUnit = 0;
+    for (const PosOrderItem &o : options)
+        optionsUnit += o.price * o.quantity / q - (o.discount + o.discountPromo) / q;
+    unit += optionsUnit;
+    subtotal += optionsUnit * line.quantity;
+    const double shownUnit = unit / (line.split > 0 ? line.split : 1);
+
+    const QColor colour = linePaid ? Theme::grey : Theme::text;
+    const QString c = colour.name();
+    QString html = kitchenMark(line) + u"<span style=\"color:%1\">%2</span>"_s.arg(c, line.getName().toHtmlEscaped());
+    if (line.promoId >= 1) {
+        const QString promo = _providers.restaurant().promoNames().value(line.promoId);
+        if (!promo.isEmpty())
+            html += u"<br><span style=\"color:%1; font-size:12px\">%2</span>"_s.arg(c, promo.toHtmlEscaped());
+    }
+    const auto optionText = [&](const PosOrderItem &o) {
+        QString t = o.getName().toHtmlEscaped();
+        if (o.weight >= 1)
+            t += u' ' + QString::number(o.weight) + u'g';
+        const qint64 n = o.quantity / (line.quantity < 1 ? 1 : line.quantity);
+        if (n >= 2)
+            t += u" x "_s + QString::number(n);
+        return t;
+    };
+    if (!line.componentId.isEmpty()) {
+        for (const PosOrderItem &m : members) {
+            QStringList parts;
+            for (const PosOrderItem &o : _engine.getItemOptions(m))
+                parts.append(optionText(o));
+            html += u"<br><span style=\"color:%1; font-size:13px\">%2: %3</span>"_s.arg(
+                c, m.getName(true).toHtmlEscaped(), parts.join(u", "_s));
+        }
+    } else {
+        for (const PosOrderItem &o : options)
+            html += u"<br><span style=\"color:%1; font-size:13px\">%2</span>"_s.arg(c, optionText(o));
+    }
+
+    const PosOrderItem copy = line;
+    auto *row = new TapRow(tappable ? std::function<void()>([this, copy] { edit(copy); }) : std::function<void()>());
+    row->setObjectName(u"cartItem"_s);
+    row->setStyleSheet(u"background: %1; border-bottom: 1px solid #E5E5E5;"_s.arg(
+        edited ? Theme::paleGreen.name() : QStringLiteral("white")));
+    auto *r = new QHBoxLayout(row);
+    r->setContentsMargins(12, 8, 12, 8);
+    auto *name = new QLabel(html);
+    name->setObjectName(u"cartItemName"_s);
+    name->setTextFormat(Qt::RichText);
+    name->setWordWrap(true);
+    name->setFont(Theme::font(15));
+    name->setStyleSheet(u"border: none; background: transparent;"_s);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const auto cell = [&](const QString &text, const QString &objectName, Qt::Alignment align) {
+        auto *l = Theme::label(text, 15, colour);
+        l->setObjectName(objectName);
+        l->setAlignment(align | Qt::AlignTop);
+        l->setStyleSheet(u"border: none; background: transparent;"_s);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return l;
+    };
+    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    r->addWidget(name, 3);
+    r->addWidget(cell(line.weight >= 1 ? QString::number(line.weight) + u'g' : QString::number(line.quantity),
+                     u"cartItemQuantity"_s, Qt::AlignHCenter),
+        1);
+    auto *price = cell(money(shownUnit), u"cartItemPrice"_s, Qt::AlignRight);
+    price->setMinimumWidth(kMoneyColumn);
+    r->addWidget(price);
+    auto *sub = cell(money(subtotal), u"cartItemSubtotal"_s, Qt::AlignRight);
+    sub->setMinimumWidth(kMoneyColumn);
+    r->addWidget(sub);
+
+    CartItemDismissable::Remove remove;
+    if (swipeAllowed) {
+        remove = [this, copy](std::function<void(bool)> done) { swipeRemove(copy, std::move(done)); };
+    }
+    return new CartItemDismissable(row, lineKey(line), std::move(remove));
+}
+
+void TabReceipt::edit(const PosOrderItem &line)
+{
+    if (_wide->wide()) {
+        _edited = line;
+        _listKey.clear();
+        refresh();
+        return;
+    }
+    for (QWidget *p = this; p; p = p->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(p)) {
+            navigator->push(routes::orderItem, line);
+            return;
+        }
+    }
+}
+
+void TabReceipt::editCancel()
+{
+    _edited.reset();
+    _listKey.clear();
+    refresh();
+}
+
+bool TabReceipt::failed(const QString &action, const std::exception &e)
+{
+    _busy = false;
+    if (dynamic_cast<const DatabaseException *>(&e)) {
+        loge(u"TabReceipt "_s + action + u" DatabaseException"_s, e);
+        SnackBar::open(this, tr("An error occured while recieving data"));
+    } else {
+        loge(u"TabReceipt "_s + action + u" error"_s, e);
+        SnackBar::open(this, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+void TabReceipt::swipeRemove(const PosOrderItem &line, std::function<void(bool)> done)
+{
+    QPointer<TabReceipt> self(this);
+    const auto run = [self, line, done] {
+        if (!self) {
+            done(false);
+            return;
+        }
+        fireAndForget(
+            [](QPointer<TabReceipt> tab, PosOrderItem l, std::function<void(bool)> finish) -> QCoro::Task<> {
+                QCoro::Task<bool> removing = tab->clcRemove(l);
+                const bool removed = co_await removing;
+                finish(removed);
+            }(self, line, done),
+            u"TabReceipt _clcRemove"_s);
+    };
+    const auto &config = _providers.restaurant().posConfig();
+    if (PassGate::needsApproval(config ? config->passRemoveProduct : 0)) {
+        PassGate::ask(this, _context, _providers, run);
+        // The row springs back; it vanishes when the engine drops the line.
+        done(false);
+        return;
+    }
+    confirmDialog(this, tr("Are you sure you wish to delete order item?"), run,
+        {.cancelButtonText = tr("No"), .cancelCallback = [done] { done(false); }, .confirmButtonText = tr("Yes")});
+}
+
+QCoro::Task<bool> TabReceipt::clcRemove(PosOrderItem line)
+{
+    if (_busy)
+        co_return false;
+    if (!_calls.clcDismiss) {
+        logi(u"TabReceipt _clcRemove: removing lines is not available"_s);
+        co_return false;
+    }
+    QPointer<TabReceipt> self(this);
+    _busy = true;
+    try {
+        QCoro::Task<bool> removing = _calls.clcDismiss(line);
+        const bool removed = co_await removing;
+        if (!self)
+            co_return false;
+        _busy = false;
+        if (removed)
+            _edited.reset();
+        _listKey.clear();
+        refresh();
+        co_return removed;
+    } catch (const std::exception &e) {
+        if (self)
+            failed(u"_clcRemove"_s, e);
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> TabReceipt::addGroup()
+{
+    if (_busy)
+        co_return false;
+    QPointer<TabReceipt> self(this);
+    _busy = true;
+    try {
+        QCoro::Task<> adding = _engine.addGroup();
+        co_await adding;
+    } catch (const std::exception &e) {
+        if (self)
+            failed(u"_addGroup"_s, e);
+        co_return false;
+    }
+    if (self)
+        _busy = false;
+    co_return true;
+}
+
+QCoro::Task<bool> TabReceipt::removeGroup(qint64 guest)
+{
+    if (_busy)
+        co_return false;
+    QPointer<TabReceipt> self(this);
+    _busy = true;
+    try {
+        QCoro::Task<> removing = _engine.removeGroup(guest);
+        co_await removing;
+    } catch (const std::exception &e) {
+        if (self)
+            failed(u"_removeGroup"_s, e);
+        co_return false;
+    }
+    if (self)
+        _busy = false;
+    co_return true;
+}
+
+void TabReceipt::setGroupNum(qint64 guest)
+{
+    _engine.setGroupNum(guest);
+    _listKey.clear();
+    refresh();
+}
+
+} // namespace quelby

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "models/pos_order_item.h"
+#include "order_calls.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quelby {
+
+class AppContext;
+class CartFooter;
+class IconSmallButton;
+class OrderProvider;
+class ProviderTree;
+class WideWatcher;
+
+// A cart row that can be swiped from the trailing edge towards the leading
+// edge (when it has a removal), showing a red "Delete" behind it.
+class CartItemDismissable : public QWidget
+{
+    Q_OBJECT
+public:
+    // Answers true when the line went; false springs the row back.
+    using Remove = std::function<void(std::function<void(bool)> done)>;
+
+    CartItemDismissable(QWidget *row, QString key, Remove remove, QWidget *parent = nullptr);
+
+    bool canSwipe() const { return static_cast<bool>(_remove); }
+    QWidget *row() const { return _row; }
+    // The end of a full swipe, as a finger completes it.
+    void completeSwipe();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setOffset(int offset);
+
+    QWidget *_row;
+    Remove _remove;
+    int _offset = 0;
+    std::optional<int> _pressX;
+    bool _moved = false;
+};
+
+// The receipt tab: the cart by guest (or by bill when split), the cart
+// footer, and on a wide window the menu area beside it.
+class TabReceipt : public QWidget
+{
+    Q_OBJECT
+public:
+    TabReceipt(AppContext &context, ProviderTree &providers, OrderProvider &engine, const OrderCalls &calls,
+        QWidget *parent = nullptr);
+
+    CartFooter *footer() const { return _footer; }
+    IconSmallButton *addGuestButton() const { return _addGuest; }
+    QWidget *menuArea() const { return _menuArea; }
+    QWidget *cover() const { return _cover; }
+    const std::optional<PosOrderItem> &editedLine() const { return _edited; }
+    bool busy() const { return _busy; }
+    // The swipe wrappers on show, in order.
+    QList<CartItemDismissable *> rows() const;
+
+    // The tab's operations on the open order.
+    void edit(const PosOrderItem &line);
+    void editCancel();
+    QCoro::Task<bool> clcRemove(PosOrderItem line);
+    QCoro::Task<bool> addGroup();
+    QCoro::Task<bool> removeGroup(qint64 guest);
+    void setGroupNum(qint64 guest);
+    // The swipe's end: asks for the PIN or the confirmation, then removes.
+    void swipeRemove(const PosOrderItem &line, std::function<void(bool)> done);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    void rebuildList();
+    void applyWide();
+    QWidget *cartRow(const PosOrderItem &line, bool swipeAllowed);
+    bool failed(const QString &action, const std::exception &e);
+
+    AppContext &_context;
+    ProviderTree &_providers;
+    OrderProvider &_engine;
+    const OrderCalls &_calls;
+    WideWatcher *_wide;
+    QWidget *_cartColumn;
+    QWidget *_header;
+    QScrollArea *_scroll;
+    QWidget *_listHost = nullptr;
+    IconSmallButton *_addGuest;
+    CartFooter *_footer;
+    QWidget *_menuArea;
+    QWidget *_fastPayment;
+    QWidget *_editor = nullptr;
+    QWidget *_cover;
+    std::optional<PosOrderItem> _edited;
+    QString _reveal;
+    QString _listKey;
+    bool _busy = false;
+};
+
+} // namespace quelby

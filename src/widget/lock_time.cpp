@@ -1,0 +1,82 @@
+#include "lock_time.h"
+
+#include "helpers/clock.h"
+#include "theme.h"
+#include "wide_watcher.h"
+
+#include <QEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+LockTime::LockTime(const QString &time, bool locked, const Clock &clock, std::function<void()> checkLock,
+    QWidget *parent)
+    : QLabel(parent)
+    , _clock(clock)
+    , _checkLock(std::move(checkLock))
+    , _end(QDateTime::fromString(time, Qt::ISODateWithMs))
+    , _locked(locked)
+    , _wide(new WideWatcher(this))
+{
+    setObjectName(u"lockTime"_s);
+    if (!_end.isValid())
+        _end = _clock.now();
+    setFont(Theme::font(14));
+    Theme::setLabelColor(this, locked ? Theme::red : Theme::grey);
+    connect(&_timer, &QTimer::timeout, this, &LockTime::calcLockTime);
+    connect(_wide, &WideWatcher::wideChanged, this, &LockTime::redraw);
+    calcLockTime();
+}
+
+void LockTime::calcLockTime()
+{
+    _remainingMs = _clock.now().msecsTo(_end);
+    if (_remainingMs < 0) {
+        const bool wasRunning = _tick != Tick::none || _timer.isActive();
+        _tick = Tick::none;
+        _timer.stop();
+        Q_UNUSED(wasRunning)
+        redraw();
+        if (_checkLock)
+            _checkLock();
+        _checkLock = nullptr; // the check runs once per countdown
+        return;
+    }
+    if (_remainingMs / 60000 > 1) {
+        if (_tick != Tick::minute) {
+            _tick = Tick::minute;
+            _timer.start(60000);
+        }
+    } else if (_tick != Tick::second) {
+        _tick = Tick::second;
+        _timer.start(1000);
+    }
+    redraw();
+}
+
+QString LockTime::shownText() const
+{
+    if (_remainingMs < 0 || !_wide->wide())
+        return {};
+    const qint64 secs = _remainingMs / 1000;
+    if (secs >= 60)
+        return QString::number(secs / 60 + 1) + u' ' + tr("min(s)");
+    return QString::number(secs) + u"  "_s + tr("sec(s)");
+}
+
+void LockTime::redraw()
+{
+    const QString shown = shownText();
+    setText(shown);
+    setVisible(!shown.isEmpty());
+}
+
+void LockTime::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        redraw();
+}
+
+} // namespace quelby

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "places/place_records.h"
+
+#include <QCoroTask>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QToolButton;
+class QVBoxLayout;
+
+namespace quelby {
+
+class PlaceSearchClient;
+
+// The address search field: each pause of typing sends the text to the
+// maps proxy, and the suggestions hang in a list just below the field. A
+// tap on one sets the field's text and fetches its coordinates.
+class GooglePlaceAutoCompleteTextField : public QLineEdit
+{
+    Q_OBJECT
+public:
+    static constexpr int kDebounceMs = 600;
+
+    struct Options
+    {
+        QStringList countries {};
+        QString rid {};
+        QString language = QStringLiteral("en");
+        int debounceTime = kDebounceMs;
+        std::function<void(const Prediction &)> itemClick {};
+        std::function<void(const Prediction &)> onPlaceDetails {};
+        // The proxy's base address; the load-balanced host's when empty.
+        QString baseUrl {};
+    };
+
+    explicit GooglePlaceAutoCompleteTextField(Options options, QWidget *parent = nullptr);
+    ~GooglePlaceAutoCompleteTextField() override;
+
+    const QList<Prediction> &suggestions() const { return _suggestions; }
+    // The list below the field, while shown.
+    QWidget *overlay() const { return _overlay; }
+    // Taps a suggestion (also what a tap on its row does).
+    void choose(const Prediction &prediction);
+    void clearData();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void edited(const QString &text);
+    QCoro::Task<> getLocation(QString text);
+    QCoro::Task<> getPlaceDetailsFromPlaceId(Prediction prediction);
+    void showOverlay();
+    void removeOverlay();
+    void placeOverlay();
+
+    Options _options;
+    PlaceSearchClient *_client;
+    QTimer _debounce;
+    QString _pending;
+    std::optional<QString> _lastStreamed;
+    QList<Prediction> _suggestions;
+    QPointer<QWidget> _overlay;
+    QToolButton *_clear;
+    bool _showClear = true;
+};
+
+} // namespace quelby

@@ -1,0 +1,527 @@
+// The order screen against fixture orders on a private database: the tabs
+// each order type gets in a wide and a narrow window, the warnings matrix and
+// what its dialog's buttons do, the lock countdown's ticks, the cart's price
+// and subtotal columns, guests, the main button's "Pay"/"Close" matrix, and
+// the keyboard-wedge scanner.
+#include "order_terminal.h"
+#include "screens/order/barcode_scanner.h"
+#include "screens/order/cart_footer.h"
+#include "screens/order/order_bar.h"
+#include "screens/order/order_screen.h"
+#include "screens/order/tab_receipt.h"
+#include "widget/bar_back_button.h"
+#include "widget/bar_tab_button.h"
+#include "widget/dropdown_box.h"
+#include "widget/icon_small_button.h"
+#include "widget/lock_time.h"
+#include "widget/overlay_route.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(quelby::Role)
+
+namespace {
+
+QStringList tabNames(OrderBar *bar)
+{
+    QStringList names;
+    for (BarTabButton *b : bar->tabButtons())
+        names.append(b->accessibleName());
+    return names;
+}
+
+QAbstractButton *buttonIn(OverlayRoute *route, const QString &text)
+{
+    for (QAbstractButton *b : route->findChildren<QAbstractButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestOrderScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OrderTerminal> _t;
+    QStringList _boundClients;
+
+    OrderScreen *open(const QString &id, std::optional<OrderTab> tab = std::nullopt)
+    {
+        OrderCalls calls;
+        calls.updateOrderClientId = [this](QString clientId) -> QCoro::Task<QString> {
+            _boundClients.append(clientId);
+            co_return clientId;
+        };
+        auto *screen = new OrderScreen(_t->platform.context, *_t->tree, {id, u"t1"_s, tab}, calls);
+        _t->window->get()->pushPage(screen);
+        settle();
+        if (!QTest::qWaitFor([screen] { return !screen->loading(); }, 5000))
+            qWarning("the order did not load");
+        settle();
+        return screen;
+    }
+
+    void start(QSize size, Role role = Role::manager, const QVariantMap &config = {})
+    {
+        _t = std::make_unique<OrderTerminal>(size);
+        _t->signIn(role, config);
+    }
+
+private slots:
+    void init()
+    {
+        _boundClients.clear();
+    }
+
+    void cleanup()
+    {
+        // What the screen started (reloads, lock release) ends before the
+        // engine goes.
+        if (_t) {
+            runTask(_t->window->get()->clearStackAndGoToPage(new QWidget));
+            settle();
+            drainLoads();
+            settle();
+        }
+        _t.reset();
+    }
+
+    void tabsPerOrderTypeAndWidth_data()
+    {
+        QTest::addColumn<qint64>("orderType");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<bool>("wideParts");
+
+        QTest::newRow("table, wide") << qint64(0) << 1024 << QStringList {u"Receipt"_s, u"Customer"_s} << true;
+        QTest::newRow("pick-up, wide") << qint64(1) << 1024
+                                       << QStringList {u"Receipt"_s, u"Customer"_s, u"Takeout"_s} << true;
+        QTest::newRow("delivery, wide") << qint64(2) << 1024
+                                        << QStringList {u"Receipt"_s, u"Customer"_s, u"Delivery"_s} << true;
+        QTest::newRow("delivery, narrow") << qint64(2) << 699
+                                          << QStringList {u"Receipt"_s, u"Customer"_s, u"Delivery"_s} << false;
+        QTest::newRow("table, narrow") << qint64(0) << 699 << QStringList {u"Receipt"_s, u"Customer"_s} << false;
+    }
+
+    void tabsPerOrderTypeAndWidth()
+    {
+        QFETCH(qint64, orderType);
+        QFETCH(int, width);
+        QFETCH(QStringList, tabs);
+        QFETCH(bool, wideParts);
+        start(QSize(width, 768));
+        const QString id = _t->addOrder(orderType, {OrderTerminal::line(u"Soup"_s, 4.5)});
+        OrderScreen *screen = open(id);
+        QVERIFY(_t->engine->order());
+        OrderBar *bar = screen->bar();
+        QCOMPARE(tabNames(bar), tabs);
+        QCOMPARE(screen->currentTab(), OrderTab::receipt);
+        QVERIFY(bar->tabButtons().first()->isActive());
+        // Narrow tabs show pictures, not labels; wide ones carry the done mark.
+        QCOMPARE(bar->tabButtons().first()->text().isEmpty(), !wideParts);
+        QCOMPARE(bar->tabButtons().first()->isDone(), wideParts);
+        QCOMPARE(bar->dropdown()->isVisible(), wideParts);
+        QCOMPARE(bar->onlineButton()->isVisible(), wideParts);
+        QCOMPARE(bar->functionsButton()->isVisible(), wideParts);
+        QVERIFY(!bar->floorPlanButton()->isVisible());
+        QVERIFY(!bar->waiterName()->isVisible());
+        QCOMPARE(screen->findChild<TabReceipt *>()->menuArea()->isVisible(), wideParts);
+    }
+
+    void firstTabFromTheArgument()
+    {
+        start(QSize(1024, 768));
+        const QString id = _t->addOrder(2);
+        OrderScreen *screen = open(id, OrderTab::customer);
+        QCOMPARE(screen->currentTab(), OrderTab::customer);
+        QVERIFY(screen->findChild<QWidget *>(u"TabCustomerPlaceholder"_s));
+        QVERIFY(screen->bar()->tabButtons().at(1)->isActive());
+        QVERIFY(!screen->bar()->tabButtons().at(0)->isActive());
+    }
+
+    void switcherEntriesPerOrderType_data()
+    {
+        QTest::addColumn<qint64>("orderType");
+        QTest::addColumn<bool>("createNew");
+        QTest::newRow("table") << qint64(0) << false;
+        QTest::newRow("pick-up") << qint64(1) << true;
+    }
+
+    void switcherEntriesPerOrderType()
+    {
+        QFETCH(qint64, orderType);
+        QFETCH(bool, createNew);
+        start(QSize(1024, 768));
+        const QString id = _t->addOrder(orderType);
+        OrderScreen *screen = open(id);
+        QTRY_VERIFY(!screen->bar()->dropdown()->box()->entries().isEmpty());
+        const auto entries = screen->bar()->dropdown()->box()->entries();
+        QCOMPARE(entries.first().text, u"Order # A-1"_s);
+        QCOMPARE(entries.last().text == u"Create new"_s, createNew);
+        QCOMPARE(screen->bar()->dropdown()->box()->shownText(), u"Order #A-1"_s);
+    }
+
+    void warningsMatrix_data()
+    {
+        QTest::addColumn<qint64>("orderType");
+        QTest::addColumn<bool>("deliveryWarnings");
+        QTest::addColumn<bool>("kitchenWarnings");
+        QTest::addColumn<bool>("unsentLine");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QStringList>("all");
+        QTest::addColumn<QStringList>("receiptOnly");
+
+        const QString client = u"Client is not selected"_s;
+        const QString kitchen = u"Order has not been sent to the kitchen yet"_s;
+        QTest::newRow("both off") << qint64(2) << false << false << true << QString() << QStringList()
+                                  << QStringList();
+        QTest::newRow("table, kitchen off") << qint64(0) << false << false << true << QString() << QStringList()
+                                            << QStringList();
+        QTest::newRow("table, kitchen on, unsent")
+            << qint64(0) << false << true << true << QString() << QStringList {kitchen} << QStringList {kitchen};
+        QTest::newRow("table, kitchen on, all sent")
+            << qint64(0) << false << true << false << QString() << QStringList() << QStringList();
+        QTest::newRow("table, only delivery on")
+            << qint64(0) << true << false << true << QString() << QStringList() << QStringList();
+        QTest::newRow("delivery, delivery off, kitchen on")
+            << qint64(2) << false << true << true << QString() << QStringList() << QStringList();
+        QTest::newRow("delivery without client: both warnings, kitchen setting aside")
+            << qint64(2) << true << false << true << QString() << QStringList {client, kitchen}
+            << QStringList {kitchen};
+        QTest::newRow("delivery with client")
+            << qint64(2) << true << false << true << u"cl-1"_s << QStringList {kitchen} << QStringList {kitchen};
+    }
+
+    void warningsMatrix()
+    {
+        QFETCH(qint64, orderType);
+        QFETCH(bool, deliveryWarnings);
+        QFETCH(bool, kitchenWarnings);
+        QFETCH(bool, unsentLine);
+        QFETCH(QString, client);
+        QFETCH(QStringList, all);
+        QFETCH(QStringList, receiptOnly);
+        start(QSize(1024, 768), Role::manager,
+            {{u"delivery_warnings"_s, deliveryWarnings ? 1 : 0}, {u"kitchen_warnings"_s, kitchenWarnings ? 1 : 0}});
+        const QString id = _t->addOrder(orderType,
+            {OrderTerminal::line(u"Soup"_s, 4.5, 1,
+                unsentLine ? OrderItemStatusKitchen::none : OrderItemStatusKitchen::isNew)},
+            client);
+        OrderScreen *screen = open(id);
+        QCOMPARE(screen->checkWarnings(false), all);
+        // On the receipt tab only its own warning counts.
+        QCOMPARE(screen->checkWarnings(true), receiptOnly);
+    }
+
+    // Leaving with a warning asks; "Continue" stays, "Cancel" leaves. Moving
+    // from the receipt to the customer tab asks only about the kitchen.
+    void warningDialogButtons()
+    {
+        start(QSize(1024, 768), Role::manager, {{u"delivery_warnings"_s, 1}});
+        const QString id = _t->addOrder(2, {OrderTerminal::line(u"Soup"_s, 4.5)});
+        _t->window->get()->addRoute(routes::orders, [] { return new QLabel(u"orders"_s); });
+        OrderScreen *screen = open(id);
+        Navigator *navigator = _t->window->get();
+
+        screen->bar()->backButton()->click();
+        settle();
+        QCOMPARE(navigator->overlays().size(), 1);
+        OverlayRoute *dialog = navigator->overlays().first();
+        QVERIFY(dialog->findChild<QLabel *>());
+        const auto labels = dialog->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [](QLabel *l) {
+            return l->text() == u"Client is not selected. Order has not been sent to the kitchen yet"_s;
+        }));
+        buttonIn(dialog, u"Continue"_s)->click();
+        settle();
+        QTRY_VERIFY(navigator->overlays().isEmpty());
+        QCOMPARE(navigator->currentPage(), screen);
+
+        screen->tabSelected(OrderTab::customer);
+        settle();
+        QCOMPARE(navigator->overlays().size(), 1);
+        buttonIn(navigator->overlays().first(), u"Cancel"_s)->click();
+        settle();
+        QTRY_COMPARE(screen->currentTab(), OrderTab::customer);
+
+        // From the customer tab its own warning comes up.
+        QCOMPARE(screen->checkWarnings(true), QStringList {u"Client is not selected"_s});
+        screen->bar()->backButton()->click();
+        settle();
+        QTRY_COMPARE(navigator->overlays().size(), 1);
+        buttonIn(navigator->overlays().first(), u"Cancel"_s)->click();
+        settle();
+        QTRY_VERIFY(navigator->currentPage() != screen);
+    }
+
+    // 2:30 left shows 3 minutes on a 60 s tick; the tick at 1:30 switches to
+    // seconds still showing 2 minutes; below a minute "59  sec(s)"; below zero
+    // the countdown hides and the lock is checked once.
+    void lockCountdownTicks()
+    {
+        FakeClock clock;
+        int checks = 0;
+        const QString end = clock.now().toUTC().addSecs(150).toString(Qt::ISODateWithMs);
+        auto *countdown = new LockTime(end, false, clock, [&checks] { ++checks; });
+        QWidget window;
+        window.resize(1024, 100);
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(countdown);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        countdown->calcLockTime();
+        QCOMPARE(countdown->shownText(), u"3 min(s)"_s);
+        QCOMPARE(countdown->tick(), LockTime::Tick::minute);
+
+        clock.advanceSecs(60);
+        countdown->calcLockTime();
+        QCOMPARE(countdown->tick(), LockTime::Tick::second);
+        QCOMPARE(countdown->shownText(), u"2 min(s)"_s);
+
+        clock.advanceSecs(30);
+        countdown->calcLockTime();
+        QCOMPARE(countdown->shownText(), u"2 min(s)"_s);
+        clock.advanceSecs(1);
+        countdown->calcLockTime();
+        QCOMPARE(countdown->shownText(), u"59  sec(s)"_s);
+        QVERIFY(countdown->isVisible());
+
+        clock.advanceSecs(60);
+        countdown->calcLockTime();
+        QVERIFY(countdown->isHidden());
+        QCOMPARE(countdown->tick(), LockTime::Tick::none);
+        countdown->calcLockTime();
+        QCOMPARE(checks, 1);
+    }
+
+    void unreadableLockTimeChecksAtOnce()
+    {
+        FakeClock clock;
+        int checks = 0;
+        clock.advanceMSecs(1);
+        LockTime countdown(u"soon"_s, true, clock, [&checks] { ++checks; });
+        clock.advanceMSecs(1);
+        countdown.calcLockTime();
+        QCOMPARE(checks, 1);
+        QVERIFY(countdown.shownText().isEmpty());
+    }
+
+    void priceAndSubtotalColumns_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<qint64>("split");
+        QTest::addColumn<qint64>("weight");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<QString>("shownQuantity");
+        QTest::addColumn<QString>("shownPrice");
+        QTest::addColumn<QString>("shownSubtotal");
+
+        QTest::newRow("plain") << 4.5 << qint64(2) << qint64(1) << qint64(0) << 0.0 << u"2"_s << u"4.50"_s
+                               << u"9.00"_s;
+        QTest::newRow("weighed") << 12.0 << qint64(1) << qint64(1) << qint64(250) << 0.0 << u"250g"_s
+                                 << u"12.00"_s << u"12.00"_s;
+        QTest::newRow("half shares") << 8.0 << qint64(1) << qint64(2) << qint64(0) << 0.0 << u"1"_s << u"4.00"_s
+                                     << u"8.00"_s;
+        QTest::newRow("discounted") << 10.0 << qint64(2) << qint64(1) << qint64(0) << 3.0 << u"2"_s << u"8.50"_s
+                                    << u"17.00"_s;
+    }
+
+    void priceAndSubtotalColumns()
+    {
+        QFETCH(double, price);
+        QFETCH(qint64, quantity);
+        QFETCH(qint64, split);
+        QFETCH(qint64, weight);
+        QFETCH(double, discount);
+        start(QSize(1024, 768));
+        PosOrderItem l = OrderTerminal::line(u"Dish"_s, price, quantity);
+        l.split = split;
+        l.weight = weight;
+        l.discount = discount;
+        OrderScreen *screen = open(_t->addOrder(0, {l}));
+        auto *tab = screen->findChild<TabReceipt *>();
+        QVERIFY(tab);
+        QCOMPARE(tab->rows().size(), 1);
+        QWidget *row = tab->rows().first();
+        QTEST(row->findChild<QLabel *>(u"cartItemQuantity"_s)->text(), "shownQuantity");
+        QTEST(row->findChild<QLabel *>(u"cartItemPrice"_s)->text(), "shownPrice");
+        QTEST(row->findChild<QLabel *>(u"cartItemSubtotal"_s)->text(), "shownSubtotal");
+    }
+
+    // The first guest puts every line into guest 1 and selects an empty
+    // guest 2, which alone carries the delete button; deleting it leaves one.
+    void guestsAddedAndRemoved()
+    {
+        start(QSize(1024, 768), Role::manager, {{u"enabled_grouping"_s, 1}});
+        OrderScreen *screen = open(_t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5)}));
+        auto *tab = screen->findChild<TabReceipt *>();
+        QVERIFY(tab->addGuestButton()->isVisible());
+        tab->addGuestButton()->click();
+        QTRY_VERIFY(tab->findChild<QWidget *>(u"guest_2"_s));
+        QVERIFY(tab->findChild<QWidget *>(u"guest_1"_s));
+        QCOMPARE(_t->engine->groupNum(), 2);
+        QVERIFY(!tab->findChild<QWidget *>(u"guest_1"_s)->findChild<QToolButton *>(u"removeGuest"_s));
+        auto *remove = tab->findChild<QWidget *>(u"guest_2"_s)->findChild<QToolButton *>(u"removeGuest"_s);
+        QVERIFY(remove);
+        remove->click();
+        QTRY_VERIFY(!tab->findChild<QWidget *>(u"guest_2"_s));
+        QCOMPARE(_t->engine->groups(), QList<qint64> {1});
+        QCOMPARE(tab->rows().size(), 1);
+    }
+
+    void noGuestsWithGroupingOff()
+    {
+        start(QSize(1024, 768));
+        PosOrderItem l = OrderTerminal::line(u"Soup"_s, 4.5);
+        l.grouping = 1;
+        OrderScreen *screen = open(_t->addOrder(0, {l}));
+        auto *tab = screen->findChild<TabReceipt *>();
+        QVERIFY(!tab->addGuestButton()->isVisible());
+        QVERIFY(!tab->findChild<QWidget *>(u"guest_1"_s));
+        QCOMPARE(tab->rows().size(), 1);
+    }
+
+    void payAndCloseMatrix_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<bool>("forbidWaiterPay");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<bool>("withLine");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("close");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("handler");
+
+        QTest::newRow("unpaid with a line") << Role::manager << false << false << true << 1024 << false << true
+                                            << true;
+        QTest::newRow("no lines") << Role::manager << false << false << false << 1024 << false << false << true;
+        QTest::newRow("paid") << Role::manager << false << true << true << 1024 << true << true << true;
+        QTest::newRow("waiter, pay forbidden") << Role::waiter << true << false << true << 1024 << false << false
+                                               << false;
+        QTest::newRow("manager, waiters' pay forbidden")
+            << Role::manager << true << false << true << 1024 << false << true << true;
+        QTest::newRow("narrow unpaid") << Role::manager << false << false << true << 699 << false << true << true;
+    }
+
+    void payAndCloseMatrix()
+    {
+        QFETCH(Role, role);
+        QFETCH(bool, forbidWaiterPay);
+        QFETCH(bool, paid);
+        QFETCH(bool, withLine);
+        QFETCH(int, width);
+        start(QSize(width, 768), role, {{u"forbid_waiter_pay"_s, forbidWaiterPay ? 1 : 0}});
+        QList<PosOrderItem> lines;
+        if (withLine)
+            lines.append(OrderTerminal::line(u"Soup"_s, 4.5));
+        const QString id = _t->addOrder(0, lines);
+        if (paid)
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET status = 3 WHERE id = ?"_s, {id}));
+        OrderScreen *screen = open(id);
+        CartFooter *footer = screen->findChild<CartFooter *>();
+        QVERIFY(footer);
+        QTEST(footer->mainIsClose(), "close");
+        QTEST(footer->mainButton()->isEnabled(), "enabled");
+        QTEST(footer->mainHasHandler(), "handler");
+        if (!paid && width >= 700)
+            QCOMPARE(footer->mainButton()->text(), withLine ? u"Pay 4.50 EUR"_s : u"Pay 0.00 EUR"_s);
+        QCOMPARE(footer->addProductButton()->isVisible(), width < 700);
+    }
+
+    void scanningACardBindsTheCustomer_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("dashes") << u"123-456-789"_s;
+        QTest::newRow("blanks") << u"123 456 789"_s;
+        QTest::newRow("longer text") << u"123-456-789-00"_s;
+    }
+
+    void scanningACardBindsTheCustomer()
+    {
+        QFETCH(QString, typed);
+        start(QSize(1024, 768));
+        insertRows(u"pos_params"_s, {{{u"name"_s, u"scanner_enabled"_s}, {u"value"_s, u"true"_s}}});
+        PosClient client;
+        client.id = u"client-9"_s;
+        client.restaurantId = OrderTerminal::kRestaurant;
+        client.number = u"123456789"_s;
+        insertRows(u"pos_client"_s, {client.toJsonDB()});
+        OrderScreen *screen = open(_t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5)}));
+        QTRY_VERIFY(screen->scanner()->enabled());
+        screen->window()->activateWindow();
+        screen->setFocus();
+        QTest::keyClicks(screen, typed);
+        QTest::keyClick(screen, Qt::Key_Return);
+        QTRY_COMPARE(_boundClients, QStringList {u"client-9"_s});
+        QTRY_COMPARE(screen->currentTab(), OrderTab::customer);
+    }
+
+    void scanningAPluAddsTheProduct()
+    {
+        start(QSize(1024, 768));
+        insertRows(u"pos_params"_s, {{{u"name"_s, u"scanner_enabled"_s}, {u"value"_s, u"true"_s}}});
+        const QString root = QStringView(kZeroUuid).toString();
+        insertRows(u"pos_menu"_s,
+            {{{u"id"_s, u"cat"_s}, {u"restaurant_id"_s, OrderTerminal::kRestaurant}, {u"parent_id"_s, root},
+                 {u"name"_s, u"Drinks"_s}},
+                {{u"id"_s, u"cola"_s}, {u"restaurant_id"_s, OrderTerminal::kRestaurant}, {u"parent_id"_s, u"cat"_s},
+                    {u"name"_s, u"Cola"_s}, {u"price"_s, 2.5}, {u"plu"_s, u"1234567"_s}}});
+        OrderScreen *screen = open(_t->addOrder(0));
+        QTRY_VERIFY(screen->scanner()->enabled());
+        screen->setFocus();
+        QTest::keyClicks(screen, u"1234567"_s);
+        QTest::keyClick(screen, Qt::Key_Return);
+        QTRY_COMPARE(_t->engine->items().size(), 1);
+        QCOMPARE(_t->engine->items().first().name, u"Cola"_s);
+        QTRY_VERIFY(!screen->scanner()->busy());
+        QVERIFY(_boundClients.isEmpty());
+    }
+
+    // Keys typed into a text field belong to the field, card or not.
+    void typingIntoAFieldIsNoScan()
+    {
+        start(QSize(1024, 768));
+        insertRows(u"pos_params"_s, {{{u"name"_s, u"scanner_enabled"_s}, {u"value"_s, u"true"_s}}});
+        PosClient client;
+        client.id = u"client-9"_s;
+        client.restaurantId = OrderTerminal::kRestaurant;
+        client.number = u"123456789"_s;
+        insertRows(u"pos_client"_s, {client.toJsonDB()});
+        OrderScreen *screen = open(_t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5)}));
+        QTRY_VERIFY(screen->scanner()->enabled());
+        auto *field = new QLineEdit(screen->body());
+        field->show();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, u"123-456-789"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+        drainLoads();
+        settle();
+        QCOMPARE(field->text(), u"123-456-789"_s);
+        QVERIFY(_boundClients.isEmpty());
+        QVERIFY(!screen->scanner()->busy());
+    }
+
+    void scanMasksTheCardInTheLog()
+    {
+        QCOMPARE(BarcodeScanner::masked(u"123-456-789"_s), u"***-***-789"_s);
+    }
+};
+
+QTEST_MAIN(TestOrderScreen)
+#include "tst_order_screen.moc"

@@ -1,0 +1,186 @@
+// The address inputs against the stand-in's maps proxy on 127.0.0.1: one
+// autocomplete request per pause of typing with the exact query, a newer
+// search cancelling the older, answers that fail, and choosing a suggestion.
+#include "fake_platform.h"
+#include "order_terminal.h"
+#include "places/place_records.h"
+#include "places/place_search_client.h"
+#include "widget/form_places_autocomplete.h"
+#include "widget/place_autocomplete_field.h"
+#include "widget/small_button.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kAutocomplete = u"/pos/proxy/google-maps/autocomplete"_s;
+const QString kDetails = u"/pos/proxy/google-maps/details"_s;
+
+QJsonObject predictions()
+{
+    return {{u"status"_s, u"OK"_s},
+        {u"predictions"_s,
+            QJsonArray {QJsonObject {{u"description"_s, u"Calle Mayor 1, Madrid"_s}, {u"place_id"_s, u"p1"_s}},
+                QJsonObject {{u"description"_s, u"Calle Alcalá 2, Madrid"_s}, {u"place_id"_s, u"p2"_s}}}}};
+}
+} // namespace
+
+class TestAddressInputs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OrderTerminal> _t;
+
+    FormPlacesAutocomplete *showForm(const QString &country)
+    {
+        auto *form = new FormPlacesAutocomplete(*_t->tree,
+            {.label = u"Address search"_s, .country = country, .restaurantId = u"R"_s,
+                .baseUrl = _t->hosts.balancer().baseUrl()});
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->addWidget(form);
+        column->addStretch();
+        _t->window->get()->pushPage(page);
+        settle();
+        form->field()->setFocus();
+        return form;
+    }
+
+private slots:
+    void init()
+    {
+        _t = std::make_unique<OrderTerminal>();
+        _t->signIn(Role::manager);
+        _t->hosts.balancer().setFault(kAutocomplete, standin::Fault::jsonAnswer(predictions()));
+    }
+
+    void cleanup()
+    {
+        settle();
+        _t.reset();
+    }
+
+    void typingQuicklySendsOneRequest_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("country ES") << u"ES"_s << u"input=cal&language=en&rid=R&components=country:ES"_s;
+        QTest::newRow("no country") << QString() << u"input=cal&language=en&rid=R"_s;
+    }
+
+    void typingQuicklySendsOneRequest()
+    {
+        QFETCH(QString, country);
+        QFETCH(QString, query);
+        FormPlacesAutocomplete *form = showForm(country);
+        QTest::keyClicks(form->field(), u"cal"_s);
+        QTRY_COMPARE(form->field()->suggestions().size(), 2);
+        const auto requests = _t->hosts.balancer().requests(kAutocomplete);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().query, query);
+        QCOMPARE(requests.first().method, u"GET"_s);
+        // No session token goes to the maps proxy.
+        QVERIFY(!requests.first().hasHeader("Authorization"));
+        QVERIFY(form->field()->overlay());
+    }
+
+    // A search still under way is cancelled by the next one; only the newer
+    // answer is shown.
+    void newerSearchCancelsTheOlder()
+    {
+        PlaceSearchClient client(_t->hosts.balancer().baseUrl());
+        _t->hosts.balancer().setFault(kAutocomplete, standin::Fault::timeout().once());
+        QString firstFailure;
+        bool firstDone = false;
+        auto first = [](PlaceSearchClient &c, QString &failure, bool &done) -> QCoro::Task<> {
+            try {
+                co_await c.autocomplete(u"ca"_s, u"R"_s, {});
+            } catch (const std::exception &e) {
+                failure = PlaceSearchClient::errorMessage(e);
+            }
+            done = true;
+        }(client, firstFailure, firstDone);
+        QTRY_COMPARE(_t->hosts.balancer().requests(kAutocomplete).size(), 1);
+        _t->hosts.balancer().setFault(kAutocomplete, standin::Fault::jsonAnswer(predictions()));
+        const PlacesAutocompleteResponse second = runTask(client.autocomplete(u"cal"_s, u"R"_s, {}));
+        QCOMPARE(second.predictions->size(), 2);
+        QTRY_VERIFY(firstDone);
+        QCOMPARE(firstFailure, u"Request to API server was cancelled"_s);
+    }
+
+    void failuresLeaveTheScreenAlone_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("error_message") << QByteArray(R"({"error_message":"denied","predictions":[]})") << 200
+                                       << u"The Provided API key is invalid"_s;
+        QTest::newRow("not an object") << QByteArray("[1,2]") << 200 << u"The Provided API key is invalid"_s;
+        QTest::newRow("wrong kind") << QByteArray(R"({"predictions":[{"description":5}]})") << 200
+                                    << u"The Provided API key is invalid"_s;
+        QTest::newRow("status with message") << QByteArray(R"({"message":"quota"})") << 500 << u"quota"_s;
+    }
+
+    void failuresLeaveTheScreenAlone()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        PlaceSearchClient client(_t->hosts.balancer().baseUrl());
+        _t->hosts.balancer().setFault(kAutocomplete, standin::Fault::answer(status, body, "application/json"));
+        QString failure;
+        try {
+            runTask(client.autocomplete(u"cal"_s, u"R"_s, {u"ES"_s}));
+        } catch (const std::exception &e) {
+            failure = PlaceSearchClient::errorMessage(e);
+        }
+        QCOMPARE(failure, message);
+    }
+
+    // Choosing a suggestion sets the text and, once its coordinates came,
+    // shows "Apply"; details without a location show no "Apply".
+    void choosingASuggestion_data()
+    {
+        QTest::addColumn<QByteArray>("details");
+        QTest::addColumn<bool>("apply");
+        QTest::addColumn<QString>("lat");
+        QTest::newRow("with location")
+            << QByteArray(R"({"result":{"geometry":{"location":{"lat":41.3851,"lng":"2"}}}})") << true
+            << u"41.3851"_s;
+        QTest::newRow("no location") << QByteArray(R"({"result":{"geometry":{}}})") << false << QString();
+    }
+
+    void choosingASuggestion()
+    {
+        QFETCH(QByteArray, details);
+        QFETCH(bool, apply);
+        QFETCH(QString, lat);
+        _t->hosts.balancer().setFault(kDetails, standin::Fault::answer(200, details, "application/json"));
+        FormPlacesAutocomplete *form = showForm(u"ES"_s);
+        QTest::keyClicks(form->field(), u"cal"_s);
+        QTRY_COMPARE(form->field()->suggestions().size(), 2);
+        form->field()->choose(form->field()->suggestions().first());
+        QCOMPARE(form->field()->text(), u"Calle Mayor 1, Madrid"_s);
+        QVERIFY(!form->field()->overlay());
+        if (apply) {
+            QTRY_VERIFY(form->chosen().has_value());
+            QVERIFY(form->applyButton()->isVisible());
+            QCOMPARE(form->chosen()->lat, lat);
+            QCOMPARE(form->chosen()->lng, u"2.0"_s);
+        } else {
+            QTRY_COMPARE(_t->hosts.balancer().requests(kDetails).size(), 1);
+            settle();
+            QVERIFY(!form->chosen());
+            QVERIFY(!form->applyButton()->isVisible());
+        }
+    }
+};
+
+QTEST_MAIN(TestAddressInputs)
+#include "tst_address_inputs.moc"
