@@ -9,6 +9,7 @@
 #include "screens/orders/orders_screen.h"
 #include "screens/menu/menu_add_screen.h"
 #include "screens/menu/menu_screen.h"
+#include "screens/order/engine_order_calls.h"
 #include "screens/order/order_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
@@ -74,7 +75,7 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
     navigator.addRoute<OrderScreenArg>(routes::order, [ctx, tree](const OrderScreenArg &arg) -> QWidget * {
         if (!tree->dependent<OrderProvider>())
             return new PlaceholderScreen(routes::order);
-        return new OrderScreen(*ctx, *tree, arg);
+        return new OrderScreen(*ctx, *tree, arg, engineOrderCalls(*tree));
     });
 
     const QStringList rest = placeholderRoutes();
