@@ -6,6 +6,7 @@
 #include "order_terminal.h"
 #include "screens/order/barcode_scanner.h"
 #include "screens/order/cart_footer.h"
+#include "screens/order/engine_order_calls.h"
 #include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
 #include "screens/order/tab_receipt.h"
@@ -440,6 +441,25 @@ private slots:
         if (!paid && width >= 700)
             QCOMPARE(footer->mainButton()->text(), withLine ? u"Pay 4.50 EUR"_s : u"Pay 0.00 EUR"_s);
         QCOMPARE(footer->addProductButton()->isVisible(), width < 700);
+    }
+
+    // The route's calls reach the order engine: a line goes, then the order
+    // is closed.
+    void theRouteCallsReachTheEngine()
+    {
+        start(QSize(1024, 768));
+        const QString id
+            = _t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5), OrderTerminal::line(u"Tea"_s, 2.0)});
+        open(id);
+        QCOMPARE(_t->engine->items().size(), 2);
+        const OrderCalls calls = engineOrderCalls(*_t->tree);
+        QVERIFY(runTask(calls.clcDismiss(_t->engine->items().first())));
+        QCOMPARE(_t->engine->items().size(), 1);
+        runTask(calls.closeOrder());
+        const QList<Row> order = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}}));
+        QCOMPARE(order.size(), 1);
+        QCOMPARE(order.first().value(u"status"_s).toInt(), 3);
+        QCOMPARE(runTask(DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {id}})).size(), 1);
     }
 
     void scanningACardBindsTheCustomer_data()
