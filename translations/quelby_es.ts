@@ -1391,30 +1391,6 @@
 <context>
     <name>quelby::SettingsPrinterTest</name>
     <message>
-        <source>No printer found</source>
-        <translation>No se ha encontrado ninguna impresora</translation>
-    </message>
-    <message>
-        <source>Unable to connect printer</source>
-        <translation>No se ha podido conectar con la impresora</translation>
-    </message>
-    <message>
-        <source>Unable to print</source>
-        <translation>No ha sido posible imprimir</translation>
-    </message>
-    <message>
-        <source>Printing canceled</source>
-        <translation>Impresión cancelada</translation>
-    </message>
-    <message>
-        <source>Unable to get TBAI, the receipt will be printed without it</source>
-        <translation>No se ha podido conectar con TBAI, el recibo sera impreso sin TBAI</translation>
-    </message>
-    <message>
-        <source>An error occured while printing data</source>
-        <translation>Ocurrió un error al imprimir</translation>
-    </message>
-    <message>
         <source>Printing</source>
         <translation>Imprimiendo</translation>
     </message>

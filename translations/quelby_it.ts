@@ -1391,30 +1391,6 @@
 <context>
     <name>quelby::SettingsPrinterTest</name>
     <message>
-        <source>No printer found</source>
-        <translation>Nessuna stampante trovata</translation>
-    </message>
-    <message>
-        <source>Unable to connect printer</source>
-        <translation>Impossibile connettere la stampante</translation>
-    </message>
-    <message>
-        <source>Unable to print</source>
-        <translation>Impossibile stampare</translation>
-    </message>
-    <message>
-        <source>Printing canceled</source>
-        <translation>Stampa annullata</translation>
-    </message>
-    <message>
-        <source>Unable to get TBAI, the receipt will be printed without it</source>
-        <translation>Impossibile ottenere TBAI, lo scontrino verrà stampato senza</translation>
-    </message>
-    <message>
-        <source>An error occured while printing data</source>
-        <translation>Si è verificato un errore durante la stampa dei dati</translation>
-    </message>
-    <message>
         <source>Printing</source>
         <translation>Stampa in corso</translation>
     </message>

@@ -3,6 +3,7 @@
 #include "helpers/async.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
+#include "printer/print_queue.h"
 #include "printer/print_receipt_helper.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -64,17 +65,8 @@ void SettingsPrinterTest::cancelTestPage(std::optional<qint64> delayMs)
 
 QString SettingsPrinterTest::errorMessage(const QString &code)
 {
-    if (code == u"no_printer_chosen"_s)
-        return tr("No printer found");
-    if (code == u"connection_failed"_s)
-        return tr("Unable to connect printer");
-    if (code == u"print_failed"_s)
-        return tr("Unable to print");
-    if (code == u"print_cancelled"_s)
-        return tr("Printing canceled");
-    if (code == u"no_tbai"_s)
-        return tr("Unable to get TBAI, the receipt will be printed without it");
-    return tr("An error occured while printing data");
+    // The same words as the print queue's messages, without an order prefix.
+    return PrintQueue::errorMessage(code);
 }
 
 void SettingsPrinterTest::_printerPrint()
