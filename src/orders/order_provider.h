@@ -356,6 +356,7 @@ private:
     QCoro::Task<> requireOrder(QString where, QVariantList args);
     // Refuses with "order_locked" while another device or user holds the order.
     QCoro::Task<> requireUnlocked(QString orderId);
+    QCoro::Task<bool> prepareOpenOrderEnd();
     void completeNewLine(PosOrderItem &line) const;
     void removeItemMembers(const PosOrderItem &line);
     // Deletes one option line (with the mutex held); false when it is not there.

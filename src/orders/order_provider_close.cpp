@@ -47,21 +47,32 @@ QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrder(QString orderI
     co_return OrderStatus::paid;
 }
 
-QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrderWithoutPayment(OrderCloseReason reason)
+// What ending the open order needs first: a session, an order not held by
+// another device, and the restaurant's settings. False when no order is open
+// (any more).
+QCoro::Task<bool> OrderProvider::prepareOpenOrderEnd()
 {
     if (!_session)
         throw std::runtime_error("session_expired");
     if (!_order)
-        co_return std::nullopt;
+        co_return false;
     auto lockCheck = requireUnlocked();
     co_await std::move(lockCheck);
     if (!_order)
-        co_return std::nullopt;
+        co_return false;
     if (!_integrationLoaded) {
         auto restaurantRead = getRestaurantIntegration();
         co_await std::move(restaurantRead);
     }
     if (!_order)
+        co_return false;
+    co_return true;
+}
+
+QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrderWithoutPayment(OrderCloseReason reason)
+{
+    auto preparing = prepareOpenOrderEnd();
+    if (!co_await std::move(preparing))
         co_return std::nullopt;
     const QString id = _order->id;
     const QString updated = now();
@@ -85,19 +96,8 @@ QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrderWithoutPayment(
 
 QCoro::Task<std::optional<OrderStatus>> OrderProvider::confirmOrder()
 {
-    if (!_session)
-        throw std::runtime_error("session_expired");
-    if (!_order)
-        co_return std::nullopt;
-    auto lockCheck = requireUnlocked();
-    co_await std::move(lockCheck);
-    if (!_order)
-        co_return std::nullopt;
-    if (!_integrationLoaded) {
-        auto restaurantRead = getRestaurantIntegration();
-        co_await std::move(restaurantRead);
-    }
-    if (!_order)
+    auto preparing = prepareOpenOrderEnd();
+    if (!co_await std::move(preparing))
         co_return std::nullopt;
     const QString id = _order->id;
     const QString updated = now();
