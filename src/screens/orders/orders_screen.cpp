@@ -206,7 +206,9 @@ OrderListItem *OrdersScreen::rowFor(const PosOrder &order)
 {
     OrderListItem *row = _rows.value(order.id);
     if (row && row->order().updated == order.updated) {
-        row->setOrder(order);
+        // A reload rebuilds every order; most come back exactly as shown.
+        if (!(row->order() == order))
+            row->setOrder(order);
         return row;
     }
     // A changed order gets a row built afresh, with its timers restarted.
