@@ -56,6 +56,19 @@ int intOf(const QVariant &v)
     return v.isNull() ? 0 : v.toInt();
 }
 
+// Starts one of the store's loads without waiting; it stops if the store goes.
+template <class Op> void startOn(OrdersProvider *store, Op op, const QString &what)
+{
+    fireAndForget(
+        [](QPointer<OrdersProvider> self, Op operation) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto running = operation(*self);
+            co_await std::move(running);
+        }(store, std::move(op)),
+        what);
+}
+
 } // namespace
 
 OrdersProvider::OrdersProvider(const Clock &clock, QObject *parent)
@@ -159,14 +172,7 @@ void OrdersProvider::setSession(const std::optional<PosSession> &session)
         // The series belongs to the restaurant: another restaurant's orders
         // must not get codes of the previous one.
         _ordersSeries.reset();
-        fireAndForget(
-            [](QPointer<OrdersProvider> self) -> QCoro::Task<> {
-                if (!self)
-                    co_return;
-                auto loading = self->getDeliveryConfig();
-                co_await std::move(loading);
-            }(this),
-            u"OrdersProvider getDeliveryConfig"_s);
+        startOn(this, [](OrdersProvider &s) { return s.getDeliveryConfig(); }, u"OrdersProvider getDeliveryConfig"_s);
     }
 }
 
@@ -205,14 +211,7 @@ void OrdersProvider::setLastSyncSettings(const std::optional<PosSync> &sync)
     _integration.reset();
     // A settings download may have changed the restaurant's order series.
     _ordersSeries.reset();
-    fireAndForget(
-        [](QPointer<OrdersProvider> self) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            auto loading = self->getDeliveryConfig();
-            co_await std::move(loading);
-        }(this),
-        u"OrdersProvider getDeliveryConfig"_s);
+    startOn(this, [](OrdersProvider &s) { return s.getDeliveryConfig(); }, u"OrdersProvider getDeliveryConfig"_s);
 }
 
 void OrdersProvider::setTab(OrdersTab tab)
@@ -255,22 +254,6 @@ const QMap<qint64, int> &OrdersProvider::countsType()
 }
 
 // --- starting loads without waiting ------------------------------------------------
-
-namespace {
-
-template <class Op> void startOn(OrdersProvider *store, Op op, const QString &what)
-{
-    fireAndForget(
-        [](QPointer<OrdersProvider> self, Op operation) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            auto running = operation(*self);
-            co_await std::move(running);
-        }(store, std::move(op)),
-        what);
-}
-
-} // namespace
 
 void OrdersProvider::startGetOrders(bool reset)
 {

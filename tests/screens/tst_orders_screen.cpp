@@ -161,7 +161,8 @@ class TestOrdersScreen : public QObject
         }
         auto *screen = new OrdersScreen(_f->platform.context, *_f->tree);
         navigator->pushPage(screen);
-        QTest::qWaitFor([screen] { return !screen->isBusy(); });
+        if (!QTest::qWaitFor([screen] { return !screen->isBusy(); }))
+            QTest::qFail("the list never finished loading", __FILE__, __LINE__);
         drainLoads();
         return screen;
     }

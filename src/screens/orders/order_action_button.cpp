@@ -258,57 +258,34 @@ QCoro::Task<> OrderActionButton::deliver()
     }
     if (!courier)
         co_return;
-    QPointer<OrderActionButton> self(this);
-    _busy = true;
-    std::exception_ptr error;
-    try {
-        auto running = _steps->deliverOrder(courier, _order.id);
-        co_await std::move(running);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    _busy = false;
-    if (error) {
-        failed(u"_deliver"_s, error);
-        co_return;
-    }
-    refreshLists(false);
+    auto running = runStep(u"_deliver"_s, false,
+        [this, courier] { return _steps->deliverOrder(courier, _order.id); });
+    co_await std::move(running);
 }
 
 QCoro::Task<> OrderActionButton::delivered()
 {
     if (_busy || !_steps)
         co_return;
-    QPointer<OrderActionButton> self(this);
-    _busy = true;
-    std::exception_ptr error;
-    try {
-        auto running = _steps->deliveredOrder(_order.id);
-        co_await std::move(running);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    _busy = false;
-    if (error) {
-        failed(u"_delivered"_s, error);
-        co_return;
-    }
-    refreshLists(false);
+    auto running = runStep(u"_delivered"_s, false, [this] { return _steps->deliveredOrder(_order.id); });
+    co_await std::move(running);
 }
 
 QCoro::Task<> OrderActionButton::closed()
 {
     if (_busy || !_steps)
         co_return;
+    auto running = runStep(u"_closed"_s, true, [this] { return _steps->closeOrder(_order.id); });
+    co_await std::move(running);
+}
+
+QCoro::Task<> OrderActionButton::runStep(QString name, bool all, std::function<QCoro::Task<>()> step)
+{
     QPointer<OrderActionButton> self(this);
     _busy = true;
     std::exception_ptr error;
     try {
-        auto running = _steps->closeOrder(_order.id);
+        auto running = step();
         co_await std::move(running);
     } catch (...) {
         error = std::current_exception();
@@ -317,10 +294,10 @@ QCoro::Task<> OrderActionButton::closed()
         co_return;
     _busy = false;
     if (error) {
-        failed(u"_closed"_s, error);
+        failed(name, error);
         co_return;
     }
-    refreshLists(true);
+    refreshLists(all);
 }
 
 void OrderActionButton::pay(bool forbidWaiterPay, bool paymentWarning, bool confirmed)

@@ -2,6 +2,7 @@
 
 #include "models/pos_order.h"
 
+#include <functional>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -51,6 +52,9 @@ private:
     QCoro::Task<> deliver();
     QCoro::Task<> delivered();
     QCoro::Task<> closed();
+    // Runs one step with the button busy; then the lists are refreshed, or
+    // the failure is shown.
+    QCoro::Task<> runStep(QString name, bool all, std::function<QCoro::Task<>()> step);
     void pay(bool forbidWaiterPay, bool paymentWarning, bool confirmed = false);
     void toExternal(bool confirmed = false);
     QCoro::Task<> sendToExternal();

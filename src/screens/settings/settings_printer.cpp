@@ -509,18 +509,25 @@ QCoro::Task<> SettingsPrinter::_savePrinter()
 {
     if (_busy)
         co_return;
-    QPointer<SettingsPrinter> self(this);
-    _busy = true;
-    refresh();
     auto storing = [](RestaurantProvider &provider, PrinterSettings record) -> QCoro::Task<> {
         auto pending2 = provider.savePrinterConfig(std::move(record));
         co_await std::move(pending2);
     };
-    QCoro::Task<bool> running = SettingsFailure::run(
-        this, u"SettingsPrinterScreen _savePrinter"_s, storing(_providers.restaurant(), _record), [self] {
-            self->_busy = false;
-            self->refresh();
-        });
+    auto running = runBusy(u"SettingsPrinterScreen _savePrinter"_s, storing(_providers.restaurant(), _record));
+    co_await std::move(running);
+}
+
+QCoro::Task<> SettingsPrinter::runBusy(QString step, QCoro::Task<> work)
+{
+    QPointer<SettingsPrinter> self(this);
+    _busy = true;
+    refresh();
+    QCoro::Task<bool> running = SettingsFailure::run(this, step, std::move(work), [self] {
+        if (!self)
+            return;
+        self->_busy = false;
+        self->refresh();
+    });
     const bool ok = co_await std::move(running);
     if (!ok || !self)
         co_return;
@@ -545,23 +552,12 @@ QCoro::Task<> SettingsPrinter::deleteConfirmed()
 {
     if (_busy)
         co_return;
-    QPointer<SettingsPrinter> self(this);
-    _busy = true;
-    refresh();
     auto deleting = [](RestaurantProvider &provider, PrinterSettings record) -> QCoro::Task<> {
         auto pending3 = provider.deletePrinterConfig(std::move(record));
         co_await std::move(pending3);
     };
-    QCoro::Task<bool> running = SettingsFailure::run(
-        this, u"SettingsPrinterScreen _deletePrinter"_s, deleting(_providers.restaurant(), _record), [self] {
-            self->_busy = false;
-            self->refresh();
-        });
-    const bool ok = co_await std::move(running);
-    if (!ok || !self)
-        co_return;
-    _busy = false;
-    refresh();
+    auto running = runBusy(u"SettingsPrinterScreen _deletePrinter"_s, deleting(_providers.restaurant(), _record));
+    co_await std::move(running);
 }
 
 } // namespace quelby

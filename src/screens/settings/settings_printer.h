@@ -84,6 +84,8 @@ private:
     QCoro::Task<> _savePrinter();
     void _deletePrinter();
     QCoro::Task<> deleteConfirmed();
+    // Runs a save or a delete with the form busy; a failure is shown.
+    QCoro::Task<> runBusy(QString step, QCoro::Task<> work);
 
     // The port field as a number: `fallback` (also put in the field) when
     // it is not a whole number; none, with "Incorrect port", when it is one
