@@ -2,7 +2,8 @@
 // open order of 60 lines: what the page does when the order changes (the
 // ordered and open quantities on every card, redrawn where they changed)
 // and the frame that follows. The floor is that same frame with nothing
-// changed: one repaint of the visible grid. The program prints both medians,
+// changed: one paint of the visible grid. Frames are rendered into an image,
+// because an offscreen window that is never exposed skips its repaints. The program prints both medians,
 // their ratio, and the update against the 16 ms of one frame at 60 Hz.
 #include "db/db.h"
 #include "models/helpers/uuid_gen.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +119,14 @@ struct Fixture
     }
 
     int cards() const { return int(screen->cards().size()); }
+
+    // One frame of the window, painted for real.
+    void frame()
+    {
+        QImage image(navigator.size(), QImage::Format_ARGB32_Premultiplied);
+        navigator.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
 };
 
 std::unique_ptr<Fixture> g_fixture;
@@ -132,7 +142,7 @@ void BM_Frame(benchmark::State &state)
 {
     Fixture &f = fixture();
     for (auto _ : state)
-        f.navigator.repaint();
+        f.frame();
 }
 
 void BM_UpdateAfterCartChange(benchmark::State &state)
@@ -150,7 +160,21 @@ void BM_UpdateAfterCartChange(benchmark::State &state)
         QCoreApplication::processEvents(); // the engine's own notification, untimed
         state.ResumeTiming();
         f.screen->orderChanged();
-        f.navigator.repaint();
+        f.frame();
+    }
+}
+
+// The page's own work for a cart change, without the frame.
+void BM_UpdateWorkOnly(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        runTask(f.engine->addMenuItem(f.products[(round++ * 173) % kProducts]));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        f.screen->orderChanged();
     }
 }
 
@@ -178,6 +202,12 @@ BENCHMARK(BM_UpdateAfterCartChange)
     ->Iterations(20)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UpdateWorkOnly)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
@@ -195,6 +225,9 @@ int main(int argc, char **argv)
     g_fixture.reset();
     const auto frame = reporter.medians.find("BM_Frame");
     const auto update = reporter.medians.find("BM_UpdateAfterCartChange");
+    const auto work = reporter.medians.find("BM_UpdateWorkOnly");
+    if (work != reporter.medians.end())
+        std::printf("the page's own work for a cart change (no frame): median %.3f ms\n", work->second);
     if (frame != reporter.medians.end() && update != reporter.medians.end() && frame->second > 0) {
         std::printf("menu grid of %d cards, order of %d lines: update after a cart change median %.3f ms; "
                     "frame floor median %.3f ms; ratio %.2f; goal under 16 ms: %s\n",
