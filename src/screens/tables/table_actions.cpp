@@ -1,0 +1,86 @@
+#include "screens/tables/table_actions.h"
+
+#include "widget/popup_frame.h"
+#include "widget/theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+void TableActions::tap(const QString &tableId, const TableLook &look) const
+{
+    if (!look.tappable)
+        return;
+    if (context.seating && !look.hasReservation) {
+        if (onReservedSelected)
+            onReservedSelected(tableId);
+        return;
+    }
+    if (!look.orderId.isEmpty()) {
+        if (!context.reservationRole && onOpenOrder)
+            onOpenOrder(look.orderId, tableId);
+        return;
+    }
+    if (onSelected)
+        onSelected(tableId, std::nullopt);
+}
+
+PopupFrame *TableMenu::open(
+    QWidget *anchor, QPoint globalAt, int maxHeight, const TableActions &actions, const QString &tableId)
+{
+    auto *popup = new PopupFrame(anchor);
+    popup->setObjectName(u"tableMenu"_s);
+    auto *outer = new QVBoxLayout(popup);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(popup);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(0);
+    const QPointer<PopupFrame> guard(popup);
+    auto entry = [&](const QString &text, bool bold, std::optional<int> guests) {
+        auto *button = new QPushButton(text, content);
+        button->setFlat(true);
+        button->setFixedHeight(kEntryHeight);
+        button->setFont(Theme::font(16, bold ? QFont::Bold : QFont::Normal));
+        button->setStyleSheet(u"text-align: left; padding: 0 20px;"_s);
+        button->setCursor(Qt::PointingHandCursor);
+        auto chosen = actions.onSelected;
+        connect(button, &QPushButton::clicked, popup, [guard, chosen, tableId, guests] {
+            if (guard)
+                guard->close();
+            if (chosen)
+                chosen(tableId, guests);
+        });
+        column->addWidget(button);
+    };
+    if (actions.context.askGuests && !actions.context.reservationRole) {
+        auto *heading = Theme::label(tr("Number of guests"), 16, Theme::text, QFont::Bold, content);
+        heading->setContentsMargins(20, 0, 20, 0);
+        heading->setFixedHeight(kEntryHeight);
+        column->addWidget(heading);
+        for (int n = 1; n <= kGuestCounts; ++n)
+            entry(QString::number(n), false, n);
+    }
+    if (actions.context.reservationRole)
+        entry(u"+ "_s + tr("New reservation"), true, -1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    const QSize wanted = content->sizeHint();
+    popup->resize(qMax(wanted.width() + scroll->verticalScrollBar()->sizeHint().width(), 200),
+        qMin(wanted.height(), qMax(kEntryHeight, maxHeight)));
+    popup->move(globalAt);
+    popup->show();
+    return popup;
+}
+
+} // namespace quelby
