@@ -59,7 +59,7 @@ void FloorPlan::place()
     for (TableItem *box : std::as_const(_items)) {
         const QRectF at = _geometry.boxOf(box->table(), area);
         // Before the first layout the boxes draw nothing.
-        box->setGeometry(at.isEmpty() ? QRect() : QRect(int(at.left()), int(at.top()), int(at.width()), int(at.height())));
+        box->setGeometry(FloorGeometry::toPixels(at));
         box->setMenuMaxHeight(menuHeight);
     }
 }

@@ -122,6 +122,13 @@ QRectF FloorGeometry::boxOf(const PosTable &table, QSize area) const
     return {left, top, width, height};
 }
 
+QRect FloorGeometry::toPixels(const QRectF &box)
+{
+    if (box.isEmpty())
+        return {};
+    return {int(box.left()), int(box.top()), int(box.width()), int(box.height())};
+}
+
 int FloorGeometry::menuMaxHeight(QSize area)
 {
     return std::min(std::max(0, area.height() - kBottomMargin), kMenuMaxHeight);

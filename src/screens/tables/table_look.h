@@ -5,6 +5,7 @@
 #include "models/pos_table.h"
 
 #include <QColor>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -102,6 +103,8 @@ struct FloorGeometry
     static FloorGeometry of(const QList<PosTable> &tables);
     // Empty before the area has a size or while the extent is empty.
     QRectF boxOf(const PosTable &table, QSize area) const;
+    // The box in whole pixels: each edge and side cut to a whole number.
+    static QRect toPixels(const QRectF &box);
     // The tallest a box's menu may be.
     static int menuMaxHeight(QSize area);
 };

@@ -43,7 +43,12 @@ void TablesFilter::setAreas(const QList<PosArea> &areas, const QString &currentA
 
 QList<TabButton *> TablesFilter::tabButtons() const
 {
-    return _areaBox->findChildren<TabButton *>(Qt::FindDirectChildrenOnly);
+    QList<TabButton *> out;
+    for (int i = 0; i < _areaRow->count(); ++i) {
+        if (auto *tab = qobject_cast<TabButton *>(_areaRow->itemAt(i)->widget()))
+            out.append(tab);
+    }
+    return out;
 }
 
 void TablesFilter::rebuild()

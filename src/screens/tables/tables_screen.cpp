@@ -104,7 +104,7 @@ QString failureText(const std::exception &e, const QString &step)
 {
     if (dynamic_cast<const DatabaseException *>(&e)) {
         loge(u"TablesScreen "_s + step + u" DatabaseException"_s, e);
-        return QCoreApplication::translate("TablesScreen", "An error occured while recieving data");
+        return TablesScreen::tr("An error occured while recieving data");
     }
     loge(u"TablesScreen "_s + step + u" error"_s, e);
     if (const auto *handled = dynamic_cast<const HandledException *>(&e))
