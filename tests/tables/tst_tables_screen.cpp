@@ -162,7 +162,8 @@ class TestTablesScreen : public QObject
         }
         auto *screen = new TablesScreen(_f->platform.context, *_f->tree, arg);
         _nav->get()->pushPage(screen);
-        QTest::qWaitFor([screen] { return !screen->isLoading() && !screen->tables().isEmpty(); });
+        if (!QTest::qWaitFor([screen] { return !screen->isLoading() && !screen->tables().isEmpty(); }))
+            qWarning("the tables did not load");
         drainLoads();
         return screen;
     }
@@ -521,7 +522,11 @@ private slots:
         TableListItem *row = narrow->row(kT2);
         QVERIFY(row);
         QCOMPARE(row->fillColor(), fill);
-        QCOMPARE(row->labelColor(), rowLabel);
+        QCOMPARE(row->labelText()->palette().color(QPalette::WindowText), rowLabel);
+        // The code beside the label reads white only on a printed bill.
+        if (!row->codeText()->isHidden())
+            QCOMPARE(row->codeText()->palette().color(QPalette::WindowText),
+                printed.isEmpty() && !select ? QColor(0x3C3232) : QColor(Qt::white));
         QCOMPARE(row->columnTexts().contains(u"Garcia"_s), reserved);
     }
 

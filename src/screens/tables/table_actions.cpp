@@ -31,22 +31,13 @@ void TableActions::tap(const QString &tableId, const TableLook &look) const
         onSelected(tableId, std::nullopt);
 }
 
-PopupFrame *TableMenu::open(
-    QWidget *anchor, QPoint globalAt, int maxHeight, const TableActions &actions, const QString &tableId)
+QWidget *TableMenu::content(const TableActions &actions, const QString &tableId, QWidget *popup)
 {
-    auto *popup = new PopupFrame(anchor);
-    popup->setObjectName(u"tableMenu"_s);
-    auto *outer = new QVBoxLayout(popup);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(popup);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);
-    const QPointer<PopupFrame> guard(popup);
+    const QPointer<QWidget> guard(popup);
     auto entry = [&](const QString &text, bool bold, std::optional<int> guests) {
         auto *button = new QPushButton(text, content);
         button->setFlat(true);
@@ -55,7 +46,7 @@ PopupFrame *TableMenu::open(
         button->setStyleSheet(u"text-align: left; padding: 0 20px;"_s);
         button->setCursor(Qt::PointingHandCursor);
         auto chosen = actions.onSelected;
-        connect(button, &QPushButton::clicked, popup, [guard, chosen, tableId, guests] {
+        connect(button, &QPushButton::clicked, content, [guard, chosen, tableId, guests] {
             if (guard)
                 guard->close();
             if (chosen)
@@ -73,9 +64,24 @@ PopupFrame *TableMenu::open(
     }
     if (actions.context.reservationRole)
         entry(u"+ "_s + tr("New reservation"), true, -1);
-    scroll->setWidget(content);
+    return content;
+}
+
+PopupFrame *TableMenu::open(
+    QWidget *anchor, QPoint globalAt, int maxHeight, const TableActions &actions, const QString &tableId)
+{
+    auto *popup = new PopupFrame(anchor);
+    popup->setObjectName(u"tableMenu"_s);
+    auto *outer = new QVBoxLayout(popup);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(popup);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    QWidget *entries = content(actions, tableId, popup);
+    scroll->setWidget(entries);
     outer->addWidget(scroll);
-    const QSize wanted = content->sizeHint();
+    const QSize wanted = entries->sizeHint();
     popup->resize(qMax(wanted.width() + scroll->verticalScrollBar()->sizeHint().width(), 200),
         qMin(wanted.height(), qMax(kEntryHeight, maxHeight)));
     popup->move(globalAt);

@@ -40,6 +40,8 @@ public:
     static constexpr int kGuestCounts = 50;
     static constexpr int kEntryHeight = 44;
 
+    // The entries, each closing `popup` (when given) before it calls back.
+    static QWidget *content(const TableActions &actions, const QString &tableId, QWidget *popup = nullptr);
     // Opens at a global position, at most `maxHeight` tall.
     static PopupFrame *open(QWidget *anchor, QPoint globalAt, int maxHeight, const TableActions &actions,
         const QString &tableId);

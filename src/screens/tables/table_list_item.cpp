@@ -23,6 +23,15 @@ QLabel *rowLabel(int size, QFont::Weight weight, QWidget *parent)
     return label;
 }
 
+// The row's colours change with the table's state long after the labels
+// were made; a style rule of their own holds against palette resolution.
+void setTextColor(QLabel *label, const QColor &color)
+{
+    const QString rule = u"color: %1; background: transparent;"_s.arg(color.name());
+    if (label->styleSheet() != rule)
+        label->setStyleSheet(rule);
+}
+
 } // namespace
 
 TableListItem::TableListItem(const PosTable &table, std::shared_ptr<const TableActions> actions, QWidget *parent)
@@ -133,10 +142,10 @@ void TableListItem::refresh()
     _name->setVisible(_look.hasReservation && !_look.reservationName.isEmpty());
     _invitation->setText(_look.invitationLine);
     _invitationLine->setVisible(!_look.invitationLine.isEmpty());
-    Theme::setLabelColor(_label, labelColor());
+    setTextColor(_label, labelColor());
     const QColor codes = codeColor();
     for (QLabel *label : {_code, _columnCode, _times, _name, _invitation})
-        Theme::setLabelColor(label, codes);
+        setTextColor(label, codes);
     _timesIcon->setPixmap(Assets::pixmap(u"wait"_s, QSize(14, 14), devicePixelRatioF(), codes));
     _invitationIcon->setPixmap(Assets::pixmap(u"person"_s, QSize(14, 14), devicePixelRatioF(), codes));
     update();

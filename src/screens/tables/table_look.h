@@ -21,24 +21,24 @@ enum class TableState { selected, free, printed, own, others };
 // What the stores say about one table now.
 struct TableLive
 {
-    QString orderId; // the open dine-in order on it; empty when free
+    QString orderId {}; // the open dine-in order on it; empty when free
     // Of that order as the open-order list holds it; empty when the list
     // does not hold it.
-    QString code;
-    QString waiterId;
-    QString printed;
-    std::optional<PosReservation> reservation;
+    QString code {};
+    QString waiterId {};
+    QString printed {};
+    std::optional<PosReservation> reservation {};
     // The wait-list guest invited to it, already known not to be outdated.
-    std::optional<UsersQueue> invitation;
+    std::optional<UsersQueue> invitation {};
 };
 
 // What is the same for every table of one tables screen.
 struct TablesContext
 {
-    QString userId; // the current user; empty when none
+    QString userId {}; // the current user; empty when none
     bool reservationRole = false;
     bool askGuests = false; // the point-of-sale setting `show_guest_count`
-    QString movingOrderId; // the order being moved; empty when none
+    QString movingOrderId {}; // the order being moved; empty when none
     bool seating = false; // a reservation is being seated
 };
 
@@ -49,14 +49,14 @@ struct TableLook
     TableState state = TableState::free;
     bool menu = false; // opens a guest-count or new-reservation menu
     bool tappable = false; // as a button
-    QString label; // the area's name, " - " and the table's name
-    QString orderId;
-    QString code;
+    QString label {}; // the area's name, " - " and the table's name
+    QString orderId {};
+    QString code {};
     bool printed = false; // its bill was printed
-    QString reservationTimes; // "HH:mm - HH:mm"; empty without a reservation
-    QString reservationName;
+    QString reservationTimes {}; // "HH:mm - HH:mm"; empty without a reservation
+    QString reservationName {};
     bool hasReservation = false;
-    QString invitationLine; // "HH:mm name"; empty without a live invitation
+    QString invitationLine {}; // "HH:mm name"; empty without a live invitation
     bool operator==(const TableLook &) const = default;
 
     static TableLook of(const PosTable &table, const QString &areaName, bool selected, const TableLive &live,
@@ -69,11 +69,11 @@ struct TableLook
 // The colours of a state.
 struct TableColors
 {
-    QColor boxFill;
-    QColor boxBorder;
-    QColor boxLabel;
-    QColor rowFill;
-    QColor rowLabel;
+    QColor boxFill {};
+    QColor boxBorder {};
+    QColor boxLabel {};
+    QColor rowFill {};
+    QColor rowLabel {};
 
     static TableColors of(TableState state);
     // The label of a box: in menu form white when selected, else dark teal.

@@ -8,7 +8,6 @@
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
-#include "providers/session_provider.h"
 #include "screens/tables/floor_plan.h"
 #include "screens/tables/table_actions.h"
 #include "screens/tables/table_list_item.h"
@@ -223,7 +222,7 @@ bool TablesScreen::isWide() const
 
 QString TablesScreen::restaurantId() const
 {
-    const std::optional<PosSession> &session = SessionProvider::session();
+    const std::optional<PosSession> &session = _orders.session();
     return session ? session->restaurantId : QString();
 }
 
@@ -233,7 +232,7 @@ void TablesScreen::refreshContext()
     if (const std::optional<PosUser> &waiter = _providers.sync().waiter()) {
         c.userId = waiter->id;
         c.reservationRole = waiter->roleId == Role::reservation;
-    } else if (const std::optional<PosSession> &session = SessionProvider::session()) {
+    } else if (const std::optional<PosSession> &session = _orders.session()) {
         c.userId = session->id;
         c.reservationRole = session->roleId == Role::reservation;
     } else {
