@@ -194,12 +194,10 @@ QWidget *menus()
     for (const auto &actions : {guests, staff}) {
         auto *frame = new QFrame;
         frame->setFrameShape(QFrame::StyledPanel);
-        frame->setFixedWidth(220);
         auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
-        QWidget *entries = TableMenu::content(*actions, u"table-1"_s);
-        entries->setParent(frame);
-        layout->addWidget(entries);
+        layout->addWidget(TableMenu::frame(*actions, u"table-1"_s, FloorGeometry::kMenuMaxHeight, nullptr, frame));
+        frame->setFixedSize(frame->sizeHint());
         parts << frame;
     }
     return column(u"Table menus"_s, {grid(parts, 2)});

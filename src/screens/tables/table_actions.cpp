@@ -67,6 +67,21 @@ QWidget *TableMenu::content(const TableActions &actions, const QString &tableId,
     return content;
 }
 
+QWidget *TableMenu::frame(
+    const TableActions &actions, const QString &tableId, int maxHeight, QWidget *popup, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    QWidget *entries = content(actions, tableId, popup);
+    scroll->setWidget(entries);
+    const QSize wanted = entries->sizeHint();
+    scroll->setFixedSize(qMax(wanted.width() + scroll->verticalScrollBar()->sizeHint().width(), 200),
+        qMin(wanted.height(), qMax(kEntryHeight, maxHeight)));
+    return scroll;
+}
+
 PopupFrame *TableMenu::open(
     QWidget *anchor, QPoint globalAt, int maxHeight, const TableActions &actions, const QString &tableId)
 {
@@ -74,16 +89,8 @@ PopupFrame *TableMenu::open(
     popup->setObjectName(u"tableMenu"_s);
     auto *outer = new QVBoxLayout(popup);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(popup);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    QWidget *entries = content(actions, tableId, popup);
-    scroll->setWidget(entries);
-    outer->addWidget(scroll);
-    const QSize wanted = entries->sizeHint();
-    popup->resize(qMax(wanted.width() + scroll->verticalScrollBar()->sizeHint().width(), 200),
-        qMin(wanted.height(), qMax(kEntryHeight, maxHeight)));
+    outer->addWidget(frame(actions, tableId, maxHeight, popup, popup));
+    popup->adjustSize();
     popup->move(globalAt);
     popup->show();
     return popup;

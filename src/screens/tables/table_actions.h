@@ -42,6 +42,10 @@ public:
 
     // The entries, each closing `popup` (when given) before it calls back.
     static QWidget *content(const TableActions &actions, const QString &tableId, QWidget *popup = nullptr);
+    // The entries in a scrolling frame as wide as they need and at most
+    // `maxHeight` tall.
+    static QWidget *frame(const TableActions &actions, const QString &tableId, int maxHeight,
+        QWidget *popup = nullptr, QWidget *parent = nullptr);
     // Opens at a global position, at most `maxHeight` tall.
     static PopupFrame *open(QWidget *anchor, QPoint globalAt, int maxHeight, const TableActions &actions,
         const QString &tableId);

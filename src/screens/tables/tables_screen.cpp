@@ -76,7 +76,7 @@ protected:
     {
         QPainter painter(this);
         painter.setOpacity(isEnabled() ? 1.0 : 0.5);
-        const QPixmap mark = Assets::pixmap(u"ok"_s, QSize(24, 24), devicePixelRatioF(), Theme::main);
+        const QPixmap mark = Assets::pixmap(u"ok"_s, QSize(24, 24), devicePixelRatioF());
         painter.drawPixmap(12, (height() - 24) / 2, mark);
         if (!text().isEmpty()) {
             painter.setPen(Theme::main);
