@@ -78,8 +78,10 @@ struct Plan
         // A third of the tables hold orders, some of them printed.
         for (int i = 0; i < tables.size(); i += 3) {
             live.insert(tables[i].id,
-                {.orderId = u"o-%1"_s.arg(i), .code = u"A-%1"_s.arg(1000 + i),
-                    .waiterId = i % 2 ? u"u-1"_s : u"u-2"_s, .printed = i % 9 ? QString() : u"x"_s});
+                {.orderId = u"o-%1"_s.arg(i),
+                    .code = u"A-%1"_s.arg(1000 + i),
+                    .waiterId = i % 2 ? u"u-1"_s : u"u-2"_s,
+                    .printed = i % 9 ? QString() : u"x"_s});
         }
         plan = std::make_unique<FloorPlan>(actions);
         plan->setTables(tables, looks());
@@ -96,10 +98,7 @@ struct Plan
         return out;
     }
 
-    void render()
-    {
-        plan->render(&image);
-    }
+    void render() { plan->render(&image); }
 };
 
 Plan &plan()
@@ -178,9 +177,11 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const double floor = median(floorTimes());
     QTextStream out(stdout);
-    out << Qt::endl << "floor plan, 200 tables at 1280 x 800, medians beside 200 plain rectangles (floor):" << Qt::endl;
+    out << Qt::endl
+        << "floor plan, 200 tables at 1280 x 800, medians beside 200 plain rectangles (floor):" << Qt::endl;
     if (floor > 0) {
-        out << "  floor (200 plain rectangles): " << QString::number(floor * 1000, 'f', 2) << " ms" << Qt::endl;
+        out << "  floor (200 plain rectangles): " << QString::number(floor * 1000, 'f', 2) << " ms"
+            << Qt::endl;
         const double draw = median(drawTimes());
         if (draw > 0)
             out << "  whole plan drawn: " << QString::number(draw * 1000, 'f', 2) << " ms (x"

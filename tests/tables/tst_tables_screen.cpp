@@ -217,8 +217,8 @@ private slots:
         QTest::addColumn<QSize>("area");
         QTest::addColumn<QList<QRectF>>("boxes");
         const QList<PosTable> pair {table(u"a"_s, 0, 0, 10, 10), table(u"b"_s, 10, 0, 10, 10)};
-        QTest::newRow("two side by side") << pair << QSize(440, 246)
-                                          << QList<QRectF> {{0, 0, 201, 101}, {200, 0, 201, 101}};
+        QTest::newRow("two side by side")
+            << pair << QSize(440, 246) << QList<QRectF> {{0, 0, 201, 101}, {200, 0, 201, 101}};
         QTest::newRow("not laid out yet") << pair << QSize(0, 0) << QList<QRectF> {{}, {}};
         QTest::newRow("all without a size")
             << QList<PosTable> {table(u"a"_s, 0, 0, 0, 0), table(u"b"_s, 80, 0, 0, 0)} << QSize(200, 226)
@@ -263,24 +263,26 @@ private slots:
         r.endDate = u"2024-05-01 21:30:00"_s;
         r.name = u"Garcia"_s;
         const TableLive reserved {.reservation = r};
-        QTest::newRow("free, plain tap") << false << free << plain << TableState::free << false << true << u""_s;
-        QTest::newRow("free, guests asked") << false << free << guests << TableState::free << true << false << u""_s;
+        QTest::newRow("free, plain tap")
+            << false << free << plain << TableState::free << false << true << u""_s;
+        QTest::newRow("free, guests asked")
+            << false << free << guests << TableState::free << true << false << u""_s;
         QTest::newRow("own order") << false << own << guests << TableState::own << false << true << u"#A-1"_s;
         QTest::newRow("another's order")
             << false << TableLive {.orderId = u"o1"_s, .code = u"B"_s, .waiterId = u"u-2"_s} << plain
             << TableState::others << false << true << u"#B"_s;
         QTest::newRow("not in the open-order list")
             << false << unlisted << plain << TableState::others << false << true << u""_s;
-        QTest::newRow("bill printed") << false << printed << plain << TableState::printed << false << true
-                                      << u"#A-1"_s;
-        QTest::newRow("selected wins") << true << printed << plain << TableState::selected << false << true
-                                       << u"#A-1"_s;
+        QTest::newRow("bill printed")
+            << false << printed << plain << TableState::printed << false << true << u"#A-1"_s;
+        QTest::newRow("selected wins")
+            << true << printed << plain << TableState::selected << false << true << u"#A-1"_s;
         QTest::newRow("moving: printed shows own, occupied not tappable")
             << false << printed << moving << TableState::own << false << false << u"A-1"_s;
-        QTest::newRow("moving: free is a button") << false << free << moving << TableState::free << false << true
-                                                  << u""_s;
-        QTest::newRow("seating: occupied tappable") << false << own << seating << TableState::own << false << true
-                                                    << u"#A-1"_s;
+        QTest::newRow("moving: free is a button")
+            << false << free << moving << TableState::free << false << true << u""_s;
+        QTest::newRow("seating: occupied tappable")
+            << false << own << seating << TableState::own << false << true << u"#A-1"_s;
         QTest::newRow("seating: reserved not tappable")
             << false << reserved << seating << TableState::free << false << false << u""_s;
         QTest::newRow("reservation staff: menu on occupied")
@@ -318,9 +320,13 @@ private slots:
         UsersQueue invited;
         invited.name = u"Rossi"_s;
         invited.waitingDate = u"2024-05-01T20:15:00"_s;
-        const TableLive live {.orderId = u"o1"_s, .code = u"A-1"_s, .waiterId = kOwner, .reservation = r,
+        const TableLive live {.orderId = u"o1"_s,
+            .code = u"A-1"_s,
+            .waiterId = kOwner,
+            .reservation = r,
             .invitation = invited};
-        const TableLook look = TableLook::of(table(u"t"_s, 0, 0, 10, 10), {}, false, live, {.userId = kOwner});
+        const TableLook look
+            = TableLook::of(table(u"t"_s, 0, 0, 10, 10), {}, false, live, {.userId = kOwner});
         QCOMPARE(TableItemNumber(look, Qt::black).lines(),
             (QStringList {u"t"_s, u"#A-1"_s, u"20:00 - 21:30"_s, u"Garcia"_s, u"20:15 Rossi"_s}));
         // A long label in a small box shrinks rather than spill out.
@@ -408,8 +414,8 @@ private slots:
         signIn();
         storeOrder(u"o-move"_s, kT2);
         storeOrder(u"o-other"_s, kT3);
-        TablesScreen *screen = showScreen(
-            {.orderId = u"o-move"_s, .tableId = kT2, .orderType = 0, .pickMode = true});
+        TablesScreen *screen
+            = showScreen({.orderId = u"o-move"_s, .tableId = kT2, .orderType = 0, .pickMode = true});
         QCOMPARE(box(screen, kT2)->look().state, TableState::selected);
         QVERIFY(!box(screen, kT3)->look().tappable);
         QVERIFY(!box(screen, kT1)->look().menu);
@@ -420,7 +426,8 @@ private slots:
         tap(box(screen, kT1));
         QTRY_COMPARE(_nav->get()->pageCount(), 1);
         QVERIFY(_pushed.isEmpty());
-        const QList<Row> moved = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {u"o-move"_s}}));
+        const QList<Row> moved
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {u"o-move"_s}}));
         QCOMPARE(moved[0].value(u"table_id"_s).toString(), kT1);
         QCOMPARE(moved[0].value(u"sync_date"_s).toLongLong(), 0);
         drainLoads();
@@ -455,7 +462,8 @@ private slots:
         QVERIFY(!screen->isBusy());
         QCOMPARE(_nav->get()->currentPage(), screen);
         QCOMPARE(screen->selectedTableId(), kT1);
-        const QList<Row> held = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {u"o-held"_s}}));
+        const QList<Row> held
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {u"o-held"_s}}));
         QCOMPARE(held[0].value(u"table_id"_s).toString(), kT2);
     }
 
@@ -471,18 +479,18 @@ private slots:
         QTest::addColumn<QColor>("label");
         QTest::addColumn<QColor>("rowLabel");
         const QColor white(Qt::white);
-        QTest::newRow("free") << QString() << QString() << false << false << QColor(0xA2E2D0) << QColor(0x84AA9F)
-                              << QColor(0x2C5C5D) << QColor(0x3C3232);
+        QTest::newRow("free") << QString() << QString() << false << false << QColor(0xA2E2D0)
+                              << QColor(0x84AA9F) << QColor(0x2C5C5D) << QColor(0x3C3232);
         QTest::newRow("own") << kOwner << QString() << false << false << QColor(0xE3F9F2) << QColor(0xA2E2D0)
                              << QColor(0x56999A) << QColor(0x3C3232);
         QTest::newRow("another's") << u"u-2"_s << QString() << false << false << QColor(0xF2F0F0)
                                    << QColor(0xB9BEBD) << QColor(0x666666) << QColor(0x666666);
-        QTest::newRow("bill printed") << kOwner << u"2024-05-01 12:00:00"_s << false << false << QColor(0xED4321)
-                                      << QColor(0xED4321) << white << white;
+        QTest::newRow("bill printed") << kOwner << u"2024-05-01 12:00:00"_s << false << false
+                                      << QColor(0xED4321) << QColor(0xED4321) << white << white;
         QTest::newRow("reserved") << QString() << QString() << true << false << QColor(0xA2E2D0)
                                   << QColor(0x84AA9F) << QColor(0x2C5C5D) << QColor(0x3C3232);
-        QTest::newRow("selected") << kOwner << QString() << false << true << QColor(0xF96C59) << QColor(0xF96C59)
-                                  << white << white;
+        QTest::newRow("selected") << kOwner << QString() << false << true << QColor(0xF96C59)
+                                  << QColor(0xF96C59) << white << white;
     }
 
     void statesShowTheirColours()
@@ -536,7 +544,8 @@ private slots:
     {
         signIn();
         storeOrder(u"o-t"_s, kTerrace10);
-        TablesScreen *screen = showScreen({.orderId = u"o-t"_s, .tableId = kT3, .orderType = 0, .pickMode = true});
+        TablesScreen *screen
+            = showScreen({.orderId = u"o-t"_s, .tableId = kT3, .orderType = 0, .pickMode = true});
         QCOMPARE(screen->filter()->tabButtons().size(), 2);
         QCOMPARE(screen->tables().size(), 3);
         const QList<TableItem *> dining = screen->floorPlan()->items();
@@ -544,7 +553,8 @@ private slots:
         QCOMPARE(g.right, qint64(300));
         QCOMPARE(g.bottom, qint64(100));
         for (TableItem *b : dining)
-            QCOMPARE(b->geometry(), FloorGeometry::toPixels(g.boxOf(b->table(), screen->floorPlan()->size())));
+            QCOMPARE(
+                b->geometry(), FloorGeometry::toPixels(g.boxOf(b->table(), screen->floorPlan()->size())));
         QCOMPARE(box(screen, kT2)->geometry().left(), (screen->floorPlan()->width() - 40) * 120 / 300);
 
         _nav->get()->resize(600, 900);
@@ -567,7 +577,9 @@ private slots:
         TableItem *terrace = box(screen, kTerrace10);
         QCOMPARE(terrace->look().state, TableState::own);
         // One table at (20, 20) sized 80 × 80: the extent is 100 × 100.
-        auto expected = [screen](qint64 x, qint64 w) { return int((screen->floorPlan()->width() - 40) * x / 100.0 + w); };
+        auto expected = [screen](qint64 x, qint64 w) {
+            return int((screen->floorPlan()->width() - 40) * x / 100.0 + w);
+        };
         QCOMPARE(terrace->geometry().left(), expected(20, 0));
         QCOMPARE(terrace->geometry().width(), expected(80, 1));
 
@@ -670,8 +682,8 @@ private slots:
 
         tap(box(screen, kT3));
         QTRY_COMPARE(_nav->get()->pageCount(), 1);
-        const QList<Row> rows
-            = runTask(DB::query(u"pos_reservation"_s, {.where = u"local_id = ?"_s, .whereArgs = {u"r-new"_s}}));
+        const QList<Row> rows = runTask(
+            DB::query(u"pos_reservation"_s, {.where = u"local_id = ?"_s, .whereArgs = {u"r-new"_s}}));
         QCOMPARE(rows[0].value(u"table_id"_s).toString(), kT3);
         QVERIFY(!_store->reservation());
         QVERIFY(orderRows().isEmpty());
@@ -704,7 +716,8 @@ private slots:
         confirm->click();
         QTRY_COMPARE(_nav->get()->pageCount(), 1);
         const QList<Row> rows = runTask(DB::query(u"pos_reservation"_s,
-            {.where = u"restaurant_id = ? AND is_deleted = 0"_s, .whereArgs = {kRestaurant},
+            {.where = u"restaurant_id = ? AND is_deleted = 0"_s,
+                .whereArgs = {kRestaurant},
                 .order = u"table_id ASC"_s}));
         QStringList tables;
         for (const Row &row : rows)

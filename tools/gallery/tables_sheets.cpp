@@ -107,18 +107,19 @@ struct TablesWorld
         addTable(21, u"area-1"_s, 220, 20, 160, 80);
         wait(DB::insertRows(u"pos_table"_s, tables));
 
-        auto order = [](const QString &id, const QString &table, const QString &user, const QString &printed) {
-            PosOrder o(id);
-            o.restaurantId = kRestaurant;
-            o.tableId = table;
-            o.userId = user;
-            o.code = u"A-%1"_s.arg(1040 + table.mid(6).toInt());
-            o.printed = printed;
-            o.created = u"2024-05-01 12:30:00"_s;
-            o.updated = o.created;
-            o.syncDate = 1;
-            return o.toJsonDB();
-        };
+        auto order
+            = [](const QString &id, const QString &table, const QString &user, const QString &printed) {
+                  PosOrder o(id);
+                  o.restaurantId = kRestaurant;
+                  o.tableId = table;
+                  o.userId = user;
+                  o.code = u"A-%1"_s.arg(1040 + table.mid(6).toInt());
+                  o.printed = printed;
+                  o.created = u"2024-05-01 12:30:00"_s;
+                  o.updated = o.created;
+                  o.syncDate = 1;
+                  return o.toJsonDB();
+              };
         wait(DB::insertRows(u"pos_order"_s,
             {order(u"g-own"_s, u"table-2"_s, kUser, {}), order(u"g-other"_s, u"table-3"_s, u"u-other"_s, {}),
                 order(u"g-printed"_s, u"table-6"_s, kUser, u"2024-05-01 12:58:00"_s),
@@ -196,7 +197,8 @@ QWidget *menus()
         frame->setFrameShape(QFrame::StyledPanel);
         auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(TableMenu::frame(*actions, u"table-1"_s, FloorGeometry::kMenuMaxHeight, nullptr, frame));
+        layout->addWidget(
+            TableMenu::frame(*actions, u"table-1"_s, FloorGeometry::kMenuMaxHeight, nullptr, frame));
         frame->setFixedSize(frame->sizeHint());
         parts << frame;
     }
@@ -216,7 +218,10 @@ QList<Sheet> tablesSheets()
     return {
         Sheet {u"tables_plan"_s, [] { return screen({}); }, {}, loaded},
         Sheet {u"tables_move"_s,
-            [] { return screen({.orderId = u"g-own"_s, .tableId = u"table-2"_s, .orderType = 0, .pickMode = true}); },
+            [] {
+                return screen(
+                    {.orderId = u"g-own"_s, .tableId = u"table-2"_s, .orderType = 0, .pickMode = true});
+            },
             {}, loaded},
         Sheet {u"tables_reservation"_s,
             [] { return screen({.reservation = world().placed, .multiSelect = true}); }, {}, loaded},

@@ -82,6 +82,20 @@ QWidget *TableMenu::frame(
     return scroll;
 }
 
+void TableActions::activate(QWidget *control, QPointer<PopupFrame> &menu, QPoint globalAt, int maxHeight,
+    const QString &tableId, const TableLook &look) const
+{
+    if (!look.menu) {
+        tap(tableId, look);
+        return;
+    }
+    if (menu) {
+        menu->close();
+        return;
+    }
+    menu = TableMenu::open(control, globalAt, maxHeight, *this, tableId);
+}
+
 PopupFrame *TableMenu::open(
     QWidget *anchor, QPoint globalAt, int maxHeight, const TableActions &actions, const QString &tableId)
 {

@@ -29,6 +29,10 @@ struct TableActions
 
     // A tap on a box or row in button form.
     void tap(const QString &tableId, const TableLook &look) const;
+    // A tap on a box or row: in menu form it opens the menu at `globalAt`, or
+    // closes the one open; otherwise as tap().
+    void activate(QWidget *control, QPointer<PopupFrame> &menu, QPoint globalAt, int maxHeight,
+        const QString &tableId, const TableLook &look) const;
 };
 
 // The menu a box or row opens in menu form: the guest counts or the
@@ -47,8 +51,8 @@ public:
     static QWidget *frame(const TableActions &actions, const QString &tableId, int maxHeight,
         QWidget *popup = nullptr, QWidget *parent = nullptr);
     // Opens at a global position, at most `maxHeight` tall.
-    static PopupFrame *open(QWidget *anchor, QPoint globalAt, int maxHeight, const TableActions &actions,
-        const QString &tableId);
+    static PopupFrame *open(
+        QWidget *anchor, QPoint globalAt, int maxHeight, const TableActions &actions, const QString &tableId);
 };
 
 } // namespace quelby

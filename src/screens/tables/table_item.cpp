@@ -110,17 +110,9 @@ void TableItem::mouseReleaseEvent(QMouseEvent *event)
 
 void TableItem::activate()
 {
-    if (!_actions)
-        return;
-    if (!_look.menu) {
-        _actions->tap(_table.id, _look);
-        return;
-    }
-    if (_menu) {
-        _menu->close();
-        return;
-    }
-    _menu = TableMenu::open(this, mapToGlobal(_menuAt.value_or(QPoint())), _menuMaxHeight, *_actions, _table.id);
+    if (_actions)
+        _actions->activate(
+            this, _menu, mapToGlobal(_menuAt.value_or(QPoint())), _menuMaxHeight, _table.id, _look);
 }
 
 } // namespace quelby

@@ -11,7 +11,6 @@
 
 namespace quelby {
 
-
 class TableItemNumber;
 struct TableActions;
 

@@ -17,8 +17,9 @@ constexpr qreal kPad = 4;
 
 QFont fontFor(bool big, int labelSize)
 {
-    const int size = big ? labelSize : qMax(TableItemNumber::kMinSize, labelSize * TableItemNumber::kSmallSize
-            / TableItemNumber::kLabelSize);
+    const int size = big ? labelSize
+                         : qMax(TableItemNumber::kMinSize,
+                             labelSize * TableItemNumber::kSmallSize / TableItemNumber::kLabelSize);
     return Theme::font(size, big ? QFont::DemiBold : QFont::Normal);
 }
 
@@ -111,11 +112,13 @@ void TableItemNumber::paint(QPainter &painter, const QRectF &box, int size) cons
             const qreal side = metrics.height();
             const qreal textWidth = qMin(width - side - 2, metrics.horizontalAdvance(line.text));
             const qreal start = box.left() + (box.width() - side - 2 - textWidth) / 2;
-            const QPixmap icon = iconPixmap(line.icon, int(side), painter.device()->devicePixelRatioF(), _color);
+            const QPixmap icon
+                = iconPixmap(line.icon, int(side), painter.device()->devicePixelRatioF(), _color);
             painter.drawPixmap(QPointF(start, y), icon);
             left = start + side + 2;
             lineWidth = textWidth + 1;
-            painter.drawText(QRectF(left, y, lineWidth, heights[i]), Qt::AlignLeft | Qt::TextWordWrap, line.text);
+            painter.drawText(
+                QRectF(left, y, lineWidth, heights[i]), Qt::AlignLeft | Qt::TextWordWrap, line.text);
         } else {
             painter.drawText(
                 QRectF(left, y, lineWidth, heights[i]), Qt::AlignHCenter | Qt::TextWordWrap, line.text);

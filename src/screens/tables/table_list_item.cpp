@@ -34,7 +34,8 @@ void setTextColor(QLabel *label, const QColor &color)
 
 } // namespace
 
-TableListItem::TableListItem(const PosTable &table, std::shared_ptr<const TableActions> actions, QWidget *parent)
+TableListItem::TableListItem(
+    const PosTable &table, std::shared_ptr<const TableActions> actions, QWidget *parent)
     : QWidget(parent)
     , _table(table)
     , _actions(std::move(actions))
@@ -166,16 +167,8 @@ void TableListItem::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    if (!_look.menu) {
-        _actions->tap(_table.id, _look);
-        return;
-    }
-    if (_menu) {
-        _menu->close();
-        return;
-    }
-    _menu = TableMenu::open(this, mapToGlobal(QPoint(0, height())), FloorGeometry::kMenuMaxHeight, *_actions,
-        _table.id);
+    _actions->activate(
+        this, _menu, mapToGlobal(QPoint(0, height())), FloorGeometry::kMenuMaxHeight, _table.id, _look);
 }
 
 } // namespace quelby

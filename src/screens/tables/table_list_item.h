@@ -13,7 +13,6 @@ class QVBoxLayout;
 
 namespace quelby {
 
-
 struct TableActions;
 
 // A table as a row of the list of a narrow window: its label, the order's
@@ -26,7 +25,8 @@ class TableListItem : public QWidget
 public:
     static constexpr int kMinHeight = 48;
 
-    TableListItem(const PosTable &table, std::shared_ptr<const TableActions> actions, QWidget *parent = nullptr);
+    TableListItem(
+        const PosTable &table, std::shared_ptr<const TableActions> actions, QWidget *parent = nullptr);
     ~TableListItem() override;
 
     const PosTable &table() const { return _table; }

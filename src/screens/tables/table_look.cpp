@@ -63,7 +63,8 @@ TableColors TableColors::of(TableState state)
     case TableState::free:
         return {Theme::lightGreen, Theme::greenBorder, Theme::main, Theme::lightGreen, Theme::brown};
     case TableState::own:
-        return {Theme::paleGreen, Theme::lightGreen, QColor(0x56, 0x99, 0x9A), Theme::paleGreen, Theme::brown};
+        return {
+            Theme::paleGreen, Theme::lightGreen, QColor(0x56, 0x99, 0x9A), Theme::paleGreen, Theme::brown};
     case TableState::others:
         return {Theme::background, QColor(0xB9, 0xBE, 0xBD), QColor(0x66, 0x66, 0x66), Theme::background,
             QColor(0x66, 0x66, 0x66)};

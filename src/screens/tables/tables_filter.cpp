@@ -11,8 +11,8 @@
 
 namespace quelby {
 
-TablesFilter::TablesFilter(
-    ProviderTree &providers, bool offerNewOrder, std::function<void(const QString &)> onChange, QWidget *parent)
+TablesFilter::TablesFilter(ProviderTree &providers, bool offerNewOrder,
+    std::function<void(const QString &)> onChange, QWidget *parent)
     : QWidget(parent)
     , _onChange(std::move(onChange))
     , _wide(new WideWatcher(this))

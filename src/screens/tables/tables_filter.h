@@ -25,8 +25,8 @@ class TablesFilter : public QWidget
 public:
     static constexpr int kHeight = 48;
 
-    TablesFilter(ProviderTree &providers, bool offerNewOrder, std::function<void(const QString &areaId)> onChange,
-        QWidget *parent = nullptr);
+    TablesFilter(ProviderTree &providers, bool offerNewOrder,
+        std::function<void(const QString &areaId)> onChange, QWidget *parent = nullptr);
 
     void setAreas(const QList<PosArea> &areas, const QString &currentAreaId);
 

@@ -149,7 +149,8 @@ TablesScreen::TablesScreen(AppContext &context, ProviderTree &providers, TablesS
             connect(_confirm, &QAbstractButton::clicked, this,
                 [this] { fireAndForget(onReserved(), u"TablesScreen _onReserved"_s); });
         }
-        auto *bar = new BackBar(QString(), QString(), [this] { back(); }, _confirm, this);
+        auto *bar = new BackBar(
+            QString(), QString(), [this] { back(); }, _confirm, this);
         column->addWidget(bar);
         followLanguage(bar, [this, bar] {
             bar->titleLabel()->setText(tr("Choose a table"));
@@ -159,8 +160,9 @@ TablesScreen::TablesScreen(AppContext &context, ProviderTree &providers, TablesS
     } else {
         column->addWidget(new MainBar(context, providers, u"tables"_s, this));
     }
-    _filter = new TablesFilter(providers, !_arg.pickMode && !reservationRole,
-        [this](const QString &areaId) { setArea(areaId); }, this);
+    _filter = new TablesFilter(
+        providers, !_arg.pickMode && !reservationRole, [this](const QString &areaId) { setArea(areaId); },
+        this);
     column->addWidget(_filter);
     column->addWidget(_body, 1);
 
@@ -465,7 +467,8 @@ QCoro::Task<> TablesScreen::onSelected(QString tableId, std::optional<int> guest
                 if (arg.pickMode && !arg.orderId.isEmpty())
                     navigator->pop();
                 else
-                    navigator->replace(routes::order, OrderScreenArg {.id = orderId, .tableId = tableId, .tab = {}});
+                    navigator->replace(
+                        routes::order, OrderScreenArg {.id = orderId, .tableId = tableId, .tab = {}});
             }
         }
     } catch (const std::exception &e) {
@@ -515,7 +518,8 @@ QCoro::Task<> TablesScreen::onReserved(std::optional<QString> tableId)
     QPointer<OrdersProvider> store(&_orders);
     QString failure;
     try {
-        auto completing = _providers.restaurant().reservations().completeReservation(*_arg.reservation, tables);
+        auto completing
+            = _providers.restaurant().reservations().completeReservation(*_arg.reservation, tables);
         co_await std::move(completing);
     } catch (const std::exception &e) {
         failure = failureText(e, u"_onReserved"_s);
@@ -536,8 +540,9 @@ QCoro::Task<> TablesScreen::onReserved(std::optional<QString> tableId)
 void TablesScreen::reservationAdd(const QString &tableId)
 {
     if (_wide->wide()) {
-        fireAndForget(showFormDialog(this, tr("Add new reservation"), reservationFormPlaceholder(tableId),
-                          {.titleText = [] { return tr("Add new reservation"); }, .height = 400, .width = 850}),
+        fireAndForget(
+            showFormDialog(this, tr("Add new reservation"), reservationFormPlaceholder(tableId),
+                {.titleText = [] { return tr("Add new reservation"); }, .height = 400, .width = 850}),
             u"TablesScreen _reservationAdd"_s);
         return;
     }
