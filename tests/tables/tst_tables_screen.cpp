@@ -665,7 +665,8 @@ private slots:
     }
 
     // Seating a reservation on one table: reserved tables cannot be tapped,
-    // the first free one takes it and the screen closes.
+    // the first free one takes it and the screen closes; a second tap
+    // meanwhile changes nothing.
     void reservationSeatsOnOneTable()
     {
         signIn();
@@ -680,8 +681,16 @@ private slots:
         tap(box(screen, kT1));
         QCOMPARE(_nav->get()->currentPage(), screen);
 
-        tap(box(screen, kT3));
+        // A second table tapped while the first is being stored does not
+        // move the reservation away from it.
+        {
+            DbGate gate;
+            tap(box(screen, kT3));
+            tap(box(screen, kT2));
+            gate.open();
+        }
         QTRY_COMPARE(_nav->get()->pageCount(), 1);
+        drainLoads();
         const QList<Row> rows = runTask(
             DB::query(u"pos_reservation"_s, {.where = u"local_id = ?"_s, .whereArgs = {u"r-new"_s}}));
         QCOMPARE(rows[0].value(u"table_id"_s).toString(), kT3);
