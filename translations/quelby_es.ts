@@ -1555,6 +1555,40 @@
     </message>
 </context>
 <context>
+    <name>quelby::TableMenu</name>
+    <message>
+        <source>Number of guests</source>
+        <translation>Número de comensales</translation>
+    </message>
+    <message>
+        <source>New reservation</source>
+        <translation>Nueva reserva</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::TablesScreen</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>Choose a table</source>
+        <translation>Selecciona una mesa</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Add new reservation</source>
+        <translation>Añadir nueva reserva</translation>
+    </message>
+</context>
+<context>
     <name>quelby::UserBox</name>
     <message>
         <source>User</source>

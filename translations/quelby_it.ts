@@ -1555,6 +1555,40 @@
     </message>
 </context>
 <context>
+    <name>quelby::TableMenu</name>
+    <message>
+        <source>Number of guests</source>
+        <translation>Numero di ospiti</translation>
+    </message>
+    <message>
+        <source>New reservation</source>
+        <translation>Nuova prenotazione</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::TablesScreen</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>Choose a table</source>
+        <translation>Scegli un tavolo</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Conferma</translation>
+    </message>
+    <message>
+        <source>Add new reservation</source>
+        <translation>Aggiungi nuova prenotazione</translation>
+    </message>
+</context>
+<context>
     <name>quelby::UserBox</name>
     <message>
         <source>User</source>

@@ -16,12 +16,14 @@
 #include "screens/settings/settings_printer_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/start/start_screen.h"
+#include "screens/tables/tables_screen.h"
 #include "screens/user_shift/user_shift_add_screen.h"
 #include "services/app_context.h"
 #include "widget/login_screen_arg.h"
 #include "widget/navigator.h"
 #include "widget/order_screen_arg.h"
 #include "widget/route_names.h"
+#include "widget/tables_screen_arg.h"
 
 #include <memory>
 
@@ -31,7 +33,7 @@ QStringList AppRoutes::placeholderRoutes()
 {
     static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
         routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders, routes::menu,
-        routes::menuAdd, routes::about, routes::order};
+        routes::menuAdd, routes::about, routes::order, routes::tables};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -77,6 +79,9 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
             return new PlaceholderScreen(routes::order);
         return new OrderScreen(*ctx, *tree, arg, engineOrderCalls(*tree));
     });
+
+    navigator.addRoute<TablesScreenArg>(routes::tables,
+        [ctx, tree](const TablesScreenArg &arg) -> QWidget * { return new TablesScreen(*ctx, *tree, arg); });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {
