@@ -84,17 +84,17 @@ QueueForm::QueueForm(ProviderTree &providers, const Clock &clock, bool dialog, Q
                 self->onFormChanged(key, text);
         };
     };
-    _name = new FormInput({.onChanged = changed(u"name"_s), .validator = [](const QString &text) {
+    _name = new FormInput({.maxLines = 1, .onChanged = changed(u"name"_s), .validator = [](const QString &text) {
         return text.isEmpty() ? QueueForm::tr("Fill in the field") : QString();
     }});
-    _phone = new FormInput({.keyboardType = KeyboardType::phone,
+    _phone = new FormInput({.maxLines = 1, .keyboardType = KeyboardType::phone,
         .inputFormatters = {&QueueForm::phonePrefix},
         .onChanged = changed(u"phone"_s),
         .validator = [](const QString &text) {
             static const QRegularExpression number(u"^[+]?[0-9]+$"_s);
             return number.match(text).hasMatch() ? QString() : QueueForm::tr("The field is invalid");
         }});
-    _email = new FormInput({.keyboardType = KeyboardType::email, .onChanged = changed(u"email"_s)});
+    _email = new FormInput({.maxLines = 1, .keyboardType = KeyboardType::email, .onChanged = changed(u"email"_s)});
     _comment = new FormInput({.maxLines = 2, .onChanged = changed(u"comment"_s)});
     QVariantList counts;
     for (int i = 1; i <= kMaxGuests; ++i)
