@@ -581,6 +581,13 @@
     </message>
 </context>
 <context>
+    <name>quelby::CourierOrderComment</name>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+</context>
+<context>
     <name>quelby::ErrorScreen</name>
     <message>
         <source>We need to resync the data to update the app, please wait a few minutes.</source>
@@ -809,6 +816,17 @@
     </message>
 </context>
 <context>
+    <name>quelby::NetworkFailure</name>
+    <message>
+        <source>Login</source>
+        <translation>Ingresar</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>Intentar de nuevo</translation>
+    </message>
+</context>
+<context>
     <name>quelby::NewOrderDropdown</name>
     <message>
         <source>New order</source>
@@ -970,6 +988,61 @@
     </message>
 </context>
 <context>
+    <name>quelby::OrderCourierScreen</name>
+    <message>
+        <source>Order created</source>
+        <translation>Pedido creado</translation>
+    </message>
+    <message>
+        <source>Order processed</source>
+        <translation>Pedido procesado</translation>
+    </message>
+    <message>
+        <source>Mark as Delivering</source>
+        <translation>Marcar como en entrega</translation>
+    </message>
+    <message>
+        <source>Mark as Delivering?</source>
+        <translation>¿Marcar como en entrega?</translation>
+    </message>
+    <message>
+        <source>Mark as Delivered</source>
+        <translation>Marcar como entregado</translation>
+    </message>
+    <message>
+        <source>Mark as Delivered?</source>
+        <translation>¿Marcar como entregado?</translation>
+    </message>
+    <message>
+        <source>Order delivered</source>
+        <translation>Pedido entregado</translation>
+    </message>
+    <message>
+        <source>Order processing</source>
+        <translation>Procesando pedido</translation>
+    </message>
+    <message>
+        <source>Order #</source>
+        <translation>Pedido #</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Si</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Inicio</translation>
+    </message>
+</context>
+<context>
     <name>quelby::OrderDeliveryTime</name>
     <message>
         <source>in</source>
@@ -1023,6 +1096,13 @@
     </message>
 </context>
 <context>
+    <name>quelby::OrderItems</name>
+    <message>
+        <source>Order information</source>
+        <translation>Información del pedido</translation>
+    </message>
+</context>
+<context>
     <name>quelby::OrderListHeader</name>
     <message>
         <source>Created</source>
@@ -1043,6 +1123,17 @@
     <message>
         <source>Total</source>
         <translation>Total</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderMapBtn</name>
+    <message>
+        <source>Unable to launch </source>
+        <translation>No se puede abrir </translation>
+    </message>
+    <message>
+        <source>Get way</source>
+        <translation>Ver en mapa</translation>
     </message>
 </context>
 <context>
@@ -1112,6 +1203,49 @@
     <message>
         <source>Order type</source>
         <translation>Tipo de pedido</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrdersCourierScreen</name>
+    <message>
+        <source>Orders</source>
+        <translation>Pedidos</translation>
+    </message>
+    <message>
+        <source>Order history</source>
+        <translation>Historial de pedidos</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Creado</translation>
+    </message>
+    <message>
+        <source>Processed</source>
+        <translation>Procesado</translation>
+    </message>
+    <message>
+        <source>Ready to delivery</source>
+        <translation>Listo para entrega</translation>
+    </message>
+    <message>
+        <source>Delivering</source>
+        <translation>En entrega</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Entregado</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>Procesando</translation>
+    </message>
+    <message>
+        <source>No orders found</source>
+        <translation>No hay pedidos</translation>
+    </message>
+    <message>
+        <source>Customer’s purchase reports will appear here</source>
+        <translation>Tus historial de ventas aparecerá aquí</translation>
     </message>
 </context>
 <context>
@@ -1232,6 +1366,172 @@
     <message>
         <source>Printing</source>
         <translation>Imprimiendo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueApiScreen</name>
+    <message>
+        <source>Orders</source>
+        <translation>Pedidos</translation>
+    </message>
+    <message>
+        <source>Tables</source>
+        <translation>Mesas</translation>
+    </message>
+    <message>
+        <source>POS</source>
+        <translation>TPV</translation>
+    </message>
+    <message>
+        <source>Wait list</source>
+        <translation>Lista de espera</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Cliente</translation>
+    </message>
+    <message>
+        <source>Guests</source>
+        <translation>Invitados</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Esperando</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estatus</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message>
+        <source>The queue is empty</source>
+        <translation>La cola está vacía</translation>
+    </message>
+    <message>
+        <source>Add to queue</source>
+        <translation>Añadir a la cola</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueCancel</name>
+    <message>
+        <source>Message</source>
+        <translation>Mensaje</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueForm</name>
+    <message>
+        <source>New in queue</source>
+        <translation>Nuevo en cola</translation>
+    </message>
+    <message>
+        <source>Fill in the field</source>
+        <translation>El campo no puede estar vacío</translation>
+    </message>
+    <message>
+        <source>The field is invalid</source>
+        <translation>Información inválida</translation>
+    </message>
+    <message>
+        <source>Guest name</source>
+        <translation>Nombre del cliente</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Teléfono</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Correo</translation>
+    </message>
+    <message>
+        <source>Guest count</source>
+        <translation>Cantidad de clientes</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>The form is invalid</source>
+        <translation>Formulario inválido</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueInvitation</name>
+    <message>
+        <source>Table</source>
+        <translation>Mesa</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Choose a table</source>
+        <translation>Selecciona una mesa</translation>
+    </message>
+    <message>
+        <source>Invitation</source>
+        <translation>Invitación</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueListItem</name>
+    <message>
+        <source>people</source>
+        <translation>personas</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueStatusBox</name>
+    <message>
+        <source>New</source>
+        <translation>Nuevo</translation>
+    </message>
+    <message>
+        <source>Notified</source>
+        <translation>Notificado</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Cancelado</translation>
+    </message>
+    <message>
+        <source>Invited</source>
+        <translation>Invitado</translation>
+    </message>
+    <message>
+        <source>Seated</source>
+        <translation>Sentado</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>Cerrado</translation>
     </message>
 </context>
 <context>
@@ -1630,6 +1930,13 @@
     <message>
         <source>Continue offline</source>
         <translation>Continuar sin conexión</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::WaitingTime</name>
+    <message>
+        <source>min(s)</source>
+        <translation>mins</translation>
     </message>
 </context>
 </TS>

@@ -581,6 +581,13 @@
     </message>
 </context>
 <context>
+    <name>quelby::CourierOrderComment</name>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+</context>
+<context>
     <name>quelby::ErrorScreen</name>
     <message>
         <source>We need to resync the data to update the app, please wait a few minutes.</source>
@@ -809,6 +816,17 @@
     </message>
 </context>
 <context>
+    <name>quelby::NetworkFailure</name>
+    <message>
+        <source>Login</source>
+        <translation>Accedi</translation>
+    </message>
+    <message>
+        <source>retry</source>
+        <translation>Riprova</translation>
+    </message>
+</context>
+<context>
     <name>quelby::NewOrderDropdown</name>
     <message>
         <source>New order</source>
@@ -970,6 +988,61 @@
     </message>
 </context>
 <context>
+    <name>quelby::OrderCourierScreen</name>
+    <message>
+        <source>Order created</source>
+        <translation>Ordine creato</translation>
+    </message>
+    <message>
+        <source>Order processed</source>
+        <translation>Ordine in elaborazione</translation>
+    </message>
+    <message>
+        <source>Mark as Delivering</source>
+        <translation>Segna come In consegna</translation>
+    </message>
+    <message>
+        <source>Mark as Delivering?</source>
+        <translation>Segnare come In consegna?</translation>
+    </message>
+    <message>
+        <source>Mark as Delivered</source>
+        <translation>Segna come Consegnato</translation>
+    </message>
+    <message>
+        <source>Mark as Delivered?</source>
+        <translation>Segnare come Consegnato?</translation>
+    </message>
+    <message>
+        <source>Order delivered</source>
+        <translation>Ordine consegnato</translation>
+    </message>
+    <message>
+        <source>Order processing</source>
+        <translation>Ordine in elaborazione</translation>
+    </message>
+    <message>
+        <source>Order #</source>
+        <translation>Ordine n.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sì</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+</context>
+<context>
     <name>quelby::OrderDeliveryTime</name>
     <message>
         <source>in</source>
@@ -1023,6 +1096,13 @@
     </message>
 </context>
 <context>
+    <name>quelby::OrderItems</name>
+    <message>
+        <source>Order information</source>
+        <translation>Informazioni ordine</translation>
+    </message>
+</context>
+<context>
     <name>quelby::OrderListHeader</name>
     <message>
         <source>Created</source>
@@ -1043,6 +1123,17 @@
     <message>
         <source>Total</source>
         <translation>Totale</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrderMapBtn</name>
+    <message>
+        <source>Unable to launch </source>
+        <translation>Impossibile aprire </translation>
+    </message>
+    <message>
+        <source>Get way</source>
+        <translation>Ottieni percorso</translation>
     </message>
 </context>
 <context>
@@ -1112,6 +1203,49 @@
     <message>
         <source>Order type</source>
         <translation>Tipo di ordine</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::OrdersCourierScreen</name>
+    <message>
+        <source>Orders</source>
+        <translation>Ordini</translation>
+    </message>
+    <message>
+        <source>Order history</source>
+        <translation>Cronologia ordini</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Creato</translation>
+    </message>
+    <message>
+        <source>Processed</source>
+        <translation>In elaborazione</translation>
+    </message>
+    <message>
+        <source>Ready to delivery</source>
+        <translation>Pronto per la consegna</translation>
+    </message>
+    <message>
+        <source>Delivering</source>
+        <translation>In consegna</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Consegnato</translation>
+    </message>
+    <message>
+        <source>Processing</source>
+        <translation>In elaborazione</translation>
+    </message>
+    <message>
+        <source>No orders found</source>
+        <translation>Nessun ordine trovato</translation>
+    </message>
+    <message>
+        <source>Customer’s purchase reports will appear here</source>
+        <translation>I rapporti degli acquisti del cliente appariranno qui</translation>
     </message>
 </context>
 <context>
@@ -1232,6 +1366,172 @@
     <message>
         <source>Printing</source>
         <translation>Stampa in corso</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueApiScreen</name>
+    <message>
+        <source>Orders</source>
+        <translation>Ordini</translation>
+    </message>
+    <message>
+        <source>Tables</source>
+        <translation>Tavoli</translation>
+    </message>
+    <message>
+        <source>POS</source>
+        <translation>POS</translation>
+    </message>
+    <message>
+        <source>Wait list</source>
+        <translation>Lista d&apos;attesa</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Ora</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Cliente</translation>
+    </message>
+    <message>
+        <source>Guests</source>
+        <translation>Ospiti</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>In attesa</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stato</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>The queue is empty</source>
+        <translation>La coda è vuota</translation>
+    </message>
+    <message>
+        <source>Add to queue</source>
+        <translation>Aggiungi alla coda</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueCancel</name>
+    <message>
+        <source>Message</source>
+        <translation>Messaggio</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Conferma</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueForm</name>
+    <message>
+        <source>New in queue</source>
+        <translation>Nuovo in coda</translation>
+    </message>
+    <message>
+        <source>Fill in the field</source>
+        <translation>Compila il campo</translation>
+    </message>
+    <message>
+        <source>The field is invalid</source>
+        <translation>Campo non valido</translation>
+    </message>
+    <message>
+        <source>Guest name</source>
+        <translation>Nome ospite</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Telefono</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Guest count</source>
+        <translation>Numero ospiti</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>The form is invalid</source>
+        <translation>Il modulo non è valido</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueInvitation</name>
+    <message>
+        <source>Table</source>
+        <translation>Tavolo</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Conferma</translation>
+    </message>
+    <message>
+        <source>Choose a table</source>
+        <translation>Scegli un tavolo</translation>
+    </message>
+    <message>
+        <source>Invitation</source>
+        <translation>Invito</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueListItem</name>
+    <message>
+        <source>people</source>
+        <translation>persone</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::QueueStatusBox</name>
+    <message>
+        <source>New</source>
+        <translation>Nuovo</translation>
+    </message>
+    <message>
+        <source>Notified</source>
+        <translation>Notificato</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Annullato</translation>
+    </message>
+    <message>
+        <source>Invited</source>
+        <translation>Invitato</translation>
+    </message>
+    <message>
+        <source>Seated</source>
+        <translation>Seduto</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>Chiuso</translation>
     </message>
 </context>
 <context>
@@ -1630,6 +1930,13 @@
     <message>
         <source>Continue offline</source>
         <translation>Continua offline</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::WaitingTime</name>
+    <message>
+        <source>min(s)</source>
+        <translation>min</translation>
     </message>
 </context>
 </TS>

@@ -314,15 +314,17 @@ void OrdersCourierScreen::handleError(const std::optional<NetworkException> &err
 
 // ---- HistoryCourierScreen
 
-HistoryCourierScreen::HistoryCourierScreen(ProviderTree &providers, QWidget *parent)
+HistoryCourierScreen::HistoryCourierScreen(
+    ProviderTree &providers, std::optional<QList<OrderOut>> shown, QWidget *parent)
     : CourierListFrame(providers, kHistoryTab, parent)
 {
     followLanguage(this, [this] {
         title()->setText(OrdersCourierScreen::tr("Order history"));
         empty()->setText(OrdersCourierScreen::tr("Customer’s purchase reports will appear here"));
     });
-    showOrders(true, {});
-    fireAndForget(loadOrders(), u"HistoryCourierScreen load"_s);
+    showOrders(!shown, shown.value_or(QList<OrderOut> {}));
+    if (!shown)
+        fireAndForget(loadOrders(), u"HistoryCourierScreen load"_s);
 }
 
 QCoro::Task<> HistoryCourierScreen::loadOrders()

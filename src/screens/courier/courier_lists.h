@@ -123,7 +123,10 @@ class HistoryCourierScreen : public CourierListFrame
 {
     Q_OBJECT
 public:
-    explicit HistoryCourierScreen(ProviderTree &providers, QWidget *parent = nullptr);
+    // With `shown`, that list is shown and nothing is asked of the server
+    // (the picture gallery).
+    explicit HistoryCourierScreen(ProviderTree &providers, std::optional<QList<OrderOut>> shown = std::nullopt,
+        QWidget *parent = nullptr);
 
 private:
     QCoro::Task<> loadOrders();

@@ -68,7 +68,8 @@ OrderCourierScreen::StatusRule OrderCourierScreen::ruleFor(qint64 statusKitchen)
 }
 
 OrderCourierScreen::OrderCourierScreen(
-    AppContext &context, ProviderTree &providers, OrderCourierScreenArg arg, QWidget *parent)
+    AppContext &context, ProviderTree &providers, OrderCourierScreenArg arg, std::optional<OrderFull> shown,
+    QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _providers(providers)
@@ -81,8 +82,7 @@ OrderCourierScreen::OrderCourierScreen(
 {
     setAttribute(Qt::WA_StyledBackground, true);
     setObjectName(u"courierOrder"_s);
-    setStyleSheet(u"#courierOrder { background: %1; } #courierPanel { background: white; }"_s.arg(
-        Theme::background.name()));
+    setStyleSheet(u"#courierOrder { background: %1; }"_s.arg(Theme::background.name()));
     _mapStack->addWidget(busyPage());
 
     auto *close = new QToolButton(this);
@@ -107,7 +107,10 @@ OrderCourierScreen::OrderCourierScreen(
 
     connect(_wide, &WideWatcher::wideChanged, this, &OrderCourierScreen::placeParts);
     placeParts();
-    fireAndForget(loadOrderItems(), u"OrderCourierScreen load"_s);
+    if (shown)
+        show(*shown);
+    else
+        fireAndForget(loadOrderItems(), u"OrderCourierScreen load"_s);
 }
 
 void OrderCourierScreen::resizeEvent(QResizeEvent *event)
@@ -132,8 +135,9 @@ void OrderCourierScreen::placeParts()
     _mapArea->setGeometry(mapRect);
     _mapStack->setGeometry(_mapArea->rect());
     _panel->setGeometry(panelRect);
-    _panel->setStyleSheet(wide ? QString()
-                               : u"#courierPanel { border-top-left-radius: 16px; border-top-right-radius: 16px; }"_s);
+    _panel->setStyleSheet(wide ? u"#courierPanel { background: white; }"_s
+                               : u"#courierPanel { background: white; border-top-left-radius: 16px; "
+                                 u"border-top-right-radius: 16px; }"_s);
     _close->move(16, 16);
     if (_scale) {
         _scale->adjustSize();

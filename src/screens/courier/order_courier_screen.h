@@ -49,8 +49,10 @@ public:
     };
     static StatusRule ruleFor(qint64 statusKitchen);
 
+    // With `shown`, that answer is shown as is and nothing is asked of the
+    // server (the picture gallery).
     OrderCourierScreen(AppContext &context, ProviderTree &providers, OrderCourierScreenArg arg,
-        QWidget *parent = nullptr);
+        std::optional<OrderFull> shown = std::nullopt, QWidget *parent = nullptr);
 
     const std::optional<OrderFull> &order() const { return _order; }
     bool isLocked() const { return _locked; }

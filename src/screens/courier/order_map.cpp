@@ -132,18 +132,19 @@ void OrderMap::paintEvent(QPaintEvent *)
 OrderMapScale::OrderMapScale(std::function<void()> zoomIn, std::function<void()> zoomOut, QWidget *parent)
     : QWidget(parent)
 {
-    const auto round = [this](const QString &icon, std::function<void()> action) {
+    const auto round = [this](const QString &sign, std::function<void()> action) {
         auto *button = new QToolButton(this);
-        button->setIcon(Assets::icon(icon, QSize(24, 24), Qt::white));
-        button->setIconSize(QSize(24, 24));
+        button->setText(sign);
+        button->setFont(Theme::font(26, QFont::Bold));
         button->setFixedSize(48, 48);
-        button->setStyleSheet(u"QToolButton { background: #DC3324; border: none; border-radius: 24px; }"_s);
+        button->setStyleSheet(
+            u"QToolButton { background: #DC3324; color: white; border: none; border-radius: 24px; }"_s);
         button->setGraphicsEffect(new QGraphicsOpacityEffect(button));
         connect(button, &QToolButton::clicked, this, [action] { action(); });
         return button;
     };
-    _minus = round(u"minus"_s, std::move(zoomOut));
-    _plus = round(u"add_circle"_s, std::move(zoomIn));
+    _minus = round(u"\u2212"_s, std::move(zoomOut));
+    _plus = round(u"+"_s, std::move(zoomIn));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
@@ -178,6 +179,7 @@ OrderMapBtn::OrderMapBtn(AppContext &context, std::optional<double> latitude, st
             self->open();
     },
         .style = CourierBtnStyle::main,
+        .fontSize = 15,
         .icon = u"directions"_s,
         .disabled = !latitude || !longitude});
     auto *layout = new QVBoxLayout(this);
@@ -207,8 +209,10 @@ OrderPhoneBtn::OrderPhoneBtn(AppContext &context, std::optional<QString> phone, 
                 self->call();
         },
         .style = CourierBtnStyle::main,
+        .fontSize = 15,
         .icon = u"phone"_s,
-        .disabled = !_phone});
+        .disabled = !_phone,
+        .sidePadding = 10});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_button);

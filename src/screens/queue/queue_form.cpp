@@ -122,6 +122,11 @@ QueueForm::QueueForm(ProviderTree &providers, const Clock &clock, bool dialog, Q
     rightColumn->addWidget(fieldRow(guestsLabel, _guests));
     rightColumn->addWidget(fieldRow(commentLabel, _comment));
     rightColumn->addStretch();
+    for (QWidget *half : {left, right}) {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHorizontalStretch(1);
+        half->setSizePolicy(policy);
+    }
     auto *columns = new FlexRow({left, right});
     columns->layout()->setSpacing(20);
 

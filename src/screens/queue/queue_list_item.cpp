@@ -193,8 +193,9 @@ void QueueStatusBox::redraw()
 {
     _label->setText(statusText(_status).toUpper());
     _label->setVisible(_status != UsersQueueStatus::none);
+    // A style sheet of its own, so the row's style sheet cannot drop it.
     if (_status != UsersQueueStatus::none)
-        Theme::setLabelColor(_label, statusColor(_status));
+        _label->setStyleSheet(u"color: %1;"_s.arg(statusColor(_status).name()));
     QString table;
     RestaurantProvider &restaurant = _providers.restaurant();
     if (!_tableId.isEmpty() && restaurant.tableMap().contains(_tableId)) {
