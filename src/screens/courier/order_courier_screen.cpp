@@ -221,6 +221,9 @@ void OrderCourierScreen::show(const OrderFull &order)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget;
+    inner->setObjectName(u"courierDetails"_s);
+    inner->setAttribute(Qt::WA_StyledBackground, true);
+    scroll->setStyleSheet(u"QScrollArea { background: white; } #courierDetails { background: white; }"_s);
     auto *details = new QVBoxLayout(inner);
     details->setContentsMargins(20, 20, 20, 12);
     details->setSpacing(10);
