@@ -55,7 +55,8 @@ void NetworkFailure::show(QWidget *context, const NetworkException &error) const
         options.ackCallback = onButton;
     }
     const QString button = login ? loginText() : (otherButton.isEmpty() ? retryText() : otherButton);
-    fireAndForget(showMessageDialog(context, AppLocalizations::current().networkError(error.message), button, options),
+    fireAndForget(
+        showMessageDialog(context, AppLocalizations::current().networkError(error.message), button, options),
         u"NetworkFailure showMessageDialog"_s);
 }
 

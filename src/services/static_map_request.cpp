@@ -38,7 +38,8 @@ QUrl StaticMapRequest::url(const QUrl &base, const QString &key) const
 {
     // Values go in percent-encoded whole: the builder then keeps every "&",
     // "=", "#" and "+" of them as data.
-    const auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    const auto encoded
+        = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
     QUrlQuery query;
     query.addQueryItem(u"key"_s, encoded(key));
     query.addQueryItem(u"size"_s, encoded(u"%1x%2"_s.arg(width).arg(height)));

@@ -74,12 +74,13 @@ class TestCourierScreens : public QObject
         Navigator *navigator = _nav->get();
         AppContext *ctx = &_f->platform.context;
         ProviderTree *tree = _f->tree.get();
-        navigator->addRoute<OrderCourierScreenArg>(routes::courierOrder,
-            [ctx, tree](const OrderCourierScreenArg &arg) -> QWidget * {
+        navigator->addRoute<OrderCourierScreenArg>(
+            routes::courierOrder, [ctx, tree](const OrderCourierScreenArg &arg) -> QWidget * {
                 return new OrderCourierScreen(*ctx, *tree, arg);
             });
         navigator->addRoute(routes::courierFinish, []() -> QWidget * { return new FinishCourierScreen; });
-        navigator->addRoute(routes::courierOrders, [tree]() -> QWidget * { return new OrdersCourierScreen(*tree); });
+        navigator->addRoute(
+            routes::courierOrders, [tree]() -> QWidget * { return new OrdersCourierScreen(*tree); });
     }
 
     OrderCourierScreen *openOrder(const QString &id, bool history = false, QSize size = QSize(1280, 800))
@@ -160,8 +161,8 @@ private slots:
 
     void emptyListsSaySo()
     {
-        const QJsonObject none {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {}}, {u"sub_items"_s, QJsonArray {}},
-            {u"totals"_s, QJsonObject {}}};
+        const QJsonObject none {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {}},
+            {u"sub_items"_s, QJsonArray {}}, {u"totals"_s, QJsonObject {}}};
         server().setFault(u"/api/list-orders-courier"_s, standin::Fault::jsonAnswer(none));
         showNavigator();
         auto *orders = new OrdersCourierScreen(*_f->tree);
@@ -355,9 +356,10 @@ private slots:
         QTest::newRow("700 wide") << 700.0 << 333.0 << 1.5 << 2.5 << u"700x333"_s << 2 << u"1.5,2.5"_s;
         QTest::newRow("640 by 333") << 640.0 << 333.0 << 1.5 << 2.5 << u"640x333"_s << 1 << u"1.5,2.5"_s;
         QTest::newRow("640.4 wide") << 640.4 << 333.0 << 1.5 << 2.5 << u"641x333"_s << 2 << u"1.5,2.5"_s;
-        QTest::newRow("0/0 at the address") << 300.0 << 200.0 << 0.0 << 0.0 << u"300x200"_s << 1
-                                           << u"Calle Mayor 5 Bilbao"_s;
-        QTest::newRow("one coordinate 0") << 300.0 << 200.0 << 51.5 << 0.0 << u"300x200"_s << 1 << u"51.5,0"_s;
+        QTest::newRow("0/0 at the address")
+            << 300.0 << 200.0 << 0.0 << 0.0 << u"300x200"_s << 1 << u"Calle Mayor 5 Bilbao"_s;
+        QTest::newRow("one coordinate 0")
+            << 300.0 << 200.0 << 51.5 << 0.0 << u"300x200"_s << 1 << u"51.5,0"_s;
     }
 
     void mapRequests()
@@ -379,7 +381,8 @@ private slots:
 
     void addressCannotAddKeysOrMarkers()
     {
-        const StaticMapRequest r = StaticMapRequest::make(0, 0, u"A&key=evil#x+y|markers=1,2"_s, 100, 100, 16);
+        const StaticMapRequest r
+            = StaticMapRequest::make(0, 0, u"A&key=evil#x+y|markers=1,2"_s, 100, 100, 16);
         const QUrl url = r.url(QUrl(u"https://maps.test"_s), u"se&cret"_s);
         const QUrlQuery query(url);
         QCOMPARE(query.queryItems().size(), 5);
@@ -453,16 +456,16 @@ private slots:
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QStringList>("details");
-        QTest::newRow("Cola") << line(1, u"Cola"_s, 1.5, 2) << QList<PosOrderItem> {} << u"EUR"_s << u"3.00 €"_s
-                              << QStringList {};
+        QTest::newRow("Cola") << line(1, u"Cola"_s, 1.5, 2) << QList<PosOrderItem> {} << u"EUR"_s
+                              << u"3.00 €"_s << QStringList {};
         QTest::newRow("other currency") << line(1, u"Cola"_s, 1.5, 2) << QList<PosOrderItem> {} << u"CHF"_s
                                         << u"3.00 CHF"_s << QStringList {};
-        QTest::newRow("option per unit 2") << line(1, u"Burger"_s, 5, 2)
-                                           << QList<PosOrderItem> {line(2, u"Cheese"_s, 0.5, 4, 1)} << u"EUR"_s
-                                           << u"12.00 €"_s << QStringList {u"Cheese x 2"_s};
-        QTest::newRow("option count 1") << line(1, u"Burger"_s, 5, 2)
-                                        << QList<PosOrderItem> {line(2, u"Bacon"_s, 1, 3, 1)} << u"EUR"_s
-                                        << u"13.00 €"_s << QStringList {u"Bacon"_s};
+        QTest::newRow("option per unit 2")
+            << line(1, u"Burger"_s, 5, 2) << QList<PosOrderItem> {line(2, u"Cheese"_s, 0.5, 4, 1)} << u"EUR"_s
+            << u"12.00 €"_s << QStringList {u"Cheese x 2"_s};
+        QTest::newRow("option count 1")
+            << line(1, u"Burger"_s, 5, 2) << QList<PosOrderItem> {line(2, u"Bacon"_s, 1, 3, 1)} << u"EUR"_s
+            << u"13.00 €"_s << QStringList {u"Bacon"_s};
         PosOrderItem discounted = line(1, u"Pizza"_s, 10, 1);
         discounted.discount = 1;
         discounted.discountPromo = 0.5;
@@ -470,8 +473,9 @@ private slots:
         extra.discount = 0.25;
         QTest::newRow("discounts") << discounted << QList<PosOrderItem> {extra} << u"EUR"_s << u"10.25 €"_s
                                    << QStringList {u"Olives"_s};
-        QTest::newRow("quantity 0") << line(1, u"Soup"_s, 4, 0) << QList<PosOrderItem> {line(2, u"Bread"_s, 1, 2, 1)}
-                                    << u"EUR"_s << u"2.00 €"_s << QStringList {u"Bread x 2"_s};
+        QTest::newRow("quantity 0") << line(1, u"Soup"_s, 4, 0)
+                                    << QList<PosOrderItem> {line(2, u"Bread"_s, 1, 2, 1)} << u"EUR"_s
+                                    << u"2.00 €"_s << QStringList {u"Bread x 2"_s};
     }
 
     void itemRows()
@@ -561,7 +565,8 @@ private slots:
 
     void logoIsOnlyAPlainFileName()
     {
-        QCOMPARE(RestaurantName::fallbackPath(u"r 1"_s, u"logo one.png"_s), u"/auth/restaurant/r%201/i/logo%20one.png"_s);
+        QCOMPARE(RestaurantName::fallbackPath(u"r 1"_s, u"logo one.png"_s),
+            u"/auth/restaurant/r%201/i/logo%20one.png"_s);
         QCOMPARE(RestaurantName::fallbackPath(u"r1"_s, u"../secret.png"_s), QString());
         QCOMPARE(RestaurantName::fallbackPath(u"r1"_s, QString()), QString());
         RestaurantName block(_f->tree->restaurant());

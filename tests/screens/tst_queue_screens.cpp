@@ -101,8 +101,8 @@ class TestQueueScreens : public QObject
     // The wait list the next polls report.
     void reportEntries(const QJsonArray &entries, int times = -1)
     {
-        const QJsonObject answer {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {}},
-            {u"user_queue_items"_s, entries}};
+        const QJsonObject answer {
+            {u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {}}, {u"user_queue_items"_s, entries}};
         standin::Fault fault = standin::Fault::jsonAnswer(answer);
         fault.times = times;
         server().setFault(u"/api/list-orders"_s, fault);
@@ -127,10 +127,7 @@ class TestQueueScreens : public QObject
         settle();
     }
 
-    static QWidget *formDialog()
-    {
-        return DialogGuard::form().route();
-    }
+    static QWidget *formDialog() { return DialogGuard::form().route(); }
 
 private slots:
     void init()
@@ -260,8 +257,8 @@ private slots:
     void notOkAnswerOffersRetryThatResendsTheSameRequest()
     {
         QueueApiScreen *screen = showScreen();
-        server().setFault(u"/api/user-queue/cancel"_s,
-            standin::Fault::jsonAnswer({{u"status"_s, u"error"_s}}).once());
+        server().setFault(
+            u"/api/user-queue/cancel"_s, standin::Fault::jsonAnswer({{u"status"_s, u"error"_s}}).once());
         screen->row(32)->cancel(u"Closed kitchen"_s);
         QTRY_VERIFY(MessageDialogProbe::isShown());
         QVERIFY(!screen->row(32)->isBusy());
@@ -474,7 +471,8 @@ private slots:
         QFETCH(bool, dialog);
         QFETCH(int, status);
         QueueApiScreen *screen = showScreen();
-        server().setFault(u"/api/user-queue/add"_s, standin::Fault::answer(status, "{}", "application/json").once());
+        server().setFault(
+            u"/api/user-queue/add"_s, standin::Fault::answer(status, "{}", "application/json").once());
         QueueForm *form = nullptr;
         if (dialog) {
             screen->addButton()->click();

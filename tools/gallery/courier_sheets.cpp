@@ -24,7 +24,8 @@ public:
     QCoro::Task<QByteArray> fetchMap(StaticMapRequest) override { co_return QByteArray(); }
 };
 
-OrderOut header(const QString &id, const QString &code, qint64 kitchen, qint64 method, double paid, double due)
+OrderOut header(
+    const QString &id, const QString &code, qint64 kitchen, qint64 method, double paid, double due)
 {
     OrderOut o;
     o.id = id;
@@ -119,8 +120,8 @@ QList<Sheet> courierSheets()
                         header(u"g-h2"_s, u"A-0032"_s, 4, 2, 9.5, 0)});
             },
             {}},
-        {u"courier_history_empty"_s, [] { return new HistoryCourierScreen(*world().tree, QList<OrderOut> {}); },
-            {}},
+        {u"courier_history_empty"_s,
+            [] { return new HistoryCourierScreen(*world().tree, QList<OrderOut> {}); }, {}},
         {u"courier_order"_s, [] { return orderPage(); }, {}},
         {u"courier_order_history"_s, [] { return orderPage(true); }, {}},
         {u"courier_confirm"_s, [] { return orderPage(); },

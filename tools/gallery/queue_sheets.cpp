@@ -100,7 +100,8 @@ QList<Sheet> queueSheets()
             }},
         {u"queue_cancel"_s, list,
             [](Navigator *n) {
-                showFormDialog(n, QueueCancel::tr("Cancel"), new QueueCancel([](const QString &) {}), {.height = 400});
+                showFormDialog(
+                    n, QueueCancel::tr("Cancel"), new QueueCancel([](const QString &) {}), {.height = 400});
             }},
     };
 }

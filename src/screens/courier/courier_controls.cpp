@@ -63,8 +63,8 @@ QString CourierOrderTime::shownTime(const QString &date)
     return last.split(u':').mid(0, 2).join(u':');
 }
 
-CourierOrderTime::CourierOrderTime(
-    std::optional<OrderStatusKitchen> status, const QString &created, const QString &deliveryDate, QWidget *parent)
+CourierOrderTime::CourierOrderTime(std::optional<OrderStatusKitchen> status, const QString &created,
+    const QString &deliveryDate, QWidget *parent)
     : QWidget(parent)
 {
     bool fromDelivery = false;
@@ -84,8 +84,8 @@ CourierOrderTime::CourierOrderTime(
             break;
         }
     }
-    _time = Theme::label(shownTime(fromDelivery ? deliveryDate : created), 16,
-        _red ? Theme::courierRed : QColor(Qt::black));
+    _time = Theme::label(
+        shownTime(fromDelivery ? deliveryDate : created), 16, _red ? Theme::courierRed : QColor(Qt::black));
     _time->setFont(Theme::font(16, QFont::Medium));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,7 +126,8 @@ OrderTitle::OrderTitle(const QString &code, const QString &number, int fontSize,
 {
     _code->setFont(Theme::font(fontSize, QFont::Bold));
     _number->setObjectName(u"orderNumberBox"_s);
-    _number->setStyleSheet(u"#orderNumberBox { border: 1px solid #1F353A; border-radius: 4px; padding: 1px 6px; }"_s);
+    _number->setStyleSheet(
+        u"#orderNumberBox { border: 1px solid #1F353A; border-radius: 4px; padding: 1px 6px; }"_s);
     _number->setMinimumWidth(24);
     _number->setAlignment(Qt::AlignCenter);
     auto *row = new QHBoxLayout(this);
@@ -166,7 +167,8 @@ QString RestaurantName::fallbackPath(const QString &restaurantId, const QString 
     // one encoded path segment.
     if (fileLogo.isEmpty() || !plainFilePath(u"."_s, fileLogo))
         return {};
-    return u"/auth/restaurant/"_s + Network::pathSegment(restaurantId) + u"/i/"_s + Network::pathSegment(fileLogo);
+    return u"/auth/restaurant/"_s + Network::pathSegment(restaurantId) + u"/i/"_s
+        + Network::pathSegment(fileLogo);
 }
 
 RestaurantName::RestaurantName(RestaurantProvider &restaurant, QWidget *parent)
@@ -255,8 +257,7 @@ void RestaurantName::fetchLogo(const QString &restaurantId, const QString &fileL
                 const HttpResponse response = co_await std::move(fetching);
                 if (response.statusCode >= 200 && response.statusCode < 300)
                     logo.loadFromData(response.body);
-            } catch (const std::exception &) {
-            }
+            } catch (const std::exception &) { }
             if (!self)
                 co_return;
             if (logo.isNull()) {

@@ -2,8 +2,8 @@
 
 #include "models/pos_enums.h"
 
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -26,8 +26,8 @@ class CourierOrderTime : public QWidget
 {
     Q_OBJECT
 public:
-    CourierOrderTime(std::optional<OrderStatusKitchen> status, const QString &created, const QString &deliveryDate,
-        QWidget *parent = nullptr);
+    CourierOrderTime(std::optional<OrderStatusKitchen> status, const QString &created,
+        const QString &deliveryDate, QWidget *parent = nullptr);
     QString text() const;
     bool isRed() const { return _red; }
 

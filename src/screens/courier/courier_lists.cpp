@@ -61,10 +61,10 @@ CourierBar::CourierBar(ProviderTree &providers, const QString &activeTab, QWidge
                 navigator->replace(route);
         };
     };
-    _orders = new BarButton(OrdersCourierScreen::tr("Orders"), go(kOrdersTab, routes::courierOrders),
-        activeTab == kOrdersTab);
-    _history = new BarButton(OrdersCourierScreen::tr("Order history"), go(kHistoryTab, routes::courierHistory),
-        activeTab == kHistoryTab);
+    _orders = new BarButton(
+        OrdersCourierScreen::tr("Orders"), go(kOrdersTab, routes::courierOrders), activeTab == kOrdersTab);
+    _history = new BarButton(OrdersCourierScreen::tr("Order history"),
+        go(kHistoryTab, routes::courierHistory), activeTab == kHistoryTab);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(6);
@@ -119,9 +119,10 @@ CourierOrderStatus::CourierOrderStatus(qint64 statusCode, QWidget *parent)
     const bool red = status == OrderStatusKitchen::ready || status == OrderStatusKitchen::delivery
         || status == OrderStatusKitchen::delivered;
     setObjectName(u"courierPill"_s);
-    setStyleSheet(u"#courierPill { background: %1; color: %2; border-radius: 12px; padding: 3px 10px; }"_s.arg(
-        red ? Theme::courierRed.name() : Theme::courierGrey.name(),
-        red ? u"white"_s : Theme::courierGreyText.name()));
+    setStyleSheet(
+        u"#courierPill { background: %1; color: %2; border-radius: 12px; padding: 3px 10px; }"_s.arg(
+            red ? Theme::courierRed.name() : Theme::courierGrey.name(),
+            red ? u"white"_s : Theme::courierGreyText.name()));
     setFont(Theme::font(13, QFont::Medium));
     followLanguage(this, [this] { setText(statusText(_code)); });
 }
@@ -151,7 +152,8 @@ CourierOrderCard::CourierOrderCard(
     }
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(16);
-    bottom->addWidget(new CourierOrderTime(kitchenStatusOf(order.statusKitchen), order.created, order.deliveryDate));
+    bottom->addWidget(
+        new CourierOrderTime(kitchenStatusOf(order.statusKitchen), order.created, order.deliveryDate));
     bottom->addWidget(new OrderPayment(paymentMethodOf(order.paymentMethod), order.paid, order.due));
     bottom->addStretch();
     column->addLayout(bottom);
@@ -255,8 +257,13 @@ void CourierListFrame::showOrders(bool loading, const QList<OrderOut> &orders)
 {
     if (loading) {
         _content->setCurrentIndex(0);
+        _shown.reset();
         return;
     }
+    // The cards stay as they are while the server reports the same orders.
+    if (_shown && *_shown == orders)
+        return;
+    _shown = orders;
     for (CourierOrderCard *card : cards())
         delete card;
     QPointer<CourierListFrame> self(this);

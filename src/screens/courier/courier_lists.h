@@ -103,6 +103,7 @@ private:
     QWidget *_cardsHolder;
     QVBoxLayout *_cards;
     NoData *_empty;
+    std::optional<QList<OrderOut>> _shown;
 };
 
 // "/courier-orders": the courier's current orders, as the courier poll
@@ -125,8 +126,8 @@ class HistoryCourierScreen : public CourierListFrame
 public:
     // With `shown`, that list is shown and nothing is asked of the server
     // (the picture gallery).
-    explicit HistoryCourierScreen(ProviderTree &providers, std::optional<QList<OrderOut>> shown = std::nullopt,
-        QWidget *parent = nullptr);
+    explicit HistoryCourierScreen(ProviderTree &providers,
+        std::optional<QList<OrderOut>> shown = std::nullopt, QWidget *parent = nullptr);
 
 private:
     QCoro::Task<> loadOrders();

@@ -67,9 +67,8 @@ OrderCourierScreen::StatusRule OrderCourierScreen::ruleFor(qint64 statusKitchen)
     }
 }
 
-OrderCourierScreen::OrderCourierScreen(
-    AppContext &context, ProviderTree &providers, OrderCourierScreenArg arg, std::optional<OrderFull> shown,
-    QWidget *parent)
+OrderCourierScreen::OrderCourierScreen(AppContext &context, ProviderTree &providers,
+    OrderCourierScreenArg arg, std::optional<OrderFull> shown, QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _providers(providers)
@@ -106,6 +105,10 @@ OrderCourierScreen::OrderCourierScreen(
     _panelStack->addWidget(busyPage());
 
     connect(_wide, &WideWatcher::wideChanged, this, &OrderCourierScreen::placeParts);
+    followLanguage(this, [this] {
+        if (_statusButton && _order)
+            _statusButton->setText(ruleFor(_order->item.statusKitchen).label);
+    });
     placeParts();
     if (shown)
         show(*shown);
@@ -232,10 +235,10 @@ void OrderCourierScreen::show(const OrderFull &order)
     QString number = head.orderNumberStr;
     try {
         number = head.getPosOrder().getNumber();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     top->addWidget(new OrderTitle(head.code, number), 1);
-    top->addWidget(new CourierOrderTime(kitchenStatusOf(head.statusKitchen), head.created, head.deliveryDate));
+    top->addWidget(
+        new CourierOrderTime(kitchenStatusOf(head.statusKitchen), head.created, head.deliveryDate));
     top->addWidget(new OrderPayment(paymentMethodOf(head.paymentMethod), head.paid, head.due));
     details->addLayout(top);
     const QString addressText = address ? address->addressStringReverse() : QString();
@@ -277,9 +280,8 @@ void OrderCourierScreen::rebuildStatusButton()
     delete _statusButton;
     const StatusRule rule = ruleFor(_order->item.statusKitchen);
     QPointer<OrderCourierScreen> self(this);
-    CourierButton::Options options {.text = rule.label,
-        .style = _locked ? CourierBtnStyle::grey : CourierBtnStyle::red,
-        .flat = _locked};
+    CourierButton::Options options {
+        .text = rule.label, .style = _locked ? CourierBtnStyle::grey : CourierBtnStyle::red, .flat = _locked};
     if (!_locked) {
         options.action = [self] {
             if (self)
@@ -400,10 +402,13 @@ FinishCourierScreen::FinishCourierScreen(QWidget *parent)
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     QPointer<FinishCourierScreen> self(this);
-    _home = new CourierButton({.action = [self] {
-        if (self)
-            fireAndForget(NavigatorHelper::clearStackAndGo(self, routes::courierOrders), u"FinishCourierScreen home"_s);
-    },
+    _home = new CourierButton({.action =
+                                   [self] {
+                                       if (self)
+                                           fireAndForget(
+                                               NavigatorHelper::clearStackAndGo(self, routes::courierOrders),
+                                               u"FinishCourierScreen home"_s);
+                                   },
         .style = CourierBtnStyle::red});
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);

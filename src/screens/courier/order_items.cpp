@@ -98,8 +98,8 @@ CourierOrderItemRow::CourierOrderItemRow(const PosOrderItem &line, const QList<P
     : QWidget(parent)
     , _quantity(Theme::label(QString::number(line.quantity), 16, Theme::courierText))
     , _name(Theme::label(line.getName(false), 16, Theme::courierText))
-    , _amount(Theme::label(QString::number(amount(options, group), 'f', 2) + u' ' + currencySymbol, 16,
-          Theme::courierText))
+    , _amount(Theme::label(
+          QString::number(amount(options, group), 'f', 2) + u' ' + currencySymbol, 16, Theme::courierText))
 {
     _quantity->setFont(Theme::font(16, QFont::Bold));
     _name->setFont(Theme::font(16, QFont::Medium));
@@ -159,8 +159,8 @@ QString CourierOrderItemRow::amountText() const
 
 // ---- OrderItems
 
-OrderItems::OrderItems(const QList<PosOrderItem> &lines, const ComponentLines &members, const OptionLines &options,
-    const QString &currencySymbol, QWidget *parent)
+OrderItems::OrderItems(const QList<PosOrderItem> &lines, const ComponentLines &members,
+    const OptionLines &options, const QString &currencySymbol, QWidget *parent)
     : QWidget(parent)
 {
     auto *list = new QWidget;

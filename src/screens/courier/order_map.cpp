@@ -66,7 +66,8 @@ QUrl telUri(const QString &phone)
 
 // ---- OrderMap
 
-OrderMap::OrderMap(AppContext &context, double latitude, double longitude, const QString &address, QWidget *parent)
+OrderMap::OrderMap(
+    AppContext &context, double latitude, double longitude, const QString &address, QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _latitude(latitude)
@@ -102,7 +103,8 @@ void OrderMap::request()
     const int generation = ++_generation;
     QPointer<OrderMap> self(this);
     fireAndForget(
-        [](QPointer<OrderMap> self, MapImageService *maps, StaticMapRequest asked, int generation) -> QCoro::Task<> {
+        [](QPointer<OrderMap> self, MapImageService *maps, StaticMapRequest asked,
+            int generation) -> QCoro::Task<> {
             QPixmap picture;
             try {
                 auto fetching = maps->fetchMap(asked);
@@ -174,10 +176,11 @@ OrderMapBtn::OrderMapBtn(AppContext &context, std::optional<double> latitude, st
     , _address(address.value_or(QString()))
 {
     QPointer<OrderMapBtn> self(this);
-    _button = new CourierButton({.action = [self] {
-        if (self)
-            self->open();
-    },
+    _button = new CourierButton({.action =
+                                     [self] {
+                                         if (self)
+                                             self->open();
+                                     },
         .style = CourierBtnStyle::main,
         .fontSize = 15,
         .icon = u"directions"_s,
@@ -192,7 +195,8 @@ void OrderMapBtn::open()
 {
     if (_context.urlLauncher().openUrl(createUri(_latitude, _longitude, _address)))
         return;
-    SnackBar::open(this, unableText() + shortest(_latitude.value_or(0)) + u", "_s + shortest(_longitude.value_or(0)));
+    SnackBar::open(
+        this, unableText() + shortest(_latitude.value_or(0)) + u", "_s + shortest(_longitude.value_or(0)));
 }
 
 // ---- OrderPhoneBtn
@@ -204,10 +208,11 @@ OrderPhoneBtn::OrderPhoneBtn(AppContext &context, std::optional<QString> phone, 
 {
     QPointer<OrderPhoneBtn> self(this);
     _button = new CourierButton({.text = _phone.value_or(QString()),
-        .action = [self] {
-            if (self)
-                self->call();
-        },
+        .action =
+            [self] {
+                if (self)
+                    self->call();
+            },
         .style = CourierBtnStyle::main,
         .fontSize = 15,
         .icon = u"phone"_s,

@@ -2,8 +2,8 @@
 
 #include "services/map_image_service.h"
 
-#include <QUrl>
 #include <QAbstractButton>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -30,7 +30,8 @@ class OrderMap : public QWidget
 {
     Q_OBJECT
 public:
-    OrderMap(AppContext &context, double latitude, double longitude, const QString &address, QWidget *parent = nullptr);
+    OrderMap(AppContext &context, double latitude, double longitude, const QString &address,
+        QWidget *parent = nullptr);
 
     void setZoom(int zoom);
     // The last request asked for; none before the first.

@@ -62,11 +62,12 @@ QueueAppBar::QueueAppBar(ProviderTree &providers, std::function<void()> onMenu, 
     _tables = new IconSmallButton({.icon = u"tables_dark"_s, .action = toTab(ApiTabs::tables)});
     // The switch to the local point of sale comes with the online waiter
     // mode's bar; it opens the local sign-in.
-    _pos = new IconSmallButton({.icon = u"online_dark"_s, .action = [self] {
-        if (self)
-            fireAndForget(NavigatorHelper::clearStackAndGo(self, routes::login, LoginScreenArg {}),
-                u"QueueAppBar offline"_s);
-    }});
+    _pos = new IconSmallButton(
+        {.icon = u"online_dark"_s, .action = [self] {
+             if (self)
+                 fireAndForget(NavigatorHelper::clearStackAndGo(self, routes::login, LoginScreenArg {}),
+                     u"QueueAppBar offline"_s);
+         }});
     auto *waitList = new BarButton(QString(), {}, true);
     auto *wide = new WideWatcher(this);
     waitList->setVisible(wide->wide());
@@ -159,10 +160,11 @@ QueueApiScreen::QueueApiScreen(AppContext &context, ProviderTree &providers, QWi
         if (self)
             self->openUserDrawerPlaceholder();
     });
-    _add = new SmallButton({.action = [self] {
-        if (self)
-            self->addQueue();
-    },
+    _add = new SmallButton({.action =
+                                [self] {
+                                    if (self)
+                                        self->addQueue();
+                                },
         .style = BtnStyle::red,
         .fontSize = 19,
         .height = 38,
@@ -254,7 +256,10 @@ void QueueApiScreen::refresh()
         else if (!(row->entry() == entry))
             row->setEntry(entry);
         kept.insert(entry.id, row);
-        _list->insertWidget(i, row);
+        if (_list->indexOf(row) != i) {
+            _list->removeWidget(row);
+            _list->insertWidget(i, row);
+        }
     }
     for (QueueListItem *gone : std::as_const(_rows))
         delete gone;
@@ -276,7 +281,8 @@ void QueueApiScreen::addQueue()
     options.width = 850;
     options.height = 400;
     options.titleText = [] { return QueueForm::tr("New in queue"); };
-    fireAndForget(showFormDialog(this, QueueForm::tr("New in queue"), new QueueForm(_providers, _clock, true), options),
+    fireAndForget(
+        showFormDialog(this, QueueForm::tr("New in queue"), new QueueForm(_providers, _clock, true), options),
         u"QueueApiScreen addQueue"_s);
 }
 
@@ -287,9 +293,8 @@ void QueueApiScreen::handleError(const std::optional<NetworkException> &error)
     NetworkFailure dialog;
     dialog.switchMode = true;
     ProviderTree *tree = &_providers;
-    dialog.onButton = [tree] {
-        fireAndForget(tree->sync().polling()->loadOrdersApi(true), u"QueueApiScreen retry"_s);
-    };
+    dialog.onButton
+        = [tree] { fireAndForget(tree->sync().polling()->loadOrdersApi(true), u"QueueApiScreen retry"_s); };
     dialog.show(this, *error);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/api/users_queue.h"
 #include "helpers/exceptions.h"
+#include "models/api/users_queue.h"
 
 #include <QHash>
 #include <QWidget>

@@ -23,8 +23,28 @@ const QString kZeroArea = u"00000000-0000-0000-0000-000000000000"_s;
 
 SmallButton *redFooterButton(std::function<void()> action)
 {
-    return new SmallButton({.action = std::move(action), .style = BtnStyle::red, .fontSize = 18, .height = 48,
-        .radius = 10});
+    return new SmallButton(
+        {.action = std::move(action), .style = BtnStyle::red, .fontSize = 18, .height = 48, .radius = 10});
+}
+
+// The dialog's one field above the footer with its "Confirm" button, which
+// runs `confirm` while the form lives.
+template <class Form> SmallButton *layOut(Form *form, QWidget *field)
+{
+    QPointer<Form> self(form);
+    SmallButton *button = redFooterButton([self] {
+        if (self)
+            self->confirm();
+    });
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *fields = new QVBoxLayout;
+    fields->setContentsMargins(20, 10, 20, 10);
+    fields->addWidget(field);
+    fields->addStretch();
+    column->addLayout(fields, 1);
+    column->addWidget(queueFooter({button}));
+    return button;
 }
 
 } // namespace
@@ -50,22 +70,12 @@ QueueInvitation::QueueInvitation(
     , _onConfirm(std::move(onConfirm))
 {
     QPointer<QueueInvitation> self(this);
-    _tables = new FormDropdown({.value = QString(), .label = tr("Table"), .onChanged = [self](const QVariant &value) {
-        if (self)
-            self->setTableId(value.isValid() ? value.toString() : QString());
-    }});
-    _confirm = redFooterButton([self] {
-        if (self)
-            self->confirm();
-    });
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *fields = new QVBoxLayout;
-    fields->setContentsMargins(20, 10, 20, 10);
-    fields->addWidget(_tables);
-    fields->addStretch();
-    column->addLayout(fields, 1);
-    column->addWidget(queueFooter({_confirm}));
+    _tables = new FormDropdown(
+        {.value = QString(), .label = tr("Table"), .onChanged = [self](const QVariant &value) {
+             if (self)
+                 self->setTableId(value.isValid() ? value.toString() : QString());
+         }});
+    _confirm = layOut(this, _tables);
     followLanguage(this, [this] {
         _tables->caption()->setText(tr("Table"));
         _confirm->setText(tr("Confirm"));
@@ -103,22 +113,12 @@ QueueCancel::QueueCancel(std::function<void(const QString &)> onConfirm, QWidget
     , _onConfirm(std::move(onConfirm))
 {
     QPointer<QueueCancel> self(this);
-    _message = new FormInput({.label = tr("Message"), .maxLines = 8, .onChanged = [self](const QString &text) {
-        if (self)
-            self->_text = text;
-    }});
-    _confirm = redFooterButton([self] {
-        if (self)
-            self->confirm();
-    });
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *fields = new QVBoxLayout;
-    fields->setContentsMargins(20, 10, 20, 10);
-    fields->addWidget(_message);
-    fields->addStretch();
-    column->addLayout(fields, 1);
-    column->addWidget(queueFooter({_confirm}));
+    _message
+        = new FormInput({.label = tr("Message"), .maxLines = 8, .onChanged = [self](const QString &text) {
+                             if (self)
+                                 self->_text = text;
+                         }});
+    _confirm = layOut(this, _message);
     followLanguage(this, [this] {
         _message->caption()->setText(tr("Message"));
         _confirm->setText(tr("Confirm"));

@@ -84,17 +84,20 @@ QueueForm::QueueForm(ProviderTree &providers, const Clock &clock, bool dialog, Q
                 self->onFormChanged(key, text);
         };
     };
-    _name = new FormInput({.maxLines = 1, .onChanged = changed(u"name"_s), .validator = [](const QString &text) {
-        return text.isEmpty() ? QueueForm::tr("Fill in the field") : QString();
-    }});
-    _phone = new FormInput({.maxLines = 1, .keyboardType = KeyboardType::phone,
+    _name = new FormInput(
+        {.maxLines = 1, .onChanged = changed(u"name"_s), .validator = [](const QString &text) {
+             return text.isEmpty() ? QueueForm::tr("Fill in the field") : QString();
+         }});
+    _phone = new FormInput({.maxLines = 1,
+        .keyboardType = KeyboardType::phone,
         .inputFormatters = {&QueueForm::phonePrefix},
         .onChanged = changed(u"phone"_s),
         .validator = [](const QString &text) {
             static const QRegularExpression number(u"^[+]?[0-9]+$"_s);
             return number.match(text).hasMatch() ? QString() : QueueForm::tr("The field is invalid");
         }});
-    _email = new FormInput({.maxLines = 1, .keyboardType = KeyboardType::email, .onChanged = changed(u"email"_s)});
+    _email = new FormInput(
+        {.maxLines = 1, .keyboardType = KeyboardType::email, .onChanged = changed(u"email"_s)});
     _comment = new FormInput({.maxLines = 2, .onChanged = changed(u"comment"_s)});
     QVariantList counts;
     for (int i = 1; i <= kMaxGuests; ++i)
@@ -145,18 +148,20 @@ QueueForm::QueueForm(ProviderTree &providers, const Clock &clock, bool dialog, Q
     busyLayout->addWidget(_loader, 0, Qt::AlignCenter);
     _body->addWidget(busy);
 
-    _cancel = new SmallButton({.action = [self] {
-        if (self)
-            self->back();
-    },
+    _cancel = new SmallButton({.action =
+                                   [self] {
+                                       if (self)
+                                           self->back();
+                                   },
         .style = BtnStyle::green,
         .fontSize = 18,
         .height = 48,
         .radius = 10});
-    _save = new SmallButton({.action = [self] {
-        if (self)
-            self->save();
-    },
+    _save = new SmallButton({.action =
+                                 [self] {
+                                     if (self)
+                                         self->save();
+                                 },
         .style = BtnStyle::red,
         .fontSize = 18,
         .height = 48,
@@ -239,11 +244,13 @@ QCoro::Task<> QueueForm::send()
         co_return;
     }
     if (failure->code == 401) {
-        QWidget *anchor = _dialog ? parentWidget() : this;
-        QPointer<QWidget> context(Navigator::of(this));
+        // The message opens over the list: in a dialog the form goes first.
+        QWidget *context = Navigator::of(this);
+        if (!context)
+            context = this;
         if (_dialog)
             dismissFormDialog(this);
-        NetworkFailure().show(context ? context.data() : anchor, *failure);
+        NetworkFailure().show(context, *failure);
         co_return;
     }
     if (_dialog) {

@@ -216,7 +216,8 @@ const QList<int> &QueueListItem::columnWidths()
     return widths;
 }
 
-QueueListItem::QueueListItem(const UsersQueue &entry, ProviderTree &providers, const Clock &clock, QWidget *parent)
+QueueListItem::QueueListItem(
+    const UsersQueue &entry, ProviderTree &providers, const Clock &clock, QWidget *parent)
     : QWidget(parent)
     , _entry(entry)
     , _providers(providers)
@@ -271,7 +272,8 @@ QueueListItem::QueueListItem(const UsersQueue &entry, ProviderTree &providers, c
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(6);
-    const QList<QWidget *> cells {_time, customer, _guests, _waitingCell, _status, _comment, firstAction, secondAction};
+    const QList<QWidget *> cells {
+        _time, customer, _guests, _waitingCell, _status, _comment, firstAction, secondAction};
     for (int i = 0; i < cells.size(); ++i) {
         cells[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(cells[i], columnWidths().at(i), Qt::AlignVCenter);

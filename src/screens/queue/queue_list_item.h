@@ -81,7 +81,8 @@ class QueueListItem : public QWidget
 public:
     enum class Action { invite, seat, cancel };
 
-    QueueListItem(const UsersQueue &entry, ProviderTree &providers, const Clock &clock, QWidget *parent = nullptr);
+    QueueListItem(
+        const UsersQueue &entry, ProviderTree &providers, const Clock &clock, QWidget *parent = nullptr);
 
     const UsersQueue &entry() const { return _entry; }
     // A new state of the same place of the list; the counter starts afresh
