@@ -14,7 +14,9 @@
 #include "screens/courier/order_map.h"
 #include "services/map_image_service.h"
 #include "sign_in_fixture.h"
+#include "standin_restaurants.h"
 #include "standin_server.h"
+#include "standin_state.h"
 #include "sync/sync_provider.h"
 #include "widget/courier_button.h"
 #include "widget/dialog_guard.h"
@@ -117,6 +119,13 @@ private slots:
     void init()
     {
         _f = std::make_unique<SignInFixture>();
+        const QJsonObject address {{u"id"_s, 501}, {u"restaurant_id"_s, SignInFixture::kRestaurant},
+            {u"client_id"_s, u"7f000000-0000-4000-8000-000000000001"_s}, {u"sync_id"_s, u"ca-501"_s},
+            {u"address1"_s, u"Calle Mayor 5"_s}, {u"address2"_s, QString()}, {u"zip"_s, u"48001"_s},
+            {u"city"_s, u"Bilbao"_s}, {u"country"_s, u"ES"_s}, {u"state"_s, QString()},
+            {u"comment"_s, u"Second floor"_s}, {u"latitude"_s, 43.263}, {u"longitude"_s, -2.935},
+            {u"delivery_rate"_s, u"Centro"_s}, {u"is_deleted"_s, false}, {u"sync_date"_s, 1}};
+        QVERIFY(_f->hosts->balancer().state().restaurants().setClientAddress(kReady, address));
         signIn();
     }
 
