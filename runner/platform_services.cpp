@@ -5,6 +5,7 @@
 
 #include "services/app_context.h"
 #include "services/application_package_info.h"
+#include "services/http_map_image_service.h"
 #include "services/logging_wake_lock.h"
 #include "services/standard_app_directories.h"
 #include "services/system_network_info.h"
@@ -20,6 +21,7 @@ void registerPlatformServices(AppContext &context)
     context.registerDirectories(std::make_unique<StandardAppDirectories>());
     context.registerUrlLauncher(std::make_unique<DesktopUrlLauncher>());
     context.registerWakeLock(std::make_unique<LoggingWakeLock>());
+    context.registerMapImages(std::make_unique<HttpMapImageService>());
 }
 
 } // namespace quelby

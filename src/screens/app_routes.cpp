@@ -1,6 +1,10 @@
 #include "screens/app_routes.h"
 
 #include "screens/about/about_screen.h"
+#include "screens/courier/courier_lists.h"
+#include "screens/courier/order_courier_screen.h"
+#include "screens/queue/queue_api_screen.h"
+#include "screens/queue/queue_form.h"
 #include "screens/cash_shift/cash_shift_add_screen.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
@@ -33,7 +37,8 @@ QStringList AppRoutes::placeholderRoutes()
 {
     static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
         routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders, routes::menu,
-        routes::menuAdd, routes::about, routes::order, routes::tables};
+        routes::menuAdd, routes::about, routes::order, routes::tables, routes::queueApi, routes::queueAddApi,
+        routes::courierOrders, routes::courierHistory, routes::courierOrder, routes::courierFinish};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -82,6 +87,14 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
 
     navigator.addRoute<TablesScreenArg>(routes::tables,
         [ctx, tree](const TablesScreenArg &arg) -> QWidget * { return new TablesScreen(*ctx, *tree, arg); });
+    navigator.addRoute(routes::queueApi, [ctx, tree]() -> QWidget * { return new QueueApiScreen(*ctx, *tree); });
+    navigator.addRoute(
+        routes::queueAddApi, [ctx, tree]() -> QWidget * { return new QueueAddScreen(*tree, ctx->clock()); });
+    navigator.addRoute(routes::courierOrders, [tree]() -> QWidget * { return new OrdersCourierScreen(*tree); });
+    navigator.addRoute(routes::courierHistory, [tree]() -> QWidget * { return new HistoryCourierScreen(*tree); });
+    navigator.addRoute<OrderCourierScreenArg>(routes::courierOrder,
+        [ctx, tree](const OrderCourierScreenArg &arg) -> QWidget * { return new OrderCourierScreen(*ctx, *tree, arg); });
+    navigator.addRoute(routes::courierFinish, []() -> QWidget * { return new FinishCourierScreen; });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

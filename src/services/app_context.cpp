@@ -84,6 +84,16 @@ WakeLock &AppContext::wakeLock() const
     return required(_wakeLock, "wake lock");
 }
 
+void AppContext::registerMapImages(std::unique_ptr<MapImageService> service)
+{
+    _maps = std::move(service);
+}
+
+MapImageService &AppContext::mapImages() const
+{
+    return required(_maps, "map images");
+}
+
 QStringList AppContext::missing() const
 {
     QStringList names;
@@ -99,6 +109,8 @@ QStringList AppContext::missing() const
         names << QStringLiteral("URL launcher");
     if (!_wakeLock)
         names << QStringLiteral("wake lock");
+    if (!_maps)
+        names << QStringLiteral("map images");
     return names;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/app_directories.h"
+#include "services/map_image_service.h"
 #include "services/network_info.h"
 #include "services/package_info.h"
 #include "services/sound_player.h"
@@ -34,6 +35,7 @@ public:
     void registerDirectories(std::unique_ptr<AppDirectories> service);
     void registerUrlLauncher(std::unique_ptr<UrlLauncher> service);
     void registerWakeLock(std::unique_ptr<WakeLock> service);
+    void registerMapImages(std::unique_ptr<MapImageService> service);
     // The system clock unless another is set; the clock is not owned.
     void setClock(const Clock &clock) { _clock = &clock; }
 
@@ -45,6 +47,7 @@ public:
     AppDirectories &directories() const;
     UrlLauncher &urlLauncher() const;
     WakeLock &wakeLock() const;
+    MapImageService &mapImages() const;
     const Clock &clock() const { return *_clock; }
 
     // The names of the services not registered yet.
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<AppDirectories> _directories;
     std::unique_ptr<UrlLauncher> _urls;
     std::unique_ptr<WakeLock> _wakeLock;
+    std::unique_ptr<MapImageService> _maps;
     const Clock *_clock;
 };
 

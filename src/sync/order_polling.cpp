@@ -86,6 +86,14 @@ void OrderPolling::stop()
     _courierTimer.stop();
 }
 
+void OrderPolling::setListsForTest(const QList<UsersQueue> &queue, const QList<OrderOut> &courierOrders)
+{
+    _usersQueue = queue;
+    _courierOrders = courierOrders;
+    _apiLoading = false;
+    emit changed();
+}
+
 void OrderPolling::setApiTab(ApiTabs tab)
 {
     _apiTab = tab;

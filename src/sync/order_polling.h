@@ -64,6 +64,10 @@ public:
     QCoro::Task<> loadOrdersCourierApi(bool force = false);
     QCoro::Task<QMap<QString, TableInfo>> loadTablesApi();
 
+    // Puts the lists in the state a poll would leave, without the server, and
+    // notifies (tests and the picture gallery).
+    void setListsForTest(const QList<UsersQueue> &queue, const QList<OrderOut> &courierOrders);
+
     ApiTabs apiTab() const { return _apiTab; }
     void setApiTab(ApiTabs tab);
 

@@ -149,4 +149,13 @@ bool FormInput::validate()
     return error.isEmpty();
 }
 
+void FormInput::setHint(const QString &hint)
+{
+    _options.hint = hint;
+    if (_line)
+        _line->setPlaceholderText(hint);
+    if (_multi)
+        _multi->setPlaceholderText(hint);
+}
+
 } // namespace quelby

@@ -43,6 +43,8 @@ public:
     // Sets the text without calling onChanged (the caller's own change).
     void setText(const QString &text);
     void setReadOnly(bool readOnly);
+    // The empty field's hint (another language).
+    void setHint(const QString &hint);
     bool isMultiLine() const { return _multi != nullptr; }
     // The number of lines the field shows now.
     int visibleLines() const;

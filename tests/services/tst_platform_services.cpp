@@ -132,7 +132,7 @@ private slots:
     void contextNamesWhatIsMissing()
     {
         AppContext context;
-        QCOMPARE(context.missing().size(), 6);
+        QCOMPARE(context.missing().size(), 7);
         try {
             context.soundPlayer();
             QFAIL("no error");

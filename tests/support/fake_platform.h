@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <stdexcept>
 
 namespace quelby::test {
 
@@ -61,6 +62,23 @@ public:
     bool answer = true;
 };
 
+// Records each map picture asked for and answers with `picture` (empty: the
+// map stays blank); with `fail` the fetch throws.
+class FakeMapImages final : public MapImageService
+{
+public:
+    QCoro::Task<QByteArray> fetchMap(StaticMapRequest request) override
+    {
+        requests.append(request);
+        if (fail)
+            throw std::runtime_error("no map");
+        co_return picture;
+    }
+    QList<StaticMapRequest> requests;
+    QByteArray picture;
+    bool fail = false;
+};
+
 class FakeWakeLock final : public WakeLock
 {
 public:
@@ -88,18 +106,21 @@ public:
         auto directoriesFake = std::make_unique<FakeDirectories>(documents, support);
         auto urlsFake = std::make_unique<FakeUrlLauncher>();
         auto wakeLockFake = std::make_unique<FakeWakeLock>();
+        auto mapsFake = std::make_unique<FakeMapImages>();
         sound = soundFake.get();
         network = networkFake.get();
         package = packageFake.get();
         directories = directoriesFake.get();
         urls = urlsFake.get();
         wakeLock = wakeLockFake.get();
+        maps = mapsFake.get();
         context.registerSoundPlayer(std::move(soundFake));
         context.registerNetworkInfo(std::move(networkFake));
         context.registerPackageInfo(std::move(packageFake));
         context.registerDirectories(std::move(directoriesFake));
         context.registerUrlLauncher(std::move(urlsFake));
         context.registerWakeLock(std::move(wakeLockFake));
+        context.registerMapImages(std::move(mapsFake));
     }
 
     AppContext context;
@@ -109,6 +130,7 @@ public:
     FakeDirectories *directories;
     FakeUrlLauncher *urls;
     FakeWakeLock *wakeLock;
+    FakeMapImages *maps;
 };
 
 } // namespace quelby::test

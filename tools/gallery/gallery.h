@@ -47,6 +47,8 @@ QList<Sheet> ordersSheets();
 QList<Sheet> menuSheets();
 QList<Sheet> orderSheets();
 QList<Sheet> tablesSheets();
+QList<Sheet> queueSheets();
+QList<Sheet> courierSheets();
 
 // Every sheet of the gallery, in the order the pictures are taken. A new
 // area adds its list here; the language test walks them all.

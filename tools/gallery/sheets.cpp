@@ -18,6 +18,7 @@ QList<Sheet> allSheets()
     sheets << ordersSheets();
     sheets << menuSheets();
     sheets << tablesSheets();
+    sheets << queueSheets() << courierSheets();
     return sheets;
 }
 

@@ -915,6 +915,20 @@ std::optional<QJsonObject> StandinRestaurants::orderHeader(const QString &orderI
     return std::nullopt;
 }
 
+bool StandinRestaurants::setClientAddress(const QString &orderId, const QJsonObject &address)
+{
+    std::lock_guard lock(_mutex);
+    for (Restaurant &r : _restaurants) {
+        for (ServerOrder &order : r.orders) {
+            if (order.header.value(u"id"_s).toString() == orderId) {
+                order.clientAddress = address;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QStringList StandinRestaurants::handedOver() const
 {
     std::lock_guard lock(_mutex);

@@ -82,6 +82,9 @@ public:
     QJsonArray waitList(const QString &restaurantId) const;
     std::optional<QJsonObject> orderHeader(const QString &orderId) const;
     QStringList handedOver() const;
+    // For tests: gives a server order a delivery address; false when there
+    // is no such order.
+    bool setClientAddress(const QString &orderId, const QJsonObject &address);
 
 private:
     struct OutsideChannel

@@ -1,0 +1,63 @@
+#include "screens/network_failure.h"
+
+#include "helpers/async.h"
+#include "l10n/app_localizations.h"
+#include "network/network_exception_msg.h"
+#include "widget/dialogs.h"
+#include "widget/login_screen_arg.h"
+#include "widget/navigator_helper.h"
+#include "widget/route_names.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+QString NetworkFailure::loginText()
+{
+    return QCoreApplication::translate("quelby::NetworkFailure", "Login");
+}
+
+QString NetworkFailure::retryText()
+{
+    return QCoreApplication::translate("quelby::NetworkFailure", "retry");
+}
+
+NetworkException NetworkFailure::unexpected()
+{
+    return NetworkException(500, u"Unexpected error"_s, NetworkExceptionMsg::getMsg(500).message);
+}
+
+NetworkException NetworkFailure::of(const std::exception &error)
+{
+    if (const auto *network = dynamic_cast<const NetworkException *>(&error))
+        return *network;
+    return unexpected();
+}
+
+void NetworkFailure::show(QWidget *context, const NetworkException &error) const
+{
+    const bool login = error.code == 401;
+    MessageDialogOptions options;
+    options.switchMode = switchMode && !login;
+    QPointer<QWidget> where(context);
+    if (login) {
+        options.ackCallback = [where] {
+            if (where) {
+                fireAndForget(NavigatorHelper::clearStackAndGo(where, routes::login, LoginScreenArg {}),
+                    u"NetworkFailure sign-in"_s);
+            }
+        };
+    } else {
+        options.ackCallback = onButton;
+    }
+    const QString button = login ? loginText() : (otherButton.isEmpty() ? retryText() : otherButton);
+    fireAndForget(
+        showMessageDialog(context, AppLocalizations::current().networkError(error.message), button, options),
+        u"NetworkFailure showMessageDialog"_s);
+}
+
+} // namespace quelby

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "helpers/exceptions.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+namespace quelby {
+
+// How the online screens and the courier app show a failed server call: the
+// catalogue's sentence for the failure's key in the message dialog. Status
+// 401 offers "Login", which replaces the whole stack by the sign-in screen;
+// any other status offers `otherButton` ("retry" unless given), which runs
+// `onButton`, and with `switchMode` also "Continue offline".
+struct NetworkFailure
+{
+    std::function<void()> onButton {};
+    bool switchMode = false;
+    QString otherButton {};
+
+    void show(QWidget *context, const NetworkException &error) const;
+
+    // A server answer whose "status" is not "ok", or that cannot be read, as
+    // the failure of status 500 it counts as.
+    static NetworkException unexpected();
+    // The failure as a NetworkException: itself, or `unexpected()` for any
+    // other error.
+    static NetworkException of(const std::exception &error);
+
+    static QString loginText();
+    static QString retryText();
+};
+
+} // namespace quelby

@@ -1,0 +1,306 @@
+#include "screens/queue/queue_api_screen.h"
+
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "providers/provider_tree.h"
+#include "screens/network_failure.h"
+#include "screens/queue/queue_form.h"
+#include "screens/queue/queue_list_item.h"
+#include "services/app_context.h"
+#include "sync/sync_provider.h"
+#include "widget/assets.h"
+#include "widget/bar_button.h"
+#include "widget/dialogs.h"
+#include "widget/follow_language.h"
+#include "widget/icon_small_button.h"
+#include "widget/loader.h"
+#include "widget/login_screen_arg.h"
+#include "widget/navigator.h"
+#include "widget/navigator_helper.h"
+#include "widget/no_data.h"
+#include "widget/notification_box.h"
+#include "widget/route_names.h"
+#include "widget/shift_status.h"
+#include "widget/small_button.h"
+#include "widget/sync_status_box.h"
+#include "widget/theme.h"
+#include "widget/wide_watcher.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+// ---- QueueAppBar
+
+QueueAppBar::QueueAppBar(ProviderTree &providers, std::function<void()> onMenu, QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground, true);
+    setObjectName(u"queueAppBar"_s);
+    setStyleSheet(u"#queueAppBar { background: white; border-bottom: 1px solid #E4E4E4; }"_s);
+    setFixedHeight(60);
+    QPointer<QueueAppBar> self(this);
+    ProviderTree *tree = &providers;
+    const auto toTab = [self, tree](ApiTabs tab) {
+        return [self, tree, tab] {
+            if (!self)
+                return;
+            tree->sync().polling()->setApiTab(tab);
+            if (Navigator *navigator = Navigator::of(self))
+                navigator->replace(routes::ordersApi);
+        };
+    };
+    _orders = new IconSmallButton({.icon = u"orders_dark"_s, .action = toTab(ApiTabs::orders)});
+    _tables = new IconSmallButton({.icon = u"tables_dark"_s, .action = toTab(ApiTabs::tables)});
+    // The switch to the local point of sale comes with the online waiter
+    // mode's bar; it opens the local sign-in.
+    _pos = new IconSmallButton(
+        {.icon = u"online_dark"_s, .action = [self] {
+             if (self)
+                 fireAndForget(NavigatorHelper::clearStackAndGo(self, routes::login, LoginScreenArg {}),
+                     u"QueueAppBar offline"_s);
+         }});
+    auto *waitList = new BarButton(QString(), {}, true);
+    auto *wide = new WideWatcher(this);
+    waitList->setVisible(wide->wide());
+    connect(wide, &WideWatcher::wideChanged, waitList, &QWidget::setVisible);
+
+    auto *menu = new QToolButton;
+    menu->setIcon(Assets::icon(u"menu"_s, QSize(28, 28), Theme::main));
+    menu->setIconSize(QSize(28, 28));
+    menu->setAutoRaise(true);
+    menu->setFixedSize(48, 48);
+    connect(menu, &QToolButton::clicked, this, [onMenu] {
+        if (onMenu)
+            onMenu();
+    });
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(3);
+    row->addWidget(_orders);
+    row->addWidget(_tables);
+    row->addWidget(waitList);
+    row->addWidget(_pos);
+    row->addStretch();
+    row->addWidget(new NotificationBox(providers));
+    row->addWidget(menu);
+    row->addWidget(new SyncStatusBox(providers));
+    row->addWidget(new ShiftStatus(providers));
+    followLanguage(this, [this, waitList] {
+        _orders->setLabel(QueueApiScreen::tr("Orders"));
+        _tables->setLabel(QueueApiScreen::tr("Tables"));
+        _pos->setLabel(QueueApiScreen::tr("POS"));
+        waitList->setText(QueueApiScreen::tr("Wait list"));
+    });
+}
+
+// ---- QueueListHeader
+
+QueueListHeader::QueueListHeader(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground, true);
+    setObjectName(u"queueHeader"_s);
+    setStyleSheet(u"#queueHeader { border-bottom: 1px solid #D0D0D0; }"_s);
+    setFixedHeight(30);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(6);
+    const QList<int> &widths = QueueListItem::columnWidths();
+    for (int i = 0; i < widths.size(); ++i) {
+        QLabel *caption = Theme::label(QString(), 14, Theme::darkGrey);
+        caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(caption, widths.at(i));
+        if (i < 6)
+            _captions.append(caption);
+    }
+    followLanguage(this, [this] {
+        const QStringList texts {QueueApiScreen::tr("Time"), QueueApiScreen::tr("Customer"),
+            QueueApiScreen::tr("Guests"), QueueApiScreen::tr("Waiting"), QueueApiScreen::tr("Status"),
+            QueueApiScreen::tr("Comment")};
+        for (int i = 0; i < _captions.size(); ++i)
+            _captions[i]->setText(texts.at(i));
+    });
+}
+
+QStringList QueueListHeader::captions() const
+{
+    QStringList texts;
+    for (const QLabel *caption : _captions)
+        texts << caption->text();
+    return texts;
+}
+
+// ---- QueueApiScreen
+
+QueueApiScreen::QueueApiScreen(AppContext &context, ProviderTree &providers, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _clock(context.clock())
+    , _wide(new WideWatcher(this))
+    , _title(Theme::label(QString(), 22, Theme::navy))
+    , _header(new QueueListHeader)
+    , _content(new QStackedWidget)
+    , _scroll(new QScrollArea)
+    , _list(nullptr)
+    , _empty(new NoData({.text = tr("The queue is empty"), .icon = u"receipt"_s}))
+{
+    logd(u"QueueApiScreen initState"_s);
+    QPointer<QueueApiScreen> self(this);
+    _bar = new QueueAppBar(providers, [self] {
+        if (self)
+            self->openUserDrawerPlaceholder();
+    });
+    _add = new SmallButton({.action =
+                                [self] {
+                                    if (self)
+                                        self->addQueue();
+                                },
+        .style = BtnStyle::red,
+        .fontSize = 19,
+        .height = 38,
+        .radius = 5,
+        .noShadow = true});
+    _title->setFont(Theme::font(22, QFont::Bold));
+
+    auto *strip = new QWidget;
+    strip->setFixedHeight(50);
+    auto *stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(16, 0, 16, 0);
+    stripRow->addWidget(_title);
+    stripRow->addStretch();
+    stripRow->addWidget(_add);
+
+    auto *listHolder = new QWidget;
+    _list = new QVBoxLayout(listHolder);
+    _list->setContentsMargins(0, 0, 0, 0);
+    _list->setSpacing(0);
+    _list->addStretch();
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _scroll->setWidget(listHolder);
+    auto *loading = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new Loader, 0, Qt::AlignCenter);
+    _content->addWidget(loading);
+    _content->addWidget(_scroll);
+    _content->addWidget(_empty);
+
+    setAttribute(Qt::WA_StyledBackground, true);
+    setObjectName(u"queueScreen"_s);
+    setStyleSheet(u"#queueScreen { background: %1; }"_s.arg(Theme::background.name()));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_bar);
+    column->addWidget(strip);
+    column->addWidget(_header);
+    column->addWidget(_content, 1);
+
+    connect(_wide, &WideWatcher::wideChanged, _header, &QWidget::setVisible);
+    _header->setVisible(_wide->wide());
+    connect(&providers.sync(), &SyncProvider::changed, this, &QueueApiScreen::refresh);
+    connect(providers.sync().polling(), &OrderPolling::changed, this, &QueueApiScreen::refresh);
+    connect(&providers.sync(), &SyncProvider::apiError, this, &QueueApiScreen::handleError);
+    followLanguage(this, [this] {
+        _title->setText(tr("Wait list"));
+        _add->setText(tr("Add to queue"));
+        _empty->setText(tr("The queue is empty"));
+    });
+    refresh();
+    fireAndForget(providers.sync().polling()->loadOrdersApi(true), u"QueueApiScreen loadOrdersApi"_s);
+}
+
+QueueApiScreen::~QueueApiScreen() = default;
+
+QList<QueueListItem *> QueueApiScreen::rows() const
+{
+    QList<QueueListItem *> ordered;
+    for (int i = 0; i < _list->count(); ++i) {
+        if (auto *row = qobject_cast<QueueListItem *>(_list->itemAt(i)->widget()))
+            ordered.append(row);
+    }
+    return ordered;
+}
+
+bool QueueApiScreen::isLoading() const
+{
+    return _content->currentIndex() == 0;
+}
+
+bool QueueApiScreen::isEmptyShown() const
+{
+    return _content->currentWidget() == _empty;
+}
+
+void QueueApiScreen::refresh()
+{
+    const OrderPolling &polls = *_providers.sync().polling();
+    const QList<UsersQueue> &entries = polls.usersQueue();
+    QHash<qint64, QueueListItem *> kept;
+    for (int i = 0; i < entries.size(); ++i) {
+        const UsersQueue &entry = entries.at(i);
+        QueueListItem *row = _rows.take(entry.id);
+        if (!row)
+            row = new QueueListItem(entry, _providers, _clock);
+        else if (!(row->entry() == entry))
+            row->setEntry(entry);
+        kept.insert(entry.id, row);
+        if (_list->indexOf(row) != i) {
+            _list->removeWidget(row);
+            _list->insertWidget(i, row);
+        }
+    }
+    for (QueueListItem *gone : std::as_const(_rows))
+        delete gone;
+    _rows = kept;
+    if (polls.apiLoading())
+        _content->setCurrentIndex(0);
+    else
+        _content->setCurrentWidget(entries.isEmpty() ? static_cast<QWidget *>(_empty) : _scroll);
+}
+
+void QueueApiScreen::addQueue()
+{
+    if (!_wide->wide()) {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->push(routes::queueAddApi);
+        return;
+    }
+    FormDialogOptions options;
+    options.width = 850;
+    options.height = 400;
+    options.titleText = [] { return QueueForm::tr("New in queue"); };
+    fireAndForget(
+        showFormDialog(this, QueueForm::tr("New in queue"), new QueueForm(_providers, _clock, true), options),
+        u"QueueApiScreen addQueue"_s);
+}
+
+void QueueApiScreen::handleError(const std::optional<NetworkException> &error)
+{
+    if (!error)
+        return;
+    NetworkFailure dialog;
+    dialog.switchMode = true;
+    ProviderTree *tree = &_providers;
+    dialog.onButton
+        = [tree] { fireAndForget(tree->sync().polling()->loadOrdersApi(true), u"QueueApiScreen retry"_s); };
+    dialog.show(this, *error);
+}
+
+void QueueApiScreen::openUserDrawerPlaceholder()
+{
+    logd(u"QueueApiScreen: the side drawer is not part of the program yet"_s);
+}
+
+} // namespace quelby

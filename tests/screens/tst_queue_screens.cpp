@@ -1,0 +1,512 @@
+// The wait list against the stand-in server: the rows by status, the three
+// actions and their failures, the waiting counter on the injected clock, the
+// invitation and cancel dialogs, and the new-entry form.
+#include "db/db.h"
+#include "message_dialog_probe.h"
+#include "models/helpers/json.h"
+#include "models/pos_table.h"
+#include "navigator_fixture.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "restaurant_fixture.h"
+#include "run_task.h"
+#include "screens/queue/queue_api_screen.h"
+#include "screens/queue/queue_dialogs.h"
+#include "screens/queue/queue_form.h"
+#include "screens/queue/queue_list_item.h"
+#include "sign_in_fixture.h"
+#include "standin_restaurants.h"
+#include "standin_server.h"
+#include "standin_state.h"
+#include "sync/sync_provider.h"
+#include "widget/dialog_guard.h"
+#include "widget/dropdown_box.h"
+#include "widget/form_button_group.h"
+#include "widget/form_dropdown.h"
+#include "widget/form_input.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+#include "widget/snack_bar.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(quelby::UsersQueueStatus)
+
+namespace {
+
+const QString kRestaurant = SignInFixture::kRestaurant;
+const QString kTable = u"7a000000-0000-4000-8000-001000000004"_s; // Terrace 10
+
+QJsonObject entryJson(qint64 id, int status, const QString &tableId = {})
+{
+    return QJsonObject {{u"id"_s, id}, {u"session_id"_s, QString()}, {u"restaurant_id"_s, kRestaurant},
+        {u"guest_count"_s, 3}, {u"name"_s, u"Guest %1"_s.arg(id)}, {u"phone"_s, QString()},
+        {u"email"_s, QString()}, {u"comment"_s, QString()}, {u"start_date"_s, u"2024-05-01 12:00:00"_s},
+        {u"invitation_date"_s, QString()}, {u"waiting_date"_s, QString()}, {u"avg_waiting"_s, 0},
+        {u"table_id"_s, tableId}, {u"user_id"_s, QString()}, {u"waiter_message"_s, QString()},
+        {u"pre_status"_s, 0}, {u"status"_s, status}};
+}
+
+QJsonObject bodyOf(const standin::RecordedRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+} // namespace
+
+class TestQueueScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInFixture> _f;
+    std::unique_ptr<NavigatorFixture> _nav;
+    QStringList _pushed;
+
+    standin::StandinServer &server() { return _f->hosts->balancer(); }
+
+    void signIn()
+    {
+        _f->signIn(_f->session(u"u-owner"_s, Role::manager));
+        _f->tree->updateSync();
+        QVERIFY(runTask(_f->tree->sync().syncSettings()));
+        QTRY_VERIFY(!_f->tree->sync().isSyncing() && _f->tree->sync().lastSync());
+        runTask(_f->tree->restaurant().getRestaurant());
+        runTask(_f->tree->restaurant().getTables());
+        drainLoads();
+    }
+
+    QueueApiScreen *showScreen(QSize size = QSize(1280, 800))
+    {
+        _nav = std::make_unique<NavigatorFixture>(size);
+        for (const QString &route : {routes::queueAddApi, routes::login, routes::ordersApi}) {
+            _nav->get()->addUntypedRoute(route, [this, route](const std::any &) -> QWidget * {
+                _pushed << route;
+                return new QWidget;
+            });
+        }
+        auto *screen = new QueueApiScreen(_f->platform.context, *_f->tree);
+        _nav->get()->pushPage(screen);
+        if (!QTest::qWaitFor([screen] { return !screen->isLoading(); }))
+            qWarning("the wait list stayed loading");
+        return screen;
+    }
+
+    // The wait list the next polls report.
+    void reportEntries(const QJsonArray &entries, int times = -1)
+    {
+        const QJsonObject answer {
+            {u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {}}, {u"user_queue_items"_s, entries}};
+        standin::Fault fault = standin::Fault::jsonAnswer(answer);
+        fault.times = times;
+        server().setFault(u"/api/list-orders"_s, fault);
+        runTask(_f->tree->sync().polling()->loadOrdersApi(true));
+    }
+
+    static SmallButton *buttonOf(QWidget *root, const QString &text)
+    {
+        for (SmallButton *button : root->findChildren<SmallButton *>()) {
+            if (button->text() == text && button->isVisible())
+                return button;
+        }
+        return nullptr;
+    }
+
+    void dismissAll()
+    {
+        if (OverlayRoute *route = DialogGuard::message().route())
+            route->finish();
+        if (OverlayRoute *route = DialogGuard::form().route())
+            route->finish();
+        settle();
+    }
+
+    static QWidget *formDialog() { return DialogGuard::form().route(); }
+
+private slots:
+    void init()
+    {
+        _f = std::make_unique<SignInFixture>();
+        _pushed.clear();
+        signIn();
+    }
+
+    void cleanup()
+    {
+        dismissAll();
+        _nav.reset();
+        settle();
+        drainLoads();
+        _f.reset();
+    }
+
+    // ---- rows
+
+    void rowShowsLabelAndActionsOfItsStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<bool>("cancelAndInvite");
+        QTest::addColumn<bool>("seat");
+        QTest::newRow("none") << 0 << QString() << QString() << false << false;
+        QTest::newRow("isNew") << 1 << u"NEW"_s << u"#ed4321"_s << true << false;
+        QTest::newRow("notification") << 2 << u"NOTIFIED"_s << u"#2c5c5d"_s << false << false;
+        QTest::newRow("cancelClient") << 3 << u"CANCELED"_s << u"#b9bebd"_s << false << false;
+        QTest::newRow("cancelWaiter") << 4 << u"CANCELED"_s << u"#b9bebd"_s << false << false;
+        QTest::newRow("invitation") << 5 << u"INVITED"_s << u"#2c5c5d"_s << false << true;
+        QTest::newRow("seated") << 6 << u"SEATED"_s << u"#2c5c5d"_s << false << false;
+        QTest::newRow("close") << 7 << u"CLOSED"_s << u"#ed4321"_s << false << false;
+    }
+
+    void rowShowsLabelAndActionsOfItsStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, label);
+        QFETCH(QString, colour);
+        QFETCH(bool, cancelAndInvite);
+        QFETCH(bool, seat);
+        reportEntries({entryJson(70, status, kTable)});
+        QueueApiScreen *screen = showScreen();
+        QCOMPARE(screen->rows().size(), 1);
+        QueueListItem *row = screen->rows().first();
+        QCOMPARE(row->statusBox()->labelText(), label);
+        if (!colour.isEmpty())
+            QCOMPARE(row->statusBox()->labelColor().name(), colour);
+        QCOMPARE(row->statusBox()->tableText(), u"Terrace - Terrace 10"_s);
+        QCOMPARE(row->cancelButton()->isVisible(), cancelAndInvite);
+        QCOMPARE(row->inviteButton()->isVisible(), cancelAndInvite);
+        QCOMPARE(row->seatButton()->isVisible(), seat);
+        QCOMPARE(row->timeText(), u"12:00"_s);
+        QCOMPARE(row->waitingKey(), u"70-%1"_s.arg(status));
+    }
+
+    void narrowWindowFoldsColumnsIntoTheCustomer()
+    {
+        QueueApiScreen *screen = showScreen(QSize(699, 800));
+        QVERIFY(screen->header()->isHidden());
+        QCOMPARE(screen->rows().size(), 2);
+        QueueListItem *row = screen->rows().first();
+        QCOMPARE(row->customerText(), u"Ane"_s);
+        QCOMPARE(row->guestsText(), u"4 people"_s);
+        // "Add to queue" opens the page instead of the dialog.
+        screen->addButton()->click();
+        QCOMPARE(_pushed, QStringList {routes::queueAddApi});
+        QVERIFY(!formDialog());
+    }
+
+    void emptyListSaysSo()
+    {
+        reportEntries({});
+        QueueApiScreen *screen = showScreen();
+        QVERIFY(screen->isEmptyShown());
+        QCOMPARE(screen->header()->captions(),
+            (QStringList {u"Time"_s, u"Customer"_s, u"Guests"_s, u"Waiting"_s, u"Status"_s, u"Comment"_s}));
+    }
+
+    // ---- actions
+
+    void actionPostsOncePollsAndShowsTheServersState_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("invite") << u"/api/user-queue/invite"_s
+                                << QStringList {u"restaurant_id"_s, u"table_id"_s, u"user_queue_id"_s};
+        QTest::newRow("cancel") << u"/api/user-queue/cancel"_s
+                                << QStringList {u"message"_s, u"restaurant_id"_s, u"user_queue_id"_s};
+    }
+
+    void actionPostsOncePollsAndShowsTheServersState()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, keys);
+        QueueApiScreen *screen = showScreen();
+        QueueListItem *row = screen->row(31);
+        QVERIFY(row);
+        const qsizetype pollsBefore = server().requests(u"/api/list-orders"_s).size();
+        if (path.endsWith(u"invite"))
+            row->invite(kTable);
+        else
+            row->cancel(u"Sorry"_s);
+        QVERIFY(row->isBusy());
+        QVERIFY(!row->inviteButton()->isEnabled());
+        QTRY_VERIFY(server().requests(u"/api/list-orders"_s).size() > pollsBefore);
+        const QList<standin::RecordedRequest> sent = server().requests(path);
+        QCOMPARE(sent.size(), 1);
+        QStringList sentKeys = bodyOf(sent.first()).keys();
+        sentKeys.sort();
+        QCOMPARE(sentKeys, keys);
+        QCOMPARE(bodyOf(sent.first()).value(u"user_queue_id"_s).toInteger(), 31);
+        if (path.endsWith(u"invite")) {
+            // The row now shows the invitation the stand-in reports.
+            QTRY_COMPARE(screen->row(31)->statusBox()->labelText(), u"INVITED"_s);
+            QCOMPARE(screen->row(31)->statusBox()->tableText(), u"Terrace - Terrace 10"_s);
+            QVERIFY(screen->row(31)->seatButton()->isVisible());
+            QVERIFY(!screen->row(31)->isBusy());
+        } else {
+            QTRY_VERIFY(!screen->row(31));
+        }
+    }
+
+    void notOkAnswerOffersRetryThatResendsTheSameRequest()
+    {
+        QueueApiScreen *screen = showScreen();
+        server().setFault(
+            u"/api/user-queue/cancel"_s, standin::Fault::jsonAnswer({{u"status"_s, u"error"_s}}).once());
+        screen->row(32)->cancel(u"Closed kitchen"_s);
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(!screen->row(32)->isBusy());
+        QVERIFY(MessageDialogProbe::buttons().contains(u"retry"_s));
+        QVERIFY(MessageDialogProbe::press(u"retry"_s));
+        QTRY_COMPARE(server().requests(u"/api/user-queue/cancel"_s).size(), 2);
+        const auto sent = server().requests(u"/api/user-queue/cancel"_s);
+        QCOMPARE(bodyOf(sent.at(1)), bodyOf(sent.at(0)));
+        QCOMPARE(bodyOf(sent.at(1)).value(u"message"_s).toString(), u"Closed kitchen"_s);
+        QTRY_VERIFY(!screen->row(32));
+    }
+
+    void answerWithoutStatusLeavesBusyAndShowsFailure()
+    {
+        QueueApiScreen *screen = showScreen();
+        server().setFault(u"/api/user-queue/seat"_s, standin::Fault::jsonAnswer({{u"done"_s, true}}).once());
+        screen->row(31)->seated();
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(!screen->row(31)->isBusy());
+        QVERIFY(screen->row(31)->cancelButton()->isEnabled());
+    }
+
+    void pollDuringActionKeepsRowAndBusyState()
+    {
+        QueueApiScreen *screen = showScreen();
+        QueueListItem *row = screen->row(31);
+        server().setFault(u"/api/user-queue/invite"_s, standin::Fault::delay(400).once());
+        row->invite(kTable);
+        runTask(_f->tree->sync().polling()->loadOrdersApi(true));
+        QCOMPARE(screen->row(31), row);
+        QVERIFY(row->isBusy());
+        // A second tap while busy sends nothing more.
+        row->invite(kTable);
+        QTRY_VERIFY(!row->isBusy());
+        QCOMPARE(server().requests(u"/api/user-queue/invite"_s).size(), 1);
+    }
+
+    void pollErrorOffersLoginOrRetry_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("401") << 401 << QStringList {u"Login"_s};
+        QTest::newRow("500") << 500 << QStringList {u"retry"_s, u"Continue offline"_s};
+    }
+
+    void pollErrorOffersLoginOrRetry()
+    {
+        QFETCH(int, status);
+        QFETCH(QStringList, buttons);
+        QueueApiScreen *screen = showScreen();
+        emit _f->tree->sync().apiError(std::nullopt);
+        QVERIFY(!MessageDialogProbe::isShown());
+        screen->handleError(NetworkException(status, u"failed"_s, u"unauthorized"_s));
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QStringList shown = MessageDialogProbe::buttons();
+        QCOMPARE(shown.size(), buttons.size());
+        for (const QString &b : buttons)
+            QVERIFY2(shown.contains(b), qPrintable(shown.join(u',')));
+        QVERIFY(MessageDialogProbe::press(buttons.first()));
+        if (status == 401)
+            QTRY_VERIFY(_pushed.contains(routes::login));
+    }
+
+    // ---- counter
+
+    void counterCountsMinutesOnTheInjectedClock()
+    {
+        FakeClock clock(QDateTime(QDate(2024, 5, 2), QTime(13, 0, 0)));
+        // 25 hours: shown and never refreshed.
+        WaitingTime old(u"2024-05-01 12:00:00"_s, clock);
+        QCOMPARE(old.text(), u"1500 min(s)"_s);
+        QVERIFY(!old.timer()->isActive());
+        // 59 seconds: nothing until the first tick.
+        WaitingTime fresh(u"2024-05-02T12:59:01"_s, clock);
+        QCOMPARE(fresh.text(), QString());
+        QVERIFY(fresh.timer()->isActive());
+        clock.advanceSecs(60);
+        QMetaObject::invokeMethod(fresh.timer(), "timeout");
+        QCOMPARE(fresh.text(), u"1 min(s)"_s);
+        // An unreadable date counts from now.
+        WaitingTime unread(QString(), clock);
+        clock.advanceSecs(120);
+        unread.calcOrderTime();
+        QCOMPARE(unread.text(), u"2 min(s)"_s);
+    }
+
+    // ---- dialogs
+
+    void invitationOffersTablesOfKnownAndUnknownAreas()
+    {
+        PosTable stray;
+        stray.id = u"7a000000-0000-4000-8000-0000000000aa"_s;
+        stray.restaurantId = kRestaurant;
+        stray.name = u"Bar 1"_s;
+        stray.areaId = u"7b000000-0000-4000-8000-0000000000ff"_s;
+        PosTable loose = stray;
+        loose.id = u"7a000000-0000-4000-8000-0000000000bb"_s;
+        loose.name = u"Nowhere"_s;
+        loose.areaId = u"00000000-0000-0000-0000-000000000000"_s;
+        runTask(DB::insert(u"pos_table"_s, stray.toJsonDB()));
+        runTask(DB::insert(u"pos_table"_s, loose.toJsonDB()));
+        runTask(_f->tree->restaurant().getTables());
+        drainLoads();
+
+        QStringList chosen;
+        QueueInvitation form(_f->tree->restaurant(), [&chosen](const QString &id) { chosen << id; });
+        QStringList texts;
+        for (const DropdownEntry &entry : form.tableChoice()->box()->entries())
+            texts << entry.text;
+        QCOMPARE(texts.first(), u"Choose a table"_s);
+        QVERIFY(texts.contains(u"Dining room - T1"_s));
+        QVERIFY(texts.contains(u" - Bar 1"_s));
+        QVERIFY(!texts.contains(u" - Nowhere"_s) && !texts.contains(u"Nowhere"_s));
+        // Nothing chosen: nothing sent.
+        form.confirm();
+        QVERIFY(chosen.isEmpty());
+        emit form.tableChoice()->box()->picked(stray.id);
+        form.confirm();
+        QCOMPARE(chosen, QStringList {stray.id});
+
+        // The status box names an unknown area's table alone.
+        QueueStatusBox box(*_f->tree);
+        box.setEntry(UsersQueueStatus::invitation, stray.id);
+        QCOMPARE(box.tableText(), u"Bar 1"_s);
+    }
+
+    void cancelSendsTheMessageEvenEmpty()
+    {
+        QStringList sent;
+        QueueCancel form([&sent](const QString &message) { sent << message; });
+        form.confirm();
+        QCOMPARE(sent, QStringList {QString()});
+        QCOMPARE(sent.first(), u""_s);
+    }
+
+    // ---- new entry
+
+    void phoneKeepsLeadingPlusAndDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("letter at end") << u"+3460a"_s << u"+3460"_s;
+        QTest::newRow("blank in middle") << u"600 123"_s << u"600"_s;
+        QTest::newRow("leading zeros") << u"0034600"_s << u"0034600"_s;
+        QTest::newRow("plus alone") << u"+"_s << u"+"_s;
+        QTest::newRow("second plus") << u"+34+1"_s << u"+34"_s;
+    }
+
+    void phoneKeepsLeadingPlusAndDigits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QCOMPARE(QueueForm::phonePrefix(typed), kept);
+    }
+
+    void formChecksFieldsAndSendsNothingWhenInvalid()
+    {
+        QueueApiScreen *screen = showScreen();
+        auto *form = new QueueForm(*_f->tree, _f->clock, false);
+        _nav->get()->pushPage(form);
+        form->saveButton()->click();
+        QCOMPARE(form->nameInput()->error(), u"Fill in the field"_s);
+        QCOMPARE(form->phoneInput()->error(), u"The field is invalid"_s);
+        QVERIFY(SnackBar::current(form));
+        QCOMPARE(SnackBar::current(form)->text(), u"The form is invalid"_s);
+        form->phoneInput()->setText(u"+"_s);
+        QVERIFY(!form->phoneInput()->validate());
+        QVERIFY(server().requests(u"/api/user-queue/add"_s).isEmpty());
+        Q_UNUSED(screen);
+    }
+
+    void formSendsAllKeysAndPollsOnSuccess()
+    {
+        showScreen();
+        auto *form = new QueueForm(*_f->tree, _f->clock, false);
+        _nav->get()->pushPage(form);
+        QTest::keyClicks(form->nameInput()->findChild<QLineEdit *>(), u"Mikel"_s);
+        QTest::keyClicks(form->phoneInput()->findChild<QLineEdit *>(), u"0034600"_s);
+        const int pages = _nav->get()->pageCount();
+        const qsizetype polls = server().requests(u"/api/list-orders"_s).size();
+        form->saveButton()->click();
+        QTRY_COMPARE(server().requests(u"/api/user-queue/add"_s).size(), 1);
+        const QJsonObject sent = bodyOf(server().requests(u"/api/user-queue/add"_s).first());
+        QCOMPARE(sent.size(), 17);
+        QCOMPARE(sent.value(u"guest_count"_s).toInteger(), 1);
+        QCOMPARE(sent.value(u"email"_s).toString(), u""_s);
+        QCOMPARE(sent.value(u"comment"_s).toString(), u""_s);
+        QCOMPARE(sent.value(u"phone"_s).toString(), u"0034600"_s);
+        QCOMPARE(sent.value(u"restaurant_id"_s).toString(), kRestaurant);
+        // No waiter: the signed-in account.
+        QCOMPARE(sent.value(u"user_id"_s).toString(), u"u-owner"_s);
+        QCOMPARE(sent.value(u"start_date"_s).toString(),
+            _f->clock.now().toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        QTRY_COMPARE(_nav->get()->pageCount(), pages - 1);
+        QTRY_VERIFY(server().requests(u"/api/list-orders"_s).size() > polls);
+        QCOMPARE(form->guestCount()->buttons().size(), 20);
+    }
+
+    void formFailureInDialogAndOnPage_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<int>("status");
+        QTest::newRow("dialog 500") << true << 500;
+        QTest::newRow("page 500") << false << 500;
+        QTest::newRow("dialog 401") << true << 401;
+    }
+
+    void formFailureInDialogAndOnPage()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(int, status);
+        QueueApiScreen *screen = showScreen();
+        server().setFault(
+            u"/api/user-queue/add"_s, standin::Fault::answer(status, "{}", "application/json").once());
+        QueueForm *form = nullptr;
+        if (dialog) {
+            screen->addButton()->click();
+            QTRY_VERIFY(formDialog());
+            form = formDialog()->findChild<QueueForm *>();
+        } else {
+            form = new QueueForm(*_f->tree, _f->clock, false);
+            _nav->get()->pushPage(form);
+        }
+        QVERIFY(form);
+        QTest::keyClicks(form->nameInput()->findChild<QLineEdit *>(), u"Mikel"_s);
+        QTest::keyClicks(form->phoneInput()->findChild<QLineEdit *>(), u"600"_s);
+        form->saveButton()->click();
+        if (dialog && status == 500) {
+            QTRY_VERIFY(SnackBar::current(form));
+            QVERIFY(formDialog());
+            QVERIFY(!MessageDialogProbe::isShown());
+            QVERIFY(!form->isBusy());
+            QCOMPARE(form->nameInput()->text(), u"Mikel"_s);
+            return;
+        }
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        if (status == 401) {
+            // The form's dialog went first.
+            QVERIFY(!formDialog());
+            QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"Login"_s});
+            return;
+        }
+        QVERIFY(MessageDialogProbe::press(u"retry"_s));
+        QTRY_COMPARE(server().requests(u"/api/user-queue/add"_s).size(), 2);
+        const auto sent = server().requests(u"/api/user-queue/add"_s);
+        QCOMPARE(bodyOf(sent.at(1)), bodyOf(sent.at(0)));
+    }
+};
+
+QTEST_MAIN(TestQueueScreens)
+#include "tst_queue_screens.moc"
