@@ -10,6 +10,7 @@
 #include "screens/menu/menu_add_screen.h"
 #include "screens/menu/menu_screen.h"
 #include "screens/order/engine_order_calls.h"
+#include "screens/order/order_item_screen.h"
 #include "screens/order/order_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
@@ -31,7 +32,7 @@ QStringList AppRoutes::placeholderRoutes()
 {
     static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
         routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders, routes::menu,
-        routes::menuAdd, routes::about, routes::order};
+        routes::menuAdd, routes::about, routes::order, routes::orderItem};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -76,6 +77,19 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         if (!tree->dependent<OrderProvider>())
             return new PlaceholderScreen(routes::order);
         return new OrderScreen(*ctx, *tree, arg, engineOrderCalls(*tree));
+    });
+
+    // The line to edit comes as the page's argument or as the bare line.
+    navigator.addUntypedRoute(routes::orderItem, [ctx, tree](const std::any &arg) -> QWidget * {
+        OrderProvider *engine = tree->dependent<OrderProvider>();
+        OrderItemScreenArg item;
+        if (const auto *given = std::any_cast<OrderItemScreenArg>(&arg))
+            item = *given;
+        else if (const auto *line = std::any_cast<PosOrderItem>(&arg))
+            item.item = *line;
+        if (!engine)
+            return new PlaceholderScreen(routes::orderItem);
+        return new OrderItemScreen(*ctx, *tree, *engine, item);
     });
 
     const QStringList rest = placeholderRoutes();
