@@ -480,9 +480,11 @@ QCoro::Task<> OrderActions::setOrderType(QString orderId, qint64 orderType)
     OrderProvider *engine = &_engine;
     const auto &config = providers->restaurant().posConfig();
     const bool floorPlan = config && config->showFloorPlan;
-    const bool done = co_await guarded(u"_setOrderType"_s, [engine, orderId, orderType]() -> QCoro::Task<> {
-        co_await engine->updateOrderType(orderId, orderType);
+    auto running = guarded(u"_setOrderType"_s, [engine, orderId, orderType]() -> QCoro::Task<> {
+        auto writing = engine->updateOrderType(orderId, orderType);
+        co_await std::move(writing);
     });
+    const bool done = co_await std::move(running);
     if (!done || !self)
         co_return;
     if (floorPlan && orderType != 1 && orderType != 2) {
@@ -500,9 +502,11 @@ QCoro::Task<> OrderActions::setGuestCount(QString orderId, qint64 count)
 {
     _mode = Mode::items;
     OrderProvider *engine = &_engine;
-    co_await guarded(u"_setGuestCount"_s, [engine, orderId, count]() -> QCoro::Task<> {
-        co_await engine->updateOrderGuestCount(orderId, count);
+    auto running = guarded(u"_setGuestCount"_s, [engine, orderId, count]() -> QCoro::Task<> {
+        auto writing = engine->updateOrderGuestCount(orderId, count);
+        co_await std::move(writing);
     });
+    co_await std::move(running);
 }
 
 QCoro::Task<> OrderActions::setWaiter(QString orderId, QString userId, bool skipPin)
@@ -521,9 +525,11 @@ QCoro::Task<> OrderActions::setWaiter(QString orderId, QString userId, bool skip
     }
     _mode = Mode::items;
     OrderProvider *engine = &_engine;
-    co_await guarded(u"_setWaiter"_s, [engine, orderId, userId]() -> QCoro::Task<> {
-        co_await engine->updateOrderWaiter(orderId, userId);
+    auto running = guarded(u"_setWaiter"_s, [engine, orderId, userId]() -> QCoro::Task<> {
+        auto writing = engine->updateOrderWaiter(orderId, userId);
+        co_await std::move(writing);
     });
+    co_await std::move(running);
 }
 
 void OrderActions::openSplit(bool equally)
@@ -537,7 +543,11 @@ void OrderActions::openSplit(bool equally)
 QCoro::Task<> OrderActions::cancelOrderSplit()
 {
     OrderProvider *engine = &_engine;
-    co_await guarded(u"_cancelOrderSplit"_s, [engine]() -> QCoro::Task<> { co_await engine->cancelSplitOrder(); });
+    auto running = guarded(u"_cancelOrderSplit"_s, [engine]() -> QCoro::Task<> {
+        auto writing = engine->cancelSplitOrder();
+        co_await std::move(writing);
+    });
+    co_await std::move(running);
 }
 
 void OrderActions::partPayment(bool warn, bool confirmed)
@@ -570,7 +580,8 @@ void OrderActions::printReceipt()
             return;
         fireAndForget(
             [](ProviderTree *providers, QPointer<OrderProvider> engine) -> QCoro::Task<> {
-                co_await OrderPrinting::ensureRestaurant(*providers);
+                auto writing = OrderPrinting::ensureRestaurant(*providers);
+                co_await std::move(writing);
                 if (engine)
                     OrderPrinting::queuePrebill(*providers, *engine);
             }(providers, engine),
@@ -588,7 +599,8 @@ QCoro::Task<> OrderActions::printAll()
     QPointer<OrderProvider> engine(&_engine);
     const QString orderId = order->id;
     try {
-        co_await OrderPrinting::ensureRestaurant(*providers);
+        auto loading = OrderPrinting::ensureRestaurant(*providers);
+        co_await std::move(loading);
         if (!engine)
             co_return;
         const QList<PosOrderItem> lines = engine->items();
@@ -598,7 +610,8 @@ QCoro::Task<> OrderActions::printAll()
         logi(u"OrderActions _setSentToPrint: "_s + QString::number(lines.size()));
         // Every line is marked in one write before any ticket is queued: a
         // failed mark queues nothing.
-        co_await engine->sentToPrint(orderId, lines, options, true);
+        auto writing = engine->sentToPrint(orderId, lines, options, true);
+        co_await std::move(writing);
     } catch (const std::exception &e) {
         const QString text = OrderFailure::report(u"OrderActions"_s, u"_setSentToPrint"_s, e);
         if (self)
@@ -623,9 +636,11 @@ QCoro::Task<> OrderActions::wasteOrder(bool skipPin)
     QPointer<OrderActions> self(this);
     OrderProvider *engine = &_engine;
     ProviderTree *providers = &_providers;
-    const bool done = co_await guarded(u"_wasteOrder"_s, [engine]() -> QCoro::Task<> {
-        co_await engine->closeOrderWithoutPayment(OrderCloseReason::waste);
+    auto running = guarded(u"_wasteOrder"_s, [engine]() -> QCoro::Task<> {
+        auto writing = engine->closeOrderWithoutPayment(OrderCloseReason::waste);
+        co_await std::move(writing);
     });
+    const bool done = co_await std::move(running);
     if (!done || !self)
         co_return;
     fireAndForget(engine->clearOrderLock(), u"OrderActions clearOrderLock"_s);
@@ -637,10 +652,9 @@ QCoro::Task<> OrderActions::wasteOrder(bool skipPin)
     }
     const auto &latest = providers->restaurant().posConfig();
     const bool toTables = latest && latest->showFloorPlan && latest->tableRedirect;
-    if (toTables)
-        co_await NavigatorHelper::clearStackAndGo(this, routes::tables, TablesScreenArg {});
-    else
-        co_await NavigatorHelper::clearStackAndGo(this, routes::orders);
+    auto leaving = toTables ? NavigatorHelper::clearStackAndGo(this, routes::tables, TablesScreenArg {})
+                            : NavigatorHelper::clearStackAndGo(this, routes::orders);
+    co_await std::move(leaving);
 }
 
 QCoro::Task<> OrderActions::clearOrder(QString orderId, bool skipPin)
@@ -657,8 +671,12 @@ QCoro::Task<> OrderActions::clearOrder(QString orderId, bool skipPin)
     QPointer<OrderActions> self(this);
     OrderProvider *engine = &_engine;
     ProviderTree *providers = &_providers;
-    const bool done = co_await guarded(
-        u"_clearOrder"_s, [engine, orderId]() -> QCoro::Task<> { co_await engine->clearOrder(orderId); });
+    auto running = guarded(
+        u"_clearOrder"_s, [engine, orderId]() -> QCoro::Task<> {
+        auto writing = engine->clearOrder(orderId);
+        co_await std::move(writing);
+    });
+    const bool done = co_await std::move(running);
     if (!done || !self)
         co_return;
     if (auto *orders = providers->dependent<OrdersProvider>())

@@ -428,10 +428,12 @@ QCoro::Task<> OrderItemForm::clcPlus()
 {
     OrderProvider *engine = &_engine;
     const PosOrderItem item = _item;
-    co_await runAction(u"_clcPlus"_s, [engine, item]() -> QCoro::Task<bool> {
-        co_await engine->clcPlus(item);
+    auto running = runAction(u"_clcPlus"_s, [engine, item]() -> QCoro::Task<bool> {
+        auto writing = engine->clcPlus(item);
+        co_await std::move(writing);
         co_return false;
     });
+    co_await std::move(running);
 }
 
 QCoro::Task<> OrderItemForm::clcMinus()
@@ -440,10 +442,12 @@ QCoro::Task<> OrderItemForm::clcMinus()
         co_return;
     OrderProvider *engine = &_engine;
     const PosOrderItem item = _item;
-    co_await runAction(u"_clcMinus"_s, [engine, item]() -> QCoro::Task<bool> {
-        const qint64 left = co_await engine->clcMinus(item);
+    auto running = runAction(u"_clcMinus"_s, [engine, item]() -> QCoro::Task<bool> {
+        auto writing = engine->clcMinus(item);
+        const qint64 left = co_await std::move(writing);
         co_return left == 0;
     });
+    co_await std::move(running);
 }
 
 QCoro::Task<> OrderItemForm::clcRemove()
@@ -452,20 +456,24 @@ QCoro::Task<> OrderItemForm::clcRemove()
         co_return;
     OrderProvider *engine = &_engine;
     const PosOrderItem item = _item;
-    co_await runAction(u"_clcRemove"_s, [engine, item]() -> QCoro::Task<bool> {
-        co_await engine->clcDismiss(item);
+    auto running = runAction(u"_clcRemove"_s, [engine, item]() -> QCoro::Task<bool> {
+        auto writing = engine->clcDismiss(item);
+        co_await std::move(writing);
         co_return true;
     });
+    co_await std::move(running);
 }
 
 QCoro::Task<> OrderItemForm::clcCopy()
 {
     OrderProvider *engine = &_engine;
     const PosOrderItem item = _item;
-    co_await runAction(u"_clcCopy"_s, [engine, item]() -> QCoro::Task<bool> {
-        co_await engine->clcCopy(item);
+    auto running = runAction(u"_clcCopy"_s, [engine, item]() -> QCoro::Task<bool> {
+        auto writing = engine->clcCopy(item);
+        co_await std::move(writing);
         co_return true;
     });
+    co_await std::move(running);
 }
 
 QCoro::Task<> OrderItemForm::clcWeight(qint64 weight)
@@ -487,12 +495,14 @@ QCoro::Task<> OrderItemForm::clcWeight(qint64 weight)
     OrderProvider *engine = &_engine;
     const PosOrderItem item = _item;
     QPointer<OrderItemForm> self(this);
-    co_await runAction(u"_clcWeight"_s, [engine, item, weight, self]() -> QCoro::Task<bool> {
-        const qint64 now = co_await engine->clcWeight(item, weight);
+    auto running = runAction(u"_clcWeight"_s, [engine, item, weight, self]() -> QCoro::Task<bool> {
+        auto writing = engine->clcWeight(item, weight);
+        const qint64 now = co_await std::move(writing);
         if (self)
             self->_item.weight = now;
         co_return false;
     });
+    co_await std::move(running);
 }
 
 QCoro::Task<> OrderItemForm::clcPrice(double price)
@@ -514,22 +524,26 @@ QCoro::Task<> OrderItemForm::clcPrice(double price)
     OrderProvider *engine = &_engine;
     const PosOrderItem item = _item;
     QPointer<OrderItemForm> self(this);
-    co_await runAction(u"_clcPrice"_s, [engine, item, price, self]() -> QCoro::Task<bool> {
-        const double now = co_await engine->clcPrice(item, price);
+    auto running = runAction(u"_clcPrice"_s, [engine, item, price, self]() -> QCoro::Task<bool> {
+        auto writing = engine->clcPrice(item, price);
+        const double now = co_await std::move(writing);
         if (self)
             self->_item.price = now;
         co_return false;
     });
+    co_await std::move(running);
 }
 
 QCoro::Task<> OrderItemForm::clcRemovePromo()
 {
     OrderProvider *engine = &_engine;
     const PosOrderItem item = _item;
-    co_await runAction(u"_clcRemovePromo"_s, [engine, item]() -> QCoro::Task<bool> {
-        co_await engine->removePromocodeItem(item);
+    auto running = runAction(u"_clcRemovePromo"_s, [engine, item]() -> QCoro::Task<bool> {
+        auto writing = engine->removePromocodeItem(item);
+        co_await std::move(writing);
         co_return false;
     });
+    co_await std::move(running);
 }
 
 void OrderItemForm::setComment(const QString &text)
@@ -547,10 +561,12 @@ QCoro::Task<> OrderItemForm::updateComment()
     const PosOrderItem item = _item;
     const QString comment = _comment;
     _commentDirty = false;
-    co_await runAction(u"_updateComment"_s, [engine, item, comment]() -> QCoro::Task<bool> {
-        co_await engine->updateOrderItemComment(item, comment);
+    auto running = runAction(u"_updateComment"_s, [engine, item, comment]() -> QCoro::Task<bool> {
+        auto writing = engine->updateOrderItemComment(item, comment);
+        co_await std::move(writing);
         co_return false;
     });
+    co_await std::move(running);
 }
 
 } // namespace quelby

@@ -184,17 +184,17 @@ QCoro::Task<> OrderItemModifiers::clcExtraPlus(PosMenu entry, QString componentI
 
     OrderProvider *engine = &_engine;
     const PosOrderItem targetLine = *line;
-    co_await _form.runAction(u"_clcExtraPlus"_s,
+    auto adding = _form.runAction(u"_clcExtraPlus"_s,
         [engine, targetLine, entry, product, replaced, weight, price]() -> QCoro::Task<bool> {
-            if (entry.isOption)
-                co_await engine->clcSelectOption(targetLine, entry, product, weight, price);
-            else if (replaced)
+            QCoro::Task<bool> writing = entry.isOption
+                ? engine->clcSelectOption(targetLine, entry, product, weight, price)
                 // The old choice goes and the new one comes in one write.
-                co_await engine->clcReplaceExtra(targetLine, *replaced, entry, weight, price);
-            else
-                co_await engine->clcPlusExtra(targetLine, entry, weight, price);
+                : replaced ? engine->clcReplaceExtra(targetLine, *replaced, entry, weight, price)
+                           : engine->clcPlusExtra(targetLine, entry, weight, price);
+            co_await std::move(writing);
             co_return false;
         });
+    co_await std::move(adding);
 }
 
 QCoro::Task<> OrderItemModifiers::clcExtraMinus(PosMenu entry, QString componentId)
@@ -206,10 +206,12 @@ QCoro::Task<> OrderItemModifiers::clcExtraMinus(PosMenu entry, QString component
         co_return;
     OrderProvider *engine = &_engine;
     const PosOrderItem targetLine = *line;
-    co_await _form.runAction(u"_clcExtraMinus"_s, [engine, targetLine, entry]() -> QCoro::Task<bool> {
-        co_await engine->clcMinusExtra(targetLine, entry);
+    auto running = _form.runAction(u"_clcExtraMinus"_s, [engine, targetLine, entry]() -> QCoro::Task<bool> {
+        auto writing = engine->clcMinusExtra(targetLine, entry);
+        co_await std::move(writing);
         co_return false;
     });
+    co_await std::move(running);
 }
 
 } // namespace quelby
