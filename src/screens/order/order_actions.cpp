@@ -24,6 +24,7 @@
 #include "widget/wide_watcher.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -366,6 +367,9 @@ QWidget *OrderActions::buildList()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *host = new QWidget;
+    host->setObjectName(u"orderActionsRows"_s);
+    host->setAttribute(Qt::WA_StyledBackground);
+    host->setStyleSheet(u"#orderActionsRows { background: white; }"_s);
     auto *list = new QVBoxLayout(host);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
@@ -393,9 +397,8 @@ void OrderActions::fillList(QScrollArea *scroll)
             height += kCountRowHeight;
             continue;
         }
-        auto *row = new QToolButton;
-        row->setText(entry.text);
-        row->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        auto *row = new QPushButton(entry.text);
+        row->setFlat(true);
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const int h = counts ? kCountRowHeight : kRowHeight;
         row->setFixedHeight(h);
@@ -406,11 +409,11 @@ void OrderActions::fillList(QScrollArea *scroll)
         QColor text = Theme::text;
         if (!entry.enabled)
             text.setAlpha(128);
-        row->setStyleSheet(u"QToolButton { border: none; text-align: left; padding: 0 16px; color: %1; "
-                           "background: white; } QToolButton:hover { background: %2; }"_s
+        row->setStyleSheet(u"QPushButton { border: none; text-align: left; padding: 0 16px; color: %1; "
+                           "background: white; } QPushButton:hover { background: %2; }"_s
                                .arg(text.name(QColor::HexArgb), Theme::background.name()));
         QPointer<OrderActions> self(this);
-        connect(row, &QToolButton::clicked, this, [self, entry] {
+        connect(row, &QPushButton::clicked, this, [self, entry] {
             if (self)
                 self->press(entry);
         });
