@@ -1973,4 +1973,202 @@
             <translation>mins</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::CommentForm</name>
+        <message>
+            <source>Comment</source>
+            <translation>Comentario</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Guardar</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::KitchenForm</name>
+        <message>
+            <source>Confirm</source>
+            <translation>Confirmar</translation>
+        </message>
+        <message>
+            <source>The order item not found, try to repeat the action</source>
+            <translation>No se ha encontrado el artículo, intenta otra vez</translation>
+        </message>
+        <message>
+            <source>Unexpected error ocurred</source>
+            <translation>Ha ocurrido un error, intentar otra vez</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderActions</name>
+        <message>
+            <source> Receipt comment</source>
+            <translation> Comentario en el ticket</translation>
+        </message>
+        <message>
+            <source>How many people to split the bill into?</source>
+            <translation>¿Entre cuántas personas se va a dividir la cuenta?</translation>
+        </message>
+        <message>
+            <source>Which dishes would you like to pay for?</source>
+            <translation>¿Por cuáles platos te gustaría pagar?</translation>
+        </message>
+        <message>
+            <source>Leave a comment</source>
+            <translation>Comentario</translation>
+        </message>
+        <message>
+            <source>Change table</source>
+            <translation>Cambiar mesa</translation>
+        </message>
+        <message>
+            <source>Change the order type</source>
+            <translation>Cambiar tipo de pedido</translation>
+        </message>
+        <message>
+            <source>Change guest count</source>
+            <translation>Cambiar número de comensales</translation>
+        </message>
+        <message>
+            <source>Change waiter</source>
+            <translation>Cambiar empleado</translation>
+        </message>
+        <message>
+            <source>Split the order</source>
+            <translation>Dividir el pedido</translation>
+        </message>
+        <message>
+            <source>Delete split</source>
+            <translation>Cancelar división</translation>
+        </message>
+        <message>
+            <source>Partial payment</source>
+            <translation>Pago parcial</translation>
+        </message>
+        <message>
+            <source>Print all</source>
+            <translation>Imprimir todos</translation>
+        </message>
+        <message>
+            <source>Receipt</source>
+            <translation>Ticket</translation>
+        </message>
+        <message>
+            <source>Unsold goods disposal</source>
+            <translation>Merma</translation>
+        </message>
+        <message>
+            <source>Clear order</source>
+            <translation>Limpiar pedido</translation>
+        </message>
+        <message>
+            <source>Order type</source>
+            <translation>Tipo de pedido</translation>
+        </message>
+        <message>
+            <source>Number of guests</source>
+            <translation>Número de comensales</translation>
+        </message>
+        <message>
+            <source>By dishes</source>
+            <translation>Por productos</translation>
+        </message>
+        <message>
+            <source>Equally</source>
+            <translation>Partes iguales</translation>
+        </message>
+        <message>
+            <source>Choose a waiter</source>
+            <translation>Selecciona un empleado</translation>
+        </message>
+        <message>
+            <source>Order has not been sent to the kitchen yet</source>
+            <translation>Advertencia: El pedido aún no ha sido enviado a cocina</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Continuar</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderFailure</name>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Ha ocurrió un error al recibir la información</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderItemForm</name>
+        <message>
+            <source>Hide</source>
+            <translation>Esconder</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Comentario</translation>
+        </message>
+        <message>
+            <source>Promotion: </source>
+            <translation>Promoción: </translation>
+        </message>
+        <message>
+            <source>Sent to kitchen (uneditable)</source>
+            <translation>Enviar a cocina (no editable)</translation>
+        </message>
+        <message>
+            <source>Quantity</source>
+            <translation>Cantidad</translation>
+        </message>
+        <message>
+            <source>Weight</source>
+            <translation>Peso</translation>
+        </message>
+        <message>
+            <source>Custom price</source>
+            <translation>Precio personalizado</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Ninguno</translation>
+        </message>
+        <message>
+            <source>The dish is being cooked</source>
+            <translation>El plato se está cocinando</translation>
+        </message>
+        <message>
+            <source>The dish is ready</source>
+            <translation>El plato está listo</translation>
+        </message>
+        <message>
+            <source>The dish is delivered</source>
+            <translation>El plato se ha entregado</translation>
+        </message>
+        <message>
+            <source>The dish is canceled by the kitchen</source>
+            <translation>El plato ha sido cancelado por la cocina</translation>
+        </message>
+        <message>
+            <source>(Uneditable)</source>
+            <translation>(no editable)</translation>
+        </message>
+        <message>
+            <source>Modifiers</source>
+            <translation>Opciones</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PrintButton</name>
+        <message>
+            <source>Send to kitchen</source>
+            <translation>Enviar a cocina</translation>
+        </message>
+        <message>
+            <source>Receipt</source>
+            <translation>Ticket</translation>
+        </message>
+    </context>
 </TS>

@@ -1973,4 +1973,202 @@
             <translation>min</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::CommentForm</name>
+        <message>
+            <source>Comment</source>
+            <translation>Commento</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Salva</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::KitchenForm</name>
+        <message>
+            <source>Confirm</source>
+            <translation>Conferma</translation>
+        </message>
+        <message>
+            <source>The order item not found, try to repeat the action</source>
+            <translation>Elemento dell'ordine non trovato, riprova l'azione</translation>
+        </message>
+        <message>
+            <source>Unexpected error ocurred</source>
+            <translation>Si è verificato un errore imprevisto</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderActions</name>
+        <message>
+            <source> Receipt comment</source>
+            <translation> Commento scontrino</translation>
+        </message>
+        <message>
+            <source>How many people to split the bill into?</source>
+            <translation>In quante persone dividere il conto?</translation>
+        </message>
+        <message>
+            <source>Which dishes would you like to pay for?</source>
+            <translation>Quali piatti vorresti pagare?</translation>
+        </message>
+        <message>
+            <source>Leave a comment</source>
+            <translation>Lascia un commento</translation>
+        </message>
+        <message>
+            <source>Change table</source>
+            <translation>Cambia tavolo</translation>
+        </message>
+        <message>
+            <source>Change the order type</source>
+            <translation>Cambia tipo di ordine</translation>
+        </message>
+        <message>
+            <source>Change guest count</source>
+            <translation>Cambia numero ospiti</translation>
+        </message>
+        <message>
+            <source>Change waiter</source>
+            <translation>Cambia cameriere</translation>
+        </message>
+        <message>
+            <source>Split the order</source>
+            <translation>Dividi l'ordine</translation>
+        </message>
+        <message>
+            <source>Delete split</source>
+            <translation>Elimina divisione</translation>
+        </message>
+        <message>
+            <source>Partial payment</source>
+            <translation>Pagamento parziale</translation>
+        </message>
+        <message>
+            <source>Print all</source>
+            <translation>Stampa tutto</translation>
+        </message>
+        <message>
+            <source>Receipt</source>
+            <translation>Scontrino</translation>
+        </message>
+        <message>
+            <source>Unsold goods disposal</source>
+            <translation>Smaltimento merce invenduta</translation>
+        </message>
+        <message>
+            <source>Clear order</source>
+            <translation>Svuota ordine</translation>
+        </message>
+        <message>
+            <source>Order type</source>
+            <translation>Tipo di ordine</translation>
+        </message>
+        <message>
+            <source>Number of guests</source>
+            <translation>Numero di ospiti</translation>
+        </message>
+        <message>
+            <source>By dishes</source>
+            <translation>Per piatti</translation>
+        </message>
+        <message>
+            <source>Equally</source>
+            <translation>In parti uguali</translation>
+        </message>
+        <message>
+            <source>Choose a waiter</source>
+            <translation>Scegli un cameriere</translation>
+        </message>
+        <message>
+            <source>Order has not been sent to the kitchen yet</source>
+            <translation>L'ordine non è ancora stato inviato in cucina</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Continua</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderFailure</name>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderItemForm</name>
+        <message>
+            <source>Hide</source>
+            <translation>Nascondi</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Commento</translation>
+        </message>
+        <message>
+            <source>Promotion: </source>
+            <translation>Promozione: </translation>
+        </message>
+        <message>
+            <source>Sent to kitchen (uneditable)</source>
+            <translation>Inviato in cucina (non modificabile)</translation>
+        </message>
+        <message>
+            <source>Quantity</source>
+            <translation>Quantità</translation>
+        </message>
+        <message>
+            <source>Weight</source>
+            <translation>Peso</translation>
+        </message>
+        <message>
+            <source>Custom price</source>
+            <translation>Prezzo personalizzato</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Nessuno</translation>
+        </message>
+        <message>
+            <source>The dish is being cooked</source>
+            <translation>Il piatto è in preparazione</translation>
+        </message>
+        <message>
+            <source>The dish is ready</source>
+            <translation>Il piatto è pronto</translation>
+        </message>
+        <message>
+            <source>The dish is delivered</source>
+            <translation>Il piatto è stato consegnato</translation>
+        </message>
+        <message>
+            <source>The dish is canceled by the kitchen</source>
+            <translation>Il piatto è stato annullato dalla cucina</translation>
+        </message>
+        <message>
+            <source>(Uneditable)</source>
+            <translation>(Non modificabile)</translation>
+        </message>
+        <message>
+            <source>Modifiers</source>
+            <translation>Modificatori</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PrintButton</name>
+        <message>
+            <source>Send to kitchen</source>
+            <translation>Invia in cucina</translation>
+        </message>
+        <message>
+            <source>Receipt</source>
+            <translation>Scontrino</translation>
+        </message>
+    </context>
 </TS>

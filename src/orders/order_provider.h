@@ -264,6 +264,14 @@ public:
     // when a chosen line was sent already.
     QCoro::Task<bool> sendToKitchen(
         QMap<QString, qint64> feeds, bool served = false, bool duplicateReceipt = false);
+    // One dispatch from the kitchen form: the chosen lines (`feeds`) go to be
+    // cooked and the `served` ones straight to delivered, and with
+    // `sentToPrint` they are marked as waiting for their kitchen ticket, all
+    // in one transaction, so a failure leaves every line as it was. Answers
+    // the top-level lines as committed; none without a session, an open order
+    // or a selection; "item_not_found" when a chosen line was sent already.
+    QCoro::Task<std::optional<QList<PosOrderItem>>> dispatchToKitchen(QMap<QString, qint64> feeds,
+        QMap<QString, qint64> served, bool duplicateReceipt, bool sentToPrint);
     // `items` less one entry per line the database holds as printed.
     QCoro::Task<QList<PosOrderItem>> checkPrinted(QString orderId, QList<PosOrderItem> items);
     // The marks of a kitchen ticket of any order by id: printed (and no longer

@@ -32,20 +32,32 @@ std::optional<qint64> servingOf(const PosOrderItem &line, const QMap<QString, qi
 QCoro::Task<bool> OrderProvider::sendToKitchen(
     QMap<QString, qint64> feeds, bool served, bool duplicateReceipt)
 {
+    QMap<QString, qint64> cooked;
+    QMap<QString, qint64> delivered;
+    (served ? delivered : cooked) = std::move(feeds);
+    auto sending = dispatchToKitchen(std::move(cooked), std::move(delivered), duplicateReceipt, false);
+    const std::optional<QList<PosOrderItem>> sent = co_await std::move(sending);
+    co_return sent.has_value();
+}
+
+QCoro::Task<std::optional<QList<PosOrderItem>>> OrderProvider::dispatchToKitchen(
+    QMap<QString, qint64> feeds, QMap<QString, qint64> served, bool duplicateReceipt, bool sentToPrint)
+{
     if (!_session || !_order)
-        co_return false;
+        co_return std::nullopt;
     auto lockCheck = requireUnlocked();
     co_await std::move(lockCheck);
-    if (feeds.isEmpty())
-        co_return false;
+    if (feeds.isEmpty() && served.isEmpty())
+        co_return std::nullopt;
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order)
-        co_return false;
+        co_return std::nullopt;
 
     // A line already in the kitchen is never sent twice; nothing is written.
     for (const PosOrderItem &line : std::as_const(_items)) {
-        if (servingOf(line, feeds) && line.statusKitchen != OrderItemStatusKitchen::none)
+        if ((servingOf(line, feeds) || servingOf(line, served))
+            && line.statusKitchen != OrderItemStatusKitchen::none)
             throw HandledException(u"item_not_found"_s);
     }
 
@@ -53,49 +65,58 @@ QCoro::Task<bool> OrderProvider::sendToKitchen(
     OptionMap optionMap = _options;
     const QString orderId = _order->id;
     const QString time = now();
-    const OrderItemStatusKitchen status
-        = served ? OrderItemStatusKitchen::delivered : OrderItemStatusKitchen::isNew;
     const bool counted = countsUnprocessed(*_order);
     qint64 unprocessed = 0;
+    QList<ItemId> sentIds;
     OrderBatch batch;
 
-    const auto markLine = [&](PosOrderItem &line, qint64 serving) {
+    const auto markLine = [&](PosOrderItem &line, qint64 serving, bool atTable) {
+        const OrderItemStatusKitchen status
+            = atTable ? OrderItemStatusKitchen::delivered : OrderItemStatusKitchen::isNew;
         if (!duplicateReceipt)
             line.printed = true;
+        if (sentToPrint)
+            line.sentToPrint = true;
         line.statusKitchen = status;
         line.kitchenStartDate = time;
         line.kitchenFeed = serving;
-        if (served)
+        if (atTable)
             line.kitchenEndDate = time;
         QString sql
             = u"UPDATE pos_order_item SET status_kitchen = ?, kitchen_start_date = ?, kitchen_feed = ?"_s;
         QVariantList args {enumCode(status), time, serving};
-        if (served) {
+        if (atTable) {
             sql += u", kitchen_end_date = ?"_s;
             args.append(time);
         }
         if (!duplicateReceipt)
             sql += u", printed = 1"_s;
+        if (sentToPrint)
+            sql += u", sent_to_print = 1"_s;
         sql += u" WHERE "_s + line.getItemIdName() + u" = ?"_s;
         args.append(itemIdToVariant(line.getItemId()));
         batch.execute(sql, args);
     };
 
     for (PosOrderItem &line : lines) {
-        const std::optional<qint64> serving = servingOf(line, feeds);
+        std::optional<qint64> serving = servingOf(line, feeds);
+        const bool atTable = !serving && servingOf(line, served).has_value();
+        if (atTable)
+            serving = servingOf(line, served);
         if (!serving) {
             if (counted && !line.printed)
                 ++unprocessed;
             continue;
         }
-        markLine(line, *serving);
+        markLine(line, *serving, atTable);
+        sentIds.append(line.getItemId());
         // Option lines follow their line, filed under either of its keys.
         const auto markOptions = [&](const ItemId &key) {
             auto it = optionMap.find(key);
             if (it == optionMap.end())
                 return;
             for (PosOrderItem &option : it->second)
-                markLine(option, *serving);
+                markLine(option, *serving, atTable);
         };
         const ItemId id = line.getItemId();
         const ItemId server = line.getItemId(false);
@@ -104,6 +125,7 @@ QCoro::Task<bool> OrderProvider::sendToKitchen(
             markOptions(server);
     }
 
+    QList<PosOrderItem> sent;
     if (!batch.isEmpty()) {
         batch.execute(u"UPDATE pos_order SET status_kitchen = ? WHERE id = ?"_s,
             {enumCode(OrderStatusKitchen::processing), orderId});
@@ -115,6 +137,10 @@ QCoro::Task<bool> OrderProvider::sendToKitchen(
             updateItemMembers();
             _order->statusKitchen = OrderStatusKitchen::processing;
         }
+        for (const PosOrderItem &line : std::as_const(lines)) {
+            if (sentIds.contains(line.getItemId()))
+                sent.append(line);
+        }
     }
     if (_order && _order->id == orderId)
         _order->unprocessed = counted ? unprocessed : 0;
@@ -124,7 +150,7 @@ QCoro::Task<bool> OrderProvider::sendToKitchen(
     auto marking = SyncProvider::skipOrder(orderId);
     co_await std::move(marking);
     renewLock();
-    co_return true;
+    co_return sent;
 }
 
 } // namespace quelby

@@ -14,6 +14,7 @@
 #include "screens/menu/menu_add_screen.h"
 #include "screens/menu/menu_screen.h"
 #include "screens/order/engine_order_calls.h"
+#include "screens/order/order_item_screen.h"
 #include "screens/order/order_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
@@ -38,7 +39,8 @@ QStringList AppRoutes::placeholderRoutes()
     static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
         routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders, routes::menu,
         routes::menuAdd, routes::about, routes::order, routes::tables, routes::queueApi, routes::queueAddApi,
-        routes::courierOrders, routes::courierHistory, routes::courierOrder, routes::courierFinish};
+        routes::courierOrders, routes::courierHistory, routes::courierOrder, routes::courierFinish,
+        routes::orderItem};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -95,6 +97,18 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
     navigator.addRoute<OrderCourierScreenArg>(routes::courierOrder,
         [ctx, tree](const OrderCourierScreenArg &arg) -> QWidget * { return new OrderCourierScreen(*ctx, *tree, arg); });
     navigator.addRoute(routes::courierFinish, []() -> QWidget * { return new FinishCourierScreen; });
+    // The line to edit comes as the page's argument or as the bare line.
+    navigator.addUntypedRoute(routes::orderItem, [ctx, tree](const std::any &arg) -> QWidget * {
+        OrderProvider *engine = tree->dependent<OrderProvider>();
+        OrderItemScreenArg item;
+        if (const auto *given = std::any_cast<OrderItemScreenArg>(&arg))
+            item = *given;
+        else if (const auto *line = std::any_cast<PosOrderItem>(&arg))
+            item.item = *line;
+        if (!engine)
+            return new PlaceholderScreen(routes::orderItem);
+        return new OrderItemScreen(*ctx, *tree, *engine, item);
+    });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

@@ -19,6 +19,7 @@ QList<Sheet> allSheets()
     sheets << menuSheets();
     sheets << tablesSheets();
     sheets << queueSheets() << courierSheets();
+    sheets << orderActionsSheets();
     return sheets;
 }
 

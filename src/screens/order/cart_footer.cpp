@@ -8,6 +8,8 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
+#include "screens/order/order_actions.h"
+#include "screens/order/print_button.h"
 #include "sync/sync_provider.h"
 #include "widget/assets.h"
 #include "widget/courier_dropdown.h"
@@ -289,7 +291,7 @@ CartFooter::CartFooter(
     , _subtotal(new CartSubtotal(providers, engine))
     , _total(Theme::label(QString(), 20, Theme::text, QFont::Medium))
     , _bottom(new QWidget)
-    , _prebill(placeholder(u"PrintButton"_s, 60, 50))
+    , _prebill(new PrintButton(context, providers, engine, true))
     , _main(new SmallButton({.style = BtnStyle::payRed}))
     , _mainCash(nullptr)
 {
@@ -325,8 +327,8 @@ CartFooter::CartFooter(
     _bottom->setObjectName(u"footerBar"_s);
     auto *bar = new QHBoxLayout(_bottom);
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->addWidget(placeholder(u"OrderActions"_s, 60, 50));
-    bar->addWidget(placeholder(u"PrintButton"_s, 60, 50));
+    bar->addWidget(new OrderActions(context, providers, engine, calls));
+    bar->addWidget(new PrintButton(context, providers, engine, false));
     bar->addWidget(_prebill);
     bar->addStretch(1);
     _main->setObjectName(u"mainButton"_s);

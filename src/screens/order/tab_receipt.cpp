@@ -8,6 +8,7 @@
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
+#include "screens/order/order_item_form.h"
 #include "screens/pin/pass_gate.h"
 #include "widget/assets.h"
 #include "widget/dialogs.h"
@@ -333,7 +334,7 @@ void TabReceipt::refresh()
         && order->statusKitchen == OrderStatusKitchen::isNew;
     _fastPayment->setVisible(!newExternal);
     if (_edited && !_editor) {
-        _editor = placeholder(u"OrderItemForm"_s);
+        _editor = new OrderItemForm(_context, _providers, _engine, *_edited, true, [this] { editCancel(); });
         _editor->setParent(_menuArea);
         _editor->setGeometry(_menuArea->rect());
         _editor->show();

@@ -1,0 +1,217 @@
+#include "screens/order/order_item_modifiers.h"
+
+#include "helpers/async.h"
+#include "orders/order_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "screens/menu/menu_modifiers.h"
+#include "screens/menu/menu_price_form.h"
+#include "screens/menu/menu_weight_form.h"
+#include "screens/order/order_item_form.h"
+#include "widget/dialogs.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+OrderItemModifiers::OrderItemModifiers(
+    OrderItemForm &form, ProviderTree &providers, OrderProvider &engine, PosMenu product, bool embedded, QWidget *parent)
+    : QWidget(parent)
+    , _form(form)
+    , _providers(providers)
+    , _engine(engine)
+    , _product(std::move(product))
+    , _componentId(form.item().isMulti() ? form.item().menuSubId : kZeroId)
+    , _chooser(nullptr)
+{
+    Q_UNUSED(embedded);
+    QPointer<OrderItemModifiers> self(this);
+    const auto add = [self](const PosMenu &entry, const QString &key) {
+        if (self)
+            fireAndForget(self->clcExtraPlus(entry, key), u"OrderItemForm _clcExtraPlus"_s);
+    };
+    const auto remove = [self](const PosMenu &entry, const QString &key) {
+        if (self)
+            fireAndForget(self->clcExtraMinus(entry, key), u"OrderItemForm _clcExtraMinus"_s);
+    };
+    const std::optional<PosOrderItem> line = target(_componentId);
+    _chooser = new MenuModifiers(&providers.restaurant(),
+        {.menu = _product,
+            .item = line,
+            .additions = line ? engine.getItemOptions(*line) : QList<PosOrderItem> {},
+            .lineKey = _componentId,
+            .onAdd = add,
+            .onRemove = remove});
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_chooser);
+}
+
+std::optional<PosOrderItem> OrderItemModifiers::target(const QString &componentId) const
+{
+    const PosOrderItem &item = _form.item();
+    if (item.isMulti() && item.menuSubId != componentId) {
+        for (const PosOrderItem &line : _engine.items()) {
+            if (line.componentId == item.componentId && line.menuSubId == componentId)
+                return line;
+        }
+        return std::nullopt;
+    }
+    if (std::optional<PosOrderItem> live = _form.liveLine())
+        return live;
+    return item;
+}
+
+qint64 OrderItemModifiers::limitOf(const PosMenu &extra) const
+{
+    const auto &categories = _providers.restaurant().dictionaryCategories();
+    if (extra.dictionaryCategoryId > 0 && categories.contains(extra.dictionaryCategoryId))
+        return categories.value(extra.dictionaryCategoryId).additionsLimit;
+    return _product.additionsLimit;
+}
+
+void OrderItemModifiers::refresh()
+{
+    const std::optional<PosOrderItem> line = target(_componentId);
+    _chooser->setLine(line, line ? _engine.getItemOptions(*line) : QList<PosOrderItem> {});
+}
+
+QCoro::Task<> OrderItemModifiers::clcExtraPlus(PosMenu entry, QString componentId, qint64 weight, double price)
+{
+    if (_form.busy())
+        co_return;
+    const bool multi = _form.item().isMulti();
+    // A component's entry switches the section to that component.
+    if (multi && entry.isOption) {
+        _componentId = entry.id;
+        refresh();
+        co_return;
+    }
+    const auto &menuMap = RestaurantProvider::menuMap();
+    const auto productFound = menuMap.constFind(entry.parentId);
+    if (productFound == menuMap.cend())
+        co_return;
+    const PosMenu product = *productFound;
+    const std::optional<PosOrderItem> line = target(componentId);
+    if (!line)
+        co_return;
+
+    std::optional<PosOrderItem> existing;
+    std::optional<PosMenu> replaced;
+    if (!entry.isOption) {
+        const qint64 limit = limitOf(entry);
+        const QList<PosOrderItem> options = _engine.getItemOptions(*line);
+        for (const PosOrderItem &option : options) {
+            if (option.menuId == entry.id) {
+                existing = option;
+                break;
+            }
+        }
+        // A weighed extra already on the line is weighed again, not counted.
+        if (!options.isEmpty() && limit >= 1 && !(entry.isWeight && existing)) {
+            if (limit == 1 && existing)
+                co_return;
+            QSet<QString> group;
+            for (const PosMenu &other : _providers.restaurant().menu().value(entry.parentId)) {
+                if (!other.isOption && other.dictionaryCategoryId == entry.dictionaryCategoryId)
+                    group.insert(other.id);
+            }
+            if (limit > 1) {
+                qint64 units = 0;
+                for (const PosOrderItem &option : options) {
+                    if (group.contains(option.menuId))
+                        units += option.quantity;
+                }
+                if (units >= limit)
+                    co_return;
+            } else {
+                for (const PosOrderItem &option : options) {
+                    if (group.contains(option.menuId)) {
+                        const auto chosen = menuMap.constFind(option.menuId);
+                        if (chosen != menuMap.cend())
+                            replaced = *chosen;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    if (entry.isCustomPrice && !entry.isWeight && existing)
+        price = existing->price;
+    QPointer<OrderItemModifiers> self(this);
+    if (entry.isCustomPrice && !(price > 0)) {
+        std::optional<double> start;
+        if (entry.isOption)
+            start = line->price;
+        else if (existing)
+            start = existing->price;
+        auto *prompt = new MenuPriceForm(
+            [self, entry, componentId, weight](double entered) {
+                if (self)
+                    fireAndForget(self->clcExtraPlus(entry, componentId, weight, entered),
+                        u"OrderItemForm _clcExtraPlus"_s);
+            },
+            {}, start);
+        fireAndForget(
+            showPromptDialog(this, product.name + u' ' + entry.name + u" - "_s + OrderItemForm::tr("Custom price"),
+                prompt),
+            u"OrderItemForm price prompt"_s);
+        co_return;
+    }
+    if (entry.isWeight && weight <= 0) {
+        std::optional<qint64> start;
+        if (entry.isOption)
+            start = line->weight;
+        else if (existing)
+            start = existing->weight;
+        auto *prompt = new MenuWeightForm(
+            [self, entry, componentId, price](qint64 grams) {
+                if (self)
+                    fireAndForget(self->clcExtraPlus(entry, componentId, grams, price),
+                        u"OrderItemForm _clcExtraPlus"_s);
+            },
+            {}, start);
+        fireAndForget(showPromptDialog(this, product.name + u' ' + entry.name + u" - "_s + OrderItemForm::tr("Weight"),
+                          prompt),
+            u"OrderItemForm weight prompt"_s);
+        co_return;
+    }
+
+    OrderProvider *engine = &_engine;
+    const PosOrderItem targetLine = *line;
+    auto adding = _form.runAction(u"_clcExtraPlus"_s,
+        [engine, targetLine, entry, product, replaced, weight, price]() -> QCoro::Task<bool> {
+            QCoro::Task<bool> writing = entry.isOption
+                ? engine->clcSelectOption(targetLine, entry, product, weight, price)
+                // The old choice goes and the new one comes in one write.
+                : replaced ? engine->clcReplaceExtra(targetLine, *replaced, entry, weight, price)
+                           : engine->clcPlusExtra(targetLine, entry, weight, price);
+            co_await std::move(writing);
+            co_return false;
+        });
+    co_await std::move(adding);
+}
+
+QCoro::Task<> OrderItemModifiers::clcExtraMinus(PosMenu entry, QString componentId)
+{
+    if (_form.busy() || entry.isOption)
+        co_return;
+    const std::optional<PosOrderItem> line = target(componentId);
+    if (!line)
+        co_return;
+    OrderProvider *engine = &_engine;
+    const PosOrderItem targetLine = *line;
+    auto running = _form.runAction(u"_clcExtraMinus"_s, [engine, targetLine, entry]() -> QCoro::Task<bool> {
+        auto writing = engine->clcMinusExtra(targetLine, entry);
+        co_await std::move(writing);
+        co_return false;
+    });
+    co_await std::move(running);
+}
+
+} // namespace quelby

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "models/pos_order_item.h"
+#include "models/printer_settings.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace quelby {
+
+class OrderProvider;
+class ProviderTree;
+class RestaurantProvider;
+
+// The print tasks the order screen makes of the open order: pre-bills on the
+// receipt printers and kitchen tickets routed to the printers of the lines'
+// stations. Nothing here prints; every task goes to the synchronisation
+// engine's print-task queue.
+class OrderPrinting
+{
+public:
+    // A line's key in the kitchen selection: its server id as text when it has
+    // one, else its local id.
+    static QString lineKey(const PosOrderItem &line);
+    // The kitchen station of the line's top-level category; 0 when none.
+    static qint64 stationOf(const RestaurantProvider &restaurant, const PosOrderItem &line);
+
+    // The switched-on printers, and of them those that are not kitchen
+    // printers, in configured order.
+    static QList<PrinterSettings> enabledPrinters(RestaurantProvider &restaurant);
+    static QList<PrinterSettings> receiptPrinters(RestaurantProvider &restaurant);
+
+    // One pre-bill of the whole order per receipt printer; the number queued.
+    static int queuePrebill(ProviderTree &providers, OrderProvider &engine);
+
+    // Printer id to the lines its kitchen ticket carries, for every enabled
+    // printer that serves a station of `lines`.
+    static QMap<qint64, QList<PosOrderItem>> routeKitchenLines(
+        RestaurantProvider &restaurant, const QList<PosOrderItem> &lines);
+    // One kitchen ticket per printer of the routing, in configured order; with
+    // `isAll` the ticket prints every line given even when printed before.
+    // The number queued.
+    static int queueKitchenTickets(
+        ProviderTree &providers, OrderProvider &engine, const QList<PosOrderItem> &lines, bool isAll);
+
+    // Loads the restaurant record when it is not cached yet.
+    static QCoro::Task<> ensureRestaurant(ProviderTree &providers);
+
+    OrderPrinting() = delete;
+};
+
+} // namespace quelby

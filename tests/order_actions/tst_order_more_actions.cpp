@@ -1,0 +1,586 @@
+// The order's secondary actions against fixture orders on a private
+// database: the actions menu's items per order state, the waiter approval,
+// kitchen dispatch and its tickets on the print-task queue, the line editor
+// and the limits of a line's modifiers.
+#include "db/db.h"
+#include "helpers/async.h"
+#include "models/helpers/print_task.h"
+#include "models/pos_dictionary_category.h"
+#include "models/pos_station.h"
+#include "order_terminal.h"
+#include "screens/order/kitchen_form.h"
+#include "screens/order/order_actions.h"
+#include "screens/order/order_item_form.h"
+#include "screens/order/order_item_modifiers.h"
+#include "screens/order/print_button.h"
+#include "screens/pin/pass_form.h"
+#include "sync/print_task_queue.h"
+#include "widget/dialogs.h"
+#include "widget/small_button.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(quelby::Role)
+Q_DECLARE_METATYPE(QList<quelby::PrinterSettings>)
+
+namespace {
+
+const QString kRoot = QStringView(kZeroUuid).toString();
+
+PosMenu entry(const QString &id, const QString &parent, const QString &name, qint64 station = 0)
+{
+    PosMenu m;
+    m.id = id;
+    m.restaurantId = OrderTerminal::kRestaurant;
+    m.parentId = parent;
+    m.name = name;
+    m.price = 3;
+    m.stationId = station;
+    return m;
+}
+
+PosOrderItem line(const QString &menuId, const QString &name, qint64 quantity = 1)
+{
+    PosOrderItem l(menuId, name, 3, quantity, 1);
+    l.localId = newTimeUuid();
+    return l;
+}
+
+PrinterSettings printer(qint64 id, bool kitchen, QList<qint64> stations, bool on = true)
+{
+    PrinterSettings p(std::move(stations));
+    p.id = id;
+    p.printer = on;
+    p.isKitchen = kitchen;
+    p.printerWifi = u"127.0.0.1"_s;
+    return p;
+}
+
+QStringList texts(const QList<OrderActions::Entry> &entries)
+{
+    QStringList out;
+    for (const OrderActions::Entry &e : entries)
+        out.append(e.enabled ? e.text : u"~"_s + e.text);
+    return out;
+}
+
+// What each queued ticket carries: "printer:line,line".
+QStringList tickets(PrintTaskQueue *queue)
+{
+    QStringList out;
+    for (const PrintTaskPtr &task : queue->queue()) {
+        const auto *t = dynamic_cast<const PrintTask *>(task.get());
+        QStringList names;
+        for (const PosOrderItem &l : t->items)
+            names.append(l.name);
+        out.append(QString::number(t->printerNum) + u':' + names.join(u','));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestOrderActions : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OrderTerminal> _t;
+
+    // A restaurant with stations 1 (kitchen) and 2 (bar), a category for each
+    // and one without a station, a product in each, the printers given and
+    // another waiter on the staff.
+    void start(Role role, const QVariantMap &config = {}, QList<PrinterSettings> printers = {},
+        QSize size = QSize(1024, 768), QList<PosMenu> moreMenu = {})
+    {
+        _t = std::make_unique<OrderTerminal>(size);
+        QList<Row> menu;
+        for (const PosMenu &m : QList<PosMenu> {entry(u"c1"_s, kRoot, u"Kitchen"_s, 1),
+                 entry(u"c2"_s, kRoot, u"Drinks"_s, 2), entry(u"c3"_s, kRoot, u"Other"_s),
+                 entry(u"p1"_s, u"c1"_s, u"Soup"_s), entry(u"p2"_s, u"c2"_s, u"Beer"_s),
+                 entry(u"p3"_s, u"c3"_s, u"Bread"_s)}
+                 + moreMenu)
+            menu.append(m.toJsonDB());
+        insertRows(u"pos_menu"_s, menu);
+        QList<Row> stations;
+        for (const auto &[id, name] : QList<std::pair<qint64, QString>> {{1, u"Kitchen"_s}, {2, u"Bar"_s}}) {
+            PosStation s;
+            s.id = id;
+            s.restaurantId = OrderTerminal::kRestaurant;
+            s.name = name;
+            stations.append(s.toJsonDB());
+        }
+        insertRows(u"pos_station"_s, stations);
+        QList<Row> configs;
+        for (const PrinterSettings &p : printers)
+            configs.append(p.toJsonDB());
+        if (!configs.isEmpty())
+            insertRows(u"pos_printer_config"_s, configs);
+        PosUser other(u"w-ana"_s, u"Ana"_s, Role::waiter, 1);
+        other.restaurantIds = {OrderTerminal::kRestaurant};
+        _t->signIn(role, config, {other});
+        RestaurantProvider &restaurant = _t->tree->restaurant();
+        restaurant.menu();
+        restaurant.stations();
+        restaurant.printers();
+        restaurant.orderTypes();
+        drainLoads();
+        runTask(restaurant.getRestaurant());
+    }
+
+    // `paid`: an invoice of that amount already paid.
+    QString open(const QList<PosOrderItem> &lines, qint64 orderType = 0, const QString &patch = {}, double paid = 0)
+    {
+        const QString id = _t->addOrder(orderType, lines);
+        if (!patch.isEmpty())
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET "_s + patch + u" WHERE id = ?"_s, {id}));
+        if (paid > 0) {
+            PosInvoice invoice;
+            invoice.id = newTimeUuid();
+            invoice.restaurantId = OrderTerminal::kRestaurant;
+            invoice.orderId = id;
+            invoice.amount = paid;
+            invoice.status = InvoiceStatus::paid;
+            insertRows(u"pos_invoice"_s, {invoice.toJsonDB()});
+        }
+        runTask(_t->engine->getOrder(id, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        return id;
+    }
+
+    // A page in the navigator holding the control, so that its dialogs open.
+    template <class T> T *show(T *control)
+    {
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->addWidget(control);
+        column->addStretch(1);
+        _t->window->get()->pushPage(page);
+        settle();
+        return control;
+    }
+
+    PassForm *passForm() const { return _t->window->get()->findChild<PassForm *>(); }
+    PrintTaskQueue *queue() const { return _t->tree->sync().printQueue(); }
+    KitchenForm *kitchenForm() const { return _t->window->get()->findChild<KitchenForm *>(); }
+
+    Row stored(const PosOrderItem &l) const
+    {
+        const QList<Row> rows = runTask(DB::query(u"pos_order_item"_s, {.where = u"local_id = ?"_s, .whereArgs = {l.localId}}));
+        return rows.isEmpty() ? Row {} : rows.first();
+    }
+
+private slots:
+    void cleanup()
+    {
+        if (_t) {
+            runTask(_t->window->get()->clearStackAndGoToPage(new QWidget));
+            settle();
+            drainLoads();
+            settle();
+        }
+        _t.reset();
+    }
+
+    // --- the actions menu ----------------------------------------------------
+
+    void menuItemsPerOrderState_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<qint64>("orderType");
+        QTest::addColumn<QString>("patch");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("printers");
+        QTest::addColumn<QStringList>("items");
+
+        const QStringList all {u"Leave a comment"_s, u"Change table"_s, u"Change the order type"_s,
+            u"Change guest count"_s, u"Change waiter"_s, u"Split the order"_s, u"Partial payment"_s, u"Print all"_s,
+            u"Receipt"_s, u"Unsold goods disposal"_s, u"Clear order"_s};
+        QStringList wide = all;
+        wide.removeAll(u"Receipt"_s);
+        QTest::newRow("table order, manager, narrow") << Role::manager << qint64(0) << QString() << 600 << true << all;
+        QTest::newRow("table order, manager, wide") << Role::manager << qint64(0) << QString() << 1024 << true << wide;
+        QTest::newRow("pick-up")
+            << Role::manager << qint64(1) << QString() << 1024 << true
+            << QStringList {u"Leave a comment"_s, u"Change the order type"_s, u"Change guest count"_s,
+                   u"Change waiter"_s, u"Print all"_s, u"Unsold goods disposal"_s, u"Clear order"_s};
+        QTest::newRow("split among two")
+            << Role::manager << qint64(0) << u"split_person = 2"_s << 1024 << true
+            << QStringList {u"Leave a comment"_s, u"Change table"_s, u"~Change the order type"_s,
+                   u"Change guest count"_s, u"Change waiter"_s, u"Delete split"_s, u"Print all"_s,
+                   u"~Unsold goods disposal"_s, u"~Clear order"_s};
+        QTest::newRow("waiter session: no waiter change")
+            << Role::waiter << qint64(0) << QString() << 1024 << true
+            << QStringList {u"Leave a comment"_s, u"Change table"_s, u"Change the order type"_s,
+                   u"Change guest count"_s, u"Split the order"_s, u"Partial payment"_s, u"Print all"_s,
+                   u"Unsold goods disposal"_s, u"Clear order"_s};
+        QTest::newRow("no printer")
+            << Role::manager << qint64(0) << QString() << 600 << false
+            << QStringList {u"Leave a comment"_s, u"Change table"_s, u"Change the order type"_s,
+                   u"Change guest count"_s, u"Change waiter"_s, u"Split the order"_s, u"Partial payment"_s,
+                   u"~Print all"_s, u"~Receipt"_s, u"Unsold goods disposal"_s, u"Clear order"_s};
+        QTest::newRow("paid in full")
+            << Role::manager << qint64(0) << u"status = 3"_s << 600 << true
+            << QStringList {u"Leave a comment"_s, u"~Change table"_s, u"~Change the order type"_s,
+                   u"Change guest count"_s, u"Change waiter"_s, u"~Split the order"_s, u"~Partial payment"_s,
+                   u"Print all"_s, u"Receipt"_s, u"~Unsold goods disposal"_s, u"~Clear order"_s};
+    }
+
+    void menuItemsPerOrderState()
+    {
+        QFETCH(Role, role);
+        QFETCH(qint64, orderType);
+        QFETCH(QString, patch);
+        QFETCH(int, width);
+        QFETCH(bool, printers);
+        QFETCH(QStringList, items);
+        start(role, {{u"show_floor_plan"_s, 1}, {u"show_guest_count"_s, 1}},
+            printers ? QList<PrinterSettings> {printer(1, false, {})} : QList<PrinterSettings> {},
+            QSize(width, 768));
+        const bool paid = patch.contains(u"status"_s);
+        PosOrderItem soup = line(u"p1"_s, u"Soup"_s);
+        if (paid)
+            soup.status = OrderItemStatus::paid;
+        open({soup}, orderType, patch, paid ? soup.price : 0);
+        OrderCalls calls;
+        auto *actions = show(new OrderActions(_t->platform.context, *_t->tree, *_t->engine, calls));
+
+        QCOMPARE(texts(actions->entries()), items);
+    }
+
+    void listsOfChoicesAndClosingBringBackTheItems()
+    {
+        start(Role::manager, {{u"show_floor_plan"_s, 1}, {u"show_guest_count"_s, 1}});
+        open({line(u"p1"_s, u"Soup"_s)});
+        OrderCalls calls;
+        auto *actions = show(new OrderActions(_t->platform.context, *_t->tree, *_t->engine, calls));
+        actions->open();
+        for (const OrderActions::Entry &e : actions->entries()) {
+            if (e.item == OrderActions::Item::guestCount)
+                actions->press(e);
+        }
+        QCOMPARE(actions->mode(), OrderActions::Mode::guestCount);
+        const QList<OrderActions::Entry> counts = actions->entries();
+        QCOMPARE(counts.size(), 51);
+        QCOMPARE(counts.at(1).text, u"1"_s);
+        QCOMPARE(counts.last().text, u"50"_s);
+        actions->close();
+        actions->open();
+        QCOMPARE(actions->mode(), OrderActions::Mode::items);
+        actions->close();
+    }
+
+    // A waiter passes the approval only where the setting is 100; an owner
+    // or a manager never does; the first pre-bill never asks.
+    void approvalOnlyForAWaiterWhereTheSettingIs100_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("clear, waiter, 100") << Role::waiter << u"pass_remove_product"_s << qint64(100) << u"clear"_s << true;
+        QTest::newRow("clear, waiter, 0") << Role::waiter << u"pass_remove_product"_s << qint64(0) << u"clear"_s << false;
+        QTest::newRow("clear, manager, 100") << Role::manager << u"pass_remove_product"_s << qint64(100) << u"clear"_s << false;
+        QTest::newRow("waiter change, waiter, 100") << Role::waiter << u"pass_change_waiter"_s << qint64(100) << u"waiter"_s << true;
+        QTest::newRow("waiter change, owner, 100") << Role::owner << u"pass_change_waiter"_s << qint64(100) << u"waiter"_s << false;
+        QTest::newRow("first pre-bill, waiter, 100") << Role::waiter << u"pass_print_receipt"_s << qint64(100) << u"receipt"_s << false;
+        QTest::newRow("reprint, waiter, 100") << Role::waiter << u"pass_print_receipt"_s << qint64(100) << u"reprint"_s << true;
+    }
+
+    void approvalOnlyForAWaiterWhereTheSettingIs100()
+    {
+        QFETCH(Role, role);
+        QFETCH(QString, setting);
+        QFETCH(qint64, value);
+        QFETCH(QString, action);
+        QFETCH(bool, asks);
+        start(role, {{setting, value}}, {printer(1, false, {})}, QSize(600, 768));
+        const QString id = open({line(u"p1"_s, u"Soup"_s)}, 0,
+            action == u"reprint"_s ? u"printed = '2024-05-01 13:10:00'"_s : QString());
+        OrderCalls calls;
+        auto *actions = show(new OrderActions(_t->platform.context, *_t->tree, *_t->engine, calls));
+
+        if (action == u"clear"_s)
+            runTask(actions->clearOrder(id));
+        else if (action == u"waiter"_s)
+            runTask(actions->setWaiter(id, u"w-ana"_s));
+        else
+            for (const OrderActions::Entry &e : actions->entries()) {
+                if (e.item == OrderActions::Item::receipt)
+                    actions->press(e);
+            }
+        settle();
+
+        QCOMPARE(passForm() != nullptr, asks);
+        if (action == u"clear"_s)
+            QTRY_COMPARE(_t->engine->items().isEmpty(), !asks);
+        else if (action == u"waiter"_s)
+            QTRY_COMPARE(_t->engine->order()->userId == u"w-ana"_s, !asks);
+        else
+            QTRY_COMPARE(queue()->queue().size(), asks ? 0 : 1);
+    }
+
+    // --- kitchen dispatch ------------------------------------------------------
+
+    void kitchenTicketsFollowTheStationRouting_data()
+    {
+        QTest::addColumn<QList<PrinterSettings>>("printers");
+        QTest::addColumn<QStringList>("tickets");
+        QTest::newRow("a printer per station")
+            << QList<PrinterSettings> {printer(1, true, {1}), printer(2, true, {2})}
+            << QStringList {u"1:Soup,Bread"_s, u"2:Beer,Bread"_s};
+        QTest::newRow("a station served by two printers")
+            << QList<PrinterSettings> {printer(1, true, {1}), printer(2, true, {1}), printer(3, false, {2})}
+            << QStringList {u"1:Soup,Bread"_s, u"2:Soup,Bread"_s, u"3:Beer"_s};
+        QTest::newRow("no kitchen printer: the receipt printer")
+            << QList<PrinterSettings> {printer(4, false, {})} << QStringList {u"4:Soup,Beer,Bread"_s};
+        QTest::newRow("a printer switched off takes nothing")
+            << QList<PrinterSettings> {printer(1, true, {1}, false), printer(2, true, {})}
+            << QStringList {u"2:Soup,Beer,Bread"_s};
+    }
+
+    void kitchenTicketsFollowTheStationRouting()
+    {
+        QFETCH(QList<PrinterSettings>, printers);
+        QFETCH(QStringList, tickets);
+        start(Role::manager, {}, printers);
+        const QList<PosOrderItem> lines {line(u"p1"_s, u"Soup"_s), line(u"p2"_s, u"Beer"_s), line(u"p3"_s, u"Bread"_s)};
+        open(lines);
+        auto *button = show(new PrintButton(_t->platform.context, *_t->tree, *_t->engine, false));
+        QTRY_VERIFY(button->button()->isEnabled());
+        button->tap();
+        QTRY_VERIFY(kitchenForm());
+        QCOMPARE(kitchenForm()->listedStations(), (QList<qint64> {1, 2}));
+
+        QTest::mouseClick(kitchenForm()->confirmButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(!kitchenForm());
+        // One ticket per printer, each sorted as the printers are configured.
+        QStringList queued = ::tickets(queue());
+        QStringList expected = tickets;
+        queued.sort();
+        expected.sort();
+        QCOMPARE(queued, expected);
+        for (const PosOrderItem &l : lines) {
+            const Row row = stored(l);
+            QCOMPARE(row.value(u"status_kitchen"_s).toInt(), 1);
+            QCOMPARE(row.value(u"sent_to_print"_s).toInt(), 1);
+        }
+    }
+
+    void unticksAndServingsReachTheKitchen()
+    {
+        start(Role::manager, {}, {printer(1, true, {})});
+        const PosOrderItem soup = line(u"p1"_s, u"Soup"_s);
+        const PosOrderItem beer = line(u"p2"_s, u"Beer"_s);
+        open({soup, beer});
+        auto *button = show(new PrintButton(_t->platform.context, *_t->tree, *_t->engine, false));
+        button->tap();
+        QTRY_VERIFY(kitchenForm());
+        KitchenForm *form = kitchenForm();
+        QTest::mouseClick(form->feedButton(soup.localId, 3), Qt::LeftButton);
+        QTest::mouseClick(form->tick(beer.localId), Qt::LeftButton);
+        QVERIFY(!form->feedButton(beer.localId, 2)->isEnabled());
+
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(!kitchenForm());
+        QCOMPARE(stored(soup).value(u"kitchen_feed"_s).toLongLong(), 3);
+        QCOMPARE(stored(beer).value(u"status_kitchen"_s).toInt(), 0);
+        QCOMPARE(::tickets(queue()), QStringList {u"1:Soup"_s});
+    }
+
+    // The kitchen mark and the ticket mark are one write: when the second
+    // part fails, no line is left marked as sent.
+    void aFailedDispatchLeavesNothingMarkedAndQueuesNothing()
+    {
+        start(Role::manager, {}, {printer(1, true, {})});
+        const PosOrderItem soup = line(u"p1"_s, u"Soup"_s);
+        open({soup});
+        runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_mark BEFORE UPDATE ON pos_order_item "
+                              "WHEN NEW.sent_to_print = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        const Row before = stored(soup);
+        auto *button = show(new PrintButton(_t->platform.context, *_t->tree, *_t->engine, false));
+        button->tap();
+        QTRY_VERIFY(kitchenForm());
+
+        QTest::mouseClick(kitchenForm()->confirmButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(!kitchenForm()->busy());
+        QCOMPARE(stored(soup), before);
+        QCOMPARE(_t->engine->items().first().statusKitchen, OrderItemStatusKitchen::none);
+        QVERIFY(queue()->queue().isEmpty());
+    }
+
+    // Tickets of committed lines are queued even when the form and its
+    // button went while the write ran.
+    void committedLinesGetTheirTicketsWhenTheFormIsGone()
+    {
+        start(Role::manager, {}, {printer(1, true, {})});
+        open({line(u"p1"_s, u"Soup"_s)});
+        auto *button = show(new PrintButton(_t->platform.context, *_t->tree, *_t->engine, false));
+        button->tap();
+        QTRY_VERIFY(kitchenForm());
+        {
+            DbGate gate;
+            QTest::mouseClick(kitchenForm()->confirmButton(), Qt::LeftButton);
+            QVERIFY(kitchenForm()->busy());
+            dismissFormDialog(button);
+            delete button;
+            settle();
+            gate.open();
+        }
+        QTRY_COMPARE(::tickets(queue()), QStringList {u"1:Soup"_s});
+    }
+
+    // --- the line editor --------------------------------------------------------
+
+    void minusAtQuantityOneDeletesAndCloses_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<qint64>("setting");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("manager") << Role::manager << qint64(100) << false;
+        QTest::newRow("waiter, setting off") << Role::waiter << qint64(0) << false;
+        QTest::newRow("waiter, setting 100") << Role::waiter << qint64(100) << true;
+    }
+
+    void minusAtQuantityOneDeletesAndCloses()
+    {
+        QFETCH(Role, role);
+        QFETCH(qint64, setting);
+        QFETCH(bool, asks);
+        start(role, {{u"pass_remove_product"_s, setting}});
+        const PosOrderItem soup = line(u"p1"_s, u"Soup"_s);
+        open({soup});
+        int hidden = 0;
+        auto *form = show(new OrderItemForm(
+            _t->platform.context, *_t->tree, *_t->engine, soup, true, [&hidden] { ++hidden; }));
+        QVERIFY(form->button(u"minus"_s)->isVisible());
+
+        QTest::mouseClick(form->button(u"minus"_s), Qt::LeftButton);
+
+        if (asks) {
+            QTRY_VERIFY(passForm());
+            QCOMPARE(_t->engine->items().size(), 1);
+            return;
+        }
+        QTRY_COMPARE(hidden, 1);
+        QVERIFY(_t->engine->items().isEmpty());
+        QVERIFY(stored(soup).isEmpty());
+    }
+
+    void aTypedCommentIsSavedWhenTheEditorCloses()
+    {
+        start(Role::manager);
+        const PosOrderItem soup = line(u"p1"_s, u"Soup"_s);
+        open({soup});
+        auto *form = show(new OrderItemForm(_t->platform.context, *_t->tree, *_t->engine, soup, true));
+        form->setComment(u"no onions"_s);
+        delete form;
+        QTRY_COMPARE(stored(soup).value(u"comment"_s).toString(), u"no onions"_s);
+    }
+
+    void aCommentDueDuringAnActionIsSavedAfterIt()
+    {
+        start(Role::manager);
+        const PosOrderItem soup = line(u"p1"_s, u"Soup"_s);
+        open({soup});
+        auto *form = show(new OrderItemForm(_t->platform.context, *_t->tree, *_t->engine, soup, true));
+        {
+            DbGate gate;
+            fireAndForget(form->clcPlus(), u"test"_s);
+            QVERIFY(form->busy());
+            form->setComment(u"well done"_s);
+            // The save falls while the plus runs.
+            runTask(form->updateComment());
+            gate.open();
+        }
+        QTRY_COMPARE(stored(soup).value(u"comment"_s).toString(), u"well done"_s);
+        QCOMPARE(stored(soup).value(u"quantity"_s).toLongLong(), 2);
+    }
+
+    // --- the line's modifiers ------------------------------------------------------
+
+    void extrasWithinTheirLimits_data()
+    {
+        QTest::addColumn<qint64>("categoryLimit"); // -1: the category is unknown
+        QTest::addColumn<qint64>("productLimit");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("tap");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("single choice replaces")
+            << qint64(1) << qint64(0) << qint64(1) << QStringList {u"e1:1"_s} << u"e2"_s << QStringList {u"e2:1"_s};
+        QTest::newRow("single choice tapped again")
+            << qint64(1) << qint64(0) << qint64(1) << QStringList {u"e1:1"_s} << u"e1"_s << QStringList {u"e1:1"_s};
+        QTest::newRow("group of three is full")
+            << qint64(3) << qint64(0) << qint64(1) << QStringList {u"e1:2"_s, u"e2:1"_s} << u"e3"_s
+            << QStringList {u"e1:2"_s, u"e2:1"_s};
+        QTest::newRow("room left in the group")
+            << qint64(3) << qint64(0) << qint64(1) << QStringList {u"e1:1"_s} << u"e2"_s
+            << QStringList {u"e1:1"_s, u"e2:1"_s};
+        QTest::newRow("stored units count on a line of three")
+            << qint64(3) << qint64(0) << qint64(3) << QStringList {u"e1:3"_s} << u"e2"_s << QStringList {u"e1:3"_s};
+        QTest::newRow("unknown category takes the product's limit")
+            << qint64(-1) << qint64(1) << qint64(1) << QStringList {u"e1:1"_s} << u"e2"_s << QStringList {u"e2:1"_s};
+        QTest::newRow("the first extra is always added")
+            << qint64(1) << qint64(0) << qint64(1) << QStringList {} << u"e1"_s << QStringList {u"e1:1"_s};
+    }
+
+    void extrasWithinTheirLimits()
+    {
+        QFETCH(qint64, categoryLimit);
+        QFETCH(qint64, productLimit);
+        QFETCH(qint64, quantity);
+        QFETCH(QStringList, before);
+        QFETCH(QString, tap);
+        QFETCH(QStringList, after);
+        PosMenu pizza = entry(u"p9"_s, u"c1"_s, u"Pizza"_s);
+        pizza.additionsLimit = productLimit;
+        QList<PosMenu> menu {pizza};
+        for (const QString &id : {u"e1"_s, u"e2"_s, u"e3"_s}) {
+            PosMenu extra = entry(id, u"p9"_s, id);
+            extra.dictionaryCategoryId = 7;
+            menu.append(extra);
+        }
+        start(Role::manager, {}, {}, QSize(1024, 768), menu);
+        if (categoryLimit >= 0) {
+            PosDictionaryCategory category;
+            category.id = 7;
+            category.name = u"Toppings"_s;
+            category.additionsLimit = categoryLimit;
+            insertRows(u"pos_dictionary_category"_s, {category.toJsonDB()});
+            runTask(_t->tree->restaurant().getMenu());
+        }
+        PosOrderItem product = line(u"p9"_s, u"Pizza"_s, quantity);
+        QList<PosOrderItem> lines {product};
+        for (const QString &b : before) {
+            const QStringList parts = b.split(u':');
+            PosOrderItem option = line(parts.at(0), parts.at(0), parts.at(1).toLongLong());
+            option.localParentId = product.localId;
+            lines.append(option);
+        }
+        open(lines);
+        auto *form = show(new OrderItemForm(_t->platform.context, *_t->tree, *_t->engine, product, true));
+        QVERIFY(form->modifiers());
+
+        runTask(form->modifiers()->clcExtraPlus(
+            RestaurantProvider::menuMap().value(tap), OrderItemModifiers::kZeroId));
+
+        QStringList options;
+        for (const PosOrderItem &o : _t->engine->getItemOptions(_t->engine->items().first()))
+            options.append(o.menuId + u':' + QString::number(o.quantity));
+        options.sort();
+        QCOMPARE(options, after);
+    }
+};
+
+QTEST_MAIN(TestOrderActions)
+#include "tst_order_more_actions.moc"
