@@ -14,6 +14,7 @@
 #include "screens/pin/pass_gate.h"
 #include "widget/assets.h"
 #include "widget/dialogs.h"
+#include "widget/follow_language.h"
 #include "widget/navigator.h"
 #include "widget/navigator_helper.h"
 #include "widget/popup_frame.h"
@@ -374,7 +375,8 @@ QWidget *OrderActions::buildList()
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
     scroll->setWidget(host);
-    fillList(scroll);
+    // An open menu follows a language switch.
+    followLanguage(scroll, [this, scroll] { fillList(scroll); });
     return scroll;
 }
 
