@@ -4,6 +4,8 @@
 #include "screens/cash_shift/cash_shift_add_screen.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
+#include "screens/kitchen/history_kitchen_screen.h"
+#include "screens/kitchen/orders_kitchen_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/orders/engine_order_steps.h"
 #include "screens/orders/orders_screen.h"
@@ -31,7 +33,7 @@ QStringList AppRoutes::placeholderRoutes()
 {
     static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
         routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders, routes::menu,
-        routes::menuAdd, routes::about, routes::order};
+        routes::menuAdd, routes::about, routes::order, routes::kitchenOrders, routes::kitchenHistory};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -77,6 +79,13 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
             return new PlaceholderScreen(routes::order);
         return new OrderScreen(*ctx, *tree, arg, engineOrderCalls(*tree));
     });
+
+    navigator.addRoute<OrdersKitchenScreenArg>(routes::kitchenOrders,
+        [ctx, tree](const OrdersKitchenScreenArg &arg) -> QWidget * {
+            return new OrdersKitchenScreen(*tree, ctx->clock(), arg);
+        });
+    navigator.addRoute(routes::kitchenHistory,
+        [ctx, tree]() -> QWidget * { return new HistoryKitchenScreen(*tree, ctx->clock()); });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {
