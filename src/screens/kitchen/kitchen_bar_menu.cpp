@@ -109,7 +109,7 @@ void KitchenBarMenu::refresh()
     }
     _chooser = new DropdownBox(this);
     _chooser->setMinimumHeight(44);
-    _chooser->setMinimumWidth(180);
+    _chooser->setMinimumWidth(160);
     QList<DropdownEntry> entries;
     for (const PosStation &station : list)
         entries.append({.value = u"orders_"_s + QString::number(station.id), .text = station.name});
