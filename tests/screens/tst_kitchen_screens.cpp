@@ -23,11 +23,18 @@
 #include "screens/kitchen/order_item_time.h"
 #include "screens/kitchen/orders_kitchen_screen.h"
 #include "screens/kitchen/status_card.h"
+#include "widget/bar_button.h"
 #include "widget/dropdown_box.h"
 #include "widget/expandable_item.h"
 #include "widget/small_button.h"
 #include "widget/tab_button.h"
 #include "widget_host.h"
+#include "widget/snack_bar.h"
+#include "network/network.h"
+#include "providers/orders_provider.h"
+#include "sync/sync_provider.h"
+
+#include <QHostAddress>
 
 #include <QScrollArea>
 #include <QTest>
@@ -37,6 +44,66 @@ using namespace quelby::test;
 using namespace Qt::StringLiterals;
 
 using S = OrderItemStatusKitchen;
+
+
+namespace {
+
+const QString kShared = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kSharedToken = u"kitchen-token"_s;
+const QString kCroquettes = u"7e000000-0000-4000-8000-001000000002"_s; // station 1
+const QString kOmelette = u"7e000000-0000-4000-8000-001000000004"_s; // station 1
+const QString kWater = u"7e000000-0000-4000-8000-001000000009"_s; // station 2
+
+// One terminal of the restaurant the stand-in serves: its own database,
+// platform fakes and provider tree, signed in with the role. Terminals take
+// turns on the process's one database (`use`).
+struct SharedTerminal
+{
+    TestDbEnv env;
+    FakeClock clock {QDateTime::currentDateTimeUtc()};
+    FakePlatform platform {env.documentsPath(), env.supportPath()};
+    std::unique_ptr<ProviderTree> tree;
+    PosSession session;
+
+    SharedTerminal(const QString &device, Role role)
+    {
+        use();
+        platform.context.setClock(clock);
+        ProviderTree::Options options;
+        options.clock = &clock;
+        options.syncIntervalMs = 3'600'000;
+        options.loadSession = false;
+        tree = std::make_unique<ProviderTree>(options);
+        QObject::disconnect(&tree->session(), &SessionProvider::changed, tree.get(), &ProviderTree::updateSync);
+        session = sessionFor(kShared, kSharedToken);
+        session.id = u"u-"_s + device;
+        session.roleId = role;
+        session.deviceId = device;
+        session.expires = QDateTime::currentSecsSinceEpoch() + 86400;
+        tree->sync().setSession(session);
+    }
+
+    void use() const
+    {
+        DB::close();
+        DB::setDocumentsDirectory(env.documentsPath());
+    }
+
+    bool sync() { return runTask(tree->sync().syncOrders()); }
+
+    // The restaurant's pick-up and delivery with "status_ready" on.
+    void statusReady() const
+    {
+        PosDeliveryConfig config;
+        config.restaurantId = kShared;
+        config.activePickup = true;
+        config.statusReady = true;
+        insertRows(u"pos_delivery_config"_s, {config.toJsonDB()});
+        runTask(tree->restaurant().getDeliveryConfig());
+    }
+};
+
+} // namespace
 
 class TestKitchenScreens : public QObject
 {
@@ -365,6 +432,149 @@ private slots:
             QVERIFY(!line->background().isValid());
         }
         QCOMPARE(lines, (QStringList {u"h1"_s, u"h2"_s}));
+    }
+
+    // A till and a kitchen display on one stand-in: the till's dispatch
+    // reaches the display at its next synchronisation with one alert, the
+    // cook takes every line through, and the till then holds them delivered
+    // with the pick-up order ready.
+    void aDispatchTravelsFromTheTillToTheKitchenAndBack()
+    {
+        StandinHosts hosts;
+        hosts.signIn(kSharedToken);
+        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+            co_return QList<QHostAddress> {QHostAddress::LocalHost};
+        });
+        SessionProvider::forgetCurrent();
+
+        SharedTerminal till(u"dev-till"_s, Role::manager);
+        QVERIFY(runTask(till.tree->sync().syncSettings()));
+        till.statusReady();
+        OrderProvider &engine = OrderProvider::addTo(*till.tree, till.clock);
+        engine.setSession(till.session);
+        drainLoads();
+
+        SharedTerminal cook(u"dev-cook"_s, Role::kitchen);
+        runTask(cook.tree->session().saveSession(cook.session));
+        KitchenProvider &store = KitchenProvider::addTo(*cook.tree, cook.clock, cook.platform.sound);
+        QVERIFY(runTask(cook.tree->sync().syncSettings()));
+        cook.statusReady();
+        drainLoads();
+        NavigatorFixture window(QSize(1280, 800));
+        auto *screen = new OrdersKitchenScreen(*cook.tree, cook.clock, {});
+        window.navigator->pushPage(screen);
+        QTRY_VERIFY(screen->emptyState());
+        drainLoads();
+        QCOMPARE(cook.platform.sound->played.size(), 0);
+
+        // The till sends a pick-up order's three lines.
+        till.use();
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kShared;
+        order.orderType = 1;
+        order.code = u"P-1"_s;
+        order.created = u"2024-05-01 13:00:00"_s;
+        insertRows(u"pos_order"_s, {order.toJsonDB()});
+        QMap<QString, qint64> feeds;
+        for (const QString &menu : {kCroquettes, kOmelette, kWater}) {
+            PosOrderItem line(menu, u"dish"_s, 5, 1, 1);
+            line.localId = newTimeUuid();
+            line.orderId = order.id;
+            line.restaurantId = kShared;
+            insertRows(u"pos_order_item"_s, {line.toJsonDB()});
+            feeds.insert(line.localId, 1);
+        }
+        runTask(engine.getOrder(order.id, RestaurantIntegration::menuOrder, true));
+        QVERIFY(engine.order());
+        QVERIFY(runTask(engine.sendToKitchen(feeds, false, false)));
+        QVERIFY(till.sync());
+        drainLoads();
+
+        // The display shows the station's two lines after its next round.
+        cook.use();
+        QVERIFY(cook.sync());
+        drainLoads();
+        QTRY_COMPARE(screen->cards().size(), 1);
+        const auto lineCards = [screen] {
+            auto *card = qobject_cast<OrderCard *>(screen->cards().value(0));
+            return card ? card->lineCards() : QList<OrderItemCard *> {};
+        };
+        QCOMPARE(lineCards().size(), 2);
+        drainLoads();
+        QCOMPARE(cook.platform.sound->played, QStringList {u"alert.wav"_s});
+
+        // Start (through the dialog), Done and the check, line by line.
+        const auto advance = [&](int steps) {
+            for (int step = 0; step < steps; ++step) {
+                QList<OrderItemCard *> open;
+                for (OrderItemCard *card : lineCards()) {
+                    if (card->action())
+                        open << card;
+                }
+                QVERIFY(!open.isEmpty());
+                const PosOrderItem before = open.first()->line();
+                if (before.statusKitchen == S::isNew) {
+                    open.first()->action()->button()->click();
+                    OrderItemActionConfirm *form = nullptr;
+                    QTRY_VERIFY((form = window.navigator->findChild<OrderItemActionConfirm *>()));
+                    form->confirmButton()->click();
+                    QTRY_VERIFY(!window.navigator->findChild<OrderItemActionConfirm *>());
+                } else {
+                    open.first()->action()->button()->click();
+                }
+                const auto stored = [&before] {
+                    return runTask(DB::query(u"pos_order_item"_s,
+                                       {.where = u"local_id = ?"_s, .whereArgs = {before.localId}}))
+                        .value(0)
+                        .value(u"status_kitchen"_s)
+                        .toLongLong();
+                };
+                QTRY_COMPARE(stored(), enumCode(before.statusKitchen) + 1);
+                drainLoads();
+            }
+        };
+        advance(6);
+        QTRY_VERIFY(screen->emptyState());
+
+        // Station 2 through the menu; its "Done" meets a line another
+        // terminal already made ready: refused without a word.
+        KitchenBarMenu *menu = screen->bar()->menu();
+        menu->buttons().at(1)->click();
+        QTRY_COMPARE(lineCards().size(), 1);
+        advance(1);
+        runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status_kitchen = 3 WHERE menu_id = ?"_s, {kWater}));
+        OrderItemAction *done = lineCards().value(0)->action();
+        QCOMPARE(done->button()->text(), u"Done"_s);
+        runTask(done->changeStatus(S::ready));
+        QVERIFY(!done->isBusy());
+        QVERIFY(done->button()->isEnabled());
+        QVERIFY(!SnackBar::current(screen));
+        runTask(store.getOrders());
+        drainLoads();
+        QTRY_COMPARE(lineCards().value(0)->line().statusKitchen, S::ready);
+        advance(1);
+        QTRY_VERIFY(screen->emptyState());
+        QVERIFY(cook.sync());
+        drainLoads();
+
+        // The till holds every line delivered and lists the order ready.
+        till.use();
+        QVERIFY(till.sync());
+        const QList<Row> lines
+            = runTask(DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {order.id}}));
+        QCOMPARE(lines.size(), 3);
+        for (const Row &line : lines)
+            QCOMPARE(line.value(u"status_kitchen"_s).toLongLong(), enumCode(S::delivered));
+        OrdersProvider orders(till.clock);
+        orders.setSession(till.session);
+        runTask(orders.getDeliveryConfig());
+        orders.setTab(OrdersTab::ready);
+        runTask(orders.getOrders());
+        QCOMPARE(orders.orders().size(), 1);
+        QCOMPARE(orders.orders().first().id, order.id);
+        drainLoads();
+        Network::setHostResolver({});
+        SessionProvider::forgetCurrent();
     }
 };
 
