@@ -353,10 +353,12 @@ QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noC
     }
     if (stationId)
         _stationId = *stationId;
+    // The counts notify when they are in: a list shown before them would
+    // otherwise show counts of 0 until the next synchronisation.
     if ((stationId || isHistory) && !noCounts) {
-        startCountsByType(true);
+        startCountsByType(false);
         if (_type == kBoard)
-            startCountsByStatus(true);
+            startCountsByStatus(false);
     }
     QPointer<KitchenProvider> self(this);
     const bool board = _type == kBoard;

@@ -36,6 +36,7 @@
 
 #include <QHostAddress>
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QTest>
 
@@ -196,8 +197,14 @@ private slots:
         QFETCH(int, width);
         QFETCH(bool, wide);
         setUpTerminal(QSize(width, 700));
+        _scene->order(u"A"_s);
+        _scene->line(u"A"_s, u"a"_s, u"p1"_s, S::isNew);
+        // Counts read before any station was chosen must not stay on show.
+        _store->countsType();
+        drainLoads();
         OrdersKitchenScreen *screen = openDisplay();
         QCOMPARE(screen->chosenStation(), 1);
+        QCOMPARE(screen->cards().size(), 1);
         QCOMPARE(screen->bar()->menu()->isWideForm(), wide);
         QCOMPARE(screen->filter()->isWideForm(), wide);
         if (wide) {
@@ -205,12 +212,12 @@ private slots:
             for (TabButton *tab : screen->filter()->tabs())
                 tabs << tab->text();
             QCOMPARE(tabs, (QStringList {u"All orders"_s, u"Table"_s, u"Pick-up"_s, u"Delivery"_s}));
+            QTRY_COMPARE(qobject_cast<QLabel *>(screen->filter()->tabs().value(0)->countWidget())->text(), u"1"_s);
             QCOMPARE(screen->bar()->menu()->buttons().size(), 3);
         } else {
             QCOMPARE(screen->filter()->chooser()->value().toLongLong(), -1);
             QCOMPARE(screen->bar()->menu()->chooser()->value().toString(), u"orders_1"_s);
         }
-        QVERIFY(screen->emptyState());
     }
 
     // Status columns follow the window: a quarter of a wide one (at least

@@ -38,6 +38,7 @@ HistoryCard::HistoryCard(KitchenContext context, const PosOrder &order, QWidget 
     , _title(Theme::label(historyTitle(*context.providers, order), 18, Theme::text, QFont::DemiBold))
     , _code(Theme::label(u"#"_s + order.code, 15, Theme::text, QFont::DemiBold))
 {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
     auto *box = new RoundedBox(Qt::white, 8, RoundedBox::Corners::all, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -73,6 +74,9 @@ HistoryCard::HistoryCard(KitchenContext context, const PosOrder &order, QWidget 
         },
         nullptr); // the servings follow each other without headings here
     scroll->setWidget(lines);
+    // The lines sit on the card's white, not on the page's grey.
+    scroll->viewport()->setAutoFillBackground(false);
+    lines->setAutoFillBackground(false);
     scroll->setMaximumHeight(kLinesHeight);
     scroll->setMinimumHeight(std::min(kLinesHeight, lines->sizeHint().height()));
     column->addWidget(scroll);

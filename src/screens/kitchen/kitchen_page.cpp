@@ -250,10 +250,11 @@ void KitchenPage::placeCards()
         if (!column || (used > 0 && used + kGap + needed > height)) {
             column = new QVBoxLayout;
             column->setSpacing(kGap);
+            column->setAlignment(Qt::AlignTop);
             row->addLayout(column);
             used = 0;
         }
-        column->addWidget(card);
+        column->addWidget(card, 0, Qt::AlignTop | Qt::AlignLeft);
         card->show();
         used += (used > 0 ? kGap : 0) + needed;
     }

@@ -39,6 +39,9 @@ OrderItemTime::OrderItemTime(
     row->setSpacing(4);
     row->addWidget(_sign);
     row->addWidget(_time);
+    // Room for the whole time from the start, before it is first drawn.
+    _time->setMinimumWidth(_time->fontMetrics().horizontalAdvance(u"00:00"_s) + 2);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     _sign->setPixmap(Assets::pixmap(u"exclamation"_s, QSize(16, 16), devicePixelRatioF(), Theme::red));
     _sign->hide();
     _timer.setInterval(kIntervalMs);
