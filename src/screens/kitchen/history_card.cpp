@@ -59,21 +59,15 @@ HistoryCard::HistoryCard(KitchenContext context, const PosOrder &order, QWidget 
     if (!order.comment.isEmpty())
         column->addWidget(new OrderComment(order.comment, QColor(), box));
 
-    auto *scroll = new QScrollArea(box);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *lines = new QWidget;
-    auto *linesColumn = new QVBoxLayout(lines);
-    linesColumn->setContentsMargins(0, 0, 0, 0);
-    linesColumn->setSpacing(4);
+    QVBoxLayout *linesColumn = nullptr;
+    QScrollArea *scroll = kitchenLinesArea(box, 4, &linesColumn);
+    QWidget *lines = scroll->widget();
     OrderCard::addLines(
         context, order, linesColumn,
         [context, &order](const PosOrderItem &line) -> QWidget * {
             return new OrderItemCard(context, line, {.history = true, .orderType = order.orderType});
         },
         nullptr); // the servings follow each other without headings here
-    scroll->setWidget(lines);
     // The lines sit on the card's white, not on the page's grey.
     scroll->viewport()->setAutoFillBackground(false);
     lines->setAutoFillBackground(false);

@@ -5,6 +5,9 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 
+#include <QScrollArea>
+#include <QVBoxLayout>
+
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +52,20 @@ QString kitchenPlace(ProviderTree &providers, const PosOrder &order)
     if (order.orderNumber >= 1)
         text += u' ' + order.getNumber();
     return text;
+}
+
+QScrollArea *kitchenLinesArea(QWidget *parent, int spacing, QVBoxLayout **column)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *lines = new QWidget;
+    *column = new QVBoxLayout(lines);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(spacing);
+    scroll->setWidget(lines);
+    return scroll;
 }
 
 } // namespace quelby

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
 namespace quelby {
 
 class KitchenProvider;
@@ -31,5 +35,9 @@ QString kitchenTypeName(ProviderTree &providers, qint64 orderType);
 // Where an order is served: a dine-in order's table when it is known, else
 // its type's name followed by its two-digit number when it has one.
 QString kitchenPlace(ProviderTree &providers, const PosOrder &order);
+
+// A column of line cards that scrolls up and down inside a card; the column
+// to fill is handed back through `column`.
+QScrollArea *kitchenLinesArea(QWidget *parent, int spacing, QVBoxLayout **column);
 
 } // namespace quelby

@@ -59,14 +59,8 @@ OrderCard::OrderCard(KitchenContext context, const PosOrder &order, QWidget *par
         column->addWidget(_comment);
     }
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *lines = new QWidget;
-    auto *linesColumn = new QVBoxLayout(lines);
-    linesColumn->setContentsMargins(0, 0, 0, 0);
-    linesColumn->setSpacing(6);
+    QVBoxLayout *linesColumn = nullptr;
+    QScrollArea *scroll = kitchenLinesArea(this, 6, &linesColumn);
     addLines(
         context, order, linesColumn,
         [context, &order](const PosOrderItem &line) -> QWidget * {
@@ -74,7 +68,6 @@ OrderCard::OrderCard(KitchenContext context, const PosOrder &order, QWidget *par
         },
         &_headings);
     linesColumn->addStretch(1);
-    scroll->setWidget(lines);
     column->addWidget(scroll, 1);
     followLanguage(this, [this] {
         for (QLabel *heading : std::as_const(_headings))

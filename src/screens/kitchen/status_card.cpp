@@ -30,18 +30,11 @@ StatusCard::StatusCard(KitchenContext context, const PosOrder &entry, QWidget *p
     bandColumn->addWidget(_title);
     column->addWidget(band);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *lines = new QWidget;
-    auto *linesColumn = new QVBoxLayout(lines);
-    linesColumn->setContentsMargins(0, 0, 0, 0);
-    linesColumn->setSpacing(6);
+    QVBoxLayout *linesColumn = nullptr;
+    QScrollArea *scroll = kitchenLinesArea(this, 6, &linesColumn);
     for (const PosOrderItem &line : context.store->items().value(_id).value(0))
         linesColumn->addWidget(new OrderItemCard(context, line, {.showHeader = true}));
     linesColumn->addStretch(1);
-    scroll->setWidget(lines);
     column->addWidget(scroll, 1);
     followLanguage(this, [this] { retitle(); });
 }
