@@ -107,7 +107,7 @@ struct KitchenWorld
         }
         wait(DB::insertRows(u"pos_station"_s, stations));
         QList<Row> types;
-        const QStringList names {u"Dining room"_s, u"Pick-up"_s, u"Delivery"_s};
+        const QStringList names {u"Dining room"_s, u"Counter pick-up"_s, u"Courier delivery"_s};
         for (qint64 code = 0; code < 3; ++code) {
             PosOrderType t;
             t.id = 200 + code;
