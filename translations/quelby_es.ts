@@ -2171,4 +2171,93 @@
             <translation>Ticket</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::KitchenBarMenu</name>
+        <message>
+            <source>Order history</source>
+            <translation>Historial de pedidos</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::KitchenFilter</name>
+        <message>
+            <source>Order type</source>
+            <translation>Tipo de pedido</translation>
+        </message>
+        <message>
+            <source>All orders</source>
+            <translation>Pedidos</translation>
+        </message>
+        <message>
+            <source>Status board</source>
+            <translation>Tablero de estado</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::KitchenPage</name>
+        <message>
+            <source>All orders are completed</source>
+            <translation>Todos los pedidos terminados</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderCard</name>
+        <message>
+            <source>Serving #</source>
+            <translation>Servicio #</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderItemAction</name>
+        <message>
+            <source>Start</source>
+            <translation>Empezar</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Hecho</translation>
+        </message>
+        <message>
+            <source>Do you want to cancel this dish?</source>
+            <translation>¿Quieres cancelar este plato?</translation>
+        </message>
+        <message>
+            <source>Start cooking</source>
+            <translation>Empezar a cocinar</translation>
+        </message>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Ha ocurrió un error al recibir la información</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderItemActionConfirm</name>
+        <message>
+            <source>Cancel dish</source>
+            <translation>Cancelar plato</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::StatusCard</name>
+        <message>
+            <source>New</source>
+            <translation>Nuevo</translation>
+        </message>
+        <message>
+            <source>In progress</source>
+            <translation>En progreso</translation>
+        </message>
+        <message>
+            <source>Ready</source>
+            <translation>Listo</translation>
+        </message>
+        <message>
+            <source>Completed</source>
+            <translation>Completado</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Ninguno</translation>
+        </message>
+    </context>
 </TS>

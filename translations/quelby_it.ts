@@ -2171,4 +2171,93 @@
             <translation>Scontrino</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::KitchenBarMenu</name>
+        <message>
+            <source>Order history</source>
+            <translation>Cronologia ordini</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::KitchenFilter</name>
+        <message>
+            <source>Order type</source>
+            <translation>Tipo di ordine</translation>
+        </message>
+        <message>
+            <source>All orders</source>
+            <translation>Tutti gli ordini</translation>
+        </message>
+        <message>
+            <source>Status board</source>
+            <translation>Stato cucina</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::KitchenPage</name>
+        <message>
+            <source>All orders are completed</source>
+            <translation>Tutti gli ordini sono completati</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderCard</name>
+        <message>
+            <source>Serving #</source>
+            <translation>Servizio #</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderItemAction</name>
+        <message>
+            <source>Start</source>
+            <translation>Inizia</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Fatto</translation>
+        </message>
+        <message>
+            <source>Do you want to cancel this dish?</source>
+            <translation>Vuoi annullare questo piatto?</translation>
+        </message>
+        <message>
+            <source>Start cooking</source>
+            <translation>Inizia la preparazione</translation>
+        </message>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderItemActionConfirm</name>
+        <message>
+            <source>Cancel dish</source>
+            <translation>Annulla piatto</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::StatusCard</name>
+        <message>
+            <source>New</source>
+            <translation>Nuovo</translation>
+        </message>
+        <message>
+            <source>In progress</source>
+            <translation>In preparazione</translation>
+        </message>
+        <message>
+            <source>Ready</source>
+            <translation>Pronto</translation>
+        </message>
+        <message>
+            <source>Completed</source>
+            <translation>Completato</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Nessuno</translation>
+        </message>
+    </context>
 </TS>

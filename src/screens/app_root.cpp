@@ -5,6 +5,7 @@
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
 #include "orders/order_provider.h"
+#include "providers/kitchen_provider.h"
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/session_provider.h"
@@ -148,6 +149,7 @@ void AppRoot::createProviders()
     // of the synchronisation engine with its own update rule.
     OrderProvider::addTo(*_providers, _context.clock());
     OrdersProvider::addTo(*_providers, _context.clock());
+    KitchenProvider::addTo(*_providers, _context.clock(), &_context.soundPlayer());
 }
 
 void AppRoot::showApplicationTree()

@@ -8,6 +8,8 @@
 #include "screens/cash_shift/cash_shift_add_screen.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
+#include "screens/kitchen/history_kitchen_screen.h"
+#include "screens/kitchen/orders_kitchen_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/orders/engine_order_steps.h"
 #include "screens/orders/orders_screen.h"
@@ -40,7 +42,7 @@ QStringList AppRoutes::placeholderRoutes()
         routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders, routes::menu,
         routes::menuAdd, routes::about, routes::order, routes::tables, routes::queueApi, routes::queueAddApi,
         routes::courierOrders, routes::courierHistory, routes::courierOrder, routes::courierFinish,
-        routes::orderItem};
+        routes::orderItem, routes::kitchenOrders, routes::kitchenHistory};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -109,6 +111,12 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
             return new PlaceholderScreen(routes::orderItem);
         return new OrderItemScreen(*ctx, *tree, *engine, item);
     });
+    navigator.addRoute<OrdersKitchenScreenArg>(routes::kitchenOrders,
+        [ctx, tree](const OrdersKitchenScreenArg &arg) -> QWidget * {
+            return new OrdersKitchenScreen(*tree, ctx->clock(), arg);
+        });
+    navigator.addRoute(routes::kitchenHistory,
+        [ctx, tree]() -> QWidget * { return new HistoryKitchenScreen(*tree, ctx->clock()); });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

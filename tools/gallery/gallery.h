@@ -50,6 +50,7 @@ QList<Sheet> tablesSheets();
 QList<Sheet> queueSheets();
 QList<Sheet> courierSheets();
 QList<Sheet> orderActionsSheets();
+QList<Sheet> kitchenSheets();
 
 // Every sheet of the gallery, in the order the pictures are taken. A new
 // area adds its list here; the language test walks them all.

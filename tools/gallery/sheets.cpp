@@ -20,6 +20,7 @@ QList<Sheet> allSheets()
     sheets << tablesSheets();
     sheets << queueSheets() << courierSheets();
     sheets << orderActionsSheets();
+    sheets << kitchenSheets();
     return sheets;
 }
 

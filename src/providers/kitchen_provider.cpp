@@ -1,0 +1,695 @@
+#include "providers/kitchen_provider.h"
+
+#include "db/db.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/uuid_gen.h"
+#include "providers/provider_tree.h"
+#include "providers/session_provider.h"
+#include "services/sound_player.h"
+#include "sync/sync_provider.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+const QString kZero = QStringView(kZeroUuid).toString();
+
+qint64 code(OrderItemStatusKitchen s)
+{
+    return enumCode(s);
+}
+
+// A line without a parent of either kind.
+bool isTopLevel(const PosOrderItem &line)
+{
+    return line.itemParentId == 0 && !isUsableUuid(line.localParentId);
+}
+
+// "oi.local_parent_id" (or another column) holds no parent.
+QString noParent(const QString &column)
+{
+    return u"(IFNULL("_s + column + u", '') = '' OR "_s + column + u" = '"_s + kZero + u"')"_s;
+}
+
+const QString kTopLevelJoin = u" LEFT JOIN pos_order_item oi ON oi.order_id = o.id AND oi.item_parent_id = 0 AND "_s
+    + noParent(u"oi.local_parent_id"_s);
+const QString kStationJoin
+    = u" LEFT JOIN pos_menu mi ON oi.menu_id = mi.id LEFT JOIN pos_menu pmi ON pmi.id = mi.parent_id"_s;
+
+// The lines query's columns: the stored line, its menu entry's parent, and the
+// name and price the menu gives it now.
+QString linesColumns()
+{
+    const QString noSub = u"(IFNULL(oi.menu_sub_id, '') = '' OR oi.menu_sub_id = '"_s + kZero + u"')"_s;
+    const QString option = u"mi.name IS NOT NULL AND mi2.name IS NOT NULL AND mi2.is_option = 1"_s;
+    return u"SELECT oi.*, mi.parent_id AS menu_parent_id, "_s
+           u"CASE WHEN "_s
+        + option + u" THEN mi.name || '[nbsp]' || mi2.name WHEN mi.name IS NOT NULL AND "_s + noSub
+        + u" THEN mi.name ELSE oi.name END AS name, "_s
+          u"CASE WHEN mi.is_custom_price = 1 OR mi.is_weight = 1 OR NOT "_s
+        + noParent(u"oi.component_id"_s) + u" THEN oi.price WHEN "_s + option
+        + u" THEN mi2.price WHEN mi.name IS NOT NULL AND "_s + noSub
+        + u" THEN mi.price ELSE oi.price END AS price, "_s
+          u"CASE WHEN oi.status_kitchen >= 4 THEN 1 ELSE 0 END AS isDone "_s
+          u"FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id "_s
+          u"LEFT JOIN pos_menu mi2 ON oi.menu_sub_id = mi2.id LEFT JOIN pos_menu pmi ON pmi.id = mi.parent_id "_s;
+}
+
+const QString kLinesOrder = u" ORDER BY isDone ASC, oi.kitchen_feed ASC, oi.kitchen_start_date ASC"_s;
+
+template <class Op> void startOn(KitchenProvider *store, Op op, const QString &what)
+{
+    fireAndForget(
+        [](QPointer<KitchenProvider> self, Op operation) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto running = operation(*self);
+            co_await std::move(running);
+        }(store, std::move(op)),
+        what);
+}
+
+QMap<qint64, int> countsOf(const QList<Row> &rows, const QString &key)
+{
+    QMap<qint64, int> counts;
+    int sum = 0;
+    for (const Row &row : rows) {
+        const int n = row.value(u"cnt"_s).toInt();
+        counts.insert(row.value(key).toLongLong(), n);
+        sum += n;
+    }
+    counts.insert(KitchenProvider::kAll, sum);
+    return counts;
+}
+
+} // namespace
+
+// The maps one pass over loaded lines builds.
+struct KitchenProvider::Grouping
+{
+    QHash<QString, Servings> items;
+    QHash<QString, QList<qint64>> feeds;
+    QMap<ItemId, Lines> options;
+    QHash<QString, Lines> components;
+
+    void add(PosOrderItem line, const QString &group, bool board)
+    {
+        if (!isTopLevel(line)) {
+            options[line.getItemParentId()].append(line);
+            return;
+        }
+        const qint64 serving = board ? 0 : line.kitchenFeed;
+        // Only the first line of a multi-component product is listed; the
+        // others are reached through its members.
+        if (line.isMulti() && components.contains(line.componentId))
+            line.isFragment = true;
+        else
+            items[group][serving].append(line);
+        if (line.isMulti())
+            components[line.componentId].append(line);
+        if (serving >= 1 && !feeds[group].contains(serving))
+            feeds[group].append(serving);
+    }
+};
+
+KitchenProvider::KitchenProvider(const Clock &clock, SoundPlayer *sound, QObject *parent)
+    : QObject(parent)
+    , _clock(clock)
+    , _sound(sound)
+{
+    logd(u"KitchenProvider init"_s);
+}
+
+KitchenProvider::~KitchenProvider() = default;
+
+// --- wiring ----------------------------------------------------------------------
+
+KitchenProvider &KitchenProvider::addTo(ProviderTree &tree, const Clock &clock, SoundPlayer *sound)
+{
+    auto store = std::make_unique<KitchenProvider>(clock, sound);
+    KitchenProvider &added = *store;
+    tree.addDependent(std::move(store), [](QObject &provider, const ProviderTree &t) {
+        const std::optional<PosSync> &last = t.sync().lastSync();
+        if (!last)
+            return;
+        static_cast<KitchenProvider &>(provider).update(SessionProvider::session(), last, t.sync().waiter());
+    });
+    return added;
+}
+
+void KitchenProvider::update(const std::optional<PosSession> &session, const std::optional<PosSync> &sync,
+    const std::optional<PosUser> &waiter)
+{
+    _waiter = waiter;
+    if (sync && isChanged(session, sync)) {
+        setSession(session);
+        setLastSync(sync);
+    }
+}
+
+bool KitchenProvider::isChanged(const std::optional<PosSession> &session, const std::optional<PosSync> &sync) const
+{
+    if (PosSession::isChanged(_session, session))
+        return true;
+    return sync && sync->syncType == PosSync::kOrders && (!_lastSync || _lastSync->syncDate != sync->syncDate);
+}
+
+void KitchenProvider::setSession(const std::optional<PosSession> &session)
+{
+    if (!PosSession::isChanged(_session, session))
+        return;
+    logd(u"KitchenProvider set session"_s);
+    _session = session;
+}
+
+void KitchenProvider::setLastSync(const std::optional<PosSync> &sync)
+{
+    if (!sync || sync->syncType != PosSync::kOrders || (_lastSync && _lastSync->syncDate == sync->syncDate))
+        return;
+    logd(u"KitchenProvider set lastSync: "_s + logJson(sync->toJson()));
+    _lastSync = sync;
+    if (!worksForKitchen())
+        return;
+    startGetOrders(true);
+    startCountsByType(false);
+}
+
+bool KitchenProvider::worksForKitchen() const
+{
+    if (_waiter)
+        return _waiter->roleId == Role::kitchen;
+    return _session && _session->roleId == Role::kitchen;
+}
+
+QString KitchenProvider::restaurantId() const
+{
+    return _session ? _session->restaurantId : QString();
+}
+
+QList<qint64> KitchenProvider::userStations() const
+{
+    if (!_waiter || !_session)
+        return {};
+    return _waiter->getAvailableStations(_session->restaurantId);
+}
+
+QString KitchenProvider::now() const
+{
+    return _clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+void KitchenProvider::notify()
+{
+    emit changed();
+}
+
+// --- setters and lazy getters ------------------------------------------------------
+
+void KitchenProvider::startGetOrders(bool noCounts)
+{
+    startOn(this, [noCounts](KitchenProvider &s) { return s.getOrders(std::nullopt, noCounts); },
+        u"KitchenProvider getOrders"_s);
+}
+
+void KitchenProvider::startCountsByType(bool quiet)
+{
+    startOn(this, [quiet](KitchenProvider &s) { return s.getOrdersCountsByType(quiet); },
+        u"KitchenProvider getOrdersCountsByType"_s);
+}
+
+void KitchenProvider::startCountsByStatus(bool quiet)
+{
+    startOn(this, [quiet](KitchenProvider &s) { return s.getOrdersCountsByStatus(quiet); },
+        u"KitchenProvider getOrdersCountsByStatus"_s);
+}
+
+void KitchenProvider::setStationId(qint64 stationId)
+{
+    _stationId = stationId;
+    startCountsByType(false);
+    if (_type == kBoard)
+        startCountsByStatus(false);
+    startGetOrders(true);
+}
+
+void KitchenProvider::setType(qint64 type)
+{
+    _type = type;
+    if (type == kBoard)
+        startCountsByStatus(false);
+    startGetOrders(true);
+}
+
+const QMap<qint64, int> &KitchenProvider::countsType()
+{
+    if (_countsType.isEmpty()) {
+        _countsType.insert(kAll, 0);
+        startCountsByType(false);
+    }
+    return _countsType;
+}
+
+const QMap<qint64, int> &KitchenProvider::countsStatus()
+{
+    if (_countsStatus.isEmpty()) {
+        _countsStatus.insert(kAll, 0);
+        startCountsByStatus(false);
+    }
+    return _countsStatus;
+}
+
+// --- SQL pieces -----------------------------------------------------------------------
+
+QString KitchenProvider::openCondition(QVariantList &args) const
+{
+    args << restaurantId() << enumCode(OrderStatus::paid) << enumCode(OrderStatus::paid)
+         << enumCode(OrderStatusKitchen::processed) << enumCode(OrderStatusKitchen::removed);
+    return u"o.restaurant_id = ? AND (o.status < ? OR (o.status = ? AND o.status_kitchen NOT IN (?, ?)))"_s;
+}
+
+QString KitchenProvider::stationsIn(const QString &column, QVariantList &args) const
+{
+    const QList<qint64> stations = userStations();
+    if (stations.isEmpty())
+        return {};
+    QStringList marks;
+    for (qint64 s : stations) {
+        marks << u"?"_s;
+        args << s;
+    }
+    return u" AND "_s + column + u" IN ("_s + marks.join(u","_s) + u")"_s;
+}
+
+QString KitchenProvider::lineCondition(QVariantList &args, bool board) const
+{
+    if (_isHistory) {
+        args << code(OrderItemStatusKitchen::delivered);
+        return u"oi.status_kitchen >= ?"_s + stationsIn(u"pmi.station_id"_s, args);
+    }
+    args << _stationId << code(OrderItemStatusKitchen::none);
+    QString sql = u"pmi.station_id = ? AND oi.status_kitchen > ?"_s;
+    if (!board) {
+        sql += u" AND oi.status_kitchen < ?"_s;
+        args << code(OrderItemStatusKitchen::delivered);
+    }
+    return sql;
+}
+
+QString KitchenProvider::linesCondition(QVariantList &args) const
+{
+    if (_isHistory)
+        return lineCondition(args, false);
+    // Every line of the station sent to the kitchen, finished ones included,
+    // and every option line of the loaded orders.
+    args << _stationId << code(OrderItemStatusKitchen::none);
+    return u"((pmi.station_id = ? AND oi.status_kitchen > ?) OR oi.item_parent_id > 0 OR NOT "_s
+        + noParent(u"oi.local_parent_id"_s) + u')';
+}
+
+QString KitchenProvider::ordersStatement(QVariantList &args) const
+{
+    QString sql = u"SELECT o.*, MIN(oi.kitchen_start_date) AS oldest, "_s
+                  u"IFNULL((SELECT c.first_name FROM pos_client c WHERE c.id = o.client_id), '') AS clientName "_s
+                  u"FROM pos_order o"_s
+        + kTopLevelJoin + kStationJoin + u" WHERE "_s + openCondition(args);
+    if (_type >= 0) {
+        sql += u" AND o.order_type = ?"_s;
+        args << _type;
+    }
+    sql += u" AND "_s + lineCondition(args, _type == kBoard) + u" GROUP BY o.id ORDER BY oldest ASC, o.created ASC"_s;
+    return sql;
+}
+
+QString KitchenProvider::linesStatement(const QStringList &orderIds, QVariantList &args) const
+{
+    QStringList marks;
+    for (const QString &id : orderIds) {
+        marks << u"?"_s;
+        args << id;
+    }
+    return linesColumns() + u"WHERE oi.order_id IN ("_s + marks.join(u","_s) + u") AND "_s + linesCondition(args)
+        + kLinesOrder;
+}
+
+// --- loads ------------------------------------------------------------------------------
+
+QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noCounts, std::optional<qint64> stationId)
+{
+    logd(u"KitchenProvider getOrders: "_s + (_session ? logJson(_session->toJson()) : u"empty"_s));
+    if (!_session)
+        co_return;
+    if (isHistory) {
+        _isHistory = *isHistory;
+        // History has no status board.
+        if (_isHistory && _type == kBoard) {
+            _type = kAll;
+            _typeId = kAll;
+        }
+    }
+    if (stationId)
+        _stationId = *stationId;
+    // The counts notify when they are in: a list shown before them would
+    // otherwise show counts of 0 until the next synchronisation.
+    if ((stationId || isHistory) && !noCounts) {
+        startCountsByType(false);
+        if (_type == kBoard)
+            startCountsByStatus(false);
+    }
+    QPointer<KitchenProvider> self(this);
+    const bool board = _type == kBoard;
+    QVariantList args;
+    const QString sql = ordersStatement(args);
+    auto readingOrders = DB::rawQuery(args, sql);
+    const QList<Row> rows = co_await std::move(readingOrders);
+    if (!self)
+        co_return;
+    _orders.clear();
+    _ordersById.clear();
+    _feeds.clear();
+    _items.clear();
+    _options.clear();
+    _components.clear();
+    if (!rows.isEmpty()) {
+        QStringList ids;
+        for (const Row &row : rows) {
+            PosOrder order = PosOrder::fromJsonDB(row);
+            ids << order.id;
+            if (board)
+                _ordersById.insert(order.id, order);
+            else
+                _orders.append(order);
+        }
+        if (board) {
+            for (OrderItemStatusKitchen s : {OrderItemStatusKitchen::isNew, OrderItemStatusKitchen::processing,
+                     OrderItemStatusKitchen::ready, OrderItemStatusKitchen::delivered})
+                _orders.append(PosOrder(QString::number(code(s))));
+        }
+        QVariantList lineArgs;
+        const QString linesSql = linesStatement(ids, lineArgs);
+        auto readingLines = DB::rawQuery(lineArgs, linesSql);
+        const QList<Row> lines = co_await std::move(readingLines);
+        if (!self)
+            co_return;
+        Grouping grouping;
+        for (const Row &row : lines) {
+            const PosOrderItem line = PosOrderItem::fromJsonDB(row);
+            grouping.add(line, board ? line.getItemStatusKitchenGroup() : line.orderId, board);
+        }
+        _items = std::move(grouping.items);
+        _feeds = std::move(grouping.feeds);
+        _options = std::move(grouping.options);
+        _components = std::move(grouping.components);
+    }
+    notify();
+    fireAndForget(
+        [](QPointer<KitchenProvider> store) -> QCoro::Task<> {
+            if (!store)
+                co_return;
+            auto checking = store->checkNew();
+            co_await std::move(checking);
+        }(this),
+        u"KitchenProvider _checkNew"_s);
+}
+
+QCoro::Task<> KitchenProvider::getOrdersCountsByType(bool quiet)
+{
+    if (!_session)
+        co_return;
+    QVariantList args;
+    QString sql = u"SELECT o.order_type, COUNT(o.id) AS cnt FROM pos_order o WHERE "_s + openCondition(args);
+    sql += u" AND (SELECT oi.id FROM pos_order_item oi"_s + kStationJoin
+        + u" WHERE oi.order_id = o.id AND oi.item_parent_id = 0 AND "_s + noParent(u"oi.local_parent_id"_s)
+        + u" AND "_s;
+    // The display's condition also on the status board.
+    sql += lineCondition(args, false);
+    sql += u" LIMIT 1) IS NOT NULL GROUP BY o.order_type"_s;
+    QPointer<KitchenProvider> self(this);
+    auto reading = DB::rawQuery(args, sql);
+    const QList<Row> rows = co_await std::move(reading);
+    if (!self)
+        co_return;
+    _countsType = countsOf(rows, u"order_type"_s);
+    if (!quiet)
+        notify();
+}
+
+QCoro::Task<> KitchenProvider::getOrdersCountsByStatus(bool quiet)
+{
+    if (!_session)
+        co_return;
+    QVariantList args;
+    QString sql = u"SELECT CASE WHEN oi.status_kitchen >= 4 THEN 4 ELSE oi.status_kitchen END AS status_group, "_s
+                  u"COUNT(oi.id) AS cnt FROM pos_order_item oi JOIN pos_order o ON oi.order_id = o.id "_s
+                  u"JOIN pos_menu mi ON oi.menu_id = mi.id JOIN pos_menu pmi ON pmi.id = mi.parent_id WHERE "_s
+        + openCondition(args) + u" AND oi.item_parent_id = 0 AND "_s + noParent(u"oi.local_parent_id"_s)
+        + u" AND pmi.station_id = ? AND oi.status_kitchen > ? GROUP BY status_group"_s;
+    args << _stationId << code(OrderItemStatusKitchen::none);
+    QPointer<KitchenProvider> self(this);
+    auto reading = DB::rawQuery(args, sql);
+    const QList<Row> rows = co_await std::move(reading);
+    if (!self)
+        co_return;
+    _countsStatus = countsOf(rows, u"status_group"_s);
+    if (!quiet)
+        notify();
+}
+
+QCoro::Task<> KitchenProvider::checkNew()
+{
+    if (!_session)
+        co_return;
+    QVariantList args;
+    QString sql = u"SELECT o.id FROM pos_order o"_s + kTopLevelJoin;
+    const QList<qint64> stations = userStations();
+    if (!stations.isEmpty())
+        sql += kStationJoin;
+    sql += u" WHERE "_s + openCondition(args) + u" AND oi.status_kitchen > ? AND oi.status_kitchen < ?"_s;
+    args << code(OrderItemStatusKitchen::none) << code(OrderItemStatusKitchen::delivered);
+    sql += stationsIn(u"pmi.station_id"_s, args) + u" GROUP BY o.id"_s;
+    QPointer<KitchenProvider> self(this);
+    auto reading = DB::rawQuery(args, sql);
+    const QList<Row> rows = co_await std::move(reading);
+    if (!self)
+        co_return;
+    QStringList ids;
+    for (const Row &row : rows)
+        ids << row.value(u"id"_s).toString();
+    // The first check only records what is already waiting, so a display
+    // started mid-service stays quiet for those orders but sounds for the
+    // next one; later, any order not seen at the previous check sounds once.
+    bool found = false;
+    if (!_firstLoad) {
+        for (const QString &id : std::as_const(ids)) {
+            if (!_orderIds.contains(id)) {
+                found = true;
+                break;
+            }
+        }
+    }
+    _orderIds = ids;
+    _firstLoad = false;
+    if (found && _sound)
+        _sound->play(SoundPlayer::alert());
+}
+
+// --- lookups ----------------------------------------------------------------------------
+
+KitchenProvider::Lines KitchenProvider::getItemMembers(const PosOrderItem &line) const
+{
+    if (line.isMulti()) {
+        auto it = _components.constFind(line.componentId);
+        if (it != _components.constEnd())
+            return *it;
+    }
+    return {line};
+}
+
+KitchenProvider::Lines KitchenProvider::getItemOptions(const PosOrderItem &line) const
+{
+    const ItemId key = line.getItemId();
+    Lines out = _options.value(key);
+    if (std::holds_alternative<QString>(key))
+        out += _options.value(ItemId(line.id));
+    return out;
+}
+
+KitchenProvider::Lines KitchenProvider::getItemOptionsAll(const PosOrderItem &line) const
+{
+    if (line.isMulti() && _components.contains(line.componentId)) {
+        Lines out;
+        for (const PosOrderItem &member : _components.value(line.componentId))
+            out += getItemOptions(member);
+        return out;
+    }
+    return getItemOptions(line);
+}
+
+// --- status change --------------------------------------------------------------------
+
+bool KitchenProvider::isAllowed(OrderItemStatusKitchen from, OrderItemStatusKitchen to)
+{
+    using S = OrderItemStatusKitchen;
+    return (from == S::isNew && (to == S::processing || to == S::cancelled))
+        || (from == S::processing && to == S::ready) || (from == S::ready && to == S::delivered);
+}
+
+QCoro::Task<bool> KitchenProvider::changeStatus(
+    PosOrderItem line, OrderItemStatusKitchen status, qint64 orderType, bool statusReady)
+{
+    if (!_session)
+        co_return false;
+    QPointer<KitchenProvider> self(this);
+    QString sql = u"SELECT * FROM pos_order_item WHERE "_s + line.getItemIdName() + u" = ?"_s;
+    QVariantList args {itemIdToVariant(line.getItemId())};
+    if (line.isMulti()) {
+        sql += u" OR (component_id = ? AND item_parent_id = 0 AND "_s + noParent(u"local_parent_id"_s) + u')';
+        args << line.componentId;
+    }
+    auto reading = DB::rawQuery(args, sql);
+    const QList<Row> found = co_await std::move(reading);
+    if (found.isEmpty())
+        co_return false;
+    QList<PosOrderItem> rows;
+    for (const Row &row : found)
+        rows << PosOrderItem::fromJsonDB(row);
+    if (!isAllowed(rows.first().statusKitchen, status))
+        co_return false;
+
+    const QString time = now();
+    const bool final = status == OrderItemStatusKitchen::delivered || status == OrderItemStatusKitchen::cancelled;
+    const QString orderId = rows.first().orderId;
+    bool done = false;
+    if (final) {
+        QString count = u"SELECT COUNT(id) AS cnt FROM pos_order_item WHERE order_id = ? AND item_parent_id = 0 AND "_s
+            + noParent(u"local_parent_id"_s);
+        QVariantList countArgs {orderId};
+        for (const PosOrderItem &row : std::as_const(rows)) {
+            count += u" AND "_s + row.getItemIdName() + u" <> ?"_s;
+            countArgs << itemIdToVariant(row.getItemId());
+        }
+        count += u" AND status_kitchen <> ?"_s;
+        countArgs << code(OrderItemStatusKitchen::delivered);
+        auto counting = DB::rawQuery(countArgs, count);
+        const QList<Row> counted = co_await std::move(counting);
+        done = !counted.isEmpty() && counted.first().value(u"cnt"_s).toLongLong() == 0;
+    }
+
+    QList<std::pair<QString, QVariantList>> batch;
+    QString set = u"UPDATE pos_order_item SET status_kitchen = ?"_s;
+    QVariantList setArgs {code(status)};
+    if (final) {
+        set += u", kitchen_end_date = ?"_s;
+        setArgs << time;
+    }
+    if (status == OrderItemStatusKitchen::cancelled)
+        set += u", printed = 0, sent_to_print = 0"_s;
+    for (const PosOrderItem &row : std::as_const(rows)) {
+        batch.append({set + u" WHERE "_s + row.getItemIdName() + u" = ?"_s,
+            setArgs + QVariantList {itemIdToVariant(row.getItemId())}});
+        batch.append({set + u" WHERE (item_parent_id <> 0 AND item_parent_id = ?) OR (local_parent_id <> '' AND "_s
+                              u"local_parent_id <> '"_s
+                + kZero + u"' AND local_parent_id = ?)"_s,
+            setArgs + QVariantList {row.id, row.localId}});
+    }
+    if (done) {
+        if ((orderType == 1 || orderType == 2) && statusReady) {
+            batch.append({u"UPDATE pos_order SET status_kitchen = ? WHERE id = ?"_s,
+                {enumCode(OrderStatusKitchen::ready), orderId}});
+        } else if (orderType != 2) {
+            batch.append({u"UPDATE pos_order SET status_kitchen = ? WHERE id = ? AND status = ? AND "_s
+                          u"status_kitchen = ? AND external_system = ''"_s,
+                {enumCode(OrderStatusKitchen::processed), orderId, enumCode(OrderStatus::paid),
+                    enumCode(OrderStatusKitchen::processing)}});
+        }
+    }
+    batch.append({u"UPDATE pos_order SET updated = ?, sync_date = 0 WHERE id = ?"_s, {time, orderId}});
+
+    // Marked before the write commits: a synchronisation answer that arrives
+    // right after, with the old status, must not revert the change.
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    auto opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction([batch](DbConnection &c) {
+        for (const auto &[statement, values] : batch)
+            c.rawUpdate(statement, values);
+    });
+    co_await std::move(writing);
+    if (!self)
+        co_return true;
+
+    if (_type == kBoard) {
+        startCountsByStatus(false);
+        startGetOrders(false);
+    } else {
+        auto refreshing = updateOrder(orderId);
+        co_await std::move(refreshing);
+        if (!self)
+            co_return true;
+    }
+    notify();
+    co_return true;
+}
+
+QCoro::Task<> KitchenProvider::updateOrder(QString orderId)
+{
+    QPointer<KitchenProvider> self(this);
+    QVariantList args {orderId};
+    QString sql = u"SELECT o.* FROM pos_order o"_s + kTopLevelJoin + kStationJoin + u" WHERE o.id = ? AND "_s
+        + openCondition(args);
+    if (_type >= 0) {
+        sql += u" AND o.order_type = ?"_s;
+        args << _type;
+    }
+    sql += u" AND "_s + lineCondition(args, _type == kBoard) + u" GROUP BY o.id ORDER BY o.created ASC"_s;
+    auto checking = DB::rawQuery(args, sql);
+    const QList<Row> still = co_await std::move(checking);
+    if (!self)
+        co_return;
+    const auto at = std::find_if(
+        _orders.cbegin(), _orders.cend(), [&orderId](const PosOrder &o) { return o.id == orderId; });
+    if (still.isEmpty()) {
+        if (at != _orders.cend())
+            _orders.removeAt(at - _orders.cbegin());
+        auto counting = getOrdersCountsByType(false);
+        co_await std::move(counting);
+        co_return;
+    }
+    if (at == _orders.cend()) {
+        auto loading = getOrders();
+        co_await std::move(loading);
+        co_return;
+    }
+    QVariantList lineArgs;
+    const QString linesSql = linesStatement({orderId}, lineArgs);
+    auto reading = DB::rawQuery(lineArgs, linesSql);
+    const QList<Row> lines = co_await std::move(reading);
+    if (!self)
+        co_return;
+    Grouping grouping;
+    for (const Row &row : lines) {
+        const PosOrderItem line = PosOrderItem::fromJsonDB(row);
+        if (isTopLevel(line)) {
+            const ItemId key = line.getItemId();
+            _options.remove(key);
+            if (std::holds_alternative<QString>(key))
+                _options.remove(ItemId(line.id));
+            if (line.isMulti())
+                _components.remove(line.componentId);
+        }
+        grouping.add(line, orderId, false);
+    }
+    _items.insert(orderId, grouping.items.value(orderId));
+    for (auto it = grouping.options.cbegin(); it != grouping.options.cend(); ++it)
+        _options.insert(it.key(), it.value());
+    for (auto it = grouping.components.cbegin(); it != grouping.components.cend(); ++it)
+        _components.insert(it.key(), it.value());
+    _feeds.insert(orderId, grouping.feeds.value(orderId));
+}
+
+} // namespace quelby

@@ -1,0 +1,509 @@
+// The kitchen display's store on a private database: what each station,
+// filter, board and history lists, the members and options of a line, the
+// new-order sound, and the status changes with how they close the order.
+#include "db/db.h"
+#include "fake_clock.h"
+#include "fake_platform.h"
+#include "kitchen_scene.h"
+#include "providers/kitchen_provider.h"
+#include "restaurant_fixture.h"
+#include "run_task.h"
+#include "store_fixture.h"
+#include "sync/sync_provider.h"
+
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+using S = OrderItemStatusKitchen;
+using Scene = std::function<void(const KitchenScene &)>;
+Q_DECLARE_METATYPE(Scene)
+Q_DECLARE_METATYPE(quelby::OrderItemStatusKitchen)
+Q_DECLARE_METATYPE(quelby::OrderStatusKitchen)
+Q_DECLARE_METATYPE(quelby::OrderStatus)
+
+namespace {
+
+const QString kRestaurant = u"r1"_s;
+
+QString keyText(const ItemId &id)
+{
+    return itemIdToString(id);
+}
+
+QString idsOf(const QList<PosOrderItem> &lines)
+{
+    QStringList out;
+    for (const PosOrderItem &l : lines)
+        out << l.localId;
+    return out.join(u',');
+}
+
+QString countsText(const QMap<qint64, int> &counts)
+{
+    QStringList out;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        out << QString::number(it.key()) + u'=' + QString::number(it.value());
+    return out.join(u' ');
+}
+
+Row lineRow(const QString &localId)
+{
+    return runTask(DB::query(u"pos_order_item"_s, {.where = u"local_id = ?"_s, .whereArgs = {localId}})).value(0);
+}
+
+Row orderRow(const QString &id)
+{
+    return runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}})).value(0);
+}
+
+QString dump()
+{
+    QStringList out;
+    for (const QString &table : {u"pos_order"_s, u"pos_order_item"_s}) {
+        for (const Row &row : runTask(DB::query(table, {.order = u"rowid"_s}))) {
+            QStringList cells;
+            for (auto it = row.cbegin(); it != row.cend(); ++it)
+                cells << it.key() + u'=' + it.value().toString();
+            out << cells.join(u';');
+        }
+    }
+    return out.join(u'\n');
+}
+
+} // namespace
+
+class TestKitchenProvider : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> _f;
+    std::unique_ptr<FakeSoundPlayer> _sound;
+    std::unique_ptr<KitchenProvider> _store;
+    std::unique_ptr<KitchenScene> _scene;
+
+    void makeStore(const std::optional<PosUser> &waiter = std::nullopt)
+    {
+        _store = std::make_unique<KitchenProvider>(_f->clock, _sound.get());
+        PosSession s = *_f->session;
+        s.roleId = Role::kitchen;
+        _store->setSession(s);
+        _store->setWaiter(waiter);
+    }
+
+    // Every line of the groups the store lists, as "group:serving[ids]".
+    QString itemsText() const
+    {
+        QStringList out;
+        for (const PosOrder &o : _store->orders()) {
+            const KitchenProvider::Servings servings = _store->items().value(o.id);
+            for (auto it = servings.cbegin(); it != servings.cend(); ++it)
+                out << o.id + u':' + QString::number(it.key()) + u'[' + idsOf(it.value()) + u']';
+        }
+        return out.join(u' ');
+    }
+
+private slots:
+    // One database for the whole run: each case starts from no orders.
+    void initTestCase()
+    {
+        _f = std::make_unique<StoreFixture>(kRestaurant);
+        _scene = std::make_unique<KitchenScene>(kRestaurant);
+        _scene->menu();
+    }
+
+    void cleanupTestCase()
+    {
+        _scene.reset();
+        _f.reset();
+    }
+
+    void init()
+    {
+        for (const QString &table : {u"pos_order"_s, u"pos_order_item"_s})
+            runTask(DB::rawDelete(u"DELETE FROM "_s + table));
+        _sound = std::make_unique<FakeSoundPlayer>();
+        makeStore();
+    }
+
+    void cleanup()
+    {
+        _store.reset();
+        drainLoads();
+        runTask(DB::rawUpdate(u"DROP TRIGGER IF EXISTS fail_update_pos_order"_s));
+    }
+
+    void listsWhatTheStationFilterBoardOrHistoryShows_data()
+    {
+        QTest::addColumn<Scene>("scene");
+        QTest::addColumn<qint64>("station");
+        QTest::addColumn<qint64>("type");
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<QString>("orders");
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<QString>("feeds");
+        QTest::addColumn<QString>("countsType");
+
+        const Scene twoStations = [](const KitchenScene &k) {
+            k.order(u"A"_s);
+            k.line(u"A"_s, u"a1"_s, u"p1"_s, S::isNew);
+            k.line(u"A"_s, u"a2"_s, u"p2"_s, S::processing);
+            k.line(u"A"_s, u"o1"_s, u"opt"_s, S::isNew, 0, u"a1"_s);
+            k.line(u"A"_s, u"o2"_s, u"opt"_s, S::processing, 0, u"a2"_s);
+        };
+        QTest::newRow("station 1 of two") << twoStations << 1ll << -1ll << false << u"A"_s << u"A:0[a1]"_s
+                                          << QString() << u"-1=1 0=1"_s;
+        QTest::newRow("station 2 of two") << twoStations << 2ll << -1ll << false << u"A"_s << u"A:0[a2]"_s
+                                          << QString() << u"-1=1 0=1"_s;
+
+        const Scene paid = [](const KitchenScene &k) {
+            k.order(u"P"_s, 0, OrderStatus::paid, OrderStatusKitchen::processing);
+            k.order(u"Q"_s, 0, OrderStatus::paid, OrderStatusKitchen::processed);
+            k.order(u"R"_s, 0, OrderStatus::paid, OrderStatusKitchen::removed);
+            for (const QString &id : {u"P"_s, u"Q"_s, u"R"_s})
+                k.line(id, id.toLower(), u"p1"_s, S::isNew);
+        };
+        QTest::newRow("paid: processing listed, processed or removed not")
+            << paid << 1ll << -1ll << false << u"P"_s << u"P:0[p]"_s << QString() << u"-1=1 0=1"_s;
+
+        const Scene types = [](const KitchenScene &k) {
+            k.order(u"D"_s, 0);
+            k.order(u"K"_s, 1);
+            k.order(u"V"_s, 2);
+            k.line(u"D"_s, u"d"_s, u"p1"_s, S::isNew);
+            k.line(u"K"_s, u"k"_s, u"p1"_s, S::isNew);
+            k.line(u"V"_s, u"v"_s, u"p1"_s, S::ready);
+        };
+        QTest::newRow("type 1 lists pick-up, counts every type")
+            << types << 1ll << 1ll << false << u"K"_s << u"K:0[k]"_s << QString() << u"-1=3 0=1 1=1 2=1"_s;
+
+        const Scene board = [](const KitchenScene &k) {
+            k.order(u"A"_s);
+            k.order(u"B"_s);
+            k.line(u"A"_s, u"a1"_s, u"p1"_s, S::isNew, 1);
+            k.line(u"A"_s, u"a2"_s, u"p1"_s, S::cancelled, 2);
+            k.line(u"B"_s, u"b1"_s, u"p1"_s, S::isNew, 1);
+            k.line(u"B"_s, u"b2"_s, u"p2"_s, S::ready);
+        };
+        QTest::newRow("board: four columns, cancelled under 4")
+            << board << 1ll << -2ll << false << u"1,2,3,4"_s << u"1:0[a1,b1] 4:0[a2]"_s << QString()
+            << u"-1=2 0=2"_s;
+        QTest::newRow("board without lines: no columns")
+            << board << 3ll << -2ll << false << QString() << QString() << QString() << u"-1=0"_s;
+
+        QTest::newRow("serving 0 adds nothing, feeds [2, 1]") << Scene([](const KitchenScene &k) {
+            k.order(u"A"_s);
+            k.line(u"A"_s, u"done"_s, u"p1"_s, S::delivered, 1);
+            k.line(u"A"_s, u"run"_s, u"p1"_s, S::processing, 2);
+            k.line(u"A"_s, u"zero"_s, u"p1b"_s, S::isNew, 0);
+        }) << 1ll << -1ll << false << u"A"_s
+                                                              << u"A:0[zero] A:1[done] A:2[run]"_s << u"A:2,1"_s
+                                                              << u"-1=1 0=1"_s;
+
+        QTest::newRow("history: finished lines of every station") << Scene([](const KitchenScene &k) {
+            k.order(u"A"_s);
+            k.order(u"B"_s);
+            k.line(u"A"_s, u"a1"_s, u"p1"_s, S::delivered);
+            k.line(u"A"_s, u"a2"_s, u"p2"_s, S::removed);
+            k.line(u"A"_s, u"a3"_s, u"p1"_s, S::isNew);
+            k.line(u"B"_s, u"b1"_s, u"p1"_s, S::ready);
+        }) << 0ll << -1ll << true << u"A"_s
+                                                                  << u"A:0[a1,a2]"_s << QString() << u"-1=1 0=1"_s;
+    }
+
+    void listsWhatTheStationFilterBoardOrHistoryShows()
+    {
+        QFETCH(Scene, scene);
+        QFETCH(qint64, station);
+        QFETCH(qint64, type);
+        QFETCH(bool, history);
+        scene(*_scene);
+        if (type == KitchenProvider::kBoard)
+            _store->setTypeId(type);
+        _store->setType(type);
+        drainLoads();
+        runTask(_store->getOrders(history, false, history ? 0 : station));
+        drainLoads();
+
+        QStringList ids;
+        for (const PosOrder &o : _store->orders())
+            ids << o.id;
+        QTEST(ids.join(u','), "orders");
+        QTEST(itemsText(), "items");
+        QStringList feeds;
+        for (auto it = _store->feeds().cbegin(); it != _store->feeds().cend(); ++it) {
+            QStringList n;
+            for (qint64 f : it.value())
+                n << QString::number(f);
+            if (!n.isEmpty())
+                feeds << it.key() + u':' + n.join(u',');
+        }
+        QTEST(feeds.join(u' '), "feeds");
+        QTEST(countsText(_store->countsType()), "countsType");
+    }
+
+    void theBoardCountsLinesPerStatusGroup()
+    {
+        _scene->order(u"A"_s);
+        _scene->line(u"A"_s, u"a1"_s, u"p1"_s, S::ready);
+        _scene->line(u"A"_s, u"a2"_s, u"p1"_s, S::cancelled);
+        _scene->line(u"A"_s, u"a3"_s, u"p1"_s, S::delivered);
+        _scene->line(u"A"_s, u"a4"_s, u"p1"_s, S::none);
+        _scene->line(u"A"_s, u"a5"_s, u"p2"_s, S::ready);
+        _store->setStationId(1);
+        runTask(_store->getOrdersCountsByStatus());
+        QCOMPARE(countsText(_store->countsStatus()), u"-1=3 3=1 4=2"_s);
+    }
+
+    // Both kinds of parent key reach a line's options; a three-member product
+    // is listed once and reaches its members and all their options.
+    void membersAndOptionsOfALine()
+    {
+        _scene->order(u"A"_s);
+        PosOrderItem server = _scene->make(u"A"_s, u"s1"_s, u"p1"_s, S::isNew);
+        server.id = 77;
+        KitchenScene::write(server);
+        _scene->line(u"A"_s, u"byUuid"_s, u"opt"_s, S::isNew, 0, u"s1"_s);
+        PosOrderItem byId = _scene->make(u"A"_s, u"byId"_s, u"opt"_s, S::isNew);
+        byId.itemParentId = 77;
+        KitchenScene::write(byId);
+        for (const QString &member : {u"m1"_s, u"m2"_s, u"m3"_s}) {
+            PosOrderItem l = _scene->make(u"A"_s, member, u"p1b"_s, S::isNew);
+            l.componentId = u"combo"_s;
+            KitchenScene::write(l);
+            _scene->line(u"A"_s, u"opt-"_s + member, u"opt"_s, S::isNew, 0, member);
+        }
+        runTask(_store->getOrders(false, true, 1));
+
+        QCOMPARE(itemsText(), u"A:0[s1,m1]"_s);
+        const PosOrderItem listed = _store->items().value(u"A"_s).value(0).at(0);
+        QCOMPARE(idsOf(_store->getItemOptions(listed)), u"byUuid,byId"_s);
+        const PosOrderItem combo = _store->items().value(u"A"_s).value(0).at(1);
+        QCOMPARE(idsOf(_store->getItemMembers(combo)), u"m1,m2,m3"_s);
+        QCOMPARE(idsOf(_store->getItemOptionsAll(combo)), u"opt-m1,opt-m2,opt-m3"_s);
+        QCOMPARE(idsOf(_store->getItemMembers(listed)), u"s1"_s);
+    }
+
+    // How many alerts each check plays: the first check only records what is
+    // waiting; later, any order not seen at the check before sounds once.
+    void aNewOrderSoundsOnce_data()
+    {
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<QList<int>>("arrivals");
+        QTest::addColumn<QList<int>>("plays");
+        QTest::newRow("started mid-service, next order sounds") << 3 << QList<int> {0, 1} << QList<int> {0, 1};
+        QTest::newRow("empty kitchen, two at once sound once") << 0 << QList<int> {2, 0, 1} << QList<int> {1, 1, 2};
+    }
+
+    void aNewOrderSoundsOnce()
+    {
+        QFETCH(int, waiting);
+        QFETCH(QList<int>, arrivals);
+        QFETCH(QList<int>, plays);
+        int next = 0;
+        const auto add = [&](int n) {
+            for (int i = 0; i < n; ++i, ++next) {
+                const QString id = u"O"_s + QString::number(next);
+                _scene->order(id);
+                _scene->line(id, id + u"-l"_s, u"p2"_s, S::isNew);
+            }
+        };
+        add(waiting);
+        runTask(_store->getOrders(false, true, 1));
+        drainLoads();
+        QCOMPARE(_sound->played.size(), 0);
+        for (int i = 0; i < arrivals.size(); ++i) {
+            add(arrivals.at(i));
+            runTask(_store->getOrders());
+            drainLoads();
+            QCOMPARE(_sound->played.size(), plays.at(i));
+        }
+        if (!_sound->played.isEmpty())
+            QCOMPARE(_sound->played.first(), u"alert.wav"_s);
+    }
+
+    void aUsersStationsLimitTheSound()
+    {
+        PosUser cook(u"cook"_s, u"Cook"_s, Role::kitchen, 1);
+        cook.stations.insert(kRestaurant, {2});
+        makeStore(cook);
+        runTask(_store->getOrders(false, true, 1));
+        drainLoads();
+        _scene->order(u"A"_s);
+        _scene->line(u"A"_s, u"a"_s, u"p1"_s, S::isNew);
+        runTask(_store->getOrders());
+        drainLoads();
+        QCOMPARE(_sound->played.size(), 0);
+        _scene->order(u"B"_s);
+        _scene->line(u"B"_s, u"b"_s, u"p2"_s, S::isNew);
+        runTask(_store->getOrders());
+        drainLoads();
+        QCOMPARE(_sound->played.size(), 1);
+    }
+
+    // Every pair of statuses: the four moves of the display are stored, any
+    // other returns false and writes nothing.
+    void onlyTheDisplaysMovesAreStored_data()
+    {
+        QTest::addColumn<OrderItemStatusKitchen>("from");
+        QTest::addColumn<OrderItemStatusKitchen>("to");
+        QTest::addColumn<bool>("allowed");
+        const QList<S> all {S::none, S::isNew, S::processing, S::ready, S::delivered, S::cancelled, S::removed};
+        for (S from : all) {
+            for (S to : all) {
+                const bool allowed = (from == S::isNew && (to == S::processing || to == S::cancelled))
+                    || (from == S::processing && to == S::ready) || (from == S::ready && to == S::delivered);
+                QTest::addRow("%d to %d", int(enumCode(from)), int(enumCode(to))) << from << to << allowed;
+            }
+        }
+    }
+
+    void onlyTheDisplaysMovesAreStored()
+    {
+        QFETCH(OrderItemStatusKitchen, from);
+        QFETCH(OrderItemStatusKitchen, to);
+        QFETCH(bool, allowed);
+        _scene->order(u"A"_s);
+        PosOrderItem l = _scene->make(u"A"_s, u"a"_s, u"p1"_s, from);
+        l.id = 41;
+        KitchenScene::write(l);
+        // One option points to the line by its UUID, one by its server id.
+        _scene->line(u"A"_s, u"o-uuid"_s, u"opt"_s, from, 0, u"a"_s);
+        PosOrderItem byId = _scene->make(u"A"_s, u"o-int"_s, u"opt"_s, from);
+        byId.itemParentId = 41;
+        KitchenScene::write(byId);
+        _scene->line(u"A"_s, u"other"_s, u"p1"_s, S::isNew);
+        runTask(_store->getOrders(false, true, 1));
+        const QString before = dump();
+        _f->clock.advanceSecs(90);
+
+        QCOMPARE(runTask(_store->changeStatus(l, to, 0, false)), allowed);
+        if (!allowed) {
+            QCOMPARE(dump(), before);
+            return;
+        }
+        const bool final = to == S::delivered || to == S::cancelled;
+        for (const QString &id : {u"a"_s, u"o-uuid"_s, u"o-int"_s}) {
+            const Row row = lineRow(id);
+            QCOMPARE(row.value(u"status_kitchen"_s).toLongLong(), enumCode(to));
+            QCOMPARE(row.value(u"kitchen_end_date"_s).toString(), final ? _f->nowText() : QString());
+            QCOMPARE(row.value(u"printed"_s).toBool(), to != S::cancelled);
+            QCOMPARE(row.value(u"sent_to_print"_s).toBool(), to != S::cancelled);
+        }
+        QCOMPARE(lineRow(u"other"_s).value(u"status_kitchen"_s).toLongLong(), enumCode(S::isNew));
+        QCOMPARE(orderRow(u"A"_s).value(u"updated"_s).toString(), _f->nowText());
+        QCOMPARE(orderRow(u"A"_s).value(u"sync_date"_s).toLongLong(), 0);
+        QVERIFY(SyncProvider::skippedOrders().contains(u"A"_s));
+    }
+
+    // Finishing the last open line: what the order's kitchen status becomes.
+    void finishingTheLastLineClosesTheOrder_data()
+    {
+        QTest::addColumn<qint64>("type");
+        QTest::addColumn<OrderStatus>("status");
+        QTest::addColumn<QString>("external");
+        QTest::addColumn<bool>("statusReady");
+        QTest::addColumn<OrderItemStatusKitchen>("other"); // none: no other line
+        QTest::addColumn<OrderItemStatusKitchen>("from");
+        QTest::addColumn<OrderStatusKitchen>("expected");
+        const auto P = OrderStatusKitchen::processing;
+        QTest::newRow("paid dine-in, cancelled") << 0ll << OrderStatus::paid << QString() << false << S::delivered
+                                                 << S::isNew << OrderStatusKitchen::processed;
+        QTest::newRow("paid dine-in, delivered") << 0ll << OrderStatus::paid << QString() << true << S::delivered
+                                                 << S::ready << OrderStatusKitchen::processed;
+        QTest::newRow("unpaid dine-in") << 0ll << OrderStatus::isNew << QString() << false << S::delivered << S::ready
+                                        << P;
+        QTest::newRow("pick-up, status_ready on") << 1ll << OrderStatus::isNew << QString() << true << S::delivered
+                                                  << S::ready << OrderStatusKitchen::ready;
+        QTest::newRow("paid pick-up, status_ready off") << 1ll << OrderStatus::paid << QString() << false
+                                                        << S::delivered << S::ready << OrderStatusKitchen::processed;
+        QTest::newRow("delivery, status_ready on") << 2ll << OrderStatus::paid << QString() << true << S::delivered
+                                                   << S::ready << OrderStatusKitchen::ready;
+        QTest::newRow("paid delivery, status_ready off")
+            << 2ll << OrderStatus::paid << QString() << false << S::delivered << S::ready << P;
+        QTest::newRow("outside channel") << 0ll << OrderStatus::paid << u"glovo"_s << false << S::delivered
+                                         << S::ready << P;
+        QTest::newRow("a line not sent keeps it open")
+            << 0ll << OrderStatus::paid << QString() << false << S::none << S::ready << P;
+        QTest::newRow("a cancelled line keeps it open")
+            << 0ll << OrderStatus::paid << QString() << true << S::cancelled << S::ready << P;
+        QTest::newRow("an open line keeps it open")
+            << 1ll << OrderStatus::paid << QString() << true << S::processing << S::ready << P;
+    }
+
+    void finishingTheLastLineClosesTheOrder()
+    {
+        QFETCH(qint64, type);
+        QFETCH(OrderStatus, status);
+        QFETCH(QString, external);
+        QFETCH(bool, statusReady);
+        QFETCH(OrderItemStatusKitchen, other);
+        QFETCH(OrderItemStatusKitchen, from);
+        PosOrder o = _scene->order(u"A"_s, type, status);
+        o.externalSystem = external;
+        runTask(DB::insert(u"pos_order"_s, o.toJsonDB()));
+        const PosOrderItem l = _scene->line(u"A"_s, u"a"_s, u"p1"_s, from);
+        _scene->line(u"A"_s, u"b"_s, u"p2"_s, other);
+        const S to = from == S::isNew ? S::cancelled : S::delivered;
+        QVERIFY(runTask(_store->changeStatus(l, to, type, statusReady)));
+        QFETCH(OrderStatusKitchen, expected);
+        QCOMPARE(orderRow(u"A"_s).value(u"status_kitchen"_s).toLongLong(), enumCode(expected));
+    }
+
+    void startingAProductMovesAllItsMembersAndOptions()
+    {
+        _scene->order(u"A"_s);
+        QList<PosOrderItem> members;
+        for (const QString &member : {u"m1"_s, u"m2"_s, u"m3"_s}) {
+            PosOrderItem l = _scene->make(u"A"_s, member, u"p1"_s, S::isNew);
+            l.componentId = u"combo"_s;
+            KitchenScene::write(l);
+            members << l;
+            _scene->line(u"A"_s, u"opt-"_s + member, u"opt"_s, S::isNew, 0, member);
+        }
+        QVERIFY(runTask(_store->changeStatus(members.at(1), S::processing, 0, false)));
+        for (const QString &id : {u"m1"_s, u"m2"_s, u"m3"_s, u"opt-m1"_s, u"opt-m2"_s, u"opt-m3"_s})
+            QCOMPARE(lineRow(id).value(u"status_kitchen"_s).toLongLong(), enumCode(S::processing));
+    }
+
+    // The order is marked as being edited before the write: a failed write
+    // leaves it marked and the line as it was.
+    void theOrderIsMarkedBeforeTheWrite()
+    {
+        _scene->order(u"W"_s);
+        const PosOrderItem l = _scene->line(u"W"_s, u"w"_s, u"p1"_s, S::isNew);
+        StoreFixture::failOn(u"UPDATE"_s, u"pos_order"_s);
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(_store->changeStatus(l, S::processing, 0, false)));
+        QVERIFY(SyncProvider::skippedOrders().contains(u"W"_s));
+        QCOMPARE(lineRow(u"w"_s).value(u"status_kitchen"_s).toLongLong(), enumCode(S::isNew));
+    }
+
+    // After a change the order is refreshed in place, and leaves the cards
+    // once it has no line the display shows.
+    void aChangeRefreshesTheOrder()
+    {
+        _scene->order(u"A"_s);
+        _scene->order(u"B"_s);
+        const PosOrderItem a = _scene->line(u"A"_s, u"a"_s, u"p1"_s, S::ready);
+        _scene->line(u"B"_s, u"b"_s, u"p1"_s, S::isNew);
+        runTask(_store->getOrders(false, true, 1));
+        QCOMPARE(_store->orders().size(), 2);
+        QVERIFY(runTask(_store->changeStatus(a, S::delivered, 0, false)));
+        QCOMPARE(_store->orders().size(), 1);
+        QCOMPARE(_store->orders().first().id, u"B"_s);
+
+        const PosOrderItem b = _store->items().value(u"B"_s).value(0).first();
+        QVERIFY(runTask(_store->changeStatus(b, S::processing, 0, false)));
+        QCOMPARE(_store->items().value(u"B"_s).value(0).first().statusKitchen, S::processing);
+        // A second change from the status the card still shows is refused.
+        QVERIFY(!runTask(_store->changeStatus(b, S::processing, 0, false)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKitchenProvider)
+#include "tst_kitchen_provider.moc"
