@@ -5,6 +5,7 @@
 #include "screens/login/step_failure.h"
 #include "widget/dialogs.h"
 #include "widget/form_dialog_footer.h"
+#include "widget/loader.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
@@ -36,9 +37,17 @@ QWidget *ShiftFormParts::clockRow(QLabel *caption, CurrentTime *clock)
     return row;
 }
 
-QWidget *ShiftFormParts::footer(SmallButton *button)
+QWidget *ShiftFormParts::footer(QWidget *button)
 {
     return new FormDialogFooter(button, kFooterHeight);
+}
+
+QWidget *ShiftFormParts::loaderPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(new Loader, 0, Qt::AlignCenter);
+    return page;
 }
 
 QString ShiftFormParts::actingUserId()

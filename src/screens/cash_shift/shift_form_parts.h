@@ -20,8 +20,12 @@ class ShiftFormParts
 public:
     // "<caption> <clock>" side by side.
     static QWidget *clockRow(QLabel *caption, CurrentTime *clock);
-    // The footer band holding one red button across its width.
-    static QWidget *footer(SmallButton *button);
+    // The footer band holding one red button (or a stack of them) across its
+    // width.
+    static QWidget *footer(QWidget *button);
+
+    // The page a form shows while it is busy: a centred loader.
+    static QWidget *loaderPage();
 
     // The user a shift is opened for: the current waiter, else the signed-in
     // account; empty without either.

@@ -1,0 +1,34 @@
+#include "screens/functions/functions_screen.h"
+
+#include "screens/cash_shift/shift_pages.h"
+#include "screens/functions/functions_list.h"
+#include "widget/back_bar.h"
+
+#include <QEvent>
+#include <QLabel>
+
+namespace quelby {
+
+FunctionsScreen::FunctionsScreen(
+    AppContext &context, ProviderTree &providers, FunctionsScreenArg arg, QWidget *parent)
+    : QWidget(parent)
+    , _bar(new BackBar(QString(), QString(), [this] { ShiftPages::back(this); }))
+    , _list(new FunctionsList(context, providers, arg.onlineMode))
+{
+    ShiftPages::arrange(this, _bar, _list);
+    retranslate();
+}
+
+void FunctionsScreen::retranslate()
+{
+    _bar->titleLabel()->setText(tr("Functions"));
+}
+
+void FunctionsScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quelby
