@@ -898,9 +898,6 @@ private slots:
         navigator()->pushPage(menu);
         const auto tile = couriers ? FunctionsList::Tile::statsCouriers : FunctionsList::Tile::stats;
         menu->tile(tile)->click();
-        QCOMPARE(menu->running(), couriers ? FunctionsList::Running::statsCouriers : FunctionsList::Running::stats);
-        QCOMPARE(menu->tile(tile)->endMark(), FunctionItem::EndMark::busy);
-        QVERIFY(!menu->tile(FunctionsList::Tile::openDrawer)->isEnabled());
         if (!openShift) {
             QTRY_COMPARE(menu->running(), FunctionsList::Running::none);
             QVERIFY(_f->tree->sync().printQueue()->queue().isEmpty());
@@ -909,6 +906,10 @@ private slots:
             QCOMPARE(printedCounts(), (QList<int> {0, 0, 0}));
             return;
         }
+        // Printing takes the queue's rounds; meanwhile the print tiles rest.
+        QCOMPARE(menu->running(), couriers ? FunctionsList::Running::statsCouriers : FunctionsList::Running::stats);
+        QCOMPARE(menu->tile(tile)->endMark(), FunctionItem::EndMark::busy);
+        QVERIFY(!menu->tile(FunctionsList::Tile::openDrawer)->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(menu->running() == FunctionsList::Running::none, kPrintWaitMs * 2);
         QCOMPARE(printedCounts(), (QList<int> {1, 1, 1}));
         const QByteArray heading = couriers ? "couriers report" : "daily resume";

@@ -96,7 +96,7 @@ CashShiftCloseForm::CashShiftCloseForm(AppContext &context, ProviderTree &provid
         connect(orders, &OrdersProvider::changed, this, &CashShiftCloseForm::refresh);
 
     retranslate();
-    fireAndForget(loadOpenShift(), u"CashShiftCloseForm _getOpenCashShift"_s);
+    setBusy(true);
 }
 
 bool CashShiftCloseForm::closingRule(ProviderTree &providers)
@@ -153,6 +153,15 @@ void CashShiftCloseForm::retranslate()
     _note->setText(tr("Before closing the register shift, conduct a safe drop of cash and leave small money "
                       "only in the cash register"));
     _finish->setText(tr("Finish"));
+}
+
+void CashShiftCloseForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_started)
+        return;
+    _started = true;
+    fireAndForget(loadOpenShift(), u"CashShiftCloseForm _getOpenCashShift"_s);
 }
 
 void CashShiftCloseForm::changeEvent(QEvent *event)

@@ -64,6 +64,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The first show starts the load, so its messages have a window.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<> loadOpenShift();
@@ -74,6 +76,7 @@ private:
 
     ProviderTree &_providers;
     bool _isDialog;
+    bool _started = false;
     bool _busy = false;
     bool _closing = false;
     std::optional<PosCashShift> _shift;

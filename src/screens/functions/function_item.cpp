@@ -122,8 +122,8 @@ void FunctionItem::refresh()
     _loader->setVisible(_options.end == EndMark::busy);
     _warning->setVisible(_options.end == EndMark::warning);
     const bool white = _options.color && _options.color->lightness() < 160;
-    QPixmap pixmap = Assets::pixmap(_options.icon, QSize(kIconSize, kIconSize), 1.0, white ? QColor(Qt::white) : Theme::main);
-    _icon->setPixmap(pixmap);
+    if (!_options.icon.isEmpty())
+        _icon->setPixmap(Assets::pixmap(_options.icon, QSize(kIconSize, kIconSize), 1.0, white ? QColor(Qt::white) : Theme::main));
     setFixedHeight(second.isEmpty() ? kHeight : kHeightTwoLines);
     setCursor(_options.action ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();

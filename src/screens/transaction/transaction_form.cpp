@@ -119,7 +119,6 @@ TransactionForm::TransactionForm(ProviderTree &providers, bool isDialog, QWidget
 
     retranslate();
     refresh();
-    fireAndForget(loadData(), u"TransactionForm _loadData"_s);
 }
 
 TransactionForm::View TransactionForm::view() const
@@ -156,6 +155,15 @@ void TransactionForm::retranslate()
     _save->setText(tr("Save"));
     _backButton->setText(tr("Back"));
     setCategories();
+}
+
+void TransactionForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_started)
+        return;
+    _started = true;
+    fireAndForget(loadData(), u"TransactionForm _loadData"_s);
 }
 
 void TransactionForm::changeEvent(QEvent *event)

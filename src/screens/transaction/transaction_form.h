@@ -62,6 +62,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The first show starts the load, so its messages have a window.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<> loadData();
@@ -74,6 +76,7 @@ private:
 
     ProviderTree &_providers;
     bool _isDialog;
+    bool _started = false;
     bool _busy = true;
     std::optional<QString> _error;
     ShiftTransactionType _kind = ShiftTransactionType::income;

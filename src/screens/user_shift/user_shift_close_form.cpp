@@ -59,13 +59,22 @@ UserShiftCloseForm::UserShiftCloseForm(AppContext &context, ProviderTree &provid
     if (_isDialog)
         setMaximumWidth(kDialogWidth);
     retranslate();
-    fireAndForget(loadOpenShift(), u"UserShiftCloseForm _getOpenUserShift"_s);
+    setBusy(true);
 }
 
 void UserShiftCloseForm::retranslate()
 {
     _closingTime->setText(tr("Closing time"));
     _finish->setText(tr("Finish"));
+}
+
+void UserShiftCloseForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_started)
+        return;
+    _started = true;
+    fireAndForget(loadOpenShift(), u"UserShiftCloseForm _getOpenUserShift"_s);
 }
 
 void UserShiftCloseForm::changeEvent(QEvent *event)

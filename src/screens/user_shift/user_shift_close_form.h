@@ -42,6 +42,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The first show starts the load, so its messages have a window.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<> loadOpenShift();
@@ -50,6 +52,7 @@ private:
 
     ProviderTree &_providers;
     bool _isDialog;
+    bool _started = false;
     bool _busy = false;
     std::optional<PosUserShift> _shift;
 
