@@ -27,6 +27,12 @@
 #include "screens/functions/functions_list.h"
 #include "screens/functions/functions_online.h"
 #include "screens/functions/functions_sync.h"
+#include "screens/functions/functions_screen.h"
+#include "screens/app_routes.h"
+#include "screens/transaction/transaction_screen.h"
+#include "screens/user_shift/user_shift_close_screen.h"
+#include "widget/functions_button.h"
+#include "widget/functions_screen_arg.h"
 #include "screens/transaction/transaction_form.h"
 #include "screens/user_shift/user_shift_close_form.h"
 #include "sign_in_fixture.h"
@@ -986,6 +992,48 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), dialogTitle);
         QVERIFY(_shown.isEmpty());
+    }
+
+    // The main bar's button opens the menu: in a dialog in a wide window, on
+    // its page in a narrow one; the four pages are routes of their own.
+    void mainBarOpensTheMenu_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 600;
+    }
+
+    void mainBarOpensTheMenu()
+    {
+        QFETCH(int, width);
+        signIn(Role::manager);
+        NavigatorFixture app(QSize(width, 800));
+        AppRoutes::registerAll(*app.get(), _f->platform.context, *_f->tree);
+        for (const QString &route : {routes::shiftClose, routes::shiftUserClose, routes::transaction, routes::functions})
+            QVERIFY(!AppRoutes::placeholderRoutes().contains(route));
+        auto *button = new FunctionsButton;
+        app.get()->pushPage(button);
+        button->click();
+        if (width >= 700) {
+            QTRY_VERIFY(DialogGuard::form().isSet());
+            auto *dialog = qobject_cast<FormDialogRoute *>(DialogGuard::form().route());
+            QCOMPARE(dialog->title(), u"Functions"_s);
+            auto *menu = qobject_cast<FunctionsList *>(dialog->content());
+            QVERIFY(menu);
+            QVERIFY(!menu->onlineMode());
+        } else {
+            auto *page = qobject_cast<FunctionsScreen *>(app.get()->currentPage());
+            QVERIFY(page);
+            QVERIFY(!page->list()->onlineMode());
+            QCOMPARE(page->backBar()->titleLabel()->text(), u"Functions"_s);
+        }
+        QVERIFY(qobject_cast<CashShiftCloseScreen *>(app.get()->push(routes::shiftClose)));
+        QVERIFY(qobject_cast<UserShiftCloseScreen *>(app.get()->push(routes::shiftUserClose)));
+        QVERIFY(qobject_cast<TransactionScreen *>(app.get()->push(routes::transaction)));
+        auto *online = qobject_cast<FunctionsScreen *>(app.get()->push(routes::functions, FunctionsScreenArg {true}));
+        QVERIFY(online && online->list()->onlineMode());
+        DialogGuard::form().dismiss();
+        settle();
     }
 
 private:

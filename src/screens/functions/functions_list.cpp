@@ -162,6 +162,7 @@ FunctionsList::FunctionsList(AppContext &context, ProviderTree &providers, bool 
 
     const auto row = [this](const QList<QWidget *> &parts) {
         auto *flex = new FlexRow(parts);
+        flex->layout()->setSpacing(8);
         for (QWidget *part : parts)
             part->setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed));
         _rows.append(flex);
