@@ -141,7 +141,7 @@ qsizetype bareRows(const QString &condition, const QVariantList &args)
     return runTask(storeReads([condition, args](DbConnection &db) {
         const QString ids = u"SELECT o.id FROM pos_order o WHERE "_s + condition;
         QVariantList invoiceArgs = args;
-        invoiceArgs << code(InvoiceStatus::paid);
+        invoiceArgs << enumCode(InvoiceStatus::paid);
         return db.rawQuery(args, u"SELECT o.* FROM pos_order o WHERE "_s + condition + u" ORDER BY o.created"_s)
                    .size()
             + db.rawQuery(args, u"SELECT * FROM pos_order_item WHERE order_id IN ("_s + ids + u")"_s).size()
@@ -165,9 +165,9 @@ template <class Run> void measure(benchmark::State &state, Series series, Run ru
 
 void BM_ShiftFloor(benchmark::State &state)
 {
-    const QVariantList args {kRestaurant, code(OrderStatus::paid), code(OrderStatus::removed),
-        code(OrderStatus::canceled), code(OrderCloseReason::waste), code(OrderStatusKitchen::processed),
-        code(OrderStatusKitchen::removed), kShiftStart};
+    const QVariantList args {kRestaurant, enumCode(OrderStatus::paid), enumCode(OrderStatus::removed),
+        enumCode(OrderStatus::canceled), enumCode(OrderCloseReason::waste), enumCode(OrderStatusKitchen::processed),
+        enumCode(OrderStatusKitchen::removed), kShiftStart};
     const QString condition = u"o.restaurant_id = ? AND o.status IN (?, ?, ?) AND o.close_reason <> ? "
                               u"AND o.status_kitchen IN (?, ?) AND o.created >= ?"_s;
     measure(state, shiftFloor, [&] { benchmark::DoNotOptimize(bareRows(condition, args)); });
@@ -184,8 +184,8 @@ void BM_ShiftReport(benchmark::State &state)
 
 void BM_CouriersFloor(benchmark::State &state)
 {
-    const QVariantList args {kRestaurant, 2, QString::fromUtf16(kZeroUuid), code(OrderStatusKitchen::delivered),
-        code(OrderStatusKitchen::processed), kShiftStart};
+    const QVariantList args {kRestaurant, 2, QString::fromUtf16(kZeroUuid), enumCode(OrderStatusKitchen::delivered),
+        enumCode(OrderStatusKitchen::processed), kShiftStart};
     const QString condition = u"o.restaurant_id = ? AND o.order_type = ? AND o.courier_id <> '' "
                               u"AND o.courier_id <> ? AND o.status_kitchen IN (?, ?) AND o.created >= ?"_s;
     measure(state, couriersFloor, [&] { benchmark::DoNotOptimize(bareRows(condition, args)); });
