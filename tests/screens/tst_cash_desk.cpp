@@ -512,6 +512,24 @@ private slots:
             OrderStatus::removed);
     }
 
+    // A step after the stored close that fails is reported, and the closing
+    // still ends on the sign-in rather than on a till without a cash shift.
+    void aFailedStepAfterTheCloseStillEndsOnTheSignIn()
+    {
+        signIn(Role::manager);
+        addTable(u"bar"_s, true);
+        addOrder(u"bar"_s, 0);
+        addPrinter();
+        runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_order_close BEFORE UPDATE ON pos_order "
+                              u"BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"_s));
+        auto *form = showForm(new CashShiftCloseForm(_f->platform.context, *_f->tree, false), false);
+        QTRY_VERIFY(!form->isBusy());
+        form->finishButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(loginPage(), kPrintWaitMs);
+        QCOMPARE(loginPage()->printed, QList<int> {1});
+        QCOMPARE(rows(u"pos_cash_shift"_s).first().value(u"is_open"_s).toInt(), 0);
+    }
+
     // The failures the forms cannot go on from are sentences in the active
     // language; the form stays as it was.
     void failuresAreSentences_data()

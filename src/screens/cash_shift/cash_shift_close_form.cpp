@@ -9,20 +9,18 @@
 #include "screens/cash_shift/cash_shift_closing.h"
 #include "screens/cash_shift/current_time.h"
 #include "screens/cash_shift/shift_form_parts.h"
-#include "screens/login/step_failure.h"
 #include "services/app_context.h"
 #include "stores/printer_routing.h"
 #include "stores/shift_store.h"
 #include "widget/dialogs.h"
+#include "widget/follow_language.h"
 #include "widget/form_input.h"
 #include "widget/navigator.h"
 #include "widget/navigator_helper.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
-#include "widget/snack_bar.h"
 #include "widget/theme.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -95,8 +93,10 @@ CashShiftCloseForm::CashShiftCloseForm(AppContext &context, ProviderTree &provid
     if (OrdersProvider *orders = _providers.dependent<OrdersProvider>())
         connect(orders, &OrdersProvider::changed, this, &CashShiftCloseForm::refresh);
 
-    retranslate();
+    followLanguage(this, [this] { retranslate(); });
     setBusy(true);
+    ShiftFormParts::whenFirstShown(
+        this, [this] { fireAndForget(loadOpenShift(), u"CashShiftCloseForm _getOpenCashShift"_s); });
 }
 
 bool CashShiftCloseForm::closingRule(ProviderTree &providers)
@@ -155,40 +155,16 @@ void CashShiftCloseForm::retranslate()
     _finish->setText(tr("Finish"));
 }
 
-void CashShiftCloseForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (_started)
-        return;
-    _started = true;
-    fireAndForget(loadOpenShift(), u"CashShiftCloseForm _getOpenCashShift"_s);
-}
-
-void CashShiftCloseForm::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
-}
-
 QCoro::Task<> CashShiftCloseForm::loadOpenShift()
 {
-    setBusy(true);
     QPointer<CashShiftCloseForm> shown(this);
-    std::optional<PosCashShift> found;
-    std::exception_ptr failure;
-    try {
-        found = co_await _providers.restaurant().shifts().getOpenCashShift();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    const QString text = failure ? reportStepFailure(u"CashShiftCloseForm _getOpenCashShift"_s, failure) : QString();
+    const auto found = co_await ShiftFormParts::read(
+        this, u"CashShiftCloseForm _getOpenCashShift"_s, _providers.restaurant().shifts().getOpenCashShift());
     if (!shown)
         co_return;
-    _shift = found;
+    if (found)
+        _shift = *found;
     setBusy(false);
-    if (failure)
-        SnackBar::open(this, text);
 }
 
 QCoro::Task<> CashShiftCloseForm::save()
@@ -215,13 +191,11 @@ QCoro::Task<> CashShiftCloseForm::save()
         failure = std::current_exception();
     }
     if (failure) {
-        const QString text = reportStepFailure(u"CashShiftCloseForm _save"_s, failure);
         if (shown) {
             _closing = false;
             setBusy(false);
-            SnackBar::open(this, text);
         }
-        co_return;
+        co_return ShiftFormParts::showFailure(shown, u"CashShiftCloseForm _save"_s, failure);
     }
     fireAndForget(CashShiftClosing::finish(providers, where, *shift, printers), u"CashShiftCloseForm _save"_s);
 }

@@ -62,11 +62,6 @@ public:
     // and the orders list has orders.
     static QString title(ProviderTree &providers);
 
-protected:
-    void changeEvent(QEvent *event) override;
-    // The first show starts the load, so its messages have a window.
-    void showEvent(QShowEvent *event) override;
-
 private:
     QCoro::Task<> loadOpenShift();
     void retranslate();
@@ -76,7 +71,6 @@ private:
 
     ProviderTree &_providers;
     bool _isDialog;
-    bool _started = false;
     bool _busy = false;
     bool _closing = false;
     std::optional<PosCashShift> _shift;

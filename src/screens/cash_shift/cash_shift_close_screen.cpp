@@ -6,8 +6,8 @@
 #include "screens/cash_shift/cash_shift_close_form.h"
 #include "screens/cash_shift/shift_pages.h"
 #include "widget/back_bar.h"
+#include "widget/follow_language.h"
 
-#include <QEvent>
 #include <QLabel>
 
 namespace quelby {
@@ -25,19 +25,12 @@ CashShiftCloseScreen::CashShiftCloseScreen(AppContext &context, ProviderTree &pr
     connect(&providers.restaurant(), &RestaurantProvider::changed, this, &CashShiftCloseScreen::retranslate);
     if (OrdersProvider *orders = providers.dependent<OrdersProvider>())
         connect(orders, &OrdersProvider::changed, this, &CashShiftCloseScreen::retranslate);
-    retranslate();
+    followLanguage(this, [this] { retranslate(); });
 }
 
 void CashShiftCloseScreen::retranslate()
 {
     _bar->titleLabel()->setText(CashShiftCloseForm::title(_providers));
-}
-
-void CashShiftCloseScreen::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 } // namespace quelby

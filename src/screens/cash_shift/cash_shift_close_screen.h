@@ -21,9 +21,6 @@ public:
     BackBar *backBar() const { return _bar; }
     CashShiftCloseForm *form() const { return _form; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void retranslate();
 

@@ -10,10 +10,13 @@
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -90,6 +93,47 @@ QCoro::Task<bool> ShiftFormParts::store(
         co_return false;
     }
     co_return !shown.isNull();
+}
+
+namespace {
+
+// Starts a form's work at its first show, then lets go.
+class FirstShow : public QObject
+{
+public:
+    FirstShow(QWidget *form, std::function<void()> start)
+        : QObject(form)
+        , _start(std::move(start))
+    {
+        form->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && _start) {
+            watched->removeEventFilter(this);
+            const std::function<void()> start = std::exchange(_start, {});
+            start();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _start;
+};
+
+} // namespace
+
+void ShiftFormParts::whenFirstShown(QWidget *form, std::function<void()> start)
+{
+    new FirstShow(form, std::move(start));
+}
+
+void ShiftFormParts::showFailure(QWidget *form, const QString &action, std::exception_ptr failure)
+{
+    const QString text = reportStepFailure(action, failure);
+    if (form)
+        SnackBar::open(form, text);
 }
 
 void ShiftFormParts::finish(QWidget *form, bool isDialog, std::function<void()> onSave)

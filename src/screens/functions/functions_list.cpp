@@ -25,10 +25,10 @@
 #include "widget/navigator_helper.h"
 #include "widget/route_names.h"
 #include "widget/snack_bar.h"
+#include "widget/follow_language.h"
 #include "widget/theme.h"
 #include "widget/wide_watcher.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -206,7 +206,7 @@ FunctionsList::FunctionsList(AppContext &context, ProviderTree &providers, bool 
 
     // Tiles follow the printers as they change while the menu is open.
     connect(&_providers.restaurant(), &RestaurantProvider::changed, this, &FunctionsList::refresh);
-    retranslate();
+    followLanguage(this, [this] { retranslate(); });
     refresh();
 }
 
@@ -312,13 +312,6 @@ void FunctionsList::retranslate()
     _tiles[Tile::stats]->setLabel(tr("Print statistics"));
     _tiles[Tile::settings]->setLabel(tr("Settings"));
     _tiles[Tile::about]->setLabel(tr("About"));
-}
-
-void FunctionsList::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 void FunctionsList::resizeEvent(QResizeEvent *event)

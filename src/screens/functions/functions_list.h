@@ -74,7 +74,6 @@ public:
     static bool isTillRole(Role role);
 
 protected:
-    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

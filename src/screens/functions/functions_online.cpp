@@ -9,9 +9,9 @@
 #include "screens/functions/function_item.h"
 #include "screens/login/step_failure.h"
 #include "widget/snack_bar.h"
+#include "widget/follow_language.h"
 #include "widget/theme.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -32,15 +32,8 @@ FunctionsOnline::FunctionsOnline(ProviderTree &providers, QWidget *parent)
     layout->setSpacing(8);
     layout->addWidget(_title);
     layout->addWidget(_tile);
-    refresh();
+    followLanguage(this, [this] { refresh(); });
     fireAndForget(loadSettings(), u"FunctionsOnline _loadSettings"_s);
-}
-
-void FunctionsOnline::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
-    QWidget::changeEvent(event);
 }
 
 void FunctionsOnline::refresh()

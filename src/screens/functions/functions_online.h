@@ -31,9 +31,6 @@ public:
     // Reads the switch (each time the menu opens).
     QCoro::Task<> loadSettings();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     QCoro::Task<> save(bool enabled);
     void refresh();

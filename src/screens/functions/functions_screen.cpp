@@ -3,8 +3,8 @@
 #include "screens/cash_shift/shift_pages.h"
 #include "screens/functions/functions_list.h"
 #include "widget/back_bar.h"
+#include "widget/follow_language.h"
 
-#include <QEvent>
 #include <QLabel>
 
 namespace quelby {
@@ -16,19 +16,12 @@ FunctionsScreen::FunctionsScreen(
     , _list(new FunctionsList(context, providers, arg.onlineMode))
 {
     ShiftPages::arrange(this, _bar, _list);
-    retranslate();
+    followLanguage(this, [this] { retranslate(); });
 }
 
 void FunctionsScreen::retranslate()
 {
     _bar->titleLabel()->setText(tr("Functions"));
-}
-
-void FunctionsScreen::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 } // namespace quelby

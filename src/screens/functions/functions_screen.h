@@ -21,9 +21,6 @@ public:
     BackBar *backBar() const { return _bar; }
     FunctionsList *list() const { return _list; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void retranslate();
 

@@ -5,9 +5,9 @@
 #include "providers/provider_tree.h"
 #include "screens/functions/function_item.h"
 #include "sync/sync_provider.h"
+#include "widget/follow_language.h"
 #include "widget/theme.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -28,14 +28,7 @@ FunctionsSync::FunctionsSync(ProviderTree &providers, QWidget *parent)
     layout->addWidget(_title);
     layout->addWidget(_tile);
     connect(&providers.sync(), &SyncProvider::changed, this, &FunctionsSync::refresh);
-    refresh();
-}
-
-void FunctionsSync::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
-    QWidget::changeEvent(event);
+    followLanguage(this, [this] { refresh(); });
 }
 
 void FunctionsSync::refresh()

@@ -23,9 +23,6 @@ public:
     // the window's width.
     static bool showsFor(bool courier, bool wide) { return courier || !wide; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void refresh();
 

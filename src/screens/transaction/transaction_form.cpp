@@ -11,6 +11,7 @@
 #include "screens/login/step_failure.h"
 #include "stores/shift_store.h"
 #include "widget/dialogs.h"
+#include "widget/follow_language.h"
 #include "widget/form_dropdown.h"
 #include "widget/form_input.h"
 #include "widget/navigator.h"
@@ -19,7 +20,6 @@
 #include "widget/tab_pad_button.h"
 #include "widget/theme.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -117,8 +117,9 @@ TransactionForm::TransactionForm(ProviderTree &providers, bool isDialog, QWidget
     if (_isDialog)
         setMaximumWidth(kDialogWidth);
 
-    retranslate();
+    followLanguage(this, [this] { retranslate(); });
     refresh();
+    ShiftFormParts::whenFirstShown(this, [this] { fireAndForget(loadData(), u"TransactionForm _loadData"_s); });
 }
 
 TransactionForm::View TransactionForm::view() const
@@ -155,22 +156,6 @@ void TransactionForm::retranslate()
     _save->setText(tr("Save"));
     _backButton->setText(tr("Back"));
     setCategories();
-}
-
-void TransactionForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (_started)
-        return;
-    _started = true;
-    fireAndForget(loadData(), u"TransactionForm _loadData"_s);
-}
-
-void TransactionForm::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 void TransactionForm::fail(const QString &text)

@@ -60,11 +60,6 @@ public:
     // "Back".
     void back();
 
-protected:
-    void changeEvent(QEvent *event) override;
-    // The first show starts the load, so its messages have a window.
-    void showEvent(QShowEvent *event) override;
-
 private:
     QCoro::Task<> loadData();
     void retranslate();
@@ -76,7 +71,6 @@ private:
 
     ProviderTree &_providers;
     bool _isDialog;
-    bool _started = false;
     bool _busy = true;
     std::optional<QString> _error;
     ShiftTransactionType _kind = ShiftTransactionType::income;

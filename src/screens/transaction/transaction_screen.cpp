@@ -3,8 +3,8 @@
 #include "screens/cash_shift/shift_pages.h"
 #include "screens/transaction/transaction_form.h"
 #include "widget/back_bar.h"
+#include "widget/follow_language.h"
 
-#include <QEvent>
 #include <QLabel>
 
 namespace quelby {
@@ -15,19 +15,12 @@ TransactionScreen::TransactionScreen(ProviderTree &providers, QWidget *parent)
     , _form(new TransactionForm(providers, false))
 {
     ShiftPages::arrange(this, _bar, _form);
-    retranslate();
+    followLanguage(this, [this] { retranslate(); });
 }
 
 void TransactionScreen::retranslate()
 {
     _bar->titleLabel()->setText(tr("Add transaction"));
-}
-
-void TransactionScreen::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 } // namespace quelby

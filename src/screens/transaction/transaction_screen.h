@@ -19,9 +19,6 @@ public:
     BackBar *backBar() const { return _bar; }
     TransactionForm *form() const { return _form; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void retranslate();
 

@@ -7,19 +7,17 @@
 #include "providers/session_provider.h"
 #include "screens/cash_shift/current_time.h"
 #include "screens/cash_shift/shift_form_parts.h"
-#include "screens/login/step_failure.h"
 #include "services/app_context.h"
 #include "stores/shift_store.h"
 #include "widget/dialogs.h"
+#include "widget/follow_language.h"
 #include "widget/login_screen_arg.h"
 #include "widget/navigator.h"
 #include "widget/navigator_helper.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
-#include "widget/snack_bar.h"
 #include "widget/theme.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -58,30 +56,16 @@ UserShiftCloseForm::UserShiftCloseForm(AppContext &context, ProviderTree &provid
     layout->addWidget(ShiftFormParts::footer(_footers));
     if (_isDialog)
         setMaximumWidth(kDialogWidth);
-    retranslate();
+    followLanguage(this, [this] { retranslate(); });
     setBusy(true);
+    ShiftFormParts::whenFirstShown(
+        this, [this] { fireAndForget(loadOpenShift(), u"UserShiftCloseForm _getOpenUserShift"_s); });
 }
 
 void UserShiftCloseForm::retranslate()
 {
     _closingTime->setText(tr("Closing time"));
     _finish->setText(tr("Finish"));
-}
-
-void UserShiftCloseForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (_started)
-        return;
-    _started = true;
-    fireAndForget(loadOpenShift(), u"UserShiftCloseForm _getOpenUserShift"_s);
-}
-
-void UserShiftCloseForm::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 void UserShiftCloseForm::setBusy(bool busy)
@@ -93,22 +77,14 @@ void UserShiftCloseForm::setBusy(bool busy)
 
 QCoro::Task<> UserShiftCloseForm::loadOpenShift()
 {
-    setBusy(true);
     QPointer<UserShiftCloseForm> shown(this);
-    std::optional<PosUserShift> found;
-    std::exception_ptr failure;
-    try {
-        found = co_await _providers.restaurant().shifts().getOpenUserShift(ShiftFormParts::actingUserId());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    const QString text = failure ? reportStepFailure(u"UserShiftCloseForm _getOpenUserShift"_s, failure) : QString();
+    const auto found = co_await ShiftFormParts::read(this, u"UserShiftCloseForm _getOpenUserShift"_s,
+        _providers.restaurant().shifts().getOpenUserShift(ShiftFormParts::actingUserId()));
     if (!shown)
         co_return;
-    _shift = found;
+    if (found)
+        _shift = *found;
     setBusy(false);
-    if (failure)
-        SnackBar::open(this, text);
 }
 
 QCoro::Task<> UserShiftCloseForm::save()
@@ -127,12 +103,9 @@ QCoro::Task<> UserShiftCloseForm::save()
         failure = std::current_exception();
     }
     if (failure) {
-        const QString text = reportStepFailure(u"UserShiftCloseForm _save"_s, failure);
-        if (shown) {
+        if (shown)
             setBusy(false);
-            SnackBar::open(this, text);
-        }
-        co_return;
+        co_return ShiftFormParts::showFailure(shown, u"UserShiftCloseForm _save"_s, failure);
     }
     if (!shown)
         co_return;

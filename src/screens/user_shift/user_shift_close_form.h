@@ -40,11 +40,6 @@ public:
     // "Finish".
     QCoro::Task<> save();
 
-protected:
-    void changeEvent(QEvent *event) override;
-    // The first show starts the load, so its messages have a window.
-    void showEvent(QShowEvent *event) override;
-
 private:
     QCoro::Task<> loadOpenShift();
     void retranslate();
@@ -52,7 +47,6 @@ private:
 
     ProviderTree &_providers;
     bool _isDialog;
-    bool _started = false;
     bool _busy = false;
     std::optional<PosUserShift> _shift;
 

@@ -3,8 +3,8 @@
 #include "screens/cash_shift/shift_pages.h"
 #include "screens/user_shift/user_shift_close_form.h"
 #include "widget/back_bar.h"
+#include "widget/follow_language.h"
 
-#include <QEvent>
 #include <QLabel>
 
 namespace quelby {
@@ -15,19 +15,12 @@ UserShiftCloseScreen::UserShiftCloseScreen(AppContext &context, ProviderTree &pr
     , _form(new UserShiftCloseForm(context, providers, false))
 {
     ShiftPages::arrange(this, _bar, _form);
-    retranslate();
+    followLanguage(this, [this] { retranslate(); });
 }
 
 void UserShiftCloseScreen::retranslate()
 {
     _bar->titleLabel()->setText(tr("Finish shift"));
-}
-
-void UserShiftCloseScreen::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }
 
 } // namespace quelby

@@ -20,9 +20,6 @@ public:
     BackBar *backBar() const { return _bar; }
     UserShiftCloseForm *form() const { return _form; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void retranslate();
 
