@@ -155,7 +155,16 @@ void TransactionForm::retranslate()
     _comment->caption()->setText(tr("Comment"));
     _save->setText(tr("Save"));
     _backButton->setText(tr("Back"));
+    if (_noShift) {
+        _error = noShiftText();
+        _errorLabel->setText(*_error);
+    }
     setCategories();
+}
+
+QString TransactionForm::noShiftText()
+{
+    return tr("There is no open cash shift. Open one before recording cash.");
 }
 
 void TransactionForm::fail(const QString &text)
@@ -179,7 +188,7 @@ QCoro::Task<> TransactionForm::loadData()
         categories = co_await restaurant.shifts().getFinanceCategoryList();
         shift = co_await restaurant.shifts().getOpenCashShift();
         if (!shift)
-            throw HandledException(tr("There is no open cash shift. Open one before recording cash."));
+            throw HandledException(noShiftText());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -189,8 +198,11 @@ QCoro::Task<> TransactionForm::loadData()
     _categories = categories;
     _shift = shift;
     _restaurant = restaurant.restaurant();
-    if (failure)
+    if (failure) {
+        // The reason stays in the active language, unlike a failure's text.
+        _noShift = !shift;
         co_return fail(text);
+    }
     setBusy(false);
     setShiftTrType(ShiftTransactionType::income);
 }

@@ -67,12 +67,14 @@ private:
     void setCategories();
     void refresh();
     void fail(const QString &text);
+    static QString noShiftText();
     bool amountEditsSumFrom() const { return _kind != ShiftTransactionType::income; }
 
     ProviderTree &_providers;
     bool _isDialog;
     bool _busy = true;
     std::optional<QString> _error;
+    bool _noShift = false; // the error is the missing cash shift
     ShiftTransactionType _kind = ShiftTransactionType::income;
     TransactionType _trType = TransactionType::income;
     qint64 _accountFrom = 0;
