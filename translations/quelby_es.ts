@@ -2260,4 +2260,231 @@
             <translation>Ninguno</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::CashShiftCloseForm</name>
+        <message>
+            <source>Cash balance after the safe drop</source>
+            <translation>Saldo de efectivo</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Comentario</translation>
+        </message>
+        <message>
+            <source>Failed to close the shift</source>
+            <translation>No se pudo cerrar el turno</translation>
+        </message>
+        <message>
+            <source>Finish cash shift</source>
+            <translation>Terminar turno</translation>
+        </message>
+        <message>
+            <source>Before closing the register shift, close open order(s)</source>
+            <translation>Antes de cerrar el turno, cierra los pedidos abiertos</translation>
+        </message>
+        <message>
+            <source>Go to orders</source>
+            <translation>Ir a pedidos</translation>
+        </message>
+        <message>
+            <source>Closing time</source>
+            <translation>Hora de cierre</translation>
+        </message>
+        <message>
+            <source>Before closing the register shift, conduct a safe drop of cash and leave small money only in the cash register</source>
+            <translation>Antes de cerrar el turno, guarda el efectivo en la caja fuerte y deja una pequeña cantidad en la caja registradora</translation>
+        </message>
+        <message>
+            <source>Finish</source>
+            <translation>Terminar</translation>
+        </message>
+        <message>
+            <source>There is no open cash shift to close.</source>
+            <translation>No hay ningún turno de caja abierto que cerrar.</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FunctionsList</name>
+        <message>
+            <source>Add transaction</source>
+            <translation>Agregar transacción</translation>
+        </message>
+        <message>
+            <source>Finish shift</source>
+            <translation>Terminar turno</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>Acerca de</translation>
+        </message>
+        <message>
+            <source>Cash shift</source>
+            <translation>Corte de caja</translation>
+        </message>
+        <message>
+            <source>User</source>
+            <translation>Usuario</translation>
+        </message>
+        <message>
+            <source>Reservation</source>
+            <translation>Reserva</translation>
+        </message>
+        <message>
+            <source>Other</source>
+            <translation>Otro</translation>
+        </message>
+        <message>
+            <source>Finish cash shift</source>
+            <translation>Terminar turno</translation>
+        </message>
+        <message>
+            <source>Sign out</source>
+            <translation>Cerrar sesión</translation>
+        </message>
+        <message>
+            <source>Add new reservation</source>
+            <translation>Añadir nueva reserva</translation>
+        </message>
+        <message>
+            <source>Open cash drawer</source>
+            <translation>Abrir caja</translation>
+        </message>
+        <message>
+            <source>Couriers report</source>
+            <translation>Informe de repartidores</translation>
+        </message>
+        <message>
+            <source>Order history</source>
+            <translation>Historial de pedidos</translation>
+        </message>
+        <message>
+            <source>Print statistics</source>
+            <translation>Imprimir estadísticas</translation>
+        </message>
+        <message>
+            <source>Settings</source>
+            <translation>Configuración</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FunctionsOnline</name>
+        <message>
+            <source>Online ordering</source>
+            <translation>Pedidos en línea</translation>
+        </message>
+        <message>
+            <source>Disable online ordering</source>
+            <translation>Desactivar pedidos en línea</translation>
+        </message>
+        <message>
+            <source>Enable online ordering</source>
+            <translation>Activar pedidos en línea</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FunctionsScreen</name>
+        <message>
+            <source>Functions</source>
+            <translation>Funciones</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FunctionsSync</name>
+        <message>
+            <source>Sync settings</source>
+            <translation>Sincronizar configuración</translation>
+        </message>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Ha ocurrió un error al recibir la información</translation>
+        </message>
+        <message>
+            <source>Sorry, we have a technical problems right now. Please come back a bit later.</source>
+            <translation>Estamos teniendo problemas técnicos, por favor inténtalo más tarde.</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TransactionForm</name>
+        <message>
+            <source>Fill in the field</source>
+            <translation>El campo no puede estar vacío</translation>
+        </message>
+        <message>
+            <source>Amount</source>
+            <translation>Cantidad</translation>
+        </message>
+        <message>
+            <source>Category</source>
+            <translation>Categoría</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Comentario</translation>
+        </message>
+        <message>
+            <source>Income</source>
+            <translation>Ingreso</translation>
+        </message>
+        <message>
+            <source>Expense</source>
+            <translation>Gasto</translation>
+        </message>
+        <message>
+            <source>Safe drop</source>
+            <translation>Corte de caja</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Guardar</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Atras</translation>
+        </message>
+        <message>
+            <source>There is no open cash shift. Open one before recording cash.</source>
+            <translation>No hay ningún turno de caja abierto. Abre uno antes de registrar efectivo.</translation>
+        </message>
+        <message>
+            <source>Please select</source>
+            <translation>Seleccionar</translation>
+        </message>
+        <message>
+            <source>The form is invalid</source>
+            <translation>Formulario inválido</translation>
+        </message>
+        <message>
+            <source>Transaction saved!</source>
+            <translation>Transacción guardada.</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TransactionScreen</name>
+        <message>
+            <source>Add transaction</source>
+            <translation>Agregar transacción</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::UserShiftCloseForm</name>
+        <message>
+            <source>Closing time</source>
+            <translation>Hora de cierre</translation>
+        </message>
+        <message>
+            <source>Finish</source>
+            <translation>Terminar</translation>
+        </message>
+        <message>
+            <source>You have no open shift to finish.</source>
+            <translation>No tienes ningún turno abierto que terminar.</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::UserShiftCloseScreen</name>
+        <message>
+            <source>Finish shift</source>
+            <translation>Terminar turno</translation>
+        </message>
+    </context>
 </TS>

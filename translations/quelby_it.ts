@@ -2260,4 +2260,231 @@
             <translation>Nessuno</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::CashShiftCloseForm</name>
+        <message>
+            <source>Cash balance after the safe drop</source>
+            <translation>Saldo cassa dopo il versamento</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Commento</translation>
+        </message>
+        <message>
+            <source>Failed to close the shift</source>
+            <translation>Impossibile chiudere il turno</translation>
+        </message>
+        <message>
+            <source>Finish cash shift</source>
+            <translation>Termina turno di cassa</translation>
+        </message>
+        <message>
+            <source>Before closing the register shift, close open order(s)</source>
+            <translation>Prima di chiudere il turno di cassa, chiudi gli ordini aperti</translation>
+        </message>
+        <message>
+            <source>Go to orders</source>
+            <translation>Vai agli ordini</translation>
+        </message>
+        <message>
+            <source>Closing time</source>
+            <translation>Orario di chiusura</translation>
+        </message>
+        <message>
+            <source>Before closing the register shift, conduct a safe drop of cash and leave small money only in the cash register</source>
+            <translation>Prima di chiudere il turno di cassa, effettua una consegna sicura del denaro contante e lasciare solo piccole somme di denaro in cassa</translation>
+        </message>
+        <message>
+            <source>Finish</source>
+            <translation>Termina</translation>
+        </message>
+        <message>
+            <source>There is no open cash shift to close.</source>
+            <translation>Non c'è nessun turno di cassa aperto da chiudere.</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FunctionsList</name>
+        <message>
+            <source>Add transaction</source>
+            <translation>Aggiungi transazione</translation>
+        </message>
+        <message>
+            <source>Finish shift</source>
+            <translation>Termina turno</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>Info</translation>
+        </message>
+        <message>
+            <source>Cash shift</source>
+            <translation>Turno di cassa</translation>
+        </message>
+        <message>
+            <source>User</source>
+            <translation>Utente</translation>
+        </message>
+        <message>
+            <source>Reservation</source>
+            <translation>Prenotazione</translation>
+        </message>
+        <message>
+            <source>Other</source>
+            <translation>Altro</translation>
+        </message>
+        <message>
+            <source>Finish cash shift</source>
+            <translation>Termina turno di cassa</translation>
+        </message>
+        <message>
+            <source>Sign out</source>
+            <translation>Esci</translation>
+        </message>
+        <message>
+            <source>Add new reservation</source>
+            <translation>Aggiungi nuova prenotazione</translation>
+        </message>
+        <message>
+            <source>Open cash drawer</source>
+            <translation>Apri cassetto</translation>
+        </message>
+        <message>
+            <source>Couriers report</source>
+            <translation>Report corrieri</translation>
+        </message>
+        <message>
+            <source>Order history</source>
+            <translation>Cronologia ordini</translation>
+        </message>
+        <message>
+            <source>Print statistics</source>
+            <translation>Stampa statistiche</translation>
+        </message>
+        <message>
+            <source>Settings</source>
+            <translation>Impostazioni</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FunctionsOnline</name>
+        <message>
+            <source>Online ordering</source>
+            <translation>Ordini online</translation>
+        </message>
+        <message>
+            <source>Disable online ordering</source>
+            <translation>Disabilita ordini online</translation>
+        </message>
+        <message>
+            <source>Enable online ordering</source>
+            <translation>Abilita ordini online</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FunctionsScreen</name>
+        <message>
+            <source>Functions</source>
+            <translation>Funzioni</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FunctionsSync</name>
+        <message>
+            <source>Sync settings</source>
+            <translation>Impostazioni di sincronizzazione</translation>
+        </message>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+        </message>
+        <message>
+            <source>Sorry, we have a technical problems right now. Please come back a bit later.</source>
+            <translation>Ci scusiamo, al momento abbiamo problemi tecnici. Per favore riprova più tardi.</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TransactionForm</name>
+        <message>
+            <source>Fill in the field</source>
+            <translation>Compila il campo</translation>
+        </message>
+        <message>
+            <source>Amount</source>
+            <translation>Importo</translation>
+        </message>
+        <message>
+            <source>Category</source>
+            <translation>Categoria</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Commento</translation>
+        </message>
+        <message>
+            <source>Income</source>
+            <translation>Entrata</translation>
+        </message>
+        <message>
+            <source>Expense</source>
+            <translation>Spesa</translation>
+        </message>
+        <message>
+            <source>Safe drop</source>
+            <translation>Deposito cassaforte</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Salva</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Indietro</translation>
+        </message>
+        <message>
+            <source>There is no open cash shift. Open one before recording cash.</source>
+            <translation>Non c'è nessun turno di cassa aperto. Aprine uno prima di registrare contanti.</translation>
+        </message>
+        <message>
+            <source>Please select</source>
+            <translation>Seleziona</translation>
+        </message>
+        <message>
+            <source>The form is invalid</source>
+            <translation>Il modulo non è valido</translation>
+        </message>
+        <message>
+            <source>Transaction saved!</source>
+            <translation>Transazione salvata!</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TransactionScreen</name>
+        <message>
+            <source>Add transaction</source>
+            <translation>Aggiungi transazione</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::UserShiftCloseForm</name>
+        <message>
+            <source>Closing time</source>
+            <translation>Orario di chiusura</translation>
+        </message>
+        <message>
+            <source>Finish</source>
+            <translation>Termina</translation>
+        </message>
+        <message>
+            <source>You have no open shift to finish.</source>
+            <translation>Non hai nessun turno aperto da terminare.</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::UserShiftCloseScreen</name>
+        <message>
+            <source>Finish shift</source>
+            <translation>Termina turno</translation>
+        </message>
+    </context>
 </TS>

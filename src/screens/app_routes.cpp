@@ -6,6 +6,9 @@
 #include "screens/queue/queue_api_screen.h"
 #include "screens/queue/queue_form.h"
 #include "screens/cash_shift/cash_shift_add_screen.h"
+#include "screens/cash_shift/cash_shift_close_screen.h"
+#include "screens/functions/functions_list.h"
+#include "screens/functions/functions_screen.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "screens/kitchen/history_kitchen_screen.h"
@@ -24,9 +27,13 @@
 #include "screens/settings/settings_screen.h"
 #include "screens/start/start_screen.h"
 #include "screens/tables/tables_screen.h"
+#include "screens/transaction/transaction_screen.h"
 #include "screens/user_shift/user_shift_add_screen.h"
+#include "screens/user_shift/user_shift_close_screen.h"
 #include "services/app_context.h"
 #include "widget/login_screen_arg.h"
+#include "widget/functions_button.h"
+#include "widget/functions_screen_arg.h"
 #include "widget/navigator.h"
 #include "widget/order_screen_arg.h"
 #include "widget/route_names.h"
@@ -42,7 +49,8 @@ QStringList AppRoutes::placeholderRoutes()
         routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders, routes::menu,
         routes::menuAdd, routes::about, routes::order, routes::tables, routes::queueApi, routes::queueAddApi,
         routes::courierOrders, routes::courierHistory, routes::courierOrder, routes::courierFinish,
-        routes::orderItem, routes::kitchenOrders, routes::kitchenHistory};
+        routes::orderItem, routes::kitchenOrders, routes::kitchenHistory, routes::shiftClose,
+        routes::shiftUserClose, routes::transaction, routes::functions};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -117,6 +125,13 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         });
     navigator.addRoute(routes::kitchenHistory,
         [ctx, tree]() -> QWidget * { return new HistoryKitchenScreen(*tree, ctx->clock()); });
+        routes::shiftClose, [ctx, tree]() -> QWidget * { return new CashShiftCloseScreen(*ctx, *tree); });
+        routes::shiftUserClose, [ctx, tree]() -> QWidget * { return new UserShiftCloseScreen(*ctx, *tree); });
+    navigator.addRoute(routes::transaction, [tree]() -> QWidget * { return new TransactionScreen(*tree); });
+    // The main bar pushes the page without an argument: the point-of-sale menu.
+    navigator.addRoute<FunctionsScreenArg>(routes::functions, [ctx, tree](const FunctionsScreenArg &arg) -> QWidget * {
+        return new FunctionsScreen(*ctx, *tree, arg);
+    FunctionsButton::setMenuFactory([ctx, tree]() -> QWidget * { return new FunctionsList(*ctx, *tree, false); });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

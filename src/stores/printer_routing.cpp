@@ -41,4 +41,14 @@ std::optional<PrinterSettings> PrinterRouting::cashDrawerPrinter(
     return std::nullopt;
 }
 
+QList<PrinterSettings> PrinterRouting::receiptPrinters(const QList<PrinterSettings> &printers)
+{
+    QList<PrinterSettings> receipts;
+    for (const PrinterSettings &printer : printers) {
+        if (printer.printer && !printer.isKitchen)
+            receipts.append(printer);
+    }
+    return receipts;
+}
+
 } // namespace quelby

@@ -27,6 +27,10 @@ public:
     static std::optional<PrinterSettings> cashDrawerPrinter(
         const QList<PrinterSettings> &printers, std::optional<qint64> printerNumber);
 
+    // The receipt printers: switched on and not kitchen printers, in their
+    // order. Receipts, reports and drawer openings go to them.
+    static QList<PrinterSettings> receiptPrinters(const QList<PrinterSettings> &printers);
+
     PrinterRouting() = delete;
 };
 

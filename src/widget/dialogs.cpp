@@ -248,8 +248,14 @@ QCoro::Task<> showFormDialog(
     if (!guard.admit() || !navigator)
         return refuse(content);
 
-    auto *route = new FormDialogRoute(title, content, options.width, options.height,
-        then([navigator] { dismissFormDialog(navigator); }, options.cancelCallback));
+    std::function<void()> close = then([navigator] { dismissFormDialog(navigator); }, options.cancelCallback);
+    if (options.mayClose) {
+        close = [close = std::move(close), mayClose = std::move(options.mayClose)] {
+            if (mayClose())
+                close();
+        };
+    }
+    auto *route = new FormDialogRoute(title, content, options.width, options.height, std::move(close));
     if (options.titleText)
         route->followTitle(std::move(options.titleText));
     return present(guard, navigator, route, u"Form dialog has been dismissed"_s);

@@ -51,6 +51,9 @@ struct FormDialogOptions
     std::function<QString()> titleText {};
     std::optional<int> height {};
     int width = 350;
+    // Asked before the user's close (the header's cross, the page's back);
+    // false keeps the dialog open, for a form that must not be left now.
+    std::function<bool()> mayClose {};
 };
 
 QCoro::Task<> showMessageDialog(

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace quelby {
 
 namespace {
-// Stands in the dialog until the functions menu exists.
+// Stands in the dialog until the functions menu is installed.
 QWidget *functionsMenuPlaceholder()
 {
     auto *placeholder = new QWidget;
@@ -21,7 +21,17 @@ QWidget *functionsMenuPlaceholder()
     placeholder->setMinimumHeight(240);
     return placeholder;
 }
+FunctionsButton::MenuFactory &menuFactory()
+{
+    static FunctionsButton::MenuFactory factory;
+    return factory;
+}
 } // namespace
+
+void FunctionsButton::setMenuFactory(MenuFactory factory)
+{
+    menuFactory() = std::move(factory);
+}
 
 FunctionsButton::FunctionsButton(QWidget *parent)
     : QToolButton(parent)
@@ -39,7 +49,8 @@ FunctionsButton::FunctionsButton(QWidget *parent)
 void FunctionsButton::open()
 {
     if (_wide->wide()) {
-        fireAndForget(showFormDialog(this, tr("Functions"), functionsMenuPlaceholder(),
+        fireAndForget(showFormDialog(this, tr("Functions"),
+                          menuFactory() ? menuFactory()() : functionsMenuPlaceholder(),
                           {.titleText = [] { return tr("Functions"); }, .width = kDialogWidth}),
             u"FunctionsButton showFormDialog"_s);
         return;

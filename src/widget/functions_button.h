@@ -2,6 +2,8 @@
 
 #include <QToolButton>
 
+#include <functional>
+
 namespace quelby {
 
 class WideWatcher;
@@ -16,6 +18,11 @@ public:
     static constexpr int kDialogWidth = 650;
 
     explicit FunctionsButton(QWidget *parent = nullptr);
+
+    // What the dialog of a wide window shows: the screens install the menu;
+    // until then it is an empty stand-in.
+    using MenuFactory = std::function<QWidget *()>;
+    static void setMenuFactory(MenuFactory factory);
 
 private:
     void open();

@@ -18,6 +18,12 @@ TabPadButton::TabPadButton(
     setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
+void TabPadButton::setSelected(bool selected)
+{
+    _selected = selected;
+    refresh();
+}
+
 BoxButton::Look TabPadButton::look() const
 {
     Look l;

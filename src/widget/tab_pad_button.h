@@ -14,6 +14,7 @@ public:
         bool selected = false, QWidget *parent = nullptr);
 
     bool isSelected() const { return _selected; }
+    void setSelected(bool selected);
     Look look() const override;
 
 private:

@@ -81,9 +81,8 @@ QWidget *tabButtons()
     auto *pad = new QWidget;
     auto *padRow = new QHBoxLayout(pad);
     padRow->setContentsMargins(0, 0, 0, 0);
-    padRow->addWidget(new TabPadButton(
-        u"Income"_s, [] {}, false, true));
-    padRow->addWidget(new TabPadButton(u"Expense"_s, [] {}));
+    padRow->addWidget(appText(new TabPadButton(QString(), [] {}, false, true), "quelby::TransactionForm", "Income"));
+    padRow->addWidget(appText(new TabPadButton(QString(), [] {}), "quelby::TransactionForm", "Expense"));
     padRow->addWidget(new TabPadButton(
         u"Disabled"_s, [] {}, true));
     pad->setFixedHeight(56);

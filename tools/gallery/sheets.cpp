@@ -21,6 +21,7 @@ QList<Sheet> allSheets()
     sheets << queueSheets() << courierSheets();
     sheets << orderActionsSheets();
     sheets << kitchenSheets();
+    sheets << cashDeskSheets();
     return sheets;
 }
 

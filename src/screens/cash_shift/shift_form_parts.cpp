@@ -5,14 +5,18 @@
 #include "screens/login/step_failure.h"
 #include "widget/dialogs.h"
 #include "widget/form_dialog_footer.h"
+#include "widget/loader.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -36,9 +40,17 @@ QWidget *ShiftFormParts::clockRow(QLabel *caption, CurrentTime *clock)
     return row;
 }
 
-QWidget *ShiftFormParts::footer(SmallButton *button)
+QWidget *ShiftFormParts::footer(QWidget *button)
 {
     return new FormDialogFooter(button, kFooterHeight);
+}
+
+QWidget *ShiftFormParts::loaderPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(new Loader, 0, Qt::AlignCenter);
+    return page;
 }
 
 QString ShiftFormParts::actingUserId()
@@ -81,6 +93,47 @@ QCoro::Task<bool> ShiftFormParts::store(
         co_return false;
     }
     co_return !shown.isNull();
+}
+
+namespace {
+
+// Starts a form's work at its first show, then lets go.
+class FirstShow : public QObject
+{
+public:
+    FirstShow(QWidget *form, std::function<void()> start)
+        : QObject(form)
+        , _start(std::move(start))
+    {
+        form->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && _start) {
+            watched->removeEventFilter(this);
+            const std::function<void()> start = std::exchange(_start, {});
+            start();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _start;
+};
+
+} // namespace
+
+void ShiftFormParts::whenFirstShown(QWidget *form, std::function<void()> start)
+{
+    new FirstShow(form, std::move(start));
+}
+
+void ShiftFormParts::showFailure(QWidget *form, const QString &action, std::exception_ptr failure)
+{
+    const QString text = reportStepFailure(action, failure);
+    if (form)
+        SnackBar::open(form, text);
 }
 
 void ShiftFormParts::finish(QWidget *form, bool isDialog, std::function<void()> onSave)

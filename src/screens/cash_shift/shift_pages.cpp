@@ -32,6 +32,12 @@ void ShiftPages::restartSignIn(QWidget *page)
         navigator->replace(routes::login);
 }
 
+void ShiftPages::back(QWidget *page)
+{
+    if (Navigator *navigator = Navigator::of(page))
+        navigator->pop();
+}
+
 void ShiftPages::continueSignIn(QWidget *page)
 {
     const LoginScreenArg arg {.offline = true, .queue = false, .skipPin = true, .userId = {}};
