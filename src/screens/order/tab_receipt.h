@@ -90,6 +90,8 @@ private:
     void refresh();
     void rebuildList();
     void applyWide();
+    // The fast payment bar, the line editor and the cover over the menu.
+    void placeMenuLayers();
     QWidget *cartRow(const PosOrderItem &line, bool swipeAllowed);
     bool failed(const QString &action, const std::exception &e);
 
