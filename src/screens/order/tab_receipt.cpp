@@ -38,6 +38,8 @@ namespace quelby {
 namespace {
 
 constexpr int kMoneyColumn = 70;
+// A row is a finger's height at least.
+constexpr int kRowHeight = 48;
 
 QString money(double value)
 {
@@ -156,7 +158,26 @@ CartItemDismissable::CartItemDismissable(QWidget *row, QString key, Remove remov
 {
     setObjectName(u"ds_"_s + key);
     row->setParent(this);
-    setMinimumHeight(row->sizeHint().height());
+}
+
+QSize CartItemDismissable::sizeHint() const
+{
+    return _row->sizeHint().expandedTo(QSize(0, kRowHeight));
+}
+
+QSize CartItemDismissable::minimumSizeHint() const
+{
+    return _row->minimumSizeHint().expandedTo(QSize(0, kRowHeight));
+}
+
+bool CartItemDismissable::hasHeightForWidth() const
+{
+    return _row->hasHeightForWidth();
+}
+
+int CartItemDismissable::heightForWidth(int width) const
+{
+    return std::max(kRowHeight, _row->heightForWidth(width));
 }
 
 void CartItemDismissable::resizeEvent(QResizeEvent *)
