@@ -5,6 +5,8 @@
 // the keyboard-wedge scanner.
 #include "l10n/app_localizations.h"
 #include "order_terminal.h"
+#include "screens/menu/menu_add_form.h"
+#include "screens/menu/menu_weight_form.h"
 #include "screens/order/barcode_scanner.h"
 #include "screens/order/cart_footer.h"
 #include "screens/order/engine_order_calls.h"
@@ -751,6 +753,79 @@ private slots:
         }
         QTRY_VERIFY(!screen->scanner()->busy());
         QVERIFY(_boundClients.isEmpty());
+    }
+
+    // A scanned product that needs more opens the menu's own forms: the
+    // weight prompt (the line is priced by the grams entered), or the
+    // modifiers, as a dialog in a wide window and as "/menu-add" in a
+    // narrow one; the scan is over once they open.
+    void scanningOpensTheMenuForms_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("weighed");
+        QTest::newRow("weighed") << 1024 << true;
+        QTest::newRow("modifiers, wide") << 1024 << false;
+        QTest::newRow("modifiers, narrow") << 699 << false;
+    }
+
+    void scanningOpensTheMenuForms()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, weighed);
+        start(QSize(width, 768));
+        insertRows(u"pos_params"_s, {{{u"name"_s, u"scanner_enabled"_s}, {u"value"_s, u"true"_s}}});
+        const QString root = QStringView(kZeroUuid).toString();
+        PosMenu category;
+        category.id = u"cat"_s;
+        category.restaurantId = OrderTerminal::kRestaurant;
+        category.parentId = root;
+        category.name = u"Fish"_s;
+        PosMenu product;
+        product.id = u"prawns"_s;
+        product.restaurantId = OrderTerminal::kRestaurant;
+        product.parentId = category.id;
+        product.name = u"Prawns"_s;
+        product.price = 12;
+        product.plu = u"1234567"_s;
+        product.isWeight = weighed;
+        product.withOption = !weighed;
+        insertRows(u"pos_menu"_s, {category.toJsonDB(), product.toJsonDB()});
+        std::optional<MenuAddScreenArg> pushed;
+        _t->window->get()->addRoute<MenuAddScreenArg>(
+            routes::menuAdd, [&pushed](const MenuAddScreenArg &arg) {
+                pushed = arg;
+                return new QLabel(u"menu add"_s);
+            });
+        OrderScreen *screen = open(_t->addOrder(0));
+        QTRY_VERIFY(screen->scanner()->enabled());
+        screen->setFocus();
+        QTest::keyClicks(screen, u"1234567"_s);
+        QTest::keyClick(screen, Qt::Key_Return);
+        Navigator *navigator = _t->window->get();
+        if (weighed) {
+            QTRY_COMPARE(navigator->overlays().size(), 1);
+            auto *form = navigator->overlays().first()->findChild<MenuWeightForm *>();
+            QVERIFY(form);
+            // The prompt keeps the scan going.
+            QVERIFY(screen->scanner()->busy());
+            for (const QString &key : {u"2"_s, u"5"_s, u"0"_s})
+                form->pressKey(key);
+            form->pressContinue();
+            QTRY_COMPARE(_t->engine->items().size(), 1);
+            QCOMPARE(_t->engine->items().first().weight, 250);
+            QCOMPARE(_t->engine->items().first().price, 30.0);
+        } else if (width >= 700) {
+            QTRY_COMPARE(navigator->overlays().size(), 1);
+            auto *form = navigator->overlays().first()->findChild<MenuAddForm *>();
+            QVERIFY(form);
+            QCOMPARE(qobject_cast<FormDialogRoute *>(navigator->overlays().first())->title(),
+                u"Prawns - Modifiers"_s);
+        } else {
+            QTRY_VERIFY(pushed.has_value());
+            QCOMPARE(pushed->menu.id, u"prawns"_s);
+            QVERIFY(pushed->optionId.isEmpty());
+        }
+        QTRY_VERIFY(!screen->scanner()->busy());
     }
 
     // Keys typed into a text field belong to the field, card or not.

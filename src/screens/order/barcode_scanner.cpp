@@ -30,6 +30,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -336,17 +338,20 @@ QCoro::Task<> BarcodeScanner::menuAdd(PosMenu menu, bool wide, qint64 weight, do
     // However the prompt closes (its cancel, a tap outside a narrow window's
     // sheet), the scan ends and busy is cleared; its confirmation goes on
     // with the value, busy again until the line is added.
-    const auto prompt = [self](QString title, QWidget *form) {
+    const auto goingOn = std::make_shared<bool>(false);
+    const auto prompt = [self, goingOn](QString title, QWidget *form) {
         fireAndForget(
-            [](QPointer<BarcodeScanner> scanner, QString t, QWidget *f) -> QCoro::Task<> {
+            [](QPointer<BarcodeScanner> scanner, QString t, QWidget *f,
+                std::shared_ptr<bool> confirmed) -> QCoro::Task<> {
                 QCoro::Task<> asking = showPromptDialog(scanner, t, f);
                 co_await asking;
-                if (scanner)
+                if (scanner && !*confirmed)
                     scanner->setBusy(false);
-            }(self, std::move(title), form),
+            }(self, std::move(title), form, goingOn),
             u"BarcodeScanner prompt"_s);
     };
-    const auto goOn = [self, menu, wide](qint64 grams, double entered) {
+    const auto goOn = [self, goingOn, menu, wide](qint64 grams, double entered) {
+        *goingOn = true;
         if (!self)
             return;
         self->setBusy(true);
