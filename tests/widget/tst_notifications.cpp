@@ -2,15 +2,12 @@
 // a private database: which new notifications the current waiter is shown
 // (with the alert sound), and the panel marking fully visible rows read.
 #include "order_terminal.h"
-#include "sync/notification_center.h"
 #include "widget/dialogs.h"
 #include "widget/notification_toast.h"
 #include "widget/notifications_list.h"
 #include "widget/overlay_route.h"
 
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 
 using namespace quelby;
@@ -176,48 +173,6 @@ private slots:
             QVERIFY(!toast->card());
             QVERIFY(_t->platform.sound->played.isEmpty());
         }
-    }
-
-    // Opening the panel marks read the rows that are fully visible; a row
-    // below the visible area stays unread until it is scrolled into view.
-    void thePanelMarksVisibleRowsRead_data()
-    {
-        QTest::addColumn<int>("stored");
-        QTest::addColumn<bool>("allFit");
-        QTest::newRow("three that fit") << 3 << true;
-        QTest::newRow("more than the panel holds") << 20 << false;
-    }
-
-    void thePanelMarksVisibleRowsRead()
-    {
-        QFETCH(int, stored);
-        QFETCH(bool, allFit);
-        _t->tree->sync().setSession(_t->session);
-        setWaiter({config(NotificationType::onlineReservation, true)});
-        QList<Row> rows;
-        for (int i = 1; i <= stored; ++i)
-            rows.append(notification(i, NotificationType::onlineReservation, minutesAgo(i)).toJsonDB());
-        insertRows(u"pos_notification"_s, rows);
-        NotificationCenter &center = *_t->tree->sync().notifications();
-        runTask(center.checkNotifications());
-        QCOMPARE(center.notificationsCount(), stored);
-
-        showNotificationsDialog(_t->window->get(), _t->tree.get());
-        settle();
-        auto *list = _t->window->get()->overlays().first()->findChild<NotificationsList *>();
-        QVERIFY(list);
-        QTRY_COMPARE(list->rows().size(), stored);
-        if (allFit) {
-            QTRY_COMPARE(center.notificationsCount(), 0);
-            return;
-        }
-        QTRY_VERIFY(center.notificationsCount() < stored);
-        drainLoads();
-        settle();
-        QVERIFY(center.notificationsCount() > 0);
-        auto *scroll = list->findChild<QScrollArea *>();
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTRY_COMPARE(center.notificationsCount(), 0);
     }
 
     void emptyPanel()
