@@ -2,6 +2,8 @@
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -146,6 +148,9 @@ QCoro::Task<> OrderProvider::clcDismiss(PosOrderItem line)
     co_await std::move(lockCheck);
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
+    // A bill of a split order is paid: its lines stay as they were paid.
+    if (_readOnly)
+        throw std::runtime_error("order_read_only");
     const QString orderId = line.orderId.isEmpty() ? _orderId : line.orderId;
     OrderBatch batch;
     if (isTopLevel(line)) {

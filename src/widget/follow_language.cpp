@@ -6,22 +6,26 @@
 namespace quelby {
 
 namespace {
-// A child of the owner: a widget hands the language-change event on to its
-// children, plain objects included.
+// Lives as a child of the owner and watches the owner's own events. It acts
+// before the owner hands the language-change event on to its children: a
+// widget walks a copy of its children list, so texts that rebuild children
+// (tabs, rows) must run before that copy is taken, never from within it.
 class LanguageFollower : public QObject
 {
 public:
     LanguageFollower(QObject *owner, std::function<void()> apply)
         : QObject(owner)
         , _apply(std::move(apply))
-    { }
+    {
+        owner->installEventFilter(this);
+    }
 
 protected:
-    bool event(QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::LanguageChange && _apply)
+        if (watched == parent() && event->type() == QEvent::LanguageChange && _apply)
             _apply();
-        return QObject::event(event);
+        return QObject::eventFilter(watched, event);
     }
 
 private:

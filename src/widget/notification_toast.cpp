@@ -1,6 +1,7 @@
 #include "notification_toast.h"
 
 #include "assets.h"
+#include "follow_language.h"
 #include "helpers/async.h"
 #include "helpers/clock.h"
 #include "helpers/log_helper.h"
@@ -53,19 +54,31 @@ public:
         }
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
+        QLabel *title = nullptr;
+        QLabel *subtitle = nullptr;
         if (!texts.title.isEmpty()) {
-            auto *title = Theme::label(texts.title, 16, Theme::main, QFont::Medium);
+            title = Theme::label(texts.title, 16, Theme::main, QFont::Medium);
             title->setObjectName(u"toastTitle"_s);
             column->addWidget(title);
         }
         if (!texts.subtitle.isEmpty()) {
-            auto *subtitle = Theme::label(QString(), 14, Theme::main);
+            subtitle = Theme::label(QString(), 14, Theme::main);
             subtitle->setObjectName(u"toastSubtitle"_s);
-            const int room = NotificationToast::kCardWidth - 32 - (texts.icon.isEmpty() ? 0 : 44);
-            subtitle->setText(subtitle->fontMetrics().elidedText(texts.subtitle, Qt::ElideRight, room));
-            subtitle->setToolTip(texts.subtitle);
             column->addWidget(subtitle);
         }
+        const int room = NotificationToast::kCardWidth - 32 - (texts.icon.isEmpty() ? 0 : 44);
+        followLanguage(this, [texts, title, subtitle, room] {
+            const auto shown = [](const char *source, const QString &text) {
+                return source ? NotificationToast::tr(source) : text;
+            };
+            if (title)
+                title->setText(shown(texts.titleSource, texts.title));
+            if (subtitle) {
+                const QString full = shown(texts.subtitleSource, texts.subtitle);
+                subtitle->setText(subtitle->fontMetrics().elidedText(full, Qt::ElideRight, room));
+                subtitle->setToolTip(full);
+            }
+        });
         row->addLayout(column, 1);
     }
 };
@@ -119,18 +132,23 @@ QCoro::Task<NotificationToast::Texts> NotificationToast::textsOf(PosNotification
     case NotificationType::userShiftEnd: {
         bool ok = false;
         const qint64 shiftId = notification.linkId.toLongLong(&ok);
-        QCoro::Task<std::optional<PosUser>> finding = _providers.restaurant().shifts().getShiftUser(ok ? shiftId : 0);
+        QCoro::Task<std::optional<PosUser>> finding
+            = _providers.restaurant().shifts().getShiftUser(ok ? shiftId : 0);
         const std::optional<PosUser> user = co_await finding;
-        texts.title = notification.type == NotificationType::userShiftStart ? tr("Start of user shift")
-                                                                             : tr("End of user shift");
+        texts.titleSource = notification.type == NotificationType::userShiftStart
+            ? QT_TR_NOOP("Start of user shift")
+            : QT_TR_NOOP("End of user shift");
+        texts.title = tr(texts.titleSource);
         texts.subtitle = user ? user->name : QString();
         texts.icon = u"tick"_s;
         texts.iconColor = Theme::main;
         break;
     }
     case NotificationType::onlineReservation:
-        texts.title = tr("Reservation");
-        texts.subtitle = tr("New online reservation");
+        texts.titleSource = QT_TR_NOOP("Reservation");
+        texts.subtitleSource = QT_TR_NOOP("New online reservation");
+        texts.title = tr(texts.titleSource);
+        texts.subtitle = tr(texts.subtitleSource);
         texts.icon = u"calendar"_s;
         texts.iconColor = Theme::red;
         break;
@@ -139,7 +157,8 @@ QCoro::Task<NotificationToast::Texts> NotificationToast::textsOf(PosNotification
             = _providers.sync().notifications()->getNotificationInfo(notification.linkId);
         const std::optional<PosNotificationInfo> info = co_await finding;
         if (info) {
-            texts.title = tr("The dish is ready");
+            texts.titleSource = QT_TR_NOOP("The dish is ready");
+            texts.title = tr(texts.titleSource);
             texts.subtitle = info->orderItemName;
             texts.icon = u"bell"_s;
             texts.iconColor = Theme::red;

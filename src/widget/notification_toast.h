@@ -38,6 +38,10 @@ public:
     {
         QString title;
         QString subtitle;
+        // The source texts of a translated title and subtitle, so that the
+        // card follows a language switch while it is shown.
+        const char *titleSource = nullptr;
+        const char *subtitleSource = nullptr;
         QString icon;
         QColor iconColor;
     };

@@ -6,12 +6,12 @@
 #include "helpers/exceptions.h"
 #include "models/helpers/json.h"
 #include "models/helpers/uuid_gen.h"
+#include "order_fixture.h"
 #include "orders/order_provider.h"
 #include "refusal.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "sync/sync_provider.h"
-#include "test_db_env.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -29,32 +29,7 @@ const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
 
 QList<Row> rows(const QString &table, const QString &where = {}, const QVariantList &args = {})
 {
-    return runTask(DB::query(table, {.where = where, .whereArgs = args, .order = u"rowid"_s}));
-}
-
-QString text(const PosOrderItem &line)
-{
-    return QString::fromUtf8(json::serialize(line.toJson()));
-}
-
-// Lines and options as text, sorted, so a failure names the difference.
-QStringList linesOf(const OrderProvider &p)
-{
-    QStringList out;
-    for (const PosOrderItem &l : p.items())
-        out.append(u"line "_s + text(l));
-    for (const auto &[key, list] : p.options()) {
-        for (const PosOrderItem &o : list)
-            out.append(u"option of "_s + itemIdToString(key) + u' ' + text(o));
-    }
-    out.sort();
-    // The order field by field, so a failure names the field.
-    if (p.order()) {
-        const QVariantMap order = p.order()->toJson().toVariantMap();
-        for (auto it = order.cbegin(); it != order.cend(); ++it)
-            out.append(u"order "_s + it.key() + u'=' + it.value().toString());
-    }
-    return out;
+    return tableRows(table, where, args);
 }
 
 } // namespace
@@ -63,30 +38,14 @@ class TestOrderKitchen : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDbEnv> _env;
-    std::unique_ptr<FakeClock> _clock;
-    std::unique_ptr<OrderProvider> _engine;
-    QString _orderId;
+    OrderFixture _f {kRestaurant, u"token-1"_s, false};
+    std::unique_ptr<FakeClock> &_clock = _f.clock;
+    std::unique_ptr<OrderProvider> &_engine = _f.engine;
+    QString &_orderId = _f.orderId;
 
-    PosSession session() const
-    {
-        PosSession s = sessionFor(kRestaurant);
-        s.id = u"u-owner"_s;
-        s.deviceId = u"dev-a"_s;
-        return s;
-    }
+    PosSession session() const { return _f.session(); }
 
-    QString addOrder(qint64 orderType)
-    {
-        PosOrder order(newTimeUuid());
-        order.restaurantId = kRestaurant;
-        order.tableId = u"t1"_s;
-        order.orderType = orderType;
-        order.created = u"2024-05-01 13:00:00"_s;
-        order.syncDate = 1700000000000;
-        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
-        return order.id;
-    }
+    QString addOrder(qint64 orderType) { return _f.storeOrder(orderType); }
 
     // A stored line of `orderId`; an option when `parent` is given. A line
     // the server knows has both its id and a local id.
@@ -113,10 +72,7 @@ class TestOrderKitchen : public QObject
 
     void openOrder(qint64 orderType = 0)
     {
-        PosRestaurant restaurant;
-        restaurant.id = kRestaurant;
-        restaurant.integration = RestaurantIntegration::menuOrder;
-        runTask(DB::insert(u"pos_restaurant"_s, restaurant.toJsonDB()));
+        _f.storeRestaurant();
         _orderId = addOrder(orderType);
         _engine = std::make_unique<OrderProvider>(*_clock);
         _engine->setSession(session());
@@ -128,13 +84,7 @@ class TestOrderKitchen : public QObject
         QVERIFY(_engine->order());
     }
 
-    QStringList reloaded()
-    {
-        OrderProvider fresh(*_clock);
-        fresh.setSession(session());
-        runTask(fresh.getOrder(_orderId, RestaurantIntegration::menuOrder, true));
-        return linesOf(fresh);
-    }
+    QStringList reloaded() { return _f.reloadedState(); }
 
     Row lineRow(const PosOrderItem &line)
     {
@@ -147,18 +97,9 @@ class TestOrderKitchen : public QObject
     QString nowText() const { return _clock->now().toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s); }
 
 private slots:
-    void init()
-    {
-        _env = std::make_unique<TestDbEnv>();
-        _clock = std::make_unique<FakeClock>(QDateTime::currentDateTimeUtc());
-    }
+    void init() { _f.start(); }
 
-    void cleanup()
-    {
-        drainLoads();
-        _engine.reset();
-        _env.reset();
-    }
+    void cleanup() { _f.stop(); }
 
     // --- sending to the kitchen --------------------------------------------------
 
@@ -204,7 +145,7 @@ private slots:
         QCOMPARE(order.value(u"updated"_s).toString(), nowText());
         QCOMPARE(_engine->order()->statusKitchen, OrderStatusKitchen::processing);
         QVERIFY(SyncProvider::skippedOrders().contains(_orderId));
-        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(stateOf(*_engine), reloaded());
     }
 
     void aLineIsChosenByEitherKeyAndTheServerKeyGivesTheServing()
@@ -222,7 +163,7 @@ private slots:
         QCOMPARE(lineRow(known).value(u"kitchen_feed"_s).toLongLong(), 3);
         QCOMPARE(lineRow(local).value(u"kitchen_feed"_s).toLongLong(), 1);
         QCOMPARE(lineRow(option).value(u"kitchen_feed"_s).toLongLong(), 1);
-        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(stateOf(*_engine), reloaded());
     }
 
     void aSecondSendOfALineRefusesAndWritesNothing()
@@ -235,7 +176,7 @@ private slots:
         _clock->advanceSecs(60);
         const QList<Row> before = rows(u"pos_order_item"_s);
         const Row orderBefore = orderRow(_orderId);
-        const QStringList memoryBefore = linesOf(*_engine);
+        const QStringList memoryBefore = stateOf(*_engine);
 
         QCOMPARE(refusal([&] {
             runTask(_engine->sendToKitchen({{steak.localId, 1}, {soup.localId, 2}}));
@@ -244,7 +185,7 @@ private slots:
 
         QCOMPARE(rows(u"pos_order_item"_s), before);
         QCOMPARE(orderRow(_orderId), orderBefore);
-        QCOMPARE(linesOf(*_engine), memoryBefore);
+        QCOMPARE(stateOf(*_engine), memoryBefore);
         // The engine's mutex was given back: the next send runs.
         QVERIFY(runTask(_engine->sendToKitchen({{steak.localId, 1}})));
         QCOMPARE(lineRow(steak).value(u"status_kitchen"_s).toInt(), 1);
@@ -275,7 +216,7 @@ private slots:
         }
         QCOMPARE(lineRow(wine).value(u"kitchen_feed"_s).toLongLong(), 3);
         QVERIFY(SyncProvider::skippedOrders().contains(_orderId));
-        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(stateOf(*_engine), reloaded());
         // Nothing is left to send: a second confirmation sends nothing and
         // does not refuse.
         QCOMPARE(runTask(_engine->confirmOrder()), std::optional<OrderStatus>(OrderStatus::processed));
@@ -335,7 +276,7 @@ private slots:
 
         QCOMPARE(orderRow(_orderId), before);
         QCOMPARE(_engine->order()->unprocessed, 1);
-        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(stateOf(*_engine), reloaded());
     }
 
     void aFailedWriteLeavesDatabaseAndMemoryAsTheyWere()
@@ -347,15 +288,15 @@ private slots:
         runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_order BEFORE UPDATE ON pos_order "
                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
         const QList<Row> before = rows(u"pos_order_item"_s);
-        const QStringList memoryBefore = linesOf(*_engine);
+        const QStringList memoryBefore = stateOf(*_engine);
 
         QVERIFY(!refusal([&] { runTask(_engine->sendToKitchen({{soup.localId, 1}})); }).isEmpty());
 
         QCOMPARE(rows(u"pos_order_item"_s), before);
-        QCOMPARE(linesOf(*_engine), memoryBefore);
+        QCOMPARE(stateOf(*_engine), memoryBefore);
         runTask(DB::rawUpdate(u"DROP TRIGGER refuse_order"_s));
         QVERIFY(runTask(_engine->sendToKitchen({{soup.localId, 1}})));
-        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(stateOf(*_engine), reloaded());
     }
 
     // --- print marks ---------------------------------------------------------------
@@ -388,7 +329,7 @@ private slots:
         load();
         runTask(_engine->sentToPrint(_orderId, {soup, steak}, {{soup.getItemId(), {cheese}}}, true));
         QCOMPARE(lineRow(cheese).value(u"sent_to_print"_s).toInt(), 1);
-        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(stateOf(*_engine), reloaded());
         QCOMPARE(_engine->order()->unprocessed, 2);
 
         _clock->advanceSecs(30);
@@ -405,7 +346,7 @@ private slots:
         QCOMPARE(orderRow(_orderId).value(u"sync_date"_s).toLongLong(), 0);
         QCOMPARE(_engine->order()->unprocessed, 1);
         QVERIFY(!changed.isEmpty());
-        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(stateOf(*_engine), reloaded());
     }
 
     void aFailedTicketClearsOnlyTheQueuedMark()
@@ -420,7 +361,7 @@ private slots:
             QCOMPARE(lineRow(line).value(u"sent_to_print"_s).toInt(), 0);
             QCOMPARE(lineRow(line).value(u"printed"_s).toInt(), 1);
         }
-        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(stateOf(*_engine), reloaded());
     }
 
     void marksOfAnOrderThatIsNotOpenLeaveTheEngineAlone()
@@ -431,14 +372,14 @@ private slots:
         const QString other = addOrder(1);
         const PosOrderItem steak = addLine(other, u"steak"_s);
         const PosOrderItem bacon = addLine(other, u"bacon"_s, 0, &steak);
-        const QStringList memoryBefore = linesOf(*_engine);
+        const QStringList memoryBefore = stateOf(*_engine);
 
         runTask(_engine->printed(other, {steak}, {{steak.getItemId(), {bacon}}}));
 
         QCOMPARE(lineRow(steak).value(u"printed"_s).toInt(), 1);
         QCOMPARE(lineRow(bacon).value(u"printed"_s).toInt(), 1);
         QCOMPARE(orderRow(other).value(u"sync_date"_s).toLongLong(), 0);
-        QCOMPARE(linesOf(*_engine), memoryBefore);
+        QCOMPARE(stateOf(*_engine), memoryBefore);
         QVERIFY(SyncProvider::skippedOrders().contains(other));
     }
 
@@ -455,7 +396,7 @@ private slots:
         runTask(_engine->printed(_orderId, {gone}, {}));
 
         QCOMPARE(orderRow(_orderId), before);
-        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(stateOf(*_engine), reloaded());
     }
 
     // The marks swap in the engine's lines; a cart write that finishes while
@@ -483,7 +424,7 @@ private slots:
         runTask(std::move(*marking));
 
         QCOMPARE(_engine->items().size(), 2);
-        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(stateOf(*_engine), reloaded());
     }
 
     void theOrdersPrintTimeIsWrittenOnce()
@@ -497,7 +438,7 @@ private slots:
 
         QCOMPARE(orderRow(_orderId).value(u"printed"_s).toString(), first);
         QCOMPARE(_engine->order()->printed, first);
-        QCOMPARE(linesOf(*_engine), reloaded());
+        QCOMPARE(stateOf(*_engine), reloaded());
     }
 };
 

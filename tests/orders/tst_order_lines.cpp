@@ -8,14 +8,15 @@
 #include "models/helpers/json.h"
 #include "models/helpers/uuid_gen.h"
 #include "network/network.h"
+#include "order_fixture.h"
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
 #include "providers/restaurant_provider.h"
+#include "refusal.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "standin_hosts.h"
 #include "sync/sync_provider.h"
-#include "test_db_env.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -43,34 +44,15 @@ public:
 namespace {
 
 const QString kRestaurant = u"7c1e2d3f-4a5b-4c6d-8e9f-0a1b2c3d4e02"_s;
-const QString kLockPath = u"/pos/sync-pos-lock/"_s + kRestaurant;
 const QString kToken = u"lines-token"_s;
-const QString kDevice = u"dev-a"_s;
 
 using Change = std::function<void(OrderProvider &)>;
 using HeaderEdit = std::function<QCoro::Task<>(OrderProvider &)>;
 using OrderField = std::function<QString(const PosOrder &)>;
 
-PosTaxData vat()
-{
-    PosTaxData t;
-    t.id = 1;
-    t.name = u"VAT"_s;
-    t.taxType = TaxType::valueAdded;
-    t.percent = 10;
-    return t;
-}
-
 PosMenu entry(const QString &id, const QString &name, double price)
 {
-    PosMenu m;
-    m.id = id;
-    m.restaurantId = kRestaurant;
-    m.parentId = u"cat-1"_s;
-    m.name = name;
-    m.price = price;
-    m.taxData = {vat()};
-    return m;
+    return menuEntry(kRestaurant, id, name, price, {tax(1, TaxType::valueAdded, 10)});
 }
 
 QList<Row> lineRows()
@@ -86,56 +68,6 @@ Row lineRow(const QString &localId)
     return found.isEmpty() ? Row {} : found.first();
 }
 
-QString refusal(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const HandledException &e) {
-        return e.code;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
-QStringList lockEvents(standin::StandinServer &server)
-{
-    QStringList events;
-    for (const standin::RecordedRequest &r : server.requests(kLockPath))
-        events.append(QJsonDocument::fromJson(r.body).object().value(u"event"_s).toString());
-    return events;
-}
-
-QString text(const PosOrderItem &line)
-{
-    return QString::fromUtf8(json::serialize(line.toJson())) + u" fragment="_s
-        + QString::number(line.isFragment);
-}
-
-// The lines, options, components, order row and totals, as text, so that a
-// difference between memory and the database names itself.
-QStringList stateOf(const OrderProvider &p)
-{
-    QStringList out;
-    for (const PosOrderItem &l : p.items())
-        out.append(text(l));
-    out.sort();
-    for (const auto &[key, list] : p.options()) {
-        QStringList texts;
-        for (const PosOrderItem &o : list)
-            texts.append(text(o));
-        texts.sort();
-        if (!texts.isEmpty())
-            out.append(u"options of "_s + itemIdToString(key) + u": "_s + texts.join(u" | "_s));
-    }
-    for (const auto &[key, list] : p.members())
-        out.append(u"members "_s + key + u": "_s + QString::number(list.size()));
-    if (p.order())
-        out.append(QString::fromUtf8(json::serialize(p.order()->toJson())));
-    out.append(u"totals %1 %2 %3"_s.arg(p.subtotal()).arg(p.discounts()).arg(p.total()));
-    return out;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -146,25 +78,15 @@ class TestOrderLines : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<StandinHosts> _hosts;
-    std::unique_ptr<TestDbEnv> _env;
-    std::unique_ptr<FakeClock> _clock;
+    OrderFixture _f {kRestaurant, kToken};
+    std::unique_ptr<StandinHosts> &_hosts = _f.hosts;
+    std::unique_ptr<FakeClock> &_clock = _f.clock;
+    std::unique_ptr<OrderProvider> &_engine = _f.engine;
+    QString &_orderId = _f.orderId;
     std::unique_ptr<RestaurantProvider> _restaurant;
-    std::unique_ptr<OrderProvider> _engine;
-    QString _orderId;
     QList<PosMenu> _menu;
 
-    PosSession session() const
-    {
-        PosSession s;
-        s.id = u"u-owner"_s;
-        s.roleId = Role::manager;
-        s.token = kToken;
-        s.expires = QDateTime::currentSecsSinceEpoch() + 86400;
-        s.restaurantId = kRestaurant;
-        s.deviceId = kDevice;
-        return s;
-    }
+    PosSession session() const { return _f.session(); }
 
     const PosMenu &menu(const QString &id) const
     {
@@ -175,12 +97,10 @@ class TestOrderLines : public QObject
     // order with no lines yet.
     void open(qint64 waitLockTime = 0, bool roundUp = false)
     {
-        PosRestaurant restaurant;
-        restaurant.id = kRestaurant;
-        restaurant.waitLockTime = waitLockTime;
-        restaurant.multicomponentRoundUp = roundUp;
-        restaurant.integration = RestaurantIntegration::menuOrder;
-        runTask(DB::insert(u"pos_restaurant"_s, restaurant.toJsonDB()));
+        _f.storeRestaurant([&](PosRestaurant &restaurant) {
+            restaurant.waitLockTime = waitLockTime;
+            restaurant.multicomponentRoundUp = roundUp;
+        });
 
         _menu = {entry(u"m1"_s, u"Coffee"_s, 2.5), entry(u"w1"_s, u"Prawns"_s, 12.0),
             entry(u"o1"_s, u"Cheese"_s, 0.5), entry(u"o2"_s, u"Bacon"_s, 1.25),
@@ -200,21 +120,12 @@ class TestOrderLines : public QObject
         _restaurant->setSession(session());
         QTRY_COMPARE(_restaurant->propertyState(RestaurantProvider::Property::menu), PropertyState::done);
 
-        PosOrder order(newTimeUuid());
-        order.restaurantId = kRestaurant;
-        order.tableId = u"t1"_s;
-        order.created = u"2024-05-01 13:00:00"_s;
-        order.syncDate = 1700000000000;
-        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
-        _orderId = order.id;
-
-        _engine = std::make_unique<OrderProvider>(*_clock);
-        _engine->setSession(session());
-        reload();
+        _orderId = _f.storeOrder();
+        _f.openEngine();
         QVERIFY(_engine->order());
     }
 
-    void reload() { runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true)); }
+    void reload() { _f.reload(); }
 
     // A stored product line; reload() brings it into the engine.
     PosOrderItem storeLine(
@@ -278,13 +189,7 @@ class TestOrderLines : public QObject
         qFatal("line not in the engine");
     }
 
-    QStringList reloadedState()
-    {
-        OrderProvider fresh(*_clock);
-        fresh.setSession(session());
-        runTask(fresh.getOrder(_orderId, RestaurantIntegration::menuOrder, true));
-        return stateOf(fresh);
-    }
+    QStringList reloadedState() { return _f.reloadedState(); }
 
     void verifyMemoryMatchesTheDatabase()
     {
@@ -316,25 +221,14 @@ class TestOrderLines : public QObject
     }
 
 private slots:
-    void init()
-    {
-        _hosts = std::make_unique<StandinHosts>();
-        _hosts->signIn(kToken);
-        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
-            co_return QList<QHostAddress> {QHostAddress::LocalHost};
-        });
-        _env = std::make_unique<TestDbEnv>();
-        _clock = std::make_unique<FakeClock>(QDateTime::currentDateTimeUtc());
-    }
+    void init() { _f.start(); }
 
     void cleanup()
     {
         drainLoads();
         _engine.reset();
         _restaurant.reset();
-        _env.reset();
-        Network::setHostResolver({});
-        _hosts.reset();
+        _f.stop();
     }
 
     // --- lowering and removing ----------------------------------------------------
@@ -931,16 +825,16 @@ private slots:
         // Prawns by weight: a line whose entered price and weight a reload keeps.
         storeOption(storeLine(u"w1"_s, 2, [](PosOrderItem &l) { l.weight = 200; }), u"o1"_s, 2);
         reload();
-        QTRY_VERIFY(!lockEvents(_hosts->balancer()).isEmpty());
+        QTRY_VERIFY(!_f.lockEvents().isEmpty());
         // The lock this terminal took at opening runs out, so the change's
         // renewal asks the server again.
         _clock->advanceSecs(3600);
-        const qsizetype sent = lockEvents(_hosts->balancer()).count(u"edit"_s);
+        const qsizetype sent = _f.lockEvents().count(u"edit"_s);
 
         change(*_engine);
         QCOMPARE(storedSyncDate(), 0);
         QVERIFY(SyncProvider::skippedOrders().contains(_orderId));
-        QTRY_COMPARE(lockEvents(_hosts->balancer()).count(u"edit"_s), sent + 1);
+        QTRY_COMPARE(_f.lockEvents().count(u"edit"_s), sent + 1);
         verifyMemoryMatchesTheDatabase();
     }
 
@@ -957,7 +851,7 @@ private slots:
         const QJsonObject foreign {{u"device_id"_s, u"dev-b"_s}, {u"user_id"_s, u"u-owner"_s},
             {u"order_id"_s, _orderId}, {u"event"_s, u"edit"_s},
             {u"time"_s, _clock->now().toUTC().addSecs(300).toString(Qt::ISODateWithMs)}};
-        _hosts->balancer().setFault(kLockPath,
+        _hosts->balancer().setFault(_f.lockPath(),
             standin::Fault::jsonAnswer(
                 {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonObject {{_orderId, foreign}}}}));
         const QList<Row> before = lineRows();
@@ -966,6 +860,27 @@ private slots:
         QCOMPARE(refusal([&] { change(*_engine); }), u"order_locked"_s);
         QCOMPARE(lineRows(), before);
         QCOMPARE(storedSyncDate(), 1700000000000);
+        QCOMPARE(stateOf(*_engine), memory);
+    }
+
+    // Once a bill of a split order is paid the order is read-only: its lines
+    // stay, whichever screen asks for their removal.
+    void removingALineOfAPaidSplitIsRefused()
+    {
+        open();
+        const PosOrderItem soup = storeLine(u"k1"_s, 1);
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET split_person = 2 WHERE id = ?"_s, {_orderId}));
+        PosInvoice bill
+            = PosInvoice::makeNew(kRestaurant, u"t1"_s, _orderId, u"u-owner"_s, 1, u"2024-05-01 13:30:00"_s);
+        bill.status = InvoiceStatus::paid;
+        runTask(DB::insert(u"pos_invoice"_s, bill.toJsonDB()));
+        reload();
+        QVERIFY(_engine->readOnly());
+        const QList<Row> before = lineRows();
+        const QStringList memory = stateOf(*_engine);
+
+        QCOMPARE(refusal([&] { runTask(_engine->clcDismiss(inEngine(soup))); }), u"order_read_only"_s);
+        QCOMPARE(lineRows(), before);
         QCOMPARE(stateOf(*_engine), memory);
     }
 

@@ -11,12 +11,13 @@
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_order_split.h"
 #include "network/network.h"
+#include "order_fixture.h"
 #include "orders/order_provider.h"
+#include "refusal.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "standin_hosts.h"
 #include "sync/sync_provider.h"
-#include "test_db_env.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -37,53 +38,22 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
-const QString kLockPath = u"/pos/sync-pos-lock/"_s + kRestaurant;
 const QString kOrdersPath = u"/pos/sync-pos-orders/"_s + kRestaurant;
 const QString kExternalPath = u"/pos/external/delivery"_s;
 const QString kZonePath = u"/pos/delivery-zone"_s;
 const QString kToken = u"payment-token"_s;
-const QString kDevice = u"dev-a"_s;
 // Set in the child process of the kill test: the documents directory and the order to pay.
 const char *const kChildDocs = "QUELBY_PAYMENT_CHILD_DOCS";
 const char *const kChildOrder = "QUELBY_PAYMENT_CHILD_ORDER";
 
-PosTaxData tax(qint64 id, TaxType type, double percent)
-{
-    PosTaxData t;
-    t.id = id;
-    t.name = u"Tax %1"_s.arg(id);
-    t.taxType = type;
-    t.percent = percent;
-    return t;
-}
-
 PosMenu dish(const QString &id, double price, QList<PosTaxData> taxes = {})
 {
-    PosMenu m;
-    m.id = id;
-    m.restaurantId = kRestaurant;
-    m.parentId = u"cat-1"_s;
-    m.name = u"Dish "_s + id;
-    m.price = price;
-    m.taxData = std::move(taxes);
-    return m;
+    return menuEntry(kRestaurant, id, u"Dish "_s + id, price, std::move(taxes));
 }
 
 QList<Row> rows(const QString &table, const QString &where = {}, const QVariantList &args = {})
 {
-    return runTask(DB::query(table, {.where = where, .whereArgs = args, .order = u"rowid"_s}));
-}
-
-QString refusal(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const HandledException &e) {
-        return e.code;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
+    return tableRows(table, where, args);
 }
 
 PaymentMethodAmounts pay(QList<std::pair<PosPaymentMethod, double>> entries)
@@ -96,48 +66,7 @@ PaymentMethodAmounts pay(QList<std::pair<PosPaymentMethod, double>> entries)
 
 PosSession sessionOf()
 {
-    PosSession s;
-    s.id = u"u-owner"_s;
-    s.roleId = Role::manager;
-    s.token = kToken;
-    s.expires = QDateTime::currentSecsSinceEpoch() + 86400;
-    s.restaurantId = kRestaurant;
-    s.deviceId = kDevice;
-    return s;
-}
-
-// The state a reload must reproduce, as text.
-QStringList stateOf(const OrderProvider &p)
-{
-    QStringList out;
-    QList<PosOrderItem> items = p.items();
-    std::sort(items.begin(), items.end(), [](const PosOrderItem &a, const PosOrderItem &b) {
-        return itemIdToString(a.getItemId()) < itemIdToString(b.getItemId());
-    });
-    for (const PosOrderItem &l : items)
-        out.append(u"line "_s + QString::fromUtf8(json::serialize(l.toJson())));
-    for (const auto &[key, list] : p.options()) {
-        for (const PosOrderItem &o : list)
-            out.append(u"option "_s + QString::fromUtf8(json::serialize(o.toJson())));
-    }
-    if (p.order())
-        out.append(u"order "_s + QString::fromUtf8(json::serialize(p.order()->toJson())));
-    QList<PosInvoice> invoices = p.invoices();
-    std::sort(invoices.begin(), invoices.end(),
-        [](const PosInvoice &a, const PosInvoice &b) { return a.id < b.id; });
-    for (const PosInvoice &i : invoices)
-        out.append(u"invoice "_s + QString::fromUtf8(json::serialize(i.toJson())));
-    out.append(u"totals %1 %2 %3 %4 %5"_s.arg(p.subtotal())
-                   .arg(p.discounts())
-                   .arg(p.discountsPromo())
-                   .arg(p.total())
-                   .arg(p.totalDue()));
-    for (const PosOrderPart &part : p.parts())
-        out.append(u"part "_s + part.toString());
-    if (p.client())
-        out.append(u"client "_s + p.client()->id + u' ' + QString::number(p.client()->bonusAccount));
-    out.append(u"percents %1 %2"_s.arg(p.discountPercent()).arg(p.cashbackPercent()));
-    return out;
+    return managerSession(kRestaurant, kToken);
 }
 
 // The invoices of an order as "method amount tips", in payment order.
@@ -161,38 +90,26 @@ class TestOrderPayment : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<StandinHosts> _hosts;
-    std::unique_ptr<TestDbEnv> _env;
-    std::unique_ptr<FakeClock> _clock;
-    std::unique_ptr<OrderProvider> _engine;
-    QString _orderId;
+    OrderFixture _f {kRestaurant, kToken};
+    std::unique_ptr<StandinHosts> &_hosts = _f.hosts;
+    std::unique_ptr<TestDbEnv> &_env = _f.env;
+    std::unique_ptr<FakeClock> &_clock = _f.clock;
+    std::unique_ptr<OrderProvider> &_engine = _f.engine;
+    QString &_orderId = _f.orderId;
 
     // The restaurant (series "A", counter 41) and one open order with the given lines.
     void open(QList<std::pair<PosMenu, int>> lines, qint64 orderType = 0, qint64 waitLockTime = 0,
         const std::function<void(PosRestaurant &)> &restaurantEdit = {})
     {
-        PosRestaurant restaurant;
-        restaurant.id = kRestaurant;
-        restaurant.waitLockTime = waitLockTime;
-        restaurant.integration = RestaurantIntegration::menuOrder;
-        restaurant.orderSeries = u"A"_s;
-        restaurant.invoiceNumber = 41;
-        if (restaurantEdit)
-            restaurantEdit(restaurant);
-        runTask(DB::insert(u"pos_restaurant"_s, restaurant.toJsonDB()));
-
-        PosOrder order(newTimeUuid());
-        order.restaurantId = kRestaurant;
-        order.tableId = u"t1"_s;
-        order.orderType = orderType;
-        order.created = u"2024-05-01 13:00:00"_s;
-        order.syncDate = 1700000000000;
-        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
-        _orderId = order.id;
-
-        _engine = std::make_unique<OrderProvider>(*_clock);
-        _engine->setSession(sessionOf());
-        reopen();
+        _f.storeRestaurant([&](PosRestaurant &restaurant) {
+            restaurant.waitLockTime = waitLockTime;
+            restaurant.orderSeries = u"A"_s;
+            restaurant.invoiceNumber = 41;
+            if (restaurantEdit)
+                restaurantEdit(restaurant);
+        });
+        _orderId = _f.storeOrder(orderType);
+        _f.openEngine();
         QVERIFY(_engine->order());
         for (const auto &[menu, quantity] : lines) {
             runTask(DB::insert(u"pos_menu"_s, menu.toJsonDB()));
@@ -201,17 +118,11 @@ class TestOrderPayment : public QObject
         }
     }
 
-    void reopen() { runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true)); }
+    void reopen() { _f.reload(); }
 
-    QStringList reloadedState()
-    {
-        OrderProvider fresh(*_clock);
-        fresh.setSession(sessionOf());
-        runTask(fresh.getOrder(_orderId, RestaurantIntegration::menuOrder, true));
-        return stateOf(fresh);
-    }
+    QStringList reloadedState() { return _f.reloadedState(); }
 
-    Row orderRow() { return rows(u"pos_order"_s, u"id = ?"_s, {_orderId}).first(); }
+    Row orderRow() { return _f.orderRow(); }
 
     OrderStatus payNow(PaymentMethodAmounts payments, double tips = 0, qint64 person = 0,
         PaymentExtras extras = {}, const QString &invoiceId = {})
@@ -291,7 +202,7 @@ class TestOrderPayment : public QObject
         const QJsonObject foreign {{u"device_id"_s, u"dev-b"_s}, {u"user_id"_s, u"u-owner"_s},
             {u"order_id"_s, _orderId}, {u"event"_s, u"edit"_s},
             {u"time"_s, _clock->now().toUTC().addSecs(300).toString(Qt::ISODateWithMs)}};
-        _hosts->balancer().setFault(kLockPath,
+        _hosts->balancer().setFault(_f.lockPath(),
             standin::Fault::jsonAnswer(
                 {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonObject {{_orderId, foreign}}}}));
     }
@@ -307,25 +218,9 @@ class TestOrderPayment : public QObject
     }
 
 private slots:
-    void init()
-    {
-        _hosts = std::make_unique<StandinHosts>();
-        _hosts->signIn(kToken);
-        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
-            co_return QList<QHostAddress> {QHostAddress::LocalHost};
-        });
-        _env = std::make_unique<TestDbEnv>();
-        _clock = std::make_unique<FakeClock>(QDateTime::currentDateTimeUtc());
-    }
+    void init() { _f.start(); }
 
-    void cleanup()
-    {
-        drainLoads();
-        _engine.reset();
-        _env.reset();
-        Network::setHostResolver({});
-        _hosts.reset();
-    }
+    void cleanup() { _f.stop(); }
 
     // --- payment into invoices -----------------------------------------------------
 

@@ -10,13 +10,13 @@
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_order_split.h"
 #include "network/network.h"
+#include "order_fixture.h"
 #include "orders/order_provider.h"
 #include "refusal.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "standin_hosts.h"
 #include "sync/sync_provider.h"
-#include "test_db_env.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -36,84 +36,18 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
-const QString kLockPath = u"/pos/sync-pos-lock/"_s + kRestaurant;
 const QString kToken = u"orders-token"_s;
-const QString kDevice = u"dev-a"_s;
+const QString kDevice = OrderFixture::kDevice;
 const QString kZero = QStringView(kZeroUuid).toString();
-
-PosTaxData tax(qint64 id, TaxType type, double percent)
-{
-    PosTaxData t;
-    t.id = id;
-    t.name = u"Tax %1"_s.arg(id);
-    t.taxType = type;
-    t.percent = percent;
-    return t;
-}
 
 PosMenu menuEntry(const QString &id, const QString &name, double price, QList<PosTaxData> taxes = {})
 {
-    PosMenu m;
-    m.id = id;
-    m.restaurantId = kRestaurant;
-    m.parentId = u"cat-1"_s;
-    m.name = name;
-    m.price = price;
-    m.taxData = std::move(taxes);
-    return m;
+    return test::menuEntry(kRestaurant, id, name, price, std::move(taxes));
 }
 
 QList<Row> rows(const QString &table, const QString &where = {}, const QVariantList &args = {})
 {
-    return runTask(DB::query(table, {.where = where, .whereArgs = args, .order = u"rowid"_s}));
-}
-
-QStringList lockEvents(standin::StandinServer &server)
-{
-    QStringList events;
-    for (const standin::RecordedRequest &r : server.requests(kLockPath))
-        events.append(QJsonDocument::fromJson(r.body).object().value(u"event"_s).toString());
-    return events;
-}
-
-// The state a reload must reproduce, as text, so a failure names the difference.
-QStringList stateOf(const OrderProvider &p)
-{
-    QStringList out;
-    const auto lineText = [](const PosOrderItem &l) {
-        return QString::fromUtf8(json::serialize(l.toJson())) + u" fragment="_s
-            + QString::number(l.isFragment);
-    };
-    QList<PosOrderItem> items = p.items();
-    std::sort(items.begin(), items.end(), [](const PosOrderItem &a, const PosOrderItem &b) {
-        return itemIdToString(a.getItemId()) < itemIdToString(b.getItemId());
-    });
-    for (const PosOrderItem &l : items)
-        out.append(u"line "_s + lineText(l));
-    for (const auto &[key, list] : p.options()) {
-        QStringList texts;
-        for (const PosOrderItem &o : list)
-            texts.append(lineText(o));
-        texts.sort();
-        if (!texts.isEmpty())
-            out.append(u"options of "_s + itemIdToString(key) + u": "_s + texts.join(u" | "_s));
-    }
-    for (const auto &[key, list] : p.members())
-        out.append(u"members "_s + key + u": "_s + QString::number(list.size()));
-    if (p.order())
-        out.append(u"order "_s + QString::fromUtf8(json::serialize(p.order()->toJson())) + u" unprocessed="_s
-            + QString::number(p.order()->unprocessed));
-    out.append(u"totals %1 %2 %3 %4 %5 %6"_s.arg(p.subtotal())
-                   .arg(p.discounts())
-                   .arg(p.discountsPromo())
-                   .arg(p.serviceCharge())
-                   .arg(p.total())
-                   .arg(p.totalDue()));
-    for (const PosTaxData &t : p.taxData())
-        out.append(u"tax "_s + QString::fromUtf8(json::serialize(t.toJson())));
-    for (const PosOrderPart &part : p.parts())
-        out.append(u"part "_s + part.toString());
-    return out;
+    return tableRows(table, where, args);
 }
 
 } // namespace
@@ -124,24 +58,14 @@ class TestOrderProvider : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<StandinHosts> _hosts;
-    std::unique_ptr<TestDbEnv> _env;
-    std::unique_ptr<FakeClock> _clock;
-    std::unique_ptr<OrderProvider> _engine;
-    QString _orderId;
+    OrderFixture _f {kRestaurant, kToken};
+    std::unique_ptr<StandinHosts> &_hosts = _f.hosts;
+    std::unique_ptr<FakeClock> &_clock = _f.clock;
+    std::unique_ptr<OrderProvider> &_engine = _f.engine;
+    QString &_orderId = _f.orderId;
     QList<PosMenu> _menu;
 
-    PosSession session() const
-    {
-        PosSession s;
-        s.id = u"u-owner"_s;
-        s.roleId = Role::manager;
-        s.token = kToken;
-        s.expires = QDateTime::currentSecsSinceEpoch() + 86400;
-        s.restaurantId = kRestaurant;
-        s.deviceId = kDevice;
-        return s;
-    }
+    PosSession session() const { return _f.session(); }
 
     const PosMenu &menu(const QString &id) const
     {
@@ -151,11 +75,7 @@ class TestOrderProvider : public QObject
     // A restaurant, its menu and one open order, opened by the engine.
     void open(qint64 waitLockTime, const QString &clientId = {}, qint64 orderType = 0)
     {
-        PosRestaurant restaurant;
-        restaurant.id = kRestaurant;
-        restaurant.waitLockTime = waitLockTime;
-        restaurant.integration = RestaurantIntegration::menuOrder;
-        runTask(DB::insert(u"pos_restaurant"_s, restaurant.toJsonDB()));
+        _f.storeRestaurant([&](PosRestaurant &restaurant) { restaurant.waitLockTime = waitLockTime; });
 
         _menu = {menuEntry(u"m1"_s, u"Coffee"_s, 2.5, {tax(1, TaxType::valueAdded, 10)}),
             menuEntry(u"m2"_s, u"Burger"_s, 9.75, {tax(2, TaxType::sales, 7)}),
@@ -170,30 +90,13 @@ class TestOrderProvider : public QObject
         for (const PosMenu &m : std::as_const(_menu))
             runTask(DB::insert(u"pos_menu"_s, m.toJsonDB()));
 
-        PosOrder order(newTimeUuid());
-        order.restaurantId = kRestaurant;
-        order.tableId = u"t1"_s;
-        order.orderType = orderType;
-        order.clientId = clientId;
-        order.created = u"2024-05-01 13:00:00"_s;
-        order.syncDate = 1700000000000;
-        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
-        _orderId = order.id;
-
-        _engine = std::make_unique<OrderProvider>(*_clock);
-        _engine->setSession(session());
-        runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        _orderId = _f.storeOrder(orderType, [&](PosOrder &order) { order.clientId = clientId; });
+        _f.openEngine();
         QVERIFY(_engine->order());
     }
 
     // What a second terminal start would load from the database.
-    QStringList reloadedState()
-    {
-        OrderProvider fresh(*_clock);
-        fresh.setSession(session());
-        runTask(fresh.getOrder(_orderId, RestaurantIntegration::menuOrder, true));
-        return stateOf(fresh);
-    }
+    QStringList reloadedState() { return _f.reloadedState(); }
 
     PosOrderItem productLine(const QString &menuId, qint64 quantity = 1) const
     {
@@ -232,27 +135,9 @@ class TestOrderProvider : public QObject
     QList<Row> orderRow() { return rows(u"pos_order"_s, u"id = ?"_s, {_orderId}); }
 
 private slots:
-    void init()
-    {
-        _hosts = std::make_unique<StandinHosts>();
-        _hosts->signIn(kToken);
-        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
-            co_return QList<QHostAddress> {QHostAddress::LocalHost};
-        });
-        _env = std::make_unique<TestDbEnv>();
-        // The stand-in judges lock expiry by the wall clock.
-        _clock = std::make_unique<FakeClock>(QDateTime::currentDateTimeUtc());
-    }
+    void init() { _f.start(); }
 
-    void cleanup()
-    {
-        // Loads started without waiting finish before the engine goes.
-        drainLoads();
-        _engine.reset();
-        _env.reset();
-        Network::setHostResolver({});
-        _hosts.reset();
-    }
+    void cleanup() { _f.stop(); }
 
     // --- adding lines ------------------------------------------------------------
 
@@ -271,10 +156,10 @@ private slots:
         QVERIFY(SyncProvider::skippedOrders().contains(_orderId));
         // The first change takes the lock with "edit"; the second finds this
         // terminal's fresh lock and sends nothing.
-        QTRY_COMPARE(lockEvents(_hosts->balancer()).count(u"edit"_s), 1);
+        QTRY_COMPARE(_f.lockEvents().count(u"edit"_s), 1);
         QTRY_VERIFY(_engine->orderLock() && _engine->orderLock()->deviceId == kDevice);
         QCOMPARE(runTask(_engine->addMenuItem(menu(u"m1"_s))), 3);
-        QCOMPARE(lockEvents(_hosts->balancer()).count(u"edit"_s), 1);
+        QCOMPARE(_f.lockEvents().count(u"edit"_s), 1);
         QVERIFY(!_engine->locked());
     }
 
@@ -532,7 +417,7 @@ private slots:
         const QJsonObject foreign {{u"device_id"_s, u"dev-b"_s}, {u"user_id"_s, u"u-owner"_s},
             {u"order_id"_s, _orderId}, {u"event"_s, u"edit"_s},
             {u"time"_s, _clock->now().toUTC().addSecs(300).toString(Qt::ISODateWithMs)}};
-        _hosts->balancer().setFault(kLockPath,
+        _hosts->balancer().setFault(_f.lockPath(),
             standin::Fault::jsonAnswer(
                 {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonObject {{_orderId, foreign}}}}));
         const QList<Row> linesBefore = rows(u"pos_order_item"_s);
@@ -556,7 +441,7 @@ private slots:
         QVERIFY(!_engine->locked());
         QVERIFY(!runTask(_engine->loadOrderLock(true, u"open"_s, _orderId)));
         QVERIFY(!_engine->orderLock());
-        QVERIFY(_hosts->balancer().requests(kLockPath).isEmpty());
+        QVERIFY(_hosts->balancer().requests(_f.lockPath()).isEmpty());
     }
 
     void lockRequestsFollowTheHeldLock()
@@ -570,14 +455,14 @@ private slots:
         QVERIFY(!runTask(_engine->loadOrderLock(true, u"edit"_s)));
         QVERIFY(!runTask(_engine->loadOrderLock(true, QString())));
         QVERIFY(runTask(_engine->loadOrderLock(true, u"open"_s, _orderId)));
-        QCOMPARE(lockEvents(_hosts->balancer()), QStringList {u"open"_s});
+        QCOMPARE(_f.lockEvents(), QStringList {u"open"_s});
         // With 2 minutes 30 seconds left an edit asks again, a check does not.
         _hosts->balancer().clearRequests();
         _clock->advanceSecs(150);
         runTask(_engine->checkIsLocked());
-        QVERIFY(_hosts->balancer().requests(kLockPath).isEmpty());
+        QVERIFY(_hosts->balancer().requests(_f.lockPath()).isEmpty());
         QVERIFY(runTask(_engine->loadOrderLock(true, u"open"_s)));
-        QCOMPARE(lockEvents(_hosts->balancer()), QStringList {u"open"_s});
+        QCOMPARE(_f.lockEvents(), QStringList {u"open"_s});
     }
 
     void aLockOfAnotherHolderLocks_data()
@@ -599,7 +484,7 @@ private slots:
         const QJsonObject held {{u"device_id"_s, device}, {u"user_id"_s, user}, {u"order_id"_s, _orderId},
             {u"event"_s, u"open"_s},
             {u"time"_s, _clock->now().toUTC().addSecs(600).toString(Qt::ISODateWithMs)}};
-        _hosts->balancer().setFault(kLockPath,
+        _hosts->balancer().setFault(_f.lockPath(),
             standin::Fault::jsonAnswer(
                 {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonObject {{_orderId, held}}}}));
         QVERIFY(runTask(_engine->loadOrderLock(true, u"open"_s, _orderId)));
@@ -607,14 +492,14 @@ private slots:
         _hosts->balancer().clearRequests();
         runTask(_engine->clearOrderLock());
         // Only this terminal's own lock is given back.
-        QCOMPARE(lockEvents(_hosts->balancer()), locked ? QStringList {} : QStringList {u"close"_s});
+        QCOMPARE(_f.lockEvents(), locked ? QStringList {} : QStringList {u"close"_s});
     }
 
     void anUnreachableServerKeepsTheKnownLock()
     {
         open(5);
         QVERIFY(runTask(_engine->loadOrderLock(true, u"edit"_s)));
-        _hosts->balancer().setFault(kLockPath, standin::Fault::answer(500, "down"));
+        _hosts->balancer().setFault(_f.lockPath(), standin::Fault::answer(500, "down"));
         _clock->advanceSecs(200); // under 2 minutes left: the check asks
         runTask(_engine->checkIsLocked());
         QVERIFY(_engine->orderLock());

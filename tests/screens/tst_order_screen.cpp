@@ -3,16 +3,23 @@
 // what its dialog's buttons do, the lock countdown's ticks, the cart's price
 // and subtotal columns, guests, the main button's "Pay"/"Close" matrix, and
 // the keyboard-wedge scanner.
+#include "l10n/app_localizations.h"
 #include "order_terminal.h"
+#include "screens/menu/menu_add_form.h"
+#include "screens/menu/menu_weight_form.h"
 #include "screens/order/barcode_scanner.h"
 #include "screens/order/cart_footer.h"
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
 #include "screens/order/tab_receipt.h"
+#include "screens/pin/pass_form.h"
+#include "screens/pin/pin_form.h"
+#include "sign_in_controls.h"
 #include "widget/bar_back_button.h"
 #include "widget/bar_tab_button.h"
 #include "widget/dropdown_box.h"
+#include "widget/form_dialog_route.h"
 #include "widget/icon_small_button.h"
 #include "widget/lock_time.h"
 #include "widget/overlay_route.h"
@@ -59,13 +66,16 @@ class TestOrderScreen : public QObject
     std::unique_ptr<OrderTerminal> _t;
     QStringList _boundClients;
 
-    OrderScreen *open(const QString &id, std::optional<OrderTab> tab = std::nullopt)
+    OrderScreen *open(const QString &id, std::optional<OrderTab> tab = std::nullopt,
+        const std::function<void(OrderCalls &)> &tweak = {})
     {
-        OrderCalls calls;
+        OrderCalls calls = engineOrderCalls(*_t->tree);
         calls.updateOrderClientId = [this](QString clientId) -> QCoro::Task<QString> {
             _boundClients.append(clientId);
             co_return clientId;
         };
+        if (tweak)
+            tweak(calls);
         auto *screen = new OrderScreen(_t->platform.context, *_t->tree, {id, u"t1"_s, tab}, calls);
         _t->window->get()->pushPage(screen);
         settle();
@@ -82,15 +92,13 @@ class TestOrderScreen : public QObject
     }
 
 private slots:
-    void init()
-    {
-        _boundClients.clear();
-    }
+    void init() { _boundClients.clear(); }
 
     void cleanup()
     {
         // What the screen started (reloads, lock release) ends before the
         // engine goes.
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
         if (_t) {
             runTask(_t->window->get()->clearStackAndGoToPage(new QWidget));
             settle();
@@ -107,14 +115,16 @@ private slots:
         QTest::addColumn<QStringList>("tabs");
         QTest::addColumn<bool>("wideParts");
 
-        QTest::newRow("table, wide") << qint64(0) << 1024 << QStringList {u"Receipt"_s, u"Customer"_s} << true;
-        QTest::newRow("pick-up, wide") << qint64(1) << 1024
-                                       << QStringList {u"Receipt"_s, u"Customer"_s, u"Takeout"_s} << true;
-        QTest::newRow("delivery, wide") << qint64(2) << 1024
-                                        << QStringList {u"Receipt"_s, u"Customer"_s, u"Delivery"_s} << true;
-        QTest::newRow("delivery, narrow") << qint64(2) << 699
-                                          << QStringList {u"Receipt"_s, u"Customer"_s, u"Delivery"_s} << false;
-        QTest::newRow("table, narrow") << qint64(0) << 699 << QStringList {u"Receipt"_s, u"Customer"_s} << false;
+        QTest::newRow("table, wide") << qint64(0) << 1024 << QStringList {u"Receipt"_s, u"Customer"_s}
+                                     << true;
+        QTest::newRow("pick-up, wide")
+            << qint64(1) << 1024 << QStringList {u"Receipt"_s, u"Customer"_s, u"Takeout"_s} << true;
+        QTest::newRow("delivery, wide")
+            << qint64(2) << 1024 << QStringList {u"Receipt"_s, u"Customer"_s, u"Delivery"_s} << true;
+        QTest::newRow("delivery, narrow")
+            << qint64(2) << 699 << QStringList {u"Receipt"_s, u"Customer"_s, u"Delivery"_s} << false;
+        QTest::newRow("table, narrow")
+            << qint64(0) << 699 << QStringList {u"Receipt"_s, u"Customer"_s} << false;
     }
 
     void tabsPerOrderTypeAndWidth()
@@ -153,6 +163,23 @@ private slots:
         QVERIFY(!screen->bar()->tabButtons().at(0)->isActive());
     }
 
+    // The screen follows language switches; the bar rebuilds its tabs on
+    // each one while the switch is still on its way to them.
+    void theBarFollowsLanguageSwitches()
+    {
+        start(QSize(1024, 768));
+        OrderScreen *screen = open(_t->addOrder(1, {OrderTerminal::line(u"Soup"_s, 4.5)}));
+        const QList<std::pair<QString, QStringList>> expected {
+            {u"es"_s, {u"Ticket"_s, u"Cliente"_s, u"Para llevar"_s}},
+            {u"it"_s, {u"Scontrino"_s, u"Cliente"_s, u"Da asporto"_s}},
+            {u"en"_s, {u"Receipt"_s, u"Customer"_s, u"Takeout"_s}}};
+        for (const auto &[language, tabs] : expected) {
+            AppLocalizations::setCurrent(QLocale(language));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+            QCOMPARE(tabNames(screen->bar()), tabs);
+        }
+    }
+
     void switcherEntriesPerOrderType_data()
     {
         QTest::addColumn<qint64>("orderType");
@@ -189,10 +216,10 @@ private slots:
         const QString kitchen = u"Order has not been sent to the kitchen yet"_s;
         QTest::newRow("both off") << qint64(2) << false << false << true << QString() << QStringList()
                                   << QStringList();
-        QTest::newRow("table, kitchen off") << qint64(0) << false << false << true << QString() << QStringList()
-                                            << QStringList();
-        QTest::newRow("table, kitchen on, unsent")
-            << qint64(0) << false << true << true << QString() << QStringList {kitchen} << QStringList {kitchen};
+        QTest::newRow("table, kitchen off")
+            << qint64(0) << false << false << true << QString() << QStringList() << QStringList();
+        QTest::newRow("table, kitchen on, unsent") << qint64(0) << false << true << true << QString()
+                                                   << QStringList {kitchen} << QStringList {kitchen};
         QTest::newRow("table, kitchen on, all sent")
             << qint64(0) << false << true << false << QString() << QStringList() << QStringList();
         QTest::newRow("table, only delivery on")
@@ -202,8 +229,8 @@ private slots:
         QTest::newRow("delivery without client: both warnings, kitchen setting aside")
             << qint64(2) << true << false << true << QString() << QStringList {client, kitchen}
             << QStringList {kitchen};
-        QTest::newRow("delivery with client")
-            << qint64(2) << true << false << true << u"cl-1"_s << QStringList {kitchen} << QStringList {kitchen};
+        QTest::newRow("delivery with client") << qint64(2) << true << false << true << u"cl-1"_s
+                                              << QStringList {kitchen} << QStringList {kitchen};
     }
 
     void warningsMatrix()
@@ -216,7 +243,8 @@ private slots:
         QFETCH(QStringList, all);
         QFETCH(QStringList, receiptOnly);
         start(QSize(1024, 768), Role::manager,
-            {{u"delivery_warnings"_s, deliveryWarnings ? 1 : 0}, {u"kitchen_warnings"_s, kitchenWarnings ? 1 : 0}});
+            {{u"delivery_warnings"_s, deliveryWarnings ? 1 : 0},
+                {u"kitchen_warnings"_s, kitchenWarnings ? 1 : 0}});
         const QString id = _t->addOrder(orderType,
             {OrderTerminal::line(u"Soup"_s, 4.5, 1,
                 unsentLine ? OrderItemStatusKitchen::none : OrderItemStatusKitchen::isNew)},
@@ -335,10 +363,10 @@ private slots:
                                << u"9.00"_s;
         QTest::newRow("weighed") << 12.0 << qint64(1) << qint64(1) << qint64(250) << 0.0 << u"250g"_s
                                  << u"12.00"_s << u"12.00"_s;
-        QTest::newRow("half shares") << 8.0 << qint64(1) << qint64(2) << qint64(0) << 0.0 << u"1"_s << u"4.00"_s
-                                     << u"8.00"_s;
-        QTest::newRow("discounted") << 10.0 << qint64(2) << qint64(1) << qint64(0) << 3.0 << u"2"_s << u"8.50"_s
-                                    << u"17.00"_s;
+        QTest::newRow("half shares") << 8.0 << qint64(1) << qint64(2) << qint64(0) << 0.0 << u"1"_s
+                                     << u"4.00"_s << u"8.00"_s;
+        QTest::newRow("discounted") << 10.0 << qint64(2) << qint64(1) << qint64(0) << 3.0 << u"2"_s
+                                    << u"8.50"_s << u"17.00"_s;
     }
 
     void priceAndSubtotalColumns()
@@ -396,6 +424,186 @@ private slots:
         QCOMPARE(tab->rows().size(), 1);
     }
 
+    // A guest's lines are guarded as the plain list's: nothing is swiped
+    // away from a split, paid or outside-channel order, nor a paid line.
+    void swipeGuards_data()
+    {
+        QTest::addColumn<bool>("guests");
+        QTest::addColumn<QString>("orderChange");
+        QTest::addColumn<bool>("linePaid");
+        QTest::addColumn<bool>("swipe");
+        for (const bool guests : {false, true}) {
+            const char *list = guests ? "guest block" : "plain list";
+            QTest::addRow("%s, open order", list) << guests << QString() << false << true;
+            QTest::addRow("%s, paid line", list) << guests << QString() << true << false;
+            QTest::addRow("%s, split order", list) << guests << u"split_person = 2"_s << false << false;
+            QTest::addRow("%s, paid order", list) << guests << u"status = 3"_s << false << false;
+            QTest::addRow("%s, outside channel", list)
+                << guests << u"external_system = 'marketplace'"_s << false << false;
+        }
+    }
+
+    void swipeGuards()
+    {
+        QFETCH(bool, guests);
+        QFETCH(QString, orderChange);
+        QFETCH(bool, linePaid);
+        start(QSize(1024, 768), Role::manager, {{u"enabled_grouping"_s, guests ? 1 : 0}});
+        PosOrderItem l = OrderTerminal::line(u"Soup"_s, 4.5);
+        l.grouping = guests ? 1 : 0;
+        if (linePaid)
+            l.status = OrderItemStatus::paid;
+        const QString id = _t->addOrder(0, {l});
+        if (!orderChange.isEmpty())
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET "_s + orderChange + u" WHERE id = ?"_s, {id}));
+        OrderScreen *screen = open(id);
+        // The cart, not the bills of a split order.
+        _t->engine->setSplitMode(false);
+        auto *tab = screen->findChild<TabReceipt *>();
+        QTRY_COMPARE(tab->rows().size(), 1);
+        QCOMPARE(tab->findChild<QWidget *>(u"guest_1"_s) != nullptr, guests);
+        QTEST(tab->rows().first()->canSwipe(), "swipe");
+    }
+
+    // A swiped line: a waiter under the PIN rule is asked for an approver's
+    // PIN and the line goes without a further question; anyone else gets the
+    // question, where "No" keeps the line.
+    void swipeDeleteAsksThePinOrTheQuestion_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<int>("passRemove");
+        QTest::addColumn<QString>("answer"); // a PIN, "Yes" or "No"
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("waiter, PIN rule") << Role::waiter << 100 << u"4444"_s << true;
+        QTest::newRow("waiter, no PIN rule") << Role::waiter << 0 << u"Yes"_s << true;
+        QTest::newRow("manager, PIN rule, yes") << Role::manager << 100 << u"Yes"_s << true;
+        QTest::newRow("manager, no") << Role::manager << 100 << u"No"_s << false;
+    }
+
+    void swipeDeleteAsksThePinOrTheQuestion()
+    {
+        QFETCH(Role, role);
+        QFETCH(int, passRemove);
+        QFETCH(QString, answer);
+        QFETCH(bool, removed);
+        _t = std::make_unique<OrderTerminal>(QSize(1024, 768));
+        PosUser approver(u"m-1"_s, u"Marta"_s, Role::manager, 1);
+        approver.pin = u"4444"_s;
+        approver.restaurantIds = {OrderTerminal::kRestaurant};
+        approver.syncDate = 1;
+        _t->signIn(role, {{u"pass_remove_product"_s, passRemove}}, {approver});
+        OrderScreen *screen = open(
+            _t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5), OrderTerminal::line(u"Tea"_s, 2.0)}));
+        auto *tab = screen->findChild<TabReceipt *>();
+        QCOMPARE(tab->rows().size(), 2);
+        tab->rows().first()->completeSwipe();
+        settle();
+        Navigator *navigator = _t->window->get();
+        QTRY_COMPARE(navigator->overlays().size(), 1);
+        OverlayRoute *dialog = navigator->overlays().first();
+        if (answer.front().isDigit()) {
+            auto *form = dialog->findChild<PassForm *>();
+            QVERIFY(form);
+            QCOMPARE(qobject_cast<FormDialogRoute *>(dialog)->title(), u"Enter authorization PIN"_s);
+            QTRY_VERIFY(form->isVisible() && !form->loading());
+            typePin(form->pad(), answer);
+        } else {
+            const auto labels = dialog->findChildren<QLabel *>();
+            QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                [](QLabel *l) { return l->text() == u"Are you sure you wish to delete order item?"_s; }));
+            buttonIn(dialog, answer)->click();
+        }
+        QTRY_VERIFY(navigator->overlays().isEmpty());
+        QTRY_COMPARE(_t->engine->items().size(), removed ? 1 : 2);
+        QTRY_VERIFY(!tab->busy());
+        QCOMPARE(tab->rows().size(), removed ? 1 : 2);
+        // Nothing else was asked on the way.
+        QVERIFY(navigator->overlays().isEmpty());
+        QCOMPARE(runTask(DB::query(u"pos_order_item"_s)).size(), removed ? 1 : 2);
+    }
+
+    // "Create new" on a pick-up order: two quick choices make one order,
+    // and the screen is replaced by the new order's.
+    void createNewInTheSwitcher()
+    {
+        start(QSize(1024, 768));
+        const QString id = _t->addOrder(1, {OrderTerminal::line(u"Soup"_s, 4.5)});
+        int created = 0;
+        std::optional<OrderScreenArg> shown;
+        _t->window->get()->addRoute<OrderScreenArg>(routes::order, [&shown](const OrderScreenArg &arg) {
+            shown = arg;
+            return new QLabel(u"next order"_s);
+        });
+        OrderScreen *screen = open(id, std::nullopt, [&created](OrderCalls &calls) {
+            calls.createOrder = [&created](qint64 orderType, QString tableId) -> QCoro::Task<QString> {
+                ++created;
+                co_await DB::rawQuery({}, u"SELECT 1"_s);
+                co_return u"o-new-%1-%2"_s.arg(orderType).arg(tableId);
+            };
+        });
+        OrderDropdown *dropdown = screen->bar()->dropdown();
+        // The database holds the first creation until both choices are made.
+        DbGate gate;
+        QCoro::Task<> first = dropdown->onChanged(QString());
+        QVERIFY(dropdown->busy());
+        QCoro::Task<> second = dropdown->onChanged(QString());
+        runTask(std::move(second));
+        gate.open();
+        runTask(std::move(first));
+        QCOMPARE(created, 1);
+        QTRY_VERIFY(shown.has_value());
+        QCOMPARE(shown->id, u"o-new-1-t1"_s);
+        QCOMPARE(shown->tableId, u"t1"_s);
+        QVERIFY(!shown->tab.has_value());
+    }
+
+    // The subtotal block of the whole order, closed and open.
+    void subtotalBlock_data()
+    {
+        QTest::addColumn<qint64>("orderType");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<bool>("taxed");
+        QTest::addColumn<QString>("closed");
+        QTest::addColumn<QStringList>("rows");
+
+        QTest::newRow("plain table order")
+            << qint64(0) << 0.0 << false << u"Subtotal 9.00"_s << QStringList();
+        QTest::newRow("delivery at no charge")
+            << qint64(2) << 0.0 << false << u"Subtotal 9.00 * Delivery 0.00"_s
+            << QStringList {u"Delivery|0.00 EUR"_s};
+        QTest::newRow("a line's discount") << qint64(0) << 3.0 << false << u"Subtotal 9.00 * Discount 3.00"_s
+                                           << QStringList {u"Discount|3.00 EUR"_s};
+        QTest::newRow("a tax") << qint64(0) << 0.0 << true << u"Subtotal 9.00 * VAT 10.0%"_s
+                               << QStringList {u"VAT, 10.0%|0.82 EUR"_s};
+    }
+
+    void subtotalBlock()
+    {
+        QFETCH(qint64, orderType);
+        QFETCH(double, discount);
+        QFETCH(bool, taxed);
+        start(QSize(1024, 768));
+        PosOrderItem l = OrderTerminal::line(u"Soup"_s, 4.5, 2);
+        l.discount = discount;
+        if (taxed) {
+            PosTaxData vat;
+            vat.id = 1;
+            vat.name = u"VAT"_s;
+            vat.taxType = TaxType::valueAdded;
+            vat.percent = 10;
+            l.taxData = {vat};
+        }
+        l.calculateTax();
+        OrderScreen *screen = open(_t->addOrder(orderType, {l}));
+        auto *subtotal = screen->findChild<CartSubtotal *>();
+        QVERIFY(subtotal);
+        QTEST(subtotal->titleText(), "closed");
+        subtotal->toggle();
+        QVERIFY(subtotal->isExpanded());
+        QCOMPARE(subtotal->titleText(), u"Subtotal: 9.00 EUR"_s);
+        QTEST(subtotal->rowTexts(), "rows");
+    }
+
     void payAndCloseMatrix_data()
     {
         QTest::addColumn<Role>("role");
@@ -407,15 +615,17 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("handler");
 
-        QTest::newRow("unpaid with a line") << Role::manager << false << false << true << 1024 << false << true
-                                            << true;
-        QTest::newRow("no lines") << Role::manager << false << false << false << 1024 << false << false << true;
+        QTest::newRow("unpaid with a line")
+            << Role::manager << false << false << true << 1024 << false << true << true;
+        QTest::newRow("no lines") << Role::manager << false << false << false << 1024 << false << false
+                                  << true;
         QTest::newRow("paid") << Role::manager << false << true << true << 1024 << true << true << true;
-        QTest::newRow("waiter, pay forbidden") << Role::waiter << true << false << true << 1024 << false << false
-                                               << false;
+        QTest::newRow("waiter, pay forbidden")
+            << Role::waiter << true << false << true << 1024 << false << false << false;
         QTest::newRow("manager, waiters' pay forbidden")
             << Role::manager << true << false << true << 1024 << false << true << true;
-        QTest::newRow("narrow unpaid") << Role::manager << false << false << true << 699 << false << true << true;
+        QTest::newRow("narrow unpaid")
+            << Role::manager << false << false << true << 699 << false << true << true;
     }
 
     void payAndCloseMatrix()
@@ -456,10 +666,13 @@ private slots:
         QVERIFY(runTask(calls.clcDismiss(_t->engine->items().first())));
         QCOMPARE(_t->engine->items().size(), 1);
         runTask(calls.closeOrder());
-        const QList<Row> order = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}}));
+        const QList<Row> order
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}}));
         QCOMPARE(order.size(), 1);
         QCOMPARE(order.first().value(u"status"_s).toInt(), 3);
-        QCOMPARE(runTask(DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {id}})).size(), 1);
+        QCOMPARE(
+            runTask(DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {id}})).size(),
+            1);
     }
 
     void scanningACardBindsTheCustomer_data()
@@ -490,25 +703,129 @@ private slots:
         QTRY_COMPARE(screen->currentTab(), OrderTab::customer);
     }
 
+    // Product codes: seven or more letters, digits, dashes or underscores
+    // up to the first other character; shorter scans, and every scan on a
+    // split order, are dropped.
+    void scanningAPluAddsTheProduct_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("plu");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("seven digits") << u"1234567"_s << u"1234567"_s << false << true;
+        QTest::newRow("a blank ends the code") << u"1234567 89"_s << u"1234567"_s << false << true;
+        QTest::newRow("nine digits are no card") << u"123456789"_s << u"123456789"_s << false << true;
+        QTest::newRow("letters and dashes") << u"AB-12_cd"_s << u"AB-12_cd"_s << false << true;
+        QTest::newRow("six characters") << u"123456"_s << u"123456"_s << false << false;
+        QTest::newRow("split order") << u"1234567"_s << u"1234567"_s << true << false;
+    }
+
     void scanningAPluAddsTheProduct()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, plu);
+        QFETCH(bool, split);
+        QFETCH(bool, added);
         start(QSize(1024, 768));
         insertRows(u"pos_params"_s, {{{u"name"_s, u"scanner_enabled"_s}, {u"value"_s, u"true"_s}}});
         const QString root = QStringView(kZeroUuid).toString();
         insertRows(u"pos_menu"_s,
             {{{u"id"_s, u"cat"_s}, {u"restaurant_id"_s, OrderTerminal::kRestaurant}, {u"parent_id"_s, root},
                  {u"name"_s, u"Drinks"_s}},
-                {{u"id"_s, u"cola"_s}, {u"restaurant_id"_s, OrderTerminal::kRestaurant}, {u"parent_id"_s, u"cat"_s},
-                    {u"name"_s, u"Cola"_s}, {u"price"_s, 2.5}, {u"plu"_s, u"1234567"_s}}});
+                {{u"id"_s, u"cola"_s}, {u"restaurant_id"_s, OrderTerminal::kRestaurant},
+                    {u"parent_id"_s, u"cat"_s}, {u"name"_s, u"Cola"_s}, {u"price"_s, 2.5}, {u"plu"_s, plu}}});
+        const QString id = _t->addOrder(0);
+        if (split)
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET split_person = 2 WHERE id = ?"_s, {id}));
+        OrderScreen *screen = open(id);
+        QTRY_VERIFY(screen->scanner()->enabled());
+        screen->setFocus();
+        QTest::keyClicks(screen, typed);
+        QTest::keyClick(screen, Qt::Key_Return);
+        if (added) {
+            QTRY_COMPARE(_t->engine->items().size(), 1);
+            QCOMPARE(_t->engine->items().first().name, u"Cola"_s);
+        } else {
+            settle();
+            drainLoads();
+            settle();
+            QVERIFY(_t->engine->items().isEmpty());
+        }
+        QTRY_VERIFY(!screen->scanner()->busy());
+        QVERIFY(_boundClients.isEmpty());
+    }
+
+    // A scanned product that needs more opens the menu's own forms: the
+    // weight prompt (the line is priced by the grams entered), or the
+    // modifiers, as a dialog in a wide window and as "/menu-add" in a
+    // narrow one; the scan is over once they open.
+    void scanningOpensTheMenuForms_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("weighed");
+        QTest::newRow("weighed") << 1024 << true;
+        QTest::newRow("modifiers, wide") << 1024 << false;
+        QTest::newRow("modifiers, narrow") << 699 << false;
+    }
+
+    void scanningOpensTheMenuForms()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, weighed);
+        start(QSize(width, 768));
+        insertRows(u"pos_params"_s, {{{u"name"_s, u"scanner_enabled"_s}, {u"value"_s, u"true"_s}}});
+        const QString root = QStringView(kZeroUuid).toString();
+        PosMenu category;
+        category.id = u"cat"_s;
+        category.restaurantId = OrderTerminal::kRestaurant;
+        category.parentId = root;
+        category.name = u"Fish"_s;
+        PosMenu product;
+        product.id = u"prawns"_s;
+        product.restaurantId = OrderTerminal::kRestaurant;
+        product.parentId = category.id;
+        product.name = u"Prawns"_s;
+        product.price = 12;
+        product.plu = u"1234567"_s;
+        product.isWeight = weighed;
+        product.withOption = !weighed;
+        insertRows(u"pos_menu"_s, {category.toJsonDB(), product.toJsonDB()});
+        std::optional<MenuAddScreenArg> pushed;
+        _t->window->get()->addRoute<MenuAddScreenArg>(
+            routes::menuAdd, [&pushed](const MenuAddScreenArg &arg) {
+                pushed = arg;
+                return new QLabel(u"menu add"_s);
+            });
         OrderScreen *screen = open(_t->addOrder(0));
         QTRY_VERIFY(screen->scanner()->enabled());
         screen->setFocus();
         QTest::keyClicks(screen, u"1234567"_s);
         QTest::keyClick(screen, Qt::Key_Return);
-        QTRY_COMPARE(_t->engine->items().size(), 1);
-        QCOMPARE(_t->engine->items().first().name, u"Cola"_s);
+        Navigator *navigator = _t->window->get();
+        if (weighed) {
+            QTRY_COMPARE(navigator->overlays().size(), 1);
+            auto *form = navigator->overlays().first()->findChild<MenuWeightForm *>();
+            QVERIFY(form);
+            // The prompt keeps the scan going.
+            QVERIFY(screen->scanner()->busy());
+            for (const QString &key : {u"2"_s, u"5"_s, u"0"_s})
+                form->pressKey(key);
+            form->pressContinue();
+            QTRY_COMPARE(_t->engine->items().size(), 1);
+            QCOMPARE(_t->engine->items().first().weight, 250);
+            QCOMPARE(_t->engine->items().first().price, 30.0);
+        } else if (width >= 700) {
+            QTRY_COMPARE(navigator->overlays().size(), 1);
+            auto *form = navigator->overlays().first()->findChild<MenuAddForm *>();
+            QVERIFY(form);
+            QCOMPARE(qobject_cast<FormDialogRoute *>(navigator->overlays().first())->title(),
+                u"Prawns - Modifiers"_s);
+        } else {
+            QTRY_VERIFY(pushed.has_value());
+            QCOMPARE(pushed->menu.id, u"prawns"_s);
+            QVERIFY(pushed->optionId.isEmpty());
+        }
         QTRY_VERIFY(!screen->scanner()->busy());
-        QVERIFY(_boundClients.isEmpty());
     }
 
     // Keys typed into a text field belong to the field, card or not.
@@ -537,10 +854,7 @@ private slots:
         QVERIFY(!screen->scanner()->busy());
     }
 
-    void scanMasksTheCardInTheLog()
-    {
-        QCOMPARE(BarcodeScanner::masked(u"123-456-789"_s), u"***-***-789"_s);
-    }
+    void scanMasksTheCardInTheLog() { QCOMPARE(BarcodeScanner::masked(u"123-456-789"_s), u"***-***-789"_s); }
 };
 
 QTEST_MAIN(TestOrderScreen)

@@ -1,16 +1,21 @@
 // The address inputs against the stand-in's maps proxy on 127.0.0.1: one
 // autocomplete request per pause of typing with the exact query, a newer
-// search cancelling the older, answers that fail, and choosing a suggestion.
+// search cancelling the older, answers that fail, and choosing a suggestion;
+// the offline street field over the stored delivery streets.
 #include "fake_platform.h"
+#include "models/pos_delivery_street_area.h"
 #include "order_terminal.h"
 #include "places/place_records.h"
 #include "places/place_search_client.h"
+#include "stores/customer_store.h"
 #include "widget/form_places_autocomplete.h"
+#include "widget/form_street_autocomplete.h"
 #include "widget/place_autocomplete_field.h"
 #include "widget/small_button.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -26,7 +31,8 @@ QJsonObject predictions()
 {
     return {{u"status"_s, u"OK"_s},
         {u"predictions"_s,
-            QJsonArray {QJsonObject {{u"description"_s, u"Calle Mayor 1, Madrid"_s}, {u"place_id"_s, u"p1"_s}},
+            QJsonArray {
+                QJsonObject {{u"description"_s, u"Calle Mayor 1, Madrid"_s}, {u"place_id"_s, u"p1"_s}},
                 QJsonObject {{u"description"_s, u"Calle Alcalá 2, Madrid"_s}, {u"place_id"_s, u"p2"_s}}}}};
 }
 } // namespace
@@ -40,16 +46,23 @@ class TestAddressInputs : public QObject
     FormPlacesAutocomplete *showForm(const QString &country)
     {
         auto *form = new FormPlacesAutocomplete(*_t->tree,
-            {.label = u"Address search"_s, .country = country, .restaurantId = u"R"_s,
+            {.label = u"Address search"_s,
+                .country = country,
+                .restaurantId = u"R"_s,
                 .baseUrl = _t->hosts.balancer().baseUrl()});
+        showOnPage(form);
+        form->field()->setFocus();
+        return form;
+    }
+
+    void showOnPage(QWidget *form)
+    {
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
         column->addWidget(form);
         column->addStretch();
         _t->window->get()->pushPage(page);
         settle();
-        form->field()->setFocus();
-        return form;
     }
 
 private slots:
@@ -133,7 +146,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, message);
         PlaceSearchClient client(_t->hosts.balancer().baseUrl());
-        _t->hosts.balancer().setFault(kAutocomplete, standin::Fault::answer(status, body, "application/json"));
+        _t->hosts.balancer().setFault(
+            kAutocomplete, standin::Fault::answer(status, body, "application/json"));
         QString failure;
         try {
             runTask(client.autocomplete(u"cal"_s, u"R"_s, {u"ES"_s}));
@@ -179,6 +193,79 @@ private slots:
             QVERIFY(!form->chosen());
             QVERIFY(!form->applyButton()->isVisible());
         }
+    }
+
+    // The offline street field offers the restaurant's delivery streets
+    // that begin with the typed text, whatever its case and with "%" and
+    // "_" taken as they are; a pick reports the street and its area, and a
+    // failed read turns the field red and offers nothing.
+    void streetFieldOffersStoredStreets_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("any case") << u"via"_s << QStringList {u"Via Po"_s, u"Via Roma"_s};
+        QTest::newRow("whole beginning") << u"Via R"_s << QStringList {u"Via Roma"_s};
+        QTest::newRow("a percent sign is a character") << u"%"_s << QStringList {u"%Plaza"_s};
+        QTest::newRow("an underscore is a character") << u"V_a"_s << QStringList();
+        QTest::newRow("a failed read") << u"via"_s << QStringList();
+    }
+
+    void streetFieldOffersStoredStreets()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        QList<Row> streets;
+        qint64 id = 0;
+        for (const auto &[restaurant, street, area] :
+            {std::tuple {OrderTerminal::kRestaurant, u"Via Roma"_s, u"Centro"_s},
+                std::tuple {OrderTerminal::kRestaurant, u"Via Po"_s, u"Borgo"_s},
+                std::tuple {OrderTerminal::kRestaurant, u"Corso Italia"_s, u"Centro"_s},
+                std::tuple {OrderTerminal::kRestaurant, u"%Plaza"_s, u"Centro"_s},
+                std::tuple {u"another"_s, u"Via Verdi"_s, u"Centro"_s}}) {
+            PosDeliveryStreetArea s;
+            s.id = ++id;
+            s.restaurantId = restaurant;
+            s.areaName = area;
+            s.street = street;
+            streets.append(s.toJsonDB());
+        }
+        insertRows(u"pos_delivery_street_area"_s, streets);
+        const bool failing = QByteArray(QTest::currentDataTag()) == "a failed read";
+        if (failing)
+            runTask(DB::rawUpdate(u"ALTER TABLE pos_delivery_street_area RENAME TO pos_street_away"_s));
+        QStringList reported;
+        auto *form = new FormStreetAutocomplete(*_t->tree,
+            {.label = u"Street"_s, .onChanged = [&reported](const QString &street, const QString &area) {
+                 reported = {street, area};
+             }});
+        showOnPage(form);
+        form->field()->setFocus();
+        QTest::keyClicks(form->field(), typed);
+        if (failing) {
+            QTRY_VERIFY(form->hasError());
+            QVERIFY(form->offered().isEmpty());
+            runTask(DB::rawUpdate(u"ALTER TABLE pos_street_away RENAME TO pos_delivery_street_area"_s));
+            return;
+        }
+        const auto streetsOffered = [form] {
+            QStringList names;
+            for (const PosDeliveryStreetArea &s : form->offered())
+                names.append(s.street);
+            names.sort();
+            return names;
+        };
+        if (offered.isEmpty()) {
+            // What the field would offer, asked directly.
+            const auto found = runTask(
+                _t->tree->restaurant().customers().getDeliveryStreets(OrderTerminal::kRestaurant, typed));
+            QVERIFY(found.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(streetsOffered(), offered);
+        QVERIFY(!form->hasError());
+        form->pick(0);
+        QCOMPARE(form->field()->text(), form->offered().first().street);
+        QCOMPARE(reported, (QStringList {form->offered().first().street, form->offered().first().areaName}));
     }
 };
 

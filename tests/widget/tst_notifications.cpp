@@ -152,8 +152,8 @@ private slots:
         QFETCH(QString, forUser);
         QFETCH(bool, ready);
         QFETCH(bool, shown);
-        PosOrderItem line = OrderTerminal::line(u"Risotto"_s, 12,  1,
-            ready ? OrderItemStatusKitchen::ready : OrderItemStatusKitchen::delivered);
+        PosOrderItem line = OrderTerminal::line(
+            u"Risotto"_s, 12, 1, ready ? OrderItemStatusKitchen::ready : OrderItemStatusKitchen::delivered);
         line.id = 77;
         _t->addOrder(0, {line});
         QWidget frame;

@@ -1,6 +1,7 @@
 #include "db/db.h"
 #include "gallery.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/pos_menu.h"
 #include "models/pos_order.h"
 #include "models/pos_order_item.h"
 #include "models/pos_restaurant.h"
@@ -16,10 +17,12 @@
 #include "sync/sync_provider.h"
 #include "widget/form_places_autocomplete.h"
 #include "widget/form_street_autocomplete.h"
+#include "widget/navigator.h"
 #include "widget/notification_toast.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -29,7 +32,7 @@ namespace quelby::gallery {
 
 namespace {
 
-const QString kRestaurant = u"gallery-orders"_s;
+const QString kRestaurant = u"gallery-order"_s;
 
 void wait(QCoro::Task<> task)
 {
@@ -73,7 +76,7 @@ struct OrderWorld
         restaurant.country = u"ES"_s;
         wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
         wait(DB::insertRows(u"pos_config"_s,
-            {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"enabled_grouping"_s, 1},
+            {{{u"id"_s, u"order-cfg"_s}, {u"restaurant_id"_s, kRestaurant}, {u"enabled_grouping"_s, 1},
                 {u"show_floor_plan"_s, 1}}}));
         PosUser waiter(u"w1"_s, u"Valentina Moretti"_s, Role::waiter, 1);
         waiter.restaurantIds = {kRestaurant};
@@ -128,6 +131,25 @@ struct OrderWorld
         pizza.localId = newTimeUuid();
         wait(DB::insertRows(u"pos_order_item"_s, {pizza.toJsonDB()}));
 
+        // The menu beside the cart: categories in their colours.
+        QList<Row> menu;
+        const QString root = QStringView(kZeroUuid).toString();
+        const QList<std::pair<const char *, const char *>> categories {{"Pasta", "red"}, {"Pizzas", "orange"},
+            {"Salads", "green"}, {"Desserts", "violet"}, {"Soft drinks", "blue"}, {"Wines", "white"}};
+        qint64 num = 0;
+        for (const auto &[name, colour] : categories) {
+            PosMenu category;
+            category.id = u"cat-%1"_s.arg(++num);
+            category.restaurantId = kRestaurant;
+            category.parentId = root;
+            category.name = QString::fromUtf8(name);
+            category.num = num;
+            category.color = QString::fromUtf8(colour);
+            category.delivery = true;
+            menu.append(category.toJsonDB());
+        }
+        wait(DB::insertRows(u"pos_menu"_s, menu));
+
         PosSession session;
         session.id = u"u-manager"_s;
         session.roleId = Role::manager;
@@ -151,6 +173,7 @@ struct OrderWorld
         drain();
         tree->restaurant().posConfig();
         tree->restaurant().waiters();
+        tree->restaurant().menu();
         drain();
         tree->sync().setWaiter(waiter);
     }
@@ -173,7 +196,9 @@ QWidget *addressInputs()
     OrderWorld &w = world();
     // Nothing answers there: the picture shows the fields as typed.
     auto *places = new FormPlacesAutocomplete(*w.tree,
-        {.label = u"Address search"_s, .country = u"ES"_s, .restaurantId = kRestaurant,
+        {.label = u"Address search"_s,
+            .country = u"ES"_s,
+            .restaurantId = kRestaurant,
             .baseUrl = u"http://127.0.0.1:9"_s});
     auto *streets = new FormStreetAutocomplete(*w.tree, {.value = u"Via Roma 12"_s, .label = u"Street"_s});
     return column(u"Address inputs"_s, {places, streets});
@@ -183,14 +208,30 @@ QWidget *toast()
 {
     OrderWorld &w = world();
     auto *page = new QWidget;
-    page->setMinimumHeight(200);
-    auto *toast = new NotificationToast(*w.tree, w.context, page);
+    new NotificationToast(*w.tree, w.context, page);
+    return page;
+}
+
+// The card comes once the page fills the window, and the picture waits
+// until it has slid in.
+void showToast(Navigator *navigator)
+{
+    auto *toast = navigator->findChild<NotificationToast *>();
+    if (!toast)
+        return;
     PosNotification n;
     n.id = 1;
     n.type = NotificationType::onlineReservation;
     n.eventDate = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
     QCoro::waitFor(toast->notify(n));
-    return page;
+    QDeadlineTimer deadline(NotificationToast::kSlideMs * 3);
+    while (!deadline.hasExpired()) {
+        QWidget *card = toast->card();
+        if (card && card->parentWidget()
+            && card->x() == card->parentWidget()->width() - NotificationToast::kCardWidth - 20)
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 } // namespace
@@ -199,13 +240,17 @@ QList<Sheet> orderSheets()
 {
     return {
         {u"order_table"_s,
-            [] { return new OrderScreen(world().context, *world().tree, {world().tableOrder, u"t1"_s, {}}); }, {},
-            loaded},
+            [] {
+                return new OrderScreen(world().context, *world().tree, {world().tableOrder, u"t1"_s, {}});
+            },
+            {}, loaded},
         {u"order_delivery"_s,
-            [] { return new OrderScreen(world().context, *world().tree, {world().deliveryOrder, {}, {}}); }, {},
-            loaded},
+            [] {
+                return new OrderScreen(world().context, *world().tree, {world().deliveryOrder, {}, {}});
+            },
+            {}, loaded},
         {u"address_inputs"_s, addressInputs, {}},
-        {u"notification_toast"_s, toast, {}},
+        {u"notification_toast"_s, toast, showToast},
     };
 }
 

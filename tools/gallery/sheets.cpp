@@ -22,6 +22,7 @@ QList<Sheet> allSheets()
     sheets << orderActionsSheets();
     sheets << kitchenSheets();
     sheets << cashDeskSheets();
+    sheets << orderSheets();
     return sheets;
 }
 

@@ -3,11 +3,14 @@
 #include "db/database_exception.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
-#include "models/helpers/uuid_gen.h"
 #include "models/helpers/round_double.h"
+#include "models/helpers/uuid_gen.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
+#include "screens/menu/menu_add_form.h"
+#include "screens/menu/menu_price_form.h"
+#include "screens/menu/menu_weight_form.h"
 #include "widget/dialogs.h"
 #include "widget/loader.h"
 #include "widget/navigator.h"
@@ -26,6 +29,8 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -54,16 +59,6 @@ bool isTextInput(const QWidget *w)
     return false;
 }
 
-// Stands in for the weight, price and modifier forms of the menu.
-QWidget *formPlaceholder(const QString &name)
-{
-    auto *label = Theme::label(name, 20, Theme::grey, QFont::Bold);
-    label->setObjectName(name + u"Placeholder"_s);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumHeight(120);
-    return label;
-}
-
 } // namespace
 
 BarcodeScanner::BarcodeScanner(ProviderTree &providers, OrderProvider &engine, const OrderCalls &calls,
@@ -84,7 +79,8 @@ BarcodeScanner::BarcodeScanner(ProviderTree &providers, OrderProvider &engine, c
     _loader->hide();
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, &BarcodeScanner::finishScan);
-    connect(&providers.restaurant(), &RestaurantProvider::changed, this, [this] { _timer.setInterval(settings().bufferDuration); });
+    connect(&providers.restaurant(), &RestaurantProvider::changed, this,
+        [this] { _timer.setInterval(settings().bufferDuration); });
     fireAndForget(loadParams(), u"BarcodeScanner _loadParams"_s);
 }
 
@@ -110,7 +106,8 @@ BarcodeScanner::Settings BarcodeScanner::settings() const
     Settings s;
     s.useKeyDownEvent = details.value(u"useKeyDownEvent"_s).toBool(false);
     s.useTimer = details.value(u"useTimer"_s).toBool(true);
-    s.bufferDuration = static_cast<int>(std::clamp<qint64>(details.value(u"bufferDuration"_s).toInteger(700), 1, 60000));
+    s.bufferDuration
+        = static_cast<int>(std::clamp<qint64>(details.value(u"bufferDuration"_s).toInteger(700), 1, 60000));
     return s;
 }
 
@@ -220,7 +217,8 @@ void BarcodeScanner::onScan(const QString &text)
     if (!product.hasMatch())
         return;
     logi(u"Barcode Scanned: "_s + product.captured(0));
-    fireAndForget(menuSearch(product.captured(0), WideWatcher::isWide(this)), u"BarcodeScanner _menuSearch"_s);
+    fireAndForget(
+        menuSearch(product.captured(0), WideWatcher::isWide(this)), u"BarcodeScanner _menuSearch"_s);
 }
 
 void BarcodeScanner::setBusy(bool busy)
@@ -273,7 +271,8 @@ QCoro::Task<> BarcodeScanner::clientSearch(QString card)
         const std::optional<PosClient> client = co_await finding;
         if (!self)
             co_return;
-        if (!client || !_engine.order() || client->id == _engine.order()->clientId || !_calls.updateOrderClientId) {
+        if (!client || !_engine.order() || client->id == _engine.order()->clientId
+            || !_calls.updateOrderClientId) {
             if (client && !_calls.updateOrderClientId)
                 logi(u"BarcodeScanner _clientSearch: setting the customer is not available"_s);
             setBusy(false);
@@ -336,54 +335,64 @@ QCoro::Task<> BarcodeScanner::menuAdd(PosMenu menu, bool wide, qint64 weight, do
     if (!self)
         co_return;
     const QString titleBase = parent ? parent->name + u' ' + menu.name : menu.name;
-    const auto cancel = [self] {
-        if (self)
-            self->setBusy(false);
-    };
-    // The weight and price forms come with the menu; until then their prompt
-    // holds a named placeholder. However the prompt closes (its cancel, a tap
-    // outside a narrow window's sheet), the scan ends and busy is cleared.
-    const auto prompt = [this, self](QString title, QString form) {
+    // However the prompt closes (its cancel, a tap outside a narrow window's
+    // sheet), the scan ends and busy is cleared; its confirmation goes on
+    // with the value, busy again until the line is added.
+    const auto goingOn = std::make_shared<bool>(false);
+    const auto prompt = [self, goingOn](QString title, QWidget *form) {
         fireAndForget(
-            [](QPointer<BarcodeScanner> scanner, QString t, QString f) -> QCoro::Task<> {
-                QCoro::Task<> asking = showPromptDialog(scanner, t, formPlaceholder(f));
+            [](QPointer<BarcodeScanner> scanner, QString t, QWidget *f,
+                std::shared_ptr<bool> confirmed) -> QCoro::Task<> {
+                QCoro::Task<> asking = showPromptDialog(scanner, t, f);
                 co_await asking;
-                if (scanner)
+                if (scanner && !*confirmed)
                     scanner->setBusy(false);
-            }(self, std::move(title), std::move(form)),
+            }(self, std::move(title), form, goingOn),
             u"BarcodeScanner prompt"_s);
     };
+    const auto goOn = [self, goingOn, menu, wide](qint64 grams, double entered) {
+        *goingOn = true;
+        if (!self)
+            return;
+        self->setBusy(true);
+        fireAndForget(self->menuAdd(menu, wide, grams, entered), u"BarcodeScanner _menuAdd"_s);
+    };
     if (menu.isWeight && weight < 1) {
-        prompt(titleBase + u" - "_s + tr("Weight"), u"MenuWeightForm"_s);
+        prompt(titleBase + u" - "_s + tr("Weight"),
+            new MenuWeightForm([goOn, price](qint64 grams) { goOn(grams, price); }));
         co_return;
     }
     if (menu.isCustomPrice && price <= 0)
         price = menu.price;
     if (menu.isCustomPrice && price <= 0) {
-        prompt(titleBase + u" - "_s + tr("Custom price"), u"MenuPriceForm"_s);
+        prompt(titleBase + u" - "_s + tr("Custom price"),
+            new MenuPriceForm([goOn, weight](double entered) { goOn(weight, entered); }));
         co_return;
     }
     const PosMenu &head = parent ? *parent : menu;
     const auto &tree = _providers.restaurant().menu();
     const QList<PosMenu> children = tree.value(head.id);
-    const bool needsForm = parent ? std::any_of(children.cbegin(), children.cend(),
-                                        [](const PosMenu &c) { return !c.isOption; })
-                                  : (menu.withOption || !children.isEmpty());
+    const bool needsForm = parent
+        ? std::any_of(children.cbegin(), children.cend(), [](const PosMenu &c) { return !c.isOption; })
+        : (menu.withOption || !children.isEmpty());
     if (needsForm) {
         setBusy(false);
-        const QString title = head.name + u" - "_s + tr("Modifiers");
+        MenuAddScreenArg arg {head, children, weight, price, parent ? menu.id : QString()};
         if (wide) {
             dismissFormDialog(this);
-            fireAndForget(showFormDialog(this, title, formPlaceholder(u"MenuAddForm"_s),
-                              {.width = parent ? 750 : 650}),
-                u"BarcodeScanner modifiers"_s);
-        } else {
-            for (QWidget *p = this; p; p = p->parentWidget()) {
-                if (auto *navigator = qobject_cast<Navigator *>(p)) {
-                    navigator->push(routes::menuAdd, head);
-                    break;
-                }
+            const QString name = head.name;
+            FormDialogOptions options {
+                .titleText = [name] { return name + u" - "_s + BarcodeScanner::tr("Modifiers"); },
+                .width = 650};
+            if (parent) {
+                options.width = 750;
+                options.height = window()->height();
             }
+            fireAndForget(showFormDialog(this, name + u" - "_s + tr("Modifiers"),
+                              new MenuAddForm(_providers, std::move(arg), true), options),
+                u"BarcodeScanner modifiers"_s);
+        } else if (Navigator *navigator = Navigator::of(this)) {
+            navigator->push(routes::menuAdd, arg);
         }
         co_return;
     }

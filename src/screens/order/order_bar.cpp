@@ -208,7 +208,10 @@ OrderBar::OrderBar(AppContext &context, ProviderTree &providers, OrderProvider &
     // to half of the title row.
     _dropdown->setMaximumWidth(240);
     row->addWidget(_dropdown, 1);
+    // A first and last name share the 100 pixels on two lines rather than
+    // lose their end.
     _waiter->setMaximumWidth(100);
+    _waiter->setWordWrap(true);
     _waiter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(_waiter);
     auto *onlineBadge = new CountBadge(QString(), Theme::red, _online);
@@ -258,7 +261,7 @@ void OrderBar::refresh()
                 waiter = u.name;
         }
     }
-    _waiter->setText(_waiter->fontMetrics().elidedText(waiter, Qt::ElideRight, 100));
+    _waiter->setText(waiter);
     _waiter->setToolTip(waiter);
     _waiter->setVisible(width >= 965 && !waiter.isEmpty());
     _online->setVisible(wide);

@@ -9,6 +9,7 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "screens/order/order_item_form.h"
+#include "screens/menu/menu_screen.h"
 #include "screens/pin/pass_gate.h"
 #include "widget/assets.h"
 #include "widget/dialogs.h"
@@ -38,6 +39,8 @@ namespace quelby {
 namespace {
 
 constexpr int kMoneyColumn = 70;
+// A row is a finger's height at least.
+constexpr int kRowHeight = 48;
 
 QString money(double value)
 {
@@ -49,8 +52,8 @@ QString lineKey(const PosOrderItem &line)
     return itemIdToString(line.getItemId());
 }
 
-// Stands in for a control that later work brings (the menu, the fast
-// payment bar, the line editor, the split bill rows).
+// Stands in for a control that later work brings (the fast payment bar, the
+// line editor, the split bill rows).
 QWidget *placeholder(const QString &name, int height = 0)
 {
     auto *holder = new QWidget;
@@ -139,7 +142,9 @@ QString kitchenMark(const PosOrderItem &line)
     }
     const bool pale = line.sentToPrint || line.printed || line.statusKitchen != OrderItemStatusKitchen::none;
     const bool half = line.sentToPrint && !line.printed;
-    const QString colour = half ? Theme::mainLight.name() : pale ? Theme::lightGreen.name() : Theme::main.name();
+    const QString colour = half ? Theme::mainLight.name()
+        : pale                  ? Theme::lightGreen.name()
+                                : Theme::main.name();
     return u"<span style=\"color:%1; font-size:9px\">&#9632;</span> "_s.arg(colour);
 }
 
@@ -154,7 +159,26 @@ CartItemDismissable::CartItemDismissable(QWidget *row, QString key, Remove remov
 {
     setObjectName(u"ds_"_s + key);
     row->setParent(this);
-    setMinimumHeight(row->sizeHint().height());
+}
+
+QSize CartItemDismissable::sizeHint() const
+{
+    return _row->sizeHint().expandedTo(QSize(0, kRowHeight));
+}
+
+QSize CartItemDismissable::minimumSizeHint() const
+{
+    return _row->minimumSizeHint().expandedTo(QSize(0, kRowHeight));
+}
+
+bool CartItemDismissable::hasHeightForWidth() const
+{
+    return _row->hasHeightForWidth();
+}
+
+int CartItemDismissable::heightForWidth(int width) const
+{
+    return std::max(kRowHeight, _row->heightForWidth(width));
 }
 
 void CartItemDismissable::resizeEvent(QResizeEvent *)
@@ -177,7 +201,8 @@ void CartItemDismissable::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Theme::red);
     painter.setPen(Qt::white);
     painter.setFont(Theme::font(16, QFont::Medium));
-    painter.drawText(rect().adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, TabReceipt::tr("Delete"));
+    painter.drawText(
+        rect().adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, TabReceipt::tr("Delete"));
 }
 
 void CartItemDismissable::mousePressEvent(QMouseEvent *event)
@@ -228,8 +253,8 @@ void CartItemDismissable::completeSwipe()
 
 // --- tab ----------------------------------------------------------------------
 
-TabReceipt::TabReceipt(
-    AppContext &context, ProviderTree &providers, OrderProvider &engine, const OrderCalls &calls, QWidget *parent)
+TabReceipt::TabReceipt(AppContext &context, ProviderTree &providers, OrderProvider &engine,
+    const OrderCalls &calls, QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _providers(providers)
@@ -240,8 +265,11 @@ TabReceipt::TabReceipt(
     , _header(cartHeader())
     , _scroll(new QScrollArea)
     , _addGuest(new IconSmallButton({.prefix = u"+"_s,
-          .action = [this] { fireAndForget([](TabReceipt *t) -> QCoro::Task<> { co_await t->addGroup(); }(this),
-                                 u"TabReceipt _addGroup"_s); },
+          .action =
+              [this] {
+                  fireAndForget([](TabReceipt *t) -> QCoro::Task<> { co_await t->addGroup(); }(this),
+                      u"TabReceipt _addGroup"_s);
+              },
           .style = IconBtnStyle::red}))
     , _footer(new CartFooter(context, providers, engine, calls))
     , _menuArea(new QWidget)
@@ -268,11 +296,13 @@ TabReceipt::TabReceipt(
     column->addWidget(_footer);
     row->addWidget(_cartColumn, 3);
 
+    // The embedded menu keeps a band free along its bottom edge; the fast
+    // payment bar lies over that band.
     auto *menuColumn = new QVBoxLayout(_menuArea);
     menuColumn->setContentsMargins(0, 0, 0, 0);
     menuColumn->setSpacing(0);
-    menuColumn->addWidget(placeholder(u"MenuScreen"_s), 1);
-    menuColumn->addWidget(_fastPayment);
+    menuColumn->addWidget(new MenuScreen(providers, {.embedded = true}), 1);
+    _fastPayment->setParent(_menuArea);
     _cover->setObjectName(u"menuCover"_s);
     _cover->setAttribute(Qt::WA_StyledBackground);
     _cover->setStyleSheet(u"#menuCover { background: rgba(255, 255, 255, 150); }"_s);
@@ -293,13 +323,24 @@ TabReceipt::TabReceipt(
 
 bool TabReceipt::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _menuArea && event->type() == QEvent::Resize) {
-        if (_editor)
-            _editor->setGeometry(_menuArea->rect());
-        const int uncovered = _fastPayment->isVisible() ? 88 : 0;
-        _cover->setGeometry(0, 0, _menuArea->width(), std::max(0, _menuArea->height() - uncovered));
-    }
+    if (watched == _menuArea && event->type() == QEvent::Resize)
+        placeMenuLayers();
     return QWidget::eventFilter(watched, event);
+}
+
+void TabReceipt::placeMenuLayers()
+{
+    const QRect area = _menuArea->rect();
+    _fastPayment->setGeometry(
+        0, area.height() - MenuScreen::kFastPayBand, area.width(), MenuScreen::kFastPayBand);
+    _fastPayment->raise();
+    if (_editor) {
+        _editor->setGeometry(area);
+        _editor->raise();
+    }
+    const int uncovered = _fastPayment->isHidden() ? 0 : 88;
+    _cover->setGeometry(0, 0, area.width(), std::max(0, area.height() - uncovered));
+    _cover->raise();
 }
 
 QList<CartItemDismissable *> TabReceipt::rows() const
@@ -336,19 +377,13 @@ void TabReceipt::refresh()
     if (_edited && !_editor) {
         _editor = new OrderItemForm(_context, _providers, _engine, *_edited, true, [this] { editCancel(); });
         _editor->setParent(_menuArea);
-        _editor->setGeometry(_menuArea->rect());
         _editor->show();
     } else if (!_edited && _editor) {
         delete _editor;
         _editor = nullptr;
     }
-    const bool covered = readOnly || paid;
-    _cover->setVisible(covered);
-    if (covered) {
-        const int uncovered = _fastPayment->isVisible() ? 88 : 0;
-        _cover->setGeometry(0, 0, _menuArea->width(), std::max(0, _menuArea->height() - uncovered));
-        _cover->raise();
-    }
+    _cover->setVisible(readOnly || paid);
+    placeMenuLayers();
     rebuildList();
 }
 
@@ -369,11 +404,11 @@ void TabReceipt::rebuildList()
     for (qint64 g : guests)
         key += u'g' + QString::number(g);
     for (const PosOrderItem &l : _engine.items())
-        key += lineKey(l) + u':'
-            + QString::number(l.quantity) + u':' + QString::number(l.grouping) + u':'
+        key += lineKey(l) + u':' + QString::number(l.quantity) + u':' + QString::number(l.grouping) + u':'
             + QString::number(static_cast<int>(l.statusKitchen)) + u':' + QString::number(l.price) + u':'
-            + QString::number(l.discount + l.discountPromo) + u':' + QString::number(static_cast<int>(l.status))
-            + u':' + QString::number(l.weight) + u':' + QString::number(_engine.getItemOptionsAll(l).size());
+            + QString::number(l.discount + l.discountPromo) + u':'
+            + QString::number(static_cast<int>(l.status)) + u':' + QString::number(l.weight) + u':'
+            + QString::number(_engine.getItemOptionsAll(l).size());
     if (key == _listKey && _listHost)
         return;
     _listKey = key;
@@ -386,7 +421,12 @@ void TabReceipt::rebuildList()
     column->setSpacing(0);
     QWidget *toReveal = nullptr;
 
+    // A guest's lines are guarded as the plain list's: nothing is swiped
+    // away from a split, paid or outside-channel order.
     const bool orderPaid = order->status == OrderStatus::paid;
+    const auto swipeAllowed = [&](const PosOrderItem &l) {
+        return !split && l.status != OrderItemStatus::paid && !orderPaid && !_engine.isExternal();
+    };
     if (splitList) {
         for (auto it = _engine.parts().cbegin(); it != _engine.parts().cend(); ++it) {
             const qint64 person = it.key();
@@ -428,16 +468,15 @@ void TabReceipt::rebuildList()
                 remove->setIconSize(QSize(24, 24));
                 remove->setFixedSize(48, 48);
                 connect(remove, &QToolButton::clicked, this, [this, guest] {
-                    fireAndForget([](TabReceipt *t, qint64 g) -> QCoro::Task<> { co_await t->removeGroup(g); }(
-                                      this, guest),
+                    fireAndForget([](TabReceipt *t,
+                                      qint64 g) -> QCoro::Task<> { co_await t->removeGroup(g); }(this, guest),
                         u"TabReceipt _removeGroup"_s);
                 });
                 r->addWidget(remove);
             }
             column->addWidget(header);
             for (const PosOrderItem &l : std::as_const(lines)) {
-                // In a guest block only a paid line stays put.
-                QWidget *row = cartRow(l, l.status != OrderItemStatus::paid);
+                QWidget *row = cartRow(l, swipeAllowed(l));
                 if (lineKey(l) == _reveal || l.localId == _reveal)
                     toReveal = row;
                 column->addWidget(row);
@@ -447,8 +486,7 @@ void TabReceipt::rebuildList()
         for (const PosOrderItem &l : _engine.items()) {
             if (l.isFragment)
                 continue;
-            const bool swipe = !split && l.status != OrderItemStatus::paid && !orderPaid && !_engine.isExternal();
-            QWidget *row = cartRow(l, swipe);
+            QWidget *row = cartRow(l, swipeAllowed(l));
             if (lineKey(l) == _reveal || l.localId == _reveal)
                 toReveal = row;
             column->addWidget(row);
@@ -497,7 +535,8 @@ QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
 
     const QColor colour = linePaid ? Theme::grey : Theme::text;
     const QString c = colour.name();
-    QString html = kitchenMark(line) + u"<span style=\"color:%1\">%2</span>"_s.arg(c, line.getName().toHtmlEscaped());
+    QString html
+        = kitchenMark(line) + u"<span style=\"color:%1\">%2</span>"_s.arg(c, line.getName().toHtmlEscaped());
     if (line.promoId >= 1) {
         const QString promo = _providers.restaurant().promoNames().value(line.promoId);
         if (!promo.isEmpty())
@@ -526,7 +565,8 @@ QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
     }
 
     const PosOrderItem copy = line;
-    auto *row = new TapRow(tappable ? std::function<void()>([this, copy] { edit(copy); }) : std::function<void()>());
+    auto *row = new TapRow(
+        tappable ? std::function<void()>([this, copy] { edit(copy); }) : std::function<void()>());
     row->setObjectName(u"cartItem"_s);
     row->setStyleSheet(u"background: %1; border-bottom: 1px solid #E5E5E5;"_s.arg(
         edited ? Theme::paleGreen.name() : QStringLiteral("white")));
@@ -626,7 +666,9 @@ void TabReceipt::swipeRemove(const PosOrderItem &line, std::function<void(bool)>
         return;
     }
     confirmDialog(this, tr("Are you sure you wish to delete order item?"), run,
-        {.cancelButtonText = tr("No"), .cancelCallback = [done] { done(false); }, .confirmButtonText = tr("Yes")});
+        {.cancelButtonText = tr("No"),
+            .cancelCallback = [done] { done(false); },
+            .confirmButtonText = tr("Yes")});
 }
 
 QCoro::Task<bool> TabReceipt::clcRemove(PosOrderItem line)

@@ -34,6 +34,11 @@ public:
     CartItemDismissable(QWidget *row, QString key, Remove remove, QWidget *parent = nullptr);
 
     bool canSwipe() const { return static_cast<bool>(_remove); }
+    // As high as the row needs at the width it is given.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
     QWidget *row() const { return _row; }
     // The end of a full swipe, as a finger completes it.
     void completeSwipe();
@@ -90,6 +95,8 @@ private:
     void refresh();
     void rebuildList();
     void applyWide();
+    // The fast payment bar, the line editor and the cover over the menu.
+    void placeMenuLayers();
     QWidget *cartRow(const PosOrderItem &line, bool swipeAllowed);
     bool failed(const QString &action, const std::exception &e);
 
