@@ -33,11 +33,6 @@ bool participantsMatch(const PosPromotion &p, const PosOrder &order, const std::
     return false;
 }
 
-bool isKind(const PosPromotion &p, PromotionCustomerReceive kind)
-{
-    return p.customerReceive == kind;
-}
-
 qint64 carriedUnits(const QList<PosOrderItem> &lines, qint64 promoId)
 {
     qint64 units = 0;

@@ -51,6 +51,26 @@ inline void relatedUpdate(OrderBatch &batch, const PosOrderItem &line)
         {line.toJsonDB().value(QStringLiteral("promo_related")), keyValue(line)});
 }
 
+inline bool isKind(const PosPromotion &p, PromotionCustomerReceive kind)
+{
+    return p.customerReceive == kind;
+}
+
+inline bool isPaid(const PosOrderItem &line)
+{
+    return line.status == OrderItemStatus::paid;
+}
+
+// A line bound to a bonus product: its promotion discount, client discount and taxes.
+inline void discountUpdate(OrderBatch &batch, const PosOrderItem &line)
+{
+    batch.execute(QStringLiteral("UPDATE pos_order_item SET promo_id = ?, discount_promo = ?, discount = ?, "
+                                 "inclusive_tax = ?, exclusive_tax = ?")
+            + keyCondition(line),
+        {line.promoId, line.discountPromo, line.discount, line.inclusiveTax, line.exclusiveTax,
+            keyValue(line)});
+}
+
 inline bool linksTo(const PosOrderItem &line, qint64 promoId)
 {
     return std::any_of(line.promoRelated.cbegin(), line.promoRelated.cend(),

@@ -19,16 +19,6 @@ using order_rows::kLineTable;
 
 namespace {
 
-bool isKind(const PosPromotion &p, PromotionCustomerReceive kind)
-{
-    return p.customerReceive == kind;
-}
-
-bool isPaid(const PosOrderItem &line)
-{
-    return line.status == OrderItemStatus::paid;
-}
-
 // How many lines and option lines the promotion rewards.
 qsizetype rewarded(const QList<PosOrderItem> &lines, const OptionMap &options, qint64 promoId)
 {
@@ -198,10 +188,7 @@ void OrderProvider::bindBonusProduct(
         l.discountPromo = roundDouble(u * double(b));
         l.calculateDiscount(_discountPercent);
         l.calculateTax();
-        work.batch.execute(u"UPDATE pos_order_item SET promo_id = ?, discount_promo = ?, discount = ?, "
-                           "inclusive_tax = ?, exclusive_tax = ?"_s
-                + keyCondition(l),
-            {l.promoId, l.discountPromo, l.discount, l.inclusiveTax, l.exclusiveTax, keyValue(l)});
+        discountUpdate(work.batch, l);
         a -= b;
     }
     if (a == 0 || (made && a < c.quantity))
@@ -265,10 +252,7 @@ void OrderProvider::bindRewardUnits(const PosPromotion &p, qint64 units, PromoWo
             l.discountPromo = reward;
             l.calculateDiscount(_discountPercent);
             l.calculateTax();
-            work.batch.execute(u"UPDATE pos_order_item SET promo_id = ?, discount_promo = ?, discount = ?, "
-                               "inclusive_tax = ?, exclusive_tax = ?"_s
-                    + keyCondition(l),
-                {l.promoId, l.discountPromo, l.discount, l.inclusiveTax, l.exclusiveTax, keyValue(l)});
+            discountUpdate(work.batch, l);
         }
         left -= d;
     }

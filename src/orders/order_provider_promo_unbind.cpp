@@ -16,16 +16,6 @@ using namespace promo_rows;
 
 namespace {
 
-bool isKind(const PosPromotion &p, PromotionCustomerReceive kind)
-{
-    return p.customerReceive == kind;
-}
-
-bool isPaid(const PosOrderItem &line)
-{
-    return line.status == OrderItemStatus::paid;
-}
-
 bool pointsAt(const PosPromoRelated &link, const PosOrderItem &line)
 {
     return (link.orderItemId > 0 && link.orderItemId == line.id)

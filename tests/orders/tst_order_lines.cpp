@@ -8,6 +8,7 @@
 #include "models/helpers/json.h"
 #include "models/helpers/uuid_gen.h"
 #include "network/network.h"
+#include "order_state.h"
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
 #include "providers/restaurant_provider.h"
@@ -106,34 +107,9 @@ QStringList lockEvents(standin::StandinServer &server)
     return events;
 }
 
-QString text(const PosOrderItem &line)
-{
-    return QString::fromUtf8(json::serialize(line.toJson())) + u" fragment="_s
-        + QString::number(line.isFragment);
-}
-
-// The lines, options, components, order row and totals, as text, so that a
-// difference between memory and the database names itself.
 QStringList stateOf(const OrderProvider &p)
 {
-    QStringList out;
-    for (const PosOrderItem &l : p.items())
-        out.append(text(l));
-    out.sort();
-    for (const auto &[key, list] : p.options()) {
-        QStringList texts;
-        for (const PosOrderItem &o : list)
-            texts.append(text(o));
-        texts.sort();
-        if (!texts.isEmpty())
-            out.append(u"options of "_s + itemIdToString(key) + u": "_s + texts.join(u" | "_s));
-    }
-    for (const auto &[key, list] : p.members())
-        out.append(u"members "_s + key + u": "_s + QString::number(list.size()));
-    if (p.order())
-        out.append(QString::fromUtf8(json::serialize(p.order()->toJson())));
-    out.append(u"totals %1 %2 %3"_s.arg(p.subtotal()).arg(p.discounts()).arg(p.total()));
-    return out;
+    return orderState(p);
 }
 
 } // namespace

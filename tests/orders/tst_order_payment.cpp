@@ -1152,7 +1152,8 @@ private slots:
         free.customerReceive = PromotionCustomerReceive::freeDelivery;
         // Still valid for the order, so that the re-check on opening keeps it.
         free.participants = PromotionParticipants::allVisitors;
-        free.dayMon = free.dayTue = free.dayWed = free.dayThu = free.dayFri = free.daySat = free.daySun = true;
+        free.dayMon = free.dayTue = free.dayWed = free.dayThu = free.dayFri = free.daySat = free.daySun
+            = true;
         free.promotionTimes = {PosPromotionTime {}};
         PosPromotionCondition oneDish;
         oneDish.menuId = u"d1"_s;

@@ -329,6 +329,46 @@ private slots:
         verifyStored();
     }
 
+    // One bonus unit due for a product that stands on a free line of two:
+    // one unit is split off and rewarded, no line is added.
+    void rewardProducts_data()
+    {
+        QTest::addColumn<bool>("cashBack");
+        QTest::addColumn<double>("discountsPromo");
+        QTest::addColumn<double>("bonus");
+        QTest::newRow("as a discount") << false << 5.0 << 0.0;
+        QTest::newRow("as cash back") << true << 0.0 << 5.0;
+    }
+
+    void rewardProducts()
+    {
+        QFETCH(bool, cashBack);
+        QFETCH(double, discountsPromo);
+        QFETCH(double, bonus);
+        PosPromotion p = promotion(11, Kind::rewardsForSpecificProducts, {condition(u"A"_s, 1)});
+        PosPromotionOption bonusProduct;
+        bonusProduct.menuId = u"B"_s;
+        p.promotionOptions = {bonusProduct};
+        p.numberOfProducts = 1;
+        p.rewards = PromotionRewards::discountRateForBonusProducts;
+        p.rewardValue = 100;
+        p.addCashBack = cashBack;
+        open({p}, {line(u"A"_s, 10, 1), line(u"B"_s, 5, 2)});
+        runTask(_t->tree->restaurant().getMenu());
+        QCOMPARE(loaded(11).rewardQty, 2);
+        QVERIFY(runTask(engine().applyPromocode(loaded(11))));
+        QCOMPARE(shape(engine()), u"1 1+ 1"_s);
+        QCOMPARE(engine().discountsPromo(), discountsPromo);
+        QCOMPARE(engine().order()->promoBonus, bonus);
+        verifyStored();
+
+        // Taking it off gives the unit back at its full price.
+        QVERIFY(runTask(engine().removePromocode(loaded(11))));
+        QCOMPARE(engine().discountsPromo(), 0.0);
+        QCOMPARE(engine().order()->promoBonus, 0.0);
+        verifyStored();
+    }
+
     void freeDeliveryEndsWithAThirdUnit()
     {
         PosDeliveryConfig config;
