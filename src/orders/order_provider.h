@@ -24,6 +24,7 @@
 #include "models/pos_tax_data.h"
 #include "models/pos_user.h"
 #include "orders/order_batch.h"
+#include "promotions/promo_stats.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -251,13 +252,61 @@ public:
     std::optional<PosClientAddress> getDeliveryAddress() const;
     bool isDeliveryZoneMissing() const;
 
-    // --- promotions (the engine of its own comes later) ------------------------
+    // --- promotions ----------------------------------------------------------------
+    // Every promotion write takes the engine's mutex, builds the new lines on
+    // copies, stores them with the order's promotion list and bonus in one
+    // transaction and swaps them in after the commit.
     QCoro::Task<> getPromo(bool check = true);
+    // The flags and counts of every promotion for the open order, and the
+    // automatic promotions applied.
     QCoro::Task<> checkPromo();
+    // Each applied promotion kept, re-fitted to the changed lines or removed.
     QCoro::Task<> checkAppliedPromo();
     QCoro::Task<> onPromoBonusChanged(QString orderId);
+    // True when the promotion rewarded something; `chosen` are the bonus
+    // products the cashier picked for a reward-products promotion.
+    QCoro::Task<bool> applyPromocode(PosPromotion promotion, QList<PosOrderItem> chosen = {});
+    QCoro::Task<bool> removePromocode(PosPromotion promotion, bool quiet = false);
+    // The promotions of the line and of the lines of its deals.
     QCoro::Task<bool> removePromocodeItem(PosOrderItem line, bool silent = false);
+    QCoro::Task<bool> changePromocodePart(PosPromotion promotion, qint64 units);
 
+private:
+    struct PromoWork;
+    struct PromoContext;
+    PromoWork promoWork() const;
+    PosPromotion *loadedPromo(qint64 id);
+    // Runs the tests of one promotion on the open order; false when there is
+    // no order to evaluate.
+    bool evaluatePromo(PosPromotion &promotion, const PromoContext &context) const;
+    bool evaluateLoadedPromo(qint64 id);
+    bool bindPromo(const PosPromotion &promotion, const QList<PosOrderItem> &chosen, PromoWork &work) const;
+    void bindDiscounts(const PosPromotion &promotion, PromoWork &work, bool refit) const;
+    void bindRewardUnits(const PosPromotion &promotion, qint64 units, PromoWork &work) const;
+    void bindBonusProduct(
+        const PosPromotion &promotion, const PosOrderItem &chosen, bool made, PromoWork &work) const;
+    // Gives the promotion to every line of the product at `index` (and, for
+    // a deal, adds each to `links`).
+    void rewardMembers(const PosPromotion &promotion, qsizetype index, const promotions::PromoStats *stats,
+        PromoWork &work, QList<PosPromoRelated> *links) const;
+    void applyPromocodeCond(
+        const PosPromotion &promotion, const PosPromotionCondition &condition, PromoWork &work) const;
+    void unbindPromo(const PosPromotion &promotion, PromoWork &work) const;
+    bool unbindPromoItem(const PosOrderItem &line, PromoWork &work) const;
+    bool refitPromo(const PosPromotion &promotion, qint64 units, PromoWork &work) const;
+    // What the re-check decides for one applied promotion: 0 keep, 1 remove,
+    // 2 re-fit with `units`.
+    int recheckPromo(PosPromotion &promotion, qint64 &units) const;
+    // The removal of a free delivery, on the working order.
+    void restoreDelivery(PromoWork &work) const;
+    // Stores the working state in one transaction and swaps it in.
+    QCoro::Task<> storePromoWork(PromoWork &work);
+    void promoWritten(bool renew);
+    // The same operations for a caller that holds the engine's mutex.
+    QCoro::Task<bool> removePromocodeHeld(PosPromotion promotion);
+    QCoro::Task<bool> removePromocodeItemHeld(PosOrderItem line);
+
+public:
     // --- kitchen dispatch and print marks ----------------------------------------
     // Orders the chosen lines (top-level line key -> serving) from the kitchen.
     // False without a session, an open order or a selection; "item_not_found"

@@ -101,8 +101,9 @@ QCoro::Task<std::optional<OrderStatus>> OrderProvider::confirmOrder()
         co_return std::nullopt;
     const QString id = _order->id;
     const QString updated = now();
-    auto writing = writeOrderRow(id, u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
-        {enumCode(OrderStatus::processed), updated, id});
+    auto writing
+        = writeOrderRow(id, u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
+            {enumCode(OrderStatus::processed), updated, id});
     co_await std::move(writing);
     if (!_order || _order->id != id)
         co_return OrderStatus::processed;

@@ -77,7 +77,7 @@ QCoro::Task<qint64> OrderProvider::clcMinus(PosOrderItem line)
         // any unit of a buy-X-get-Y-free line.
         if ((k.quantity - 1 == 0 && k.promoId > 0) || !k.promoRelated.isEmpty()
             || (promotion && promotion->customerReceive == PromotionCustomerReceive::buyXGetYFree)) {
-            auto removing = removePromocodeItem(k, true);
+            auto removing = removePromocodeItemHeld(k);
             co_await std::move(removing);
             index = indexOf(k);
             if (index < 0)
@@ -155,7 +155,7 @@ QCoro::Task<> OrderProvider::clcDismiss(PosOrderItem line)
     OrderBatch batch;
     if (isTopLevel(line)) {
         if (line.promoId > 0 || !line.promoRelated.isEmpty()) {
-            auto removing = removePromocodeItem(line, true);
+            auto removing = removePromocodeItemHeld(line);
             co_await std::move(removing);
         }
         for (const PosOrderItem &member : itemMembers(line, _members)) {

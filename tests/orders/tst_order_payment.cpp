@@ -1045,6 +1045,15 @@ private slots:
         free.id = 77;
         free.restaurantId = kRestaurant;
         free.customerReceive = PromotionCustomerReceive::freeDelivery;
+        // Still valid for the order, so that the re-check on opening keeps it.
+        free.participants = PromotionParticipants::allVisitors;
+        free.dayMon = free.dayTue = free.dayWed = free.dayThu = free.dayFri = free.daySat = free.daySun
+            = true;
+        free.promotionTimes = {PosPromotionTime {}};
+        PosPromotionCondition oneDish;
+        oneDish.menuId = u"d1"_s;
+        oneDish.howMuch = 1;
+        free.conditions = {oneDish};
         runTask(DB::insert(u"pos_promotion"_s, free.toJsonDB()));
         runTask(DB::rawUpdate(
             u"UPDATE pos_order SET promo_id = ? WHERE id = ?"_s, {IdsConverter::toJson({77}), _orderId}));

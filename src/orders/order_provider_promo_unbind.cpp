@@ -1,0 +1,342 @@
+// Taking promotions off the open order and re-fitting an applied one to
+// changed quantities.
+#include "orders/order_provider_promo.h"
+
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+using namespace promotions;
+using namespace promo_rows;
+
+namespace {
+
+bool pointsAt(const PosPromoRelated &link, const PosOrderItem &line)
+{
+    return (link.orderItemId > 0 && link.orderItemId == line.id)
+        || (link.orderItemId == 0 && link.orderItemLocalId == line.localId);
+}
+
+void dropLinks(PosOrderItem &line, qint64 promoId, OrderBatch &batch)
+{
+    line.promoRelated.removeIf([promoId](const PosPromoRelated &link) { return link.promoId == promoId; });
+    relatedUpdate(batch, line);
+}
+
+} // namespace
+
+// A line without its promotion: full price, client discount and taxes again.
+static void clearLine(PosOrderItem &line, double percent, OrderBatch &batch)
+{
+    line.calculateDiscountPromo(nullptr, {});
+    line.calculateDiscount(percent);
+    line.calculateTax();
+    batch.execute(
+        u"UPDATE pos_order_item SET discount_promo = 0, discount = ?, promo_id = 0, promo_bonus = 0, "
+        "inclusive_tax = ?, exclusive_tax = ?"_s
+            + keyCondition(line),
+        {line.discount, line.inclusiveTax, line.exclusiveTax, keyValue(line)});
+}
+
+// The option lines of a line that carry a promotion, cleared.
+static void clearOptions(const PosOrderItem &line, OptionMap &options, double percent, OrderBatch &batch)
+{
+    for (const PosOrderItem &option : OrderProvider::itemOptions(line, options)) {
+        if (option.promoId <= 0)
+            continue;
+        const auto [key, at] = OrderProvider::itemOptionIndex(line, option.menuId, options);
+        if (at < 0)
+            continue;
+        PosOrderItem &o = options[key][at];
+        o.calculateOptionDiscountPromo(nullptr);
+        o.calculateDiscount(percent);
+        o.calculateTax();
+        promoUpdate(batch, o);
+    }
+}
+
+// --- removing a promotion from the order --------------------------------------------
+
+QCoro::Task<bool> OrderProvider::removePromocode(PosPromotion promotion, bool quiet)
+{
+    logd(u"OrderProvider removePromocode: "_s + QString::number(promotion.id));
+    auto lockCheck = checkIsLocked();
+    co_await std::move(lockCheck);
+    if (_locked)
+        co_return false;
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    auto removing = removePromocodeHeld(promotion);
+    const bool removed = co_await std::move(removing);
+    guard.release();
+    if (!removed)
+        co_return false;
+    if (quiet) {
+        // The caller re-evaluates and renews the lock; the totals and the
+        // listeners must not wait for it.
+        calcTotal();
+        notify();
+    } else {
+        promoWritten(true);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> OrderProvider::removePromocodeHeld(PosPromotion promotion)
+{
+    if (!_order || !_order->promoId.contains(promotion.id))
+        co_return false;
+    if (isKind(promotion, PromotionCustomerReceive::freeDelivery)) {
+        auto loading = getDeliveryConfig();
+        co_await std::move(loading);
+        if (!_order || !_order->promoId.contains(promotion.id))
+            co_return false;
+    }
+    PromoWork work = promoWork();
+    unbindPromo(promotion, work);
+    auto storing = storePromoWork(work);
+    co_await std::move(storing);
+    co_return true;
+}
+
+void OrderProvider::restoreDelivery(PromoWork &work) const
+{
+    std::optional<PosDeliveryRate> rate;
+    if (_deliveryConfig) {
+        rate = _deliveryConfig->getRate(work.order.deliveryRate, work.order.courierType);
+        if (!rate && _deliveryConfig->rates && !_deliveryConfig->rates->isEmpty()) {
+            rate = *std::min_element(_deliveryConfig->rates->cbegin(), _deliveryConfig->rates->cend(),
+                [](const PosDeliveryRate &a, const PosDeliveryRate &b) { return a.rate < b.rate; });
+        }
+    }
+    const DeliveryRateValues v = getDeliveryRateParams(rate, false);
+    PosOrder &o = work.order;
+    o.deliveryRate = v.deliveryRate;
+    o.deliveryPrice = v.deliveryPrice;
+    o.courierType = v.courierType;
+    o.courierId = v.courierId;
+    o.deliveryBasePrice = v.deliveryBasePrice;
+    o.deliveryExclusiveTax = v.deliveryExclusiveTax;
+}
+
+void OrderProvider::unbindPromo(const PosPromotion &p, PromoWork &work) const
+{
+    work.order.promoId.removeAll(p.id);
+    if (isKind(p, PromotionCustomerReceive::freeDelivery)) {
+        restoreDelivery(work);
+        return;
+    }
+    const bool withOptions = isKind(p, PromotionCustomerReceive::buyXGetYFree)
+        || (p.rewardAddition && isKind(p, PromotionCustomerReceive::discountRateForPromotionalProducts));
+    QList<PosOrderItem> &lines = work.lines;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).isFragment || lines.at(i).quantity <= 0)
+            continue;
+        const bool carries = lines.at(i).promoId == p.id && !isPaid(lines.at(i));
+        if (!carries && !linksTo(lines.at(i), p.id))
+            continue;
+        if (carries && mergeItem(i, lines, work.members, work.options, work.batch) >= 0)
+            continue;
+        for (const PosOrderItem &member : itemMembers(lines.at(i), work.members)) {
+            const qsizetype mi = findByKey(lines, member.getItemId());
+            if (mi < 0)
+                continue;
+            if (!carries) {
+                dropLinks(lines[mi], p.id, work.batch);
+                continue;
+            }
+            clearLine(lines[mi], _discountPercent, work.batch);
+            if (withOptions)
+                clearOptions(lines.at(mi), work.options, _discountPercent, work.batch);
+        }
+    }
+}
+
+// --- removing the promotions of one line ----------------------------------------------
+
+QCoro::Task<bool> OrderProvider::removePromocodeItem(PosOrderItem line, bool silent)
+{
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    auto removing = removePromocodeItemHeld(line);
+    const bool removed = co_await std::move(removing);
+    guard.release();
+    if (!removed)
+        co_return false;
+    if (!silent)
+        fireAndForget(checkPromo(), u"OrderProvider _checkPromo"_s);
+    calcTotal();
+    notify();
+    co_return true;
+}
+
+QCoro::Task<bool> OrderProvider::removePromocodeItemHeld(PosOrderItem line)
+{
+    if (!_order)
+        co_return false;
+    PromoWork work = promoWork();
+    if (!unbindPromoItem(line, work))
+        co_return false;
+    auto storing = storePromoWork(work);
+    co_await std::move(storing);
+    co_return true;
+}
+
+bool OrderProvider::unbindPromoItem(const PosOrderItem &given, PromoWork &work) const
+{
+    QList<qint64> ids;
+    if (given.promoId >= 1) {
+        ids.append(given.promoId);
+    } else {
+        for (const PosPromoRelated &link : given.promoRelated) {
+            if (!ids.contains(link.promoId))
+                ids.append(link.promoId);
+        }
+    }
+    if (ids.isEmpty())
+        return false;
+    QList<PosOrderItem> &lines = work.lines;
+    const ItemId givenKey = given.getItemId();
+    for (qint64 promoId : std::as_const(ids)) {
+        QList<PosPromoRelated> deal;
+        const auto toThis = [promoId](const PosPromoRelated &link) { return link.promoId == promoId; };
+        if (given.promoId < 1) {
+            std::copy_if(
+                given.promoRelated.cbegin(), given.promoRelated.cend(), std::back_inserter(deal), toThis);
+        } else {
+            for (const PosOrderItem &l : std::as_const(lines)) {
+                const bool linked = std::any_of(
+                    l.promoRelated.cbegin(), l.promoRelated.cend(), [&](const PosPromoRelated &link) {
+                        return link.promoId == promoId && pointsAt(link, given);
+                    });
+                if (linked) {
+                    std::copy_if(
+                        l.promoRelated.cbegin(), l.promoRelated.cend(), std::back_inserter(deal), toThis);
+                    break;
+                }
+            }
+        }
+        QSet<qint64> rewardedIds;
+        QSet<QString> rewardedLocal;
+        for (const PosPromoRelated &link : std::as_const(deal)) {
+            if (link.orderItemId > 0)
+                rewardedIds.insert(link.orderItemId);
+            if (!link.orderItemLocalId.isEmpty())
+                rewardedLocal.insert(link.orderItemLocalId);
+        }
+        for (PosOrderItem &l : lines) {
+            const bool own = l.promoId == promoId
+                && (l.getItemId() == givenKey || (given.isMulti() && l.componentId == given.componentId));
+            const bool inDeal = std::any_of(
+                deal.cbegin(), deal.cend(), [&l](const PosPromoRelated &link) { return pointsAt(link, l); });
+            if (own || inDeal) {
+                clearLine(l, _discountPercent, work.batch);
+                clearOptions(l, work.options, _discountPercent, work.batch);
+                continue;
+            }
+            const bool linkedToDeal = std::any_of(
+                l.promoRelated.cbegin(), l.promoRelated.cend(), [&](const PosPromoRelated &link) {
+                    return link.promoId == promoId
+                        && ((link.orderItemId > 0 && rewardedIds.contains(link.orderItemId))
+                            || rewardedLocal.contains(link.orderItemLocalId));
+                });
+            if (linkedToDeal)
+                dropLinks(l, promoId, work.batch);
+        }
+        const bool stillCarried = std::any_of(lines.cbegin(), lines.cend(),
+            [promoId](const PosOrderItem &l) { return l.quantity > 0 && l.promoId == promoId; });
+        if (!stillCarried)
+            work.order.promoId.removeAll(promoId);
+    }
+    return true;
+}
+
+// --- re-fitting -------------------------------------------------------------------------
+
+QCoro::Task<bool> OrderProvider::changePromocodePart(PosPromotion promotion, qint64 units)
+{
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    if (!_order)
+        co_return false;
+    PromoWork work = promoWork();
+    if (!refitPromo(promotion, units, work))
+        co_return false;
+    auto storing = storePromoWork(work);
+    co_await std::move(storing);
+    guard.release();
+    promoWritten(true);
+    co_return true;
+}
+
+bool OrderProvider::refitPromo(const PosPromotion &p, qint64 units, PromoWork &work) const
+{
+    if (!work.order.promoId.contains(p.id) || !p.customerReceive)
+        return false;
+    QList<PosOrderItem> &lines = work.lines;
+    switch (*p.customerReceive) {
+    case PromotionCustomerReceive::freeDelivery:
+        return false;
+    case PromotionCustomerReceive::rewardsForSpecificProducts:
+        if (units < 0) {
+            qint64 u = -units;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const PosOrderItem &l = lines.at(i);
+                if (l.promoId != p.id || isPaid(l) || l.isFragment || l.quantity <= 0)
+                    continue;
+                qint64 b = l.quantity;
+                if (u < b) {
+                    splitUpItem(i, u, lines, work.members, work.options, work.batch, &p);
+                    b = u;
+                }
+                for (const PosOrderItem &member : itemMembers(lines.at(i), work.members)) {
+                    const qsizetype mi = findByKey(lines, member.getItemId());
+                    if (mi >= 0)
+                        clearLine(lines[mi], _discountPercent, work.batch);
+                }
+                if (u == b)
+                    break;
+                u -= b;
+            }
+        } else if (!p.outsideHours) {
+            bindRewardUnits(p, units, work);
+        }
+        break;
+    case PromotionCustomerReceive::buyXGetYFree:
+        if (p.outsideHours)
+            return false;
+        for (const PosPromotionCondition &condition : p.conditions) {
+            if (condition.qtyToApply > 0)
+                applyPromocodeCond(p, condition, work);
+        }
+        break;
+    default:
+        if (p.outsideHours)
+            return false;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const PosOrderItem &l = lines.at(i);
+            if (l.promoId != p.id || isPaid(l) || l.isFragment || l.quantity <= 0)
+                continue;
+            if (mergeItem(i, lines, work.members, work.options, work.batch) >= 0)
+                continue;
+            for (const PosOrderItem &member : itemMembers(lines.at(i), work.members)) {
+                const qsizetype mi = findByKey(lines, member.getItemId());
+                if (mi < 0)
+                    continue;
+                clearLine(lines[mi], _discountPercent, work.batch);
+                clearOptions(lines.at(mi), work.options, _discountPercent, work.batch);
+            }
+        }
+        lines.removeIf([](const PosOrderItem &l) { return l.quantity <= 0; });
+        bindDiscounts(p, work, true);
+        break;
+    }
+    return !work.batch.isEmpty();
+}
+
+} // namespace quelby

@@ -1,0 +1,140 @@
+#include "promotions/promo_stats.h"
+
+#include "models/helpers/date_text.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quelby::promotions {
+
+namespace {
+
+bool carriesPromo(const PosOrderItem &line)
+{
+    return line.discountPromo > 0 || line.promoId >= 1;
+}
+
+PromotionCatStat &entryOf(PromoStats &stats, const QString &key, const QString &category)
+{
+    auto it = stats.find(key);
+    if (it == stats.end())
+        it = stats.insert(key, PromotionCatStat(category));
+    return *it;
+}
+
+} // namespace
+
+PromoStats promoStat(const QList<PosOrderItem> &lines, bool includePromo, bool skipPaid, qint64 promoId)
+{
+    PromoStats stats;
+    stats.insert(kAll, PromotionCatStat());
+    for (const PosOrderItem &line : lines) {
+        if (line.quantity <= 0)
+            continue;
+        if (!includePromo) {
+            if (carriesPromo(line) && (promoId == 0 || (line.promoId >= 1 && line.promoId != promoId)))
+                continue;
+            if (!line.promoRelated.isEmpty()) {
+                const bool linked = promoId != 0
+                    && std::any_of(line.promoRelated.cbegin(), line.promoRelated.cend(),
+                        [promoId](const PosPromoRelated &link) { return link.promoId == promoId; });
+                if (!linked)
+                    continue;
+            }
+        }
+        if (skipPaid && line.status == OrderItemStatus::paid)
+            continue;
+        entryOf(stats, line.menuId, line.menuParentId);
+        entryOf(stats, line.menuParentId, {});
+        if (line.isFragment)
+            continue;
+        const bool ownOption = !line.menuSubId.isEmpty() && line.componentId.isEmpty();
+        for (qint64 unit = 0; unit < line.quantity; ++unit) {
+            stats[kAll].add(line.price);
+            stats[line.menuId].add(line.price);
+            stats[line.menuParentId].add(line.price);
+            if (ownOption)
+                entryOf(stats, line.menuSubId, {}).add(line.price);
+        }
+    }
+    return stats;
+}
+
+const PromotionCatStat *statOf(const PromoStats &stats, const QString &key)
+{
+    auto it = stats.constFind(key);
+    return it == stats.constEnd() ? nullptr : &*it;
+}
+
+QString categoryOf(const PromoStats &stats, const QString &menuId)
+{
+    const PromotionCatStat *stat = statOf(stats, menuId);
+    return stat ? stat->parentID : QString();
+}
+
+bool matchesKey(const PosOrderItem &line, const QString &key, const PromoStats &stats)
+{
+    return line.menuId == key || key == kAll || (!key.isEmpty() && categoryOf(stats, line.menuId) == key);
+}
+
+qint64 dealUnits(const PosPromotion &promotion)
+{
+    return promotion.customerReceive == PromotionCustomerReceive::buyXGetYFree ? promotion.numberOfProducts
+                                                                               : 0;
+}
+
+bool conditionHolds(const PosPromotion &promotion, const PosPromotionCondition &condition,
+    const PromotionCatStat *count, qint64 extraUnits)
+{
+    if (!count)
+        return false;
+    const qint64 total = condition.howMuch + extraUnits;
+    if (condition.type == 0) {
+        if (total <= 0)
+            return false;
+        if (promotion.customerReceive == PromotionCustomerReceive::freeDelivery)
+            return count->qty == total;
+        return count->qty >= total;
+    }
+    if (condition.type == 1) {
+        if (condition.howMuch >= 1)
+            return count->qty >= total;
+        return condition.byHowMuch > 0 && count->checkAmount(condition.byHowMuch, extraUnits);
+    }
+    return false;
+}
+
+bool isDateAllowed(const PosPromotion &promotion, const QDateTime &now)
+{
+    const QDateTime start = parseDateText(promotion.promotionStartDate);
+    if (start.isValid() && now < start)
+        return false;
+    const QDateTime end = parseDateText(promotion.promotionEndDate);
+    if (end.isValid() && end < now)
+        return false;
+    const bool days[] = {promotion.dayMon, promotion.dayTue, promotion.dayWed, promotion.dayThu,
+        promotion.dayFri, promotion.daySat, promotion.daySun};
+    return days[now.date().dayOfWeek() - 1];
+}
+
+bool isWithinHours(QList<PosPromotionTime> &windows, const QDateTime &now)
+{
+    const QString today = now.toString(u"yyyy-MM-dd "_s);
+    for (PosPromotionTime &window : windows) {
+        window.normalize();
+        bool startHolds = window.hoursStart.isEmpty();
+        if (!startHolds) {
+            const QDateTime start = parseDateText(today + window.hoursStart);
+            startHolds = start.isValid() && now >= start;
+        }
+        bool endHolds = window.hoursEnd.isEmpty();
+        if (!endHolds) {
+            const QDateTime end = parseDateText(today + window.hoursEnd);
+            endHolds = end.isValid() && end >= now;
+        }
+        if (startHolds && endHolds)
+            return true;
+    }
+    return false;
+}
+
+} // namespace quelby::promotions

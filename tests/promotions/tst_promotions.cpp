@@ -1,0 +1,494 @@
+// The promotions of the open order: when they apply, binding them to lines,
+// keeping them valid after a change and taking them off, each step read back
+// from the database equal to the engine's memory.
+#include "db/db.h"
+#include "helpers/async.h"
+#include "models/pos_delivery_config.h"
+#include "models/pos_menu.h"
+#include "models/pos_promotion.h"
+#include "order_fixture.h"
+#include "order_terminal.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Kind = PromotionCustomerReceive;
+using Lines = QList<PosOrderItem>;
+
+PosPromotionCondition condition(const QString &menuId, qint64 howMuch, qint64 type = 0, double byHowMuch = 0)
+{
+    PosPromotionCondition c;
+    c.menuId = menuId;
+    c.type = type;
+    c.howMuch = howMuch;
+    c.byHowMuch = byHowMuch;
+    return c;
+}
+
+// A promotion open every day at every hour for every visitor.
+PosPromotion promotion(qint64 id, Kind kind, QList<PosPromotionCondition> conditions,
+    PromotionConditionType type = PromotionConditionType::and_)
+{
+    PosPromotion p;
+    p.id = id;
+    p.restaurantId = OrderTerminal::kRestaurant;
+    p.name = u"Promotion %1"_s.arg(id);
+    p.customerReceive = kind;
+    p.conditions = std::move(conditions);
+    p.conditionType = type;
+    p.participants = PromotionParticipants::allVisitors;
+    p.dayMon = p.dayTue = p.dayWed = p.dayThu = p.dayFri = p.daySat = p.daySun = true;
+    p.promotionTimes = {PosPromotionTime {}};
+    p.numberOfProducts = kind == Kind::buyXGetYFree ? 1 : 0;
+    p.discountPercentage = 10;
+    return p;
+}
+
+PosOrderItem line(const QString &product, double price, qint64 quantity)
+{
+    PosOrderItem l(product, product, price, quantity, 1);
+    l.menuParentId = u"cat"_s;
+    l.prepareQtyParts();
+    return l;
+}
+
+QString flags(const PosPromotion &p)
+{
+    return u"unavailable=%1 outside=%2 notApplicable=%3 fit=%4 reward=%5"_s.arg(p.unavailable)
+        .arg(p.outsideHours)
+        .arg(p.notApplicable)
+        .arg(p.fitCount)
+        .arg(p.rewardQty);
+}
+
+// Each line's units and whether it carries the promotion (+), is linked to
+// it (~) or neither, in list order.
+QString shape(const OrderProvider &engine)
+{
+    QStringList parts;
+    for (const PosOrderItem &l : engine.items())
+        parts.append(QString::number(l.quantity)
+            + (l.promoId > 0                   ? u"+"_s
+                    : l.promoRelated.isEmpty() ? u""_s
+                                               : u"~"_s));
+    return parts.join(u' ');
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PosPromotion)
+Q_DECLARE_METATYPE(Lines)
+
+class TestPromotions : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OrderTerminal> _t;
+    QString _orderId;
+
+    OrderProvider &engine() { return *_t->engine; }
+
+    // The menu entries of the products (their prices and their category).
+    void menu(const Lines &lines)
+    {
+        for (const PosOrderItem &l : lines) {
+            PosMenu m;
+            m.id = l.menuId;
+            m.restaurantId = OrderTerminal::kRestaurant;
+            m.parentId = l.menuParentId;
+            m.name = l.name;
+            m.price = l.price;
+            runTask(DB::insert(u"pos_menu"_s, m.toJsonDB()));
+        }
+    }
+
+    void open(const QList<PosPromotion> &promotions, const Lines &lines, qint64 orderType = 0,
+        const QString &orderSql = {})
+    {
+        for (const PosPromotion &p : promotions)
+            runTask(DB::insert(u"pos_promotion"_s, p.toJsonDB()));
+        menu(lines);
+        _orderId = _t->addOrder(orderType, lines);
+        if (!orderSql.isEmpty())
+            runTask(DB::rawUpdate(orderSql, {_orderId}));
+        runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(engine().order());
+    }
+
+    const PosPromotion &loaded(qint64 id)
+    {
+        for (const PosPromotion &p : engine().promo()) {
+            if (p.id == id)
+                return p;
+        }
+        qFatal("promotion not loaded");
+    }
+
+    void settleEngine()
+    {
+        drainLoads(8);
+        QCoreApplication::processEvents();
+        drainLoads(8);
+    }
+
+    void verifyStored()
+    {
+        settleEngine();
+        // The reading engine must only read: without promotions of its own
+        // it re-checks nothing.
+        runTask(DB::rawUpdate(u"UPDATE pos_promotion SET restaurant_id = 'elsewhere'"_s));
+        OrderProvider fresh(_t->clock);
+        fresh.setSession(_t->session);
+        runTask(fresh.getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        runTask(DB::rawUpdate(u"UPDATE pos_promotion SET restaurant_id = ?"_s, {OrderTerminal::kRestaurant}));
+        const QStringList memory = stateOf(engine());
+        const QStringList stored = stateOf(fresh);
+        if (memory != stored)
+            qWarning(
+                "memory:\n%s\nstored:\n%s", qPrintable(memory.join(u'\n')), qPrintable(stored.join(u'\n')));
+        QCOMPARE(memory, stored);
+    }
+
+    qint64 storedSyncDate()
+    {
+        return runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {_orderId}}))
+            .first()
+            .value(u"sync_date"_s)
+            .toLongLong();
+    }
+
+private slots:
+    void init()
+    {
+        _t = std::make_unique<OrderTerminal>();
+        _t->signIn(Role::manager);
+    }
+
+    void cleanup()
+    {
+        if (_t)
+            settleEngine();
+        _t.reset();
+    }
+
+    // --- when a promotion applies -------------------------------------------------
+
+    void availability_data()
+    {
+        QTest::addColumn<PosPromotion>("promotion");
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<qint64>("orderType");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("expected");
+
+        const QDateTime noon(QDate(2024, 5, 1), QTime(12, 0));
+        const Lines ab {line(u"A"_s, 3, 4), line(u"B"_s, 2, 9)};
+        const QList<PosPromotionCondition> both {condition(u"A"_s, 2), condition(u"B"_s, 3)};
+        QTest::newRow("and: the scarcer condition") << promotion(1, Kind::discountRateForPromotionalProducts,
+            both) << ab << qint64(0) << noon << u"unavailable=0 outside=0 notApplicable=0 fit=2 reward=0"_s;
+        QTest::newRow("or: the richer condition")
+            << promotion(1, Kind::discountRateForPromotionalProducts, both, PromotionConditionType::or_) << ab
+            << qint64(0) << noon << u"unavailable=0 outside=0 notApplicable=0 fit=3 reward=0"_s;
+
+        PosPromotion morning = promotion(1, Kind::discountRateForPromotionalProducts, {condition(u"A"_s, 1)});
+        morning.promotionTimes = {PosPromotionTime {{}, u"9:0"_s, u"13:30"_s}};
+        const Lines a {line(u"A"_s, 3, 1)};
+        QTest::newRow("a window covers its last millisecond")
+            << morning << a << qint64(0) << QDateTime(QDate(2024, 5, 1), QTime(13, 30))
+            << u"unavailable=0 outside=0 notApplicable=0 fit=1 reward=0"_s;
+        QTest::newRow("and not the one after")
+            << morning << a << qint64(0) << QDateTime(QDate(2024, 5, 1), QTime(13, 30, 0, 1))
+            << u"unavailable=0 outside=1 notApplicable=0 fit=0 reward=0"_s;
+        QTest::newRow("and not before it")
+            << morning << a << qint64(0) << QDateTime(QDate(2024, 5, 1), QTime(8, 59, 59))
+            << u"unavailable=0 outside=1 notApplicable=0 fit=0 reward=0"_s;
+        PosPromotion night = morning;
+        night.promotionTimes = {PosPromotionTime {{}, u"22:00"_s, u"02:00"_s}};
+        for (const QTime at : {QTime(23, 0), QTime(1, 0)}) {
+            QTest::addRow("a window over midnight at %s", qPrintable(at.toString()))
+                << night << a << qint64(0) << QDateTime(QDate(2024, 5, 1), at)
+                << u"unavailable=0 outside=1 notApplicable=0 fit=0 reward=0"_s;
+        }
+        PosPromotion takeOut = morning;
+        takeOut.promotionTimes = {PosPromotionTime {}};
+        takeOut.conditionTakeOut = true;
+        QTest::newRow("take-out only, a table order")
+            << takeOut << a << qint64(0) << noon
+            << u"unavailable=1 outside=0 notApplicable=0 fit=0 reward=0"_s;
+        QTest::newRow("take-out only, a pick-up order")
+            << takeOut << a << qint64(1) << noon
+            << u"unavailable=0 outside=0 notApplicable=0 fit=1 reward=0"_s;
+        QTest::newRow("buy 2 get 1 over 7 units")
+            << promotion(1, Kind::buyXGetYFree, {condition(u"A"_s, 2)}) << Lines {line(u"A"_s, 3, 7)}
+            << qint64(0) << noon << u"unavailable=0 outside=0 notApplicable=0 fit=2 reward=2"_s;
+        // A quantity condition of no units cannot be divided into deals.
+        QTest::newRow("a condition of no units never holds")
+            << promotion(1, Kind::fixedDiscountForEachPromotionalProduct, {condition(u"A"_s, 0)}) << a
+            << qint64(0) << noon << u"unavailable=0 outside=0 notApplicable=1 fit=0 reward=0"_s;
+        PosPromotion freeDelivery = promotion(1, Kind::freeDelivery, {condition(u"A"_s, 2)});
+        QTest::newRow("free delivery with exactly its units")
+            << freeDelivery << Lines {line(u"A"_s, 3, 2)} << qint64(2) << noon
+            << u"unavailable=0 outside=0 notApplicable=0 fit=1 reward=0"_s;
+        QTest::newRow("free delivery with a unit more")
+            << freeDelivery << Lines {line(u"A"_s, 3, 3)} << qint64(2) << noon
+            << u"unavailable=0 outside=0 notApplicable=1 fit=0 reward=0"_s;
+    }
+
+    void availability()
+    {
+        QFETCH(PosPromotion, promotion);
+        QFETCH(Lines, lines);
+        QFETCH(qint64, orderType);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, expected);
+        _t->clock.set(now);
+        open({promotion}, lines, orderType);
+        QCOMPARE(flags(loaded(promotion.id)), expected);
+    }
+
+    // --- binding to lines and taking off -----------------------------------------------
+
+    void buyTwoGetOneFree()
+    {
+        open({promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)})}, {line(u"A"_s, 10, 6)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(5))));
+        QCOMPARE(shape(engine()), u"1+ 2~ 1+ 2~"_s);
+        QCOMPARE(engine().order()->promoId, QList<qint64> {5});
+        QCOMPARE(engine().discountsPromo(), 20.0);
+        QCOMPARE(engine().total(), 40.0);
+        verifyStored();
+
+        // The linked line of the second deal: that deal ends, the first stays.
+        QVERIFY(runTask(engine().removePromocodeItem(engine().items().at(3))));
+        QCOMPARE(shape(engine()), u"1+ 2~ 1 2"_s);
+        QCOMPARE(engine().order()->promoId, QList<qint64> {5});
+        verifyStored();
+
+        QVERIFY(runTask(engine().removePromocode(loaded(5))));
+        QCOMPARE(shape(engine()), u"2 2 2"_s);
+        QVERIFY(engine().order()->promoId.isEmpty());
+        QCOMPARE(engine().total(), 60.0);
+        verifyStored();
+        QVERIFY(!runTask(engine().removePromocode(loaded(5))));
+    }
+
+    void theWholeDealTakenOff()
+    {
+        open({promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)})}, {line(u"A"_s, 10, 6)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(5))));
+        QVERIFY(runTask(engine().removePromocode(loaded(5))));
+        QCOMPARE(shape(engine()), u"2 2 2"_s);
+        verifyStored();
+    }
+
+    void discountUnits_data()
+    {
+        QTest::addColumn<bool>("onePerOrder");
+        QTest::addColumn<QList<qint64>>("quantities");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two deals of a 5-unit line") << false << QList<qint64> {5} << u"4+ 1"_s;
+        QTest::newRow("one per order over 1 and 3 units") << true << QList<qint64> {1, 3} << u"1+ 1+ 2"_s;
+    }
+
+    void discountUnits()
+    {
+        QFETCH(bool, onePerOrder);
+        QFETCH(QList<qint64>, quantities);
+        QFETCH(QString, expected);
+        PosPromotion p = promotion(7, Kind::discountRateForPromotionalProducts, {condition(u"A"_s, 2)});
+        p.onePerOrder = onePerOrder;
+        Lines lines;
+        for (qint64 q : quantities)
+            lines.append(line(u"A"_s, 10, q));
+        open({p}, lines);
+        QVERIFY(runTask(engine().applyPromocode(loaded(7))));
+        QCOMPARE(shape(engine()), expected);
+        verifyStored();
+    }
+
+    void aDiscountFollowsNewUnits()
+    {
+        open({promotion(7, Kind::discountRateForPromotionalProducts, {condition(u"A"_s, 2)})},
+            {line(u"A"_s, 10, 2)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(7))));
+        QCOMPARE(shape(engine()), u"2+"_s);
+        // Two more units on a line of their own: merged and bound again.
+        PosOrderItem more = line(u"A"_s, 10, 2);
+        more.orderId = _orderId;
+        QVERIFY(
+            runTask(engine().addItemWithOptions({{u"00000000-0000-0000-0000-000000000000"_s, more}}, {})));
+        settleEngine();
+        QCOMPARE(shape(engine()), u"4+"_s);
+        QCOMPARE(engine().discountsPromo(), 4.0);
+        verifyStored();
+    }
+
+    // One bonus unit due for a product that stands on a free line of two:
+    // one unit is split off and rewarded, no line is added.
+    void rewardProducts_data()
+    {
+        QTest::addColumn<bool>("cashBack");
+        QTest::addColumn<double>("discountsPromo");
+        QTest::addColumn<double>("bonus");
+        QTest::newRow("as a discount") << false << 5.0 << 0.0;
+        QTest::newRow("as cash back") << true << 0.0 << 5.0;
+    }
+
+    void rewardProducts()
+    {
+        QFETCH(bool, cashBack);
+        QFETCH(double, discountsPromo);
+        QFETCH(double, bonus);
+        PosPromotion p = promotion(11, Kind::rewardsForSpecificProducts, {condition(u"A"_s, 1)});
+        PosPromotionOption bonusProduct;
+        bonusProduct.menuId = u"B"_s;
+        p.promotionOptions = {bonusProduct};
+        p.numberOfProducts = 1;
+        p.rewards = PromotionRewards::discountRateForBonusProducts;
+        p.rewardValue = 100;
+        p.addCashBack = cashBack;
+        open({p}, {line(u"A"_s, 10, 1), line(u"B"_s, 5, 2)});
+        runTask(_t->tree->restaurant().getMenu());
+        QCOMPARE(loaded(11).rewardQty, 2);
+        QVERIFY(runTask(engine().applyPromocode(loaded(11))));
+        QCOMPARE(shape(engine()), u"1 1+ 1"_s);
+        QCOMPARE(engine().discountsPromo(), discountsPromo);
+        QCOMPARE(engine().order()->promoBonus, bonus);
+        verifyStored();
+
+        // Taking it off gives the unit back at its full price.
+        QVERIFY(runTask(engine().removePromocode(loaded(11))));
+        QCOMPARE(engine().discountsPromo(), 0.0);
+        QCOMPARE(engine().order()->promoBonus, 0.0);
+        verifyStored();
+    }
+
+    void freeDeliveryEndsWithAThirdUnit()
+    {
+        PosDeliveryConfig config;
+        config.id = u"dc"_s;
+        config.restaurantId = OrderTerminal::kRestaurant;
+        config.active = true;
+        PosDeliveryRate rate;
+        rate.name = u"Centre"_s;
+        rate.rate = 4.5;
+        rate.basePrice = 4.5;
+        config.rates = QList<PosDeliveryRate> {rate};
+        runTask(DB::insert(u"pos_delivery_config"_s, config.toJsonDB()));
+        open({promotion(9, Kind::freeDelivery, {condition(u"A"_s, 2)})}, {line(u"A"_s, 10, 2)}, 2,
+            u"UPDATE pos_order SET delivery_rate = 'Centre', delivery_price = 4.5, delivery_base_price = 4.5 "
+            "WHERE id = ?"_s);
+        QVERIFY(runTask(engine().applyPromocode(loaded(9))));
+        QCOMPARE(engine().order()->deliveryPrice, 0.0);
+        QCOMPARE(engine().total(), 20.0);
+        verifyStored();
+
+        QCOMPARE(runTask(engine().clcPlus(engine().items().first())), 3);
+        settleEngine();
+        QVERIFY(engine().order()->promoId.isEmpty());
+        QCOMPARE(engine().order()->deliveryPrice, 4.5);
+        QCOMPARE(engine().total(), 34.5);
+        verifyStored();
+    }
+
+    // --- faults that must not come back --------------------------------------------------
+
+    // A refused promotion changes nothing: not its id, not the free delivery
+    // that it would have replaced, not the order's upload mark.
+    void aRefusedPromotionLeavesFreeDelivery()
+    {
+        PosPromotion fixedPrice = promotion(3, Kind::fixedPricesForPromotionProducts, {condition(u"A"_s, 1)});
+        fixedPrice.conditions.first().price = 50; // above the product's price: nothing to take off
+        PosPromotion freeDelivery = promotion(9, Kind::freeDelivery, {condition(u"A"_s, 2)});
+        freeDelivery.excludeForPromo = {3};
+        open({fixedPrice, freeDelivery}, {line(u"A"_s, 10, 2)}, 2,
+            u"UPDATE pos_order SET delivery_price = 4.5 WHERE id = ?"_s);
+        QVERIFY(runTask(engine().applyPromocode(loaded(9))));
+        settleEngine();
+        const QStringList before = stateOf(engine());
+        const qint64 mark = storedSyncDate();
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 5 WHERE id = ?"_s, {_orderId}));
+
+        QVERIFY(!runTask(engine().applyPromocode(loaded(3))));
+        QCOMPARE(stateOf(engine()), QStringList(before));
+        QCOMPARE(engine().order()->promoId, QList<qint64> {9});
+        QCOMPARE(storedSyncDate(), 5);
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = ? WHERE id = ?"_s, {mark, _orderId}));
+        verifyStored();
+    }
+
+    // Taps that queue behind a slow database: each re-check sees the lines as
+    // the taps before it left them, so no unit is given twice.
+    void fastTapsOnADeal_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("the linked line of an applied deal") << false;
+        QTest::newRow("a line of an automatic promotion") << true;
+    }
+
+    void fastTapsOnADeal()
+    {
+        QFETCH(bool, automatic);
+        PosPromotion p = promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)});
+        p.automaticallyApply = automatic;
+        open({p}, {line(u"A"_s, 10, automatic ? 2 : 3)});
+        if (!automatic) {
+            QVERIFY(runTask(engine().applyPromocode(loaded(5))));
+            QCOMPARE(shape(engine()), u"1+ 2~"_s);
+        }
+        const PosOrderItem tapped = engine().items().last();
+        int done = 0;
+        {
+            DbGate slow;
+            for (int i = 0; i < 10; ++i) {
+                fireAndForget(
+                    [](OrderProvider &e, PosOrderItem l, int &count) -> QCoro::Task<> {
+                        auto raising = e.clcPlus(l);
+                        co_await std::move(raising);
+                        ++count;
+                    }(engine(), tapped, done),
+                    u"tap"_s);
+            }
+            slow.open();
+        }
+        QTRY_COMPARE(done, 10);
+        settleEngine();
+        qint64 units = 0;
+        qint64 free = 0;
+        for (const PosOrderItem &l : engine().items()) {
+            units += l.quantity;
+            if (l.promoId == 5)
+                free += l.quantity;
+        }
+        QCOMPARE(units, automatic ? 12 : 13);
+        QCOMPARE(free, 4);
+        QCOMPARE(engine().order()->promoId, QList<qint64> {5});
+        verifyStored();
+    }
+
+    // A removal that leaves the re-check to its caller still brings the
+    // totals up to date before it tells the listeners.
+    void aQuietRemovalShowsTheNewTotals()
+    {
+        open({promotion(7, Kind::discountRateForPromotionalProducts, {condition(u"A"_s, 2)})},
+            {line(u"A"_s, 10, 2)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(7))));
+        settleEngine();
+        QCOMPARE(engine().total(), 18.0);
+        QList<double> told;
+        connect(&engine(), &OrderProvider::changed, this, [&] { told.append(engine().total()); });
+        QVERIFY(runTask(engine().removePromocode(loaded(7), true)));
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.last(), 20.0);
+        verifyStored();
+    }
+};
+
+QTEST_MAIN(TestPromotions)
+#include "tst_promotions.moc"
