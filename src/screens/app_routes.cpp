@@ -11,6 +11,7 @@
 #include "screens/menu/menu_screen.h"
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/order_screen.h"
+#include "screens/payment/payment_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
 #include "screens/settings/settings_printer_screen.h"
@@ -31,7 +32,7 @@ QStringList AppRoutes::placeholderRoutes()
 {
     static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
         routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders, routes::menu,
-        routes::menuAdd, routes::about, routes::order};
+        routes::menuAdd, routes::about, routes::order, routes::payment};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -76,6 +77,12 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         if (!tree->dependent<OrderProvider>())
             return new PlaceholderScreen(routes::order);
         return new OrderScreen(*ctx, *tree, arg, engineOrderCalls(*tree));
+    });
+
+    navigator.addRoute<PaymentScreenArg>(routes::payment, [ctx, tree](const PaymentScreenArg &arg) -> QWidget * {
+        if (!tree->dependent<OrderProvider>())
+            return new PlaceholderScreen(routes::payment);
+        return new PaymentScreen(*ctx, *tree, arg);
     });
 
     const QStringList rest = placeholderRoutes();
