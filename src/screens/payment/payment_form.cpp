@@ -69,6 +69,13 @@ QString twoDecimals(double value)
     return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2);
 }
 
+// The edit lock of a new order, taken without waiting for it.
+QCoro::Task<> takeLock(OrderProvider *engine, QString orderId)
+{
+    QCoro::Task<bool> locking = engine->loadOrderLock(true, u"open"_s, orderId);
+    co_await std::move(locking);
+}
+
 bool isZeroText(const QString &text)
 {
     return text == u"0"_s || text == u"0.00"_s;
@@ -197,15 +204,18 @@ void PaymentForm::init(bool first)
         const auto &parts = _engine.parts();
         if (_part >= 1 && parts.contains(_part) && parts.value(_part).status == InvoiceStatus::isNew)
             _amount = roundDouble(parts.value(_part).due);
-        else
+        else if (!_terminalInvoice)
             _amount = _engine.totalDue();
-        // A confirmed card payment already stands among the order's invoices;
-        // until the engine records the payment it still belongs to this one.
-        if (_terminalInvoice) {
+        else {
+            // A confirmed card payment already stands among the order's
+            // invoices; until the engine records the payment it is still part
+            // of this one, whether or not the engine's amount due counts it.
+            double paid = 0;
             for (const PosInvoice &invoice : _engine.invoices()) {
-                if (invoice.id == _terminalInvoice->id && invoice.status == InvoiceStatus::paid)
-                    _amount = roundDouble(_amount + invoice.amount);
+                if (invoice.status == InvoiceStatus::paid && invoice.id != _terminalInvoice->id)
+                    paid = roundDouble(paid + invoice.amount);
             }
+            _amount = std::max(0.0, roundDouble(_engine.total() - paid));
         }
     } else {
         const auto &draft = _engine.draftInvoice();
@@ -801,11 +811,7 @@ QCoro::Task<> PaymentForm::back(bool paid, double change, bool isFinal, QString 
         newOrder = co_await std::move(creating);
         if (!self)
             co_return;
-        fireAndForget(
-            [](OrderProvider *engine, QString id) -> QCoro::Task<> {
-                co_await engine->loadOrderLock(true, u"open"_s, id);
-            }(&_engine, newOrder),
-            u"PaymentForm loadOrderLock"_s);
+        fireAndForget(takeLock(&_engine, newOrder), u"PaymentForm loadOrderLock"_s);
         fireAndForget(orders->getOrders(false), u"PaymentForm getOrders"_s);
         fireAndForget(orders->getTablesOccupied(), u"PaymentForm getTablesOccupied"_s);
         fireAndForget(orders->getOrdersCounts(), u"PaymentForm getOrdersCounts"_s);
