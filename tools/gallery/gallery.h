@@ -46,6 +46,7 @@ QList<Sheet> startSheets();
 QList<Sheet> ordersSheets();
 QList<Sheet> menuSheets();
 QList<Sheet> orderSheets();
+QList<Sheet> paymentSheets();
 
 // Every sheet of the gallery, in the order the pictures are taken. A new
 // area adds its list here; the language test walks them all.

@@ -17,6 +17,7 @@ QList<Sheet> allSheets()
            << startSheets() << barSheets() << loginSheets() << pinSheets() << shiftSheets() << settingsSheets();
     sheets << ordersSheets();
     sheets << menuSheets();
+    sheets << paymentSheets();
     return sheets;
 }
 

@@ -11,6 +11,8 @@
 #include "orders/order_provider.h"
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
+#include "widget/form_dialog_header.h"
+#include "widget/header_dialog_box.h"
 #include "widget/loader.h"
 #include "widget/small_button.h"
 #include "widget/theme.h"
@@ -105,6 +107,15 @@ PaymentDojo::PaymentDojo(Options options, Services services, QWidget *parent)
 PaymentDojo::~PaymentDojo()
 {
     _closed = true;
+}
+
+void PaymentDojo::show(QWidget *context, std::function<QString()> title, PaymentDojo *dojo)
+{
+    QPointer<PaymentDojo> shown(dojo);
+    const QString text = title ? title() : QString();
+    fireAndForget(showBlockingDialog(context, text, dojo), u"PaymentDojo dialog"_s);
+    if (shown)
+        shown->_title = std::move(title);
 }
 
 void PaymentDojo::setPollInterval(int ms)
@@ -392,6 +403,14 @@ QStringList PaymentDojo::shownLines() const
 
 void PaymentDojo::refresh()
 {
+    if (_title) {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *box = qobject_cast<HeaderDialogBox *>(w)) {
+                box->header()->titleLabel()->setText(_title());
+                break;
+            }
+        }
+    }
     const bool refund = isRefund();
     const bool failed = _state == kError || _state == kCredsError || _state == kOffline || _state == kCancel;
     const bool finished = _state == kFinish;

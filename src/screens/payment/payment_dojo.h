@@ -64,6 +64,10 @@ public:
     PaymentDojo(Options options, Services services, QWidget *parent = nullptr);
     ~PaymentDojo() override;
 
+    // Opens the dialog in the blocking dialog of `context`'s window, its
+    // title asked again from `title` at each language switch.
+    static void show(QWidget *context, std::function<QString()> title, PaymentDojo *dojo);
+
     bool isRefund() const { return !_options.payId.isEmpty(); }
     QString state() const { return _state; }
     QString status() const { return _status; }
@@ -101,6 +105,7 @@ private:
 
     Options _options;
     Services _services;
+    std::function<QString()> _title;
     bool _startedOnce = false;
     bool _closed = false;
     QString _transactionId;

@@ -548,7 +548,7 @@ void PaymentForm::openTerminal(Request request, QString terminal)
     auto *dojo = new PaymentDojo(std::move(options),
         {.restaurantId = place ? place->id : QString(), .engine = &_engine, .clock = &_providers.clock()});
     _terminalOpen = true;
-    fireAndForget(showBlockingDialog(this, tr("Dojo payment"), dojo), u"PaymentForm Dojo payment"_s);
+    PaymentDojo::show(this, [] { return tr("Dojo payment"); }, dojo);
 }
 
 QCoro::Task<> PaymentForm::payNow(Request request, std::optional<PosInvoice> dojoInvoice)
@@ -939,8 +939,13 @@ bool PaymentForm::canPrint() const
 
 void PaymentForm::buildView()
 {
-    if (_view)
+    if (_view) {
+        // Gone from sight at once; deleted once the event that asked for the
+        // new view (a tap inside the old one, maybe) is over.
+        _root->removeWidget(_view);
+        _view->hide();
         _view->deleteLater();
+    }
     _pad = nullptr;
     _tipsInput = _totalInput = nullptr;
     _discountInput = nullptr;
