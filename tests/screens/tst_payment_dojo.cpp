@@ -219,18 +219,23 @@ private slots:
                 R"("user_id":"u-1","person":0,"code":"","amount":12.5,"payment_method":2,"status":1,)"
                 R"("created":"","updated":"","paid_date":""}})",
                 "application/json"));
-        server().setFault(u"/auth/dojo-check/"_s + kCasa + u"/tx-1"_s, standin::Fault::timeout());
+        server().setFault(u"/auth/dojo-check/"_s + kCasa + u"/tx-1"_s, standin::Fault::delay(1500).once());
         PaymentDojo *dojo = open({u"A"_s});
         QTRY_COMPARE(dojo->state(), u"pay_check"_s);
         QSignalSpy ticks(dojo->pollTimer(), &QTimer::timeout);
         QTRY_VERIFY(ticks.size() >= 20);
         QCOMPARE(requestsTo(u"/auth/dojo-check/"_s), 1);
+        // The late answer still arrives (an answer cut off by the server's
+        // stop would move later calls to the other host).
+        QTRY_COMPARE(dojo->error(), QString());
+        QTRY_VERIFY(requestsTo(u"/auth/dojo-check/"_s) > 1);
     }
 
     void refundCountsOnlyTheTerminal_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("offered");
+        // Refused as the terminal's credentials.
         QTest::newRow("refused") << u"refused"_s << QStringList {u"Close"_s, QString()};
         QTest::newRow("offline") << u"offline"_s << QStringList {u"Close"_s, QString()};
         QTest::newRow("cancelled") << u"cancelled"_s << QStringList {u"Close"_s, QString()};
@@ -253,7 +258,7 @@ private slots:
             QTest::mouseClick(dojo->leftButton(), Qt::LeftButton);
             QCOMPARE(dojo->state(), u"cancel"_s);
         } else {
-            QTRY_VERIFY(dojo->state() == u"pay_creds_error"_s || dojo->state() == u"offline"_s);
+            QTRY_VERIFY2(dojo->state() == u"pay_creds_error"_s || dojo->state() == u"offline"_s, qPrintable(dojo->state()));
         }
         QCOMPARE(buttons(dojo), offered);
         QVERIFY(!dojo->shownLines().contains(u"Proceed with the order payment without terminal?"_s));

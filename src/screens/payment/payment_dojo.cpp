@@ -288,7 +288,7 @@ QCoro::Task<> PaymentDojo::dojoCancel()
     }
 }
 
-QCoro::Task<> PaymentDojo::resultManual(bool success)
+QCoro::Task<> PaymentDojo::answer(bool manual, bool yes)
 {
     if (_closed)
         co_return;
@@ -296,44 +296,23 @@ QCoro::Task<> PaymentDojo::resultManual(bool success)
     _busy = true;
     refresh();
     try {
-        co_await DojoApi::dojoManual(_services.restaurantId, _transactionId, success);
+        if (manual)
+            co_await DojoApi::dojoManual(_services.restaurantId, _transactionId, yes);
+        else
+            co_await DojoApi::dojoVerification(_services.restaurantId, _transactionId, yes);
         if (!self || _closed)
             co_return;
         _error.clear();
         _busy = false;
-        _manualAnswered = true;
+        (manual ? _manualAnswered : _signatureAnswered) = true;
         refresh();
     } catch (const std::exception &e) {
-        logFailure(u"_resultManual"_s, e);
+        logFailure(manual ? u"_resultManual"_s : u"_verifySigniture"_s, e);
         if (!self || _closed)
             co_return;
-        if (!dynamic_cast<const NetworkException *>(&e))
+        // The question stays, to be answered again.
+        if (manual && !dynamic_cast<const NetworkException *>(&e))
             _state = kResultManual;
-        _busy = false;
-        _error = failureText(e);
-        refresh();
-    }
-}
-
-QCoro::Task<> PaymentDojo::verifySignature(bool accepted)
-{
-    if (_closed)
-        co_return;
-    QPointer<PaymentDojo> self(this);
-    _busy = true;
-    refresh();
-    try {
-        co_await DojoApi::dojoVerification(_services.restaurantId, _transactionId, accepted);
-        if (!self || _closed)
-            co_return;
-        _error.clear();
-        _busy = false;
-        _signatureAnswered = true;
-        refresh();
-    } catch (const std::exception &e) {
-        logFailure(u"_verifySigniture"_s, e);
-        if (!self || _closed)
-            co_return;
         _busy = false;
         _error = failureText(e);
         refresh();
@@ -485,14 +464,14 @@ void PaymentDojo::refresh()
         leftAction = [this] { fail(); };
     } else if (_state == kSignature && !_signatureAnswered) {
         leftText = tr("Decline");
-        leftAction = [this] { fireAndForget(verifySignature(false), u"PaymentDojo _verifySigniture"_s); };
+        leftAction = [this] { fireAndForget(answer(false, false), u"PaymentDojo _verifySigniture"_s); };
         rightText = tr("Accept");
-        rightAction = [this] { fireAndForget(verifySignature(true), u"PaymentDojo _verifySigniture"_s); };
+        rightAction = [this] { fireAndForget(answer(false, true), u"PaymentDojo _verifySigniture"_s); };
     } else if (_state == kResultManual && !_manualAnswered) {
         leftText = tr("Unsuccessful");
-        leftAction = [this] { fireAndForget(resultManual(false), u"PaymentDojo _resultManual"_s); };
+        leftAction = [this] { fireAndForget(answer(true, false), u"PaymentDojo _resultManual"_s); };
         rightText = tr("Successful");
-        rightAction = [this] { fireAndForget(resultManual(true), u"PaymentDojo _resultManual"_s); };
+        rightAction = [this] { fireAndForget(answer(true, true), u"PaymentDojo _resultManual"_s); };
     } else if (finishedBad) {
         leftText = tr("Close");
         leftAction = [this] { fail(); };

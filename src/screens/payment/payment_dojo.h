@@ -90,8 +90,9 @@ private:
     QCoro::Task<> saveInvoice(PosInvoice invoice);
     QCoro::Task<> dojoCheck();
     QCoro::Task<> dojoCancel();
-    QCoro::Task<> resultManual(bool success);
-    QCoro::Task<> verifySignature(bool accepted);
+    // The cashier's answer to the result-by-hand (manual) or the signature
+    // question.
+    QCoro::Task<> answer(bool manual, bool yes);
     void started(const QString &id, const std::optional<PosInvoice> &invoice);
     void refused(const std::optional<QStringList> &errors);
     void cancel();

@@ -76,6 +76,12 @@ QCoro::Task<> takeLock(OrderProvider *engine, QString orderId)
     co_await std::move(locking);
 }
 
+void logFailure(const QString &step, const std::exception &error)
+{
+    const bool database = dynamic_cast<const DatabaseException *>(&error) != nullptr;
+    loge(u"PaymentForm "_s + step + (database ? u" DatabaseException"_s : u" error"_s), error);
+}
+
 bool isZeroText(const QString &text)
 {
     return text == u"0"_s || text == u"0.00"_s;
@@ -577,25 +583,10 @@ QCoro::Task<> PaymentForm::payNow(Request request, std::optional<PosInvoice> doj
         QCoro::Task<OrderStatus> paying = _engine.payOrder(
             request.amounts, dojoInvoice, _invoiceId, _types, _part, request.tips, userId, extras);
         status = co_await std::move(paying);
-    } catch (const DatabaseException &e) {
-        loge(u"PaymentForm _pay DatabaseException"_s, e);
-        if (!self)
-            co_return;
-        _busy = false;
-        if (std::exchange(_updateWaiting, false))
-            init(false);
-        refreshView();
-        SnackBar::open(this, tr("An error occured while recieving data"));
-        co_return;
     } catch (const std::exception &e) {
-        loge(u"PaymentForm _pay error"_s, e);
-        if (!self)
-            co_return;
-        _busy = false;
-        if (std::exchange(_updateWaiting, false))
-            init(false);
-        refreshView();
-        SnackBar::open(this, AppLocalizations::current().payError(QString::fromUtf8(e.what())));
+        logFailure(u"_pay"_s, e);
+        if (self)
+            failed(e, true);
         co_return;
     }
     if (!self)
@@ -684,15 +675,29 @@ QCoro::Task<> PaymentForm::loadPrinter()
         else
             _print = InvoicePrint::print;
         buildView();
-    } catch (const DatabaseException &e) {
-        loge(u"PaymentForm _loadPrinter DatabaseException"_s, e);
-        if (self)
-            SnackBar::open(this, tr("An error occured while recieving data"));
     } catch (const std::exception &e) {
-        loge(u"PaymentForm _loadPrinter error"_s, e);
+        logFailure(u"_loadPrinter"_s, e);
         if (self)
-            SnackBar::open(this, QString::fromUtf8(e.what()));
+            SnackBar::open(this, failureText(e, false));
     }
+}
+
+// A failed payment or close leaves the form as it was, ready to try again.
+void PaymentForm::failed(const std::exception &error, bool payment)
+{
+    _busy = false;
+    if (std::exchange(_updateWaiting, false))
+        init(false);
+    refreshView();
+    SnackBar::open(this, failureText(error, payment));
+}
+
+QString PaymentForm::failureText(const std::exception &error, bool payment)
+{
+    if (dynamic_cast<const DatabaseException *>(&error))
+        return tr("An error occured while recieving data");
+    const QString text = QString::fromUtf8(error.what());
+    return payment ? AppLocalizations::current().payError(text) : text;
 }
 
 void PaymentForm::printReceipt(bool paid, std::function<void()> next)
@@ -880,21 +885,10 @@ QCoro::Task<> PaymentForm::closeNow()
     try {
         QCoro::Task<std::optional<OrderStatus>> closing = _engine.closeOrderWithoutPayment(reason);
         co_await std::move(closing);
-    } catch (const DatabaseException &e) {
-        loge(u"PaymentForm _close DatabaseException"_s, e);
-        if (!self)
-            co_return;
-        _busy = false;
-        refreshView();
-        SnackBar::open(this, tr("An error occured while recieving data"));
-        co_return;
     } catch (const std::exception &e) {
-        loge(u"PaymentForm _close error"_s, e);
-        if (!self)
-            co_return;
-        _busy = false;
-        refreshView();
-        SnackBar::open(this, QString::fromUtf8(e.what()));
+        logFailure(u"_close"_s, e);
+        if (self)
+            failed(e, false);
         co_return;
     }
     if (!self)

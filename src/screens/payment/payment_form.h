@@ -141,6 +141,8 @@ private:
     QCoro::Task<> back(bool paid, double change = 0, bool isFinal = false, QString tableId = {});
     QCoro::Task<> closeNow();
     void refreshOrderLists(bool reset);
+    void failed(const std::exception &error, bool payment);
+    static QString failureText(const std::exception &error, bool payment);
 
     // --- the view -----------------------------------------------------------
     void buildView();
