@@ -2487,4 +2487,189 @@
             <translation>Terminar turno</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::PaymentDojo</name>
+        <message>
+            <source>Send transaction to terminal...</source>
+            <translation>Enviar transacción al terminal...</translation>
+        </message>
+        <message>
+            <source>Get transaction details...</source>
+            <translation>Obtener detalles de la transacción...</translation>
+        </message>
+        <message>
+            <source>The POS is offline. Check your network and try again or continue without terminal.</source>
+            <translation>El POS está desconectado. Verifica tu red e intenta de nuevo o continúa sin terminal.</translation>
+        </message>
+        <message>
+            <source>Unable to send transaction to terminal</source>
+            <translation>No se puede enviar la transacción al terminal</translation>
+        </message>
+        <message>
+            <source>Invalid terminal credentials</source>
+            <translation>Credenciales de terminal inválidas</translation>
+        </message>
+        <message>
+            <source>Proceed with the order payment without terminal?</source>
+            <translation>¿Proceder con el pago del pedido sin terminal?</translation>
+        </message>
+        <message>
+            <source>Please, verify signature.</source>
+            <translation>Por favor, verifica la firma.</translation>
+        </message>
+        <message>
+            <source>Transaction is timed out.</source>
+            <translation>La transacción ha excedido el tiempo límite.</translation>
+        </message>
+        <message>
+            <source>Terminal message: </source>
+            <translation>Mensaje del terminal: </translation>
+        </message>
+        <message>
+            <source>An error occurred: </source>
+            <translation>Ocurrió un error: </translation>
+        </message>
+        <message>
+            <source>Transaction has not been successful.</source>
+            <translation>La transacción no ha sido exitosa.</translation>
+        </message>
+        <message>
+            <source>Transaction has been successful.</source>
+            <translation>La transacción ha sido exitosa.</translation>
+        </message>
+        <message>
+            <source>Signature accepted?</source>
+            <translation>Firma aceptada?</translation>
+        </message>
+        <message>
+            <source>Please, choose the transaction result.</source>
+            <translation>Por favor, elige el resultado de la transacción.</translation>
+        </message>
+        <message>
+            <source>Transaction successful?</source>
+            <translation>¿Transacción exitosa?</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Cerrar</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Continuar</translation>
+        </message>
+        <message>
+            <source>Decline</source>
+            <translation>Rechazar</translation>
+        </message>
+        <message>
+            <source>Accept</source>
+            <translation>Aceptar</translation>
+        </message>
+        <message>
+            <source>Unsuccessful</source>
+            <translation>No exitoso</translation>
+        </message>
+        <message>
+            <source>Successful</source>
+            <translation>Exitoso</translation>
+        </message>
+        <message>
+            <source>No</source>
+            <translation>No</translation>
+        </message>
+        <message>
+            <source>Yes</source>
+            <translation>Si</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentForm</name>
+        <message>
+            <source>Dojo payment</source>
+            <translation>Pago Dojo</translation>
+        </message>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Ha ocurrió un error al recibir la información</translation>
+        </message>
+        <message>
+            <source>Subtotal:</source>
+            <translation>Subtotal:</translation>
+        </message>
+        <message>
+            <source>Tips</source>
+            <translation>Propina</translation>
+        </message>
+        <message>
+            <source>Discount</source>
+            <translation>Descuento</translation>
+        </message>
+        <message>
+            <source>Total</source>
+            <translation>Total</translation>
+        </message>
+        <message>
+            <source>Pay</source>
+            <translation>Pagar</translation>
+        </message>
+        <message>
+            <source>Close without payment</source>
+            <translation>Cerrar sin pago</translation>
+        </message>
+        <message>
+            <source>X</source>
+            <translation>X</translation>
+        </message>
+        <message>
+            <source>Guest left</source>
+            <translation>Cliente se fue sin pagar</translation>
+        </message>
+        <message>
+            <source>On the house</source>
+            <translation>Invitación del restaurante</translation>
+        </message>
+        <message>
+            <source>Waiter's mistake</source>
+            <translation>Error del empleado</translation>
+        </message>
+        <message>
+            <source>Cash shift closed</source>
+            <translation>Turno de caja cerrado</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>max.</source>
+            <translation>max.</translation>
+        </message>
+        <message>
+            <source>Change</source>
+            <translation>Cambio</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentScreen</name>
+        <message>
+            <source>Back</source>
+            <translation>Atras</translation>
+        </message>
+        <message>
+            <source>Order #</source>
+            <translation>Pedido #</translation>
+        </message>
+        <message>
+            <source>Change</source>
+            <translation>Cambio</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
 </TS>

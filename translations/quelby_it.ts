@@ -2487,4 +2487,189 @@
             <translation>Termina turno</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::PaymentDojo</name>
+        <message>
+            <source>Send transaction to terminal...</source>
+            <translation>Invio transazione al terminale...</translation>
+        </message>
+        <message>
+            <source>Get transaction details...</source>
+            <translation>Recupero dettagli transazione...</translation>
+        </message>
+        <message>
+            <source>The POS is offline. Check your network and try again or continue without terminal.</source>
+            <translation>Il POS è offline. Controlla la tua rete e riprova oppure continua senza terminale.</translation>
+        </message>
+        <message>
+            <source>Unable to send transaction to terminal</source>
+            <translation>Impossibile inviare la transazione al terminale</translation>
+        </message>
+        <message>
+            <source>Invalid terminal credentials</source>
+            <translation>Credenziali terminale non valide</translation>
+        </message>
+        <message>
+            <source>Proceed with the order payment without terminal?</source>
+            <translation>Procedere con il pagamento dell'ordine senza terminale?</translation>
+        </message>
+        <message>
+            <source>Please, verify signature.</source>
+            <translation>Per favore, verifica la firma.</translation>
+        </message>
+        <message>
+            <source>Transaction is timed out.</source>
+            <translation>Transazione scaduta.</translation>
+        </message>
+        <message>
+            <source>Terminal message: </source>
+            <translation>Messaggio terminale: </translation>
+        </message>
+        <message>
+            <source>An error occurred: </source>
+            <translation>Si è verificato un errore: </translation>
+        </message>
+        <message>
+            <source>Transaction has not been successful.</source>
+            <translation>La transazione non è andata a buon fine.</translation>
+        </message>
+        <message>
+            <source>Transaction has been successful.</source>
+            <translation>La transazione è stata completata con successo.</translation>
+        </message>
+        <message>
+            <source>Signature accepted?</source>
+            <translation>Firma accettata?</translation>
+        </message>
+        <message>
+            <source>Please, choose the transaction result.</source>
+            <translation>Per favore, scegli il risultato della transazione.</translation>
+        </message>
+        <message>
+            <source>Transaction successful?</source>
+            <translation>Transazione riuscita?</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Chiudi</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Continua</translation>
+        </message>
+        <message>
+            <source>Decline</source>
+            <translation>Rifiuta</translation>
+        </message>
+        <message>
+            <source>Accept</source>
+            <translation>Accetta</translation>
+        </message>
+        <message>
+            <source>Unsuccessful</source>
+            <translation>Non riuscito</translation>
+        </message>
+        <message>
+            <source>Successful</source>
+            <translation>Riuscito</translation>
+        </message>
+        <message>
+            <source>No</source>
+            <translation>No</translation>
+        </message>
+        <message>
+            <source>Yes</source>
+            <translation>Sì</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentForm</name>
+        <message>
+            <source>Dojo payment</source>
+            <translation>Pagamento Dojo</translation>
+        </message>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+        </message>
+        <message>
+            <source>Subtotal:</source>
+            <translation>Subtotale:</translation>
+        </message>
+        <message>
+            <source>Tips</source>
+            <translation>Mancia</translation>
+        </message>
+        <message>
+            <source>Discount</source>
+            <translation>Sconto</translation>
+        </message>
+        <message>
+            <source>Total</source>
+            <translation>Totale</translation>
+        </message>
+        <message>
+            <source>Pay</source>
+            <translation>Paga</translation>
+        </message>
+        <message>
+            <source>Close without payment</source>
+            <translation>Chiudi senza pagamento</translation>
+        </message>
+        <message>
+            <source>X</source>
+            <translation>X</translation>
+        </message>
+        <message>
+            <source>Guest left</source>
+            <translation>Cliente uscito</translation>
+        </message>
+        <message>
+            <source>On the house</source>
+            <translation>Offerto dalla casa</translation>
+        </message>
+        <message>
+            <source>Waiter's mistake</source>
+            <translation>Errore del cameriere</translation>
+        </message>
+        <message>
+            <source>Cash shift closed</source>
+            <translation>Turno di cassa chiuso</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>max.</source>
+            <translation>max.</translation>
+        </message>
+        <message>
+            <source>Change</source>
+            <translation>Resto</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentScreen</name>
+        <message>
+            <source>Back</source>
+            <translation>Indietro</translation>
+        </message>
+        <message>
+            <source>Order #</source>
+            <translation>Ordine n.</translation>
+        </message>
+        <message>
+            <source>Change</source>
+            <translation>Resto</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
 </TS>

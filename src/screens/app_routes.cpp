@@ -21,6 +21,7 @@
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/order_item_screen.h"
 #include "screens/order/order_screen.h"
+#include "screens/payment/payment_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
 #include "screens/settings/settings_printer_screen.h"
@@ -50,7 +51,7 @@ QStringList AppRoutes::placeholderRoutes()
         routes::menuAdd, routes::about, routes::order, routes::tables, routes::queueApi, routes::queueAddApi,
         routes::courierOrders, routes::courierHistory, routes::courierOrder, routes::courierFinish,
         routes::orderItem, routes::kitchenOrders, routes::kitchenHistory, routes::shiftClose,
-        routes::shiftUserClose, routes::transaction, routes::functions};
+        routes::shiftUserClose, routes::transaction, routes::functions, routes::payment};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -132,6 +133,10 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
     navigator.addRoute<FunctionsScreenArg>(routes::functions, [ctx, tree](const FunctionsScreenArg &arg) -> QWidget * {
         return new FunctionsScreen(*ctx, *tree, arg);
     FunctionsButton::setMenuFactory([ctx, tree]() -> QWidget * { return new FunctionsList(*ctx, *tree, false); });
+    navigator.addRoute<PaymentScreenArg>(routes::payment, [ctx, tree](const PaymentScreenArg &arg) -> QWidget * {
+        if (!tree->dependent<OrderProvider>())
+            return new PlaceholderScreen(routes::payment);
+        return new PaymentScreen(*ctx, *tree, arg);
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

@@ -32,6 +32,8 @@ class OrderTerminal
 {
 public:
     static inline const QString kRestaurant = QStringLiteral("r-order");
+    // The restaurant signIn makes; a test may name one the stand-in knows.
+    QString restaurantId = kRestaurant;
 
     explicit OrderTerminal(QSize size = QSize(1024, 768))
         : platform(env.documentsPath(), env.supportPath())
@@ -61,13 +63,13 @@ public:
         const QString &country = QStringLiteral("ES"))
     {
         PosRestaurant restaurant;
-        restaurant.id = kRestaurant;
+        restaurant.id = restaurantId;
         restaurant.name = QStringLiteral("Uno");
         restaurant.currency = QStringLiteral("EUR");
         restaurant.country = country;
         restaurant.languageApp = QStringLiteral("en");
         insertRows(QStringLiteral("pos_restaurant"), {restaurant.toJsonDB()});
-        Row configRow {{QStringLiteral("id"), QStringLiteral("c1")}, {QStringLiteral("restaurant_id"), kRestaurant}};
+        Row configRow {{QStringLiteral("id"), QStringLiteral("c1")}, {QStringLiteral("restaurant_id"), restaurantId}};
         for (auto it = config.cbegin(); it != config.cend(); ++it)
             configRow.insert(it.key(), it.value());
         insertRows(QStringLiteral("pos_config"), {configRow});
@@ -75,11 +77,11 @@ public:
         for (const PosUser &each : staff)
             users.append(each.toJsonDB());
         PosUser account(QStringLiteral("u-account"), QStringLiteral("Account"), role, 1);
-        account.restaurantIds = {kRestaurant};
+        account.restaurantIds = {restaurantId};
         users.append(account.toJsonDB());
         insertRows(QStringLiteral("pos_user"), users);
 
-        session = sessionFor(kRestaurant);
+        session = sessionFor(restaurantId);
         session.id = QStringLiteral("u-account");
         session.roleId = role;
         runTask(tree->session().saveSession(session));
@@ -99,7 +101,7 @@ public:
         const QString &tableId = QStringLiteral("t1"))
     {
         PosOrder order(newTimeUuid());
-        order.restaurantId = kRestaurant;
+        order.restaurantId = restaurantId;
         order.tableId = tableId;
         order.orderType = orderType;
         order.clientId = clientId;
@@ -109,7 +111,7 @@ public:
         runTask(DB::insert(QStringLiteral("pos_order"), order.toJsonDB()));
         for (PosOrderItem line : lines) {
             line.orderId = order.id;
-            line.restaurantId = kRestaurant;
+            line.restaurantId = restaurantId;
             if (line.localId.isEmpty())
                 line.localId = newTimeUuid();
             runTask(DB::insert(QStringLiteral("pos_order_item"), line.toJsonDB()));

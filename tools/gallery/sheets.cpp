@@ -23,6 +23,7 @@ QList<Sheet> allSheets()
     sheets << kitchenSheets();
     sheets << cashDeskSheets();
     sheets << orderSheets();
+    sheets << paymentSheets();
     return sheets;
 }
 

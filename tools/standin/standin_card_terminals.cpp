@@ -82,7 +82,9 @@ QString StandinCardTerminals::start(
     t.refund = refund;
     t.steps = {{kRunning, u"TRANSACTION_STARTED"_s}, {kRunning, u"PRESENT_CARD"_s}};
     const int centsPart = static_cast<int>(std::llround(amount * 100)) % 100;
-    if (refund)
+    if (!_script.isEmpty())
+        t.steps = _script; // the test's own steps
+    else if (refund)
         t.steps.append({kSuccess, u"APPROVED"_s});
     else if (centsPart == 13)
         t.steps.append({kFailed, u"DECLINED"_s});
@@ -203,6 +205,16 @@ QJsonObject StandinCardTerminals::terminals(const QJsonObject &restaurant) const
         return QJsonObject {{u"status"_s, u"error"_s}, {u"errors"_s, QJsonArray {u"wrong:credential"_s}}};
     return QJsonObject {{u"status"_s, u"ok"_s},
         {u"data"_s, QJsonObject {{u"terminals"_s, _terminals.value(restaurantId(restaurant))}}}};
+}
+
+void StandinCardTerminals::script(const QStringList &statuses)
+{
+    std::lock_guard lock(_mutex);
+    _script.clear();
+    for (const QString &status : statuses) {
+        const qsizetype colon = status.indexOf(u':');
+        _script.append({colon < 0 ? status : status.left(colon), colon < 0 ? QString() : status.mid(colon + 1)});
+    }
 }
 
 int StandinCardTerminals::started() const

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 
@@ -23,6 +24,11 @@ namespace quelby::standin {
 //   .31  the terminal asks to verify the signature ("V") until answered
 //   any other amount is approved ("S").
 // Refunds are approved. A cancel ends a running transaction as failed.
+// A test may script the terminal instead: every transaction started after
+// script() answers the given statuses one per status query, in order, the
+// last one holding ("A", "S", "F", "M", "V", "R" or any other letter; "A:PRESENT_CARD" adds a
+// message key). An answer by hand or to the signature check then ends the
+// transaction as usual.
 class StandinCardTerminals
 {
 public:
@@ -41,6 +47,9 @@ public:
 
     // For tests: how many payments and refunds were started in all.
     int started() const;
+    // For tests: the statuses of the transactions started from now on; an
+    // empty list goes back to the outcome by the amount's cents.
+    void script(const QStringList &statuses);
 
 private:
     struct Step
@@ -65,6 +74,7 @@ private:
     mutable std::mutex _mutex;
     QHash<QString, QJsonArray> _terminals; // by restaurant id
     QHash<QString, Transaction> _transactions; // by id
+    QList<Step> _script;
 };
 
 } // namespace quelby::standin

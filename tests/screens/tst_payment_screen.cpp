@@ -1,0 +1,572 @@
+// The payment screen against fixture orders on a private database and the
+// stand-in server: the linked tips, discount and total, the bonus cap, the
+// change and where it may come from, paying in cash and through the card
+// terminal (the card invoice stored first, a failed recording retried
+// without a second charge), closing without payment behind the waiter's
+// authorization PIN, and where the screen leads afterwards.
+#include "message_dialog_probe.h"
+#include "network/network.h"
+#include "order_terminal.h"
+#include "providers/orders_provider.h"
+#include "screens/payment/payment_dojo.h"
+#include "screens/payment/payment_form.h"
+#include "screens/payment/payment_input.h"
+#include "screens/payment/payment_radio.h"
+#include "screens/payment/payment_screen.h"
+#include "widget/dialog_guard.h"
+#include "widget/numeric_pad.h"
+#include "widget/order_screen_arg.h"
+#include "widget/overlay_route.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+#include "widget/text_controller.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(quelby::Role)
+
+namespace {
+
+// A restaurant the stand-in knows, with a card terminal.
+const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kTerminal = u"tid-bar-01"_s;
+
+struct Setup
+{
+    Role role = Role::manager;
+    QVariantMap config {};
+    QList<PosPaymentMethod> types {PosPaymentMethod::cash, PosPaymentMethod::card};
+    bool terminal = false;
+    bool specialDiscount = false;
+    bool barTable = false;
+    double bonus = 0; // the customer's balance; no customer at 0
+    double maxPercent = 0;
+    QSize size {1280, 800};
+};
+
+QString typeName(PosPaymentMethod method)
+{
+    switch (method) {
+    case PosPaymentMethod::cash:
+        return u"Cash"_s;
+    case PosPaymentMethod::card:
+        return u"Card"_s;
+    case PosPaymentMethod::bonus:
+        return u"Bonus"_s;
+    default:
+        return u"Other"_s;
+    }
+}
+
+} // namespace
+
+class TestPaymentScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OrderTerminal> _t;
+    OrdersProvider *_orders = nullptr;
+    QString _orderId;
+    bool _online = true;
+
+    void start(const Setup &setup, double price)
+    {
+        _t = std::make_unique<OrderTerminal>(setup.size);
+        _t->restaurantId = kCasa;
+        _orders = &OrdersProvider::addTo(*_t->tree, _t->clock);
+        _t->hosts.signIn();
+        // The connectivity probe answers from here, never from a name service.
+        Network::setHostResolver([this](QString) -> QCoro::Task<QList<QHostAddress>> {
+            co_return _online ? QList<QHostAddress> {QHostAddress::LocalHost} : QList<QHostAddress> {};
+        });
+        _t->signIn(setup.role, setup.config);
+        _orders->setSession(_t->session);
+        QList<Row> rows;
+        qint64 id = 1;
+        for (PosPaymentMethod method : setup.types) {
+            rows.append({{u"id"_s, id++}, {u"restaurant_id"_s, kCasa}, {u"payment_method"_s, enumCode(method)},
+                {u"name"_s, typeName(method)}, {u"display_pos"_s, 1}});
+        }
+        insertRows(u"pos_payment_type"_s, rows);
+        if (setup.terminal || setup.specialDiscount) {
+            Row restaurant = runTask(DB::query(u"pos_restaurant"_s)).first();
+            if (setup.terminal)
+                restaurant.insert(u"dojo_enabled"_s, 1);
+            if (setup.specialDiscount)
+                restaurant.insert(u"experimental"_s, u"{\"special_discount\":true}"_s);
+            insertRows(u"pos_restaurant"_s, {restaurant});
+        }
+        if (setup.terminal)
+            insertRows(u"pos_params"_s,
+                {{{u"name"_s, u"dojo_terminal"_s}, {u"value"_s, kTerminal}, {u"restaurant_id"_s, QString()}}});
+        insertRows(u"pos_table"_s,
+            {{{u"id"_s, u"t1"_s}, {u"restaurant_id"_s, kCasa}, {u"name"_s, u"T1"_s},
+                {u"enable_bar_mode"_s, setup.barTable ? 1 : 0}}});
+        insertRows(u"pos_cash_shift"_s,
+            {{{u"lid"_s, u"shift-1"_s}, {u"restaurant_id"_s, kCasa}, {u"is_open"_s, 1},
+                {u"start_date"_s, u"2024-05-01 08:00:00"_s}}});
+        QString clientId;
+        if (setup.bonus > 0) {
+            clientId = u"client-1"_s;
+            insertRows(u"pos_client"_s,
+                {{{u"id"_s, clientId}, {u"restaurant_id"_s, kCasa}, {u"first_name"_s, u"Guest"_s},
+                    {u"bonus_account"_s, setup.bonus}}});
+        }
+        if (setup.maxPercent > 0)
+            insertRows(u"pos_loyalty_config"_s,
+                {{{u"id"_s, u"l1"_s}, {u"restaurant_id"_s, kCasa}, {u"max_percent"_s, setup.maxPercent}}});
+        // The last orders synchronisation a minute ago: the bonus may be used.
+        PosSync synced = syncMark(_t->clock.now().toMSecsSinceEpoch() - 60'000, PosSync::kOrders);
+        synced.restaurantId = kCasa;
+        _t->engine->setLastSync(synced);
+        RestaurantProvider &restaurant = _t->tree->restaurant();
+        runTask(restaurant.getRestaurant());
+        runTask(restaurant.getTables());
+        runTask(restaurant.getPaymentTypes());
+        runTask(restaurant.getParams(true));
+        runTask(restaurant.getLoyaltyConfig());
+        runTask(restaurant.getPrinterConfig(true));
+        drainLoads();
+        _orderId = _t->addOrder(0, {OrderTerminal::line(u"Menu"_s, price)}, clientId);
+        Navigator *navigator = _t->window->get();
+        for (const QString &route : {routes::orders, routes::tables})
+            navigator->addRoute(route, []() -> QWidget * { return new QWidget; });
+        navigator->addRoute<OrderScreenArg>(
+            routes::order, [](const OrderScreenArg &) -> QWidget * { return new QWidget; });
+    }
+
+    PaymentScreen *open(PaymentScreenArg arg = {})
+    {
+        if (arg.orderId.isEmpty()) {
+            arg.orderId = _orderId;
+            arg.tableId = u"t1"_s;
+        }
+        auto *screen = new PaymentScreen(_t->platform.context, *_t->tree, arg);
+        _t->window->get()->pushPage(screen);
+        settle();
+        if (!QTest::qWaitFor([screen] { return !screen->loading() && screen->form(); }, 5000))
+            qWarning("the payment form did not show: loading %d, order %d, types %d", int(screen->loading()),
+                int(_t->engine->order().has_value()), int(_t->tree->restaurant().paymentTypes().size()));
+        settle();
+        return screen;
+    }
+
+    PaymentForm *openForm(const Setup &setup, double price)
+    {
+        start(setup, price);
+        return open()->form();
+    }
+
+    // Everything on the card, as the cashier does it: the cash field
+    // emptied, then the card field focused, which takes what is missing.
+    static void allOnCard(PaymentForm *form)
+    {
+        form->field(PosPaymentMethod::cash)->setText(u"0"_s);
+        form->focusField(PosPaymentMethod::card);
+    }
+
+    static void type(PaymentForm *form, std::function<void()> focus, const QString &keys)
+    {
+        focus();
+        for (const QChar key : keys)
+            form->keyPressed(QString(key));
+    }
+
+    QString routeNow() const { return Navigator::routeName(_t->window->get()->currentPage()); }
+
+    QList<Row> invoices() const { return runTask(DB::query(u"pos_invoice"_s)); }
+
+    PaymentDojo *dojo() const
+    {
+        OverlayRoute *route = DialogGuard::blocking().route();
+        return route ? route->findChild<PaymentDojo *>() : nullptr;
+    }
+
+    int payCalls() const { return int(_t->hosts.balancer().requests(u"/auth/dojo-pay/"_s + kCasa).size()); }
+
+private slots:
+    void cleanup()
+    {
+        if (_t) {
+            _t->hosts.balancer().state().cardTerminals().script({});
+            runTask(_t->window->get()->clearStackAndGoToPage(new QWidget));
+            settle();
+            drainLoads();
+            settle();
+        }
+        _t.reset();
+        Network::setHostResolver({});
+        _online = true;
+    }
+
+    // ---- the linked fields -------------------------------------------------
+
+    void linkedFields_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("tips");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("cash");
+
+        QTest::newRow("percent 10 of 33.33") << 33.33 << u"discount"_s << true << u"10"_s << u"10"_s << u"0"_s
+                                             << u"30.00"_s << u"30.00"_s;
+        QTest::newRow("percent 150 is all") << 40.0 << u"discount"_s << true << u"150"_s << u"100.00"_s << u"0"_s
+                                            << u"0.00"_s << u"0.00"_s;
+        QTest::newRow("amount above the amount") << 40.0 << u"discount"_s << false << u"55"_s << u"40.00"_s
+                                                 << u"0"_s << u"0.00"_s << u"0.00"_s;
+        // Typing into the total clears the payment fields.
+        QTest::newRow("tips raise the total") << 20.0 << u"tips"_s << true << u"5"_s << u"0"_s << u"5"_s
+                                              << u"25.00"_s << u"25.00"_s;
+        QTest::newRow("total above gives tips") << 25.0 << u"total"_s << true << u"30"_s << u"0"_s << u"5.00"_s
+                                                << u"30"_s << u"0"_s;
+        QTest::newRow("total below stays") << 25.0 << u"total"_s << true << u"20"_s << u"0"_s << u"0.00"_s
+                                           << u"20"_s << u"0"_s;
+    }
+    void linkedFields()
+    {
+        QFETCH(double, price);
+        QFETCH(QString, field);
+        QFETCH(bool, percent);
+        QFETCH(QString, typed);
+        QFETCH(QString, discount);
+        QFETCH(QString, tips);
+        QFETCH(QString, total);
+        QFETCH(QString, cash);
+        PaymentForm *form = openForm({.specialDiscount = true}, price);
+        QVERIFY(form->discountInput());
+        // The cash field takes the whole amount when focused first.
+        form->focusField(PosPaymentMethod::cash);
+        QCOMPARE(form->field(PosPaymentMethod::cash)->text(), QString::number(price, 'f', 2));
+        if (!percent)
+            form->setDiscountPercent(false);
+        if (field == u"discount"_s)
+            type(form, [form] { form->focusDiscount(); }, typed);
+        else if (field == u"tips"_s)
+            type(form, [form] { form->focusTips(); }, typed);
+        else
+            type(form, [form] { form->focusTotal(); }, typed);
+        QCOMPARE(form->discountField()->text(), discount);
+        QCOMPARE(form->tipsField()->text(), tips);
+        QCOMPARE(form->totalField()->text(), total);
+        QCOMPARE(form->field(PosPaymentMethod::cash)->text(), cash);
+    }
+
+    void keypadEditing()
+    {
+        PaymentForm *form = openForm({}, 12.40);
+        form->focusField(PosPaymentMethod::cash);
+        TextController *cash = form->field(PosPaymentMethod::cash);
+        QCOMPARE(cash->text(), u"12.40"_s);
+        for (const QString &key : {u"7"_s, u"."_s, u"5"_s, u"5"_s, u"5"_s, u"."_s})
+            form->keyPressed(key);
+        QCOMPARE(cash->text(), u"7.55"_s);
+        // A field already paid in full gives nothing more when focused; the
+        // first backspace after focusing empties it.
+        form->focusField(PosPaymentMethod::card);
+        QCOMPARE(form->field(PosPaymentMethod::card)->text(), u"4.85"_s);
+        form->backspacePressed();
+        QCOMPARE(form->field(PosPaymentMethod::card)->text(), QString());
+        QVERIFY(!form->valid());
+        QVERIFY(!form->payButton()->isEnabled() || form->payButton()->options().disabled);
+    }
+
+    // ---- the bonus ---------------------------------------------------------
+
+    void bonusField_data()
+    {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("afterTyping20");
+        QTest::newRow("capped by the loyalty share") << 50.0 << true << u" (max. 16.00)"_s << u"16.00"_s;
+        QTest::newRow("capped by the balance") << 10.0 << true << u" (max. 10.00)"_s << u"10.00"_s;
+        QTest::newRow("no balance, no field") << 0.0 << false << QString() << QString();
+    }
+    void bonusField()
+    {
+        QFETCH(double, balance);
+        QFETCH(bool, shown);
+        QFETCH(QString, note);
+        QFETCH(QString, afterTyping20);
+        PaymentForm *form = openForm({.types = {PosPaymentMethod::cash, PosPaymentMethod::bonus},
+                                         .bonus = balance,
+                                         .maxPercent = 20},
+            80);
+        QCOMPARE(form->offered().contains(PosPaymentMethod::bonus), shown);
+        if (!shown)
+            return;
+        QCOMPARE(form->input(PosPaymentMethod::bonus)->noteLabel()->text(), note);
+        type(form, [form] { form->focusField(PosPaymentMethod::bonus); }, u"20"_s);
+        QCOMPARE(form->field(PosPaymentMethod::bonus)->text(), afterTyping20);
+    }
+
+    // ---- change, and where it comes from ------------------------------------
+
+    void changeComesOnlyFromCash_data()
+    {
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("changeNote");
+        QTest::newRow("cash over the total") << u"50"_s << u"0"_s << true << u" (Change 7.70)"_s;
+        QTest::newRow("cash and card, cash covers the change") << u"10"_s << u"40"_s << true << u" (Change 7.70)"_s;
+        QTest::newRow("card over the total") << u"0"_s << u"50"_s << false << u" (Change 7.70)"_s;
+        QTest::newRow("cash covers part of the change") << u"5"_s << u"45"_s << false << u" (Change 7.70)"_s;
+        QTest::newRow("exact") << u"20"_s << u"22.30"_s << true << QString();
+    }
+    void changeComesOnlyFromCash()
+    {
+        QFETCH(QString, cash);
+        QFETCH(QString, card);
+        QFETCH(bool, valid);
+        QFETCH(QString, changeNote);
+        PaymentForm *form = openForm({}, 42.30);
+        form->field(PosPaymentMethod::cash)->setText(cash);
+        form->field(PosPaymentMethod::card)->setText(card);
+        QCOMPARE(form->valid(), valid);
+        QCOMPARE(form->payButton()->options().disabled, !valid);
+        QCOMPARE(form->input(PosPaymentMethod::cash)->changeNoteLabel()->text(), changeNote);
+    }
+
+    void cashWithChangeLeavesForTheOrders()
+    {
+        start({}, 42.30);
+        PaymentForm *form = open()->form();
+        form->field(PosPaymentMethod::cash)->setText(u"50"_s);
+        QVERIFY(form->valid());
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(MessageDialogProbe::texts().contains(u"Change 7.70"_s));
+        const QList<Row> paid = invoices();
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid.first().value(u"payment_method"_s).toInt(), enumCode(PosPaymentMethod::cash));
+        QCOMPARE(paid.first().value(u"amount"_s).toDouble(), 42.30);
+        QCOMPARE(paid.first().value(u"change"_s).toDouble(), 7.70);
+        QCOMPARE(_t->engine->order()->status, OrderStatus::paid);
+        QVERIFY(MessageDialogProbe::press(u"OK"_s));
+        QTRY_COMPARE(routeNow(), routes::orders);
+    }
+
+    void paidOnABarTableOpensTheNextOrder()
+    {
+        start({.barTable = true}, 10);
+        PaymentForm *form = open()->form();
+        allOnCard(form);
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(routeNow(), routes::order);
+        const QList<Row> open = runTask(
+            DB::query(u"pos_order"_s, {.where = u"table_id = ? AND status = 0"_s, .whereArgs = {u"t1"_s}}));
+        QCOMPARE(open.size(), 1);
+        QVERIFY(open.first().value(u"id"_s).toString() != _orderId);
+    }
+
+    // ---- the card terminal ---------------------------------------------------
+
+    void tipsOnTheCard_data()
+    {
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("tips");
+        QTest::newRow("all on card") << u"0"_s << u"22"_s << 20.0 << 2.0;
+        QTest::newRow("cash covers the tips") << u"10"_s << u"12"_s << 12.0 << 0.0;
+        QTest::newRow("cash covers part of them") << u"1"_s << u"21"_s << 20.0 << 1.0;
+    }
+    void tipsOnTheCard()
+    {
+        QFETCH(QString, cash);
+        QFETCH(QString, card);
+        QFETCH(double, amount);
+        QFETCH(double, tips);
+        start({.terminal = true}, 20);
+        _t->hosts.balancer().state().cardTerminals().script({u"A"_s});
+        PaymentForm *form = open()->form();
+        form->tipsField()->setText(u"2"_s);
+        form->field(PosPaymentMethod::cash)->setText(cash);
+        form->field(PosPaymentMethod::card)->setText(card);
+        QVERIFY(form->valid());
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(payCalls(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(
+            _t->hosts.balancer().requests(u"/auth/dojo-pay/"_s + kCasa).first().body).object();
+        QCOMPARE(body.value(u"amount"_s).toDouble(), amount);
+        QCOMPARE(body.value(u"tips"_s).toDouble(), tips);
+        QCOMPARE(body.value(u"terminal_id"_s).toString(), kTerminal);
+        QCOMPARE(body.value(u"order_id"_s).toString(), _orderId);
+        // Nothing is recorded while the terminal works.
+        QVERIFY(!form->busy());
+    }
+
+    void terminalInvoiceStoredFirstThenPaid()
+    {
+        start({.terminal = true}, 25);
+        _t->hosts.balancer().state().cardTerminals().script({u"A"_s, u"A"_s, u"S:APPROVED"_s});
+        PaymentForm *form = open()->form();
+        allOnCard(form);
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_VERIFY(dojo());
+        dojo()->setPollInterval(5);
+        QTRY_COMPARE(invoices().size(), 1);
+        QCOMPARE(invoices().first().value(u"sync_date"_s).toLongLong(), 1);
+        QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
+        QVERIFY(dojo()->shownLines().contains(u"Transaction has been successful."_s));
+        QCOMPARE(dojo()->rightButton()->text(), u"Continue"_s);
+        QTest::mouseClick(dojo()->rightButton(), Qt::LeftButton);
+        QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        const QList<Row> paid = invoices();
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid.first().value(u"sync_date"_s).toLongLong(), 0);
+        QCOMPARE(paid.first().value(u"status"_s).toInt(), enumCode(InvoiceStatus::paid));
+        QTRY_COMPARE(routeNow(), routes::orders);
+    }
+
+    void aFailedRecordingNeverChargesTheCardTwice()
+    {
+        start({.terminal = true}, 25);
+        _t->hosts.balancer().state().cardTerminals().script({u"S"_s});
+        // The order's paid status cannot be written for now.
+        runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_paid BEFORE UPDATE ON pos_order WHEN NEW.status = 3 "
+                              u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+        PaymentForm *form = open()->form();
+        allOnCard(form);
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_VERIFY(dojo());
+        dojo()->setPollInterval(5);
+        QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
+        QTest::mouseClick(dojo()->rightButton(), Qt::LeftButton);
+        QTRY_VERIFY(!form->busy() && !dojo());
+        QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
+        QVERIFY(form->keptTerminalInvoice());
+        // The form still asks for the whole order, and pays it with the
+        // card payment already made.
+        QCOMPARE(form->amount(), 25.0);
+        QVERIFY(form->valid());
+        runTask(DB::rawUpdate(u"DROP TRIGGER refuse_paid"_s));
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        QCOMPARE(payCalls(), 1);
+        QVERIFY(!dojo());
+        const QList<Row> paid = invoices();
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid.first().value(u"sync_date"_s).toLongLong(), 0);
+    }
+
+    void terminalRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("offline") << QByteArray() << u"The POS is offline. Check your network and try again or continue "
+                                                    u"without terminal."_s;
+        QTest::newRow("credentials") << QByteArray(R"({"status":"error","errors":["wrong:credential"]})")
+                                     << u"Invalid terminal credentials"_s;
+        QTest::newRow("other refusal") << QByteArray(R"({"status":"error","errors":["terminal:busy"]})")
+                                       << u"Unable to send transaction to terminal"_s;
+        QTest::newRow("ok without an invoice") << QByteArray(R"({"status":"ok","id":"p-1"})")
+                                               << u"Unable to send transaction to terminal"_s;
+    }
+    void terminalRefusals()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, shown);
+        start({.terminal = true}, 20);
+        _online = !answer.isEmpty();
+        _t->hosts.balancer().setFault(
+            u"/auth/dojo-pay/"_s + kCasa, standin::Fault::answer(200, answer, "application/json"));
+        PaymentForm *form = open()->form();
+        allOnCard(form);
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_VERIFY(dojo() && dojo()->shownLines().contains(shown));
+        QVERIFY(dojo()->shownLines().contains(u"Proceed with the order payment without terminal?"_s));
+        QCOMPARE(dojo()->leftButton()->text(), u"Cancel"_s);
+        QCOMPARE(dojo()->rightButton()->text(), u"Continue"_s);
+        // Giving up leaves the form as it was.
+        QTest::mouseClick(dojo()->leftButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dojo());
+        QVERIFY(!form->busy());
+        QCOMPARE(form->field(PosPaymentMethod::card)->text(), u"20.00"_s);
+        QVERIFY(invoices().isEmpty());
+        QCOMPARE(payCalls(), _online ? 1 : 0);
+    }
+
+    // ---- closing without payment ---------------------------------------------
+
+    void closeViewAsksWaitersForThePin_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<qint64>("pass");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("waiter, asked") << Role::waiter << qint64(100) << true;
+        QTest::newRow("waiter, not asked") << Role::waiter << qint64(0) << false;
+        QTest::newRow("owner") << Role::owner << qint64(100) << false;
+    }
+    void closeViewAsksWaitersForThePin()
+    {
+        QFETCH(Role, role);
+        QFETCH(qint64, pass);
+        QFETCH(bool, asked);
+        PaymentForm *form = openForm({.role = role, .config = {{u"pass_close_order"_s, pass}}}, 10);
+        QCOMPARE(form->closeButton()->text(), u"X"_s);
+        QTest::mouseClick(form->closeButton(), Qt::LeftButton);
+        settle();
+        QCOMPARE(DialogGuard::form().isSet(), asked);
+        QCOMPARE(form->closeMode(), !asked);
+        if (asked) {
+            const QStringList texts = [] {
+                QStringList found;
+                for (const QLabel *l : DialogGuard::form().route()->findChildren<QLabel *>())
+                    found.append(l->text());
+                return found;
+            }();
+            QVERIFY(texts.contains(u"Enter authorization PIN"_s));
+        }
+    }
+
+    void closingLeads_data()
+    {
+        QTest::addColumn<OrderCloseReason>("reason");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("newOrders");
+        QTest::newRow("guest left: the next order") << OrderCloseReason::guestLeft << routes::order << 1;
+        QTest::newRow("cash shift closed: no next order") << OrderCloseReason::shiftClosed << routes::orders << 0;
+    }
+    void closingLeads()
+    {
+        QFETCH(OrderCloseReason, reason);
+        QFETCH(QString, route);
+        QFETCH(int, newOrders);
+        PaymentForm *form = openForm({.barTable = true}, 10);
+        form->askToggleClose();
+        QVERIFY(form->closeMode());
+        QList<PaymentRadio *> radios = form->findChildren<PaymentRadio *>();
+        QCOMPARE(radios.size(), 4); // "Cash shift closed" on a bar-mode table
+        for (PaymentRadio *radio : radios) {
+            if (radio->value() == reason)
+                QTest::mouseClick(radio, Qt::LeftButton);
+        }
+        QCOMPARE(form->closeReason(), reason);
+        auto *confirm = form->findChild<SmallButton *>(u"confirmClose"_s);
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(routeNow(), route);
+        const Row closed = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {_orderId}})).first();
+        QCOMPARE(closed.value(u"status"_s).toInt(), enumCode(OrderStatus::removed));
+        QCOMPARE(closed.value(u"close_reason"_s).toInt(), enumCode(reason));
+        const QList<Row> next = runTask(
+            DB::query(u"pos_order"_s, {.where = u"table_id = ? AND status = 0"_s, .whereArgs = {u"t1"_s}}));
+        QCOMPARE(next.size(), newOrders);
+    }
+};
+
+QTEST_MAIN(TestPaymentScreen)
+#include "tst_payment_screen.moc"
