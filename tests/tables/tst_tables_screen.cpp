@@ -135,7 +135,7 @@ class TestTablesScreen : public QObject
     void signIn(Role role = Role::manager)
     {
         _f = std::make_unique<SignInFixture>();
-        _f->clock.set(QDateTime(QDate::currentDate(), QTime(12, 0)));
+        // The clock stays at the real time, as the stand-in's edit locks do.
         _store = &OrdersProvider::addTo(*_f->tree, _f->clock);
         OrderProvider::addTo(*_f->tree, _f->clock);
         _f->signIn(_f->session(kOwner, role));
@@ -357,6 +357,8 @@ private slots:
         TableItem *t1 = box(screen, kT1);
         QVERIFY(t1);
         QCOMPARE(t1->look().menu, askGuests);
+        // The new order's edit lock is asked for alongside; its answer must
+        // be in before the terminal goes at the end of the test.
         if (askGuests) {
             tap(t1);
             QVERIFY(t1->menu());
@@ -387,6 +389,9 @@ private slots:
         QCOMPARE(rows[0].value(u"table_id"_s).toString(), kT1);
         QCOMPARE(rows[0].value(u"order_type"_s).toLongLong(), 0);
         QCOMPARE(rows[0].value(u"guest_count"_s).toLongLong(), guests);
+        // The lock answer ends the engine's work on it in one go.
+        const OrderProvider *engine = _f->tree->dependent<OrderProvider>();
+        QTRY_VERIFY(engine->orderLock() && engine->orderLock()->orderId == arg.id);
         // The tables screen gave way to the order.
         QCOMPARE(_nav->get()->pageCount(), 2);
         QVERIFY(_nav->get()->currentPage() != screen);

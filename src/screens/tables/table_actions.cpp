@@ -1,5 +1,6 @@
 #include "screens/tables/table_actions.h"
 
+#include "widget/follow_language.h"
 #include "widget/popup_frame.h"
 #include "widget/theme.h"
 
@@ -55,15 +56,19 @@ QWidget *TableMenu::content(const TableActions &actions, const QString &tableId,
         column->addWidget(button);
     };
     if (actions.context.askGuests && !actions.context.reservationRole) {
-        auto *heading = Theme::label(tr("Number of guests"), 16, Theme::text, QFont::Bold, content);
+        auto *heading = Theme::label(QString(), 16, Theme::text, QFont::Bold, content);
+        followLanguage(heading, [heading] { heading->setText(tr("Number of guests")); });
         heading->setContentsMargins(20, 0, 20, 0);
         heading->setFixedHeight(kEntryHeight);
         column->addWidget(heading);
         for (int n = 1; n <= kGuestCounts; ++n)
             entry(QString::number(n), false, n);
     }
-    if (actions.context.reservationRole)
-        entry(u"+ "_s + tr("New reservation"), true, -1);
+    if (actions.context.reservationRole) {
+        entry(QString(), true, -1);
+        auto *button = content->findChildren<QPushButton *>().constLast();
+        followLanguage(button, [button] { button->setText(u"+ "_s + tr("New reservation")); });
+    }
     return content;
 }
 
