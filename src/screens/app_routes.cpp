@@ -126,17 +126,21 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         });
     navigator.addRoute(routes::kitchenHistory,
         [ctx, tree]() -> QWidget * { return new HistoryKitchenScreen(*tree, ctx->clock()); });
+    navigator.addRoute(
         routes::shiftClose, [ctx, tree]() -> QWidget * { return new CashShiftCloseScreen(*ctx, *tree); });
+    navigator.addRoute(
         routes::shiftUserClose, [ctx, tree]() -> QWidget * { return new UserShiftCloseScreen(*ctx, *tree); });
     navigator.addRoute(routes::transaction, [tree]() -> QWidget * { return new TransactionScreen(*tree); });
     // The main bar pushes the page without an argument: the point-of-sale menu.
     navigator.addRoute<FunctionsScreenArg>(routes::functions, [ctx, tree](const FunctionsScreenArg &arg) -> QWidget * {
         return new FunctionsScreen(*ctx, *tree, arg);
+    });
     FunctionsButton::setMenuFactory([ctx, tree]() -> QWidget * { return new FunctionsList(*ctx, *tree, false); });
     navigator.addRoute<PaymentScreenArg>(routes::payment, [ctx, tree](const PaymentScreenArg &arg) -> QWidget * {
         if (!tree->dependent<OrderProvider>())
             return new PlaceholderScreen(routes::payment);
         return new PaymentScreen(*ctx, *tree, arg);
+    });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {
