@@ -90,7 +90,7 @@ QWidget *dialogParts()
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(
         appText(new SmallButton({.style = BtnStyle::white, .noShadow = true}), "Dialogs", "Cancel"));
-    row->addWidget(new SmallButton({.text = u"Save"_s, .style = BtnStyle::red, .noShadow = true}));
+    row->addWidget(new SmallButton({.text = u"Keep"_s, .style = BtnStyle::red, .noShadow = true}));
     auto *footer = new FormDialogFooter(buttons, 62);
     footer->setFixedWidth(450);
     layout->addWidget(footer);
