@@ -437,6 +437,7 @@ private slots:
         _nav->get()->pushPage(form);
         QTest::keyClicks(form->nameInput()->findChild<QLineEdit *>(), u"Mikel"_s);
         QTest::keyClicks(form->phoneInput()->findChild<QLineEdit *>(), u"0034600"_s);
+        QCOMPARE(form->guestCount()->buttons().size(), 20);
         const int pages = _nav->get()->pageCount();
         const qsizetype polls = server().requests(u"/api/list-orders"_s).size();
         form->saveButton()->click();
@@ -454,7 +455,6 @@ private slots:
             _f->clock.now().toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
         QTRY_COMPARE(_nav->get()->pageCount(), pages - 1);
         QTRY_VERIFY(server().requests(u"/api/list-orders"_s).size() > polls);
-        QCOMPARE(form->guestCount()->buttons().size(), 20);
     }
 
     void formFailureInDialogAndOnPage_data()

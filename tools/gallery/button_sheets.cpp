@@ -75,8 +75,8 @@ QWidget *tabButtons()
     auto *bar = new RoundedBox(Theme::main);
     auto *row = new QHBoxLayout(bar);
     row->addWidget(new TabButton(u"All"_s, 12, {}, true));
-    row->addWidget(new TabButton(u"Waiting"_s, 3, {}, false, true));
-    row->addWidget(new TabButton(u"Closed"_s, std::nullopt, {}, false));
+    row->addWidget(new TabButton(u"On hold"_s, 3, {}, false, true));
+    row->addWidget(new TabButton(u"Shut"_s, std::nullopt, {}, false));
     row->addStretch();
     auto *pad = new QWidget;
     auto *padRow = new QHBoxLayout(pad);
@@ -100,7 +100,7 @@ QWidget *otherButtons()
         new RestoreButton([] {}),
     };
     for (const auto &[style, name] : QList<std::pair<CourierBtnStyle, QString>> {
-             {CourierBtnStyle::main, u"Get way"_s}, {CourierBtnStyle::red, u"Home"_s},
+             {CourierBtnStyle::main, u"Directions"_s}, {CourierBtnStyle::red, u"Start page"_s},
              {CourierBtnStyle::redOutlined, u"+34 600 000 000"_s}, {CourierBtnStyle::grey, u"Cancel"_s}}) {
         auto *button = new CourierButton({.text = name, .style = style});
         if (style == CourierBtnStyle::grey)

@@ -124,11 +124,6 @@ QList<Sheet> courierSheets()
             [] { return new HistoryCourierScreen(*world().tree, QList<OrderOut> {}); }, {}},
         {u"courier_order"_s, [] { return orderPage(); }, {}},
         {u"courier_order_history"_s, [] { return orderPage(true); }, {}},
-        {u"courier_confirm"_s, [] { return orderPage(); },
-            [](Navigator *n) {
-                if (auto *screen = qobject_cast<OrderCourierScreen *>(n->currentPage()))
-                    screen->confirm();
-            }},
         {u"courier_finish"_s, [] { return new FinishCourierScreen; }, {}},
     };
 }

@@ -25,7 +25,7 @@ QWidget *sampleForm()
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(20, 10, 20, 20);
     layout->addWidget(new FormInput({.value = u"Ana"_s, .label = u"Full name"_s, .maxLines = 1}));
-    layout->addWidget(new FormInput({.label = u"Phone"_s, .maxLines = 1}));
+    layout->addWidget(new FormInput({.label = u"Telephone"_s, .maxLines = 1}));
     layout->addStretch();
     return form;
 }
@@ -49,7 +49,7 @@ QList<Sheet> dialogSheets()
             }),
         dialog(u"dialog_confirm"_s, [](Navigator *n) { confirmDialog(n, u"Close the order?"_s, [] {}); }),
         dialog(u"dialog_prompt"_s,
-            [](Navigator *n) { showPromptDialog(n, u"Guests"_s, new QLabel(u"  How many guests?"_s)); }),
+            [](Navigator *n) { showPromptDialog(n, u"Diners"_s, new QLabel(u"  How many guests?"_s)); }),
         dialog(u"dialog_form"_s,
             [](Navigator *n) { showFormDialog(n, u"Guest details"_s, sampleForm(), {.width = 500}); }),
         dialog(u"dialog_loading"_s, [](Navigator *n) { loadingDialog(n, u"Printing..."_s, [] {}); }),

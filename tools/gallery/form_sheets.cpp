@@ -37,7 +37,7 @@ QCoro::Task<FiscalRegimeResponse> sampleRegimes(const QString &)
 QWidget *fields()
 {
     auto *name = new FormInput({.value = u"Ana"_s, .label = u"Full name"_s, .maxLines = 1});
-    auto *phone = new FormInput({.label = u"Phone"_s, .hint = u"0"_s, .left = 10, .maxLines = 1});
+    auto *phone = new FormInput({.label = u"Telephone"_s, .hint = u"0"_s, .left = 10, .maxLines = 1});
     auto *note = new FormInput({.value = u"A comment long enough to wrap onto a second line of the field "
                                          "when the window is narrow"_s,
         .label = u"Notes"_s});

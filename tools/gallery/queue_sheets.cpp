@@ -96,12 +96,14 @@ QList<Sheet> queueSheets()
         {u"queue_invitation"_s, list,
             [](Navigator *n) {
                 showFormDialog(n, QueueInvitation::tr("Invitation"),
-                    new QueueInvitation(world().tree->restaurant(), [](const QString &) {}), {.height = 300});
+                    new QueueInvitation(world().tree->restaurant(), [](const QString &) {}),
+                    {.titleText = [] { return QueueInvitation::tr("Invitation"); }, .height = 300});
             }},
         {u"queue_cancel"_s, list,
             [](Navigator *n) {
                 showFormDialog(
-                    n, QueueCancel::tr("Cancel"), new QueueCancel([](const QString &) {}), {.height = 400});
+                    n, QueueCancel::tr("Cancel"), new QueueCancel([](const QString &) {}),
+                    {.titleText = [] { return QueueCancel::tr("Cancel"); }, .height = 400});
             }},
     };
 }
