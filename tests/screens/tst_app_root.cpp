@@ -261,7 +261,7 @@ private slots:
         // Each built screen has left the placeholders.
         for (const QString &route : {routes::start, routes::login, routes::restore, routes::shiftAdd,
                  routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders,
-                 routes::menu, routes::menuAdd, routes::about, routes::order})
+                 routes::menu, routes::menuAdd, routes::about, routes::order, routes::payment})
             QVERIFY2(!placeholders.contains(route), qPrintable(route));
         QVERIFY(placeholders.size() < all.size());
         for (const QString &route : placeholders) {
@@ -271,7 +271,7 @@ private slots:
             delete page;
         }
         // A placeholder takes the argument its screen will take.
-        QWidget *withArgument = navigator->build(routes::payment, std::any(42));
+        QWidget *withArgument = navigator->build(placeholders.first(), std::any(42));
         QVERIFY(qobject_cast<PlaceholderScreen *>(withArgument));
         delete withArgument;
     }

@@ -76,7 +76,8 @@ class TestPaymentDojo : public QObject
     QString approvedPayment()
     {
         server().state().cardTerminals().script({u"S"_s});
-        const ApiResponse paid = runTask(DojoApi::dojoPay(kCasa, u"order-1"_s, 0, 12.5, 0, u"EUR"_s, kTerminal));
+        const ApiResponse paid
+            = runTask(DojoApi::dojoPay(kCasa, u"order-1"_s, 0, 12.5, 0, u"EUR"_s, kTerminal));
         runTask(DojoApi::dojoCheck(kCasa, paid.id));
         return paid.id;
     }
@@ -126,20 +127,21 @@ private slots:
                                   << QStringList {u"Terminal message:  Declined"_s,
                                          u"Transaction has not been successful."_s}
                                   << QStringList {u"Close"_s, QString()};
-        QTest::newRow("result by hand") << QStringList {u"M"_s} << u"pay_result_manual"_s
-                                        << QStringList {u"Transaction is timed out."_s,
-                                               u"Please, choose the transaction result."_s}
-                                        << QStringList {u"Unsuccessful"_s, u"Successful"_s};
+        QTest::newRow("result by hand")
+            << QStringList {u"M"_s} << u"pay_result_manual"_s
+            << QStringList {u"Transaction is timed out."_s, u"Please, choose the transaction result."_s}
+            << QStringList {u"Unsuccessful"_s, u"Successful"_s};
         QTest::newRow("signature") << QStringList {u"V"_s} << u"pay_signiture_verification"_s
                                    << QStringList {u"Please, verify signature."_s, u"Signature accepted?"_s}
                                    << QStringList {u"Decline"_s, u"Accept"_s};
         QTest::newRow("running") << QStringList {u"A:PRESENT_CARD"_s} << u"pay_check"_s
-                                 << QStringList {u"Get transaction details..."_s, u"Terminal message:  Present card"_s}
+                                 << QStringList {u"Get transaction details..."_s,
+                                        u"Terminal message:  Present card"_s}
                                  << QStringList {u"Cancel"_s, QString()};
-        QTest::newRow("unknown status and message") << QStringList {u"R:NEW_THING"_s} << u"pay_check"_s
-                                                    << QStringList {u"Get transaction details..."_s,
-                                                           u"Terminal message:  NEW_THING"_s}
-                                                    << QStringList {u"Cancel"_s, QString()};
+        QTest::newRow("unknown status and message")
+            << QStringList {u"R:NEW_THING"_s} << u"pay_check"_s
+            << QStringList {u"Get transaction details..."_s, u"Terminal message:  NEW_THING"_s}
+            << QStringList {u"Cancel"_s, QString()};
     }
     void statusesLeadTo()
     {
@@ -173,12 +175,12 @@ private slots:
         QFETCH(QString, ending);
         PaymentDojo *dojo = open({asks});
         QTRY_COMPARE(dojo->status(), asks);
-        QTest::mouseClick(yes ? dojo->rightButton() : dojo->leftButton(), Qt::LeftButton);
+        (yes ? dojo->rightButton() : dojo->leftButton())->click();
         QTRY_COMPARE(dojo->state(), u"pay_finish"_s);
         const bool success = ending == u"Continue"_s;
         SmallButton *end = success ? dojo->rightButton() : dojo->leftButton();
         QCOMPARE(end->text(), ending);
-        QTest::mouseClick(end, Qt::LeftButton);
+        end->click();
         QTRY_VERIFY(!DialogGuard::blocking().isSet());
         QCOMPARE(_successes, success ? 1 : 0);
         QCOMPARE(_failures, success ? 0 : 1);
@@ -192,19 +194,19 @@ private slots:
     {
         PaymentDojo *dojo = open({u"A"_s});
         QTRY_COMPARE(dojo->status(), u"A"_s);
-        QTest::mouseClick(dojo->leftButton(), Qt::LeftButton);
+        dojo->leftButton()->click();
         QCOMPARE(dojo->state(), u"pay_result_request"_s);
         QCOMPARE(buttons(dojo), (QStringList {u"No"_s, u"Yes"_s}));
         // A running status leaves the question on show.
         QSignalSpy ticks(dojo->pollTimer(), &QTimer::timeout);
         QTRY_VERIFY(ticks.size() >= 3);
         QCOMPARE(dojo->state(), u"pay_result_request"_s);
-        QTest::mouseClick(dojo->leftButton(), Qt::LeftButton);
+        dojo->leftButton()->click();
         QCOMPARE(dojo->state(), u"cancel"_s);
         QTRY_COMPARE(requestsTo(u"/auth/dojo-cancel/"_s), 1);
         QVERIFY(dojo->shownLines().contains(u"Proceed with the order payment without terminal?"_s));
         QCOMPARE(buttons(dojo), (QStringList {u"Cancel"_s, u"Continue"_s}));
-        QTest::mouseClick(dojo->rightButton(), Qt::LeftButton);
+        dojo->rightButton()->click();
         QTRY_VERIFY(!DialogGuard::blocking().isSet());
         QCOMPARE(_successes, 1);
         QVERIFY(!_handed);
@@ -248,21 +250,23 @@ private slots:
         _online = how != u"offline"_s;
         if (how == u"refused"_s)
             server().setFault(u"/auth/dojo-refund/"_s + kCasa,
-                standin::Fault::answer(200, R"({"status":"error","errors":["wrong:credential"]})", "application/json"));
+                standin::Fault::answer(
+                    200, R"({"status":"error","errors":["wrong:credential"]})", "application/json"));
         PaymentDojo *dojo = open({u"A"_s}, payId);
         if (how == u"cancelled"_s) {
             QTRY_COMPARE(dojo->status(), u"A"_s);
-            QTest::mouseClick(dojo->leftButton(), Qt::LeftButton);
+            dojo->leftButton()->click();
             // Only "No": the cashier's word never records a refund.
             QCOMPARE(buttons(dojo), (QStringList {u"No"_s, QString()}));
-            QTest::mouseClick(dojo->leftButton(), Qt::LeftButton);
+            dojo->leftButton()->click();
             QCOMPARE(dojo->state(), u"cancel"_s);
         } else {
-            QTRY_VERIFY2(dojo->state() == u"pay_creds_error"_s || dojo->state() == u"offline"_s, qPrintable(dojo->state()));
+            QTRY_VERIFY2(dojo->state() == u"pay_creds_error"_s || dojo->state() == u"offline"_s,
+                qPrintable(dojo->state()));
         }
         QCOMPARE(buttons(dojo), offered);
         QVERIFY(!dojo->shownLines().contains(u"Proceed with the order payment without terminal?"_s));
-        QTest::mouseClick(dojo->leftButton(), Qt::LeftButton);
+        dojo->leftButton()->click();
         QTRY_VERIFY(!DialogGuard::blocking().isSet());
         QCOMPARE(_successes, 0);
         QCOMPARE(_failures, 1);
@@ -275,7 +279,7 @@ private slots:
         PaymentDojo *dojo = open({u"A"_s, u"S"_s}, payId);
         QTRY_COMPARE(dojo->state(), u"pay_finish"_s);
         QCOMPARE(buttons(dojo), (QStringList {QString(), u"Continue"_s}));
-        QTest::mouseClick(dojo->rightButton(), Qt::LeftButton);
+        dojo->rightButton()->click();
         QTRY_COMPARE(_successes, 1);
         QVERIFY(!_handed);
     }

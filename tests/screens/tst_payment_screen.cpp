@@ -91,8 +91,9 @@ class TestPaymentScreen : public QObject
         QList<Row> rows;
         qint64 id = 1;
         for (PosPaymentMethod method : setup.types) {
-            rows.append({{u"id"_s, id++}, {u"restaurant_id"_s, kCasa}, {u"payment_method"_s, enumCode(method)},
-                {u"name"_s, typeName(method)}, {u"display_pos"_s, 1}});
+            rows.append(
+                {{u"id"_s, id++}, {u"restaurant_id"_s, kCasa}, {u"payment_method"_s, enumCode(method)},
+                    {u"name"_s, typeName(method)}, {u"display_pos"_s, 1}});
         }
         insertRows(u"pos_payment_type"_s, rows);
         if (setup.terminal || setup.specialDiscount) {
@@ -105,7 +106,8 @@ class TestPaymentScreen : public QObject
         }
         if (setup.terminal)
             insertRows(u"pos_params"_s,
-                {{{u"name"_s, u"dojo_terminal"_s}, {u"value"_s, kTerminal}, {u"restaurant_id"_s, QString()}}});
+                {{{u"name"_s, u"dojo_terminal"_s}, {u"value"_s, kTerminal},
+                    {u"restaurant_id"_s, QString()}}});
         insertRows(u"pos_table"_s,
             {{{u"id"_s, u"t1"_s}, {u"restaurant_id"_s, kCasa}, {u"name"_s, u"T1"_s},
                 {u"enable_bar_mode"_s, setup.barTable ? 1 : 0}}});
@@ -219,19 +221,19 @@ private slots:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("cash");
 
-        QTest::newRow("percent 10 of 33.33") << 33.33 << u"discount"_s << true << u"10"_s << u"10"_s << u"0"_s
-                                             << u"30.00"_s << u"30.00"_s;
-        QTest::newRow("percent 150 is all") << 40.0 << u"discount"_s << true << u"150"_s << u"100.00"_s << u"0"_s
-                                            << u"0.00"_s << u"0.00"_s;
-        QTest::newRow("amount above the amount") << 40.0 << u"discount"_s << false << u"55"_s << u"40.00"_s
-                                                 << u"0"_s << u"0.00"_s << u"0.00"_s;
+        QTest::newRow("percent 10 of 33.33")
+            << 33.33 << u"discount"_s << true << u"10"_s << u"10"_s << u"0"_s << u"30.00"_s << u"30.00"_s;
+        QTest::newRow("percent 150 is all")
+            << 40.0 << u"discount"_s << true << u"150"_s << u"100.00"_s << u"0"_s << u"0.00"_s << u"0.00"_s;
+        QTest::newRow("amount above the amount")
+            << 40.0 << u"discount"_s << false << u"55"_s << u"40.00"_s << u"0"_s << u"0.00"_s << u"0.00"_s;
         // Typing into the total clears the payment fields.
-        QTest::newRow("tips raise the total") << 20.0 << u"tips"_s << true << u"5"_s << u"0"_s << u"5"_s
-                                              << u"25.00"_s << u"25.00"_s;
-        QTest::newRow("total above gives tips") << 25.0 << u"total"_s << true << u"30"_s << u"0"_s << u"5.00"_s
-                                                << u"30"_s << u"0"_s;
-        QTest::newRow("total below stays") << 25.0 << u"total"_s << true << u"20"_s << u"0"_s << u"0.00"_s
-                                           << u"20"_s << u"0"_s;
+        QTest::newRow("tips raise the total")
+            << 20.0 << u"tips"_s << true << u"5"_s << u"0"_s << u"5"_s << u"25.00"_s << u"25.00"_s;
+        QTest::newRow("total above gives tips")
+            << 25.0 << u"total"_s << true << u"30"_s << u"0"_s << u"5.00"_s << u"30"_s << u"0"_s;
+        QTest::newRow("total below stays")
+            << 25.0 << u"total"_s << true << u"20"_s << u"0"_s << u"0.00"_s << u"20"_s << u"0"_s;
     }
     void linkedFields()
     {
@@ -251,11 +253,14 @@ private slots:
         if (!percent)
             form->setDiscountPercent(false);
         if (field == u"discount"_s)
-            type(form, [form] { form->focusDiscount(); }, typed);
+            type(
+                form, [form] { form->focusDiscount(); }, typed);
         else if (field == u"tips"_s)
-            type(form, [form] { form->focusTips(); }, typed);
+            type(
+                form, [form] { form->focusTips(); }, typed);
         else
-            type(form, [form] { form->focusTotal(); }, typed);
+            type(
+                form, [form] { form->focusTotal(); }, typed);
         QCOMPARE(form->discountField()->text(), discount);
         QCOMPARE(form->tipsField()->text(), tips);
         QCOMPARE(form->totalField()->text(), total);
@@ -299,15 +304,15 @@ private slots:
         QFETCH(bool, shown);
         QFETCH(QString, note);
         QFETCH(QString, afterTyping20);
-        PaymentForm *form = openForm({.types = {PosPaymentMethod::cash, PosPaymentMethod::bonus},
-                                         .bonus = balance,
-                                         .maxPercent = 20},
+        PaymentForm *form = openForm(
+            {.types = {PosPaymentMethod::cash, PosPaymentMethod::bonus}, .bonus = balance, .maxPercent = 20},
             80);
         QCOMPARE(form->offered().contains(PosPaymentMethod::bonus), shown);
         if (!shown)
             return;
         QCOMPARE(form->input(PosPaymentMethod::bonus)->noteLabel()->text(), note);
-        type(form, [form] { form->focusField(PosPaymentMethod::bonus); }, u"20"_s);
+        type(
+            form, [form] { form->focusField(PosPaymentMethod::bonus); }, u"20"_s);
         QCOMPARE(form->field(PosPaymentMethod::bonus)->text(), afterTyping20);
     }
 
@@ -320,7 +325,8 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("changeNote");
         QTest::newRow("cash over the total") << u"50"_s << u"0"_s << true << u" (Change 7.70)"_s;
-        QTest::newRow("cash and card, cash covers the change") << u"10"_s << u"40"_s << true << u" (Change 7.70)"_s;
+        QTest::newRow("cash and card, cash covers the change")
+            << u"10"_s << u"40"_s << true << u" (Change 7.70)"_s;
         QTest::newRow("card over the total") << u"0"_s << u"50"_s << false << u" (Change 7.70)"_s;
         QTest::newRow("cash covers part of the change") << u"5"_s << u"45"_s << false << u" (Change 7.70)"_s;
         QTest::newRow("exact") << u"20"_s << u"22.30"_s << true << QString();
@@ -399,7 +405,8 @@ private slots:
         QTest::mouseClick(form->payButton(), Qt::LeftButton);
         QTRY_COMPARE(payCalls(), 1);
         const QJsonObject body = QJsonDocument::fromJson(
-            _t->hosts.balancer().requests(u"/auth/dojo-pay/"_s + kCasa).first().body).object();
+            _t->hosts.balancer().requests(u"/auth/dojo-pay/"_s + kCasa).first().body)
+                                     .object();
         QCOMPARE(body.value(u"amount"_s).toDouble(), amount);
         QCOMPARE(body.value(u"tips"_s).toDouble(), tips);
         QCOMPARE(body.value(u"terminal_id"_s).toString(), kTerminal);
@@ -422,7 +429,7 @@ private slots:
         QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
         QVERIFY(dojo()->shownLines().contains(u"Transaction has been successful."_s));
         QCOMPARE(dojo()->rightButton()->text(), u"Continue"_s);
-        QTest::mouseClick(dojo()->rightButton(), Qt::LeftButton);
+        dojo()->rightButton()->click();
         QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
         const QList<Row> paid = invoices();
         QCOMPARE(paid.size(), 1);
@@ -444,7 +451,7 @@ private slots:
         QTRY_VERIFY(dojo());
         dojo()->setPollInterval(5);
         QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
-        QTest::mouseClick(dojo()->rightButton(), Qt::LeftButton);
+        dojo()->rightButton()->click();
         QTRY_VERIFY(!form->busy() && !dojo());
         QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
         QVERIFY(form->keptTerminalInvoice());
@@ -466,14 +473,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("offline") << QByteArray() << u"The POS is offline. Check your network and try again or continue "
-                                                    u"without terminal."_s;
+        QTest::newRow("offline") << QByteArray()
+                                 << u"The POS is offline. Check your network and try again or continue "
+                                    u"without terminal."_s;
         QTest::newRow("credentials") << QByteArray(R"({"status":"error","errors":["wrong:credential"]})")
                                      << u"Invalid terminal credentials"_s;
         QTest::newRow("other refusal") << QByteArray(R"({"status":"error","errors":["terminal:busy"]})")
                                        << u"Unable to send transaction to terminal"_s;
-        QTest::newRow("ok without an invoice") << QByteArray(R"({"status":"ok","id":"p-1"})")
-                                               << u"Unable to send transaction to terminal"_s;
+        QTest::newRow("ok without an invoice")
+            << QByteArray(R"({"status":"ok","id":"p-1"})") << u"Unable to send transaction to terminal"_s;
     }
     void terminalRefusals()
     {
@@ -491,7 +499,7 @@ private slots:
         QCOMPARE(dojo()->leftButton()->text(), u"Cancel"_s);
         QCOMPARE(dojo()->rightButton()->text(), u"Continue"_s);
         // Giving up leaves the form as it was.
-        QTest::mouseClick(dojo()->leftButton(), Qt::LeftButton);
+        dojo()->leftButton()->click();
         QTRY_VERIFY(!dojo());
         QVERIFY(!form->busy());
         QCOMPARE(form->field(PosPaymentMethod::card)->text(), u"20.00"_s);
@@ -538,7 +546,8 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<int>("newOrders");
         QTest::newRow("guest left: the next order") << OrderCloseReason::guestLeft << routes::order << 1;
-        QTest::newRow("cash shift closed: no next order") << OrderCloseReason::shiftClosed << routes::orders << 0;
+        QTest::newRow("cash shift closed: no next order")
+            << OrderCloseReason::shiftClosed << routes::orders << 0;
     }
     void closingLeads()
     {
@@ -559,7 +568,8 @@ private slots:
         QVERIFY(confirm);
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(routeNow(), route);
-        const Row closed = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {_orderId}})).first();
+        const Row closed
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {_orderId}})).first();
         QCOMPARE(closed.value(u"status"_s).toInt(), enumCode(OrderStatus::removed));
         QCOMPARE(closed.value(u"close_reason"_s).toInt(), enumCode(reason));
         const QList<Row> next = runTask(

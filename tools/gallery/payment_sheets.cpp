@@ -70,16 +70,18 @@ struct PaymentWorld
         wait(DB::insertRows(u"pos_config"_s, {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kRestaurant}}}));
         QList<Row> types;
         qint64 id = 1;
-        for (const auto &[method, name] : {std::pair {PosPaymentMethod::cash, u"Cash"_s},
-                 std::pair {PosPaymentMethod::card, u"Card"_s}, std::pair {PosPaymentMethod::bonus, u"Club points"_s}}) {
-            types.append({{u"id"_s, id++}, {u"restaurant_id"_s, kRestaurant}, {u"payment_method"_s, enumCode(method)},
-                {u"name"_s, name}, {u"display_pos"_s, 1}});
+        for (const auto &[method, name] :
+            {std::pair {PosPaymentMethod::cash, u"Cash"_s}, std::pair {PosPaymentMethod::card, u"Card"_s},
+                std::pair {PosPaymentMethod::bonus, u"Club points"_s}}) {
+            types.append({{u"id"_s, id++}, {u"restaurant_id"_s, kRestaurant},
+                {u"payment_method"_s, enumCode(method)}, {u"name"_s, name}, {u"display_pos"_s, 1}});
         }
         wait(DB::insertRows(u"pos_payment_type"_s, types));
-        wait(DB::insertRows(u"pos_area"_s, {{{u"id"_s, u"a1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"name"_s, u"Terrace"_s}}}));
+        wait(DB::insertRows(u"pos_area"_s,
+            {{{u"id"_s, u"a1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"name"_s, u"Terrace"_s}}}));
         wait(DB::insertRows(u"pos_table"_s,
-            {{{u"id"_s, u"t1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"name"_s, u"Table 4"_s}, {u"area_id"_s, u"a1"_s},
-                {u"enable_bar_mode"_s, 1}}}));
+            {{{u"id"_s, u"t1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"name"_s, u"Table 4"_s},
+                {u"area_id"_s, u"a1"_s}, {u"enable_bar_mode"_s, 1}}}));
         wait(DB::insertRows(u"pos_client"_s,
             {{{u"id"_s, u"cl1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"first_name"_s, u"Giulia"_s},
                 {u"bonus_account"_s, 50.0}}}));
@@ -168,10 +170,14 @@ PaymentForm *formOf(Navigator *navigator)
 void offlineTerminal(Navigator *navigator)
 {
     Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> { co_return {}; });
-    auto *dojo = new PaymentDojo({.dojoTerminalID = u"tid-bar-01"_s, .orderId = world().orderId, .amount = 20,
-                                     .tips = 2, .currency = u"EUR"_s},
+    auto *dojo = new PaymentDojo({.dojoTerminalID = u"tid-bar-01"_s,
+                                     .orderId = world().orderId,
+                                     .amount = 20,
+                                     .tips = 2,
+                                     .currency = u"EUR"_s},
         {.restaurantId = kRestaurant});
-    PaymentDojo::show(navigator->currentPage(),
+    PaymentDojo::show(
+        navigator->currentPage(),
         [] { return QCoreApplication::translate("quelby::PaymentForm", "Dojo payment"); }, dojo);
     QDeadlineTimer deadline(3000);
     while (dojo->state() != u"offline"_s && !deadline.hasExpired())

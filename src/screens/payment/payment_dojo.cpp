@@ -83,7 +83,8 @@ PaymentDojo::PaymentDojo(Options options, Services services, QWidget *parent)
 {
     setObjectName(u"paymentDojo"_s);
     _timer->setInterval(kPollMs);
-    connect(_timer, &QTimer::timeout, this, [this] { fireAndForget(dojoCheck(), u"PaymentDojo _dojoCheck"_s); });
+    connect(
+        _timer, &QTimer::timeout, this, [this] { fireAndForget(dojoCheck(), u"PaymentDojo _dojoCheck"_s); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 16);
@@ -425,16 +426,16 @@ void PaymentDojo::refresh()
 
     _progress->setVisible(_state == kInit || _state == kCheck || _busy);
 
-    _message->setText(tr("Terminal message: ") + u' '
-        + AppLocalizations::current().dojoMessage(_terminalMessage));
+    _message->setText(
+        tr("Terminal message: ") + u' ' + AppLocalizations::current().dojoMessage(_terminalMessage));
     _message->setVisible(!_terminalMessage.isEmpty());
     _errorLine->setText(tr("An error occurred: ") + u' ' + _error);
     _errorLine->setVisible(!_error.isEmpty());
 
     const bool finishedBad = finished && _status == u"F"_s;
     const bool finishedGood = finished && _status == u"S"_s;
-    _outcome->setText(finishedBad ? tr("Transaction has not been successful.")
-                                  : tr("Transaction has been successful."));
+    _outcome->setText(
+        finishedBad ? tr("Transaction has not been successful.") : tr("Transaction has been successful."));
     Theme::setLabelColor(_outcome, finishedBad ? Theme::red : Theme::text);
     _outcome->setVisible(finishedBad || finishedGood);
 

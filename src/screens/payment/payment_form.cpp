@@ -89,8 +89,8 @@ bool isZeroText(const QString &text)
 
 } // namespace
 
-PaymentForm::PaymentForm(AppContext &context, ProviderTree &providers, OrderProvider &engine, QString invoiceId,
-    qint64 part, Types paymentTypes, OnPaidWithChange onPaidWithChange, QWidget *parent)
+PaymentForm::PaymentForm(AppContext &context, ProviderTree &providers, OrderProvider &engine,
+    QString invoiceId, qint64 part, Types paymentTypes, OnPaidWithChange onPaidWithChange, QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _providers(providers)
@@ -260,8 +260,8 @@ void PaymentForm::init(bool first)
     QString shape;
     for (PosPaymentMethod method : std::as_const(_offered))
         shape += QString::number(enumCode(method)) + u',';
-    shape += (locked() ? u"L"_s : u"l"_s)
-        + (_bonusEditable ? u"B"_s : u"b"_s) + (discountShown() ? u"D"_s : u"d"_s);
+    shape += (locked() ? u"L"_s : u"l"_s) + (_bonusEditable ? u"B"_s : u"b"_s)
+        + (discountShown() ? u"D"_s : u"d"_s);
     if (first || shapeChanged || shape != _shape) {
         _shape = shape;
         buildView();
@@ -554,7 +554,8 @@ void PaymentForm::openTerminal(Request request, QString terminal)
     auto *dojo = new PaymentDojo(std::move(options),
         {.restaurantId = place ? place->id : QString(), .engine = &_engine, .clock = &_providers.clock()});
     _terminalOpen = true;
-    PaymentDojo::show(this, [] { return tr("Dojo payment"); }, dojo);
+    PaymentDojo::show(
+        this, [] { return tr("Dojo payment"); }, dojo);
 }
 
 QCoro::Task<> PaymentForm::payNow(Request request, std::optional<PosInvoice> dojoInvoice)
@@ -808,7 +809,8 @@ QCoro::Task<> PaymentForm::back(bool paid, double change, bool isFinal, QString 
     if (!self)
         co_return;
     const auto table = restaurant.tableMap().constFind(tableId);
-    const bool barMode = !tableId.isEmpty() && table != restaurant.tableMap().constEnd() && table->enableBarMode;
+    const bool barMode
+        = !tableId.isEmpty() && table != restaurant.tableMap().constEnd() && table->enableBarMode;
     QString newOrder;
     auto *orders = _providers.dependent<OrdersProvider>();
     if (!isFinal && barMode && orders) {
@@ -839,7 +841,8 @@ QCoro::Task<> PaymentForm::back(bool paid, double change, bool isFinal, QString 
         _onPaidWithChange(change, {.orderId = newOrder, .tableId = tableId, .tableRedirect = tableRedirect});
         co_return;
     }
-    fireAndForget(NavigatorHelper::clearStackAndGo(this, routes::order, OrderScreenArg {.id = newOrder, .tableId = tableId}),
+    fireAndForget(NavigatorHelper::clearStackAndGo(
+                      this, routes::order, OrderScreenArg {.id = newOrder, .tableId = tableId}),
         u"PaymentForm _back"_s);
 }
 
@@ -959,8 +962,16 @@ void PaymentForm::buildView()
         auto *padColumn = new QVBoxLayout(padSide);
         padColumn->setContentsMargins(20, 20, 20, 20);
         QPointer<PaymentForm> self(this);
-        _pad = new NumericPad({.onKey = [self](const QString &key) { if (self) self->keyPressed(key); },
-            .onBackspace = [self] { if (self) self->backspacePressed(); },
+        _pad = new NumericPad({.onKey =
+                                   [self](const QString &key) {
+                                       if (self)
+                                           self->keyPressed(key);
+                                   },
+            .onBackspace =
+                [self] {
+                    if (self)
+                        self->backspacePressed();
+                },
             .disabled = _closeMode || locked(),
             .hideDot = false});
         padColumn->addWidget(_pad, 1);
@@ -971,8 +982,9 @@ void PaymentForm::buildView()
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
     const auto &place = _providers.restaurant().restaurant();
-    _header = Theme::label(tr("Subtotal:") + u' ' + twoDecimals(_amount) + u' ' + (place ? place->currency : QString()),
-        20, Theme::text);
+    _header = Theme::label(
+        tr("Subtotal:") + u' ' + twoDecimals(_amount) + u' ' + (place ? place->currency : QString()), 20,
+        Theme::text);
     _header->setAlignment(Qt::AlignCenter);
     _header->setContentsMargins(12, 16, 12, 0);
     columnLayout->addWidget(_header);
@@ -1008,7 +1020,10 @@ QWidget *PaymentForm::buildPaymentView(bool wide)
         .autofocus = false,
         .position = PaymentInputPosition::top,
         .controller = _tips,
-        .onFocus = [self] { if (self) self->focusTips(); }});
+        .onFocus = [self] {
+            if (self)
+                self->focusTips();
+        }});
     listLayout->addWidget(_tipsInput);
     if (discountShown()) {
         _discountInput = new PaymentDiscount({.label = tr("Discount"),
@@ -1017,8 +1032,16 @@ QWidget *PaymentForm::buildPaymentView(bool wide)
             .inactive = isLocked,
             .currency = place ? place->currency : QString(),
             .controller = _discount,
-            .onFocus = [self] { if (self) self->focusDiscount(); },
-            .onPercentChanged = [self](bool percent) { if (self) self->setDiscountPercent(percent); }});
+            .onFocus =
+                [self] {
+                    if (self)
+                        self->focusDiscount();
+                },
+            .onPercentChanged =
+                [self](bool percent) {
+                    if (self)
+                        self->setDiscountPercent(percent);
+                }});
         listLayout->addWidget(_discountInput);
     }
     _totalInput = new PaymentInput({.label = tr("Total"),
@@ -1027,7 +1050,10 @@ QWidget *PaymentForm::buildPaymentView(bool wide)
         .autofocus = false,
         .position = PaymentInputPosition::bottom,
         .controller = _total,
-        .onFocus = [self] { if (self) self->focusTotal(); }});
+        .onFocus = [self] {
+            if (self)
+                self->focusTotal();
+        }});
     listLayout->addWidget(_totalInput);
 
     const bool autofocus = !_autofocused;
@@ -1040,15 +1066,18 @@ QWidget *PaymentForm::buildPaymentView(bool wide)
             position = PaymentInputPosition::top;
         else if (i == _offered.size() - 1)
             position = PaymentInputPosition::bottom;
-        const bool focusHere = autofocus
-            && (_defaultMethod == PosPaymentMethod::none ? i == 0 : method == _defaultMethod);
+        const bool focusHere
+            = autofocus && (_defaultMethod == PosPaymentMethod::none ? i == 0 : method == _defaultMethod);
         auto *in = new PaymentInput({.label = _types.value(method).name,
             .readOnly = wide,
             .inactive = isLocked || (method == PosPaymentMethod::bonus && !_bonusEditable),
             .autofocus = focusHere,
             .position = position,
             .controller = field(method),
-            .onFocus = [self, method] { if (self) self->focusField(method); }});
+            .onFocus = [self, method] {
+                if (self)
+                    self->focusField(method);
+            }});
         _inputs.emplace(method, in);
         listLayout->addWidget(in);
     }
@@ -1056,8 +1085,8 @@ QWidget *PaymentForm::buildPaymentView(bool wide)
     const bool printable = canPrint();
     const auto &order = _engine.order();
     const auto &client = _engine.client();
-    const bool detailed = twoDecimals(_amount) == twoDecimals(_engine.totalDue()) && client
-        && client->hasFiscal(_series);
+    const bool detailed
+        = twoDecimals(_amount) == twoDecimals(_engine.totalDue()) && client && client->hasFiscal(_series);
     std::function<void(InvoicePrint)> onChanged;
     if (!isLocked && printable)
         onChanged = [self](InvoicePrint choice) {
@@ -1066,17 +1095,32 @@ QWidget *PaymentForm::buildPaymentView(bool wide)
             self->_print = choice;
             self->buildView();
         };
-    auto *receipt = new PaymentPrintDropdown(
-        {.value = _print, .canPrint = printable, .canPrintDetailed = detailed, .onChanged = std::move(onChanged)});
+    auto *receipt = new PaymentPrintDropdown({.value = _print,
+        .canPrint = printable,
+        .canPrintDetailed = detailed,
+        .onChanged = std::move(onChanged)});
     receipt->setContentsMargins(wide ? 40 : 47, 12, wide ? 40 : 47, 12);
     listLayout->addWidget(receipt);
     Q_UNUSED(order);
 
-    _payButton = new SmallButton({.text = tr("Pay"), .action = [self] { if (self) self->pay(); },
-        .style = BtnStyle::payRed, .fontSize = 18, .height = 56});
+    _payButton = new SmallButton({.text = tr("Pay"),
+        .action =
+            [self] {
+                if (self)
+                    self->pay();
+            },
+        .style = BtnStyle::payRed,
+        .fontSize = 18,
+        .height = 56});
     if (!wide) {
         _closeButton = new SmallButton({.text = tr("Close without payment"),
-            .action = [self] { if (self) self->askToggleClose(); }, .style = BtnStyle::white, .height = 56});
+            .action =
+                [self] {
+                    if (self)
+                        self->askToggleClose();
+                },
+            .style = BtnStyle::white,
+            .height = 56});
         auto *buttons = new QVBoxLayout;
         buttons->setContentsMargins(47, 12, 47, 12);
         buttons->setSpacing(12);
@@ -1089,8 +1133,16 @@ QWidget *PaymentForm::buildPaymentView(bool wide)
     holderLayout->addWidget(scroll, 1);
 
     if (wide) {
-        _closeButton = new SmallButton({.text = tr("X"), .action = [self] { if (self) self->askToggleClose(); },
-            .style = BtnStyle::white, .fontSize = 18, .width = 72, .height = 56});
+        _closeButton = new SmallButton({.text = tr("X"),
+            .action =
+                [self] {
+                    if (self)
+                        self->askToggleClose();
+                },
+            .style = BtnStyle::white,
+            .fontSize = 18,
+            .width = 72,
+            .height = 56});
         auto *bar = new QHBoxLayout;
         bar->setContentsMargins(40, 12, 40, 16);
         bar->setSpacing(16);
@@ -1141,7 +1193,11 @@ QWidget *PaymentForm::buildCloseView(bool wide)
         auto *radio = new PaymentRadio({.label = reasons.at(i).label,
                                            .value = reasons.at(i).value,
                                            .groupValue = _closeReason,
-                                           .onChanged = [self](OrderCloseReason r) { if (self) self->setCloseReason(r); },
+                                           .onChanged =
+                                               [self](OrderCloseReason r) {
+                                                   if (self)
+                                                       self->setCloseReason(r);
+                                               },
                                            .position = position},
             wide);
         radio->setObjectName(u"closeReason"_s);
@@ -1149,11 +1205,24 @@ QWidget *PaymentForm::buildCloseView(bool wide)
     }
     const bool isLocked = locked();
     auto *confirm = new SmallButton({.text = tr("Close without payment"),
-        .action = [self] { if (self) self->closeWithoutPayment(); }, .style = BtnStyle::payRed, .height = 56,
+        .action =
+            [self] {
+                if (self)
+                    self->closeWithoutPayment();
+            },
+        .style = BtnStyle::payRed,
+        .height = 56,
         .disabled = isLocked});
     confirm->setObjectName(u"confirmClose"_s);
-    auto *cancel = new SmallButton({.text = tr("Cancel"), .action = [self] { if (self) self->toggleClose(); },
-        .style = BtnStyle::white, .height = 56, .disabled = isLocked && !wide});
+    auto *cancel = new SmallButton({.text = tr("Cancel"),
+        .action =
+            [self] {
+                if (self)
+                    self->toggleClose();
+            },
+        .style = BtnStyle::white,
+        .height = 56,
+        .disabled = isLocked && !wide});
     cancel->setObjectName(u"cancelClose"_s);
     if (!wide) {
         auto *buttons = new QVBoxLayout;
@@ -1183,7 +1252,8 @@ void PaymentForm::refreshView()
         return;
     const auto &place = _providers.restaurant().restaurant();
     if (_header)
-        _header->setText(tr("Subtotal:") + u' ' + twoDecimals(_amount) + u' ' + (place ? place->currency : QString()));
+        _header->setText(
+            tr("Subtotal:") + u' ' + twoDecimals(_amount) + u' ' + (place ? place->currency : QString()));
     for (const auto &[method, in] : _inputs) {
         const auto max = maximum(method);
         in->setNote(max ? u" ("_s + tr("max.") + u' ' + twoDecimals(*max) + u')' : QString());

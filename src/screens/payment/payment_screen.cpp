@@ -29,7 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
-PaymentScreen::PaymentScreen(AppContext &context, ProviderTree &providers, PaymentScreenArg arg, QWidget *parent)
+PaymentScreen::PaymentScreen(
+    AppContext &context, ProviderTree &providers, PaymentScreenArg arg, QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _providers(providers)
@@ -43,12 +44,16 @@ PaymentScreen::PaymentScreen(AppContext &context, ProviderTree &providers, Payme
         _arg.tableId = _engine.order()->tableId;
     }
     OrderProvider *engine = &_engine;
-    _lock = new LockStatus([engine] { return LockStatus::LockValues {engine->locked(), engine->orderLock()}; },
+    _lock = new LockStatus(
+        [engine] {
+            return LockStatus::LockValues {engine->locked(), engine->orderLock()};
+        },
         [this, engine](const QString &time, bool locked) -> QWidget * {
             return new LockTime(time, locked, _context.clock(),
                 [engine] { fireAndForget(engine->checkIsLocked(), u"LockTime checkIsLocked"_s); });
         });
-    _bar = new BackBar(QString(), QString(), [this] { back(); }, _lock);
+    _bar = new BackBar(
+        QString(), QString(), [this] { back(); }, _lock);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -116,7 +121,8 @@ void PaymentScreen::refreshBody()
         if (_placeholder)
             _placeholder->deleteLater();
         QPointer<PaymentScreen> self(this);
-        _form = new PaymentForm(_context, _providers, _engine, _arg.invoiceId, _arg.part, types,
+        _form = new PaymentForm(
+            _context, _providers, _engine, _arg.invoiceId, _arg.part, types,
             [self](double change, PaidWithChange where) {
                 if (self)
                     self->onPaidWithChange(change, where);
@@ -191,10 +197,11 @@ void PaymentScreen::onPaidWithChange(double change, PaidWithChange where)
                 fireAndForget(NavigatorHelper::clearStackAndGo(self, routes::tables, TablesScreenArg {}),
                     u"PaymentScreen change"_s);
             else
-                fireAndForget(NavigatorHelper::clearStackAndGo(self, routes::orders), u"PaymentScreen change"_s);
+                fireAndForget(
+                    NavigatorHelper::clearStackAndGo(self, routes::orders), u"PaymentScreen change"_s);
         } else {
-            fireAndForget(NavigatorHelper::clearStackAndGo(
-                              self, routes::order, OrderScreenArg {.id = where.orderId, .tableId = where.tableId}),
+            fireAndForget(NavigatorHelper::clearStackAndGo(self, routes::order,
+                              OrderScreenArg {.id = where.orderId, .tableId = where.tableId}),
                 u"PaymentScreen change"_s);
         }
     };

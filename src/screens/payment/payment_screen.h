@@ -26,7 +26,8 @@ class PaymentScreen : public QWidget
 {
     Q_OBJECT
 public:
-    PaymentScreen(AppContext &context, ProviderTree &providers, PaymentScreenArg arg, QWidget *parent = nullptr);
+    PaymentScreen(
+        AppContext &context, ProviderTree &providers, PaymentScreenArg arg, QWidget *parent = nullptr);
     ~PaymentScreen() override;
 
     PaymentForm *form() const { return _form; }
