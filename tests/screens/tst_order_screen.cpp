@@ -12,6 +12,7 @@
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
+#include "screens/order/order_item_form.h"
 #include "screens/order/tab_receipt.h"
 #include "screens/pin/pass_form.h"
 #include "screens/pin/pin_form.h"
@@ -410,6 +411,26 @@ private slots:
         QTRY_VERIFY(!tab->findChild<QWidget *>(u"guest_2"_s));
         QCOMPARE(_t->engine->groups(), QList<qint64> {1});
         QCOMPARE(tab->rows().size(), 1);
+    }
+
+    // Tapping another line while the editor is open shows that line.
+    void theEditorFollowsTheChosenLine()
+    {
+        start(QSize(1024, 768));
+        OrderScreen *screen = open(
+            _t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5), OrderTerminal::line(u"Dish"_s, 7)}));
+        auto *tab = screen->findChild<TabReceipt *>();
+        QVERIFY(tab);
+        QCOMPARE(_t->engine->items().size(), 2);
+        const PosOrderItem first = _t->engine->items().at(0);
+        const PosOrderItem second = _t->engine->items().at(1);
+        tab->edit(first);
+        auto *form = tab->findChild<OrderItemForm *>();
+        QVERIFY(form);
+        QCOMPARE(form->item().name, first.name);
+        tab->edit(second);
+        QTRY_COMPARE(tab->findChildren<OrderItemForm *>().size(), 1);
+        QCOMPARE(tab->findChild<OrderItemForm *>()->item().name, second.name);
     }
 
     void noGuestsWithGroupingOff()

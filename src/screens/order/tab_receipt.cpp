@@ -374,7 +374,14 @@ void TabReceipt::refresh()
     const bool newExternal = _engine.isExternal() && order->status == OrderStatus::isNew
         && order->statusKitchen == OrderStatusKitchen::isNew;
     _fastPayment->setVisible(!newExternal);
+    // Another line chosen while the editor is open gets an editor of its own;
+    // the old one saves a typed comment as it goes.
+    if (_edited && _editor && _editorKey != lineKey(*_edited)) {
+        delete _editor;
+        _editor = nullptr;
+    }
     if (_edited && !_editor) {
+        _editorKey = lineKey(*_edited);
         _editor = new OrderItemForm(_context, _providers, _engine, *_edited, true, [this] { editCancel(); });
         _editor->setParent(_menuArea);
         _editor->show();

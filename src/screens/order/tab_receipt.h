@@ -116,6 +116,7 @@ private:
     QWidget *_editor = nullptr;
     QWidget *_cover;
     std::optional<PosOrderItem> _edited;
+    QString _editorKey; // the line the open editor shows
     QString _reveal;
     QString _listKey;
     bool _busy = false;
