@@ -1,4 +1,5 @@
 #include "providers/kitchen_provider.h"
+#include "providers/start_on.h"
 
 #include "db/db.h"
 #include "helpers/async.h"
@@ -61,18 +62,6 @@ QString linesColumns()
 }
 
 const QString kLinesOrder = u" ORDER BY isDone ASC, oi.kitchen_feed ASC, oi.kitchen_start_date ASC"_s;
-
-template <class Op> void startOn(KitchenProvider *store, Op op, const QString &what)
-{
-    fireAndForget(
-        [](QPointer<KitchenProvider> self, Op operation) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            auto running = operation(*self);
-            co_await std::move(running);
-        }(store, std::move(op)),
-        what);
-}
 
 QMap<qint64, int> countsOf(const QList<Row> &rows, const QString &key)
 {

@@ -1,4 +1,5 @@
 #include "providers/orders_provider.h"
+#include "providers/start_on.h"
 
 #include "db/db.h"
 #include "helpers/async.h"
@@ -54,19 +55,6 @@ QString outsideCondition(const QString &prefix, QVariantList &args)
 int intOf(const QVariant &v)
 {
     return v.isNull() ? 0 : v.toInt();
-}
-
-// Starts one of the store's loads without waiting; it stops if the store goes.
-template <class Op> void startOn(OrdersProvider *store, Op op, const QString &what)
-{
-    fireAndForget(
-        [](QPointer<OrdersProvider> self, Op operation) -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            auto running = operation(*self);
-            co_await std::move(running);
-        }(store, std::move(op)),
-        what);
 }
 
 } // namespace
