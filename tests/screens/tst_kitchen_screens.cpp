@@ -305,12 +305,15 @@ private slots:
         OrdersKitchenScreen *screen = openDisplay();
         screen->filter()->choose(KitchenProvider::kBoard);
         QTRY_COMPARE(screen->cards().size(), 4);
-        QStringList titles;
-        for (QWidget *card : screen->cards())
-            titles << qobject_cast<StatusCard *>(card)->titleText();
-        QTRY_COMPARE(qobject_cast<StatusCard *>(screen->cards().at(2))->titleText(), u"Ready: 4"_s);
+        // The four columns stand before the lines arrive in them.
+        const auto title = [screen](int column) {
+            const auto *card = qobject_cast<StatusCard *>(screen->cards().value(column));
+            return card ? card->titleText() : QString();
+        };
+        QTRY_COMPARE(title(2), u"Ready: 4"_s);
+        QTRY_COMPARE(title(3), u"Completed: 1"_s);
         const auto *done = qobject_cast<StatusCard *>(screen->cards().at(3));
-        QCOMPARE(done->titleText(), u"Completed: 1"_s);
+        QCOMPARE(done->lineCards().size(), 1);
         QCOMPARE(done->lineCards().first()->header()->mark(), u"close"_s);
         QVERIFY(done->lineCards().first()->expandable());
         QVERIFY(!qobject_cast<TabButton *>(screen->filter()->boardControl()));
@@ -429,6 +432,7 @@ private slots:
         auto *screen = open(new HistoryKitchenScreen(*_t->tree, _t->clock));
         QCOMPARE(_store->typeId(), KitchenProvider::kAll);
         QVERIFY(!screen->filter()->boardControl());
+        QTRY_COMPARE(screen->cards().size(), 1);
         auto *card = qobject_cast<HistoryCard *>(screen->cards().value(0));
         QVERIFY(card);
         QCOMPARE(card->titleText(), u"Pick-up"_s);
@@ -457,6 +461,10 @@ private slots:
         SharedTerminal till(u"dev-till"_s, Role::manager);
         QVERIFY(runTask(till.tree->sync().syncSettings()));
         till.statusReady();
+        // The engine follows the process-wide signed-in session: the till's
+        // must be it until the cook signs in, or a late update of the till's
+        // providers would leave the engine signed out.
+        runTask(till.tree->session().saveSession(till.session));
         OrderProvider &engine = OrderProvider::addTo(*till.tree, till.clock);
         engine.setSession(till.session);
         drainLoads();
