@@ -344,7 +344,10 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
             + (how.method.isEmpty() ? QString() : how.method + u' ')
             + addressForLog(address, how.pathHasPersonalData);
         loge(text, attempt.error);
-        if (attempt.failure != Failure::other && onBalancer && !repeated) {
+        // A request sent before the server address setting changed says
+        // nothing of the host now configured: it neither switches nor repeats.
+        const bool sameHost = Network::getFullUrl(path) == address;
+        if (attempt.failure != Failure::other && onBalancer && !repeated && sameHost) {
             if (ServerUrl::useBalancer())
                 ServerUrl::switchBalancer();
             if (how.repeatable || !attempt.mayHaveArrived)

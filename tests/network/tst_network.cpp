@@ -501,6 +501,18 @@ private slots:
             QCOMPARE(_hosts->balancer().requests(path).size(), 1);
     }
 
+    // A request still out when the address setting changes (a late answer of
+    // a server that has gone) must not move later requests off the new host.
+    void aFailureOfAFormerAddressKeepsTheBalancer()
+    {
+        _hosts->makeBalancerUnreachable();
+        auto sending = Network::sendRequest(HttpMethod::get, u"/app-data"_s, false, RequestOptions());
+        _hosts->pointBalancerAt(_hosts->balancer().baseUrl());
+        QVERIFY(failure(std::move(sending)));
+        QVERIFY(ServerUrl::useBalancer());
+        QVERIFY(_hosts->direct().requests().isEmpty());
+    }
+
     void untrustedCertificateIsNeverAccepted()
     {
         // A self-signed certificate: the handshake fails, so nothing of the

@@ -107,6 +107,8 @@ class TestQueueScreens : public QObject
         fault.times = times;
         server().setFault(u"/api/list-orders"_s, fault);
         runTask(_f->tree->sync().polling()->loadOrdersApi(true));
+        // A poll already on the wire may have answered with the old list.
+        QTRY_COMPARE(_f->tree->sync().polling()->usersQueue().size(), entries.size());
     }
 
     static SmallButton *buttonOf(QWidget *root, const QString &text)
@@ -205,7 +207,8 @@ private slots:
     {
         reportEntries({});
         QueueApiScreen *screen = showScreen();
-        QVERIFY(screen->isEmptyShown());
+        // What an earlier poll held may show until the next answer arrives.
+        QTRY_VERIFY(screen->isEmptyShown());
         QCOMPARE(screen->header()->captions(),
             (QStringList {u"Time"_s, u"Customer"_s, u"Guests"_s, u"Waiting"_s, u"Status"_s, u"Comment"_s}));
     }
