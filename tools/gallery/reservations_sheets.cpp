@@ -194,9 +194,11 @@ bool bookLoaded(QWidget *page)
     return !static_cast<ReservationsScreen *>(page)->body()->isBusy();
 }
 
-void openDialog(Navigator *navigator, const QString &title, QWidget *content)
+void openDialog(Navigator *navigator, std::function<QString()> title, QWidget *content)
 {
-    fireAndForget(showFormDialog(navigator, title, content, {.height = 400, .width = 850}), u"gallery"_s);
+    fireAndForget(
+        showFormDialog(navigator, title(), content, {.titleText = title, .height = 400, .width = 850}),
+        u"gallery"_s);
 }
 
 // The reservation staff's teal header in both modes.
@@ -223,14 +225,16 @@ QList<Sheet> reservationsSheets()
         Sheet {u"reservations_staff_header"_s, [] { return staffHeaders(); }, {}},
         Sheet {u"reservation_details"_s, [] { return new QWidget; },
             [](Navigator *n) {
-                openDialog(n, ReservationDetails::tr("Reservation details"),
+                openDialog(
+                    n, [] { return ReservationDetails::tr("Reservation details"); },
                     new ReservationDetails(*world().tree, 0, u"r-group-a"_s, true));
             }},
         Sheet {u"reservation_details_new"_s,
             [] { return new ReservationDetailsScreen(*world().tree, 0, u"r-new"_s); }, {}},
         Sheet {u"reservation_form"_s, [] { return new QWidget; },
             [](Navigator *n) {
-                openDialog(n, ReservationForm::tr("Add new reservation"),
+                openDialog(
+                    n, [] { return ReservationForm::tr("Add new reservation"); },
                     new ReservationForm(*world().tree, {.tableId = u"res-table-2"_s}, true));
             }},
         Sheet {u"reservation_form_edit"_s,

@@ -7,6 +7,7 @@
 #include "providers/restaurant_provider.h"
 #include "screens/reservations/reservation_details_row.h"
 #include "screens/reservations/reservation_form.h"
+#include "screens/reservations/reservation_open.h"
 #include "screens/reservations/reservation_texts.h"
 #include "widget/assets.h"
 #include "widget/back_bar.h"
@@ -95,6 +96,7 @@ ReservationDetails::ReservationDetails(
     auto *inner = new QWidget;
     _rowsColumn = new QVBoxLayout(inner);
     _rowsColumn->setContentsMargins(20, 10, 20, 10);
+    _rowsColumn->addStretch(); // the rows go in above it, at the top
     scroll->setWidget(inner);
     _scroll = scroll;
 
@@ -301,14 +303,15 @@ QCoro::Task<> ReservationDetails::storeStatus(ReservationStatus status)
     refresh();
     QString failure;
     std::optional<PosReservation> after;
+    const PosReservation current = *_reservation;
     try {
         ReservationStore &store = _providers.restaurant().reservations();
-        auto changing = store.changeReservationStatus(*_reservation, status);
+        auto changing = store.changeReservationStatus(current, status);
         co_await std::move(changing);
         // The store moves only a booking that is still new or confirmed; one
         // moved on meanwhile (by another terminal) stays as it is and is
         // shown again rather than closed as if done.
-        auto reading = store.getReservation(_reservation->localId, _reservation->id);
+        auto reading = store.getReservation(current.localId, current.id);
         after = co_await std::move(reading);
     } catch (const std::exception &e) {
         failure = ReservationTexts::failure(e, u"ReservationDetails _cancel"_s);
@@ -358,12 +361,7 @@ void ReservationDetails::edit()
 
 void ReservationDetails::back()
 {
-    if (_dialog) {
-        dismissFormDialog(this);
-        return;
-    }
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pop();
+    ReservationOpen::back(this, _dialog);
 }
 
 // ---- ReservationDetailsScreen
@@ -373,23 +371,8 @@ ReservationDetailsScreen::ReservationDetailsScreen(
     : QWidget(parent)
     , _details(new ReservationDetails(providers, id, localId, false))
 {
-    QPointer<ReservationDetailsScreen> self(this);
-    auto *bar = new BackBar(QString(), QString(), [self] {
-        if (!self)
-            return;
-        if (Navigator *navigator = Navigator::of(self))
-            navigator->pop();
-    });
-    setAttribute(Qt::WA_StyledBackground, true);
     setObjectName(u"reservationDetailsScreen"_s);
-    setStyleSheet(u"#reservationDetailsScreen { background: white; }"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(_details, 1);
-    followLanguage(
-        this, [bar] { bar->titleLabel()->setText(ReservationDetails::tr("Reservation details")); });
+    ReservationOpen::framePage(this, _details, [] { return ReservationDetails::tr("Reservation details"); });
 }
 
 } // namespace quelby

@@ -9,6 +9,7 @@
 #include "screens/cash_shift/shift_form_parts.h"
 #include "screens/queue/queue_form.h"
 #include "screens/reservations/reservation_details_row.h"
+#include "screens/reservations/reservation_open.h"
 #include "screens/reservations/reservation_texts.h"
 #include "screens/settings/settings_switch.h"
 #include "widget/back_bar.h"
@@ -498,12 +499,7 @@ QCoro::Task<> ReservationForm::store(bool chooseTable)
 
 void ReservationForm::back()
 {
-    if (_dialog) {
-        dismissFormDialog(this);
-        return;
-    }
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pop();
+    ReservationOpen::back(this, _dialog);
 }
 
 // ---- ReservationAddScreen
@@ -513,25 +509,10 @@ ReservationAddScreen::ReservationAddScreen(
     : QWidget(parent)
     , _form(new ReservationForm(providers, arg, false))
 {
-    QPointer<ReservationAddScreen> self(this);
-    auto *bar = new BackBar(QString(), QString(), [self] {
-        if (!self)
-            return;
-        if (Navigator *navigator = Navigator::of(self))
-            navigator->pop();
-    });
-    setAttribute(Qt::WA_StyledBackground, true);
     setObjectName(u"reservationAddScreen"_s);
-    setStyleSheet(u"#reservationAddScreen { background: white; }"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(_form, 1);
     const bool adding = arg.id < 1 && arg.localId.isEmpty();
-    followLanguage(this, [bar, adding] {
-        bar->titleLabel()->setText(
-            adding ? ReservationForm::tr("Add new reservation") : ReservationForm::tr("Edit reservation"));
+    ReservationOpen::framePage(this, _form, [adding] {
+        return adding ? ReservationForm::tr("Add new reservation") : ReservationForm::tr("Edit reservation");
     });
 }
 

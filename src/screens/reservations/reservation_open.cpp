@@ -3,11 +3,17 @@
 #include "helpers/async.h"
 #include "screens/reservations/reservation_details.h"
 #include "screens/reservations/reservation_form.h"
+#include "widget/back_bar.h"
 #include "widget/dialogs.h"
+#include "widget/follow_language.h"
 #include "widget/navigator.h"
 #include "widget/reservation_screen_args.h"
 #include "widget/route_names.h"
 #include "widget/wide_watcher.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +53,33 @@ void add(QWidget *context, ProviderTree &providers, const QString &tableId)
     }
     if (Navigator *navigator = Navigator::of(context))
         navigator->push(routes::reservationAdd, ReservationAddScreenArg {.tableId = tableId});
+}
+
+void back(QWidget *view, bool dialog)
+{
+    if (dialog) {
+        dismissFormDialog(view);
+        return;
+    }
+    if (Navigator *navigator = Navigator::of(view))
+        navigator->pop();
+}
+
+void framePage(QWidget *page, QWidget *content, std::function<QString()> title)
+{
+    QPointer<QWidget> self(page);
+    auto *bar = new BackBar(QString(), QString(), [self] {
+        if (self)
+            back(self, false);
+    });
+    page->setAttribute(Qt::WA_StyledBackground, true);
+    page->setStyleSheet(u"#"_s + page->objectName() + u" { background: white; }"_s);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(content, 1);
+    followLanguage(page, [bar, title] { bar->titleLabel()->setText(title()); });
 }
 
 } // namespace quelby::ReservationOpen

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace quelby {
@@ -17,6 +19,12 @@ void details(QWidget *context, ProviderTree &providers, qint64 id, const QString
 // A new reservation, on `tableId` when it is not empty. Any form dialog on
 // show closes first.
 void add(QWidget *context, ProviderTree &providers, const QString &tableId);
+
+// Leaves a details or form view: closes its dialog, or pops its page.
+void back(QWidget *view, bool dialog);
+// Frames a route's page: a back bar titled by `title` (asked again on each
+// language change) over `content` on a white ground.
+void framePage(QWidget *page, QWidget *content, std::function<QString()> title);
 
 } // namespace ReservationOpen
 

@@ -73,12 +73,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        static const char *const titles[ReservationsListColumns::count] = {
-            QT_TRANSLATE_NOOP("quelby::ReservationsList", "Time"), QT_TRANSLATE_NOOP("quelby::ReservationsList", "Table"),
-            QT_TRANSLATE_NOOP("quelby::ReservationsList", "Customer"), QT_TRANSLATE_NOOP("quelby::ReservationsList", "Phone"),
-            QT_TRANSLATE_NOOP("quelby::ReservationsList", "Guests"),
-            QT_TRANSLATE_NOOP("quelby::ReservationsList", "Duration"),
-            QT_TRANSLATE_NOOP("quelby::ReservationsList", "Comment")};
+        static const char *const titles[ReservationsListColumns::count]
+            = {QT_TRANSLATE_NOOP("quelby::ReservationsList", "Time"),
+                QT_TRANSLATE_NOOP("quelby::ReservationsList", "Table"),
+                QT_TRANSLATE_NOOP("quelby::ReservationsList", "Customer"),
+                QT_TRANSLATE_NOOP("quelby::ReservationsList", "Phone"),
+                QT_TRANSLATE_NOOP("quelby::ReservationsList", "Guests"),
+                QT_TRANSLATE_NOOP("quelby::ReservationsList", "Duration"),
+                QT_TRANSLATE_NOOP("quelby::ReservationsList", "Comment")};
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
         painter.setFont(Theme::font(15, QFont::DemiBold));
