@@ -364,6 +364,13 @@
     </message>
 </context>
 <context>
+    <name>ReservationTexts</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
     <name>SettingsFailure</name>
     <message>
         <source>An error occured while recieving data</source>
@@ -2127,6 +2134,228 @@
     </message>
 </context>
 <context>
+    <name>quelby::ReservationDatepicker</name>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ReservationDetails</name>
+    <message>
+        <source>No data found</source>
+        <translation>No se ha encontrado información</translation>
+    </message>
+    <message>
+        <source>Time and date</source>
+        <translation>Hora y fecha</translation>
+    </message>
+    <message>
+        <source>Guest count</source>
+        <translation>Cantidad de clientes</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duración</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Mesa</translation>
+    </message>
+    <message>
+        <source>Guest name</source>
+        <translation>Nombre del cliente</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Teléfono</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Rechazar</translation>
+    </message>
+    <message>
+        <source>Cancel booking</source>
+        <translation>Cancelar reserva</translation>
+    </message>
+    <message>
+        <source>Not arrived</source>
+        <translation>No han llegado</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Guests arrived</source>
+        <translation>Han llegado</translation>
+    </message>
+    <message>
+        <source>Reservation details</source>
+        <translation>Detalles de la reserva</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ReservationForm</name>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Fill in the field</source>
+        <translation>El campo no puede estar vacío</translation>
+    </message>
+    <message>
+        <source>The field is invalid</source>
+        <translation>Información inválida</translation>
+    </message>
+    <message>
+        <source>Time and date</source>
+        <translation>Hora y fecha</translation>
+    </message>
+    <message>
+        <source>Guest count</source>
+        <translation>Cantidad de clientes</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duración</translation>
+    </message>
+    <message>
+        <source>Several tables</source>
+        <translation>Varias mesas</translation>
+    </message>
+    <message>
+        <source>Guest name</source>
+        <translation>Nombre del cliente</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Teléfono</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Correo</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save and choose table</source>
+        <translation>Guardar y elegir mesa</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Mesa</translation>
+    </message>
+    <message>
+        <source>Choose table</source>
+        <translation>Elegir mesa</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Reserve</source>
+        <translation>Reservar</translation>
+    </message>
+    <message>
+        <source>The form is invalid</source>
+        <translation>Formulario inválido</translation>
+    </message>
+    <message>
+        <source>Reservation saved!</source>
+        <translation>¡Reserva guardada!</translation>
+    </message>
+    <message>
+        <source>Add new reservation</source>
+        <translation>Añadir nueva reserva</translation>
+    </message>
+    <message>
+        <source>Edit reservation</source>
+        <translation>Editar reserva</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::Reservations</name>
+    <message>
+        <source>New reservation</source>
+        <translation>Nueva reserva</translation>
+    </message>
+    <message>
+        <source>Diagram</source>
+        <translation>Diagrama</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Reserva</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ReservationsChart</name>
+    <message>
+        <source>Table</source>
+        <translation>Mesa</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ReservationsList</name>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Mesa</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Cliente</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Teléfono</translation>
+    </message>
+    <message>
+        <source>Guests</source>
+        <translation>Invitados</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duración</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+</context>
+<context>
     <name>quelby::RestoreButton</name>
     <message>
         <source>Having trouble logging in?</source>
@@ -2497,10 +2726,6 @@
     <message>
         <source>Confirm</source>
         <translation>Confirmar</translation>
-    </message>
-    <message>
-        <source>Add new reservation</source>
-        <translation>Añadir nueva reserva</translation>
     </message>
 </context>
 <context>

@@ -364,6 +364,13 @@
     </message>
 </context>
 <context>
+    <name>ReservationTexts</name>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
     <name>SettingsFailure</name>
     <message>
         <source>An error occured while recieving data</source>
@@ -2127,6 +2134,228 @@
     </message>
 </context>
 <context>
+    <name>quelby::ReservationDatepicker</name>
+    <message>
+        <source>Today</source>
+        <translation>Oggi</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ReservationDetails</name>
+    <message>
+        <source>No data found</source>
+        <translation>Nessun dato trovato</translation>
+    </message>
+    <message>
+        <source>Time and date</source>
+        <translation>Data e ora</translation>
+    </message>
+    <message>
+        <source>Guest count</source>
+        <translation>Numero ospiti</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Durata</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Tavolo</translation>
+    </message>
+    <message>
+        <source>Guest name</source>
+        <translation>Nome ospite</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Telefono</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>Avviso</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Rifiuta</translation>
+    </message>
+    <message>
+        <source>Cancel booking</source>
+        <translation>Annulla prenotazione</translation>
+    </message>
+    <message>
+        <source>Not arrived</source>
+        <translation>Non arrivati</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifica</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Conferma</translation>
+    </message>
+    <message>
+        <source>Guests arrived</source>
+        <translation>Ospiti arrivati</translation>
+    </message>
+    <message>
+        <source>Reservation details</source>
+        <translation>Dettagli prenotazione</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ReservationForm</name>
+    <message>
+        <source>Edit</source>
+        <translation>Modifica</translation>
+    </message>
+    <message>
+        <source>Fill in the field</source>
+        <translation>Compila il campo</translation>
+    </message>
+    <message>
+        <source>The field is invalid</source>
+        <translation>Campo non valido</translation>
+    </message>
+    <message>
+        <source>Time and date</source>
+        <translation>Data e ora</translation>
+    </message>
+    <message>
+        <source>Guest count</source>
+        <translation>Numero ospiti</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Durata</translation>
+    </message>
+    <message>
+        <source>Several tables</source>
+        <translation>Più tavoli</translation>
+    </message>
+    <message>
+        <source>Guest name</source>
+        <translation>Nome ospite</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Telefono</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Save and choose table</source>
+        <translation>Salva e scegli tavolo</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Tavolo</translation>
+    </message>
+    <message>
+        <source>Choose table</source>
+        <translation>Scegli tavolo</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Reserve</source>
+        <translation>Prenota</translation>
+    </message>
+    <message>
+        <source>The form is invalid</source>
+        <translation>Il modulo non è valido</translation>
+    </message>
+    <message>
+        <source>Reservation saved!</source>
+        <translation>Prenotazione salvata!</translation>
+    </message>
+    <message>
+        <source>Add new reservation</source>
+        <translation>Aggiungi nuova prenotazione</translation>
+    </message>
+    <message>
+        <source>Edit reservation</source>
+        <translation>Modifica prenotazione</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::Reservations</name>
+    <message>
+        <source>New reservation</source>
+        <translation>Nuova prenotazione</translation>
+    </message>
+    <message>
+        <source>Diagram</source>
+        <translation>Diagramma</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Oggi</translation>
+    </message>
+    <message>
+        <source>Reservation</source>
+        <translation>Prenotazione</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ReservationsChart</name>
+    <message>
+        <source>Table</source>
+        <translation>Tavolo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::ReservationsList</name>
+    <message>
+        <source>Time</source>
+        <translation>Ora</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Tavolo</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Cliente</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Telefono</translation>
+    </message>
+    <message>
+        <source>Guests</source>
+        <translation>Ospiti</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Durata</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+</context>
+<context>
     <name>quelby::RestoreButton</name>
     <message>
         <source>Having trouble logging in?</source>
@@ -2497,10 +2726,6 @@
     <message>
         <source>Confirm</source>
         <translation>Conferma</translation>
-    </message>
-    <message>
-        <source>Add new reservation</source>
-        <translation>Aggiungi nuova prenotazione</translation>
     </message>
 </context>
 <context>

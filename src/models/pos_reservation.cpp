@@ -38,7 +38,7 @@ PosReservation PosReservation::fromJsonDB(const Row &row, const QDate &today)
     PosReservation out = readRow<PosReservation>(row);
     const QDateTime event = parseDateText(out.eventDate);
     const QDate day = event.isValid() ? event.date() : today;
-    out.dayLabel = QLocale().toString(day, QStringLiteral("d MMMM"));
+    out.dayLabel = QLocale(QLocale::English).toString(day, QStringLiteral("d MMMM"));
     return out;
 }
 

@@ -38,8 +38,9 @@ struct PosReservation : PosRecord<PosReservation>
     // Transient: the tables of every row of the group (filled by the store).
     QStringList tableIds;
 
-    // Reads a row and sets `dayLabel` to the day of `eventDate` ("d MMMM" in
-    // the default locale), or of `today` when `eventDate` does not read.
+    // Reads a row and sets `dayLabel` to the day of `eventDate` ("d MMMM",
+    // English month names whatever the language of the screens), or of
+    // `today` when `eventDate` does not read.
     static PosReservation fromJsonDB(const Row &row, const QDate &today = QDate::currentDate());
 
     ItemId rowId() const;

@@ -5,6 +5,9 @@
 #include "screens/courier/order_courier_screen.h"
 #include "screens/queue/queue_api_screen.h"
 #include "screens/queue/queue_form.h"
+#include "screens/reservations/reservation_details.h"
+#include "screens/reservations/reservation_form.h"
+#include "screens/reservations/reservations_screen.h"
 #include "screens/cash_shift/cash_shift_add_screen.h"
 #include "screens/cash_shift/cash_shift_close_screen.h"
 #include "screens/functions/functions_list.h"
@@ -37,6 +40,7 @@
 #include "widget/functions_screen_arg.h"
 #include "widget/navigator.h"
 #include "widget/order_screen_arg.h"
+#include "widget/reservation_screen_args.h"
 #include "widget/route_names.h"
 #include "widget/tables_screen_arg.h"
 
@@ -51,7 +55,8 @@ QStringList AppRoutes::placeholderRoutes()
         routes::menuAdd, routes::about, routes::order, routes::tables, routes::queueApi, routes::queueAddApi,
         routes::courierOrders, routes::courierHistory, routes::courierOrder, routes::courierFinish,
         routes::orderItem, routes::kitchenOrders, routes::kitchenHistory, routes::shiftClose,
-        routes::shiftUserClose, routes::transaction, routes::functions, routes::payment};
+        routes::shiftUserClose, routes::transaction, routes::functions, routes::payment, routes::reservations,
+        routes::reservationAdd, routes::reservationDetails};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -141,6 +146,15 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
             return new PlaceholderScreen(routes::payment);
         return new PaymentScreen(*ctx, *tree, arg);
     });
+
+    navigator.addRoute(
+        routes::reservations, [ctx, tree]() -> QWidget * { return new ReservationsScreen(*ctx, *tree); });
+    navigator.addRoute<ReservationAddScreenArg>(routes::reservationAdd,
+        [tree](const ReservationAddScreenArg &arg) -> QWidget * { return new ReservationAddScreen(*tree, arg); });
+    navigator.addRoute<ReservationDetailsScreenArg>(routes::reservationDetails,
+        [tree](const ReservationDetailsScreenArg &arg) -> QWidget * {
+            return new ReservationDetailsScreen(*tree, arg.id, arg.localId);
+        });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

@@ -148,6 +148,12 @@ private slots:
         r.eventDate = eventDate;
         const PosReservation back = PosReservation::fromJsonDB(r.toJsonDB(), kToday);
         QCOMPARE(back.dayLabel, label);
+        // The month stays English on a terminal set to another language.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        const QString underSpanish = PosReservation::fromJsonDB(r.toJsonDB(), kToday).dayLabel;
+        QLocale::setDefault(before);
+        QCOMPARE(underSpanish, label);
         // The JSON reader leaves it empty.
         QCOMPARE(PosReservation::fromJson(r.toJson()).dayLabel, QString());
     }

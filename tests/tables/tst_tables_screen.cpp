@@ -16,6 +16,7 @@
 #include "providers/session_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
+#include "screens/reservations/reservation_form.h"
 #include "screens/tables/floor_plan.h"
 #include "screens/tables/table_item.h"
 #include "screens/tables/table_item_number.h"
@@ -32,6 +33,7 @@
 #include "widget/dropdown_box.h"
 #include "widget/navigator.h"
 #include "widget/order_screen_arg.h"
+#include "widget/reservation_screen_args.h"
 #include "widget/route_names.h"
 #include "widget/tab_button.h"
 #include "widget/tables_screen_arg.h"
@@ -660,11 +662,17 @@ private slots:
         settle();
         if (screen->isWide()) {
             QVERIFY(DialogGuard::form().isSet());
-            QVERIFY(DialogGuard::form().route()->findChild<QWidget *>(u"ReservationFormPlaceholder"_s));
+            auto *form = DialogGuard::form().route()->findChild<ReservationForm *>();
+            QVERIFY(form);
+            QTRY_VERIFY(form->isLoaded());
+            QCOMPARE(form->values().value(u"table_id"_s).toString(), kT2);
             QVERIFY(_pushed.isEmpty());
         } else {
             QCOMPARE(_pushed.size(), 1);
             QCOMPARE(_pushed[0].first, routes::reservationAdd);
+            const auto *arg = std::any_cast<ReservationAddScreenArg>(&_pushed[0].second);
+            QVERIFY(arg);
+            QCOMPARE(arg->tableId, kT2);
         }
         QCOMPARE(orderRows().size(), 1);
     }

@@ -9,6 +9,7 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "screens/tables/floor_plan.h"
+#include "screens/reservations/reservation_open.h"
 #include "screens/tables/table_actions.h"
 #include "screens/tables/table_list_item.h"
 #include "screens/tables/tables_filter.h"
@@ -84,19 +85,6 @@ protected:
         }
     }
 };
-
-// Stands in for the new-reservation form until it is part of the program.
-QWidget *reservationFormPlaceholder(const QString &tableId)
-{
-    auto *holder = new QWidget;
-    holder->setObjectName(u"ReservationFormPlaceholder"_s);
-    holder->setProperty("tableId", tableId);
-    auto *label = Theme::label(u"ReservationForm"_s, 28, Theme::grey, QFont::Bold, holder);
-    label->setAlignment(Qt::AlignCenter);
-    auto *column = new QVBoxLayout(holder);
-    column->addWidget(label);
-    return holder;
-}
 
 // The text of a failure as the screen shows it.
 QString failureText(const std::exception &e, const QString &step)
@@ -539,17 +527,7 @@ QCoro::Task<> TablesScreen::onReserved(std::optional<QString> tableId)
 
 void TablesScreen::reservationAdd(const QString &tableId)
 {
-    if (_wide->wide()) {
-        fireAndForget(
-            showFormDialog(this, tr("Add new reservation"), reservationFormPlaceholder(tableId),
-                {.titleText = [] { return tr("Add new reservation"); }, .height = 400, .width = 850}),
-            u"TablesScreen _reservationAdd"_s);
-        return;
-    }
-    // The reservation form's page takes the table once it is part of the
-    // program; until then its route shows a placeholder.
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->push(routes::reservationAdd);
+    ReservationOpen::add(this, _providers, tableId);
 }
 
 void TablesScreen::back()

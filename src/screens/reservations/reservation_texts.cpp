@@ -1,0 +1,91 @@
+#include "screens/reservations/reservation_texts.h"
+
+#include "db/database_exception.h"
+#include "helpers/exceptions.h"
+#include "helpers/log_helper.h"
+#include "providers/restaurant_provider.h"
+#include "widget/theme.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+QString ReservationTexts::duration(qint64 minutes)
+{
+    const qint64 hours = minutes / 60;
+    const qint64 rest = minutes % 60;
+    if (rest == 0)
+        return QString::number(hours) + u" h"_s;
+    return QString::number(hours) + u" h "_s + QString::number(rest) + u" min"_s;
+}
+
+QString ReservationTexts::durationShort(qint64 minutes)
+{
+    const qint64 hours = minutes / 60;
+    const qint64 rest = minutes % 60;
+    if (rest == 0)
+        return QString::number(hours) + u"h"_s;
+    return QString::number(hours) + u"h "_s + QString::number(rest) + u"m"_s;
+}
+
+QString ReservationTexts::table(const RestaurantProvider &restaurant, const QString &tableId)
+{
+    const auto table = restaurant.tableMap().constFind(tableId);
+    if (table == restaurant.tableMap().constEnd())
+        return QString();
+    const auto area = restaurant.areaMap().constFind(table->areaId);
+    if (area == restaurant.areaMap().constEnd())
+        return table->name;
+    return area->name + u" - "_s + table->name;
+}
+
+QStringList ReservationTexts::tables(
+    const RestaurantProvider &restaurant, const QStringList &groupTableIds, const QString &tableId)
+{
+    QStringList lines;
+    for (const QString &id : groupTableIds) {
+        if (restaurant.tableMap().contains(id))
+            lines.append(table(restaurant, id));
+    }
+    if (lines.isEmpty() && restaurant.tableMap().contains(tableId))
+        lines.append(table(restaurant, tableId));
+    return lines;
+}
+
+QColor ReservationTexts::statusColor(ReservationStatus status)
+{
+    switch (status) {
+    case ReservationStatus::isNew:
+        return Theme::grey;
+    case ReservationStatus::success:
+        return Theme::red;
+    default:
+        return Theme::main;
+    }
+}
+
+bool ReservationTexts::isOnline(const PosReservation &reservation)
+{
+    return reservation.notice == u"Online"_s;
+}
+
+QString ReservationTexts::failure(const std::exception &error, const QString &step)
+{
+    if (dynamic_cast<const DatabaseException *>(&error)) {
+        loge(step + u" DatabaseException"_s, error);
+        return tr("An error occured while recieving data");
+    }
+    loge(step + u" error"_s, error);
+    if (const auto *handled = dynamic_cast<const HandledException *>(&error))
+        return handled->code;
+    return QString::fromUtf8(error.what());
+}
+
+QString ReservationTexts::date(const QDateTime &moment, const QString &pattern)
+{
+    return QLocale(QLocale::English).toString(moment, pattern);
+}
+
+} // namespace quelby
