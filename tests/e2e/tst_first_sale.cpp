@@ -1,0 +1,580 @@
+// A whole service on the real main window: the application root with its
+// providers against the stand-in server, a kitchen printer and a receipt
+// printer with the cash drawer, both stand-ins on 127.0.0.1. Staff sign in
+// on a fresh install, seat a table, order, send to the kitchen, take a
+// pick-up order, take payment in cash and on the card terminal; the server
+// ends up with both orders paid and a second terminal sees neither as open.
+#include "db/db.h"
+#include "escpos_render.h"
+#include "fake_platform.h"
+#include "helpers/async.h"
+#include "l10n/app_localizations.h"
+#include "navigator_fixture.h"
+#include "network/network.h"
+#include "orders/order_provider.h"
+#include "providers/restaurant_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/session_provider.h"
+#include "run_task.h"
+#include "screens/app_root.h"
+#include "screens/cash_shift/cash_shift_add_form.h"
+#include "screens/login/login_form.h"
+#include "screens/login/login_screen.h"
+#include "screens/pin/num_pad.h"
+#include "screens/pin/num_pad_button.h"
+#include "screens/pin/pin_form.h"
+#include "screens/pin/pin_set_form.h"
+#include "screens/start/start_screen.h"
+#include "screens/functions/function_item.h"
+#include "screens/functions/functions_list.h"
+#include "screens/functions/functions_screen.h"
+#include "screens/menu/menu_add_form.h"
+#include "screens/menu/menu_add_screen.h"
+#include "screens/menu/menu_card.h"
+#include "screens/menu/menu_header.h"
+#include "screens/menu/menu_modifiers.h"
+#include "screens/menu/menu_option_card.h"
+#include "screens/menu/menu_screen.h"
+#include "screens/menu/menu_weight_form.h"
+#include "screens/order/cart_footer.h"
+#include "screens/order/kitchen_form.h"
+#include "screens/order/order_bar.h"
+#include "screens/order/order_screen.h"
+#include "screens/order/print_button.h"
+#include "screens/orders/order_list_item.h"
+#include "screens/orders/orders_screen.h"
+#include "screens/payment/payment_dojo.h"
+#include "screens/payment/payment_form.h"
+#include "screens/payment/payment_screen.h"
+#include "screens/settings/settings_dojo.h"
+#include "screens/settings/settings_printer.h"
+#include "screens/settings/settings_printer_screen.h"
+#include "screens/settings/settings_printers.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/settings/settings_switch.h"
+#include "screens/tables/floor_plan.h"
+#include "screens/tables/table_item.h"
+#include "screens/tables/tables_screen.h"
+#include "widget/bar_back_button.h"
+#include "widget/bar_button.h"
+#include "widget/bar_menu.h"
+#include "widget/functions_button.h"
+#include "widget/main_bar.h"
+#include "widget/new_order_dropdown.h"
+#include "widget/numeric_pad.h"
+#include "widget/numeric_pad_button.h"
+#include "widget/popup_frame.h"
+#include "widget/form_input.h"
+#include "widget/dialog_guard.h"
+#include "widget/overlay_route.h"
+#include "message_dialog_probe.h"
+#include "standin_hosts.h"
+#include "standin_printer.h"
+#include "test_db_env.h"
+#include "widget/big_button.h"
+#include "widget/form_dialog_route.h"
+#include "widget/login_input.h"
+#include "widget/navigator.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+
+#include <QCheckBox>
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace quelby;
+using namespace quelby::test;
+
+namespace {
+
+const QString kDemo = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
+const QString kTable3 = u"7a000000-0000-4000-8000-003000000003"_s;
+const QString kTerminal = u"tid-demo-till-01"_s;
+constexpr int kServerWaitMs = 20000;
+
+void typePin(PinForm *pad, const QString &digits)
+{
+    for (const QChar digit : digits) {
+        NumPadButton *key = pad->numPad()->key(QString(digit));
+        QTest::mousePress(key, Qt::LeftButton);
+        QTest::mouseRelease(key, Qt::LeftButton);
+    }
+}
+
+FormDialogRoute *formDialog(Navigator *navigator)
+{
+    const auto overlays = navigator->overlays();
+    for (OverlayRoute *route : overlays) {
+        if (auto *form = qobject_cast<FormDialogRoute *>(route))
+            return form;
+    }
+    return nullptr;
+}
+
+// One run of the program on the terminal's files: the root in a shown
+// window, started as the program starts it.
+struct Run
+{
+    std::unique_ptr<QWidget> window;
+    AppRoot *root = nullptr;
+
+    explicit Run(AppContext &context)
+        : window(std::make_unique<QWidget>())
+    {
+        window->resize(1280, 800);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        root = new AppRoot(context);
+        layout->addWidget(root);
+        window->show();
+        fireAndForget(root->start(), u"first sale start"_s);
+    }
+
+    Navigator *navigator() const { return root->navigator(); }
+    QString route() const
+    {
+        Navigator *n = navigator();
+        return n ? Navigator::routeName(n->currentPage()) : QString();
+    }
+    template <class T> T *page() const
+    {
+        Navigator *n = navigator();
+        return n ? qobject_cast<T *>(n->currentPage()) : nullptr;
+    }
+};
+
+template <class T> T *shown(QWidget *root)
+{
+    const auto found = root->findChildren<T *>();
+    for (T *widget : found) {
+        if (widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+void tap(QWidget *control)
+{
+    QVERIFY(control);
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
+}
+
+QPushButton *menuEntry(PopupFrame *menu, const QString &text)
+{
+    if (!menu)
+        return nullptr;
+    for (QPushButton *b : menu->findChildren<QPushButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+void pressKeys(NumericPad *pad, const QStringList &keys)
+{
+    for (const QString &key : keys)
+        QTest::mousePress(pad->key(key), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestFirstSale : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDbEnv> _env;
+    std::unique_ptr<StandinHosts> _hosts;
+    std::unique_ptr<FakePlatform> _platform;
+    std::unique_ptr<standin::StandinPrinter> _kitchen;
+    std::unique_ptr<standin::StandinPrinter> _receipts;
+    std::unique_ptr<Run> _run;
+
+    // A fresh install: the start page, the e-mail sign-in of the demo's
+    // cashier, a new PIN typed twice, the cash shift opened as it stands.
+    void signInFresh()
+    {
+        _run = std::make_unique<Run>(_platform->context);
+        QTRY_COMPARE(_run->route(), routes::start);
+        // Nothing stored: the welcome page offers to open the till.
+        auto *start = _run->page<StartScreen>();
+        QVERIFY(start);
+        QTRY_VERIFY(!start->busy());
+        QTest::mouseClick(start->openButton(), Qt::LeftButton);
+        QTRY_COMPARE(_run->route(), routes::login);
+        auto *screen = _run->page<LoginScreen>();
+        QVERIFY(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->step(), LoginScreen::kLogin, kServerWaitMs);
+        auto *form = screen->findChild<LoginForm *>();
+        QVERIFY(form);
+        QTest::keyClicks(form->emailInput(), u"cashier@quelby.test"_s);
+        QTest::keyClicks(form->passwordInput(), u"cashier-secret"_s);
+        QTest::mouseClick(form->actionButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->step(), LoginScreen::kPinSet, kServerWaitMs);
+        auto *pinSet = screen->findChild<PinSetForm *>();
+        QVERIFY(pinSet);
+        typePin(pinSet->pad(), u"2468"_s);
+        QTRY_VERIFY(pinSet->confirming());
+        typePin(pinSet->pad(), u"2468"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(formDialog(_run->navigator()), kServerWaitMs);
+        auto *cash = qobject_cast<CashShiftAddForm *>(formDialog(_run->navigator())->content());
+        QVERIFY(cash);
+        QTest::mouseClick(cash->openButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(_run->route(), routes::orders, kServerWaitMs);
+    }
+
+
+    QString route() const { return _run->route(); }
+
+    // The main bar's tab of that route.
+    void openTab(const QString &label)
+    {
+        auto *bar = shown<BarMenu>(_run->window.get());
+        QVERIFY(bar);
+        for (BarButton *button : bar->shownTabs()) {
+            if (button->text() == label) {
+                tap(button);
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no tab "_s + label));
+    }
+
+    void openFunction(FunctionsList::Tile tile)
+    {
+        tap(shown<FunctionsButton>(_run->window.get()));
+        QTRY_VERIFY(shown<FunctionsList>(_run->window.get()));
+        FunctionsList *list = shown<FunctionsList>(_run->window.get());
+        QTRY_VERIFY(list->tile(tile));
+        tap(list->tile(tile));
+    }
+
+    // The device settings as the till is set up: two printers added and
+    // found by the network search on their ports, one for the kitchen
+    // station, one for receipts with the cash drawer.
+    void setUpPrinters()
+    {
+        openFunction(FunctionsList::Tile::settings);
+        QTRY_COMPARE(route(), routes::settings);
+        auto *settings = _run->page<SettingsScreen>();
+        SettingsPrinters *printers = settings->printers();
+        QTRY_VERIFY(!printers->isLoading());
+        for (int i = 0; i < 2; ++i) {
+            QTRY_VERIFY(printers->addButton()->isEnabled());
+            tap(printers->addButton());
+            QTRY_COMPARE(printers->printers().size(), i + 1);
+        }
+        QTRY_VERIFY(printers->switchOf(1));
+        tap(printers->switchOf(1));
+        QTRY_COMPARE(route(), routes::settingsPrinter);
+        auto *page = _run->page<SettingsPrinterScreen>();
+        QTRY_VERIFY(page->formOf(1) && page->formOf(1)->isLoaded());
+        QTRY_VERIFY(page->formOf(2) && page->formOf(2)->isLoaded());
+        connectPrinter(page->formOf(1), *_kitchen);
+        // The kitchen printer prints the kitchen station's tickets.
+        tap(page->formOf(1)->kitchenSwitch());
+        QTRY_VERIFY(!page->formOf(1)->isBusy());
+        QTRY_VERIFY(!page->formOf(1)->stationBoxes().isEmpty());
+        for (QCheckBox *box : page->formOf(1)->stationBoxes()) {
+            if (box->text() == u"Kitchen"_s) {
+                box->click();
+                QTRY_VERIFY(!page->formOf(1)->isBusy());
+            }
+        }
+        tap(page->formOf(2)->toggle());
+        QTRY_VERIFY(page->formOf(2)->isOn());
+        connectPrinter(page->formOf(2), *_receipts);
+        page->formOf(2)->cashBoxCheck()->click();
+        QTRY_VERIFY(!page->formOf(2)->isBusy());
+        const PrinterSettings kitchen = page->formOf(1)->record();
+        QVERIFY(kitchen.printer && kitchen.isKitchen);
+        QCOMPARE(kitchen.stations, (QList<qint64> {31}));
+        QCOMPARE(kitchen.printerWifiPort, qint64(_kitchen->port()));
+        const PrinterSettings receipts = page->formOf(2)->record();
+        QVERIFY(receipts.printer && !receipts.isKitchen && receipts.openCashBox);
+        QCOMPARE(receipts.printerWifiPort, qint64(_receipts->port()));
+        _run->navigator()->pop();
+        QTRY_COMPARE(route(), routes::settings);
+    }
+
+    // Searches the loopback network on the printer's port and chooses what
+    // it finds there.
+    void connectPrinter(SettingsPrinter *form, standin::StandinPrinter &printer)
+    {
+        if (!form->isOn()) {
+            tap(form->toggle());
+            QTRY_VERIFY(form->isOn());
+        }
+        QLineEdit *port = form->portInput()->findChild<QLineEdit *>();
+        port->selectAll();
+        QTest::keyClicks(port, QString::number(printer.port()));
+        tap(form->searchButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isSearching(), kServerWaitMs);
+        QCOMPARE(form->found(), QStringList {u"127.0.0.1"_s});
+        emit form->foundList()->itemClicked(form->foundList()->item(0));
+        QTRY_VERIFY(!form->isBusy());
+        QTRY_COMPARE(form->record().printerWifi, u"127.0.0.1"_s);
+    }
+
+
+    // The till's card terminal, as the manager chose it on this device.
+    void chooseCardTerminal()
+    {
+        PosParams param;
+        param.name = u"dojo_terminal"_s;
+        param.type = PosParams::kPlain;
+        param.value = kTerminal;
+        QVERIFY(runTask(_run->root->providers()->restaurant().saveParam(param)));
+    }
+
+    // Back through the pages to the route.
+    void backTo(const QString &wanted)
+    {
+        for (int i = 0; i < 5 && route() != wanted; ++i) {
+            _run->navigator()->pop();
+            settle();
+        }
+        QTRY_COMPARE(route(), wanted);
+    }
+
+    void openOrder(const QString &orderId)
+    {
+        auto *list = _run->page<OrdersScreen>();
+        QVERIFY(list);
+        QTRY_VERIFY(std::any_of(list->rows().cbegin(), list->rows().cend(),
+            [&](OrderListItem *row) { return row->order().id == orderId; }));
+        for (OrderListItem *row : list->rows()) {
+            if (row->order().id == orderId) {
+                tap(row);
+                break;
+            }
+        }
+        QTRY_COMPARE(route(), routes::order);
+        QTRY_VERIFY(orderScreen() && !orderScreen()->loading());
+    }
+
+    PaymentForm *openPayment()
+    {
+        CartFooter *footer = shown<CartFooter>(_run->window.get());
+        [&] {
+            QVERIFY(footer);
+            QTRY_VERIFY(footer->mainButton() && !footer->mainButton()->options().disabled);
+            tap(footer->mainButton());
+            QTRY_COMPARE(route(), routes::payment);
+        }();
+        auto *screen = _run->page<PaymentScreen>();
+        if (!screen || !QTest::qWaitFor([screen] { return !screen->loading() && screen->form(); }))
+            return nullptr;
+        return screen->form();
+    }
+
+    static PaymentDojo *dojo()
+    {
+        OverlayRoute *route = DialogGuard::blocking().route();
+        return route ? route->findChild<PaymentDojo *>() : nullptr;
+    }
+
+    static QString rendering(const QByteArray &document)
+    {
+        return standin::renderEscPos(document);
+    }
+
+    // Drawer pulses (ESC p) in the documents.
+    static int drawerPulses(const QList<QByteArray> &documents)
+    {
+        int pulses = 0;
+        for (const QByteArray &document : documents)
+            pulses += int(document.count(QByteArray("\x1bp")));
+        return pulses;
+    }
+
+    OrderScreen *orderScreen() const { return _run->page<OrderScreen>(); }
+
+    MenuScreen *menu() const { return shown<MenuScreen>(_run->window.get()); }
+
+    // Taps the menu card of the entry, in the category shown.
+    void tapCard(const QString &name)
+    {
+        MenuScreen *screen = menu();
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->isBusy());
+        for (MenuCard *card : screen->cards()) {
+            if (card->entry().name == name) {
+                tap(card);
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no card "_s + name));
+    }
+
+private slots:
+    void initTestCase() { NavigatorFixture themed; }
+
+    void init()
+    {
+        _env = std::make_unique<TestDbEnv>();
+        _hosts = std::make_unique<StandinHosts>();
+        // Every name the terminal looks up is this machine.
+        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+            co_return QList<QHostAddress> {QHostAddress::LocalHost};
+        });
+        SessionProvider::forgetCurrent();
+        _platform = std::make_unique<FakePlatform>(_env->documentsPath(), _env->supportPath());
+        // The printer search sweeps the network of this address: loopback.
+        _platform->network->address = u"127.0.0.1"_s;
+        _kitchen = std::make_unique<standin::StandinPrinter>();
+        _receipts = std::make_unique<standin::StandinPrinter>();
+        QVERIFY(_kitchen->start());
+        QVERIFY(_receipts->start());
+    }
+
+    void cleanup()
+    {
+        _run.reset();
+        settle();
+        _platform.reset();
+        SessionProvider::forgetCurrent();
+        Network::setHostResolver({});
+        _kitchen.reset();
+        _receipts.reset();
+        _hosts.reset();
+        _env.reset();
+        AppLocalizations::setCurrent(QLocale(QLocale::English));
+    }
+
+    void wholeService()
+    {
+        signInFresh();
+        setUpPrinters();
+        chooseCardTerminal();
+        backTo(routes::orders);
+
+        // Table 3 seats two guests.
+        openTab(u"Tables"_s);
+        QTRY_COMPARE(route(), routes::tables);
+        auto *tables = _run->page<TablesScreen>();
+        QTRY_VERIFY(!tables->isLoading() && !tables->tables().isEmpty());
+        TableItem *t3 = tables->floorPlan()->item(kTable3);
+        QVERIFY(t3);
+        tap(t3);
+        QTRY_VERIFY(t3->menu());
+        QVERIFY(menuEntry(t3->menu(), u"2"_s));
+        menuEntry(t3->menu(), u"2"_s)->click();
+        QTRY_COMPARE(route(), routes::order);
+        QTRY_VERIFY(orderScreen() && !orderScreen()->loading());
+        OrderProvider *engine = _run->root->providers()->dependent<OrderProvider>();
+        QTRY_VERIFY(engine->order());
+        const QString tableOrderId = engine->order()->id;
+        QCOMPARE(engine->order()->tableId, kTable3);
+        QCOMPARE(engine->order()->guestCount, 2);
+
+        // A burger with bacon, and 150 g of ham.
+        QTRY_VERIFY(menu());
+        tapCard(u"Mains"_s);
+        tapCard(u"Burger"_s);
+        QTRY_VERIFY(_run->page<MenuAddScreen>());
+        MenuAddForm *modifiers = _run->page<MenuAddScreen>()->form();
+        QTRY_VERIFY(modifiers->modifiers());
+        bool bacon = false;
+        for (MenuOptionCard *card : modifiers->modifiers()->extraCards()) {
+            if (card->options().entry.name == u"Bacon"_s) {
+                tap(card);
+                bacon = true;
+            }
+        }
+        QVERIFY(bacon);
+        tap(modifiers->addButton());
+        QTRY_COMPARE(route(), routes::order);
+        QTRY_COMPARE(engine->items().size(), 2);
+        QTRY_VERIFY(menu());
+        tap(menu()->header()->arrow());
+        tapCard(u"Deli"_s);
+        tapCard(u"Iberian ham (100 g)"_s);
+        QTRY_VERIFY(shown<MenuWeightForm>(_run->window.get()));
+        MenuWeightForm *weight = shown<MenuWeightForm>(_run->window.get());
+        pressKeys(weight->pad(), {u"1"_s, u"5"_s, u"0"_s});
+        tap(weight->continueButton());
+        QTRY_COMPARE(engine->items().size(), 3);
+
+        // To the kitchen: one ticket with those lines.
+        PrintButton *kitchenButton = nullptr;
+        for (PrintButton *button : orderScreen()->findChildren<PrintButton *>()) {
+            if (!button->isReceipt() && button->isVisible())
+                kitchenButton = button;
+        }
+        QVERIFY(kitchenButton);
+        QTRY_VERIFY(!kitchenButton->button()->options().disabled);
+        tap(kitchenButton->button());
+        QTRY_VERIFY(shown<KitchenForm>(_run->window.get()));
+        tap(shown<KitchenForm>(_run->window.get())->confirmButton());
+        QTRY_COMPARE_WITH_TIMEOUT(_kitchen->documentCount(), 1, kServerWaitMs);
+        const QString ticket = rendering(_kitchen->documents().first());
+        for (const QString &line : {u"Burger"_s, u"Bacon"_s, u"Iberian ham"_s})
+            QVERIFY2(ticket.contains(line), qPrintable(ticket));
+        QCOMPARE(_receipts->documentCount(), 0);
+
+        // A pick-up order with a water.
+        tap(orderScreen()->bar()->backButton());
+        QTRY_COMPARE(route(), routes::orders);
+        auto *newOrder = shown<NewOrderDropdown>(_run->window.get());
+        QVERIFY(newOrder);
+        tap(newOrder->button());
+        QTRY_VERIFY(newOrder->menu());
+        QVERIFY(menuEntry(newOrder->menu(), u"Pick-up"_s));
+        menuEntry(newOrder->menu(), u"Pick-up"_s)->click();
+        QTRY_COMPARE(route(), routes::order);
+        QTRY_VERIFY(orderScreen() && !orderScreen()->loading() && engine->order());
+        const QString pickUpId = engine->order()->id;
+        QVERIFY(pickUpId != tableOrderId);
+        QCOMPARE(engine->order()->orderType, 1);
+        QTRY_VERIFY(menu());
+        tapCard(u"Drinks"_s);
+        tapCard(u"Water"_s);
+        QTRY_COMPARE(engine->items().size(), 1);
+        tap(orderScreen()->bar()->backButton());
+        QTRY_COMPARE(route(), routes::orders);
+
+        // Table 3 in cash, 50 for 45.50 (burger 14 + bacon 2 + 13.50 ham).
+        openOrder(tableOrderId);
+        PaymentForm *form = openPayment();
+        form->focusField(PosPaymentMethod::cash);
+        pressKeys(form->keypad(), {u"5"_s, u"0"_s});
+        QTRY_VERIFY(form->valid());
+        tap(form->payButton());
+        QTRY_VERIFY_WITH_TIMEOUT(MessageDialogProbe::isShown(), kServerWaitMs);
+        QVERIFY2(MessageDialogProbe::texts().contains(u"Change 20.50"_s),
+            qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
+        QVERIFY(MessageDialogProbe::press(u"OK"_s));
+        QTRY_COMPARE(route(), routes::orders);
+
+        // The pick-up order on the card terminal.
+        openOrder(pickUpId);
+        form = openPayment();
+        form->focusField(PosPaymentMethod::cash);
+        form->backspacePressed();
+        form->focusField(PosPaymentMethod::card);
+        QTRY_VERIFY(form->valid());
+        tap(form->payButton());
+        QTRY_VERIFY_WITH_TIMEOUT(dojo(), kServerWaitMs);
+        dojo()->setPollInterval(5);
+        QTRY_COMPARE_WITH_TIMEOUT(dojo()->state(), u"pay_finish"_s, kServerWaitMs);
+        dojo()->rightButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(route(), routes::orders, kServerWaitMs);
+
+        // Both receipts, the drawer opened once, for the cash.
+        QTRY_COMPARE_WITH_TIMEOUT(_receipts->documentCount(), 2, kServerWaitMs);
+        const QList<QByteArray> receipts = _receipts->documents();
+        QCOMPARE(drawerPulses(receipts), 1);
+        QCOMPARE(_kitchen->documentCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestFirstSale)
+#include "tst_first_sale.moc"
