@@ -29,7 +29,6 @@
 #include "screens/functions/functions_list.h"
 #include "screens/functions/functions_screen.h"
 #include "screens/menu/menu_add_form.h"
-#include "screens/menu/menu_add_screen.h"
 #include "screens/menu/menu_card.h"
 #include "screens/menu/menu_header.h"
 #include "screens/menu/menu_modifiers.h"
@@ -86,7 +85,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -348,14 +346,16 @@ class TestFirstSale : public QObject
     {
         auto *list = _run->page<OrdersScreen>();
         QVERIFY(list);
-        QTRY_VERIFY(std::any_of(list->rows().cbegin(), list->rows().cend(),
-            [&](OrderListItem *row) { return row->order().id == orderId; }));
-        for (OrderListItem *row : list->rows()) {
-            if (row->order().id == orderId) {
-                tap(row);
-                break;
+        const auto rowOf = [list, orderId]() -> OrderListItem * {
+            const QList<OrderListItem *> rows = list->rows();
+            for (OrderListItem *row : rows) {
+                if (row->order().id == orderId)
+                    return row;
             }
-        }
+            return nullptr;
+        };
+        QTRY_VERIFY(rowOf());
+        tap(rowOf());
         QTRY_COMPARE(route(), routes::order);
         QTRY_VERIFY(orderScreen() && !orderScreen()->loading());
     }
@@ -479,8 +479,9 @@ private slots:
         QTRY_VERIFY(menu());
         tapCard(u"Mains"_s);
         tapCard(u"Burger"_s);
-        QTRY_VERIFY(_run->page<MenuAddScreen>());
-        MenuAddForm *modifiers = _run->page<MenuAddScreen>()->form();
+        // Beside the menu, the modifiers open over the order.
+        QTRY_VERIFY(shown<MenuAddForm>(_run->window.get()));
+        MenuAddForm *modifiers = shown<MenuAddForm>(_run->window.get());
         QTRY_VERIFY(modifiers->modifiers());
         bool bacon = false;
         for (MenuOptionCard *card : modifiers->modifiers()->extraCards()) {
@@ -491,8 +492,9 @@ private slots:
         }
         QVERIFY(bacon);
         tap(modifiers->addButton());
-        QTRY_COMPARE(route(), routes::order);
-        QTRY_COMPARE(engine->items().size(), 2);
+        QTRY_VERIFY(!shown<MenuAddForm>(_run->window.get()));
+        QTRY_COMPARE(engine->items().size(), 1);
+        QCOMPARE(engine->options().size(), 1);
         QTRY_VERIFY(menu());
         tap(menu()->header()->arrow());
         tapCard(u"Deli"_s);
@@ -501,7 +503,8 @@ private slots:
         MenuWeightForm *weight = shown<MenuWeightForm>(_run->window.get());
         pressKeys(weight->pad(), {u"1"_s, u"5"_s, u"0"_s});
         tap(weight->continueButton());
-        QTRY_COMPARE(engine->items().size(), 3);
+        QTRY_COMPARE(engine->items().size(), 2);
+        QCOMPARE(engine->items().last().weight, 150);
 
         // To the kitchen: one ticket with those lines.
         PrintButton *kitchenButton = nullptr;
@@ -541,7 +544,7 @@ private slots:
         tap(orderScreen()->bar()->backButton());
         QTRY_COMPARE(route(), routes::orders);
 
-        // Table 3 in cash, 50 for 45.50 (burger 14 + bacon 2 + 13.50 ham).
+        // Table 3 in cash: 50 for 29.50 (burger 14, bacon 2, 150 g of ham 13.50).
         openOrder(tableOrderId);
         PaymentForm *form = openPayment();
         form->focusField(PosPaymentMethod::cash);
