@@ -20,11 +20,14 @@
 #include "screens/cash_shift/cash_shift_add_form.h"
 #include "screens/login/login_form.h"
 #include "screens/login/login_screen.h"
+#include "screens/login/user_form.h"
 #include "screens/pin/num_pad.h"
 #include "screens/pin/num_pad_button.h"
+#include "screens/pin/pin_check_form.h"
 #include "screens/pin/pin_form.h"
 #include "screens/pin/pin_set_form.h"
 #include "screens/start/start_screen.h"
+#include "screens/user_shift/user_shift_add_form.h"
 #include "screens/functions/function_item.h"
 #include "screens/functions/functions_list.h"
 #include "screens/functions/functions_screen.h"
@@ -67,8 +70,11 @@
 #include "widget/dialog_guard.h"
 #include "widget/overlay_route.h"
 #include "message_dialog_probe.h"
+#include "sign_in_controls.h"
 #include "standin_hosts.h"
 #include "standin_printer.h"
+#include "standin_restaurants.h"
+#include "standin_sync.h"
 #include "test_db_env.h"
 #include "widget/big_button.h"
 #include "widget/form_dialog_route.h"
@@ -79,6 +85,7 @@
 
 #include <QCheckBox>
 #include <QHostAddress>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -96,16 +103,11 @@ namespace {
 const QString kDemo = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
 const QString kTable3 = u"7a000000-0000-4000-8000-003000000003"_s;
 const QString kTerminal = u"tid-demo-till-01"_s;
+const QString kPin = u"2468"_s;
+const QString kCashier = u"a1000000-0000-4000-8000-000000000103"_s;
 constexpr int kServerWaitMs = 20000;
-
-void typePin(PinForm *pad, const QString &digits)
-{
-    for (const QChar digit : digits) {
-        NumPadButton *key = pad->numPad()->key(QString(digit));
-        QTest::mousePress(key, Qt::LeftButton);
-        QTest::mouseRelease(key, Qt::LeftButton);
-    }
-}
+// The synchronisation runs every 15 seconds.
+constexpr int kSyncWaitMs = 40000;
 
 FormDialogRoute *formDialog(Navigator *navigator)
 {
@@ -197,7 +199,7 @@ class TestFirstSale : public QObject
 
     // A fresh install: the start page, the e-mail sign-in of the demo's
     // cashier, a new PIN typed twice, the cash shift opened as it stands.
-    void signInFresh()
+    void signInFresh(const QString &email, const QString &password)
     {
         _run = std::make_unique<Run>(_platform->context);
         QTRY_COMPARE(_run->route(), routes::start);
@@ -212,22 +214,237 @@ class TestFirstSale : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(screen->step(), LoginScreen::kLogin, kServerWaitMs);
         auto *form = screen->findChild<LoginForm *>();
         QVERIFY(form);
-        QTest::keyClicks(form->emailInput(), u"cashier@quelby.test"_s);
-        QTest::keyClicks(form->passwordInput(), u"cashier-secret"_s);
+        QTest::keyClicks(form->emailInput(), email);
+        QTest::keyClicks(form->passwordInput(), password);
         QTest::mouseClick(form->actionButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(screen->step(), LoginScreen::kPinSet, kServerWaitMs);
         auto *pinSet = screen->findChild<PinSetForm *>();
         QVERIFY(pinSet);
-        typePin(pinSet->pad(), u"2468"_s);
+        typePin(pinSet->pad(), kPin);
         QTRY_VERIFY(pinSet->confirming());
-        typePin(pinSet->pad(), u"2468"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(formDialog(_run->navigator()), kServerWaitMs);
-        auto *cash = qobject_cast<CashShiftAddForm *>(formDialog(_run->navigator())->content());
-        QVERIFY(cash);
-        QTest::mouseClick(cash->openButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(_run->route(), routes::orders, kServerWaitMs);
+        typePin(pinSet->pad(), kPin);
+        // The shift opens as it stands: the restaurant's cash shift when
+        // it has none open, else the staff member's own.
+        QTRY_VERIFY_WITH_TIMEOUT(formDialog(_run->navigator()) || route() == routes::orders, kServerWaitMs);
+        if (FormDialogRoute *dialog = formDialog(_run->navigator())) {
+            if (auto *cash = qobject_cast<CashShiftAddForm *>(dialog->content()))
+                QTest::mouseClick(cash->openButton(), Qt::LeftButton);
+            else if (auto *own = qobject_cast<UserShiftAddForm *>(dialog->content()))
+                QTest::mouseClick(own->openButton(), Qt::LeftButton);
+            else
+                QFAIL("no shift form in the dialog");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(route(), routes::orders, kServerWaitMs);
     }
 
+
+    void setUpTill()
+    {
+        setUpPrinters();
+        chooseCardTerminal();
+        backTo(routes::orders);
+    }
+
+    // Table 3 seats two guests; a burger with bacon and 150 g of ham go to
+    // the kitchen, whose printer gets one ticket with those lines.
+    void seatTable3AndSendToKitchen(QString &orderId)
+    {
+        openTab(u"Tables"_s);
+        QTRY_COMPARE(route(), routes::tables);
+        auto *tables = _run->page<TablesScreen>();
+        QTRY_VERIFY(!tables->isLoading() && !tables->tables().isEmpty());
+        TableItem *t3 = tables->floorPlan()->item(kTable3);
+        QVERIFY(t3);
+        tap(t3);
+        QTRY_VERIFY(t3->menu());
+        QVERIFY(menuEntry(t3->menu(), u"2"_s));
+        menuEntry(t3->menu(), u"2"_s)->click();
+        QTRY_COMPARE(route(), routes::order);
+        QTRY_VERIFY(orderScreen() && !orderScreen()->loading());
+        OrderProvider *engine = this->engine();
+        QTRY_VERIFY(engine->order());
+        orderId = engine->order()->id;
+        QCOMPARE(engine->order()->tableId, kTable3);
+        QCOMPARE(engine->order()->guestCount, 2);
+
+        QTRY_VERIFY(menu());
+        tapCard(u"Mains"_s);
+        tapCard(u"Burger"_s);
+        // Beside the menu, the modifiers open over the order.
+        QTRY_VERIFY(shown<MenuAddForm>(_run->window.get()));
+        MenuAddForm *modifiers = shown<MenuAddForm>(_run->window.get());
+        QTRY_VERIFY(modifiers->modifiers());
+        bool bacon = false;
+        for (MenuOptionCard *card : modifiers->modifiers()->extraCards()) {
+            if (card->options().entry.name == u"Bacon"_s) {
+                tap(card);
+                bacon = true;
+            }
+        }
+        QVERIFY(bacon);
+        tap(modifiers->addButton());
+        QTRY_VERIFY(!shown<MenuAddForm>(_run->window.get()));
+        QTRY_COMPARE(engine->items().size(), 1);
+        QCOMPARE(engine->options().size(), 1);
+        QTRY_VERIFY(menu());
+        tap(menu()->header()->arrow());
+        tapCard(u"Deli"_s);
+        tapCard(u"Iberian ham (100 g)"_s);
+        QTRY_VERIFY(shown<MenuWeightForm>(_run->window.get()));
+        MenuWeightForm *weight = shown<MenuWeightForm>(_run->window.get());
+        pressKeys(weight->pad(), {u"1"_s, u"5"_s, u"0"_s});
+        tap(weight->continueButton());
+        QTRY_COMPARE(engine->items().size(), 2);
+        QCOMPARE(engine->items().last().weight, 150);
+
+        PrintButton *kitchenButton = nullptr;
+        for (PrintButton *button : orderScreen()->findChildren<PrintButton *>()) {
+            if (!button->isReceipt() && button->isVisible())
+                kitchenButton = button;
+        }
+        QVERIFY(kitchenButton);
+        QTRY_VERIFY(!kitchenButton->button()->options().disabled);
+        tap(kitchenButton->button());
+        QTRY_VERIFY(shown<KitchenForm>(_run->window.get()));
+        tap(shown<KitchenForm>(_run->window.get())->confirmButton());
+        QTRY_COMPARE_WITH_TIMEOUT(_kitchen->documentCount(), 1, kServerWaitMs);
+        const QString ticket = rendering(_kitchen->documents().first());
+        for (const QString &line : {u"Table: Dining room - T3"_s, u"1   Burger"_s, u"    > Bacon"_s,
+                 u"1   Iberian ham 100 g"_s, u"150g"_s})
+            QVERIFY2(ticket.contains(line), qPrintable(ticket));
+        QVERIFY(!ticket.contains(u"Water"_s));
+        QCOMPARE(_receipts->documentCount(), 0);
+
+        tap(orderScreen()->bar()->backButton());
+        QTRY_COMPARE(route(), routes::orders);
+    }
+
+    // A pick-up order from the new-order menu, with a water.
+    void takePickUpOrder(QString &orderId)
+    {
+        auto *newOrder = shown<NewOrderDropdown>(_run->window.get());
+        QVERIFY(newOrder);
+        tap(newOrder->button());
+        QTRY_VERIFY(newOrder->menu());
+        QVERIFY(menuEntry(newOrder->menu(), u"Pick-up"_s));
+        menuEntry(newOrder->menu(), u"Pick-up"_s)->click();
+        QTRY_COMPARE(route(), routes::order);
+        OrderProvider *engine = this->engine();
+        QTRY_VERIFY(orderScreen() && !orderScreen()->loading() && engine->order());
+        orderId = engine->order()->id;
+        QCOMPARE(engine->order()->orderType, 1);
+        QTRY_VERIFY(menu());
+        tapCard(u"Drinks"_s);
+        tapCard(u"Water"_s);
+        QTRY_COMPARE(engine->items().size(), 1);
+        tap(orderScreen()->bar()->backButton());
+        QTRY_COMPARE(route(), routes::orders);
+    }
+
+    // Table 3 in cash: 50 for 29.50 (burger 14, bacon 2, 150 g of ham
+    // 13.50), up to the change shown.
+    void payInCash(const QString &orderId)
+    {
+        openOrder(orderId);
+        PaymentForm *form = openPayment();
+        QVERIFY(form);
+        form->focusField(PosPaymentMethod::cash);
+        pressKeys(form->keypad(), {u"5"_s, u"0"_s});
+        QTRY_VERIFY(form->valid());
+        tap(form->payButton());
+        QTRY_VERIFY_WITH_TIMEOUT(MessageDialogProbe::isShown(), kServerWaitMs);
+        QVERIFY2(MessageDialogProbe::texts().contains(u"Change 20.50"_s),
+            qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
+    }
+
+    // The whole order on the card terminal.
+    void payByCard(const QString &orderId)
+    {
+        openOrder(orderId);
+        PaymentForm *form = openPayment();
+        QVERIFY(form);
+        form->focusField(PosPaymentMethod::cash);
+        form->backspacePressed();
+        form->focusField(PosPaymentMethod::card);
+        QTRY_VERIFY(form->valid());
+        tap(form->payButton());
+        QTRY_VERIFY_WITH_TIMEOUT(dojo(), kServerWaitMs);
+        dojo()->setPollInterval(5);
+        QTRY_COMPARE_WITH_TIMEOUT(dojo()->state(), u"pay_finish"_s, kServerWaitMs);
+        dojo()->rightButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(route(), routes::orders, kServerWaitMs);
+    }
+
+    OrderProvider *engine() const { return _run->root->providers()->dependent<OrderProvider>(); }
+
+    // The server holds the order as paid, with a paid invoice of its whole
+    // amount.
+    bool paidOnServer(const QString &orderId)
+    {
+        standin::StandinSync &sync = _hosts->balancer().state().restaurants().sync();
+        const std::optional<QJsonObject> order = sync.record(kDemo, u"orders"_s, orderId);
+        if (!order || order->value(u"status"_s).toInt() != enumCode(OrderStatus::paid))
+            return false;
+        const QList<Row> invoices
+            = runTask(DB::query(u"pos_invoice"_s, {.where = u"order_id = ?"_s, .whereArgs = {orderId}}));
+        if (invoices.isEmpty())
+            return false;
+        for (const Row &invoice : invoices) {
+            const std::optional<QJsonObject> held
+                = sync.record(kDemo, u"invoices"_s, invoice.value(u"id"_s).toString());
+            if (!held || held->value(u"order_id"_s).toString() != orderId
+                || held->value(u"status"_s).toInt() != enumCode(InvoiceStatus::paid))
+                return false;
+        }
+        return true;
+    }
+
+    // How many order uploads carried the invoice.
+    int uploadsOf(const QString &invoiceId) const
+    {
+        int count = 0;
+        const QList<standin::RecordedRequest> requests = _hosts->balancer().requests();
+        for (const standin::RecordedRequest &request : requests) {
+            if (request.path.startsWith(u"/pos/sync-pos-orders/"_s)
+                && request.body.contains(invoiceId.toUtf8()))
+                ++count;
+        }
+        return count;
+    }
+
+    // The program ends at once, without a goodbye, and starts again on the
+    // same files: the stored session opens the PIN entry of the cashier.
+    void killAndRunAgain()
+    {
+        // Nothing queued for the old window runs any more.
+        _run.reset();
+        SessionProvider::forgetCurrent();
+        DB::close();
+        settle();
+        _run = std::make_unique<Run>(_platform->context);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), routes::login, kServerWaitMs);
+        auto *screen = _run->page<LoginScreen>();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->step(), LoginScreen::kPinCheck, kServerWaitMs);
+        // The cashier picks herself from the staff, then types her PIN.
+        QTRY_VERIFY(screen->findChild<UserForm *>() && !screen->findChild<UserForm *>()->loading());
+        pickUser(screen->findChild<UserForm *>()->dropdown(), kCashier);
+        QTRY_VERIFY(screen->findChild<PinCheckForm *>());
+        typePin(screen->findChild<PinCheckForm *>()->pad(), kPin);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), routes::orders, kServerWaitMs);
+    }
+
+    // Another terminal: its own files, the same server and printers.
+    void restartOnNewFiles()
+    {
+        _run.reset();
+        settle();
+        SessionProvider::forgetCurrent();
+        DB::close();
+        _platform.reset();
+        _env = std::make_unique<TestDbEnv>();
+        _platform = std::make_unique<FakePlatform>(_env->documentsPath(), _env->supportPath());
+        _platform->network->address = u"127.0.0.1"_s;
+    }
 
     QString route() const { return _run->route(); }
 
@@ -451,131 +668,82 @@ private slots:
 
     void wholeService()
     {
-        signInFresh();
-        setUpPrinters();
-        chooseCardTerminal();
-        backTo(routes::orders);
-
-        // Table 3 seats two guests.
-        openTab(u"Tables"_s);
-        QTRY_COMPARE(route(), routes::tables);
-        auto *tables = _run->page<TablesScreen>();
-        QTRY_VERIFY(!tables->isLoading() && !tables->tables().isEmpty());
-        TableItem *t3 = tables->floorPlan()->item(kTable3);
-        QVERIFY(t3);
-        tap(t3);
-        QTRY_VERIFY(t3->menu());
-        QVERIFY(menuEntry(t3->menu(), u"2"_s));
-        menuEntry(t3->menu(), u"2"_s)->click();
-        QTRY_COMPARE(route(), routes::order);
-        QTRY_VERIFY(orderScreen() && !orderScreen()->loading());
-        OrderProvider *engine = _run->root->providers()->dependent<OrderProvider>();
-        QTRY_VERIFY(engine->order());
-        const QString tableOrderId = engine->order()->id;
-        QCOMPARE(engine->order()->tableId, kTable3);
-        QCOMPARE(engine->order()->guestCount, 2);
-
-        // A burger with bacon, and 150 g of ham.
-        QTRY_VERIFY(menu());
-        tapCard(u"Mains"_s);
-        tapCard(u"Burger"_s);
-        // Beside the menu, the modifiers open over the order.
-        QTRY_VERIFY(shown<MenuAddForm>(_run->window.get()));
-        MenuAddForm *modifiers = shown<MenuAddForm>(_run->window.get());
-        QTRY_VERIFY(modifiers->modifiers());
-        bool bacon = false;
-        for (MenuOptionCard *card : modifiers->modifiers()->extraCards()) {
-            if (card->options().entry.name == u"Bacon"_s) {
-                tap(card);
-                bacon = true;
-            }
-        }
-        QVERIFY(bacon);
-        tap(modifiers->addButton());
-        QTRY_VERIFY(!shown<MenuAddForm>(_run->window.get()));
-        QTRY_COMPARE(engine->items().size(), 1);
-        QCOMPARE(engine->options().size(), 1);
-        QTRY_VERIFY(menu());
-        tap(menu()->header()->arrow());
-        tapCard(u"Deli"_s);
-        tapCard(u"Iberian ham (100 g)"_s);
-        QTRY_VERIFY(shown<MenuWeightForm>(_run->window.get()));
-        MenuWeightForm *weight = shown<MenuWeightForm>(_run->window.get());
-        pressKeys(weight->pad(), {u"1"_s, u"5"_s, u"0"_s});
-        tap(weight->continueButton());
-        QTRY_COMPARE(engine->items().size(), 2);
-        QCOMPARE(engine->items().last().weight, 150);
-
-        // To the kitchen: one ticket with those lines.
-        PrintButton *kitchenButton = nullptr;
-        for (PrintButton *button : orderScreen()->findChildren<PrintButton *>()) {
-            if (!button->isReceipt() && button->isVisible())
-                kitchenButton = button;
-        }
-        QVERIFY(kitchenButton);
-        QTRY_VERIFY(!kitchenButton->button()->options().disabled);
-        tap(kitchenButton->button());
-        QTRY_VERIFY(shown<KitchenForm>(_run->window.get()));
-        tap(shown<KitchenForm>(_run->window.get())->confirmButton());
-        QTRY_COMPARE_WITH_TIMEOUT(_kitchen->documentCount(), 1, kServerWaitMs);
-        const QString ticket = rendering(_kitchen->documents().first());
-        for (const QString &line : {u"Burger"_s, u"Bacon"_s, u"Iberian ham"_s})
-            QVERIFY2(ticket.contains(line), qPrintable(ticket));
-        QCOMPARE(_receipts->documentCount(), 0);
-
-        // A pick-up order with a water.
-        tap(orderScreen()->bar()->backButton());
-        QTRY_COMPARE(route(), routes::orders);
-        auto *newOrder = shown<NewOrderDropdown>(_run->window.get());
-        QVERIFY(newOrder);
-        tap(newOrder->button());
-        QTRY_VERIFY(newOrder->menu());
-        QVERIFY(menuEntry(newOrder->menu(), u"Pick-up"_s));
-        menuEntry(newOrder->menu(), u"Pick-up"_s)->click();
-        QTRY_COMPARE(route(), routes::order);
-        QTRY_VERIFY(orderScreen() && !orderScreen()->loading() && engine->order());
-        const QString pickUpId = engine->order()->id;
-        QVERIFY(pickUpId != tableOrderId);
-        QCOMPARE(engine->order()->orderType, 1);
-        QTRY_VERIFY(menu());
-        tapCard(u"Drinks"_s);
-        tapCard(u"Water"_s);
-        QTRY_COMPARE(engine->items().size(), 1);
-        tap(orderScreen()->bar()->backButton());
-        QTRY_COMPARE(route(), routes::orders);
-
-        // Table 3 in cash: 50 for 29.50 (burger 14, bacon 2, 150 g of ham 13.50).
-        openOrder(tableOrderId);
-        PaymentForm *form = openPayment();
-        form->focusField(PosPaymentMethod::cash);
-        pressKeys(form->keypad(), {u"5"_s, u"0"_s});
-        QTRY_VERIFY(form->valid());
-        tap(form->payButton());
-        QTRY_VERIFY_WITH_TIMEOUT(MessageDialogProbe::isShown(), kServerWaitMs);
-        QVERIFY2(MessageDialogProbe::texts().contains(u"Change 20.50"_s),
-            qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
+        signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s);
+        setUpTill();
+        QString tableOrder;
+        seatTable3AndSendToKitchen(tableOrder);
+        QString pickUp;
+        takePickUpOrder(pickUp);
+        if (QTest::currentTestFailed())
+            return;
+        payInCash(tableOrder);
         QVERIFY(MessageDialogProbe::press(u"OK"_s));
         QTRY_COMPARE(route(), routes::orders);
-
-        // The pick-up order on the card terminal.
-        openOrder(pickUpId);
-        form = openPayment();
-        form->focusField(PosPaymentMethod::cash);
-        form->backspacePressed();
-        form->focusField(PosPaymentMethod::card);
-        QTRY_VERIFY(form->valid());
-        tap(form->payButton());
-        QTRY_VERIFY_WITH_TIMEOUT(dojo(), kServerWaitMs);
-        dojo()->setPollInterval(5);
-        QTRY_COMPARE_WITH_TIMEOUT(dojo()->state(), u"pay_finish"_s, kServerWaitMs);
-        dojo()->rightButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(route(), routes::orders, kServerWaitMs);
+        payByCard(pickUp);
 
         // Both receipts, the drawer opened once, for the cash.
         QTRY_COMPARE_WITH_TIMEOUT(_receipts->documentCount(), 2, kServerWaitMs);
         const QList<QByteArray> receipts = _receipts->documents();
         QCOMPARE(drawerPulses(receipts), 1);
+        QVERIFY(rendering(receipts.at(0)).contains(u"Change"_s));
+        QVERIFY(rendering(receipts.at(1)).contains(u"Water"_s));
         QCOMPARE(_kitchen->documentCount(), 1);
+
+        // The next synchronisation takes both to the server, paid.
+        for (const QString &id : {tableOrder, pickUp})
+            QTRY_VERIFY_WITH_TIMEOUT(paidOnServer(id), kSyncWaitMs);
+
+        // A second terminal of the restaurant, signed in afterwards, lists
+        // neither as open.
+        restartOnNewFiles();
+        signInFresh(u"manager@quelby.test"_s, u"manager-secret"_s);
+        auto *list = _run->page<OrdersScreen>();
+        QVERIFY(list);
+        QTRY_VERIFY(!list->isBusy());
+        for (const QString &id : {tableOrder, pickUp}) {
+            // It has the order, from the server, and knows it was paid.
+            const QList<Row> stored
+                = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}}));
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(stored.first().value(u"status"_s).toInt(), enumCode(OrderStatus::paid));
+            // A paid order stays on the list while the kitchen still works
+            // on it, shown as paid, never as one waiting for payment.
+            const QList<OrderListItem *> rows = list->rows();
+            for (const OrderListItem *row : rows) {
+                if (row->order().id == id)
+                    QCOMPARE(row->order().status, OrderStatus::paid);
+            }
+        }
+    }
+
+    // The program ends right after the cash payment was confirmed, and runs
+    // again on the same files: the order stays paid, the server gets its
+    // invoice once, and nothing is printed a second time.
+    void killedRightAfterTheCashPayment()
+    {
+        signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s);
+        setUpTill();
+        QString tableOrder;
+        seatTable3AndSendToKitchen(tableOrder);
+        if (QTest::currentTestFailed())
+            return;
+        payInCash(tableOrder);
+        const QList<Row> invoices = runTask(
+            DB::query(u"pos_invoice"_s, {.where = u"order_id = ?"_s, .whereArgs = {tableOrder}}));
+        QCOMPARE(invoices.size(), 1);
+        const QString invoiceId = invoices.first().value(u"id"_s).toString();
+
+        const int printed = _receipts->documentCount();
+        killAndRunAgain();
+        QTRY_VERIFY_WITH_TIMEOUT(paidOnServer(tableOrder), kSyncWaitMs);
+        const QList<Row> stored
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {tableOrder}}));
+        QCOMPARE(stored.first().value(u"status"_s).toInt(), enumCode(OrderStatus::paid));
+        QCOMPARE(uploadsOf(invoiceId), 1);
+        // Whatever was out before the end stays the only copy.
+        QCOMPARE(_kitchen->documentCount(), 1);
+        QCOMPARE(_receipts->documentCount(), printed);
+        QVERIFY(printed <= 1);
     }
 };
 
