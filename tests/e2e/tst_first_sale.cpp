@@ -9,28 +9,23 @@
 #include "fake_platform.h"
 #include "helpers/async.h"
 #include "l10n/app_localizations.h"
+#include "message_dialog_probe.h"
 #include "navigator_fixture.h"
 #include "network/network.h"
 #include "orders/order_provider.h"
-#include "providers/restaurant_provider.h"
 #include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
+#include "restaurant_fixture.h"
 #include "run_task.h"
 #include "screens/app_root.h"
 #include "screens/cash_shift/cash_shift_add_form.h"
-#include "screens/login/login_form.h"
-#include "screens/login/login_screen.h"
-#include "screens/login/user_form.h"
-#include "screens/pin/num_pad.h"
-#include "screens/pin/num_pad_button.h"
-#include "screens/pin/pin_check_form.h"
-#include "screens/pin/pin_form.h"
-#include "screens/pin/pin_set_form.h"
-#include "screens/start/start_screen.h"
-#include "screens/user_shift/user_shift_add_form.h"
 #include "screens/functions/function_item.h"
 #include "screens/functions/functions_list.h"
 #include "screens/functions/functions_screen.h"
+#include "screens/login/login_form.h"
+#include "screens/login/login_screen.h"
+#include "screens/login/user_form.h"
 #include "screens/menu/menu_add_form.h"
 #include "screens/menu/menu_card.h"
 #include "screens/menu/menu_header.h"
@@ -48,38 +43,44 @@
 #include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
 #include "screens/payment/payment_screen.h"
+#include "screens/pin/num_pad.h"
+#include "screens/pin/num_pad_button.h"
+#include "screens/pin/pin_check_form.h"
+#include "screens/pin/pin_form.h"
+#include "screens/pin/pin_set_form.h"
 #include "screens/settings/settings_dojo.h"
 #include "screens/settings/settings_printer.h"
 #include "screens/settings/settings_printer_screen.h"
 #include "screens/settings/settings_printers.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/settings_switch.h"
+#include "screens/start/start_screen.h"
 #include "screens/tables/floor_plan.h"
 #include "screens/tables/table_item.h"
 #include "screens/tables/tables_screen.h"
-#include "widget/bar_back_button.h"
-#include "widget/bar_button.h"
-#include "widget/bar_menu.h"
-#include "widget/functions_button.h"
-#include "widget/main_bar.h"
-#include "widget/new_order_dropdown.h"
-#include "widget/numeric_pad.h"
-#include "widget/numeric_pad_button.h"
-#include "widget/popup_frame.h"
-#include "widget/form_input.h"
-#include "widget/dialog_guard.h"
-#include "widget/overlay_route.h"
-#include "message_dialog_probe.h"
+#include "screens/user_shift/user_shift_add_form.h"
 #include "sign_in_controls.h"
 #include "standin_hosts.h"
 #include "standin_printer.h"
 #include "standin_restaurants.h"
 #include "standin_sync.h"
 #include "test_db_env.h"
+#include "widget/bar_back_button.h"
+#include "widget/bar_button.h"
+#include "widget/bar_menu.h"
 #include "widget/big_button.h"
+#include "widget/dialog_guard.h"
 #include "widget/form_dialog_route.h"
+#include "widget/form_input.h"
+#include "widget/functions_button.h"
 #include "widget/login_input.h"
+#include "widget/main_bar.h"
 #include "widget/navigator.h"
+#include "widget/new_order_dropdown.h"
+#include "widget/numeric_pad.h"
+#include "widget/numeric_pad_button.h"
+#include "widget/overlay_route.h"
+#include "widget/popup_frame.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 
@@ -236,7 +237,6 @@ class TestFirstSale : public QObject
         }
         QTRY_COMPARE_WITH_TIMEOUT(route(), routes::orders, kServerWaitMs);
     }
-
 
     void setUpTill()
     {
@@ -412,15 +412,25 @@ class TestFirstSale : public QObject
         return count;
     }
 
-    // The program ends at once, without a goodbye, and starts again on the
+    // Ends the program's run. In one process the reads already issued
+    // cannot be dropped as a killed process drops them: they are let finish
+    // first, since their answers would reach the providers after them.
+    void endRun()
+    {
+        if (!_run)
+            return;
+        drainLoads(12);
+        _run.reset();
+        settle();
+        SessionProvider::forgetCurrent();
+    }
+
+    // The program ends right there, without closing anything, and starts again on the
     // same files: the stored session opens the PIN entry of the cashier.
     void killAndRunAgain()
     {
-        // Nothing queued for the old window runs any more.
-        _run.reset();
-        SessionProvider::forgetCurrent();
+        endRun();
         DB::close();
-        settle();
         _run = std::make_unique<Run>(_platform->context);
         QTRY_COMPARE_WITH_TIMEOUT(route(), routes::login, kServerWaitMs);
         auto *screen = _run->page<LoginScreen>();
@@ -436,9 +446,7 @@ class TestFirstSale : public QObject
     // Another terminal: its own files, the same server and printers.
     void restartOnNewFiles()
     {
-        _run.reset();
-        settle();
-        SessionProvider::forgetCurrent();
+        endRun();
         DB::close();
         _platform.reset();
         _env = std::make_unique<TestDbEnv>();
@@ -538,7 +546,6 @@ class TestFirstSale : public QObject
         QTRY_COMPARE(form->record().printerWifi, u"127.0.0.1"_s);
     }
 
-
     // The till's card terminal, as the manager chose it on this device.
     void chooseCardTerminal()
     {
@@ -598,10 +605,7 @@ class TestFirstSale : public QObject
         return route ? route->findChild<PaymentDojo *>() : nullptr;
     }
 
-    static QString rendering(const QByteArray &document)
-    {
-        return standin::renderEscPos(document);
-    }
+    static QString rendering(const QByteArray &document) { return standin::renderEscPos(document); }
 
     // Drawer pulses (ESC p) in the documents.
     static int drawerPulses(const QList<QByteArray> &documents)
@@ -654,8 +658,7 @@ private slots:
 
     void cleanup()
     {
-        _run.reset();
-        settle();
+        endRun();
         _platform.reset();
         SessionProvider::forgetCurrent();
         Network::setHostResolver({});
@@ -728,8 +731,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         payInCash(tableOrder);
-        const QList<Row> invoices = runTask(
-            DB::query(u"pos_invoice"_s, {.where = u"order_id = ?"_s, .whereArgs = {tableOrder}}));
+        const QList<Row> invoices
+            = runTask(DB::query(u"pos_invoice"_s, {.where = u"order_id = ?"_s, .whereArgs = {tableOrder}}));
         QCOMPARE(invoices.size(), 1);
         const QString invoiceId = invoices.first().value(u"id"_s).toString();
 
