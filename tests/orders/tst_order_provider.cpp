@@ -528,7 +528,7 @@ private slots:
         fireAndForget(watch(_engine->checkIsLocked(u"o-other"_s), done), u"lock check"_s);
         _engine.reset();
         QTRY_VERIFY(done);
-        QCOMPARE(_hosts->balancer().requests(_f.lockPath()).size(), 1);
+        QTRY_COMPARE(_hosts->balancer().requests(_f.lockPath()).size(), 1);
         // Nothing of the gone engine ran on the answer.
         QCOMPARE(console.count(u"_checkIsLocked: u-owner"_s), 0);
     }
