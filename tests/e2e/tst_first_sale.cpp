@@ -18,6 +18,7 @@
 #include "providers/session_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
+#include "screen_probes.h"
 #include "screens/app_root.h"
 #include "screens/cash_shift/cash_shift_add_form.h"
 #include "screens/functions/function_item.h"
@@ -110,16 +111,6 @@ constexpr int kServerWaitMs = 20000;
 // The synchronisation runs every 15 seconds.
 constexpr int kSyncWaitMs = 40000;
 
-FormDialogRoute *formDialog(Navigator *navigator)
-{
-    const auto overlays = navigator->overlays();
-    for (OverlayRoute *route : overlays) {
-        if (auto *form = qobject_cast<FormDialogRoute *>(route))
-            return form;
-    }
-    return nullptr;
-}
-
 // One run of the program on the terminal's files: the root in a shown
 // window, started as the program starts it.
 struct Run
@@ -152,31 +143,10 @@ struct Run
     }
 };
 
-template <class T> T *shown(QWidget *root)
-{
-    const auto found = root->findChildren<T *>();
-    for (T *widget : found) {
-        if (widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
-
 void tap(QWidget *control)
 {
     QVERIFY(control);
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
-}
-
-QPushButton *menuEntry(PopupFrame *menu, const QString &text)
-{
-    if (!menu)
-        return nullptr;
-    for (QPushButton *b : menu->findChildren<QPushButton *>()) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
 }
 
 void pressKeys(NumericPad *pad, const QStringList &keys)
@@ -271,8 +241,8 @@ class TestFirstSale : public QObject
         tapCard(u"Mains"_s);
         tapCard(u"Burger"_s);
         // Beside the menu, the modifiers open over the order.
-        QTRY_VERIFY(shown<MenuAddForm>(_run->window.get()));
-        MenuAddForm *modifiers = shown<MenuAddForm>(_run->window.get());
+        QTRY_VERIFY(shownChild<MenuAddForm>(_run->window.get()));
+        MenuAddForm *modifiers = shownChild<MenuAddForm>(_run->window.get());
         QTRY_VERIFY(modifiers->modifiers());
         bool bacon = false;
         for (MenuOptionCard *card : modifiers->modifiers()->extraCards()) {
@@ -283,15 +253,15 @@ class TestFirstSale : public QObject
         }
         QVERIFY(bacon);
         tap(modifiers->addButton());
-        QTRY_VERIFY(!shown<MenuAddForm>(_run->window.get()));
+        QTRY_VERIFY(!shownChild<MenuAddForm>(_run->window.get()));
         QTRY_COMPARE(engine->items().size(), 1);
         QCOMPARE(engine->options().size(), 1);
         QTRY_VERIFY(menu());
         tap(menu()->header()->arrow());
         tapCard(u"Deli"_s);
         tapCard(u"Iberian ham (100 g)"_s);
-        QTRY_VERIFY(shown<MenuWeightForm>(_run->window.get()));
-        MenuWeightForm *weight = shown<MenuWeightForm>(_run->window.get());
+        QTRY_VERIFY(shownChild<MenuWeightForm>(_run->window.get()));
+        MenuWeightForm *weight = shownChild<MenuWeightForm>(_run->window.get());
         pressKeys(weight->pad(), {u"1"_s, u"5"_s, u"0"_s});
         tap(weight->continueButton());
         QTRY_COMPARE(engine->items().size(), 2);
@@ -305,8 +275,8 @@ class TestFirstSale : public QObject
         QVERIFY(kitchenButton);
         QTRY_VERIFY(!kitchenButton->button()->options().disabled);
         tap(kitchenButton->button());
-        QTRY_VERIFY(shown<KitchenForm>(_run->window.get()));
-        tap(shown<KitchenForm>(_run->window.get())->confirmButton());
+        QTRY_VERIFY(shownChild<KitchenForm>(_run->window.get()));
+        tap(shownChild<KitchenForm>(_run->window.get())->confirmButton());
         QTRY_COMPARE_WITH_TIMEOUT(_kitchen->documentCount(), 1, kServerWaitMs);
         const QString ticket = rendering(_kitchen->documents().first());
         for (const QString &line : {u"Table: Dining room - T3"_s, u"1   Burger"_s, u"    > Bacon"_s,
@@ -322,7 +292,7 @@ class TestFirstSale : public QObject
     // A pick-up order from the new-order menu, with a water.
     void takePickUpOrder(QString &orderId)
     {
-        auto *newOrder = shown<NewOrderDropdown>(_run->window.get());
+        auto *newOrder = shownChild<NewOrderDropdown>(_run->window.get());
         QVERIFY(newOrder);
         tap(newOrder->button());
         QTRY_VERIFY(newOrder->menu());
@@ -412,14 +382,21 @@ class TestFirstSale : public QObject
         return count;
     }
 
-    // Ends the program's run. In one process the reads already issued
-    // cannot be dropped as a killed process drops them: they are let finish
-    // first, since their answers would reach the providers after them.
+    // Ends the program's run. In one process the work already under way
+    // cannot be dropped as a killed process drops it: the reads and the
+    // server requests in flight are let finish first, since their answers
+    // would otherwise reach the providers after them.
     void endRun()
     {
         if (!_run)
             return;
-        drainLoads(12);
+        if (!QTest::qWaitFor(
+                [] {
+                    drainLoads(12);
+                    return Network::requestsInFlight() == 0;
+                },
+                kServerWaitMs))
+            qWarning("server requests still under way");
         _run.reset();
         settle();
         SessionProvider::forgetCurrent();
@@ -459,7 +436,7 @@ class TestFirstSale : public QObject
     // The main bar's tab of that route.
     void openTab(const QString &label)
     {
-        auto *bar = shown<BarMenu>(_run->window.get());
+        auto *bar = shownChild<BarMenu>(_run->window.get());
         QVERIFY(bar);
         for (BarButton *button : bar->shownTabs()) {
             if (button->text() == label) {
@@ -472,9 +449,9 @@ class TestFirstSale : public QObject
 
     void openFunction(FunctionsList::Tile tile)
     {
-        tap(shown<FunctionsButton>(_run->window.get()));
-        QTRY_VERIFY(shown<FunctionsList>(_run->window.get()));
-        FunctionsList *list = shown<FunctionsList>(_run->window.get());
+        tap(shownChild<FunctionsButton>(_run->window.get()));
+        QTRY_VERIFY(shownChild<FunctionsList>(_run->window.get()));
+        FunctionsList *list = shownChild<FunctionsList>(_run->window.get());
         QTRY_VERIFY(list->tile(tile));
         tap(list->tile(tile));
     }
@@ -586,7 +563,7 @@ class TestFirstSale : public QObject
 
     PaymentForm *openPayment()
     {
-        CartFooter *footer = shown<CartFooter>(_run->window.get());
+        CartFooter *footer = shownChild<CartFooter>(_run->window.get());
         [&] {
             QVERIFY(footer);
             QTRY_VERIFY(footer->mainButton() && !footer->mainButton()->options().disabled);
@@ -618,7 +595,7 @@ class TestFirstSale : public QObject
 
     OrderScreen *orderScreen() const { return _run->page<OrderScreen>(); }
 
-    MenuScreen *menu() const { return shown<MenuScreen>(_run->window.get()); }
+    MenuScreen *menu() const { return shownChild<MenuScreen>(_run->window.get()); }
 
     // Taps the menu card of the entry, in the category shown.
     void tapCard(const QString &name)
