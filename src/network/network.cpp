@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -315,8 +316,12 @@ std::optional<QString> currentToken()
 // Sends one request with the host switch: a time-out or connection failure on
 // the load-balanced host moves to the direct host and, when the request cannot
 // act twice, repeats it there once.
+int inFlight = 0;
+
 QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
 {
+    ++inFlight;
+    const auto done = qScopeGuard([] { --inFlight; });
     std::optional<QString> token;
     if (how.auth) {
         token = currentToken();
@@ -429,6 +434,11 @@ void Network::setSessionTokenSource(SessionTokenSource source)
 void Network::setHostResolver(HostResolver resolver)
 {
     hostResolver() = std::move(resolver);
+}
+
+int Network::requestsInFlight()
+{
+    return inFlight;
 }
 
 QCoro::Task<JsonObject> Network::sendRequest(

@@ -93,6 +93,9 @@ public:
     static void setSessionTokenSource(SessionTokenSource source);
     // The resolver of checkInternetConnection; null restores the system's.
     static void setHostResolver(HostResolver resolver);
+    // The server requests under way now (on the GUI thread), so that a
+    // window can be taken down once nothing will answer into it.
+    static int requestsInFlight();
 
     // Sends a request and returns the answer's JSON object.
     static QCoro::Task<JsonObject> sendRequest(

@@ -70,10 +70,14 @@ QCoro::Task<std::optional<QList<PosOrderItem>>> OrderProvider::dispatchToKitchen
     QList<ItemId> sentIds;
     OrderBatch batch;
 
+    // A line whose ticket goes to the print queue is marked printed by the
+    // queue once the ticket is out: marked now, the queue would find it
+    // printed already and drop the ticket.
+    const bool markPrinted = !duplicateReceipt && !sentToPrint;
     const auto markLine = [&](PosOrderItem &line, qint64 serving, bool atTable) {
         const OrderItemStatusKitchen status
             = atTable ? OrderItemStatusKitchen::delivered : OrderItemStatusKitchen::isNew;
-        if (!duplicateReceipt)
+        if (markPrinted)
             line.printed = true;
         if (sentToPrint)
             line.sentToPrint = true;
@@ -89,7 +93,7 @@ QCoro::Task<std::optional<QList<PosOrderItem>>> OrderProvider::dispatchToKitchen
             sql += u", kitchen_end_date = ?"_s;
             args.append(time);
         }
-        if (!duplicateReceipt)
+        if (markPrinted)
             sql += u", printed = 1"_s;
         if (sentToPrint)
             sql += u", sent_to_print = 1"_s;

@@ -121,10 +121,14 @@ QCoro::Task<> OrderProvider::checkIsLocked(QString orderId)
         return (!orderId.isEmpty() && _orderLock->orderId != orderId)
             || (orderId.isEmpty() && _orderLock->orderId != _orderId);
     };
+    // The server's answer may come after the engine went with its window.
+    QPointer<OrderProvider> self(this);
     bool fresh = false;
     if (!_orderLock || otherOrder()) {
         auto lockRequest = loadOrderLock(false, {}, orderId);
         fresh = co_await std::move(lockRequest);
+        if (!self)
+            co_return;
     }
     if (!_orderLock) {
         _locked = false;
@@ -136,6 +140,8 @@ QCoro::Task<> OrderProvider::checkIsLocked(QString orderId)
         if (remaining && (*remaining < 0 || *remaining / 60 < 2)) {
             auto expiringQuery = loadOrderLock(false, {}, orderId);
             co_await std::move(expiringQuery);
+            if (!self)
+                co_return;
         }
     }
     if (!_orderLock) {

@@ -148,6 +148,29 @@ private slots:
         QCOMPARE(stateOf(*_engine), reloaded());
     }
 
+    // Lines sent with their kitchen tickets to print stay unprinted until
+    // the print queue has printed them: the queue prints only the lines the
+    // database does not yet hold as printed.
+    void linesSentWithTicketsStayToPrint()
+    {
+        openOrder();
+        const PosOrderItem soup = addLine(_orderId, u"soup"_s);
+        const PosOrderItem cheese = addLine(_orderId, u"cheese"_s, 0, &soup);
+        load();
+
+        const auto sent = runTask(_engine->dispatchToKitchen({{soup.localId, 1}}, {}, false, true));
+        QVERIFY(sent && sent->size() == 1);
+
+        for (const PosOrderItem &line : {soup, cheese}) {
+            const Row row = lineRow(line);
+            QCOMPARE(row.value(u"status_kitchen"_s).toInt(), 1);
+            QCOMPARE(row.value(u"printed"_s).toInt(), 0);
+            QCOMPARE(row.value(u"sent_to_print"_s).toInt(), 1);
+        }
+        QCOMPARE(runTask(_engine->checkPrinted(_orderId, *sent)).size(), 1);
+        QCOMPARE(stateOf(*_engine), reloaded());
+    }
+
     void aLineIsChosenByEitherKeyAndTheServerKeyGivesTheServing()
     {
         openOrder();

@@ -2,6 +2,8 @@
 // the edit locks: adding lines, the edit lock, the money arithmetic, unit
 // parts, bill splits and courses, loading, and memory matching the database
 // after every change.
+#include "console_capture.h"
+#include "helpers/async.h"
 #include "db/db.h"
 #include "fake_clock.h"
 #include "helpers/exceptions.h"
@@ -505,6 +507,30 @@ private slots:
         QVERIFY(_engine->orderLock());
         QVERIFY(!_engine->locked());
         QCOMPARE(runTask(_engine->addMenuItem(menu(u"m1"_s))), 1);
+    }
+
+    // A lock check whose answer arrives after the engine is gone (its
+    // window closed) ends quietly.
+    void aLockAnswerAfterTheEngineWentIsDropped()
+    {
+        if (!ConsoleCapture::available())
+            QSKIP("the engine's steps are seen in the development build's console");
+        open(5);
+        bool done = false;
+        auto watch = [](QCoro::Task<> check, bool &ended) -> QCoro::Task<> {
+            co_await std::move(check);
+            ended = true;
+        };
+        QVERIFY(runTask(_engine->loadOrderLock(true, u"edit"_s)));
+        _hosts->balancer().clearRequests();
+        ConsoleCapture console;
+        // Another order's lock is asked of the server.
+        fireAndForget(watch(_engine->checkIsLocked(u"o-other"_s), done), u"lock check"_s);
+        _engine.reset();
+        QTRY_VERIFY(done);
+        QTRY_COMPARE(_hosts->balancer().requests(_f.lockPath()).size(), 1);
+        // Nothing of the gone engine ran on the answer.
+        QCOMPARE(console.count(u"_checkIsLocked: u-owner"_s), 0);
     }
 
     // --- totals, unit parts and splits -------------------------------------------

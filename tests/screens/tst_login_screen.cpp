@@ -6,6 +6,7 @@
 #include "providers/session_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
+#include "screen_probes.h"
 #include "screens/cash_shift/cash_shift_add_form.h"
 #include "screens/login/login_form.h"
 #include "screens/login/login_screen.h"
@@ -32,6 +33,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace quelby;
+using quelby::test::formDialog;
 
 namespace {
 
@@ -143,16 +145,6 @@ Row userShiftRow(const QString &userId = kUser)
 QList<Row> userShifts()
 {
     return test::runTask(DB::rawQuery({}, u"SELECT * FROM pos_user_shift ORDER BY start_date"_s));
-}
-
-FormDialogRoute *formDialog(Navigator *navigator)
-{
-    const auto overlays = navigator->overlays();
-    for (OverlayRoute *route : overlays) {
-        if (auto *form = qobject_cast<FormDialogRoute *>(route))
-            return form;
-    }
-    return nullptr;
 }
 
 QString dialogTitle(FormDialogRoute *route)
