@@ -404,7 +404,7 @@ private slots:
         QCOMPARE(row->tagText(), u"Paid"_s);
         QCOMPARE(row->amountText(), u"26.00 EUR"_s);
         QCOMPARE(row->changeText(), u"5.00 EUR"_s);
-        QVERIFY(!row->refundButton()->isVisible());
+        QVERIFY(row->refundButton()->isHidden());
     }
 
     // ---- printing and e-mail
@@ -511,13 +511,16 @@ private slots:
         runTask(DojoApi::dojoCheck(kRestaurant, paid.id));
         PosOrder o = storeOrder();
         const PosInvoice card = storeInvoice(o, PosPaymentMethod::card, 12.5, u"Dojo_"_s + paid.id);
-        storeInvoice(o, PosPaymentMethod::card, 3);
+        const PosInvoice later = storeInvoice(o, PosPaymentMethod::card, 3);
+        runTask(DB::rawUpdate(u"UPDATE pos_invoice SET created = '2025-03-03 11:30:00' WHERE id = ?"_s, {later.id}));
         HistoryReceipt *receipt = open(showScreen(), o.id);
         QCOMPARE(receipt->paymentRows().size(), 2);
         HistoryReceiptPaymentRow *row = receipt->paymentRows().first();
-        QVERIFY(row->refundButton()->isVisible());
+        QCOMPARE(HistoryReceiptPaymentRow::terminalId(*_f->tree), kTerminal);
+        QVERIFY(row->offersRefund());
+        QTRY_VERIFY(row->refundButton()->isVisible());
         // A card payment not taken on the terminal has no refund.
-        QVERIFY(!receipt->paymentRows().at(1)->refundButton()->isVisible());
+        QVERIFY(receipt->paymentRows().at(1)->refundButton()->isHidden());
         // The order cannot be cancelled while its refund is offered.
         QVERIFY(!receipt->cancelButton()->isEnabled());
 
@@ -539,12 +542,12 @@ private slots:
         if (refunded) {
             QTRY_COMPARE(status(), 2);
             QTRY_COMPARE(receipt->paymentRows().first()->tagText(), u"Canceled"_s);
-            QVERIFY(!receipt->paymentRows().first()->refundButton()->isVisible());
+            QVERIFY(receipt->paymentRows().first()->refundButton()->isHidden());
             QVERIFY(receipt->cancelButton()->isEnabled());
         } else {
             QCOMPARE(status(), 1);
             QCOMPARE(row->tagText(), u"Paid"_s);
-            QVERIFY(row->refundButton()->isVisible());
+            QVERIFY(!row->refundButton()->isHidden());
             QVERIFY(!row->isBusy());
         }
         // The order itself stays paid.
