@@ -782,6 +782,286 @@
     </message>
 </context>
 <context>
+    <name>quelby::HistoryFilter</name>
+    <message>
+        <source>All orders</source>
+        <translation>Pedidos</translation>
+    </message>
+    <message>
+        <source>Cash</source>
+        <translation>Efectivo</translation>
+    </message>
+    <message>
+        <source>Card</source>
+        <translation>Tarjeta</translation>
+    </message>
+    <message>
+        <source>Refunds</source>
+        <translation>Reembolsos</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryList</name>
+    <message>
+        <source>No receipts</source>
+        <translation>Sin tickets</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryListItem</name>
+    <message>
+        <source>Paid</source>
+        <translation>Pagado</translation>
+    </message>
+    <message>
+        <source>Closed without payment</source>
+        <translation>Cerrar sin pago</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Cancelada</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Mesa</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryPeriod</name>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryReceipt</name>
+    <message>
+        <source>No data found</source>
+        <translation>No se ha encontrado información</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Regresa</translation>
+    </message>
+    <message>
+        <source>Receipt</source>
+        <translation>Ticket</translation>
+    </message>
+    <message>
+        <source>Order type</source>
+        <translation>Tipo de pedido</translation>
+    </message>
+    <message>
+        <source>On foot or by bike</source>
+        <translation>A pie o en bicicleta</translation>
+    </message>
+    <message>
+        <source>By motorbike</source>
+        <translation>En moto</translation>
+    </message>
+    <message>
+        <source>By car</source>
+        <translation>En coche</translation>
+    </message>
+    <message>
+        <source>External</source>
+        <translation>External</translation>
+    </message>
+    <message>
+        <source>Not selected</source>
+        <translation>Sin selección</translation>
+    </message>
+    <message>
+        <source>Courier type</source>
+        <translation>Courier type</translation>
+    </message>
+    <message>
+        <source>Courier</source>
+        <translation>Repartidor</translation>
+    </message>
+    <message>
+        <source>External system</source>
+        <translation>Sistema externo</translation>
+    </message>
+    <message>
+        <source>Waiter</source>
+        <translation>Empleado</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Cliente</translation>
+    </message>
+    <message>
+        <source>Delivery address</source>
+        <translation>Dirección de entrega</translation>
+    </message>
+    <message>
+        <source>Opened at</source>
+        <translation>Abierto de</translation>
+    </message>
+    <message>
+        <source>Printed at</source>
+        <translation>Impreso en:</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Entregado</translation>
+    </message>
+    <message>
+        <source>Pick-up time</source>
+        <translation>Hora para recoger</translation>
+    </message>
+    <message>
+        <source>Receipt is closed</source>
+        <translation>Ticket cerrado</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Mesa</translation>
+    </message>
+    <message>
+        <source>Number of guests</source>
+        <translation>Número de comensales</translation>
+    </message>
+    <message>
+        <source>TBAI:</source>
+        <translation>TBAI:</translation>
+    </message>
+    <message>
+        <source>Sum:</source>
+        <translation>Suma:</translation>
+    </message>
+    <message>
+        <source>Discount</source>
+        <translation>Descuento</translation>
+    </message>
+    <message>
+        <source>Subtotal</source>
+        <translation>Subtotal</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>Entrega a domicilio</translation>
+    </message>
+    <message>
+        <source>Service charge</source>
+        <translation>Cargo por servicio</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>Propina</translation>
+    </message>
+    <message>
+        <source>Payment</source>
+        <translation>Pago</translation>
+    </message>
+    <message>
+        <source>Guest left</source>
+        <translation>Cliente se fue sin pagar</translation>
+    </message>
+    <message>
+        <source>On the house</source>
+        <translation>Invitación del restaurante</translation>
+    </message>
+    <message>
+        <source>Waiter&apos;s mistake</source>
+        <translation>Error del empleado</translation>
+    </message>
+    <message>
+        <source>Cash shift closed</source>
+        <translation>Turno de efectivo cerrado</translation>
+    </message>
+    <message>
+        <source>Waste</source>
+        <translation>Merma</translation>
+    </message>
+    <message>
+        <source>No reason</source>
+        <translation>Sin razón</translation>
+    </message>
+    <message>
+        <source>Closed without payment</source>
+        <translation>Cerrar sin pago</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Cancelada</translation>
+    </message>
+    <message>
+        <source>Do you want to cancel this order and refund payment?</source>
+        <translation>¿Quieres cancelar este pedido y reembolsar el pago?</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryReceiptCartHeader</name>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation>Cantidad</translation>
+    </message>
+    <message>
+        <source>Price</source>
+        <translation>Precio</translation>
+    </message>
+    <message>
+        <source>Subtotal</source>
+        <translation>Subtotal</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryReceiptPaymentRow</name>
+    <message>
+        <source>Paid</source>
+        <translation>Pagado</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Cancelada</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Cambio</translation>
+    </message>
+    <message>
+        <source>Dojo refund</source>
+        <translation>Reembolso Dojo</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryReceiptPrint</name>
+    <message>
+        <source>Print the receipt</source>
+        <translation>Imprimir ticket</translation>
+    </message>
+    <message>
+        <source>Print a detailed receipt</source>
+        <translation>Imprimir ticket completo</translation>
+    </message>
+    <message>
+        <source>Send to email</source>
+        <translation>Enviar por email</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+</context>
+<context>
     <name>quelby::KitchenBarMenu</name>
     <message>
         <source>Order history</source>

@@ -782,6 +782,286 @@
     </message>
 </context>
 <context>
+    <name>quelby::HistoryFilter</name>
+    <message>
+        <source>All orders</source>
+        <translation>Tutti gli ordini</translation>
+    </message>
+    <message>
+        <source>Cash</source>
+        <translation>Contanti</translation>
+    </message>
+    <message>
+        <source>Card</source>
+        <translation>Carta</translation>
+    </message>
+    <message>
+        <source>Refunds</source>
+        <translation>Rimborsi</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryList</name>
+    <message>
+        <source>No receipts</source>
+        <translation>Nessuno scontrino</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryListItem</name>
+    <message>
+        <source>Paid</source>
+        <translation>Pagato</translation>
+    </message>
+    <message>
+        <source>Closed without payment</source>
+        <translation>Chiuso senza pagamento</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Annullato</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Tavolo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryPeriod</name>
+    <message>
+        <source>Today</source>
+        <translation>Oggi</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryReceipt</name>
+    <message>
+        <source>No data found</source>
+        <translation>Nessun dato trovato</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Indietro</translation>
+    </message>
+    <message>
+        <source>Receipt</source>
+        <translation>Scontrino</translation>
+    </message>
+    <message>
+        <source>Order type</source>
+        <translation>Tipo di ordine</translation>
+    </message>
+    <message>
+        <source>On foot or by bike</source>
+        <translation>A piedi o in bicicletta</translation>
+    </message>
+    <message>
+        <source>By motorbike</source>
+        <translation>In moto</translation>
+    </message>
+    <message>
+        <source>By car</source>
+        <translation>In auto</translation>
+    </message>
+    <message>
+        <source>External</source>
+        <translation>Esterno</translation>
+    </message>
+    <message>
+        <source>Not selected</source>
+        <translation>Non selezionato</translation>
+    </message>
+    <message>
+        <source>Courier type</source>
+        <translation>Tipo di corriere</translation>
+    </message>
+    <message>
+        <source>Courier</source>
+        <translation>Corriere</translation>
+    </message>
+    <message>
+        <source>External system</source>
+        <translation>Sistema esterno</translation>
+    </message>
+    <message>
+        <source>Waiter</source>
+        <translation>Cameriere</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Cliente</translation>
+    </message>
+    <message>
+        <source>Delivery address</source>
+        <translation>Indirizzo di consegna</translation>
+    </message>
+    <message>
+        <source>Opened at</source>
+        <translation>Aperto alle</translation>
+    </message>
+    <message>
+        <source>Printed at</source>
+        <translation>Stampato alle</translation>
+    </message>
+    <message>
+        <source>Delivered</source>
+        <translation>Consegnato</translation>
+    </message>
+    <message>
+        <source>Pick-up time</source>
+        <translation>Orario di ritiro</translation>
+    </message>
+    <message>
+        <source>Receipt is closed</source>
+        <translation>Scontrino chiuso</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Tavolo</translation>
+    </message>
+    <message>
+        <source>Number of guests</source>
+        <translation>Numero di ospiti</translation>
+    </message>
+    <message>
+        <source>TBAI:</source>
+        <translation>TBAI:</translation>
+    </message>
+    <message>
+        <source>Sum:</source>
+        <translation>Somma:</translation>
+    </message>
+    <message>
+        <source>Discount</source>
+        <translation>Sconto</translation>
+    </message>
+    <message>
+        <source>Subtotal</source>
+        <translation>Subtotale</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>Consegna</translation>
+    </message>
+    <message>
+        <source>Service charge</source>
+        <translation>Costo del servizio</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Totale</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>Mancia</translation>
+    </message>
+    <message>
+        <source>Payment</source>
+        <translation>Pagamento</translation>
+    </message>
+    <message>
+        <source>Guest left</source>
+        <translation>Cliente uscito</translation>
+    </message>
+    <message>
+        <source>On the house</source>
+        <translation>Offerto dalla casa</translation>
+    </message>
+    <message>
+        <source>Waiter&apos;s mistake</source>
+        <translation>Errore cameriere</translation>
+    </message>
+    <message>
+        <source>Cash shift closed</source>
+        <translation>Turno cassa chiuso</translation>
+    </message>
+    <message>
+        <source>Waste</source>
+        <translation>Scarto</translation>
+    </message>
+    <message>
+        <source>No reason</source>
+        <translation>Nessun motivo</translation>
+    </message>
+    <message>
+        <source>Closed without payment</source>
+        <translation>Chiuso senza pagamento</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Annullato</translation>
+    </message>
+    <message>
+        <source>Do you want to cancel this order and refund payment?</source>
+        <translation>Vuoi annullare questo ordine e rimborsare il pagamento?</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryReceiptCartHeader</name>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation>Quantità</translation>
+    </message>
+    <message>
+        <source>Price</source>
+        <translation>Prezzo</translation>
+    </message>
+    <message>
+        <source>Subtotal</source>
+        <translation>Subtotale</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryReceiptPaymentRow</name>
+    <message>
+        <source>Paid</source>
+        <translation>Pagato</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Annullato</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Resto</translation>
+    </message>
+    <message>
+        <source>Dojo refund</source>
+        <translation>Rimborso Dojo</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::HistoryReceiptPrint</name>
+    <message>
+        <source>Print the receipt</source>
+        <translation>Stampa lo scontrino</translation>
+    </message>
+    <message>
+        <source>Print a detailed receipt</source>
+        <translation>Stampa scontrino dettagliato</translation>
+    </message>
+    <message>
+        <source>Send to email</source>
+        <translation>Invia per email</translation>
+    </message>
+    <message>
+        <source>An error occured while recieving data</source>
+        <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+</context>
+<context>
     <name>quelby::KitchenBarMenu</name>
     <message>
         <source>Order history</source>
