@@ -22,7 +22,9 @@
 #include "screens/history/history_receipt_print.h"
 #include "screens/history/history_screen.h"
 #include "services/app_context.h"
+#include "sync/sync_provider.h"
 #include "widget/navigator.h"
+#include "widget/popup_frame.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -246,6 +248,16 @@ struct HistoryWorld
         wait(tree->restaurant().getPaymentTypes());
         wait(tree->restaurant().getWaiters());
         QCoro::waitFor(tree->restaurant().getParams(true));
+        // One receipt printer (never reached: nothing is printed here) and
+        // an online terminal, so the print entries are offered.
+        PrinterSettings printer;
+        printer.id = 1;
+        printer.printer = true;
+        printer.printerType = PrinterType::wifi;
+        printer.printerWifi = u"127.0.0.1"_s;
+        QCoro::waitFor(tree->restaurant().savePrinterConfig(printer));
+        QCoro::waitFor(tree->restaurant().getPrinterConfig(true));
+        tree->sync().setStatusForTest(true, {}, {});
         drain();
     }
 };
@@ -280,8 +292,21 @@ QList<Sheet> historySheets()
         Sheet {u"history_receipt_menu"_s, [] { return screenWith(u"h-rich"_s); },
             [](Navigator *navigator) {
                 auto *screen = qobject_cast<HistoryScreen *>(navigator->currentPage());
-                if (screen && screen->receipt()->printControl())
-                    screen->receipt()->printControl()->openMenu();
+                HistoryReceiptPrint *print = screen ? screen->receipt()->printControl() : nullptr;
+                if (!print)
+                    return;
+                print->openMenu();
+                // The picture takes the navigator only: the menu is drawn on
+                // the page where it opens.
+                if (PopupFrame *menu = print->menu()) {
+                    const QPoint at = print->mapTo(screen, QPoint(print->width() - menu->sizeHint().width(),
+                                                               print->height() + 4));
+                    menu->setParent(screen);
+                    menu->setWindowFlags(Qt::Widget);
+                    menu->move(at);
+                    menu->show();
+                    menu->raise();
+                }
             },
             settled},
         Sheet {u"history_receipt_closed"_s, [] { return screenWith(u"h-closed"_s); }, {}, settled},

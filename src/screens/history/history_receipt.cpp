@@ -139,6 +139,7 @@ HistoryReceipt::HistoryReceipt(ProviderTree &providers, HistoryProvider &history
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"_s);
     auto *content = new QWidget;
     auto *column = columnOf(content);
     column->setContentsMargins(16, 0, 16, 16);
