@@ -175,10 +175,10 @@ QString HistoryProvider::historyStatement(QVariantList &args) const
     const double serviceFactor = 1 + 0.01 * RestaurantProvider::serviceCharge();
     const qint64 external = code(CourierType::external);
     QString sql = u"SELECT o.*, "_s
-                  u"IFNULL((SELECT SUM(oi.quantity * oi.price "_s
+                  u"(SELECT SUM(oi.quantity * oi.price "_s
                   u"* (CASE WHEN o.external_system = '' OR o.courier_type = ? THEN ? ELSE 1 END) "_s
                   u"- oi.discount - oi.discount_promo + oi.exclusive_tax) "_s
-                  u"FROM pos_order_item oi WHERE oi.order_id = o.id), 0) "_s
+                  u"FROM pos_order_item oi WHERE oi.order_id = o.id) "_s
                   u"+ (CASE WHEN o.order_type = ? THEN o.delivery_price ELSE 0 END) "_s
                   u"+ (CASE WHEN o.order_type = ? AND (o.external_system = '' OR o.courier_type = ?) "_s
                   u"THEN o.delivery_exclusive_tax ELSE 0 END) AS total, "_s
@@ -375,11 +375,29 @@ QCoro::Task<> HistoryProvider::markOrder(QString orderId)
     co_await std::move(marking);
 }
 
+QCoro::Task<> HistoryProvider::writeOrder(QString orderId, std::function<void(DbConnection &)> job)
+{
+    QPointer<HistoryProvider> self(this);
+    // Marked before and after the write: a merge that starts on either side
+    // of the commit keeps the local change.
+    {
+        auto marking = markOrder(orderId);
+        co_await std::move(marking);
+    }
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction(std::move(job));
+    co_await std::move(writing);
+    if (self)
+        reloadIfSelected(orderId);
+    auto marking = markOrder(orderId);
+    co_await std::move(marking);
+}
+
 QCoro::Task<std::optional<OrderStatus>> HistoryProvider::cancel(PosOrder order)
 {
     if (!_session)
         co_return std::nullopt;
-    QPointer<HistoryProvider> self(this);
     std::optional<PosClient> customer;
     if (!order.clientId.isEmpty() && order.paidBonus > 0) {
         auto reading
@@ -388,21 +406,14 @@ QCoro::Task<std::optional<OrderStatus>> HistoryProvider::cancel(PosOrder order)
         if (!rows.isEmpty())
             customer = PosClient::fromJsonDB(rows.first());
     }
-    // Marked before and after the write: a merge that starts on either side
-    // of the commit keeps the local change.
-    {
-        auto marking = markOrder(order.id);
-        co_await std::move(marking);
-    }
     const QString at = now();
     const QVariantList invoiceArgs {code(InvoiceStatus::removed), at, order.id};
     const QVariantList orderArgs {code(OrderStatus::canceled), at, order.id};
     std::optional<QVariantList> clientArgs;
+    // The loyalty bonus paid with the order goes back to the customer.
     if (customer)
         clientArgs = QVariantList {roundDouble(customer->bonusAccount + order.paidBonus), customer->id};
-    auto opening = DB::getDb();
-    DbHandle db = co_await std::move(opening);
-    auto writing = db.transaction([invoiceArgs, orderArgs, clientArgs](DbConnection &c) {
+    auto writing = writeOrder(order.id, [invoiceArgs, orderArgs, clientArgs](DbConnection &c) {
         c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE order_id = ?"_s,
             invoiceArgs);
         c.rawUpdate(u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, orderArgs);
@@ -410,12 +421,6 @@ QCoro::Task<std::optional<OrderStatus>> HistoryProvider::cancel(PosOrder order)
             c.rawUpdate(u"UPDATE pos_client SET bonus_account = ?, sync_date = 0 WHERE id = ?"_s, *clientArgs);
     });
     co_await std::move(writing);
-    if (self)
-        reloadIfSelected(order.id);
-    {
-        auto marking = markOrder(order.id);
-        co_await std::move(marking);
-    }
     co_return OrderStatus::canceled;
 }
 
@@ -423,64 +428,38 @@ QCoro::Task<std::optional<InvoiceStatus>> HistoryProvider::cancelInvoice(PosInvo
 {
     if (!_session)
         co_return std::nullopt;
-    QPointer<HistoryProvider> self(this);
     // The order is marked like the other writes, so that a synchronisation
     // answer that still carries the payment as paid does not undo the refund.
-    {
-        auto marking = markOrder(invoice.orderId);
-        co_await std::move(marking);
-    }
     const QVariantList args {code(InvoiceStatus::removed), now(), invoice.id};
-    auto opening = DB::getDb();
-    DbHandle db = co_await std::move(opening);
-    auto writing = db.transaction([args](DbConnection &c) {
+    auto writing = writeOrder(invoice.orderId, [args](DbConnection &c) {
         c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, args);
     });
     co_await std::move(writing);
-    if (self)
-        reloadIfSelected(invoice.orderId);
-    {
-        auto marking = markOrder(invoice.orderId);
-        co_await std::move(marking);
-    }
     co_return InvoiceStatus::removed;
 }
 
 QCoro::Task<> HistoryProvider::sendReceipt(QString orderId, QString series)
 {
-    QPointer<HistoryProvider> self(this);
     QString sql = u"UPDATE pos_order SET receipt_email = ?, "_s;
     QVariantList args {code(ReceiptEmail::send)};
     if (!series.isEmpty()) {
         sql += u"extended_invoice = ?, "_s;
         args << series;
     }
+    // An e-mail already queued is left as it is.
     sql += u"updated = ?, sync_date = 0 WHERE id = ? AND receipt_email <> ?"_s;
     args << now() << orderId << code(ReceiptEmail::send);
-    auto opening = DB::getDb();
-    DbHandle db = co_await std::move(opening);
-    auto writing = db.transaction([sql, args](DbConnection &c) { c.rawUpdate(sql, args); });
+    auto writing = writeOrder(orderId, [sql, args](DbConnection &c) { c.rawUpdate(sql, args); });
     co_await std::move(writing);
-    if (self)
-        reloadIfSelected(orderId);
-    auto marking = markOrder(orderId);
-    co_await std::move(marking);
 }
 
 QCoro::Task<> HistoryProvider::extendReceipt(QString orderId, QString series)
 {
-    QPointer<HistoryProvider> self(this);
     const QVariantList args {series, now(), orderId};
-    auto opening = DB::getDb();
-    DbHandle db = co_await std::move(opening);
-    auto writing = db.transaction([args](DbConnection &c) {
+    auto writing = writeOrder(orderId, [args](DbConnection &c) {
         c.rawUpdate(u"UPDATE pos_order SET extended_invoice = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, args);
     });
     co_await std::move(writing);
-    if (self)
-        reloadIfSelected(orderId);
-    auto marking = markOrder(orderId);
-    co_await std::move(marking);
 }
 
 } // namespace quelby

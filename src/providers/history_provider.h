@@ -20,10 +20,12 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quelby {
 
+class DbConnection;
 class ProviderTree;
 
 // The receipt history's filter; held in memory only, never stored or sent.
@@ -140,6 +142,9 @@ private:
     // The receipt of `orderId` is reloaded when it is the one shown.
     void reloadIfSelected(const QString &orderId);
     QCoro::Task<> markOrder(QString orderId);
+    // One transaction on the order's records, with the marks that keep it
+    // through the next synchronisation, then the shown receipt reloaded.
+    QCoro::Task<> writeOrder(QString orderId, std::function<void(DbConnection &)> job);
     static void addTaxes(const PosOrderItem &line, QList<PosTaxData> &summary);
 
     const Clock &_clock;

@@ -11,6 +11,7 @@
 #include "models/pos_invoice.h"
 #include "models/pos_order_item.h"
 #include "models/pos_restaurant.h"
+#include "order_fixture.h"
 #include "providers/history_provider.h"
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
@@ -69,16 +70,6 @@ PosOrderItem line(const QString &orderId, const QString &localId, double price, 
     l.split = 1;
     l.name = localId;
     return l;
-}
-
-PosTaxData tax(qint64 id, TaxType type, double percent)
-{
-    PosTaxData t;
-    t.id = id;
-    t.name = u"Tax %1"_s.arg(id);
-    t.taxType = type;
-    t.percent = percent;
-    return t;
 }
 
 PosInvoice invoice(const QString &id, const QString &orderId, double amount, InvoiceStatus status)

@@ -12,6 +12,7 @@
 #include "models/pos_payment_type.h"
 #include "models/pos_restaurant.h"
 #include "navigator_fixture.h"
+#include "order_fixture.h"
 #include "network/dojo_api.h"
 #include "providers/history_provider.h"
 #include "providers/restaurant_provider.h"
@@ -327,18 +328,13 @@ private slots:
         signIn();
         PosOrder o = storeOrder();
         PosOrderItem wine = line(o.id, u"Wine"_s, 12.1, 1);
-        PosTaxData vat;
-        vat.id = 1;
-        vat.name = u"IVA"_s;
-        vat.taxType = TaxType::valueAdded;
-        vat.percent = 21;
-        wine.taxData = {vat};
+        wine.taxData = {tax(1, TaxType::valueAdded, 21)};
         runTask(DB::rawDelete(u"DELETE FROM pos_order_item WHERE order_id = ?"_s, {o.id}));
         runTask(DB::insert(u"pos_order_item"_s, wine.toJsonDB()));
         HistoryReceipt *receipt = open(showScreen(), o.id);
         QCOMPARE(receipt->titleText(), u"Receipt #A-7"_s);
         QCOMPARE(rowsOf(receipt->totalRows()),
-            (QStringList {u"Sum:=12.10 EUR"_s, u"Subtotal=10.00 EUR"_s, u"IVA, 21.0%=2.10 EUR"_s,
+            (QStringList {u"Sum:=12.10 EUR"_s, u"Subtotal=10.00 EUR"_s, u"Tax 1, 21.0%=2.10 EUR"_s,
                 u"Total=12.10 EUR"_s}));
         QVERIFY(receipt->cancelButton()->isVisible());
     }

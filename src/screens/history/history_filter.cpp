@@ -81,8 +81,13 @@ void HistoryFilter::refresh(bool force)
         return;
     _signature = signature;
     while (QLayoutItem *item = _tabRow->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        // Gone from the bar at once; deleted once the tap that may have
+        // brought the change has returned.
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     _chooser = nullptr;
