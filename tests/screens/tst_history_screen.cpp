@@ -282,7 +282,7 @@ private slots:
         }
         AppLocalizations::setCurrent(QLocale(language));
         QTRY_COMPARE(period->text(), text);
-        QCOMPARE(screen->filter()->tabButtons().first()->text(), HistoryFilter::tabLabel(HistoryTab::all));
+        QTRY_COMPARE(screen->filter()->tabButtons().first()->text(), HistoryFilter::tabLabel(HistoryTab::all));
     }
 
     // The picker offers January 1 of the previous year up to today.
