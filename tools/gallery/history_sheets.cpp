@@ -139,7 +139,7 @@ struct HistoryWorld
         }
         wait(DB::insertRows(u"pos_order_type"_s, types));
         QList<Row> paymentTypes;
-        for (const auto &[method, name] : QList<std::pair<qint64, QString>> {{1, u"Cash"_s}, {2, u"Card"_s}}) {
+        for (const auto &[method, name] : QList<std::pair<qint64, QString>> {{1, u"Cash payment"_s}, {2, u"Card payment"_s}}) {
             PosPaymentType p;
             p.id = method;
             p.restaurantId = kRestaurant;

@@ -71,6 +71,18 @@ HistoryReceiptPrint::HistoryReceiptPrint(ProviderTree &providers, HistoryProvide
     connect(&history, &HistoryProvider::changed, this, &HistoryReceiptPrint::refresh);
     connect(&providers.restaurant(), &RestaurantProvider::changed, this, &HistoryReceiptPrint::refresh);
     connect(&providers.sync(), &SyncProvider::changed, this, &HistoryReceiptPrint::refresh);
+    // An open menu follows a language switch in place.
+    followLanguage(this, [this] {
+        if (!_menu)
+            return;
+        const QList<Entry> offered = entries();
+        for (QPushButton *item : _menu->findChildren<QPushButton *>()) {
+            for (const Entry &entry : offered) {
+                if (item->property("choice").toInt() == int(entry.choice))
+                    item->setText(entry.text);
+            }
+        }
+    });
     refresh();
 }
 
