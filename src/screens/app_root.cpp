@@ -5,6 +5,7 @@
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
 #include "orders/order_provider.h"
+#include "providers/history_provider.h"
 #include "providers/kitchen_provider.h"
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
@@ -150,6 +151,7 @@ void AppRoot::createProviders()
     OrderProvider::addTo(*_providers, _context.clock());
     OrdersProvider::addTo(*_providers, _context.clock());
     KitchenProvider::addTo(*_providers, _context.clock(), &_context.soundPlayer());
+    HistoryProvider::addTo(*_providers, _context.clock());
 }
 
 void AppRoot::showApplicationTree()

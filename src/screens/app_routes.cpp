@@ -12,7 +12,9 @@
 #include "screens/cash_shift/cash_shift_close_screen.h"
 #include "screens/functions/functions_list.h"
 #include "screens/functions/functions_screen.h"
+#include "screens/history/history_screen.h"
 #include "orders/order_provider.h"
+#include "providers/history_provider.h"
 #include "providers/provider_tree.h"
 #include "screens/kitchen/history_kitchen_screen.h"
 #include "screens/kitchen/orders_kitchen_screen.h"
@@ -56,7 +58,7 @@ QStringList AppRoutes::placeholderRoutes()
         routes::courierOrders, routes::courierHistory, routes::courierOrder, routes::courierFinish,
         routes::orderItem, routes::kitchenOrders, routes::kitchenHistory, routes::shiftClose,
         routes::shiftUserClose, routes::transaction, routes::functions, routes::payment, routes::reservations,
-        routes::reservationAdd, routes::reservationDetails};
+        routes::reservationAdd, routes::reservationDetails, routes::history};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -155,6 +157,12 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         [tree](const ReservationDetailsScreenArg &arg) -> QWidget * {
             return new ReservationDetailsScreen(*tree, arg.id, arg.localId);
         });
+
+    navigator.addRoute(routes::history, [ctx, tree]() -> QWidget * {
+        if (!tree->dependent<HistoryProvider>())
+            return new PlaceholderScreen(routes::history);
+        return new HistoryScreen(*ctx, *tree);
+    });
 
     const QStringList rest = placeholderRoutes();
     for (const QString &route : rest) {

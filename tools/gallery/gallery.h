@@ -54,6 +54,7 @@ QList<Sheet> kitchenSheets();
 QList<Sheet> cashDeskSheets();
 QList<Sheet> paymentSheets();
 QList<Sheet> reservationsSheets();
+QList<Sheet> historySheets();
 
 // Every sheet of the gallery, in the order the pictures are taken. A new
 // area adds its list here; the language test walks them all.

@@ -25,6 +25,7 @@ QList<Sheet> allSheets()
     sheets << orderSheets();
     sheets << paymentSheets();
     sheets << reservationsSheets();
+    sheets << historySheets();
     return sheets;
 }
 

@@ -1,0 +1,465 @@
+#include "providers/history_provider.h"
+#include "providers/start_on.h"
+
+#include "db/db.h"
+#include "helpers/async.h"
+#include "helpers/log_helper.h"
+#include "models/helpers/round_double.h"
+#include "models/helpers/uuid_gen.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
+#include "sync/sync_provider.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+const QString kZero = QStringView(kZeroUuid).toString();
+
+template <class E> qint64 code(E value)
+{
+    return enumCode(value);
+}
+
+bool isTopLevel(const PosOrderItem &line)
+{
+    return line.itemParentId < 1 && !isUsableUuid(line.localParentId);
+}
+
+// The order pays the restaurant's own charges (service charge, delivery tax):
+// it is the restaurant's own, or an outside channel's handed to the outside
+// courier service.
+bool ownCharges(const PosOrder &order)
+{
+    return order.externalSystem.isEmpty() || order.courierType == CourierType::external;
+}
+
+constexpr qint64 kDelivery = 2;
+
+} // namespace
+
+HistoryProvider::HistoryProvider(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , _clock(clock)
+    , _day(clock.now())
+{
+    logd(u"HistoryProvider init"_s);
+}
+
+HistoryProvider::~HistoryProvider() = default;
+
+// --- wiring ----------------------------------------------------------------------
+
+HistoryProvider &HistoryProvider::addTo(ProviderTree &tree, const Clock &clock)
+{
+    auto store = std::make_unique<HistoryProvider>(clock);
+    HistoryProvider &added = *store;
+    tree.addDependent(std::move(store), [](QObject &provider, const ProviderTree &t) {
+        const std::optional<PosSync> &last = t.sync().lastSync();
+        if (!last)
+            return;
+        static_cast<HistoryProvider &>(provider).update(SessionProvider::session(), last);
+    });
+    return added;
+}
+
+void HistoryProvider::update(const std::optional<PosSession> &session, const std::optional<PosSync> &sync)
+{
+    if (sync && isChanged(session, sync)) {
+        setSession(session);
+        setLastSync(sync);
+    }
+}
+
+bool HistoryProvider::isChanged(const std::optional<PosSession> &session, const std::optional<PosSync> &sync) const
+{
+    if (PosSession::isChanged(_session, session))
+        return true;
+    return sync && sync->syncType == PosSync::kOrders && (!_lastSync || _lastSync->syncDate != sync->syncDate);
+}
+
+void HistoryProvider::setSession(const std::optional<PosSession> &session)
+{
+    if (!PosSession::isChanged(_session, session))
+        return;
+    logd(u"HistoryProvider set session"_s);
+    const QString before = restaurantId();
+    _session = session;
+    // Another restaurant's delivery tax must never reach a receipt.
+    if (restaurantId() != before)
+        _deliveryConfig.reset();
+}
+
+void HistoryProvider::setLastSync(const std::optional<PosSync> &sync)
+{
+    if (!sync || sync->syncType != PosSync::kOrders || (_lastSync && _lastSync->syncDate == sync->syncDate))
+        return;
+    logd(u"HistoryProvider set lastSync: "_s + logJson(sync->toJson()));
+    _lastSync = sync;
+    startGetHistory();
+    if (!_selected.isEmpty())
+        startGetReceipt(_selected);
+}
+
+void HistoryProvider::setTab(HistoryTab tab)
+{
+    _tab = tab;
+    startGetHistory();
+}
+
+void HistoryProvider::setDay(const QDateTime &day)
+{
+    _day = day;
+    startGetHistory();
+}
+
+void HistoryProvider::setSelected(const QString &orderId)
+{
+    _selected = orderId;
+    notify();
+}
+
+void HistoryProvider::dispose()
+{
+    _disposed = true;
+}
+
+QString HistoryProvider::restaurantId() const
+{
+    return _session ? _session->restaurantId : QString();
+}
+
+QString HistoryProvider::now() const
+{
+    return _clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+void HistoryProvider::notify()
+{
+    if (!_disposed)
+        emit changed();
+}
+
+void HistoryProvider::startGetHistory()
+{
+    startOn(this, [](HistoryProvider &s) { return s.getHistory(); }, u"HistoryProvider getHistory"_s);
+}
+
+void HistoryProvider::startGetReceipt(const QString &orderId)
+{
+    startOn(
+        this,
+        [orderId](HistoryProvider &s) -> QCoro::Task<> {
+            auto loading = s.getReceipt(orderId);
+            co_await std::move(loading);
+        },
+        u"HistoryProvider getReceipt"_s);
+}
+
+void HistoryProvider::reloadIfSelected(const QString &orderId)
+{
+    if (!orderId.isEmpty() && orderId == _selected)
+        startGetReceipt(orderId);
+}
+
+// --- the list ----------------------------------------------------------------------
+
+QString HistoryProvider::historyStatement(QVariantList &args) const
+{
+    // The service factor, the ids and every other value are bound arguments.
+    const double serviceFactor = 1 + 0.01 * RestaurantProvider::serviceCharge();
+    const qint64 external = code(CourierType::external);
+    QString sql = u"SELECT o.*, "_s
+                  u"(SELECT SUM(oi.quantity * oi.price "_s
+                  u"* (CASE WHEN o.external_system = '' OR o.courier_type = ? THEN ? ELSE 1 END) "_s
+                  u"- oi.discount - oi.discount_promo + oi.exclusive_tax) "_s
+                  u"FROM pos_order_item oi WHERE oi.order_id = o.id) "_s
+                  u"+ (CASE WHEN o.order_type = ? THEN o.delivery_price ELSE 0 END) "_s
+                  u"+ (CASE WHEN o.order_type = ? AND (o.external_system = '' OR o.courier_type = ?) "_s
+                  u"THEN o.delivery_exclusive_tax ELSE 0 END) AS total, "_s
+                  u"(SELECT group_concat(IFNULL(mi.name, oi.name) || '[oid]' || IFNULL(oi.component_id, ''), "_s
+                  u"'[oi]') FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id "_s
+                  u"WHERE oi.order_id = o.id AND oi.item_parent_id = 0 "_s
+                  u"AND (IFNULL(oi.local_parent_id, '') = '' OR oi.local_parent_id = ?)) AS dishes "_s
+                  u"FROM pos_order o WHERE o.restaurant_id = ? AND o.status >= ? AND o.status_kitchen IN (?, ?)"_s;
+    args << external << serviceFactor << kDelivery << kDelivery << external << kZero << restaurantId()
+         << code(OrderStatus::paid) << code(OrderStatusKitchen::processed) << code(OrderStatusKitchen::removed);
+    switch (_tab) {
+    case HistoryTab::all:
+        break;
+    case HistoryTab::cash:
+        sql += u" AND o.payment_method = ?"_s;
+        args << code(PosPaymentMethod::cash);
+        break;
+    case HistoryTab::card:
+        sql += u" AND o.payment_method = ?"_s;
+        args << code(PosPaymentMethod::card);
+        break;
+    case HistoryTab::refunds:
+        sql += u" AND o.status = ?"_s;
+        args << code(OrderStatus::canceled);
+        break;
+    }
+    sql += u" AND SUBSTR(o.updated, 1, 10) = ? ORDER BY o.updated DESC"_s;
+    args << _day.toString(u"yyyy-MM-dd"_s);
+    return sql;
+}
+
+QCoro::Task<> HistoryProvider::getHistory()
+{
+    logd(u"HistoryProvider getHistory: "_s + (_session ? logJson(_session->toJson()) : u"null"_s));
+    if (!_session)
+        co_return;
+    QPointer<HistoryProvider> self(this);
+    const quint64 load = ++_historyLoads;
+    QVariantList args;
+    const QString sql = historyStatement(args);
+    auto reading = DB::rawQuery(args, sql);
+    const QList<Row> rows = co_await std::move(reading);
+    // A later load (another day or tab) has the last word.
+    if (!self || load != _historyLoads)
+        co_return;
+    QList<PosOrder> orders;
+    orders.reserve(rows.size());
+    for (const Row &row : rows)
+        orders.append(PosOrder::fromJsonDB(row));
+    _orders = std::move(orders);
+    notify();
+}
+
+// --- the receipt -------------------------------------------------------------------
+
+void HistoryProvider::addTaxes(const PosOrderItem &line, QList<PosTaxData> &summary)
+{
+    const double base = roundDouble(line.price * double(line.quantity) - line.discount - line.discountPromo);
+    for (const PosTaxData &tax : line.taxData)
+        PosTaxData::addTo(summary, tax, PosOrderItem::calculateSingleTax(base, tax), base);
+}
+
+QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId)
+{
+    logd(u"HistoryProvider getReceipt"_s);
+    QPointer<HistoryProvider> self(this);
+    const quint64 load = ++_receiptLoads;
+    _receipt = Receipt {};
+    const auto current = [&] { return self && load == _receiptLoads; };
+
+    auto readingOrder = DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {orderId}, .limit = 1});
+    const QList<Row> orderRows = co_await std::move(readingOrder);
+    if (orderRows.isEmpty())
+        co_return std::nullopt;
+    Receipt r;
+    PosOrder order = PosOrder::fromJsonDB(orderRows.first());
+    order.formatDates();
+    r.order = order;
+
+    if (!order.clientId.isEmpty()) {
+        auto reading
+            = DB::query(u"pos_client"_s, {.where = u"id = ?"_s, .whereArgs = {order.clientId}, .limit = 1});
+        const QList<Row> rows = co_await std::move(reading);
+        if (!rows.isEmpty())
+            r.client = PosClient::fromJsonDB(rows.first());
+    }
+    const bool delivery = order.orderType == kDelivery;
+    if (delivery && self && !_deliveryConfig) {
+        const QString restaurant = restaurantId();
+        auto reading = DB::query(u"pos_delivery_config"_s,
+            {.where = u"restaurant_id = ?"_s, .whereArgs = {restaurant}, .limit = 1});
+        const QList<Row> rows = co_await std::move(reading);
+        // Kept only while the session is still on that restaurant.
+        if (self && !rows.isEmpty() && restaurantId() == restaurant)
+            _deliveryConfig = PosDeliveryConfig::fromJsonDB(rows.first());
+    }
+    if (delivery && (order.clientAddressId != 0 || !order.clientAddressSid.isEmpty())) {
+        const bool byId = order.clientAddressId != 0;
+        auto reading = DB::query(u"pos_client_address"_s,
+            {.where = byId ? u"id = ?"_s : u"sync_id = ?"_s,
+                .whereArgs = {byId ? QVariant(order.clientAddressId) : QVariant(order.clientAddressSid)},
+                .limit = 1});
+        const QList<Row> rows = co_await std::move(reading);
+        if (!rows.isEmpty())
+            r.address = PosClientAddress::fromJsonDB(rows.first());
+    }
+
+    auto readingInvoices = DB::query(u"pos_invoice"_s,
+        {.where = u"order_id = ? AND status IN (?, ?)"_s,
+            .whereArgs = {order.id, code(InvoiceStatus::paid), code(InvoiceStatus::removed)},
+            .order = u"created ASC"_s});
+    const QList<Row> invoiceRows = co_await std::move(readingInvoices);
+    double tips = 0;
+    for (const Row &row : invoiceRows) {
+        PosInvoice invoice = PosInvoice::fromJsonDB(row);
+        if (invoice.status == InvoiceStatus::paid)
+            tips += invoice.tips;
+        invoice.formatDates();
+        r.invoices.append(invoice);
+    }
+    r.tips = tips;
+
+    auto readingLines = DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {order.id}});
+    const QList<Row> lineRows = co_await std::move(readingLines);
+    if (!current())
+        co_return order;
+
+    double exclusive = 0;
+    for (const Row &row : lineRows) {
+        PosOrderItem line = PosOrderItem::fromJsonDB(row);
+        r.subtotal = roundDouble(r.subtotal + line.price * double(line.quantity));
+        r.discounts = roundDouble(r.discounts + line.discount);
+        r.discountsPromo = roundDouble(r.discountsPromo + line.discountPromo);
+        exclusive = roundDouble(exclusive + line.exclusiveTax);
+        addTaxes(line, r.taxData);
+        if (!isTopLevel(line)) {
+            r.options[line.getItemParentId()].append(line);
+            continue;
+        }
+        if (line.isMulti()) {
+            line.isFragment = r.members.contains(line.componentId);
+            r.members[line.componentId].append(line);
+        }
+        r.items.append(line);
+    }
+
+    const bool own = ownCharges(order);
+    if (delivery && order.deliveryPrice > 0 && _deliveryConfig && _deliveryConfig->taxData && own) {
+        const PosTaxData &tax = *_deliveryConfig->taxData;
+        PosTaxData::addTo(
+            r.taxData, tax, PosOrderItem::calculateSingleTax(order.deliveryPrice, tax), order.deliveryPrice);
+    }
+    r.serviceCharge = own ? roundDouble(r.subtotal / 100 * RestaurantProvider::serviceCharge()) : 0;
+    r.total = roundDouble(r.subtotal + exclusive - r.discounts - r.discountsPromo + order.deliveryPrice
+        + order.deliveryExclusiveTax + r.serviceCharge);
+    _receipt = std::move(r);
+    notify();
+    co_return order;
+}
+
+HistoryProvider::Lines HistoryProvider::getItemOptions(const PosOrderItem &line) const
+{
+    const ItemId identity = line.getItemId();
+    const ItemId other = line.getItemId(false);
+    Lines out = _receipt.options.value(identity);
+    if (other != identity)
+        out += _receipt.options.value(other);
+    return out;
+}
+
+HistoryProvider::Lines HistoryProvider::getItemOptionsAll(const PosOrderItem &line) const
+{
+    if (line.isMulti() && _receipt.members.contains(line.componentId)) {
+        Lines out;
+        for (const PosOrderItem &member : _receipt.members.value(line.componentId))
+            out += getItemOptions(member);
+        return out;
+    }
+    return getItemOptions(line);
+}
+
+HistoryProvider::Lines HistoryProvider::getItemMembers(const PosOrderItem &line) const
+{
+    if (line.isMulti() && _receipt.members.contains(line.componentId))
+        return _receipt.members.value(line.componentId);
+    return {line};
+}
+
+// --- writes ------------------------------------------------------------------------
+
+QCoro::Task<> HistoryProvider::markOrder(QString orderId)
+{
+    auto marking = SyncProvider::skipOrder(std::move(orderId));
+    co_await std::move(marking);
+}
+
+QCoro::Task<> HistoryProvider::writeOrder(QString orderId, std::function<void(DbConnection &)> job)
+{
+    QPointer<HistoryProvider> self(this);
+    // Marked before and after the write: a merge that starts on either side
+    // of the commit keeps the local change.
+    {
+        auto marking = markOrder(orderId);
+        co_await std::move(marking);
+    }
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction(std::move(job));
+    co_await std::move(writing);
+    if (self)
+        reloadIfSelected(orderId);
+    auto marking = markOrder(orderId);
+    co_await std::move(marking);
+}
+
+QCoro::Task<std::optional<OrderStatus>> HistoryProvider::cancel(PosOrder order)
+{
+    if (!_session)
+        co_return std::nullopt;
+    std::optional<PosClient> customer;
+    if (!order.clientId.isEmpty() && order.paidBonus > 0) {
+        auto reading
+            = DB::query(u"pos_client"_s, {.where = u"id = ?"_s, .whereArgs = {order.clientId}, .limit = 1});
+        const QList<Row> rows = co_await std::move(reading);
+        if (!rows.isEmpty())
+            customer = PosClient::fromJsonDB(rows.first());
+    }
+    const QString at = now();
+    const QVariantList invoiceArgs {code(InvoiceStatus::removed), at, order.id};
+    const QVariantList orderArgs {code(OrderStatus::canceled), at, order.id};
+    std::optional<QVariantList> clientArgs;
+    // The loyalty bonus paid with the order goes back to the customer.
+    if (customer)
+        clientArgs = QVariantList {roundDouble(customer->bonusAccount + order.paidBonus), customer->id};
+    auto writing = writeOrder(order.id, [invoiceArgs, orderArgs, clientArgs](DbConnection &c) {
+        c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE order_id = ?"_s,
+            invoiceArgs);
+        c.rawUpdate(u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, orderArgs);
+        if (clientArgs)
+            c.rawUpdate(u"UPDATE pos_client SET bonus_account = ?, sync_date = 0 WHERE id = ?"_s, *clientArgs);
+    });
+    co_await std::move(writing);
+    co_return OrderStatus::canceled;
+}
+
+QCoro::Task<std::optional<InvoiceStatus>> HistoryProvider::cancelInvoice(PosInvoice invoice)
+{
+    if (!_session)
+        co_return std::nullopt;
+    // The order is marked like the other writes, so that a synchronisation
+    // answer that still carries the payment as paid does not undo the refund.
+    const QVariantList args {code(InvoiceStatus::removed), now(), invoice.id};
+    auto writing = writeOrder(invoice.orderId, [args](DbConnection &c) {
+        c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, args);
+    });
+    co_await std::move(writing);
+    co_return InvoiceStatus::removed;
+}
+
+QCoro::Task<> HistoryProvider::sendReceipt(QString orderId, QString series)
+{
+    QString sql = u"UPDATE pos_order SET receipt_email = ?, "_s;
+    QVariantList args {code(ReceiptEmail::send)};
+    if (!series.isEmpty()) {
+        sql += u"extended_invoice = ?, "_s;
+        args << series;
+    }
+    // An e-mail already queued is left as it is.
+    sql += u"updated = ?, sync_date = 0 WHERE id = ? AND receipt_email <> ?"_s;
+    args << now() << orderId << code(ReceiptEmail::send);
+    auto writing = writeOrder(orderId, [sql, args](DbConnection &c) { c.rawUpdate(sql, args); });
+    co_await std::move(writing);
+}
+
+QCoro::Task<> HistoryProvider::extendReceipt(QString orderId, QString series)
+{
+    const QVariantList args {series, now(), orderId};
+    auto writing = writeOrder(orderId, [args](DbConnection &c) {
+        c.rawUpdate(u"UPDATE pos_order SET extended_invoice = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, args);
+    });
+    co_await std::move(writing);
+}
+
+} // namespace quelby

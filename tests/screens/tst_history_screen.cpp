@@ -1,0 +1,556 @@
+// The receipt history against the stand-in server and two stand-in receipt
+// printers: the day's text in each language, what a receipt shows, reprints,
+// the e-mail queue, the detailed receipt with its TicketBAI identifier, and
+// the card refund that counts only when the terminal confirms it.
+#include "db/db.h"
+#include "l10n/app_localizations.h"
+#include "message_dialog_probe.h"
+#include "models/helpers/uuid_gen.h"
+#include "models/pos_client.h"
+#include "models/pos_invoice.h"
+#include "models/pos_order_item.h"
+#include "models/pos_payment_type.h"
+#include "models/pos_restaurant.h"
+#include "navigator_fixture.h"
+#include "order_fixture.h"
+#include "network/dojo_api.h"
+#include "providers/history_provider.h"
+#include "providers/restaurant_provider.h"
+#include "restaurant_fixture.h"
+#include "run_task.h"
+#include "screens/history/history_filter.h"
+#include "screens/history/history_list.h"
+#include "screens/history/history_list_item.h"
+#include "screens/history/history_period.h"
+#include "screens/history/history_receipt.h"
+#include "screens/history/history_receipt_payment_row.h"
+#include "screens/history/history_receipt_print.h"
+#include "screens/history/history_receipt_rows.h"
+#include "screens/history/history_screen.h"
+#include "screens/payment/payment_dojo.h"
+#include "sign_in_fixture.h"
+#include "standin_printer.h"
+#include "standin_server.h"
+#include "widget/date_picker_popup.h"
+#include "widget/dialog_guard.h"
+#include "widget/tab_button.h"
+#include "widget/print_queue_control.h"
+#include "widget/small_button.h"
+
+#include <QCalendarWidget>
+#include <QTest>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRestaurant = SignInFixture::kRestaurant;
+const QString kTerminal = u"tid-bar-01"_s;
+const QDateTime kNow(QDate(2025, 3, 3), QTime(12, 0));
+
+PosOrderItem line(const QString &orderId, const QString &name, double price, qint64 quantity)
+{
+    PosOrderItem l(u"m-"_s + name, name, price, quantity, 1);
+    l.orderId = orderId;
+    l.restaurantId = kRestaurant;
+    l.localId = newTimeUuid();
+    return l;
+}
+
+// "label=value" of each summary row.
+QStringList rowsOf(const QList<HistoryReceiptSummaryRow *> &rows)
+{
+    QStringList out;
+    for (const HistoryReceiptSummaryRow *row : rows)
+        out << (row->value().isEmpty() ? row->label() : row->label() + u'=' + row->value());
+    return out;
+}
+
+} // namespace
+
+class TestHistoryScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInFixture> _f;
+    std::unique_ptr<NavigatorFixture> _nav;
+    std::unique_ptr<PrintQueueControl> _queue;
+    std::vector<std::unique_ptr<standin::StandinPrinter>> _printers;
+    HistoryProvider *_history = nullptr;
+
+    QList<standin::StandinServer *> servers() { return {&_f->hosts->balancer(), &_f->hosts->direct()}; }
+
+    int tbaiRequests()
+    {
+        int n = 0;
+        for (standin::StandinServer *server : servers()) {
+            for (const standin::RecordedRequest &r : server->requests())
+                n += r.path.startsWith(u"/pos/ticketbai/"_s) ? 1 : 0;
+        }
+        return n;
+    }
+
+    void signIn(bool tbai = false, bool terminal = false)
+    {
+        PosRestaurant restaurant;
+        restaurant.id = kRestaurant;
+        restaurant.name = u"Uno"_s;
+        restaurant.currency = u"EUR"_s;
+        restaurant.enableTbai = tbai;
+        restaurant.dojoEnabled = terminal;
+        insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()});
+        PosPaymentType cash;
+        cash.id = 1;
+        cash.restaurantId = kRestaurant;
+        cash.paymentMethod = 1;
+        cash.name = u"Cash"_s;
+        cash.displayPos = true;
+        PosPaymentType card = cash;
+        card.id = 2;
+        card.paymentMethod = 2;
+        card.name = u"Card"_s;
+        insertRows(u"pos_payment_type"_s, {cash.toJsonDB(), card.toJsonDB()});
+        if (terminal) {
+            insertRows(u"pos_params"_s,
+                {Row {{u"name"_s, u"dojo_terminal"_s}, {u"restaurant_id"_s, kRestaurant}, {u"type"_s, 0},
+                    {u"value"_s, kTerminal}}});
+        }
+        const PosSession session = _f->session(u"u-owner"_s, Role::manager);
+        _f->signIn(session);
+        _f->tree->updateSync();
+        RestaurantProvider &r = _f->tree->restaurant();
+        r.setLastSync(syncMark(1));
+        runTask(r.getRestaurant());
+        runTask(r.getPaymentTypes());
+        runTask(r.getParams(true));
+        r.printers();
+        drainLoads();
+        _history->setSession(session);
+    }
+
+    qint64 addPrinter()
+    {
+        _printers.push_back(std::make_unique<standin::StandinPrinter>());
+        if (!_printers.back()->start())
+            qWarning("the stand-in printer did not start");
+        PrinterSettings printer;
+        printer.id = qint64(_printers.size());
+        printer.printer = true;
+        printer.printerType = PrinterType::wifi;
+        printer.printerWifi = u"127.0.0.1"_s;
+        printer.printerWifiPort = _printers.back()->port();
+        runTask(_f->tree->restaurant().savePrinterConfig(printer));
+        runTask(_f->tree->restaurant().getPrinterConfig(true));
+        return *printer.id;
+    }
+
+    QList<int> printedCounts() const
+    {
+        QList<int> counts;
+        for (const auto &printer : _printers)
+            counts << printer->documentCount();
+        return counts;
+    }
+
+    PosOrder storeOrder(const QString &clientId = {})
+    {
+        PosOrder o(newTimeUuid());
+        o.restaurantId = kRestaurant;
+        o.code = u"A-7"_s;
+        o.status = OrderStatus::paid;
+        o.statusKitchen = OrderStatusKitchen::processed;
+        o.paymentMethod = PosPaymentMethod::cash;
+        o.clientId = clientId;
+        o.created = u"2025-03-03 10:00:00"_s;
+        o.updated = u"2025-03-03 11:00:00"_s;
+        o.syncDate = 1;
+        runTask(DB::insert(u"pos_order"_s, o.toJsonDB()));
+        runTask(DB::insert(u"pos_order_item"_s, line(o.id, u"Soup"_s, 4.5, 2).toJsonDB()));
+        return o;
+    }
+
+    PosInvoice storeInvoice(const PosOrder &o, PosPaymentMethod method, double amount, const QString &code = {})
+    {
+        PosInvoice i;
+        i.id = newTimeUuid();
+        i.restaurantId = kRestaurant;
+        i.orderId = o.id;
+        i.paymentMethod = method;
+        i.amount = amount;
+        i.code = code;
+        i.status = InvoiceStatus::paid;
+        i.created = u"2025-03-03 11:00:00"_s;
+        i.paidDate = u"2025-03-03 11:00:00"_s;
+        i.syncDate = 1;
+        runTask(DB::insert(u"pos_invoice"_s, i.toJsonDB()));
+        return i;
+    }
+
+    PosClient storeClient(const QString &email)
+    {
+        PosClient c;
+        c.id = newTimeUuid();
+        c.restaurantId = kRestaurant;
+        c.firstName = u"Ana"_s;
+        c.lastName = u"Ruiz"_s;
+        c.email = email;
+        c.taxId = u"12345678Z"_s;
+        c.fiscalName = u"Ana Ruiz"_s;
+        c.fiscalZip = u"48001"_s;
+        c.fiscalRegime = u"01"_s;
+        c.syncDate = 1;
+        runTask(DB::insert(u"pos_client"_s, c.toJsonDB()));
+        return c;
+    }
+
+    HistoryScreen *showScreen(QSize size = QSize(1280, 800))
+    {
+        _nav = std::make_unique<NavigatorFixture>(size);
+        _queue = std::make_unique<PrintQueueControl>(_nav->get(), *_f->tree);
+        auto *screen = new HistoryScreen(_f->platform.context, *_f->tree);
+        _nav->get()->pushPage(screen);
+        if (!QTest::qWaitFor([screen] { return !screen->list()->isLoading(); }, 10000))
+            qWarning("the list never finished loading");
+        return screen;
+    }
+
+    // Selects the order and waits for its receipt.
+    HistoryReceipt *open(HistoryScreen *screen, const QString &orderId)
+    {
+        _history->setSelected(orderId);
+        HistoryReceipt *receipt = screen->receipt();
+        if (!QTest::qWaitFor([receipt] { return receipt->shown() == HistoryReceipt::Shown::receipt; }))
+            qWarning("the receipt never showed");
+        return receipt;
+    }
+
+private slots:
+    void init()
+    {
+        _f = std::make_unique<SignInFixture>();
+        _f->clock.set(kNow);
+        _history = &HistoryProvider::addTo(*_f->tree, _f->clock);
+    }
+
+    void cleanup()
+    {
+        settle();
+        DialogGuard::blocking().dismiss();
+        DialogGuard::message().dismiss();
+        settle();
+        _queue.reset();
+        _nav.reset();
+        settle();
+        drainLoads();
+        _printers.clear();
+        AppLocalizations::setCurrent(QLocale(QLocale::English));
+        _f.reset();
+    }
+
+    // ---- the day and the list
+
+    void dayInEachLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("today");
+        QTest::addColumn<QString>("text");
+        const QList<std::pair<QString, QString>> todays {{u"en"_s, u"Today"_s}, {u"es"_s, u"Hoy"_s},
+            {u"it"_s, u"Oggi"_s}};
+        for (const auto &[language, today] : todays) {
+            QTest::addRow("%s today", qPrintable(language)) << language << true << today;
+            // Another day: English month names whatever the language.
+            QTest::addRow("%s other day", qPrintable(language)) << language << false << u"Mar 3, 2025"_s;
+        }
+    }
+
+    void dayInEachLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, today);
+        QFETCH(QString, text);
+        signIn();
+        HistoryScreen *screen = showScreen();
+        HistoryPeriod *period = screen->filter()->period();
+        QCOMPARE(period->text(), u"Today"_s);
+        QCOMPARE(screen->filter()->tabButtons().size(), 4);
+        QVERIFY(screen->filter()->tabButtons().first()->isActive());
+        if (!today) {
+            _f->clock.set(QDateTime(QDate(2025, 6, 1), QTime(9, 0)));
+            _history->setDay(QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
+        }
+        AppLocalizations::setCurrent(QLocale(language));
+        QTRY_COMPARE(period->text(), text);
+        QTRY_COMPARE(screen->filter()->tabButtons().first()->text(), HistoryFilter::tabLabel(HistoryTab::all));
+    }
+
+    // The picker offers January 1 of the previous year up to today.
+    void pickerBounds()
+    {
+        signIn();
+        HistoryScreen *screen = showScreen(QSize(600, 800));
+        // A narrow window: the filter is one chooser.
+        QVERIFY(screen->filter()->tabButtons().isEmpty());
+        QVERIFY(screen->filter()->tabChooser());
+        DatePickerPopup *picker = screen->filter()->period()->openPicker();
+        QCOMPARE(picker->calendar()->minimumDate(), QDate(2024, 1, 1));
+        QCOMPARE(picker->calendar()->maximumDate(), kNow.date());
+        picker->pick(QDate(2025, 2, 1));
+        QCOMPARE(_history->day().date(), QDate(2025, 2, 1));
+        QTRY_COMPARE(screen->filter()->period()->text(), u"Feb 1, 2025"_s);
+    }
+
+    // Rows show their code, status and total; an empty day says so.
+    void listRows()
+    {
+        signIn();
+        const PosOrder o = storeOrder();
+        HistoryScreen *screen = showScreen();
+        QTRY_COMPARE(screen->list()->rows().size(), 1);
+        HistoryListItem *row = screen->list()->rows().first();
+        QCOMPARE(row->statusShown(), u"Paid"_s);
+        QCOMPARE(row->totalText(), u"9.00 EUR"_s);
+        QCOMPARE(row->dishesText(), u"Soup"_s);
+        QVERIFY(row->headText().startsWith(u"#A-7"_s));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(_history->selected(), o.id);
+        QTRY_VERIFY(screen->list()->rows().first()->isSelected());
+
+        _history->setDay(QDateTime(QDate(2025, 3, 2), QTime(0, 0)));
+        QTRY_VERIFY(screen->list()->showsNoData());
+    }
+
+    // ---- the receipt
+
+    void receiptTotals()
+    {
+        signIn();
+        PosOrder o = storeOrder();
+        PosOrderItem wine = line(o.id, u"Wine"_s, 12.1, 1);
+        wine.taxData = {tax(1, TaxType::valueAdded, 21)};
+        runTask(DB::rawDelete(u"DELETE FROM pos_order_item WHERE order_id = ?"_s, {o.id}));
+        runTask(DB::insert(u"pos_order_item"_s, wine.toJsonDB()));
+        HistoryReceipt *receipt = open(showScreen(), o.id);
+        QCOMPARE(receipt->titleText(), u"Receipt #A-7"_s);
+        QCOMPARE(rowsOf(receipt->totalRows()),
+            (QStringList {u"Sum:=12.10 EUR"_s, u"Subtotal=10.00 EUR"_s, u"Tax 1, 21.0%=2.10 EUR"_s,
+                u"Total=12.10 EUR"_s}));
+        QVERIFY(receipt->cancelButton()->isVisible());
+    }
+
+    void optionTexts_data()
+    {
+        QTest::addColumn<qint64>("optionQuantity");
+        QTest::addColumn<qint64>("lineQuantity");
+        QTest::addColumn<qint64>("weight");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2 on 1") << qint64(2) << qint64(1) << qint64(0) << u"Cheese x 2"_s;
+        QTest::newRow("2 on 2") << qint64(2) << qint64(2) << qint64(0) << u"Cheese"_s;
+        QTest::newRow("5 on 2") << qint64(5) << qint64(2) << qint64(0) << u"Cheese x 2"_s;
+        QTest::newRow("by weight") << qint64(1) << qint64(1) << qint64(30) << u"Cheese 30g"_s;
+    }
+
+    void optionTexts()
+    {
+        QFETCH(qint64, optionQuantity);
+        QFETCH(qint64, lineQuantity);
+        QFETCH(qint64, weight);
+        QFETCH(QString, text);
+        PosOrderItem option = line(u"o"_s, u"Cheese"_s, 1, optionQuantity);
+        option.weight = weight;
+        QCOMPARE(HistoryReceiptCartItem::optionText(option, lineQuantity), text);
+    }
+
+    // A line split among two shows half its unit price and its whole
+    // subtotal; a weighed line shows its weight.
+    void lineColumns()
+    {
+        PosOrderItem split = line(u"o"_s, u"Cake"_s, 10, 1);
+        split.split = 2;
+        const auto none = [](const PosOrderItem &) { return QList<PosOrderItem> {}; };
+        auto shown = HistoryReceiptCartItem::shown(split, {split}, {}, none);
+        QCOMPARE(shown.price, u"5.00"_s);
+        QCOMPARE(shown.subtotal, u"10.00"_s);
+        PosOrderItem weighed = line(u"o"_s, u"Ham"_s, 2, 1);
+        weighed.weight = 250;
+        QCOMPARE(HistoryReceiptCartItem::shown(weighed, {weighed}, {}, none).quantity, u"250g"_s);
+    }
+
+    void closedWithoutPayment()
+    {
+        signIn();
+        PosOrder o = storeOrder();
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET status = 4, close_reason = 0 WHERE id = ?"_s, {o.id}));
+        HistoryReceipt *receipt = open(showScreen(), o.id);
+        QVERIFY(rowsOf(receipt->paymentHeadRows()).contains(u"Closed without payment (No reason)"_s));
+        QVERIFY(!receipt->cancelButton()->isVisible());
+    }
+
+    void cashPaymentWithChange()
+    {
+        signIn();
+        PosOrder o = storeOrder();
+        PosInvoice cash = storeInvoice(o, PosPaymentMethod::cash, 20);
+        runTask(DB::rawUpdate(u"UPDATE pos_invoice SET change = 5, tips = 1 WHERE id = ?"_s, {cash.id}));
+        HistoryReceipt *receipt = open(showScreen(), o.id);
+        QCOMPARE(receipt->paymentRows().size(), 1);
+        HistoryReceiptPaymentRow *row = receipt->paymentRows().first();
+        QCOMPARE(row->nameText(), u"Cash"_s);
+        QCOMPARE(row->tagText(), u"Paid"_s);
+        QCOMPARE(row->amountText(), u"26.00 EUR"_s);
+        QCOMPARE(row->changeText(), u"5.00 EUR"_s);
+        QVERIFY(row->refundButton()->isHidden());
+    }
+
+    // ---- printing and e-mail
+
+    void reprintOnEachPrinter()
+    {
+        signIn();
+        addPrinter();
+        addPrinter();
+        PosOrder o = storeOrder();
+        HistoryReceipt *receipt = open(showScreen(), o.id);
+        HistoryReceiptPrint *print = receipt->printControl();
+        QVERIFY(print && !print->hasMenu());
+        QTRY_VERIFY(print->button()->isEnabled());
+        print->button()->click();
+        QTRY_COMPARE(printedCounts(), (QList<int> {1, 1}));
+        QTRY_VERIFY(_f->tree->sync().printQueue()->queue().isEmpty());
+        QCOMPARE(printedCounts(), (QList<int> {1, 1}));
+    }
+
+    void emailWhileQueued()
+    {
+        signIn();
+        addPrinter();
+        _f->tree->sync().setStatusForTest(true, {}, {});
+        const PosClient client = storeClient(u"ana@quelby.test"_s);
+        PosOrder o = storeOrder(client.id);
+        HistoryReceipt *receipt = open(showScreen(), o.id);
+        HistoryReceiptPrint *print = receipt->printControl();
+        QVERIFY(print->hasMenu());
+        QCOMPARE(print->entries().size(), 3);
+        QVERIFY(print->entries().at(2).enabled);
+        runTask(print->issue(InvoicePrint::email));
+        QTRY_VERIFY(_history->order() && _history->order()->receiptEmail == ReceiptEmail::send);
+        const HistoryReceiptPrint::Entry email = receipt->printControl()->entries().at(2);
+        QCOMPARE(email.text, u"Send to email"_s);
+        QVERIFY(!email.enabled);
+        QCOMPARE(email.mark, u"wait"_s);
+        // Nothing was printed.
+        QCOMPARE(printedCounts(), (QList<int> {0}));
+    }
+
+    // With TicketBAI the detailed receipt first registers the order; the
+    // tasks carry the order with its identifier, so the queue asks for no
+    // plain one. A failed registration is shown and the receipt prints.
+    void detailedReceiptWithTicketBai_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("registered") << false;
+        QTest::newRow("registration fails") << true;
+    }
+
+    void detailedReceiptWithTicketBai()
+    {
+        QFETCH(bool, fails);
+        signIn(true);
+        addPrinter();
+        _f->tree->sync().setStatusForTest(true, {}, {});
+        if (fails) {
+            for (standin::StandinServer *server : servers())
+                server->setFault(u"/pos/ticketbai/"_s + kRestaurant, standin::Fault::answer(500, "down"));
+        }
+        const PosClient client = storeClient({});
+        PosOrder o = storeOrder(client.id);
+        HistoryReceipt *receipt = open(showScreen(), o.id);
+        HistoryReceiptPrint *print = receipt->printControl();
+        QVERIFY(print->entries().at(1).enabled);
+        // No e-mail address: no e-mail.
+        QVERIFY(!print->entries().at(2).enabled);
+        fireAndForget(print->issue(InvoicePrint::extended), u"test issue"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(printedCounts(), (QList<int> {1}), 15000);
+        if (fails) {
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QVERIFY(MessageDialogProbe::buttons().contains(u"OK"_s));
+            return;
+        }
+        QCOMPARE(tbaiRequests(), 1);
+        const QList<Row> rows = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {o.id}}));
+        const QString tbaiId = rows.first().value(u"tbai_id"_s).toString();
+        QVERIFY(!tbaiId.isEmpty());
+        QCOMPARE(rows.first().value(u"extended_tba"_s).toInt(), 1);
+        QVERIFY(_printers.front()->documents().first().contains(tbaiId.toUtf8()));
+        QVERIFY(!MessageDialogProbe::isShown());
+    }
+
+    // ---- refunds on the card terminal
+
+    void terminalRefund_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<bool>("refunded");
+        QTest::newRow("confirmed") << QStringList {u"A"_s, u"S"_s} << true;
+        QTest::newRow("declined") << QStringList {u"A"_s, u"F"_s} << false;
+    }
+
+    void terminalRefund()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(bool, refunded);
+        signIn(false, true);
+        standin::StandinServer &server = _f->hosts->balancer();
+        server.state().cardTerminals().script({u"S"_s});
+        const ApiResponse paid = runTask(DojoApi::dojoPay(kRestaurant, u"order-1"_s, 0, 12.5, 0, u"EUR"_s, kTerminal));
+        runTask(DojoApi::dojoCheck(kRestaurant, paid.id));
+        PosOrder o = storeOrder();
+        const PosInvoice card = storeInvoice(o, PosPaymentMethod::card, 12.5, u"Dojo_"_s + paid.id);
+        const PosInvoice later = storeInvoice(o, PosPaymentMethod::card, 3);
+        runTask(DB::rawUpdate(u"UPDATE pos_invoice SET created = '2025-03-03 11:30:00' WHERE id = ?"_s, {later.id}));
+        HistoryReceipt *receipt = open(showScreen(), o.id);
+        QCOMPARE(receipt->paymentRows().size(), 2);
+        HistoryReceiptPaymentRow *row = receipt->paymentRows().first();
+        QCOMPARE(HistoryReceiptPaymentRow::terminalId(*_f->tree), kTerminal);
+        QVERIFY(row->offersRefund());
+        QTRY_VERIFY(row->refundButton()->isVisible());
+        // A card payment not taken on the terminal has no refund.
+        QVERIFY(receipt->paymentRows().at(1)->refundButton()->isHidden());
+        // The order cannot be cancelled while its refund is offered.
+        QVERIFY(!receipt->cancelButton()->isEnabled());
+
+        server.state().cardTerminals().script(script);
+        row->refundButton()->click();
+        QTRY_VERIFY(row->refundDialog());
+        PaymentDojo *dojo = row->refundDialog();
+        dojo->setPollInterval(5);
+        QTRY_COMPARE(dojo->status(), script.last());
+        QTRY_COMPARE(dojo->state(), u"pay_finish"_s);
+        (dojo->rightButton()->isVisible() ? dojo->rightButton() : dojo->leftButton())->click();
+        QTRY_VERIFY(!DialogGuard::blocking().isSet());
+
+        const auto status = [&card] {
+            const QList<Row> rows
+                = runTask(DB::query(u"pos_invoice"_s, {.where = u"id = ?"_s, .whereArgs = {card.id}}));
+            return rows.first().value(u"status"_s).toInt();
+        };
+        if (refunded) {
+            QTRY_COMPARE(status(), 2);
+            QTRY_COMPARE(receipt->paymentRows().first()->tagText(), u"Canceled"_s);
+            QVERIFY(receipt->paymentRows().first()->refundButton()->isHidden());
+            QVERIFY(receipt->cancelButton()->isEnabled());
+        } else {
+            QCOMPARE(status(), 1);
+            QCOMPARE(row->tagText(), u"Paid"_s);
+            QVERIFY(!row->refundButton()->isHidden());
+            QVERIFY(!row->isBusy());
+        }
+        // The order itself stays paid.
+        const QList<Row> orders = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {o.id}}));
+        QCOMPARE(orders.first().value(u"status"_s).toInt(), 3);
+    }
+};
+
+QTEST_MAIN(TestHistoryScreen)
+#include "tst_history_screen.moc"
