@@ -3,6 +3,10 @@
 #include "screens/about/about_screen.h"
 #include "screens/courier/courier_lists.h"
 #include "screens/courier/order_courier_screen.h"
+#include "screens/online/history_api_screen.h"
+#include "screens/online/menu_api_screen.h"
+#include "screens/online/orders_api_screen.h"
+#include "screens/online/tables_api_screen.h"
 #include "screens/queue/queue_api_screen.h"
 #include "screens/queue/queue_form.h"
 #include "screens/cash_shift/cash_shift_add_screen.h"
@@ -51,7 +55,8 @@ QStringList AppRoutes::placeholderRoutes()
         routes::menuAdd, routes::about, routes::order, routes::tables, routes::queueApi, routes::queueAddApi,
         routes::courierOrders, routes::courierHistory, routes::courierOrder, routes::courierFinish,
         routes::orderItem, routes::kitchenOrders, routes::kitchenHistory, routes::shiftClose,
-        routes::shiftUserClose, routes::transaction, routes::functions, routes::payment};
+        routes::shiftUserClose, routes::transaction, routes::functions, routes::payment, routes::ordersApi, routes::tablesApi,
+        routes::historyApi, routes::menuApi};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -100,6 +105,11 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
 
     navigator.addRoute<TablesScreenArg>(routes::tables,
         [ctx, tree](const TablesScreenArg &arg) -> QWidget * { return new TablesScreen(*ctx, *tree, arg); });
+    navigator.addRoute(routes::ordersApi, [tree]() -> QWidget * { return new OrdersApiScreen(*tree); });
+    navigator.addRoute<TablesApiScreenArg>(routes::tablesApi,
+        [tree](const TablesApiScreenArg &arg) -> QWidget * { return new TablesApiScreen(*tree, arg); });
+    navigator.addRoute(routes::historyApi, [tree]() -> QWidget * { return new HistoryApiScreen(*tree); });
+    navigator.addRoute(routes::menuApi, [tree]() -> QWidget * { return new MenuApiScreen(*tree); });
     navigator.addRoute(routes::queueApi, [ctx, tree]() -> QWidget * { return new QueueApiScreen(*ctx, *tree); });
     navigator.addRoute(
         routes::queueAddApi, [ctx, tree]() -> QWidget * { return new QueueAddScreen(*tree, ctx->clock()); });
