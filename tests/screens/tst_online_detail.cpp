@@ -39,6 +39,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+JsonObject cbor(const QJsonObject &json)
+{
+    return QCborMap::fromJsonObject(json);
+}
+
 const QString kRestaurant = SignInFixture::kRestaurant;
 // Table T1 holds the stand-in's orders ...0001 (confirmed, a line with an
 // option and a second line) and ...0002 (new, one line).
@@ -104,7 +109,7 @@ QStringList rowsOf(const OnlineCart &cart)
 OnlineCart cartOf(const QJsonObject &answer)
 {
     OnlineDetail detail;
-    detail.loadOrder(OrderFull::fromJson(answer), RestaurantIntegration::menuOrder);
+    detail.loadOrder(OrderFull::fromJson(cbor(answer)), RestaurantIntegration::menuOrder);
     return detail.cart;
 }
 
@@ -222,9 +227,9 @@ private slots:
         QFETCH(QStringList, rows);
         OnlineDetail detail;
         if (isTable)
-            detail.loadTable(OrderFullList::fromJson(answer), RestaurantIntegration::menuOrder);
+            detail.loadTable(OrderFullList::fromJson(cbor(answer)), RestaurantIntegration::menuOrder);
         else
-            detail.loadOrder(OrderFull::fromJson(answer), RestaurantIntegration::menuOrder);
+            detail.loadOrder(OrderFull::fromJson(cbor(answer)), RestaurantIntegration::menuOrder);
         QCOMPARE(rowsOf(detail.cart), rows);
     }
 
@@ -241,7 +246,7 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, shown);
         OnlineDetail detail;
-        detail.loadOrder(OrderFull::fromJson(single(header(u"A"_s, u"A"_s, 3, {{u"order_number"_s, number}}), {})),
+        detail.loadOrder(OrderFull::fromJson(cbor(single(header(u"A"_s, u"A"_s, 3, {{u"order_number"_s, number}}), {}))),
             RestaurantIntegration::menuOnly);
         QCOMPARE(detail.orderNumber, shown);
         // A paid order shows its day instead of the minutes waited.
@@ -253,9 +258,9 @@ private slots:
     void tableTakesLowestStatusAndFirstTimes()
     {
         OnlineDetail detail;
-        detail.loadTable(OrderFullList::fromJson(table({header(u"A"_s, u"A"_s, 1, {{u"time_ago"_s, 55}}),
+        detail.loadTable(OrderFullList::fromJson(cbor(table({header(u"A"_s, u"A"_s, 1, {{u"time_ago"_s, 55}}),
                                                            header(u"B"_s, u"B"_s, 0, {{u"time_ago"_s, 5}})},
-                             {})),
+                             {}))),
             RestaurantIntegration::menuOrder);
         QCOMPARE(detail.statusColor, QColor(0xF9, 0xC8, 0x4E));
         QCOMPARE(detail.waitingText(), u"55 min(s)"_s);
@@ -425,7 +430,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QStringList, buttons);
-        addPrinters({printer(1, true, {1, 2})});
+        addPrinters({printer(1, true, {1, 2}), printer(2, false, {})});
         TablesApiScreen *screen = open(QString(), kTableT1);
         server().setFault(path, standin::Fault::answer(status, body, "application/json").once());
         screen->confirmButton()->click();
@@ -486,9 +491,9 @@ private slots:
         QFETCH(bool, noReceipt);
         QFETCH(QStringList, tasks);
         OnlineDetail detail;
-        detail.loadOrder(OrderFull::fromJson(single(header(u"A"_s, u"A-1"_s, 0),
+        detail.loadOrder(OrderFull::fromJson(cbor(single(header(u"A"_s, u"A-1"_s, 0),
                              {line(1, u"A"_s, u"Croq"_s, 1, 5, {{u"discount"_s, 1}}),
-                                 line(2, u"A"_s, u"Water"_s, 1, 2, {{u"menu_id"_s, kMenuDrink}})})),
+                                 line(2, u"A"_s, u"Water"_s, 1, 2, {{u"menu_id"_s, kMenuDrink}})}))),
             RestaurantIntegration(integration - 1));
         detail.noReceipt = noReceipt;
         OnlinePrintContext context;
@@ -542,8 +547,8 @@ private slots:
         QFETCH(QString, routeOrder);
         QFETCH(QStringList, headers);
         OnlineDetail detail;
-        detail.loadTable(OrderFullList::fromJson(table({header(u"A"_s, u"A"_s, 0), header(u"B"_s, u"B"_s, 0)},
-                             {line(1, u"A"_s, u"Croq"_s, 1, 5), line(2, u"B"_s, u"Croq"_s, 1, 5)})),
+        detail.loadTable(OrderFullList::fromJson(cbor(table({header(u"A"_s, u"A"_s, 0), header(u"B"_s, u"B"_s, 0)},
+                             {line(1, u"A"_s, u"Croq"_s, 1, 5), line(2, u"B"_s, u"Croq"_s, 1, 5)}))),
             RestaurantIntegration::menuOrder);
         OnlinePrintContext context;
         context.orderId = routeOrder;

@@ -39,6 +39,27 @@ HistoryApiScreen::HistoryApiScreen(ProviderTree &providers, QWidget *parent)
     , _listHolder(new QWidget)
     , _list(new QVBoxLayout(_listHolder))
 {
+    build();
+    fireAndForget(loadOrders(), u"HistoryApiScreen _loadOrders"_s);
+}
+
+HistoryApiScreen::HistoryApiScreen(ProviderTree &providers, QList<Order> orders, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _orders(std::move(orders))
+    , _loading(false)
+    , _bar(new TableAppBar(providers))
+    , _content(new QStackedWidget)
+    , _loader(new QWidget)
+    , _empty(new NoData({.text = u" "_s, .icon = u"receipt"_s}))
+    , _listHolder(new QWidget)
+    , _list(new QVBoxLayout(_listHolder))
+{
+    build();
+}
+
+void HistoryApiScreen::build()
+{
     auto *loaderColumn = new QVBoxLayout(_loader);
     loaderColumn->addWidget(new Loader, 0, Qt::AlignCenter);
     _list->setContentsMargins(16, 0, 16, 12);
@@ -63,7 +84,6 @@ HistoryApiScreen::HistoryApiScreen(ProviderTree &providers, QWidget *parent)
         _empty->setText(tr("No orders found"));
     });
     refresh();
-    fireAndForget(loadOrders(), u"HistoryApiScreen _loadOrders"_s);
 }
 
 QList<Order> HistoryApiScreen::ordersOf(const QList<OrderOut> &answer, const QMap<QString, QString> &tableNames)

@@ -26,6 +26,8 @@ class HistoryApiScreen : public QWidget
     Q_OBJECT
 public:
     explicit HistoryApiScreen(ProviderTree &providers, QWidget *parent = nullptr);
+    // With the summaries at hand (the picture gallery): nothing is loaded.
+    HistoryApiScreen(ProviderTree &providers, QList<Order> orders, QWidget *parent = nullptr);
 
     const QList<Order> &orders() const { return _orders; }
     bool isLoading() const { return _loading; }
@@ -45,6 +47,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void build();
     void refresh();
 
     ProviderTree &_providers;

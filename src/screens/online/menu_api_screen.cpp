@@ -96,6 +96,22 @@ MenuApiScreen::MenuApiScreen(ProviderTree &providers, QWidget *parent)
     , _providers(providers)
     , _bar(new TableAppBar(providers))
 {
+    build();
+    fireAndForget(loadMenuItems(), u"MenuApiScreen _loadMenuItems"_s);
+}
+
+MenuApiScreen::MenuApiScreen(ProviderTree &providers, QList<MenuItemOut> items, QWidget *parent)
+    : QWidget(parent)
+    , _providers(providers)
+    , _items(std::move(items))
+    , _bar(new TableAppBar(providers))
+{
+    build();
+    rebuild();
+}
+
+void MenuApiScreen::build()
+{
     auto *holder = new QWidget;
     _list = new QVBoxLayout(holder);
     _list->setContentsMargins(20, 0, 20, 12);
@@ -114,7 +130,6 @@ MenuApiScreen::MenuApiScreen(ProviderTree &providers, QWidget *parent)
     column->addWidget(_bar);
     column->addWidget(scroll, 1);
     followLanguage(this, [this] { _bar->setTitle(tr("Menu")); });
-    fireAndForget(loadMenuItems(), u"MenuApiScreen _loadMenuItems"_s);
 }
 
 QList<QWidget *> MenuApiScreen::rows() const

@@ -59,6 +59,8 @@ class MenuApiScreen : public QWidget
     Q_OBJECT
 public:
     explicit MenuApiScreen(ProviderTree &providers, QWidget *parent = nullptr);
+    // With the menu at hand (the picture gallery): nothing is loaded.
+    MenuApiScreen(ProviderTree &providers, QList<MenuItemOut> items, QWidget *parent = nullptr);
 
     const QList<MenuItemOut> &items() const { return _items; }
     QList<QWidget *> rows() const;
@@ -69,6 +71,7 @@ public:
     QCoro::Task<> changeItemStatus(QString menuId);
 
 private:
+    void build();
     void rebuild();
 
     ProviderTree &_providers;

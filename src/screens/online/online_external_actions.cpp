@@ -9,6 +9,7 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "screens/online/online_controls.h"
+#include "screens/order/order_action_forms.h"
 #include "widget/dialogs.h"
 #include "widget/loader.h"
 #include "widget/snack_bar.h"
@@ -24,26 +25,8 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
-namespace {
-
-// The choice among several actions of one type and the cancellation reason
-// are shared forms of the order screen's outside-channel actions; until
-// they are part of the program nothing is asked and nothing is sent.
-void showActionFormPlaceholder(
-    QWidget *, const QString &, const QList<OrderAction> &, std::function<void(const OrderAction &)>)
-{
-    logd(u"OnlineExternalOrderActions: the choice form is not part of the program yet"_s);
-}
-
-void showCancelOrderFormPlaceholder(QWidget *, std::function<void(OrderCloseReason, const QString &)>)
-{
-    logd(u"OnlineExternalOrderActions: the cancellation form is not part of the program yet"_s);
-}
-
-} // namespace
-
-OnlineExternalOrderActions::OnlineExternalOrderActions(
-    ProviderTree &providers, QString orderId, OnDone onDone, QWidget *parent)
+OnlineExternalOrderActions::OnlineExternalOrderActions(ProviderTree &providers, QString orderId,
+    std::optional<QList<OrderAction>> preset, OnDone onDone, QWidget *parent)
     : QWidget(parent)
     , _providers(providers)
     , _orderId(std::move(orderId))
@@ -64,6 +47,11 @@ OnlineExternalOrderActions::OnlineExternalOrderActions(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_stack);
+    if (preset) {
+        setActions(*preset);
+        refresh();
+        return;
+    }
     refresh();
     fireAndForget(loadOrderActions(), u"OnlineExternalOrderActions _loadOrderActions"_s);
 }
@@ -164,7 +152,7 @@ void OnlineExternalOrderActions::action(
     }
     // A cancellation always asks for its reason first.
     QPointer<OnlineExternalOrderActions> self(this);
-    showCancelOrderFormPlaceholder(this, [self, action](OrderCloseReason reason, const QString &typed) {
+    CancelOrderForm::show(this, [self, action](OrderCloseReason reason, const QString &typed) {
         if (self)
             self->action(action, reason, typed);
     });
@@ -173,7 +161,7 @@ void OnlineExternalOrderActions::action(
 void OnlineExternalOrderActions::options(const OrderAction &first, const QList<OrderAction> &actions)
 {
     QPointer<OnlineExternalOrderActions> self(this);
-    showActionFormPlaceholder(this, first.actionType, actions, [self](const OrderAction &chosen) {
+    ActionForm::show(this, first.actionType, actions, [self](const OrderAction &chosen) {
         if (self)
             self->action(chosen);
     });

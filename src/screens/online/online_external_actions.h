@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QStackedWidget;
@@ -28,7 +29,9 @@ class OnlineExternalOrderActions : public QWidget
 public:
     using OnDone = std::function<void(const OrderAction &action, const QList<OrderAction> &actions)>;
 
-    OnlineExternalOrderActions(ProviderTree &providers, QString orderId, OnDone onDone, QWidget *parent = nullptr);
+    // With `preset` actions nothing is loaded (the picture gallery).
+    OnlineExternalOrderActions(ProviderTree &providers, QString orderId,
+        std::optional<QList<OrderAction>> preset, OnDone onDone, QWidget *parent = nullptr);
 
     bool isBusy() const { return _busy; }
     const QList<OrderAction> &actions() const { return _actions; }

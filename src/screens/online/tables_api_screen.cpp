@@ -62,7 +62,7 @@ QString courierTypeText(CourierType type)
 
 } // namespace
 
-TablesApiScreen::TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg, QWidget *parent)
+TablesApiScreen::TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg, QWidget *parent, Built)
     : QWidget(parent)
     , _providers(providers)
     , _arg(std::move(arg))
@@ -84,7 +84,36 @@ TablesApiScreen::TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg
     , _cancelSpace(new QWidget)
     , _actions(new QVBoxLayout)
 {
+    build();
+}
+
+TablesApiScreen::TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg, QWidget *parent)
+    : TablesApiScreen(providers, std::move(arg), parent, Built {})
+{
     logd(u"TablesApiScreen initState"_s);
+    // Both ids open one order; anything else opens the table.
+    if (!_arg.orderId.isEmpty() && !_arg.tableId.isEmpty()) {
+        fireAndForget(loadOrderItems(_arg.orderId), u"TablesApiScreen _loadOrderItems"_s);
+    } else {
+        _d.tableMode = true;
+        fireAndForget(loadTableOrders(_arg.tableId), u"TablesApiScreen _loadTableOrders"_s);
+    }
+    fireAndForget(loadPrinter(), u"TablesApiScreen _loadPrinter"_s);
+    refresh();
+}
+
+TablesApiScreen::TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg, OnlineDetail detail,
+    QList<PrinterSettings> printers, std::optional<QList<OrderAction>> channelActions, QWidget *parent)
+    : TablesApiScreen(providers, std::move(arg), parent, Built {})
+{
+    _d = std::move(detail);
+    _printers = std::move(printers);
+    _channelActions = std::move(channelActions);
+    refresh();
+}
+
+void TablesApiScreen::build()
+{
     QPointer<TablesApiScreen> self(this);
     const auto run = [self](QCoro::Task<> (TablesApiScreen::*action)(), const QString &name) {
         return [self, action, name] {
@@ -204,7 +233,7 @@ TablesApiScreen::TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg
     column->addWidget(_bar);
     column->addLayout(content, 1);
 
-    connect(&providers.restaurant(), &RestaurantProvider::changed, this, &TablesApiScreen::refresh);
+    connect(&_providers.restaurant(), &RestaurantProvider::changed, this, &TablesApiScreen::refresh);
     followLanguage(this, [this, receiptText] {
         receiptText->setText(tr("Do not print the receipt"));
         _edit->setText(_d.editMode ? tr("Cancel") : tr("Edit"));
@@ -214,16 +243,6 @@ TablesApiScreen::TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg
         _print->setText(tr("Print"));
         _commentCaption->setText(tr("Comment") + u" "_s);
     });
-
-    // Both ids open one order; anything else opens the table.
-    if (!_arg.orderId.isEmpty() && !_arg.tableId.isEmpty()) {
-        fireAndForget(loadOrderItems(_arg.orderId), u"TablesApiScreen _loadOrderItems"_s);
-    } else {
-        _d.tableMode = true;
-        fireAndForget(loadTableOrders(_arg.tableId), u"TablesApiScreen _loadTableOrders"_s);
-    }
-    fireAndForget(loadPrinter(), u"TablesApiScreen _loadPrinter"_s);
-    refresh();
 }
 
 TablesApiScreen::~TablesApiScreen() = default;
@@ -500,7 +519,7 @@ void TablesApiScreen::refreshActions()
     const bool external = _d.actionsEnabled && _d.isExternal;
     if (external && !_external) {
         QPointer<TablesApiScreen> self(this);
-        _external = new OnlineExternalOrderActions(_providers, _arg.orderId,
+        _external = new OnlineExternalOrderActions(_providers, _arg.orderId, _channelActions,
             [self](const OrderAction &action, const QList<OrderAction> &) {
                 if (self)
                     fireAndForget(self->externalDone(action), u"TablesApiScreen _externalDone"_s);

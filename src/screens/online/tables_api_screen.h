@@ -36,6 +36,11 @@ class TablesApiScreen : public QWidget
     Q_OBJECT
 public:
     TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg, QWidget *parent = nullptr);
+    // With the detail and printers already at hand (the picture gallery):
+    // nothing is loaded; an outside order's actions are the ones given.
+    TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg, OnlineDetail detail,
+        QList<PrinterSettings> printers, std::optional<QList<OrderAction>> channelActions = {},
+        QWidget *parent = nullptr);
     ~TablesApiScreen() override;
 
     const OnlineDetail &detail() const { return _d; }
@@ -83,6 +88,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    struct Built
+    {
+    };
+    // The controls, without any load.
+    TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg, QWidget *parent, Built);
+    void build();
     std::optional<RestaurantIntegration> integration() const;
     QString restaurantId() const;
     QString currency() const;
@@ -105,6 +116,7 @@ private:
     QList<PrinterSettings> _printers;
     bool _busy = false;
     bool _closing = false;
+    std::optional<QList<OrderAction>> _channelActions;
 
     TableAppBar *_bar;
     TimeLine *_timeLine;
