@@ -10,11 +10,6 @@ namespace quelby {
 
 namespace {
 
-QString detailText(const char *source)
-{
-    return QCoreApplication::translate("quelby::TablesApiScreen", source);
-}
-
 OrderItem infoRow(const QString &title, double price)
 {
     OrderItem row;
@@ -43,12 +38,12 @@ bool takesReceiptRows(std::optional<RestaurantIntegration> integration, qint64 o
 
 OnlineCart::Titles OnlineCart::currentTitles()
 {
-    return {detailText("Order #"), detailText("Discount"), detailText("Delivery cost")};
+    return {OnlineCart::tr("Order #"), OnlineCart::tr("Discount"), OnlineCart::tr("Delivery cost")};
 }
 
 QString OnlineCart::headerTitle(const QString &code)
 {
-    return detailText("Order #") + u" "_s + code;
+    return OnlineCart::tr("Order #") + u" "_s + code;
 }
 
 void OnlineCart::clear()
@@ -318,7 +313,7 @@ QColor OnlineDetail::statusColorOf(qint64 statusCode)
 
 QString OnlineDetail::minutesUnit()
 {
-    return detailText("min(s)");
+    return OnlineCart::tr("min(s)");
 }
 
 QString OnlineDetail::waitingText() const
@@ -330,7 +325,7 @@ QString OnlineDetail::waitingText() const
 
 QString OnlineDetail::itemsCountText() const
 {
-    return QString::number(itemCount) + u" "_s + (itemCount < 2 ? detailText("item") : detailText("items"));
+    return QString::number(itemCount) + u" "_s + (itemCount < 2 ? OnlineCart::tr("item") : OnlineCart::tr("items"));
 }
 
 void OnlineDetail::loadTable(const OrderFullList &answer, std::optional<RestaurantIntegration> integration)

@@ -6,6 +6,7 @@
 #include "models/pos_enums.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -24,6 +25,8 @@ namespace quelby {
 // id 0); option rows live apart from `items`, under their line's id.
 class OnlineCart
 {
+    Q_DECLARE_TR_FUNCTIONS(OnlineCart)
+
 public:
     QList<OrderItem> items;
     QMap<qint64, QList<OrderItem>> options;

@@ -29,11 +29,6 @@ namespace quelby {
 
 namespace {
 
-QString cartText(const char *source)
-{
-    return QCoreApplication::translate("quelby::OnlineCart", source);
-}
-
 const QColor kOptionColor(0x0E, 0x36, 0x40);
 const QColor kOptionGrey(0x9A, 0xAC, 0xB0);
 constexpr int kButtonsWidth = 96;
@@ -108,7 +103,7 @@ TableAppBar::TableAppBar(ProviderTree &providers, QWidget *parent)
     row->addWidget(new NotificationBox(providers));
     row->addWidget(new SyncStatusBox(providers));
     row->addWidget(new ShiftStatus(providers));
-    followLanguage(this, [this] { _back->setLabel(cartText("Back")); });
+    followLanguage(this, [this] { _back->setLabel(tr("Back")); });
 }
 
 void TableAppBar::setTitle(const QString &title, const QString &externalSystem)
@@ -321,7 +316,7 @@ DismissibleItem::DismissibleItem(QWidget *child, std::function<void()> onDismiss
     label->setParent(this);
     label->lower();
     followLanguage(this, [label] {
-        label->setText(cartText("Delete"));
+        label->setText(DismissibleItem::tr("Delete"));
         label->adjustSize();
     });
     _child->raise();
@@ -439,9 +434,9 @@ PendingPaymentBlock::PendingPaymentBlock(double paid, double due, const QString 
     column->addWidget(_sentence);
     column->addLayout(halves);
     followLanguage(this, [this] {
-        _sentence->setText(cartText("There is a pending amount in this order to be payed in order to confirm it."));
-        _paidCaption->setText(cartText("Payed") + u":"_s);
-        _dueCaption->setText(cartText("Pending amount") + u":"_s);
+        _sentence->setText(tr("There is a pending amount in this order to be payed in order to confirm it."));
+        _paidCaption->setText(tr("Payed") + u":"_s);
+        _dueCaption->setText(tr("Pending amount") + u":"_s);
     });
 }
 
@@ -454,7 +449,7 @@ QStringList PendingPaymentBlock::texts() const
 
 QString PaymentBlock::paymentLabel(PosPaymentMethod method)
 {
-    return cartText("Payment") + u" ("_s + (method == PosPaymentMethod::cash ? cartText("Cash") : cartText("Card"))
+    return PaymentBlock::tr("Payment") + u" ("_s + (method == PosPaymentMethod::cash ? PaymentBlock::tr("Cash") : PaymentBlock::tr("Card"))
         + u")"_s;
 }
 
@@ -471,7 +466,7 @@ PaymentBlock::PaymentBlock(OrderStatus status, PosPaymentMethod paymentMethod, Q
     row->addStretch();
     row->addWidget(_payment);
     followLanguage(this, [this, paymentMethod] {
-        _caption->setText(cartText("Bill request"));
+        _caption->setText(tr("Bill request"));
         _payment->setText(paymentLabel(paymentMethod));
     });
 }

@@ -19,15 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
-namespace {
-
-QString controlsText(const char *source)
-{
-    return QCoreApplication::translate("quelby::OnlineControls", source);
-}
-
-} // namespace
-
 // ---- OnlineSmallButton
 
 OnlineSmallButton::OnlineSmallButton(Options options, QWidget *parent)
@@ -166,7 +157,7 @@ QueueBarButton::QueueBarButton(
     connect(&providers.sync(), &SyncProvider::changed, this, &QueueBarButton::refresh);
     connect(providers.sync().polling(), &OrderPolling::changed, this, &QueueBarButton::refresh);
     followLanguage(this, [this] {
-        _button->setLabel(controlsText("Wait list"));
+        _button->setLabel(QueueBarButton::tr("Wait list"));
         placeBadge();
     });
     refresh();
@@ -296,7 +287,7 @@ TimeExtLine::TimeExtLine(QWidget *parent)
     row->addLayout(left);
     row->addStretch();
     row->addLayout(right);
-    followLanguage(this, [this] { _caption->setText(controlsText("Time at the table")); });
+    followLanguage(this, [this] { _caption->setText(TimeExtLine::tr("Time at the table")); });
 }
 
 void TimeExtLine::setTexts(const QString &tableName, const QString &time, const QString &waiting)

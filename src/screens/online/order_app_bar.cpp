@@ -32,15 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
-namespace {
-
-QString barText(const char *source)
-{
-    return QCoreApplication::translate("quelby::OrderAppBar", source);
-}
-
-} // namespace
-
 // ---- OrderAppBar
 
 OrderAppBar::OrderAppBar(
@@ -100,9 +91,9 @@ OrderAppBar::OrderAppBar(
     row->addWidget(new ShiftStatus(providers));
     connect(providers.sync().polling(), &OrderPolling::changed, this, &OrderAppBar::refresh);
     followLanguage(this, [this] {
-        _orders->setLabel(barText("Orders"));
-        _tables->setLabel(barText("Tables"));
-        _pos->setLabel(barText("POS"));
+        _orders->setLabel(tr("Orders"));
+        _tables->setLabel(tr("Tables"));
+        _pos->setLabel(tr("POS"));
     });
     refresh();
 }
@@ -217,8 +208,8 @@ UserDrawer::UserDrawer(QWidget *screen, ProviderTree &providers)
     connect(restaurants, &RestaurantProvider::changed, this, showName);
     showName();
     followLanguage(this, [this] {
-        _menu->setText(barText("Menu"));
-        _history->setText(barText("Orders history"));
+        _menu->setText(tr("Menu"));
+        _history->setText(tr("Orders history"));
         update();
     });
     screen->installEventFilter(this);

@@ -38,11 +38,6 @@ namespace quelby {
 
 namespace {
 
-QString listText(const char *source, int n = -1)
-{
-    return QCoreApplication::translate("quelby::OrdersApiScreen", source, nullptr, n);
-}
-
 constexpr int kCardHeight = 84;
 
 // A count in the compact notation of the lists: 950, 1.2K, 3M.
@@ -71,19 +66,19 @@ void drawPicture(QPainter &painter, const QString &name, QPoint at, int side)
 QString OnlineOrderTexts::title(const Order &order)
 {
     if (order.orderType == 2)
-        return listText("Delivery") + u" "_s + order.formatOrderNumber();
+        return OrdersApiScreen::tr("Delivery") + u" "_s + order.formatOrderNumber();
     if (order.orderType == 1)
-        return listText("Pick-up order") + u" "_s + order.formatOrderNumber();
+        return OrdersApiScreen::tr("Pick-up order") + u" "_s + order.formatOrderNumber();
     return order.title;
 }
 
 QString OnlineOrderTexts::itemsCount(qint64 count)
 {
     if (count <= 0)
-        return listText("no items");
+        return OrdersApiScreen::tr("no items");
     if (count == 1)
-        return listText("1 item");
-    return compactCount(count) + listText(" items");
+        return OrdersApiScreen::tr("1 item");
+    return compactCount(count) + OrdersApiScreen::tr(" items");
 }
 
 QString OnlineOrderTexts::minutes(const QString &timeText)
@@ -98,12 +93,12 @@ QString OnlineOrderTexts::minutes(const QString &timeText)
             break;
         }
     }
-    return bare + u" "_s + listText("min(s)");
+    return bare + u" "_s + OrdersApiScreen::tr("min(s)");
 }
 
 QString OnlineOrderTexts::pending(qint64 ordersCount)
 {
-    return QString::number(ordersCount) + u" "_s + listText("pendng", int(ordersCount));
+    return QString::number(ordersCount) + u" "_s + OrdersApiScreen::tr("pendng", nullptr, int(ordersCount));
 }
 
 // ---- OnlineOrderCard
@@ -144,11 +139,11 @@ OnlineOrderCard::Texts OnlineOrderCard::texts() const
     const bool readyToPay = _order.status == OrderStatus::ready2pay;
     Texts t;
     t.title = OnlineOrderTexts::title(_order);
-    t.code = listText("Order #") + u" "_s + _order.code;
+    t.code = OrdersApiScreen::tr("Order #") + u" "_s + _order.code;
     if (_isHistory || !payOnline || readyToPay) {
         t.time = _isHistory ? _order.timeText : OnlineOrderTexts::minutes(_order.timeText);
     } else {
-        t.time = listText("Pending payment");
+        t.time = OrdersApiScreen::tr("Pending payment");
         t.timeBold = true;
     }
     if (!readyToPay && !payOnline) {
@@ -316,9 +311,9 @@ void TableItemOut::refresh()
 {
     _title->setText(OnlineOrderTexts::title(_order));
     if (_order.orderType == 1 || _order.orderType == 2)
-        _subtitle->setText(listText("Order #") + u" "_s + _order.code);
+        _subtitle->setText(OrdersApiScreen::tr("Order #") + u" "_s + _order.code);
     else
-        _subtitle->setText(u"1 "_s + listText("person"));
+        _subtitle->setText(u"1 "_s + OrdersApiScreen::tr("person"));
 }
 
 QString TableItemOut::titleText() const
