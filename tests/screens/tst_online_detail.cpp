@@ -20,16 +20,20 @@
 #include "screens/online/online_external_actions.h"
 #include "screens/online/online_print.h"
 #include "screens/online/tables_api_screen.h"
+#include "screens/order/order_action_forms.h"
 #include "sign_in_fixture.h"
 #include "standin_server.h"
 #include "sync/print_task_queue.h"
 #include "sync/sync_provider.h"
 #include "widget/dialog_guard.h"
+#include "widget/form_input.h"
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -51,6 +55,7 @@ const QString kTableT1 = u"7a000000-0000-4000-8000-001000000001"_s;
 const QString kOrderA = u"7d000000-0000-4000-8000-000000000001"_s;
 const QString kOrderB = u"7d000000-0000-4000-8000-000000000002"_s;
 const QString kMenuStarter = u"7e000000-0000-4000-8000-001000000002"_s; // station 1
+const QString kChannelOrder = u"7d000000-0000-4000-8000-000000000007"_s;
 const QString kMenuDrink = u"7e000000-0000-4000-8000-001000000009"_s; // station 2
 
 QJsonObject header(const QString &id, const QString &code, int status, const QJsonObject &more = {})
@@ -585,6 +590,83 @@ private slots:
         QCOMPARE(row->buttons().first()->fillColor(), QColor(0, 255, 0));
         QVERIFY(!screen->confirmButton()->isVisible());
         QVERIFY(!screen->editButton()->isVisible());
+    }
+
+    // The stand-in's outside order ...0007 offers two "ACCEPT" and a "CANCEL".
+    TablesApiScreen *openChannelOrder()
+    {
+        _nav = std::make_unique<NavigatorFixture>();
+        auto *screen = new TablesApiScreen(*_f->tree, {kChannelOrder, u"x"_s});
+        _nav->get()->pushPage(screen);
+        if (!QTest::qWaitFor([screen] {
+                return screen->externalActions() && !screen->externalActions()->buttons().isEmpty();
+            }))
+            qWarning("no channel actions");
+        return screen;
+    }
+
+    void channelCancelAsksTheReasonFirst()
+    {
+        TablesApiScreen *screen = openChannelOrder();
+        OnlineExternalOrderActions *row = screen->externalActions();
+        QCOMPARE(row->types(), (QStringList {u"ACCEPT"_s, u"CANCEL"_s}));
+        row->buttons().at(1)->click();
+        QTRY_VERIFY(DialogGuard::form().isSet());
+        auto *form = DialogGuard::form().route()->findChild<CancelOrderForm *>();
+        QVERIFY(form);
+        QVERIFY(server().requests(u"/auth/vizeri-order-action"_s).isEmpty());
+        form->rows().at(0)->click(); // "Guest left"
+        QWidget *field = form->commentInput()->findChild<QPlainTextEdit *>();
+        if (!field)
+            field = form->commentInput()->findChild<QLineEdit *>();
+        QTest::keyClicks(field, u"Left early"_s);
+        form->confirmButton()->click();
+        QTRY_COMPARE(server().requests(u"/auth/vizeri-order-action"_s).size(), 1);
+        const QJsonObject body = bodyOf(server().requests(u"/auth/vizeri-order-action"_s).first());
+        QCOMPARE(body.value(u"action_type"_s).toString(), u"CANCEL"_s);
+        QCOMPARE(body.value(u"close_reason"_s).toInt(), 1);
+        QCOMPARE(body.value(u"cancellation_comment"_s).toString(), u"Left early"_s);
+        // Any action but an accepting one closes the detail at once.
+        QTRY_VERIFY(!isOpen(screen));
+    }
+
+    void channelAcceptChoosesAnOfferThenPrints()
+    {
+        addPrinters({printer(1, true, {1, 2}), printer(2, false, {})});
+        TablesApiScreen *screen = openChannelOrder();
+        screen->externalActions()->buttons().at(0)->click();
+        QTRY_VERIFY(DialogGuard::form().isSet());
+        auto *form = DialogGuard::form().route()->findChild<ActionForm *>();
+        QVERIFY(form);
+        QCOMPARE(form->rows().size(), 2);
+        form->confirmButton()->click(); // nothing chosen: nothing sent
+        QVERIFY(DialogGuard::form().isSet());
+        form->rows().at(1)->click();
+        form->confirmButton()->click();
+        QTRY_COMPARE(server().requests(u"/auth/vizeri-order-action"_s).size(), 1);
+        const QJsonObject body = bodyOf(server().requests(u"/auth/vizeri-order-action"_s).first());
+        QCOMPARE(body.value(u"action_type"_s).toString(), u"ACCEPT"_s);
+        QCOMPARE(body.value(u"close_reason"_s).toInt(-1), 0);
+        // The kitchen ticket goes first; the detail closes once it is done.
+        QTRY_VERIFY(!queue().queue().isEmpty());
+        QVERIFY(isOpen(screen));
+        queue().queue().first()->callback();
+        QTRY_VERIFY(!isOpen(screen));
+    }
+
+    void channelFailureShowsANoticeAndKeepsTheActions()
+    {
+        TablesApiScreen *screen = openChannelOrder();
+        server().setFault(u"/auth/vizeri-order-action"_s, standin::Fault::answer(401, "no").once());
+        screen->externalActions()->buttons().at(0)->click();
+        QTRY_VERIFY(DialogGuard::form().isSet());
+        auto *form = DialogGuard::form().route()->findChild<ActionForm *>();
+        form->rows().at(0)->click();
+        form->confirmButton()->click();
+        QTRY_VERIFY(!screen->externalActions()->isBusy() && server().requests(u"/auth/vizeri-order-action"_s).size() == 1);
+        QCOMPARE(screen->externalActions()->types(), (QStringList {u"ACCEPT"_s, u"CANCEL"_s}));
+        QVERIFY(!MessageDialogProbe::isShown());
+        QVERIFY(isOpen(screen));
     }
 
     void channelColour_data()
