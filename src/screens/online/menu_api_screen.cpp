@@ -39,12 +39,14 @@ MenuLine::MenuLine(const MenuItemOut &item, const QString &currency, std::functi
     , _currency(currency)
     , _name(Theme::label(QString(), 16, Qt::black, QFont::Light))
     , _price(Theme::label(QString(), 16, Qt::black, QFont::Light))
-    , _button(new SmallButton({.action = std::move(onToggle), .fontSize = 16, .height = 48, .radius = 10}))
+    , _button(new SmallButton(
+          {.action = std::move(onToggle), .fontSize = 16, .height = 48, .radius = 10, .sideSpace = 8}))
 {
     _name->setWordWrap(true);
     _name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *buttonRoom = new QWidget;
-    buttonRoom->setFixedWidth(115);
+    // 115 pixels, or what a longer label needs: it is never cut.
+    buttonRoom->setMinimumWidth(115);
     auto *buttonRow = new QHBoxLayout(buttonRoom);
     buttonRow->setContentsMargins(0, 3, 0, 3);
     buttonRow->addWidget(_button);

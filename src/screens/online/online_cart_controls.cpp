@@ -84,7 +84,11 @@ TableAppBar::TableAppBar(ProviderTree &providers, QWidget *parent)
     backRow->setContentsMargins(0, 0, 0, 0);
     backRow->addWidget(_back);
     auto *wide = new WideWatcher(this);
-    const auto fit = [backRoom](bool isWide) { backRoom->setFixedWidth(isWide ? 105 : 56); };
+    // The label never gets cut: a longer "Back" widens its room.
+    const auto fit = [backRoom](bool isWide) {
+        backRoom->setMinimumWidth(isWide ? 105 : 56);
+        backRoom->setMaximumWidth(isWide ? QWIDGETSIZE_MAX : 56);
+    };
     connect(wide, &WideWatcher::wideChanged, this, fit);
     fit(wide->wide());
     _channelPicture->hide();
@@ -309,17 +313,22 @@ DismissibleItem::DismissibleItem(QWidget *child, std::function<void()> onDismiss
     , _child(child)
     , _onDismissed(std::move(onDismissed))
 {
-    child->setParent(this);
-    setMinimumHeight(child->sizeHint().height());
+    // The row covers the red "Delete" until it is swiped aside.
+    child->setAutoFillBackground(true);
+    QPalette palette = child->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    child->setPalette(palette);
     auto *label = Theme::label(QString(), 16, Qt::white, QFont::Medium);
     label->setObjectName(u"dismissLabel"_s);
     label->setParent(this);
-    label->lower();
+    label->hide();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(child);
     followLanguage(this, [label] {
-        label->setText(DismissibleItem::tr("Delete"));
+        label->setText(tr("Delete"));
         label->adjustSize();
     });
-    _child->raise();
 }
 
 void DismissibleItem::dismiss()
@@ -339,6 +348,11 @@ void DismissibleItem::mouseMoveEvent(QMouseEvent *event)
         return;
     _offset = qMin(0, int(event->position().x()) - *_pressX);
     _child->move(_offset, 0);
+    if (auto *label = findChild<QLabel *>(u"dismissLabel"_s, Qt::FindDirectChildrenOnly)) {
+        label->move(width() - 20 - label->width(), (height() - label->height()) / 2);
+        label->setVisible(_offset != 0);
+        label->lower();
+    }
     update();
 }
 
@@ -348,6 +362,8 @@ void DismissibleItem::mouseReleaseEvent(QMouseEvent *)
     _pressX.reset();
     _offset = 0;
     _child->move(0, 0);
+    if (auto *label = findChild<QLabel *>(u"dismissLabel"_s, Qt::FindDirectChildrenOnly))
+        label->hide();
     update();
     if (far)
         dismiss();
@@ -359,14 +375,6 @@ void DismissibleItem::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.fillRect(rect(), Theme::red);
-}
-
-void DismissibleItem::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    _child->setGeometry(_offset, 0, width(), height());
-    if (auto *label = findChild<QLabel *>(u"dismissLabel"_s, Qt::FindDirectChildrenOnly))
-        label->move(width() - 20 - label->width(), (height() - label->height()) / 2);
 }
 
 // ---- DeliveryInfo

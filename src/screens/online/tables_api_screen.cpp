@@ -184,6 +184,9 @@ void TablesApiScreen::build()
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rowsHolder->setObjectName(u"onlineCart"_s);
+    rowsHolder->setStyleSheet(u"#onlineCart { background: white; }"_s);
     scroll->setWidget(rowsHolder);
 
     // The receipt choice.
@@ -200,12 +203,13 @@ void TablesApiScreen::build()
     auto *actionRow = new QHBoxLayout(_actionRow);
     actionRow->setContentsMargins(0, 20, 0, 30);
     actionRow->setSpacing(0);
-    actionRow->addWidget(_edit);
+    // The buttons take their share first; the spaces take what is left.
+    actionRow->addWidget(_edit, 100);
     actionRow->addWidget(_cancelSpace, 1);
-    actionRow->addWidget(_cancel);
+    actionRow->addWidget(_cancel, 100);
     actionRow->addStretch(1);
-    actionRow->addWidget(_save);
-    actionRow->addWidget(_confirm);
+    actionRow->addWidget(_save, 100);
+    actionRow->addWidget(_confirm, 100);
     auto *printHolder = new QWidget;
     auto *printRow = new QHBoxLayout(printHolder);
     printRow->setContentsMargins(0, 20, 0, 30);
@@ -506,13 +510,7 @@ void TablesApiScreen::refreshActions()
     _cancelSpace->setVisible(!_d.editMode);
     _save->setVisible(_d.editMode);
     _confirm->setVisible(!_d.editMode);
-    const int room = qMax(0, window()->width() - 50);
-    const int third = room / 3;
-    const int half = room / 2;
-    _edit->setFixedWidth(_d.editMode ? half : third);
-    _cancel->setFixedWidth(_d.hideEdit ? half : third);
-    _save->setFixedWidth(half);
-    _confirm->setFixedWidth(_d.hideEdit ? half : third);
+    fitActionButtons();
     for (OnlineSmallButton *button : {_edit, _cancel, _save, _confirm, _print})
         button->setEnabled(!_busy);
 
@@ -529,6 +527,29 @@ void TablesApiScreen::refreshActions()
     if (_external)
         _external->setVisible(external);
     _print->parentWidget()->setVisible(!_d.actionsEnabled && !_printers.isEmpty());
+}
+
+void TablesApiScreen::fitActionButtons()
+{
+    // A third of the room each, or a half when two share the row; the
+    // widths follow the window without ever widening it.
+    const int room = qMax(0, window()->width() - 50);
+    const int third = room / 3;
+    const int half = room / 2;
+    const auto fit = [](OnlineSmallButton *button, int width) {
+        button->setMinimumWidth(0);
+        button->setMaximumWidth(width);
+    };
+    fit(_edit, _d.editMode ? half : third);
+    fit(_cancel, _d.hideEdit ? half : third);
+    fit(_save, half);
+    fit(_confirm, _d.hideEdit ? half : third);
+}
+
+void TablesApiScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitActionButtons();
 }
 
 void TablesApiScreen::changeEvent(QEvent *event)

@@ -86,6 +86,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Built
@@ -101,6 +102,7 @@ private:
     void rebuildRows();
     void refreshRows();
     void refreshActions();
+    void fitActionButtons();
     void closeScreen();
     void failed(const NetworkException &error, std::function<void()> retry);
     // Runs one server action with the buttons disabled meanwhile.
