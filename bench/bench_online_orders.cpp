@@ -63,7 +63,8 @@ QByteArray answerText()
             {u"created"_s, u"01-05-2024 12:40"_s}, {u"start_time"_s, u"12:40"_s}, {u"time_ago"_s, i % 90},
             {u"items_count"_s, i % 7}, {u"today"_s, true}, {u"copy"_s, false}, {u"comment"_s, QString()}});
     }
-    return QJsonDocument(QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, items}, {u"totals"_s, QJsonObject()}})
+    return QJsonDocument(
+        QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, items}, {u"totals"_s, QJsonObject()}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -198,7 +199,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const double floor = median(parseTimes());
     QTextStream out(stdout);
-    out << Qt::endl << "online orders list, 300 polled orders, medians beside the answer's parsing (floor):" << Qt::endl;
+    out << Qt::endl
+        << "online orders list, 300 polled orders, medians beside the answer's parsing (floor):" << Qt::endl;
     if (floor > 0) {
         out << "  floor (parse the answer): " << QString::number(floor * 1000, 'f', 2) << " ms" << Qt::endl;
         const auto line = [&](const char *what, double value) {

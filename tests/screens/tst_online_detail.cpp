@@ -12,8 +12,6 @@
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
-#include "standin_restaurants.h"
-#include "standin_state.h"
 #include "screens/online/online_cart.h"
 #include "screens/online/online_cart_controls.h"
 #include "screens/online/online_controls.h"
@@ -22,7 +20,9 @@
 #include "screens/online/tables_api_screen.h"
 #include "screens/order/order_action_forms.h"
 #include "sign_in_fixture.h"
+#include "standin_restaurants.h"
 #include "standin_server.h"
+#include "standin_state.h"
 #include "sync/print_task_queue.h"
 #include "sync/sync_provider.h"
 #include "widget/dialog_guard.h"
@@ -32,9 +32,9 @@
 #include "widget/small_button.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QJsonDocument>
 #include <QTest>
 
 using namespace quelby;
@@ -82,13 +82,14 @@ QJsonObject line(qint64 id, const QString &orderId, const QString &name, int qua
 
 QJsonObject single(const QJsonObject &h, const QJsonArray &lines)
 {
-    return {{u"item"_s, h}, {u"items"_s, lines}, {u"client"_s, QJsonValue()}, {u"client_address"_s, QJsonValue()},
-        {u"totals"_s, QJsonObject {{u"total"_s, 10}}}};
+    return {{u"item"_s, h}, {u"items"_s, lines}, {u"client"_s, QJsonValue()},
+        {u"client_address"_s, QJsonValue()}, {u"totals"_s, QJsonObject {{u"total"_s, 10}}}};
 }
 
 QJsonObject table(const QJsonArray &headers, const QJsonArray &lines)
 {
-    return {{u"status"_s, u"ok"_s}, {u"items"_s, headers}, {u"sub_items"_s, lines}, {u"totals"_s, QJsonObject()}};
+    return {
+        {u"status"_s, u"ok"_s}, {u"items"_s, headers}, {u"sub_items"_s, lines}, {u"totals"_s, QJsonObject()}};
 }
 
 QJsonObject bodyOf(const standin::RecordedRequest &request)
@@ -165,7 +166,8 @@ class TestOnlineDetail : public QObject
     TablesApiScreen *open(const QString &orderId, const QString &tableId, QSize size = QSize(1280, 800))
     {
         _nav = std::make_unique<NavigatorFixture>(size);
-        _nav->get()->addUntypedRoute(routes::login, [](const std::any &) -> QWidget * { return new QWidget; });
+        _nav->get()->addUntypedRoute(
+            routes::login, [](const std::any &) -> QWidget * { return new QWidget; });
         auto *screen = new TablesApiScreen(*_f->tree, {orderId, tableId});
         _nav->get()->pushPage(screen);
         if (!QTest::qWaitFor([screen] { return !screen->detail().cart.items.isEmpty(); }))
@@ -210,19 +212,20 @@ private slots:
             << true
             << QStringList {u"header|Order # A-1"_s, u"line|Cider|1"_s, u"info|Discount|0.50"_s,
                    u"header|Order # B-2"_s, u"line|Cider|1"_s, u"info|Discount|0.25"_s};
-        QTest::newRow("discounts to the cent")
-            << single(header(u"A"_s, u"A-1"_s, 0),
-                   {line(1, u"A"_s, u"Steak"_s, 1, 20, {{u"discount"_s, 0.125}}),
-                       line(2, u"A"_s, u"Hake"_s, 1, 18, {{u"discount"_s, 0.2}})})
-            << false << QStringList {u"header|Order # A-1"_s, u"line|Steak|1"_s, u"line|Hake|1"_s,
-                            u"info|Discount|0.33"_s};
+        QTest::newRow("discounts to the cent") << single(header(u"A"_s, u"A-1"_s, 0),
+            {line(1, u"A"_s, u"Steak"_s, 1, 20, {{u"discount"_s, 0.125}}),
+                line(2, u"A"_s, u"Hake"_s, 1, 18, {{u"discount"_s, 0.2}})})
+                                               << false
+                                               << QStringList {u"header|Order # A-1"_s, u"line|Steak|1"_s,
+                                                      u"line|Hake|1"_s, u"info|Discount|0.33"_s};
         QTest::newRow("delivery costs even at 0")
             << single(header(u"A"_s, u"A-1"_s, 0, {{u"order_type"_s, 2}, {u"delivery_price"_s, 0}}),
                    {line(1, u"A"_s, u"Steak"_s, 2, 20)})
-            << false << QStringList {u"header|Order # A-1"_s, u"line|Steak|2"_s, u"info|Delivery cost|0.00"_s};
-        QTest::newRow("ready to pay, confirmed: no rows")
-            << single(header(u"A"_s, u"A-1"_s, 1, {{u"ready_to_pay"_s, true}}), {line(1, u"A"_s, u"Steak"_s, 2, 20)})
-            << false << QStringList {};
+            << false
+            << QStringList {u"header|Order # A-1"_s, u"line|Steak|2"_s, u"info|Delivery cost|0.00"_s};
+        QTest::newRow("ready to pay, confirmed: no rows") << single(
+            header(u"A"_s, u"A-1"_s, 1, {{u"ready_to_pay"_s, true}}), {line(1, u"A"_s, u"Steak"_s, 2, 20)})
+                                                          << false << QStringList {};
     }
 
     void rowsOfTheLoadedOrders()
@@ -251,7 +254,8 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, shown);
         OnlineDetail detail;
-        detail.loadOrder(OrderFull::fromJson(cbor(single(header(u"A"_s, u"A"_s, 3, {{u"order_number"_s, number}}), {}))),
+        detail.loadOrder(
+            OrderFull::fromJson(cbor(single(header(u"A"_s, u"A"_s, 3, {{u"order_number"_s, number}}), {}))),
             RestaurantIntegration::menuOnly);
         QCOMPARE(detail.orderNumber, shown);
         // A paid order shows its day instead of the minutes waited.
@@ -263,9 +267,10 @@ private slots:
     void tableTakesLowestStatusAndFirstTimes()
     {
         OnlineDetail detail;
-        detail.loadTable(OrderFullList::fromJson(cbor(table({header(u"A"_s, u"A"_s, 1, {{u"time_ago"_s, 55}}),
-                                                           header(u"B"_s, u"B"_s, 0, {{u"time_ago"_s, 5}})},
-                             {}))),
+        detail.loadTable(
+            OrderFullList::fromJson(cbor(table({header(u"A"_s, u"A"_s, 1, {{u"time_ago"_s, 55}}),
+                                                   header(u"B"_s, u"B"_s, 0, {{u"time_ago"_s, 5}})},
+                {}))),
             RestaurantIntegration::menuOrder);
         QCOMPARE(detail.statusColor, QColor(0xF9, 0xC8, 0x4E));
         QCOMPARE(detail.waitingText(), u"55 min(s)"_s);
@@ -280,8 +285,10 @@ private slots:
         QTest::addColumn<QList<int>>("end");
         QTest::newRow("minus takes options along") << QList<int> {2, 1, 1} << u"-"_s << QList<int> {1, 0, 0};
         QTest::newRow("line stops at 0") << QList<int> {2, 1, 1} << u"---"_s << QList<int> {0, 0, 0};
-        QTest::newRow("plus skips options taken off") << QList<int> {1, 1, 0} << u"+"_s << QList<int> {2, 2, 0};
-        QTest::newRow("option back at the line's count") << QList<int> {3, 0, 3} << u"o"_s << QList<int> {3, 3, 3};
+        QTest::newRow("plus skips options taken off")
+            << QList<int> {1, 1, 0} << u"+"_s << QList<int> {2, 2, 0};
+        QTest::newRow("option back at the line's count")
+            << QList<int> {3, 0, 3} << u"o"_s << QList<int> {3, 3, 3};
         QTest::newRow("option off") << QList<int> {3, 3, 3} << u"o"_s << QList<int> {3, 0, 3};
     }
 
@@ -291,7 +298,8 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QList<int>, end);
         OnlineCart cart = cartOf(single(header(u"A"_s, u"A"_s, 0),
-            {line(1, u"A"_s, u"Steak"_s, start[0], 20), line(2, u"A"_s, u"Salad"_s, start[1], 2, {{u"item_parent_id"_s, 1}}),
+            {line(1, u"A"_s, u"Steak"_s, start[0], 20),
+                line(2, u"A"_s, u"Salad"_s, start[1], 2, {{u"item_parent_id"_s, 1}}),
                 line(3, u"A"_s, u"Chips"_s, start[2], 2, {{u"item_parent_id"_s, 1}})}));
         for (const QChar step : steps) {
             if (step == u'-')
@@ -421,7 +429,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("buttons");
-        QTest::newRow("401") << u"/api/order-update-status"_s << 401 << QByteArray("no") << QStringList {u"Login"_s};
+        QTest::newRow("401") << u"/api/order-update-status"_s << 401 << QByteArray("no")
+                             << QStringList {u"Login"_s};
         QTest::newRow("500") << u"/api/order-update-status"_s << 500 << QByteArray("no")
                              << QStringList {u"retry"_s, u"Continue offline"_s};
         QTest::newRow("not ok") << u"/api/order-update-status"_s << 200
@@ -544,7 +553,8 @@ private slots:
         QTest::addColumn<QString>("routeOrder");
         QTest::addColumn<QStringList>("headers");
         QTest::newRow("table") << QString() << QStringList {u"Order # 7|M"_s};
-        QTest::newRow("the merged order itself") << u"M"_s << QStringList {u"Order # A|A"_s, u"Order # B|B"_s};
+        QTest::newRow("the merged order itself")
+            << u"M"_s << QStringList {u"Order # A|A"_s, u"Order # B|B"_s};
     }
 
     void mergeRetitlesOneHeader()
@@ -552,8 +562,9 @@ private slots:
         QFETCH(QString, routeOrder);
         QFETCH(QStringList, headers);
         OnlineDetail detail;
-        detail.loadTable(OrderFullList::fromJson(cbor(table({header(u"A"_s, u"A"_s, 0), header(u"B"_s, u"B"_s, 0)},
-                             {line(1, u"A"_s, u"Croq"_s, 1, 5), line(2, u"B"_s, u"Croq"_s, 1, 5)}))),
+        detail.loadTable(
+            OrderFullList::fromJson(cbor(table({header(u"A"_s, u"A"_s, 0), header(u"B"_s, u"B"_s, 0)},
+                {line(1, u"A"_s, u"Croq"_s, 1, 5), line(2, u"B"_s, u"Croq"_s, 1, 5)}))),
             RestaurantIntegration::menuOrder);
         OnlinePrintContext context;
         context.orderId = routeOrder;
@@ -573,13 +584,13 @@ private slots:
     {
         const QString orderId = u"7d000000-0000-4000-8000-000000000007"_s;
         const auto offer = [](const QString &type, const QString &text, const QString &color) {
-            return QJsonObject {{u"token"_s, text}, {u"callToAction"_s, text}, {u"color"_s, color},
-                {u"actionType"_s, type}};
+            return QJsonObject {
+                {u"token"_s, text}, {u"callToAction"_s, text}, {u"color"_s, color}, {u"actionType"_s, type}};
         };
         server().setFault(u"/auth/vizeri-order-actions/%1/%2"_s.arg(kRestaurant, orderId),
             standin::Fault::jsonAnswer({{u"actions"_s,
-                QJsonArray {offer(u"ACCEPT"_s, u"15"_s, u"#00ff00"_s), offer(u"CANCEL"_s, u"No"_s, u"#F44336"_s),
-                    offer(u"ACCEPT"_s, u"30"_s, u"#00FF00"_s)}}}));
+                QJsonArray {offer(u"ACCEPT"_s, u"15"_s, u"#00ff00"_s),
+                    offer(u"CANCEL"_s, u"No"_s, u"#F44336"_s), offer(u"ACCEPT"_s, u"30"_s, u"#00FF00"_s)}}}));
         _nav = std::make_unique<NavigatorFixture>();
         auto *screen = new TablesApiScreen(*_f->tree, {orderId, u"x"_s});
         _nav->get()->pushPage(screen);
@@ -663,7 +674,8 @@ private slots:
         auto *form = DialogGuard::form().route()->findChild<ActionForm *>();
         form->rows().at(0)->click();
         form->confirmButton()->click();
-        QTRY_VERIFY(!screen->externalActions()->isBusy() && server().requests(u"/auth/vizeri-order-action"_s).size() == 1);
+        QTRY_VERIFY(!screen->externalActions()->isBusy()
+            && server().requests(u"/auth/vizeri-order-action"_s).size() == 1);
         QCOMPARE(screen->externalActions()->types(), (QStringList {u"ACCEPT"_s, u"CANCEL"_s}));
         QVERIFY(!MessageDialogProbe::isShown());
         QVERIFY(isOpen(screen));

@@ -2,6 +2,7 @@
 // and active tables, the app bar and side drawer, the order history and the
 // server menu's stock switch.
 #include "db/db.h"
+#include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
 #include "navigator_fixture.h"
 #include "providers/provider_tree.h"
@@ -24,7 +25,6 @@
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
-#include "l10n/app_localizations.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,10 +39,10 @@ namespace {
 
 QJsonObject order(const QString &id, const QString &tableId, int status, const QJsonObject &more = {})
 {
-    QJsonObject h {{u"id"_s, id}, {u"table_id"_s, tableId}, {u"code"_s, u"C-"_s + id}, {u"order_number"_s, 1234},
-        {u"status"_s, status}, {u"payment_method"_s, 2}, {u"order_type"_s, 0}, {u"time_ago"_s, 40},
-        {u"items_count"_s, 2}, {u"start_time"_s, u"12:10"_s}, {u"created"_s, u"12-05-2024 18:40"_s},
-        {u"copy"_s, false}, {u"today"_s, true}};
+    QJsonObject h {{u"id"_s, id}, {u"table_id"_s, tableId}, {u"code"_s, u"C-"_s + id},
+        {u"order_number"_s, 1234}, {u"status"_s, status}, {u"payment_method"_s, 2}, {u"order_type"_s, 0},
+        {u"time_ago"_s, 40}, {u"items_count"_s, 2}, {u"start_time"_s, u"12:10"_s},
+        {u"created"_s, u"12-05-2024 18:40"_s}, {u"copy"_s, false}, {u"today"_s, true}};
     for (auto it = more.begin(); it != more.end(); ++it)
         h.insert(it.key(), it.value());
     return h;
@@ -152,8 +152,8 @@ private slots:
         QTest::newRow("first a copy") << QJsonArray {order(u"1"_s, u"T"_s, 1, {{u"copy"_s, true}}),
             order(u"2"_s, u"T"_s, 1), order(u"3"_s, u"T"_s, 1)}
                                       << u"3 pendng"_s << int(OnlineBtnStyle::yellow);
-        QTest::newRow("ready to pay") << QJsonArray {order(u"1"_s, u"T"_s, 2)} << u"Payment (Card)"_s
-                                      << int(OnlineBtnStyle::violet);
+        QTest::newRow("ready to pay")
+            << QJsonArray {order(u"1"_s, u"T"_s, 2)} << u"Payment (Card)"_s << int(OnlineBtnStyle::violet);
         QTest::newRow("ready then confirmed")
             << QJsonArray {order(u"1"_s, u"T"_s, 2), order(u"2"_s, u"T"_s, 1)} << u"2 pendng"_s
             << int(OnlineBtnStyle::yellow);
@@ -183,12 +183,15 @@ private slots:
         QTest::addColumn<QJsonObject>("json");
         QTest::addColumn<QStringList>("texts"); // title, code, time, right
         QTest::newRow("delivery") << order(u"1"_s, {}, 0, {{u"order_type"_s, 2}, {u"items_count"_s, 0}})
-                                  << QStringList {u"Delivery 34"_s, u"Order # C-1"_s, u"40 min(s)"_s, u"no items"_s};
-        QTest::newRow("pick-up") << order(u"1"_s, {}, 0, {{u"order_type"_s, 1}, {u"order_number"_s, 7},
-                                        {u"items_count"_s, 1}})
-                                 << QStringList {u"Pick-up order 7"_s, u"Order # C-1"_s, u"40 min(s)"_s, u"1 item"_s};
-        QTest::newRow("ready to pay") << order(u"1"_s, {}, 2, {{u"payment_method"_s, 1}})
-                                      << QStringList {QString(), u"Order # C-1"_s, u"40 min(s)"_s, u"Payment (Cash)"_s};
+                                  << QStringList {
+                                         u"Delivery 34"_s, u"Order # C-1"_s, u"40 min(s)"_s, u"no items"_s};
+        QTest::newRow("pick-up") << order(
+            u"1"_s, {}, 0, {{u"order_type"_s, 1}, {u"order_number"_s, 7}, {u"items_count"_s, 1}})
+                                 << QStringList {
+                                        u"Pick-up order 7"_s, u"Order # C-1"_s, u"40 min(s)"_s, u"1 item"_s};
+        QTest::newRow("ready to pay")
+            << order(u"1"_s, {}, 2, {{u"payment_method"_s, 1}})
+            << QStringList {QString(), u"Order # C-1"_s, u"40 min(s)"_s, u"Payment (Cash)"_s};
         QTest::newRow("two items") << order(u"1"_s, {}, 0)
                                    << QStringList {QString(), u"Order # C-1"_s, u"40 min(s)"_s, u"2 items"_s};
     }
@@ -377,8 +380,9 @@ private slots:
         };
         server().setFault(u"/api/list-orders-history"_s,
             standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s},
-                {u"items"_s, QJsonArray {day(u"1"_s, true), day(u"2"_s, true), day(u"3"_s, false),
-                                 day(u"4"_s, false)}}}));
+                {u"items"_s,
+                    QJsonArray {
+                        day(u"1"_s, true), day(u"2"_s, true), day(u"3"_s, false), day(u"4"_s, false)}}}));
         navigator(QSize(1280, 800));
         auto *screen = new HistoryApiScreen(*_f->tree);
         _nav->get()->pushPage(screen);
@@ -420,7 +424,8 @@ private slots:
         QCOMPARE(screen->line(u"7e000000-0000-4000-8000-001000000002"_s)->priceText(), u"options"_s);
 
         // Another answer than "ok" changes nothing.
-        server().setFault(u"/api/menu-status"_s, standin::Fault::jsonAnswer({{u"status"_s, u"error"_s}}).once());
+        server().setFault(
+            u"/api/menu-status"_s, standin::Fault::jsonAnswer({{u"status"_s, u"error"_s}}).once());
         screen->line(steak)->button()->click();
         QTRY_COMPARE(server().requests(u"/api/menu-status"_s).size(), 1);
         QTRY_VERIFY(screen->line(steak)->button()->isEnabled());

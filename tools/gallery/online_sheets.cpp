@@ -51,8 +51,8 @@ OnlineWorld &world()
     return *built;
 }
 
-Order summary(const QString &id, const QString &title, qint64 type, OrderStatus status, qint64 count,
-    qint64 orders = 1)
+Order summary(
+    const QString &id, const QString &title, qint64 type, OrderStatus status, qint64 count, qint64 orders = 1)
 {
     Order o;
     o.id = id;
@@ -73,7 +73,8 @@ Order summary(const QString &id, const QString &title, qint64 type, OrderStatus 
 QList<Order> sampleOrders()
 {
     return {summary(u"1"_s, u"Terrace 10"_s, 0, OrderStatus::isNew, 3),
-        summary(u"2"_s, QString(), 2, OrderStatus::isNew, 1), summary(u"3"_s, QString(), 1, OrderStatus::ready2pay, 0),
+        summary(u"2"_s, QString(), 2, OrderStatus::isNew, 1),
+        summary(u"3"_s, QString(), 1, OrderStatus::ready2pay, 0),
         summary(u"4"_s, u"T2"_s, 0, OrderStatus::isNew, 1250, 3)};
 }
 
@@ -96,11 +97,12 @@ QJsonObject header(const QString &id, int status, int type, const QJsonObject &m
     return h;
 }
 
-QJsonObject line(qint64 id, const QString &orderId, const QString &name, int qty, double price, qint64 parent = 0,
-    double discount = 0)
+QJsonObject line(qint64 id, const QString &orderId, const QString &name, int qty, double price,
+    qint64 parent = 0, double discount = 0)
 {
-    return {{u"id"_s, id}, {u"order_id"_s, orderId}, {u"name"_s, name}, {u"quantity"_s, qty}, {u"price"_s, price},
-        {u"item_parent_id"_s, parent}, {u"discount"_s, discount}, {u"menu_id"_s, u"m"_s}};
+    return {{u"id"_s, id}, {u"order_id"_s, orderId}, {u"name"_s, name}, {u"quantity"_s, qty},
+        {u"price"_s, price}, {u"item_parent_id"_s, parent}, {u"discount"_s, discount},
+        {u"menu_id"_s, u"m"_s}};
 }
 
 QJsonArray sampleLines(const QString &orderId)
@@ -115,11 +117,12 @@ OnlineDetail orderDetail(const QJsonObject &h, bool withClient = false)
     QJsonObject answer {{u"item"_s, h}, {u"items"_s, sampleLines(h[u"id"_s].toString())},
         {u"totals"_s, QJsonObject {{u"total"_s, 52}}}};
     if (withClient) {
-        answer.insert(u"client"_s, QJsonObject {{u"id"_s, u"c1"_s}, {u"first_name"_s, u"Ane"_s},
-                                       {u"last_name"_s, u"Etxeberria"_s}, {u"phone"_s, u"+34600000001"_s},
-                                       {u"email"_s, u"ane@example.com"_s}});
-        answer.insert(u"client_address"_s, QJsonObject {{u"address1"_s, u"Calle Mayor 5"_s}, {u"city"_s, u"Bilbao"_s},
-                                               {u"zip"_s, u"48001"_s}});
+        answer.insert(u"client"_s,
+            QJsonObject {{u"id"_s, u"c1"_s}, {u"first_name"_s, u"Ane"_s}, {u"last_name"_s, u"Etxeberria"_s},
+                {u"phone"_s, u"+34600000001"_s}, {u"email"_s, u"ane@example.com"_s}});
+        answer.insert(u"client_address"_s,
+            QJsonObject {
+                {u"address1"_s, u"Calle Mayor 5"_s}, {u"city"_s, u"Bilbao"_s}, {u"zip"_s, u"48001"_s}});
     }
     OnlineDetail d;
     d.loadOrder(OrderFull::fromJson(cbor(answer)), RestaurantIntegration::menuOrder);
@@ -128,7 +131,8 @@ OnlineDetail orderDetail(const QJsonObject &h, bool withClient = false)
 
 OnlineDetail tableDetail()
 {
-    const QJsonObject answer {{u"items"_s, QJsonArray {header(u"1"_s, 1, 0), header(u"2"_s, 0, 0, {{u"ready_to_pay"_s, true}})}},
+    const QJsonObject answer {
+        {u"items"_s, QJsonArray {header(u"1"_s, 1, 0), header(u"2"_s, 0, 0, {{u"ready_to_pay"_s, true}})}},
         {u"sub_items"_s, sampleLines(u"1"_s)}};
     OnlineDetail d;
     d.loadTable(OrderFullList::fromJson(cbor(answer)), RestaurantIntegration::menuOrder);
@@ -143,7 +147,8 @@ QList<PrinterSettings> tillPrinter()
     return {p};
 }
 
-QWidget *detailPage(OnlineDetail detail, bool withPrinter = false, std::optional<QList<OrderAction>> actions = {})
+QWidget *detailPage(
+    OnlineDetail detail, bool withPrinter = false, std::optional<QList<OrderAction>> actions = {})
 {
     const QString orderId = detail.tableMode ? QString() : u"1"_s;
     return new TablesApiScreen(*world().tree, {orderId, u"t-1"_s}, std::move(detail),
@@ -190,8 +195,11 @@ QList<Sheet> onlineSheets()
         {u"online_orders_empty"_s, [] { return ordersPage(ApiTabs::orders, {}); }, {}},
         {u"online_drawer"_s, [] { return ordersPage(ApiTabs::orders, sampleOrders()); },
             [](Navigator *n) { UserDrawer::open(n->currentPage(), *world().tree); }},
-        {u"online_detail_order"_s, [] { return detailPage(orderDetail(header(u"1"_s, 0, 0, {{u"comment"_s,
-                                                 u"No onions in the salad, please; the guest is allergic."_s}}))); },
+        {u"online_detail_order"_s,
+            [] {
+                return detailPage(orderDetail(header(u"1"_s, 0, 0,
+                    {{u"comment"_s, u"No onions in the salad, please; the guest is allergic."_s}})));
+            },
             {}},
         {u"online_detail_edit"_s, [] { return detailPage(orderDetail(header(u"1"_s, 0, 0))); },
             [](Navigator *n) {
@@ -208,15 +216,17 @@ QList<Sheet> onlineSheets()
         {u"online_detail_paid"_s, [] { return detailPage(orderDetail(header(u"1"_s, 3, 0)), true); }, {}},
         {u"online_detail_channel"_s,
             [] {
-                return detailPage(orderDetail(header(u"1"_s, 0, 1, {{u"external_system"_s, u"marketplace"_s}})),
-                    false, QList<OrderAction> {action(u"ACCEPT"_s, u"#4CAF50"_s), action(u"CANCEL"_s, u"#F44336"_s)});
+                return detailPage(
+                    orderDetail(header(u"1"_s, 0, 1, {{u"external_system"_s, u"marketplace"_s}})), false,
+                    QList<OrderAction> {
+                        action(u"ACCEPT"_s, u"#4CAF50"_s), action(u"CANCEL"_s, u"#F44336"_s)});
             },
             {}},
         {u"online_history"_s,
             [] {
                 return new HistoryApiScreen(*world().tree,
-                    QList<Order> {historyOrder(u"1"_s, 1, u"01.05.2024"_s), historyOrder(u"2"_s, 0, u"01.05.2024"_s),
-                        historyOrder(u"3"_s, 2, u"30.04.2024"_s)});
+                    QList<Order> {historyOrder(u"1"_s, 1, u"01.05.2024"_s),
+                        historyOrder(u"2"_s, 0, u"01.05.2024"_s), historyOrder(u"3"_s, 2, u"30.04.2024"_s)});
             },
             {}},
         {u"online_menu"_s,
@@ -225,8 +235,8 @@ QList<Sheet> onlineSheets()
                     QList<MenuItemOut> {menuItem(u"c1"_s, u"Starters"_s, 0, true),
                         menuItem(u"m1"_s, u"Croquettes"_s, 7.5, false, false, true),
                         menuItem(u"m2"_s, u"Potato omelette with caramelised onion"_s, 12.5),
-                        menuItem(u"m3"_s, u"Grilled steak"_s, 22.5, false, true), menuItem(u"c2"_s, u"Drinks"_s, 0, true),
-                        menuItem(u"m4"_s, u"Cider"_s, 3)});
+                        menuItem(u"m3"_s, u"Grilled steak"_s, 22.5, false, true),
+                        menuItem(u"c2"_s, u"Drinks"_s, 0, true), menuItem(u"m4"_s, u"Cider"_s, 3)});
             },
             {}},
     };

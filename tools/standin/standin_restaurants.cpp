@@ -666,11 +666,13 @@ QJsonObject StandinRestaurants::orderUpdate(const Account &caller, const QJsonOb
     return ok();
 }
 
-QList<StandinRestaurants::ServerOrder *> StandinRestaurants::tableOrders(Restaurant &restaurant, const QString &tableId)
+QList<StandinRestaurants::ServerOrder *> StandinRestaurants::tableOrders(
+    Restaurant &restaurant, const QString &tableId)
 {
     QList<ServerOrder *> found;
     for (ServerOrder &order : restaurant.orders) {
-        if (!tableId.isEmpty() && isOpen(order.header) && order.header.value(u"table_id"_s).toString() == tableId)
+        if (!tableId.isEmpty() && isOpen(order.header)
+            && order.header.value(u"table_id"_s).toString() == tableId)
             found.append(&order);
     }
     if (found.isEmpty())
@@ -678,7 +680,8 @@ QList<StandinRestaurants::ServerOrder *> StandinRestaurants::tableOrders(Restaur
     return found;
 }
 
-void StandinRestaurants::applyTableQuantities(Restaurant &restaurant, const QString &tableId, const QJsonObject &data)
+void StandinRestaurants::applyTableQuantities(
+    Restaurant &restaurant, const QString &tableId, const QJsonObject &data)
 {
     // A table's quantities: each line id goes to the order that holds it.
     const QList<ServerOrder *> orders = tableOrders(restaurant, tableId);

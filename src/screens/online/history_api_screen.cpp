@@ -9,6 +9,7 @@
 #include "screens/network_failure.h"
 #include "screens/online/online_cart_controls.h"
 #include "screens/online/online_controls.h"
+#include "screens/online/online_navigation.h"
 #include "screens/online/orders_api_screen.h"
 #include "screens/online/tables_api_screen_arg.h"
 #include "widget/follow_language.h"
@@ -30,16 +31,10 @@ using namespace Qt::StringLiterals;
 namespace quelby {
 
 HistoryApiScreen::HistoryApiScreen(ProviderTree &providers, QWidget *parent)
-    : QWidget(parent)
-    , _providers(providers)
-    , _bar(new TableAppBar(providers))
-    , _content(new QStackedWidget)
-    , _loader(new QWidget)
-    , _empty(new NoData({.text = u" "_s, .icon = u"receipt"_s}))
-    , _listHolder(new QWidget)
-    , _list(new QVBoxLayout(_listHolder))
+    : HistoryApiScreen(providers, QList<Order> {}, parent)
 {
-    build();
+    _loading = true;
+    refresh();
     fireAndForget(loadOrders(), u"HistoryApiScreen _loadOrders"_s);
 }
 
@@ -86,7 +81,8 @@ void HistoryApiScreen::build()
     refresh();
 }
 
-QList<Order> HistoryApiScreen::ordersOf(const QList<OrderOut> &answer, const QMap<QString, QString> &tableNames)
+QList<Order> HistoryApiScreen::ordersOf(
+    const QList<OrderOut> &answer, const QMap<QString, QString> &tableNames)
 {
     QList<Order> orders;
     bool todayPending = true;
@@ -98,7 +94,8 @@ QList<Order> HistoryApiScreen::ordersOf(const QList<OrderOut> &answer, const QMa
         order.timeText = out.created.section(u' ', 0, 0).replace(u'-', u'.');
         order.itemsCount = out.itemsCount;
         // A status this program does not know shows no colour.
-        order.status = OptionalEnumConverter<OrderStatus>::fromJson(out.status).value_or(OrderStatus::canceled);
+        order.status
+            = OptionalEnumConverter<OrderStatus>::fromJson(out.status).value_or(OrderStatus::canceled);
         order.paymentMethod = out.paymentMethod == 1 ? PosPaymentMethod::cash : PosPaymentMethod::card;
         order.ordersCount = 1;
         order.id = out.id;
@@ -128,12 +125,10 @@ QCoro::Task<> HistoryApiScreen::loadOrders()
         const QList<OrderOut> answer = co_await std::move(listing);
         if (!self)
             co_return;
-        if (!restaurants.tablesApi()) {
-            auto tables = restaurants.loadTablesApi();
-            co_await std::move(tables);
-            if (!self)
-                co_return;
-        }
+        auto tables = loadTablesApiOnce(restaurants);
+        co_await std::move(tables);
+        if (!self)
+            co_return;
         QMap<QString, QString> names;
         for (const TableInfo &table : restaurants.tablesApi().value_or(QMap<QString, TableInfo> {}))
             names.insert(table.id, table.name);
@@ -143,13 +138,10 @@ QCoro::Task<> HistoryApiScreen::loadOrders()
     } catch (const NetworkException &e) {
         if (!self)
             co_return;
-        NetworkFailure dialog;
-        dialog.switchMode = true;
-        dialog.onButton = [self] {
+        showOnlineFailure(this, e, [self] {
             if (self)
                 fireAndForget(self->loadOrders(), u"HistoryApiScreen retry"_s);
-        };
-        dialog.show(this, e);
+        });
     }
 }
 
@@ -214,17 +206,8 @@ void HistoryApiScreen::changeEvent(QEvent *event)
 
 void HistoryApiScreen::showDetail(const QString &orderId, const QString &tableId)
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    QWidget *page = navigator->push(routes::tablesApi, TablesApiScreenArg {orderId, tableId});
-    if (!page)
-        return;
-    QPointer<HistoryApiScreen> self(this);
-    connect(page, &QObject::destroyed, this, [self] {
-        if (self)
-            fireAndForget(self->loadOrders(), u"HistoryApiScreen back"_s);
-    });
+    openOnlineDetail(
+        this, orderId, tableId, [this] { fireAndForget(loadOrders(), u"HistoryApiScreen back"_s); });
 }
 
 } // namespace quelby

@@ -8,6 +8,7 @@
 #include "providers/restaurant_provider.h"
 #include "screens/network_failure.h"
 #include "screens/online/online_cart_controls.h"
+#include "screens/online/online_navigation.h"
 #include "widget/follow_language.h"
 #include "widget/small_button.h"
 #include "widget/theme.h"
@@ -33,7 +34,8 @@ OnlineMenuHeader::OnlineMenuHeader(const MenuItemOut &item, QWidget *parent)
 
 // ---- MenuLine
 
-MenuLine::MenuLine(const MenuItemOut &item, const QString &currency, std::function<void()> onToggle, QWidget *parent)
+MenuLine::MenuLine(
+    const MenuItemOut &item, const QString &currency, std::function<void()> onToggle, QWidget *parent)
     : QWidget(parent)
     , _item(item)
     , _currency(currency)
@@ -73,8 +75,8 @@ void MenuLine::setWaiting(bool waiting)
 void MenuLine::refresh()
 {
     _name->setText(_item.name);
-    _price->setText(
-        _item.withOption ? MenuApiScreen::tr("options") : QString::number(_item.price, 'f', 2) + u" "_s + _currency);
+    _price->setText(_item.withOption ? MenuApiScreen::tr("options")
+                                     : QString::number(_item.price, 'f', 2) + u" "_s + _currency);
     _button->setText(_item.disabled ? MenuApiScreen::tr("Out of stock") : MenuApiScreen::tr("In stock"));
     _button->setButtonStyle(_item.disabled ? BtnStyle::red : BtnStyle::main);
 }
@@ -194,13 +196,10 @@ QCoro::Task<> MenuApiScreen::loadMenuItems()
     } catch (const NetworkException &e) {
         if (!self)
             co_return;
-        NetworkFailure dialog;
-        dialog.switchMode = true;
-        dialog.onButton = [self] {
+        showOnlineFailure(this, e, [self] {
             if (self)
                 fireAndForget(self->loadMenuItems(), u"MenuApiScreen retry"_s);
-        };
-        dialog.show(this, e);
+        });
     }
 }
 
@@ -243,13 +242,10 @@ QCoro::Task<> MenuApiScreen::changeItemStatus(QString menuId)
         _switching.remove(menuId);
         if (MenuLine *shown = line(menuId))
             shown->setWaiting(false);
-        NetworkFailure dialog;
-        dialog.switchMode = true;
-        dialog.onButton = [self] {
+        showOnlineFailure(this, e, [self] {
             if (self)
                 fireAndForget(self->loadMenuItems(), u"MenuApiScreen retry"_s);
-        };
-        dialog.show(this, e);
+        });
     }
 }
 

@@ -245,11 +245,10 @@ void OnlineCart::saved(const QMap<qint64, qint64> &data)
 
 void OnlineCart::merge(const QString &mergeId, const QString &mergeCode, const QStringList &mergedIds)
 {
-    const auto isHeaderOf = [](const OrderItem &row, const QString &orderId) {
-        return row.isOrder && row.orderId == orderId;
-    };
-    const bool hasOwn
-        = std::any_of(items.cbegin(), items.cend(), [&](const OrderItem &row) { return isHeaderOf(row, mergeId); });
+    const auto isHeaderOf
+        = [](const OrderItem &row, const QString &orderId) { return row.isOrder && row.orderId == orderId; };
+    const bool hasOwn = std::any_of(
+        items.cbegin(), items.cend(), [&](const OrderItem &row) { return isHeaderOf(row, mergeId); });
     if (!hasOwn) {
         for (OrderItem &row : items) {
             if (row.isOrder && mergedIds.contains(row.orderId)) {
@@ -325,7 +324,8 @@ QString OnlineDetail::waitingText() const
 
 QString OnlineDetail::itemsCountText() const
 {
-    return QString::number(itemCount) + u" "_s + (itemCount < 2 ? OnlineCart::tr("item") : OnlineCart::tr("items"));
+    return QString::number(itemCount) + u" "_s
+        + (itemCount < 2 ? OnlineCart::tr("item") : OnlineCart::tr("items"));
 }
 
 void OnlineDetail::loadTable(const OrderFullList &answer, std::optional<RestaurantIntegration> integration)

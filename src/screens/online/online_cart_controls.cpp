@@ -178,7 +178,8 @@ OnlineCartItem::OnlineCartItem(const OrderItem &item, const QString &currency, b
                 action(self->_item);
         };
     };
-    _minus = rowButton(editable ? u"minus"_s : QString(), editable ? call(onMinus) : std::function<void()> {});
+    _minus
+        = rowButton(editable ? u"minus"_s : QString(), editable ? call(onMinus) : std::function<void()> {});
     _plus = rowButton(editable ? u"plus"_s : QString(), editable ? call(onPlus) : std::function<void()> {});
     _minus->setEnabled(editable);
     _plus->setEnabled(editable);
@@ -379,8 +380,8 @@ void DismissibleItem::paintEvent(QPaintEvent *)
 
 // ---- DeliveryInfo
 
-DeliveryInfo::DeliveryInfo(const std::optional<PosClient> &client, const QString &address, const QString &title,
-    const QString &deliveryRate, const QString &courierType, QWidget *parent)
+DeliveryInfo::DeliveryInfo(const std::optional<PosClient> &client, const QString &address,
+    const QString &title, const QString &deliveryRate, const QString &courierType, QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground, true);
@@ -450,15 +451,16 @@ PendingPaymentBlock::PendingPaymentBlock(double paid, double due, const QString 
 
 QStringList PendingPaymentBlock::texts() const
 {
-    return {_sentence->text(), _paidCaption->text(), _paidAmount->text(), _dueCaption->text(), _dueAmount->text()};
+    return {_sentence->text(), _paidCaption->text(), _paidAmount->text(), _dueCaption->text(),
+        _dueAmount->text()};
 }
 
 // ---- PaymentBlock
 
 QString PaymentBlock::paymentLabel(PosPaymentMethod method)
 {
-    return PaymentBlock::tr("Payment") + u" ("_s + (method == PosPaymentMethod::cash ? PaymentBlock::tr("Cash") : PaymentBlock::tr("Card"))
-        + u")"_s;
+    return PaymentBlock::tr("Payment") + u" ("_s
+        + (method == PosPaymentMethod::cash ? PaymentBlock::tr("Cash") : PaymentBlock::tr("Card")) + u")"_s;
 }
 
 PaymentBlock::PaymentBlock(OrderStatus status, PosPaymentMethod paymentMethod, QWidget *parent)

@@ -126,8 +126,8 @@ BoxButton::Look OnlineIconSmallButton::look() const
     if (showsPicture()) {
         // The picture alone; the label is painted only in wide windows.
         const QString name = _icon + (_active ? u"_light"_s : u"_dark"_s);
-        l.picture = Assets::pixmap(name, QSize(28, 28), devicePixelRatioF(),
-            _active ? QColor(Qt::white) : Theme::darkGrey);
+        l.picture = Assets::pixmap(
+            name, QSize(28, 28), devicePixelRatioF(), _active ? QColor(Qt::white) : Theme::darkGrey);
         l.font = Theme::font(1);
         l.label = Qt::transparent;
     } else {
@@ -396,7 +396,8 @@ QString ElidedLabel::shownText() const
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    return {fontMetrics().horizontalAdvance(_text) + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
+    return {fontMetrics().horizontalAdvance(_text) + m.left() + m.right(),
+        fontMetrics().height() + m.top() + m.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -76,8 +76,8 @@ class QueueBarButton : public QWidget
 {
     Q_OBJECT
 public:
-    QueueBarButton(ProviderTree &providers, bool active, std::function<void()> onPressed,
-        QWidget *parent = nullptr);
+    QueueBarButton(
+        ProviderTree &providers, bool active, std::function<void()> onPressed, QWidget *parent = nullptr);
 
     OnlineIconSmallButton *button() const { return _button; }
     CountBadge *badge() const { return _badge; }

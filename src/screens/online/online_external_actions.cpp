@@ -147,7 +147,8 @@ void OnlineExternalOrderActions::action(
     const OrderAction &action, OrderCloseReason closeReason, const QString &comment)
 {
     if (action.actionType != OrderActionRequest::kCancel || !comment.isEmpty()) {
-        fireAndForget(actionRequest(action, closeReason, comment), u"OnlineExternalOrderActions _actionRequest"_s);
+        fireAndForget(
+            actionRequest(action, closeReason, comment), u"OnlineExternalOrderActions _actionRequest"_s);
         return;
     }
     // A cancellation always asks for its reason first.

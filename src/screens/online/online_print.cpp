@@ -18,9 +18,10 @@ bool isLine(const OrderItem &row)
     return !row.isOrder && !row.isInfo;
 }
 
-std::shared_ptr<PrintTask> receiptOf(const OrderOut &h, QList<PosOrderItem> items, const ComponentLines &members,
-    const OptionLines &options, const std::optional<OrderTotal> &totals, const PrinterSettings &printer,
-    bool enableTbai, std::optional<PosClient> customer, std::optional<PosClientAddress> address)
+std::shared_ptr<PrintTask> receiptOf(const OrderOut &h, QList<PosOrderItem> items,
+    const ComponentLines &members, const OptionLines &options, const std::optional<OrderTotal> &totals,
+    const PrinterSettings &printer, bool enableTbai, std::optional<PosClient> customer,
+    std::optional<PosClientAddress> address)
 {
     auto task = std::make_shared<PrintTask>(h.id, PrintTaskType::receipt,
         PrintTaskOptions {.printerNum = printer.id.value_or(0),
@@ -52,8 +53,8 @@ std::shared_ptr<PrintTask> receiptOf(const OrderOut &h, QList<PosOrderItem> item
 
 } // namespace
 
-OnlinePrintTasks onlinePrintTasks(
-    OnlineDetail &detail, const OnlinePrintContext &context, const OnlineMerge &merge, PrintTaskCallback callback)
+OnlinePrintTasks onlinePrintTasks(OnlineDetail &detail, const OnlinePrintContext &context,
+    const OnlineMerge &merge, PrintTaskCallback callback)
 {
     OnlinePrintTasks out;
     OnlineCart &cart = detail.cart;
@@ -74,9 +75,9 @@ OnlinePrintTasks onlinePrintTasks(
         if (!stations.contains(station))
             stations.append(station);
     }
-    const QMap<qint64, QList<qint64>> printerStations
-        = stations.isEmpty() || !context.printerStations ? QMap<qint64, QList<qint64>> {}
-                                                         : context.printerStations(stations);
+    const QMap<qint64, QList<qint64>> printerStations = stations.isEmpty() || !context.printerStations
+        ? QMap<qint64, QList<qint64>> {}
+        : context.printerStations(stations);
     QList<PrinterSettings> enabled;
     for (const PrinterSettings &printer : context.printers) {
         if (printer.printer)
@@ -109,15 +110,15 @@ OnlinePrintTasks onlinePrintTasks(
             else if (allStations)
                 foreignOrders.insert(row.orderId);
         }
-        auto task = std::make_shared<PrintTaskOnline>(PrintTaskOptions {.callback
-            = callbackPrinter && printer.id == callbackPrinter ? callback : PrintTaskCallback {},
+        auto task = std::make_shared<PrintTaskOnline>(PrintTaskOptions {
+            .callback = callbackPrinter && printer.id == callbackPrinter ? callback : PrintTaskCallback {},
             .printerNum = printer.id.value_or(0),
             .address = singleAddress,
             .customer = detail.client});
         for (const OrderItem &row : std::as_const(cart.items)) {
             const bool mine = row.isInfo ? (!allStations || own.contains(0))
-                : row.isOrder          ? ownOrders.contains(row.orderId)
-                                       : own.contains(stationOfRow(row));
+                : row.isOrder            ? ownOrders.contains(row.orderId)
+                                         : own.contains(stationOfRow(row));
             if (mine)
                 task->items.append(row);
             if (!allStations)
@@ -149,7 +150,8 @@ OnlinePrintTasks onlinePrintTasks(
     const std::optional<RestaurantIntegration> integration
         = context.restaurant ? std::optional(context.restaurant->integration) : std::nullopt;
     const bool receipts = integration == RestaurantIntegration::onlinePaymentWithPOS
-        || (integration == RestaurantIntegration::menuOrder && (detail.orderType == 1 || detail.orderType == 2));
+        || (integration == RestaurantIntegration::menuOrder
+            && (detail.orderType == 1 || detail.orderType == 2));
     const bool onlineReceipt = context.posConfig && context.posConfig->onlineReceipt;
     if (!receipts || !onlineReceipt || detail.noReceipt)
         return out;
@@ -166,8 +168,8 @@ OnlinePrintTasks onlinePrintTasks(
     if (!context.orderId.isEmpty() && detail.order) {
         const OrderFull &o = *detail.order;
         for (const PrinterSettings &printer : std::as_const(receiptPrinters)) {
-            add(receiptOf(o.item, o.getPosOrderItems(), o.getPosOrderMembers(), o.getPosOrderOptions(), o.totals,
-                printer, enableTbai, o.client, o.clientAddress));
+            add(receiptOf(o.item, o.getPosOrderItems(), o.getPosOrderMembers(), o.getPosOrderOptions(),
+                o.totals, printer, enableTbai, o.client, o.clientAddress));
         }
     }
     if (!context.tableId.isEmpty() && detail.tableOrders) {

@@ -50,7 +50,7 @@ struct OnlinePrintTasks
 // where the restaurant takes payments online, the receipts of the order (or
 // of each order of the table). A merge rewrites the cart's headers first.
 // The tasks carry copies of the rows, so they outlive the screen.
-OnlinePrintTasks onlinePrintTasks(
-    OnlineDetail &detail, const OnlinePrintContext &context, const OnlineMerge &merge, PrintTaskCallback callback);
+OnlinePrintTasks onlinePrintTasks(OnlineDetail &detail, const OnlinePrintContext &context,
+    const OnlineMerge &merge, PrintTaskCallback callback);
 
 } // namespace quelby

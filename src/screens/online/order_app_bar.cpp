@@ -34,8 +34,8 @@ namespace quelby {
 
 // ---- OrderAppBar
 
-OrderAppBar::OrderAppBar(
-    ProviderTree &providers, std::function<void(ApiTabs)> onTab, std::function<void()> onMenu, QWidget *parent)
+OrderAppBar::OrderAppBar(ProviderTree &providers, std::function<void(ApiTabs)> onTab,
+    std::function<void()> onMenu, QWidget *parent)
     : QWidget(parent)
     , _providers(providers)
     , _onTab(std::move(onTab))
@@ -54,7 +54,8 @@ OrderAppBar::OrderAppBar(
     _orders = new OnlineIconSmallButton(QString(), u"orders"_s, press(ApiTabs::orders), false);
     _tables = new OnlineIconSmallButton(QString(), u"tables"_s, press(ApiTabs::tables), false);
     _queue = new QueueBarButton(providers, false, press(ApiTabs::queue));
-    _pos = new OnlineIconSmallButton(QString(), u"offline"_s,
+    _pos = new OnlineIconSmallButton(
+        QString(), u"offline"_s,
         [self] {
             // Back to the local terminal as a switch of mode: no user or PIN asked.
             if (self) {

@@ -7,6 +7,7 @@
 #include "screens/network_failure.h"
 #include "screens/online/online_cart_controls.h"
 #include "screens/online/online_controls.h"
+#include "screens/online/online_navigation.h"
 #include "screens/online/order_app_bar.h"
 #include "screens/online/tables_api_screen_arg.h"
 #include "sync/order_polling.h"
@@ -135,7 +136,8 @@ QSize OnlineOrderCard::sizeHint() const
 OnlineOrderCard::Texts OnlineOrderCard::texts() const
 {
     const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
-    const bool payOnline = restaurant && restaurant->integration == RestaurantIntegration::onlinePaymentWithPOS;
+    const bool payOnline
+        = restaurant && restaurant->integration == RestaurantIntegration::onlinePaymentWithPOS;
     const bool readyToPay = _order.status == OrderStatus::ready2pay;
     Texts t;
     t.title = OnlineOrderTexts::title(_order);
@@ -189,7 +191,8 @@ void OnlineOrderCard::paintEvent(QPaintEvent *)
     if (t.bag)
         drawPicture(painter, u"bag"_s, QPoint(right - rightWidth, rightTop + 1), 18);
     painter.setFont(t.rightBold ? bold : regular);
-    painter.drawText(QRect(right - rightWidth, rightTop, rightWidth, 22), Qt::AlignRight | Qt::AlignVCenter, t.right);
+    painter.drawText(
+        QRect(right - rightWidth, rightTop, rightWidth, 22), Qt::AlignRight | Qt::AlignVCenter, t.right);
     painter.setFont(regular);
     painter.setPen(Theme::darkGrey);
     painter.drawText(QRect(right - 200, rightTop + 26, 200, 22), Qt::AlignRight | Qt::AlignVCenter, t.start);
@@ -511,18 +514,9 @@ void OrdersApiScreen::tabPress(ApiTabs tab)
 
 void OrdersApiScreen::showDetail(const QString &orderId, const QString &tableId)
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    QWidget *page = navigator->push(routes::tablesApi, TablesApiScreenArg {orderId, tableId});
-    if (!page)
-        return;
-    QPointer<OrdersApiScreen> self(this);
-    connect(page, &QObject::destroyed, this, [self] {
-        if (!self)
-            return;
-        self->refresh();
-        fireAndForget(self->_providers.sync().polling()->loadOrdersApi(true), u"OrdersApiScreen back"_s);
+    openOnlineDetail(this, orderId, tableId, [this] {
+        refresh();
+        fireAndForget(_providers.sync().polling()->loadOrdersApi(true), u"OrdersApiScreen back"_s);
     });
 }
 
@@ -530,12 +524,9 @@ void OrdersApiScreen::handleError(const std::optional<NetworkException> &error)
 {
     if (!error)
         return;
-    NetworkFailure dialog;
-    dialog.switchMode = true;
     ProviderTree *tree = &_providers;
-    dialog.onButton
-        = [tree] { fireAndForget(tree->sync().polling()->loadOrdersApi(true), u"OrdersApiScreen retry"_s); };
-    dialog.show(this, *error);
+    showOnlineFailure(this, *error,
+        [tree] { fireAndForget(tree->sync().polling()->loadOrdersApi(true), u"OrdersApiScreen retry"_s); });
 }
 
 } // namespace quelby

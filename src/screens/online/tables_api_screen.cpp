@@ -10,6 +10,7 @@
 #include "screens/online/online_cart_controls.h"
 #include "screens/online/online_controls.h"
 #include "screens/online/online_external_actions.h"
+#include "screens/online/online_navigation.h"
 #include "sync/sync_provider.h"
 #include "widget/assets.h"
 #include "widget/dialogs.h"
@@ -121,24 +122,28 @@ void TablesApiScreen::build()
                 fireAndForget((self.data()->*action)(), name);
         };
     };
-    _edit = new OnlineSmallButton({.onPressed = [self] {
-                                       if (self)
-                                           self->edit();
-                                   },
+    _edit = new OnlineSmallButton({.onPressed =
+                                       [self] {
+                                           if (self)
+                                               self->edit();
+                                       },
         .style = OnlineBtnStyle::white});
-    _cancel = new OnlineSmallButton({.onPressed = [self] {
-                                         if (self)
-                                             self->cancel();
-                                     },
+    _cancel = new OnlineSmallButton({.onPressed =
+                                         [self] {
+                                             if (self)
+                                                 self->cancel();
+                                         },
         .style = OnlineBtnStyle::red});
     _save = new OnlineSmallButton(
         {.onPressed = run(&TablesApiScreen::save, u"TablesApiScreen _save"_s), .style = OnlineBtnStyle::red});
-    _confirm = new OnlineSmallButton({.onPressed = run(&TablesApiScreen::confirm, u"TablesApiScreen _confirm"_s),
-        .style = OnlineBtnStyle::green});
-    _print = new OnlineSmallButton({.onPressed = [self] {
-                                        if (self)
-                                            self->print();
-                                    },
+    _confirm
+        = new OnlineSmallButton({.onPressed = run(&TablesApiScreen::confirm, u"TablesApiScreen _confirm"_s),
+            .style = OnlineBtnStyle::green});
+    _print = new OnlineSmallButton({.onPressed =
+                                        [self] {
+                                            if (self)
+                                                self->print();
+                                        },
         .style = OnlineBtnStyle::green});
 
     // The comment block.
@@ -280,12 +285,10 @@ QCoro::Task<> TablesApiScreen::loadTableOrders(QString tableId)
         const OrderFullList answer = co_await std::move(listing);
         if (!self)
             co_return;
-        if (!_providers.restaurant().tablesApi()) {
-            auto tables = _providers.restaurant().loadTablesApi();
-            co_await std::move(tables);
-            if (!self)
-                co_return;
-        }
+        auto tables = loadTablesApiOnce(_providers.restaurant());
+        co_await std::move(tables);
+        if (!self)
+            co_return;
         _d.loadTable(answer, kind);
         refresh();
     } catch (const NetworkException &e) {
@@ -307,12 +310,10 @@ QCoro::Task<> TablesApiScreen::loadOrderItems(QString orderId)
         const OrderFull answer = co_await std::move(loading);
         if (!self)
             co_return;
-        if (!_providers.restaurant().tablesApi()) {
-            auto tables = _providers.restaurant().loadTablesApi();
-            co_await std::move(tables);
-            if (!self)
-                co_return;
-        }
+        auto tables = loadTablesApiOnce(_providers.restaurant());
+        co_await std::move(tables);
+        if (!self)
+            co_return;
         _d.loadOrder(answer, kind);
         refresh();
     } catch (const NetworkException &e) {
@@ -353,10 +354,7 @@ QCoro::Task<> TablesApiScreen::loadPrinter()
 
 void TablesApiScreen::failed(const NetworkException &error, std::function<void()> retry)
 {
-    NetworkFailure dialog;
-    dialog.switchMode = true;
-    dialog.onButton = std::move(retry);
-    dialog.show(this, error);
+    showOnlineFailure(this, error, std::move(retry));
 }
 
 // ---- showing
@@ -383,8 +381,8 @@ void TablesApiScreen::refresh()
     _colorLine->setLineHeight(_d.tableMode ? 1 : 5);
 
     // The blocks under the colour line.
-    replaceBlock(_payment, _d.showPayment ? new PaymentBlock(OrderStatus::ready2pay, _d.paymentMethod) : nullptr,
-        10);
+    replaceBlock(
+        _payment, _d.showPayment ? new PaymentBlock(OrderStatus::ready2pay, _d.paymentMethod) : nullptr, 10);
     replaceBlock(
         _pending, _d.showPendingPayment ? new PendingPaymentBlock(_d.paid, _d.due, currency()) : nullptr, 10);
     _comment->setVisible(!_d.comment.isEmpty());
@@ -497,8 +495,8 @@ void TablesApiScreen::refreshActions()
 {
     const std::optional<PosConfig> &config = RestaurantProvider::cachedPosConfig();
     const bool onlineReceipt = config && config->onlineReceipt;
-    _receiptLine->setVisible(_d.actionsEnabled && !_printers.isEmpty() && takesReceipts(integration(), _d.orderType)
-        && onlineReceipt && !_d.externalInProgress);
+    _receiptLine->setVisible(_d.actionsEnabled && !_printers.isEmpty()
+        && takesReceipts(integration(), _d.orderType) && onlineReceipt && !_d.externalInProgress);
     {
         const QSignalBlocker quiet(_receipt);
         _receipt->setChecked(_d.noReceipt);
@@ -663,8 +661,8 @@ QCoro::Task<> TablesApiScreen::confirmRequest()
         co_return;
     QPointer<TablesApiScreen> self(this);
     try {
-        auto sending
-            = OrderApi::updateOrderStatus(restaurantId(), _arg.orderId, _arg.tableId, {}, OrderStatus::processed);
+        auto sending = OrderApi::updateOrderStatus(
+            restaurantId(), _arg.orderId, _arg.tableId, {}, OrderStatus::processed);
         const OrderItemUpdateResponse answer = co_await std::move(sending);
         if (!self)
             co_return;
@@ -716,8 +714,8 @@ QCoro::Task<> TablesApiScreen::cancelRequest()
         co_return;
     QPointer<TablesApiScreen> self(this);
     try {
-        auto sending
-            = OrderApi::updateOrderStatus(restaurantId(), _arg.orderId, _arg.tableId, {}, OrderStatus::removed);
+        auto sending = OrderApi::updateOrderStatus(
+            restaurantId(), _arg.orderId, _arg.tableId, {}, OrderStatus::removed);
         const OrderItemUpdateResponse answer = co_await std::move(sending);
         if (!self)
             co_return;

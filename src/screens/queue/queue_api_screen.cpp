@@ -4,6 +4,7 @@
 #include "helpers/log_helper.h"
 #include "providers/provider_tree.h"
 #include "screens/network_failure.h"
+#include "screens/online/online_navigation.h"
 #include "screens/online/order_app_bar.h"
 #include "screens/queue/queue_form.h"
 #include "screens/queue/queue_list_item.h"
@@ -229,12 +230,9 @@ void QueueApiScreen::handleError(const std::optional<NetworkException> &error)
 {
     if (!error)
         return;
-    NetworkFailure dialog;
-    dialog.switchMode = true;
     ProviderTree *tree = &_providers;
-    dialog.onButton
-        = [tree] { fireAndForget(tree->sync().polling()->loadOrdersApi(true), u"QueueApiScreen retry"_s); };
-    dialog.show(this, *error);
+    showOnlineFailure(this, *error,
+        [tree] { fireAndForget(tree->sync().polling()->loadOrdersApi(true), u"QueueApiScreen retry"_s); });
 }
 
 } // namespace quelby
