@@ -1768,13 +1768,6 @@
         <source>min(s)</source>
         <translation>mins</translation>
     </message>
-    <message numerus="yes">
-        <source>pendng</source>
-        <translation>
-            <numerusform>pendiente</numerusform>
-            <numerusform>pendientes</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Order #</source>
         <translation>Pedido #</translation>
@@ -1786,6 +1779,16 @@
     <message>
         <source>person</source>
         <translation>persona</translation>
+    </message>
+    <message>
+        <source>pendng</source>
+        <comment>several orders</comment>
+        <translation>pendientes</translation>
+    </message>
+    <message>
+        <source>pendng</source>
+        <comment>one order</comment>
+        <translation>pendiente</translation>
     </message>
 </context>
 <context>
@@ -2183,18 +2186,6 @@
 </context>
 <context>
     <name>quelby::QueueApiScreen</name>
-    <message>
-        <source>Orders</source>
-        <translation type="vanished">Pedidos</translation>
-    </message>
-    <message>
-        <source>Tables</source>
-        <translation type="vanished">Mesas</translation>
-    </message>
-    <message>
-        <source>POS</source>
-        <translation type="vanished">TPV</translation>
-    </message>
     <message>
         <source>Wait list</source>
         <translation>Lista de espera</translation>

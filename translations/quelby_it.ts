@@ -1768,13 +1768,6 @@
         <source>min(s)</source>
         <translation>min</translation>
     </message>
-    <message numerus="yes">
-        <source>pendng</source>
-        <translation>
-            <numerusform>in attesa</numerusform>
-            <numerusform>in attesa</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Order #</source>
         <translation>Ordine n.</translation>
@@ -1786,6 +1779,16 @@
     <message>
         <source>person</source>
         <translation>persona</translation>
+    </message>
+    <message>
+        <source>pendng</source>
+        <comment>several orders</comment>
+        <translation>in attesa</translation>
+    </message>
+    <message>
+        <source>pendng</source>
+        <comment>one order</comment>
+        <translation>in attesa</translation>
     </message>
 </context>
 <context>
@@ -2183,18 +2186,6 @@
 </context>
 <context>
     <name>quelby::QueueApiScreen</name>
-    <message>
-        <source>Orders</source>
-        <translation type="vanished">Ordini</translation>
-    </message>
-    <message>
-        <source>Tables</source>
-        <translation type="vanished">Tavoli</translation>
-    </message>
-    <message>
-        <source>POS</source>
-        <translation type="vanished">POS</translation>
-    </message>
     <message>
         <source>Wait list</source>
         <translation>Lista d&apos;attesa</translation>

@@ -141,6 +141,16 @@ class TestOnlineDetail : public QObject
     std::unique_ptr<NavigatorFixture> _nav;
 
     standin::StandinServer &server() { return _f->hosts->balancer(); }
+    // A busy machine may move the terminal to the direct host: both answer alike.
+    void fault(const QString &path, const standin::Fault &f)
+    {
+        _f->hosts->balancer().setFault(path, f);
+        _f->hosts->direct().setFault(path, f);
+    }
+    QList<standin::RecordedRequest> received(const QString &path)
+    {
+        return _f->hosts->balancer().requests(path) + _f->hosts->direct().requests(path);
+    }
     PrintTaskQueue &queue() { return *_f->tree->sync().printQueue(); }
 
     void signIn()
@@ -350,7 +360,7 @@ private slots:
         screen->dismiss(*const_cast<OnlineCart &>(screen->detail().cart).find(1003, false));
         screen->saveButton()->click();
         QTRY_VERIFY(!screen->detail().editMode);
-        const auto sent = server().requests(u"/api/order-update"_s);
+        const auto sent = received(u"/api/order-update"_s);
         QCOMPARE(sent.size(), 1);
         const QJsonObject body = bodyOf(sent.first());
         QCOMPARE(body.value(u"order_id"_s).toString(), QString());
@@ -370,14 +380,14 @@ private slots:
         TablesApiScreen *screen = open(QString(), kTableT1);
         screen->edit();
         screen->plus(*const_cast<OnlineCart &>(screen->detail().cart).find(1003, false));
-        server().setFault(u"/api/order-update"_s, standin::Fault::answer(500, "boom").once());
+        fault(u"/api/order-update"_s, standin::Fault::answer(500, "boom").once());
         screen->saveButton()->click();
         QTRY_VERIFY(MessageDialogProbe::isShown());
         QVERIFY(screen->detail().editMode);
         QCOMPARE(const_cast<OnlineCart &>(screen->detail().cart).find(1003, false)->countStore, 2);
         QVERIFY(MessageDialogProbe::press(u"retry"_s));
         QTRY_VERIFY(!screen->detail().editMode);
-        QCOMPARE(server().requests(u"/api/order-update"_s).size(), 2);
+        QCOMPARE(received(u"/api/order-update"_s).size(), 2);
         QCOMPARE(const_cast<OnlineCart &>(screen->detail().cart).find(1003, false)->countStore, 3);
     }
 
@@ -391,7 +401,7 @@ private slots:
         screen->confirmButton()->click();
         screen->confirmButton()->click(); // a second tap sends nothing more
         QTRY_VERIFY(!queue().queue().isEmpty());
-        QCOMPARE(server().requests(u"/api/order-update-status"_s).size(), 1);
+        QCOMPARE(received(u"/api/order-update-status"_s).size(), 1);
         QVERIFY(isOpen(screen));
         QCOMPARE(queue().queue().size(), 1); // integration menuOrder, table order: no receipt
         auto task = std::dynamic_pointer_cast<PrintTaskOnline>(queue().queue().first());
@@ -446,7 +456,7 @@ private slots:
         QFETCH(QStringList, buttons);
         addPrinters({printer(1, true, {1, 2}), printer(2, false, {})});
         TablesApiScreen *screen = open(QString(), kTableT1);
-        server().setFault(path, standin::Fault::answer(status, body, "application/json").once());
+        fault(path, standin::Fault::answer(status, body, "application/json").once());
         screen->confirmButton()->click();
         QTRY_VERIFY(MessageDialogProbe::isShown());
         QStringList shown = MessageDialogProbe::buttons();
@@ -460,8 +470,8 @@ private slots:
             return;
         QVERIFY(MessageDialogProbe::press(u"retry"_s));
         QTRY_VERIFY(!queue().queue().isEmpty());
-        QCOMPARE(server().requests(path).size(), 2);
-        QCOMPARE(bodyOf(server().requests(path).at(1)), bodyOf(server().requests(path).at(0)));
+        QCOMPARE(received(path).size(), 2);
+        QCOMPARE(bodyOf(received(path).at(1)), bodyOf(received(path).at(0)));
     }
 
     void cancelAsksThenRemovesAndCloses()
@@ -474,7 +484,7 @@ private slots:
         QVERIFY(yes);
         yes->click();
         QTRY_VERIFY(!isOpen(screen));
-        const auto sent = server().requests(u"/api/order-update-status"_s);
+        const auto sent = received(u"/api/order-update-status"_s);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyOf(sent.first()).value(u"status"_s).toInt(), 4);
         QVERIFY(queue().queue().isEmpty());
@@ -587,7 +597,7 @@ private slots:
             return QJsonObject {
                 {u"token"_s, text}, {u"callToAction"_s, text}, {u"color"_s, color}, {u"actionType"_s, type}};
         };
-        server().setFault(u"/auth/vizeri-order-actions/%1/%2"_s.arg(kRestaurant, orderId),
+        fault(u"/auth/vizeri-order-actions/%1/%2"_s.arg(kRestaurant, orderId),
             standin::Fault::jsonAnswer({{u"actions"_s,
                 QJsonArray {offer(u"ACCEPT"_s, u"15"_s, u"#00ff00"_s),
                     offer(u"CANCEL"_s, u"No"_s, u"#F44336"_s), offer(u"ACCEPT"_s, u"30"_s, u"#00FF00"_s)}}}));
@@ -625,15 +635,15 @@ private slots:
         QTRY_VERIFY(DialogGuard::form().isSet());
         auto *form = DialogGuard::form().route()->findChild<CancelOrderForm *>();
         QVERIFY(form);
-        QVERIFY(server().requests(u"/auth/vizeri-order-action"_s).isEmpty());
+        QVERIFY(received(u"/auth/vizeri-order-action"_s).isEmpty());
         form->rows().at(0)->click(); // "Guest left"
         QWidget *field = form->commentInput()->findChild<QPlainTextEdit *>();
         if (!field)
             field = form->commentInput()->findChild<QLineEdit *>();
         QTest::keyClicks(field, u"Left early"_s);
         form->confirmButton()->click();
-        QTRY_COMPARE(server().requests(u"/auth/vizeri-order-action"_s).size(), 1);
-        const QJsonObject body = bodyOf(server().requests(u"/auth/vizeri-order-action"_s).first());
+        QTRY_COMPARE(received(u"/auth/vizeri-order-action"_s).size(), 1);
+        const QJsonObject body = bodyOf(received(u"/auth/vizeri-order-action"_s).first());
         QCOMPARE(body.value(u"action_type"_s).toString(), u"CANCEL"_s);
         QCOMPARE(body.value(u"close_reason"_s).toInt(), 1);
         QCOMPARE(body.value(u"cancellation_comment"_s).toString(), u"Left early"_s);
@@ -654,8 +664,8 @@ private slots:
         QVERIFY(DialogGuard::form().isSet());
         form->rows().at(1)->click();
         form->confirmButton()->click();
-        QTRY_COMPARE(server().requests(u"/auth/vizeri-order-action"_s).size(), 1);
-        const QJsonObject body = bodyOf(server().requests(u"/auth/vizeri-order-action"_s).first());
+        QTRY_COMPARE(received(u"/auth/vizeri-order-action"_s).size(), 1);
+        const QJsonObject body = bodyOf(received(u"/auth/vizeri-order-action"_s).first());
         QCOMPARE(body.value(u"action_type"_s).toString(), u"ACCEPT"_s);
         QCOMPARE(body.value(u"close_reason"_s).toInt(-1), 0);
         // The kitchen ticket goes first; the detail closes once it is done.
@@ -668,14 +678,14 @@ private slots:
     void channelFailureShowsANoticeAndKeepsTheActions()
     {
         TablesApiScreen *screen = openChannelOrder();
-        server().setFault(u"/auth/vizeri-order-action"_s, standin::Fault::answer(401, "no").once());
+        fault(u"/auth/vizeri-order-action"_s, standin::Fault::answer(401, "no").once());
         screen->externalActions()->buttons().at(0)->click();
         QTRY_VERIFY(DialogGuard::form().isSet());
         auto *form = DialogGuard::form().route()->findChild<ActionForm *>();
         form->rows().at(0)->click();
         form->confirmButton()->click();
-        QTRY_VERIFY(!screen->externalActions()->isBusy()
-            && server().requests(u"/auth/vizeri-order-action"_s).size() == 1);
+        QTRY_VERIFY(
+            !screen->externalActions()->isBusy() && received(u"/auth/vizeri-order-action"_s).size() == 1);
         QCOMPARE(screen->externalActions()->types(), (QStringList {u"ACCEPT"_s, u"CANCEL"_s}));
         QVERIFY(!MessageDialogProbe::isShown());
         QVERIFY(isOpen(screen));

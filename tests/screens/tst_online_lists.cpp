@@ -71,6 +71,16 @@ class TestOnlineLists : public QObject
     QStringList _pushed;
 
     standin::StandinServer &server() { return _f->hosts->balancer(); }
+    // A busy machine may move the terminal to the direct host: both answer alike.
+    void fault(const QString &path, const standin::Fault &f)
+    {
+        _f->hosts->balancer().setFault(path, f);
+        _f->hosts->direct().setFault(path, f);
+    }
+    QList<standin::RecordedRequest> received(const QString &path)
+    {
+        return _f->hosts->balancer().requests(path) + _f->hosts->direct().requests(path);
+    }
     OrderPolling &polls() { return *_f->tree->sync().polling(); }
 
     void signIn()
@@ -110,7 +120,7 @@ class TestOnlineLists : public QObject
 
     void report(const QJsonArray &orders)
     {
-        server().setFault(u"/api/list-orders"_s, standin::Fault::jsonAnswer(listAnswer(orders)));
+        fault(u"/api/list-orders"_s, standin::Fault::jsonAnswer(listAnswer(orders)));
     }
 
     void useLanguage(const QString &code)
@@ -245,18 +255,18 @@ private slots:
         QFETCH(int, status);
         QFETCH(QStringList, buttons);
         showOrders();
-        server().setFault(u"/api/list-orders"_s, standin::Fault::answer(status, "no").once());
+        fault(u"/api/list-orders"_s, standin::Fault::answer(status, "no").once());
         runTask(polls().loadOrdersApi(true));
         QTRY_VERIFY(MessageDialogProbe::isShown());
         QStringList shown = MessageDialogProbe::buttons();
         shown.sort();
         QCOMPARE(shown, buttons);
-        const qsizetype before = server().requests(u"/api/list-orders"_s).size();
+        const qsizetype before = received(u"/api/list-orders"_s).size();
         QVERIFY(MessageDialogProbe::press(buttons.last()));
         if (status == 401)
             QTRY_VERIFY(_pushed.contains(routes::login));
         else
-            QTRY_VERIFY(server().requests(u"/api/list-orders"_s).size() > before);
+            QTRY_VERIFY(received(u"/api/list-orders"_s).size() > before);
     }
 
     void returningFromTheDetailPollsAgain()
@@ -266,9 +276,9 @@ private slots:
         QTRY_COMPARE(screen->cards().size(), 1);
         screen->cards().first()->click();
         QCOMPARE(_pushed, (QStringList {routes::tablesApi, u"1|"_s}));
-        const qsizetype before = server().requests(u"/api/list-orders"_s).size();
+        const qsizetype before = received(u"/api/list-orders"_s).size();
         _nav->get()->pop();
-        QTRY_VERIFY(server().requests(u"/api/list-orders"_s).size() > before);
+        QTRY_VERIFY(received(u"/api/list-orders"_s).size() > before);
     }
 
     void queueTabHeldComesBackToOrders()
@@ -301,20 +311,20 @@ private slots:
         if (waitList)
             QCOMPARE(bar->queueButton()->button()->text(), u"Wait list"_s);
         // The tab on show is inert; "Tables" switches in place.
-        const qsizetype before = server().requests(u"/api/list-orders"_s).size();
+        const qsizetype before = received(u"/api/list-orders"_s).size();
         bar->ordersButton()->click();
         QCOMPARE(polls().apiTab(), ApiTabs::orders);
         bar->tablesButton()->click();
         QCOMPARE(polls().apiTab(), ApiTabs::tables);
         QVERIFY(bar->tablesButton()->isActive());
-        QTRY_VERIFY(server().requests(u"/api/list-orders"_s).size() > before);
+        QTRY_VERIFY(received(u"/api/list-orders"_s).size() > before);
         QVERIFY(_pushed.isEmpty());
     }
 
     void waitListTabCountsNewEntriesAndReplacesTheScreen()
     {
         QJsonObject entry {{u"id"_s, 5}, {u"status"_s, 1}, {u"name"_s, u"Ane"_s}, {u"guest_count"_s, 2}};
-        server().setFault(u"/api/list-orders"_s,
+        fault(u"/api/list-orders"_s,
             standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray()},
                 {u"user_queue_items"_s, QJsonArray {entry}}}));
         OrdersApiScreen *screen = showOrders();
@@ -378,7 +388,7 @@ private slots:
         const auto day = [](const QString &id, bool today) {
             return order(id, {}, 3, {{u"today"_s, today}, {u"created"_s, u"2024-05-12 18:40:00"_s}});
         };
-        server().setFault(u"/api/list-orders-history"_s,
+        fault(u"/api/list-orders-history"_s,
             standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s},
                 {u"items"_s,
                     QJsonArray {
@@ -394,14 +404,14 @@ private slots:
         // Coming back from an order asks again.
         screen->cards().at(2)->click();
         QCOMPARE(_pushed, (QStringList {routes::tablesApi, u"3|"_s}));
-        const qsizetype before = server().requests(u"/api/list-orders-history"_s).size();
+        const qsizetype before = received(u"/api/list-orders-history"_s).size();
         _nav->get()->pop();
-        QTRY_VERIFY(server().requests(u"/api/list-orders-history"_s).size() > before);
+        QTRY_VERIFY(received(u"/api/list-orders-history"_s).size() > before);
     }
 
     void historyFailureOffersLoginOnly()
     {
-        server().setFault(u"/api/list-orders-history"_s, standin::Fault::answer(401, "no"));
+        fault(u"/api/list-orders-history"_s, standin::Fault::answer(401, "no"));
         navigator(QSize(1280, 800));
         auto *screen = new HistoryApiScreen(*_f->tree);
         _nav->get()->pushPage(screen);
@@ -424,10 +434,9 @@ private slots:
         QCOMPARE(screen->line(u"7e000000-0000-4000-8000-001000000002"_s)->priceText(), u"options"_s);
 
         // Another answer than "ok" changes nothing.
-        server().setFault(
-            u"/api/menu-status"_s, standin::Fault::jsonAnswer({{u"status"_s, u"error"_s}}).once());
+        fault(u"/api/menu-status"_s, standin::Fault::jsonAnswer({{u"status"_s, u"error"_s}}).once());
         screen->line(steak)->button()->click();
-        QTRY_COMPARE(server().requests(u"/api/menu-status"_s).size(), 1);
+        QTRY_COMPARE(received(u"/api/menu-status"_s).size(), 1);
         QTRY_VERIFY(screen->line(steak)->button()->isEnabled());
         QCOMPARE(screen->line(steak)->button()->text(), u"In stock"_s);
 
@@ -436,7 +445,7 @@ private slots:
         screen->line(steak)->button()->click();
         QTRY_COMPARE(screen->line(steak)->button()->text(), u"Out of stock"_s);
         QCOMPARE(screen->line(steak)->button()->buttonStyle(), BtnStyle::red);
-        const auto sent = server().requests(u"/api/menu-status"_s);
+        const auto sent = received(u"/api/menu-status"_s);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(bodyOf(sent.last()).value(u"disabled"_s).toBool(), true);
         // Loaded again, the server agrees.

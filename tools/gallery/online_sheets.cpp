@@ -84,7 +84,11 @@ QWidget *ordersPage(ApiTabs tab, QList<Order> orders)
     if (polls->apiTab() != tab)
         polls->setApiTab(tab);
     polls->setApiOrdersForTest(orders);
-    return new OrdersApiScreen(*world().tree);
+    auto *screen = new OrdersApiScreen(*world().tree);
+    // The picture shows the list: a poll's failure (another sheet may have
+    // left a session behind) opens no dialog over it.
+    QObject::disconnect(&world().tree->sync(), &SyncProvider::apiError, screen, nullptr);
+    return screen;
 }
 
 QJsonObject header(const QString &id, int status, int type, const QJsonObject &more = {})

@@ -99,7 +99,9 @@ QString OnlineOrderTexts::minutes(const QString &timeText)
 
 QString OnlineOrderTexts::pending(qint64 ordersCount)
 {
-    return QString::number(ordersCount) + u" "_s + OrdersApiScreen::tr("pendng", nullptr, int(ordersCount));
+    return QString::number(ordersCount) + u" "_s
+        + (ordersCount > 1 ? OrdersApiScreen::tr("pendng", "several orders")
+                           : OrdersApiScreen::tr("pendng", "one order"));
 }
 
 // ---- OnlineOrderCard
