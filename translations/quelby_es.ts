@@ -1970,18 +1970,6 @@
     <context>
         <name>quelby::QueueApiScreen</name>
         <message>
-            <source>Orders</source>
-            <translation>Pedidos</translation>
-        </message>
-        <message>
-            <source>Tables</source>
-            <translation>Mesas</translation>
-        </message>
-        <message>
-            <source>POS</source>
-            <translation>TPV</translation>
-        </message>
-        <message>
             <source>Wait list</source>
             <translation>Lista de espera</translation>
         </message>
@@ -3179,6 +3167,337 @@
         <message>
             <source>An error occured while recieving data</source>
             <translation>Ha ocurrió un error al recibir la información</translation>
+        </message>
+    </context>
+    <context>
+        <name>OnlineCart</name>
+        <message>
+            <source>Order #</source>
+            <translation>Pedido #</translation>
+        </message>
+        <message>
+            <source>Discount</source>
+            <translation>Descuento</translation>
+        </message>
+        <message>
+            <source>Delivery cost</source>
+            <translation>Costo de entrega</translation>
+        </message>
+        <message>
+            <source>min(s)</source>
+            <translation>mins</translation>
+        </message>
+        <message>
+            <source>item</source>
+            <translation>Producto</translation>
+        </message>
+        <message>
+            <source>items</source>
+            <translation>Productos</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::ActionForm</name>
+        <message>
+            <source>Confirm</source>
+            <translation>Confirmar</translation>
+        </message>
+        <message>
+            <source>Select from available options</source>
+            <translation>Selecciona una de las opciones disponibles</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::CancelOrderForm</name>
+        <message>
+            <source>Comment</source>
+            <translation>Comentario</translation>
+        </message>
+        <message>
+            <source>Fill in the field</source>
+            <translation>El campo no puede estar vacío</translation>
+        </message>
+        <message>
+            <source>Guest left</source>
+            <translation>Cliente se fue sin pagar</translation>
+        </message>
+        <message>
+            <source>On the house</source>
+            <translation>Invitación del restaurante</translation>
+        </message>
+        <message>
+            <source>Waiter's mistake</source>
+            <translation>Error del empleado</translation>
+        </message>
+        <message>
+            <source>Other</source>
+            <translation>Otro</translation>
+        </message>
+        <message>
+            <source>Confirm</source>
+            <translation>Confirmar</translation>
+        </message>
+        <message>
+            <source>Cancel reason</source>
+            <translation>Motivo de cancelación</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::DismissibleItem</name>
+        <message>
+            <source>Delete</source>
+            <translation>Eliminar</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::HistoryApiScreen</name>
+        <message>
+            <source>Order history</source>
+            <translation>Historial de pedidos</translation>
+        </message>
+        <message>
+            <source>No orders found</source>
+            <translation>No hay pedidos</translation>
+        </message>
+        <message>
+            <source>Today</source>
+            <translation>Hoy</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuApiScreen</name>
+        <message>
+            <source>options</source>
+            <translation>Opciones</translation>
+        </message>
+        <message>
+            <source>Out of stock</source>
+            <translation>No disponible</translation>
+        </message>
+        <message>
+            <source>In stock</source>
+            <translation>Disponible</translation>
+        </message>
+        <message>
+            <source>Menu</source>
+            <translation>Menú</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderAppBar</name>
+        <message>
+            <source>Orders</source>
+            <translation>Pedidos</translation>
+        </message>
+        <message>
+            <source>Tables</source>
+            <translation>Mesas</translation>
+        </message>
+        <message>
+            <source>POS</source>
+            <translation>TPV</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrdersApiScreen</name>
+        <message>
+            <source>No orders found</source>
+            <translation>No hay pedidos</translation>
+        </message>
+        <message>
+            <source>Pending orders</source>
+            <translation>Pedidos pendientes:</translation>
+        </message>
+        <message>
+            <source>Active tables</source>
+            <translation>Mesas activas:</translation>
+        </message>
+        <message>
+            <source>Delivery</source>
+            <translation>Entrega a domicilio</translation>
+        </message>
+        <message>
+            <source>Pick-up order</source>
+            <translation>Pedido para recoger</translation>
+        </message>
+        <message>
+            <source>no items</source>
+            <translation>no hay artículos</translation>
+        </message>
+        <message>
+            <source>1 item</source>
+            <translation>1 artículo</translation>
+        </message>
+        <message>
+            <source> items</source>
+            <translation> artículos</translation>
+        </message>
+        <message>
+            <source>min(s)</source>
+            <translation>mins</translation>
+        </message>
+        <message>
+            <source>Order #</source>
+            <translation>Pedido #</translation>
+        </message>
+        <message>
+            <source>Pending payment</source>
+            <translation>Pago pendiente</translation>
+        </message>
+        <message>
+            <source>person</source>
+            <translation>persona</translation>
+        </message>
+        <message>
+            <source>pendng</source>
+            <comment>several orders</comment>
+            <translation>pendientes</translation>
+        </message>
+        <message>
+            <source>pendng</source>
+            <comment>one order</comment>
+            <translation>pendiente</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentBlock</name>
+        <message>
+            <source>Payment</source>
+            <translation>Pago</translation>
+        </message>
+        <message>
+            <source>Cash</source>
+            <translation>Efectivo</translation>
+        </message>
+        <message>
+            <source>Card</source>
+            <translation>Tarjeta</translation>
+        </message>
+        <message>
+            <source>Bill request</source>
+            <translation>Cuenta</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PendingPaymentBlock</name>
+        <message>
+            <source>There is a pending amount in this order to be payed in order to confirm it.</source>
+            <translation>Hay un monto pendiente por pagar en este pedido para poder confirmarlo.</translation>
+        </message>
+        <message>
+            <source>Payed</source>
+            <translation>Pagado</translation>
+        </message>
+        <message>
+            <source>Pending amount</source>
+            <translation>Monto pendiente</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::QueueBarButton</name>
+        <message>
+            <source>Wait list</source>
+            <translation>Lista de espera</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TableAppBar</name>
+        <message>
+            <source>Back</source>
+            <translation>Atras</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TablesApiScreen</name>
+        <message>
+            <source>On foot or by bike</source>
+            <translation>A pie o en bicicleta</translation>
+        </message>
+        <message>
+            <source>By motorbike</source>
+            <translation>En moto</translation>
+        </message>
+        <message>
+            <source>By car</source>
+            <translation>En coche</translation>
+        </message>
+        <message>
+            <source>External</source>
+            <translation>External</translation>
+        </message>
+        <message>
+            <source>Not selected</source>
+            <translation>Sin selección</translation>
+        </message>
+        <message>
+            <source>Do not print the receipt</source>
+            <translation>No imprimir ticket</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Editar</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Guardar</translation>
+        </message>
+        <message>
+            <source>Confirm</source>
+            <translation>Confirmar</translation>
+        </message>
+        <message>
+            <source>Print</source>
+            <translation>Imprimir</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Comentario</translation>
+        </message>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Ha ocurrió un error al recibir la información</translation>
+        </message>
+        <message>
+            <source>Delivery</source>
+            <translation>Entrega a domicilio</translation>
+        </message>
+        <message>
+            <source>Pick-up</source>
+            <translation>Recoger en tienda</translation>
+        </message>
+        <message>
+            <source>Delivery info:</source>
+            <translation>Información de entrega:</translation>
+        </message>
+        <message>
+            <source>Pick-up info:</source>
+            <translation>Información para recoger:</translation>
+        </message>
+        <message>
+            <source>Do you want to cancel this order and refund payment?</source>
+            <translation>¿Quieres cancelar este pedido y reembolsar el pago?</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TimeExtLine</name>
+        <message>
+            <source>Time at the table</source>
+            <translation>Tiempo en Mesa</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::UserDrawer</name>
+        <message>
+            <source>Menu</source>
+            <translation>Menú</translation>
+        </message>
+        <message>
+            <source>Orders history</source>
+            <translation>Historial de pedidos</translation>
         </message>
     </context>
 </TS>

@@ -1970,18 +1970,6 @@
     <context>
         <name>quelby::QueueApiScreen</name>
         <message>
-            <source>Orders</source>
-            <translation>Ordini</translation>
-        </message>
-        <message>
-            <source>Tables</source>
-            <translation>Tavoli</translation>
-        </message>
-        <message>
-            <source>POS</source>
-            <translation>POS</translation>
-        </message>
-        <message>
             <source>Wait list</source>
             <translation>Lista d'attesa</translation>
         </message>
@@ -3179,6 +3167,337 @@
         <message>
             <source>An error occured while recieving data</source>
             <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+        </message>
+    </context>
+    <context>
+        <name>OnlineCart</name>
+        <message>
+            <source>Order #</source>
+            <translation>Ordine n.</translation>
+        </message>
+        <message>
+            <source>Discount</source>
+            <translation>Sconto</translation>
+        </message>
+        <message>
+            <source>Delivery cost</source>
+            <translation>Costo della consegna</translation>
+        </message>
+        <message>
+            <source>min(s)</source>
+            <translation>min</translation>
+        </message>
+        <message>
+            <source>item</source>
+            <translation>elemento</translation>
+        </message>
+        <message>
+            <source>items</source>
+            <translation>elementi</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::ActionForm</name>
+        <message>
+            <source>Confirm</source>
+            <translation>Conferma</translation>
+        </message>
+        <message>
+            <source>Select from available options</source>
+            <translation>Seleziona tra le opzioni disponibili</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::CancelOrderForm</name>
+        <message>
+            <source>Comment</source>
+            <translation>Commento</translation>
+        </message>
+        <message>
+            <source>Fill in the field</source>
+            <translation>Compila il campo</translation>
+        </message>
+        <message>
+            <source>Guest left</source>
+            <translation>Cliente uscito</translation>
+        </message>
+        <message>
+            <source>On the house</source>
+            <translation>Offerto dalla casa</translation>
+        </message>
+        <message>
+            <source>Waiter's mistake</source>
+            <translation>Errore del cameriere</translation>
+        </message>
+        <message>
+            <source>Other</source>
+            <translation>Altro</translation>
+        </message>
+        <message>
+            <source>Confirm</source>
+            <translation>Conferma</translation>
+        </message>
+        <message>
+            <source>Cancel reason</source>
+            <translation>Motivo cancellazione</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::DismissibleItem</name>
+        <message>
+            <source>Delete</source>
+            <translation>Elimina</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::HistoryApiScreen</name>
+        <message>
+            <source>Order history</source>
+            <translation>Cronologia ordini</translation>
+        </message>
+        <message>
+            <source>No orders found</source>
+            <translation>Nessun ordine trovato</translation>
+        </message>
+        <message>
+            <source>Today</source>
+            <translation>Oggi</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::MenuApiScreen</name>
+        <message>
+            <source>options</source>
+            <translation>opzioni</translation>
+        </message>
+        <message>
+            <source>Out of stock</source>
+            <translation>Esaurito</translation>
+        </message>
+        <message>
+            <source>In stock</source>
+            <translation>Disponibile</translation>
+        </message>
+        <message>
+            <source>Menu</source>
+            <translation>Menu</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrderAppBar</name>
+        <message>
+            <source>Orders</source>
+            <translation>Ordini</translation>
+        </message>
+        <message>
+            <source>Tables</source>
+            <translation>Tavoli</translation>
+        </message>
+        <message>
+            <source>POS</source>
+            <translation>POS</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::OrdersApiScreen</name>
+        <message>
+            <source>No orders found</source>
+            <translation>Nessun ordine trovato</translation>
+        </message>
+        <message>
+            <source>Pending orders</source>
+            <translation>Ordini in attesa</translation>
+        </message>
+        <message>
+            <source>Active tables</source>
+            <translation>Tavoli attivi</translation>
+        </message>
+        <message>
+            <source>Delivery</source>
+            <translation>Consegna</translation>
+        </message>
+        <message>
+            <source>Pick-up order</source>
+            <translation>Ordine da asporto</translation>
+        </message>
+        <message>
+            <source>no items</source>
+            <translation>nessun elemento</translation>
+        </message>
+        <message>
+            <source>1 item</source>
+            <translation>1 articolo</translation>
+        </message>
+        <message>
+            <source> items</source>
+            <translation> articoli</translation>
+        </message>
+        <message>
+            <source>min(s)</source>
+            <translation>min</translation>
+        </message>
+        <message>
+            <source>Order #</source>
+            <translation>Ordine n.</translation>
+        </message>
+        <message>
+            <source>Pending payment</source>
+            <translation>Pagamento in attesa</translation>
+        </message>
+        <message>
+            <source>person</source>
+            <translation>persona</translation>
+        </message>
+        <message>
+            <source>pendng</source>
+            <comment>several orders</comment>
+            <translation>in attesa</translation>
+        </message>
+        <message>
+            <source>pendng</source>
+            <comment>one order</comment>
+            <translation>in attesa</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentBlock</name>
+        <message>
+            <source>Payment</source>
+            <translation>Pagamento</translation>
+        </message>
+        <message>
+            <source>Cash</source>
+            <translation>Contanti</translation>
+        </message>
+        <message>
+            <source>Card</source>
+            <translation>Carta</translation>
+        </message>
+        <message>
+            <source>Bill request</source>
+            <translation>Richiesta conto</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PendingPaymentBlock</name>
+        <message>
+            <source>There is a pending amount in this order to be payed in order to confirm it.</source>
+            <translation>C'è un importo in sospeso in questo ordine da pagare per confermarlo.</translation>
+        </message>
+        <message>
+            <source>Payed</source>
+            <translation>Pagato</translation>
+        </message>
+        <message>
+            <source>Pending amount</source>
+            <translation>Importo in sospeso</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::QueueBarButton</name>
+        <message>
+            <source>Wait list</source>
+            <translation>Lista d'attesa</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TableAppBar</name>
+        <message>
+            <source>Back</source>
+            <translation>Indietro</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TablesApiScreen</name>
+        <message>
+            <source>On foot or by bike</source>
+            <translation>A piedi o in bicicletta</translation>
+        </message>
+        <message>
+            <source>By motorbike</source>
+            <translation>In moto</translation>
+        </message>
+        <message>
+            <source>By car</source>
+            <translation>In auto</translation>
+        </message>
+        <message>
+            <source>External</source>
+            <translation>Esterno</translation>
+        </message>
+        <message>
+            <source>Not selected</source>
+            <translation>Non selezionato</translation>
+        </message>
+        <message>
+            <source>Do not print the receipt</source>
+            <translation>Non stampare lo scontrino</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Modifica</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Salva</translation>
+        </message>
+        <message>
+            <source>Confirm</source>
+            <translation>Conferma</translation>
+        </message>
+        <message>
+            <source>Print</source>
+            <translation>Stampa</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Commento</translation>
+        </message>
+        <message>
+            <source>An error occured while recieving data</source>
+            <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+        </message>
+        <message>
+            <source>Delivery</source>
+            <translation>Consegna</translation>
+        </message>
+        <message>
+            <source>Pick-up</source>
+            <translation>Ritiro</translation>
+        </message>
+        <message>
+            <source>Delivery info:</source>
+            <translation>Info consegna:</translation>
+        </message>
+        <message>
+            <source>Pick-up info:</source>
+            <translation>Info ritiro:</translation>
+        </message>
+        <message>
+            <source>Do you want to cancel this order and refund payment?</source>
+            <translation>Vuoi annullare questo ordine e rimborsare il pagamento?</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TimeExtLine</name>
+        <message>
+            <source>Time at the table</source>
+            <translation>Tempo al tavolo</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::UserDrawer</name>
+        <message>
+            <source>Menu</source>
+            <translation>Menu</translation>
+        </message>
+        <message>
+            <source>Orders history</source>
+            <translation>Cronologia ordini</translation>
         </message>
     </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "network/table_api.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
 #include "sync/sync_provider.h"
@@ -26,6 +27,8 @@ ProviderTree::ProviderTree(Options options, QObject *parent)
         fireAndForget(load(_session.get()), u"SessionProvider loadSession"_s);
     }
     _sync->setPosConfigUpdate(&RestaurantProvider::updatePosConfig);
+    // The online screens read the server's tables through the restaurant cache.
+    _restaurant->setTableSource(&TableApi::listTables);
     connect(_session.get(), &SessionProvider::changed, this, &ProviderTree::updateSync);
     connect(_sync.get(), &SyncProvider::changed, this, &ProviderTree::updateDependents);
     updateSync();

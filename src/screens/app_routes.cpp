@@ -3,6 +3,10 @@
 #include "screens/about/about_screen.h"
 #include "screens/courier/courier_lists.h"
 #include "screens/courier/order_courier_screen.h"
+#include "screens/online/history_api_screen.h"
+#include "screens/online/menu_api_screen.h"
+#include "screens/online/orders_api_screen.h"
+#include "screens/online/tables_api_screen.h"
 #include "screens/queue/queue_api_screen.h"
 #include "screens/queue/queue_form.h"
 #include "screens/reservations/reservation_details.h"
@@ -58,7 +62,8 @@ QStringList AppRoutes::placeholderRoutes()
         routes::courierOrders, routes::courierHistory, routes::courierOrder, routes::courierFinish,
         routes::orderItem, routes::kitchenOrders, routes::kitchenHistory, routes::shiftClose,
         routes::shiftUserClose, routes::transaction, routes::functions, routes::payment, routes::reservations,
-        routes::reservationAdd, routes::reservationDetails, routes::history};
+        routes::reservationAdd, routes::reservationDetails, routes::history, routes::ordersApi,
+        routes::tablesApi, routes::historyApi, routes::menuApi};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -107,6 +112,11 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
 
     navigator.addRoute<TablesScreenArg>(routes::tables,
         [ctx, tree](const TablesScreenArg &arg) -> QWidget * { return new TablesScreen(*ctx, *tree, arg); });
+    navigator.addRoute(routes::ordersApi, [tree]() -> QWidget * { return new OrdersApiScreen(*tree); });
+    navigator.addRoute<TablesApiScreenArg>(routes::tablesApi,
+        [tree](const TablesApiScreenArg &arg) -> QWidget * { return new TablesApiScreen(*tree, arg); });
+    navigator.addRoute(routes::historyApi, [tree]() -> QWidget * { return new HistoryApiScreen(*tree); });
+    navigator.addRoute(routes::menuApi, [tree]() -> QWidget * { return new MenuApiScreen(*tree); });
     navigator.addRoute(routes::queueApi, [ctx, tree]() -> QWidget * { return new QueueApiScreen(*ctx, *tree); });
     navigator.addRoute(
         routes::queueAddApi, [ctx, tree]() -> QWidget * { return new QueueAddScreen(*tree, ctx->clock()); });

@@ -94,6 +94,13 @@ void OrderPolling::setListsForTest(const QList<UsersQueue> &queue, const QList<O
     emit changed();
 }
 
+void OrderPolling::setApiOrdersForTest(const QList<Order> &orders)
+{
+    _apiOrders = orders;
+    _apiLoading = false;
+    emit changed();
+}
+
 void OrderPolling::setApiTab(ApiTabs tab)
 {
     _apiTab = tab;

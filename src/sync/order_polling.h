@@ -67,6 +67,8 @@ public:
     // Puts the lists in the state a poll would leave, without the server, and
     // notifies (tests and the picture gallery).
     void setListsForTest(const QList<UsersQueue> &queue, const QList<OrderOut> &courierOrders);
+    // The same for the online orders list of the tab on show.
+    void setApiOrdersForTest(const QList<Order> &orders);
 
     ApiTabs apiTab() const { return _apiTab; }
     void setApiTab(ApiTabs tab);

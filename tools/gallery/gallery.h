@@ -55,6 +55,7 @@ QList<Sheet> cashDeskSheets();
 QList<Sheet> paymentSheets();
 QList<Sheet> reservationsSheets();
 QList<Sheet> historySheets();
+QList<Sheet> onlineSheets();
 
 // Every sheet of the gallery, in the order the pictures are taken. A new
 // area adds its list here; the language test walks them all.

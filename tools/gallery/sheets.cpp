@@ -26,6 +26,7 @@ QList<Sheet> allSheets()
     sheets << paymentSheets();
     sheets << reservationsSheets();
     sheets << historySheets();
+    sheets << onlineSheets();
     return sheets;
 }
 

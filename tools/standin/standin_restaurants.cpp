@@ -654,11 +654,55 @@ QJsonObject StandinRestaurants::orderUpdate(const Account &caller, const QJsonOb
     const QString orderId = body::text(request, u"order_id"_s);
     const QJsonObject data = body::object(request, u"data"_s);
     std::lock_guard lock(_mutex);
-    ServerOrder &order = findOrder(access(caller, id), orderId);
+    Restaurant &r = access(caller, id);
+    if (orderId.isEmpty()) {
+        applyTableQuantities(r, body::text(request, u"table_id"_s), data);
+        return ok();
+    }
+    ServerOrder &order = findOrder(r, orderId);
     if (!isOpen(order.header))
         throw Refusal::detail(400, u"the order is closed"_s);
     applyQuantities(order, data);
     return ok();
+}
+
+QList<StandinRestaurants::ServerOrder *> StandinRestaurants::tableOrders(
+    Restaurant &restaurant, const QString &tableId)
+{
+    QList<ServerOrder *> found;
+    for (ServerOrder &order : restaurant.orders) {
+        if (!tableId.isEmpty() && isOpen(order.header)
+            && order.header.value(u"table_id"_s).toString() == tableId)
+            found.append(&order);
+    }
+    if (found.isEmpty())
+        throw Refusal::detail(404, u"the table has no open orders"_s);
+    return found;
+}
+
+void StandinRestaurants::applyTableQuantities(
+    Restaurant &restaurant, const QString &tableId, const QJsonObject &data)
+{
+    // A table's quantities: each line id goes to the order that holds it.
+    const QList<ServerOrder *> orders = tableOrders(restaurant, tableId);
+    QList<QJsonObject> parts(orders.size());
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        const qint64 lineId = it.key().toLongLong();
+        qsizetype owner = -1;
+        for (qsizetype i = 0; i < orders.size() && owner < 0; ++i) {
+            for (const QJsonValue &line : orders.at(i)->lines) {
+                if (line[u"id"_s].toInteger() == lineId) {
+                    owner = i;
+                    break;
+                }
+            }
+        }
+        if (owner < 0)
+            throw Refusal::detail(400, u"line %1 is not on the table"_s.arg(it.key()));
+        parts[owner].insert(it.key(), it.value());
+    }
+    for (qsizetype i = 0; i < orders.size(); ++i)
+        applyQuantities(*orders.at(i), parts.at(i));
 }
 
 QJsonObject StandinRestaurants::orderUpdateStatus(const Account &caller, const QJsonObject &request)
@@ -671,6 +715,21 @@ QJsonObject StandinRestaurants::orderUpdateStatus(const Account &caller, const Q
         throw Refusal::detail(400, u"unknown order status"_s);
     std::lock_guard lock(_mutex);
     Restaurant &r = access(caller, id);
+    if (orderId.isEmpty()) {
+        // A whole table: every open order takes the status, and a
+        // confirmation gathers them into the first.
+        const QString tableId = body::text(request, u"table_id"_s);
+        applyTableQuantities(r, tableId, data);
+        const QList<ServerOrder *> orders = tableOrders(r, tableId);
+        for (ServerOrder *each : orders) {
+            each->header.insert(u"status"_s, status);
+            each->updated = QDateTime::currentDateTime();
+        }
+        const QString first = orders.first()->header.value(u"id"_s).toString();
+        if (status != processed || orders.size() < 2)
+            return updateAnswer();
+        return mergeInto(r, first);
+    }
     ServerOrder &order = findOrder(r, orderId);
     if (!isOpen(order.header))
         throw Refusal::detail(400, u"the order is closed"_s);
@@ -680,6 +739,12 @@ QJsonObject StandinRestaurants::orderUpdateStatus(const Account &caller, const Q
     if (status != processed)
         return updateAnswer();
 
+    return mergeInto(r, orderId);
+}
+
+QJsonObject StandinRestaurants::mergeInto(Restaurant &r, const QString &orderId)
+{
+    ServerOrder &order = findOrder(r, orderId);
     // Confirming gathers the table's other new or confirmed orders into this one.
     const QString tableId = order.header.value(u"table_id"_s).toString();
     if (tableId.isEmpty())

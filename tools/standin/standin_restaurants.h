@@ -128,6 +128,11 @@ private:
         bool withLines, bool withWaitList) const;
     static QJsonObject queueEntry(const Restaurant &restaurant, qint64 id);
     void applyQuantities(ServerOrder &order, const QJsonObject &data);
+    // The open orders of a table (refusal 404 when it has none).
+    static QList<ServerOrder *> tableOrders(Restaurant &restaurant, const QString &tableId);
+    void applyTableQuantities(Restaurant &restaurant, const QString &tableId, const QJsonObject &data);
+    // Gathers the table's other new or confirmed orders into `orderId`.
+    QJsonObject mergeInto(Restaurant &restaurant, const QString &orderId);
     static void offerActions(OutsideChannel &channel, const ServerOrder &order);
     static QJsonObject channelOut(const OutsideChannel &channel);
 

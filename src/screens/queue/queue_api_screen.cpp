@@ -4,25 +4,20 @@
 #include "helpers/log_helper.h"
 #include "providers/provider_tree.h"
 #include "screens/network_failure.h"
+#include "screens/online/online_navigation.h"
+#include "screens/online/order_app_bar.h"
 #include "screens/queue/queue_form.h"
 #include "screens/queue/queue_list_item.h"
 #include "services/app_context.h"
 #include "sync/sync_provider.h"
 #include "widget/assets.h"
-#include "widget/bar_button.h"
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
-#include "widget/icon_small_button.h"
 #include "widget/loader.h"
-#include "widget/login_screen_arg.h"
 #include "widget/navigator.h"
-#include "widget/navigator_helper.h"
 #include "widget/no_data.h"
-#include "widget/notification_box.h"
 #include "widget/route_names.h"
-#include "widget/shift_status.h"
 #include "widget/small_button.h"
-#include "widget/sync_status_box.h"
 #include "widget/theme.h"
 #include "widget/wide_watcher.h"
 
@@ -31,77 +26,11 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace quelby {
-
-// ---- QueueAppBar
-
-QueueAppBar::QueueAppBar(ProviderTree &providers, std::function<void()> onMenu, QWidget *parent)
-    : QWidget(parent)
-{
-    setAttribute(Qt::WA_StyledBackground, true);
-    setObjectName(u"queueAppBar"_s);
-    setStyleSheet(u"#queueAppBar { background: white; border-bottom: 1px solid #E4E4E4; }"_s);
-    setFixedHeight(60);
-    QPointer<QueueAppBar> self(this);
-    ProviderTree *tree = &providers;
-    const auto toTab = [self, tree](ApiTabs tab) {
-        return [self, tree, tab] {
-            if (!self)
-                return;
-            tree->sync().polling()->setApiTab(tab);
-            if (Navigator *navigator = Navigator::of(self))
-                navigator->replace(routes::ordersApi);
-        };
-    };
-    _orders = new IconSmallButton({.icon = u"orders_dark"_s, .action = toTab(ApiTabs::orders)});
-    _tables = new IconSmallButton({.icon = u"tables_dark"_s, .action = toTab(ApiTabs::tables)});
-    // The switch to the local point of sale comes with the online waiter
-    // mode's bar; it opens the local sign-in.
-    _pos = new IconSmallButton(
-        {.icon = u"online_dark"_s, .action = [self] {
-             if (self)
-                 fireAndForget(NavigatorHelper::clearStackAndGo(self, routes::login, LoginScreenArg {}),
-                     u"QueueAppBar offline"_s);
-         }});
-    auto *waitList = new BarButton(QString(), {}, true);
-    auto *wide = new WideWatcher(this);
-    waitList->setVisible(wide->wide());
-    connect(wide, &WideWatcher::wideChanged, waitList, &QWidget::setVisible);
-
-    auto *menu = new QToolButton;
-    menu->setIcon(Assets::icon(u"menu"_s, QSize(28, 28), Theme::main));
-    menu->setIconSize(QSize(28, 28));
-    menu->setAutoRaise(true);
-    menu->setFixedSize(48, 48);
-    connect(menu, &QToolButton::clicked, this, [onMenu] {
-        if (onMenu)
-            onMenu();
-    });
-
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(3);
-    row->addWidget(_orders);
-    row->addWidget(_tables);
-    row->addWidget(waitList);
-    row->addWidget(_pos);
-    row->addStretch();
-    row->addWidget(new NotificationBox(providers));
-    row->addWidget(menu);
-    row->addWidget(new SyncStatusBox(providers));
-    row->addWidget(new ShiftStatus(providers));
-    followLanguage(this, [this, waitList] {
-        _orders->setLabel(QueueApiScreen::tr("Orders"));
-        _tables->setLabel(QueueApiScreen::tr("Tables"));
-        _pos->setLabel(QueueApiScreen::tr("POS"));
-        waitList->setText(QueueApiScreen::tr("Wait list"));
-    });
-}
 
 // ---- QueueListHeader
 
@@ -156,10 +85,21 @@ QueueApiScreen::QueueApiScreen(AppContext &context, ProviderTree &providers, QWi
 {
     logd(u"QueueApiScreen initState"_s);
     QPointer<QueueApiScreen> self(this);
-    _bar = new QueueAppBar(providers, [self] {
-        if (self)
-            self->openUserDrawerPlaceholder();
-    });
+    // The wait list's bar leads back to the orders screen on "Orders" and
+    // "Tables".
+    _bar = new OrderAppBar(
+        providers,
+        [self](ApiTabs tab) {
+            if (!self)
+                return;
+            self->_providers.sync().polling()->setApiTab(tab);
+            if (Navigator *navigator = Navigator::of(self))
+                navigator->replace(routes::ordersApi);
+        },
+        [self] {
+            if (self)
+                UserDrawer::open(self, self->_providers);
+        });
     _add = new SmallButton({.action =
                                 [self] {
                                     if (self)
@@ -290,17 +230,9 @@ void QueueApiScreen::handleError(const std::optional<NetworkException> &error)
 {
     if (!error)
         return;
-    NetworkFailure dialog;
-    dialog.switchMode = true;
     ProviderTree *tree = &_providers;
-    dialog.onButton
-        = [tree] { fireAndForget(tree->sync().polling()->loadOrdersApi(true), u"QueueApiScreen retry"_s); };
-    dialog.show(this, *error);
-}
-
-void QueueApiScreen::openUserDrawerPlaceholder()
-{
-    logd(u"QueueApiScreen: the side drawer is not part of the program yet"_s);
+    showOnlineFailure(this, *error,
+        [tree] { fireAndForget(tree->sync().polling()->loadOrdersApi(true), u"QueueApiScreen retry"_s); });
 }
 
 } // namespace quelby

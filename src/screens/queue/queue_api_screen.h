@@ -18,31 +18,12 @@ namespace quelby {
 
 class AppContext;
 class Clock;
-class IconSmallButton;
 class NoData;
+class OrderAppBar;
 class ProviderTree;
 class QueueListItem;
 class SmallButton;
 class WideWatcher;
-
-// The bar of the wait list: the online mode's entries at the left, the
-// wait list active; the notifications, the menu button, the status light and
-// the shift guard at the right.
-class QueueAppBar : public QWidget
-{
-    Q_OBJECT
-public:
-    QueueAppBar(ProviderTree &providers, std::function<void()> onMenu, QWidget *parent = nullptr);
-
-    IconSmallButton *ordersButton() const { return _orders; }
-    IconSmallButton *tablesButton() const { return _tables; }
-    IconSmallButton *posButton() const { return _pos; }
-
-private:
-    IconSmallButton *_orders;
-    IconSmallButton *_tables;
-    IconSmallButton *_pos;
-};
 
 // The captions above the wait list's rows, in the rows' column widths.
 class QueueListHeader : public QWidget
@@ -72,21 +53,17 @@ public:
     bool isEmptyShown() const;
     QueueListHeader *header() const { return _header; }
     SmallButton *addButton() const { return _add; }
-    QueueAppBar *appBar() const { return _bar; }
+    OrderAppBar *appBar() const { return _bar; }
 
     void addQueue();
     void handleError(const std::optional<NetworkException> &error);
 
 private:
     void refresh();
-    // The side drawer comes with the online waiter mode's bar; until then the
-    // menu button opens nothing.
-    void openUserDrawerPlaceholder();
-
     ProviderTree &_providers;
     const Clock &_clock;
     WideWatcher *_wide;
-    QueueAppBar *_bar;
+    OrderAppBar *_bar;
     QLabel *_title;
     SmallButton *_add;
     QueueListHeader *_header;

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "helpers/exceptions.h"
+#include "models/api/order_action.h"
+#include "models/printer_settings.h"
+#include "screens/online/online_cart.h"
+#include "screens/online/online_print.h"
+#include "screens/online/tables_api_screen_arg.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QVBoxLayout;
+
+namespace quelby {
+
+class ColorLine;
+class OnlineExternalOrderActions;
+class OnlineSmallButton;
+class ProviderTree;
+class TableAppBar;
+class TimeExtLine;
+class TimeLine;
+
+// The order detail of the online waiter mode ("/tables-api"): one server
+// order, or every open order of a table in one cart, with its time, status
+// colour, payment state, comment and delivery data, and the actions on it:
+// edit and save quantities, confirm (which prints the kitchen tickets and
+// receipts), cancel with refund, the outside channel's actions, or "Print".
+// It keeps nothing locally and never polls; the lists that opened it poll
+// again when it closes.
+class TablesApiScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg, QWidget *parent = nullptr);
+    // With the detail and printers already at hand (the picture gallery):
+    // nothing is loaded; an outside order's actions are the ones given.
+    TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg, OnlineDetail detail,
+        QList<PrinterSettings> printers, std::optional<QList<OrderAction>> channelActions = {},
+        QWidget *parent = nullptr);
+    ~TablesApiScreen() override;
+
+    const OnlineDetail &detail() const { return _d; }
+    const QList<PrinterSettings> &printers() const { return _printers; }
+    bool isBusy() const { return _busy; }
+
+    // The actions, as the buttons run them.
+    void edit();
+    void plus(const OrderItem &row);
+    void minus(const OrderItem &row);
+    void dismiss(const OrderItem &row);
+    QCoro::Task<> save();
+    QCoro::Task<> confirm();
+    void cancel();
+    QCoro::Task<> cancelRequest();
+    // Queues the cart's tickets and receipts; true when a ticket carries
+    // the callback.
+    bool print(const OnlineMerge &merge = {}, PrintTaskCallback callback = {});
+    QCoro::Task<> externalDone(OrderAction action);
+    void setNoReceipt(bool noReceipt);
+
+    QCoro::Task<> loadTableOrders(QString tableId);
+    QCoro::Task<> loadOrderItems(QString orderId);
+    QCoro::Task<> loadPrinter();
+
+    // What is on show, for the checks.
+    TableAppBar *appBar() const { return _bar; }
+    QList<QWidget *> cartRows() const;
+    OnlineSmallButton *editButton() const { return _edit; }
+    OnlineSmallButton *cancelButton() const { return _cancel; }
+    OnlineSmallButton *saveButton() const { return _save; }
+    OnlineSmallButton *confirmButton() const { return _confirm; }
+    OnlineSmallButton *printButton() const { return _print; }
+    QCheckBox *receiptBox() const { return _receipt; }
+    OnlineExternalOrderActions *externalActions() const { return _external; }
+    TimeLine *timeLine() const { return _timeLine; }
+    TimeExtLine *timeExtLine() const { return _timeExtLine; }
+    ColorLine *colorLine() const { return _colorLine; }
+    QWidget *paymentBlock() const;
+    QWidget *pendingPaymentBlock() const;
+    QWidget *deliveryInfo() const;
+    QString commentText() const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Built
+    {
+    };
+    // The controls, without any load.
+    TablesApiScreen(ProviderTree &providers, TablesApiScreenArg arg, QWidget *parent, Built);
+    void build();
+    std::optional<RestaurantIntegration> integration() const;
+    QString restaurantId() const;
+    QString currency() const;
+    void refresh();
+    void rebuildRows();
+    void refreshRows();
+    void refreshActions();
+    void fitActionButtons();
+    void closeScreen();
+    void failed(const NetworkException &error, std::function<void()> retry);
+    // Runs one server action with the buttons disabled meanwhile.
+    bool begin();
+    void end();
+    QCoro::Task<> confirmRequest();
+    OnlinePrintContext printContext() const;
+    void replaceBlock(QWidget *holder, QWidget *block, int spaceBelow);
+
+    ProviderTree &_providers;
+    const TablesApiScreenArg _arg;
+    OnlineDetail _d;
+    QList<PrinterSettings> _printers;
+    bool _busy = false;
+    bool _closing = false;
+    std::optional<QList<OrderAction>> _channelActions;
+
+    TableAppBar *_bar;
+    TimeLine *_timeLine;
+    TimeExtLine *_timeExtLine;
+    ColorLine *_colorLine;
+    QVBoxLayout *_top;
+    QWidget *_payment;
+    QWidget *_pending;
+    QWidget *_comment;
+    QLabel *_commentCaption;
+    QLabel *_commentText;
+    QWidget *_delivery;
+    QVBoxLayout *_rows;
+    QCheckBox *_receipt;
+    QWidget *_receiptLine;
+    QWidget *_actionRow;
+    OnlineSmallButton *_edit;
+    OnlineSmallButton *_cancel;
+    OnlineSmallButton *_save;
+    OnlineSmallButton *_confirm;
+    OnlineSmallButton *_print;
+    QWidget *_cancelSpace;
+    OnlineExternalOrderActions *_external = nullptr;
+    QVBoxLayout *_actions;
+};
+
+} // namespace quelby

@@ -1,0 +1,714 @@
+// The online order detail against the stand-in server: rows of an order and
+// of a table, quantity steps, save, confirm with its kitchen tickets and
+// receipts, cancel, failures, and the outside channel's actions.
+#include "db/db.h"
+#include "message_dialog_probe.h"
+#include "models/api/order_full.h"
+#include "models/api/order_full_list.h"
+#include "models/helpers/print_task.h"
+#include "models/helpers/print_task_online.h"
+#include "navigator_fixture.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "restaurant_fixture.h"
+#include "run_task.h"
+#include "screens/online/online_cart.h"
+#include "screens/online/online_cart_controls.h"
+#include "screens/online/online_controls.h"
+#include "screens/online/online_external_actions.h"
+#include "screens/online/online_print.h"
+#include "screens/online/tables_api_screen.h"
+#include "screens/order/order_action_forms.h"
+#include "sign_in_fixture.h"
+#include "standin_restaurants.h"
+#include "standin_server.h"
+#include "standin_state.h"
+#include "sync/print_task_queue.h"
+#include "sync/sync_provider.h"
+#include "widget/dialog_guard.h"
+#include "widget/form_input.h"
+#include "widget/overlay_route.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+JsonObject cbor(const QJsonObject &json)
+{
+    return QCborMap::fromJsonObject(json);
+}
+
+const QString kRestaurant = SignInFixture::kRestaurant;
+// Table T1 holds the stand-in's orders ...0001 (confirmed, a line with an
+// option and a second line) and ...0002 (new, one line).
+const QString kTableT1 = u"7a000000-0000-4000-8000-001000000001"_s;
+const QString kOrderA = u"7d000000-0000-4000-8000-000000000001"_s;
+const QString kOrderB = u"7d000000-0000-4000-8000-000000000002"_s;
+const QString kMenuStarter = u"7e000000-0000-4000-8000-001000000002"_s; // station 1
+const QString kChannelOrder = u"7d000000-0000-4000-8000-000000000007"_s;
+const QString kMenuDrink = u"7e000000-0000-4000-8000-001000000009"_s; // station 2
+
+QJsonObject header(const QString &id, const QString &code, int status, const QJsonObject &more = {})
+{
+    QJsonObject h {{u"id"_s, id}, {u"table_id"_s, QString()}, {u"code"_s, code}, {u"order_number"_s, 12},
+        {u"status"_s, status}, {u"status_kitchen"_s, 0}, {u"payment_method"_s, 1}, {u"order_type"_s, 0},
+        {u"created"_s, u"05-03-2024 13:40"_s}, {u"time_ago"_s, 40}, {u"items_count"_s, 3},
+        {u"start_time"_s, u"13:40"_s}, {u"ready_to_pay"_s, false}, {u"copy"_s, false}};
+    for (auto it = more.begin(); it != more.end(); ++it)
+        h.insert(it.key(), it.value());
+    return h;
+}
+
+QJsonObject line(qint64 id, const QString &orderId, const QString &name, int quantity, double price,
+    const QJsonObject &more = {})
+{
+    QJsonObject l {{u"id"_s, id}, {u"order_id"_s, orderId}, {u"name"_s, name}, {u"quantity"_s, quantity},
+        {u"price"_s, price}, {u"item_parent_id"_s, 0}, {u"split"_s, 0}, {u"menu_id"_s, kMenuStarter},
+        {u"discount"_s, 0}, {u"discount_promo"_s, 0}};
+    for (auto it = more.begin(); it != more.end(); ++it)
+        l.insert(it.key(), it.value());
+    return l;
+}
+
+QJsonObject single(const QJsonObject &h, const QJsonArray &lines)
+{
+    return {{u"item"_s, h}, {u"items"_s, lines}, {u"client"_s, QJsonValue()},
+        {u"client_address"_s, QJsonValue()}, {u"totals"_s, QJsonObject {{u"total"_s, 10}}}};
+}
+
+QJsonObject table(const QJsonArray &headers, const QJsonArray &lines)
+{
+    return {
+        {u"status"_s, u"ok"_s}, {u"items"_s, headers}, {u"sub_items"_s, lines}, {u"totals"_s, QJsonObject()}};
+}
+
+QJsonObject bodyOf(const standin::RecordedRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+// Each row of a cart as "header|title", "line|title|count", "info|title|price".
+QStringList rowsOf(const OnlineCart &cart)
+{
+    QStringList rows;
+    for (const OrderItem &row : cart.items) {
+        if (row.isOrder)
+            rows << u"header|"_s + row.title;
+        else if (row.isInfo)
+            rows << u"info|%1|%2"_s.arg(row.title, QString::number(row.price, 'f', 2));
+        else
+            rows << u"line|%1|%2"_s.arg(row.title).arg(row.count);
+    }
+    return rows;
+}
+
+OnlineCart cartOf(const QJsonObject &answer)
+{
+    OnlineDetail detail;
+    detail.loadOrder(OrderFull::fromJson(cbor(answer)), RestaurantIntegration::menuOrder);
+    return detail.cart;
+}
+
+PrinterSettings printer(qint64 id, bool kitchen, QList<qint64> stations)
+{
+    PrinterSettings p(std::move(stations));
+    p.id = id;
+    p.printer = true;
+    p.isKitchen = kitchen;
+    p.printerWifi = u"127.0.0.1"_s;
+    return p;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QJsonObject)
+
+class TestOnlineDetail : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInFixture> _f;
+    std::unique_ptr<NavigatorFixture> _nav;
+
+    standin::StandinServer &server() { return _f->hosts->balancer(); }
+    // A busy machine may move the terminal to the direct host: both answer alike.
+    void fault(const QString &path, const standin::Fault &f)
+    {
+        _f->hosts->balancer().setFault(path, f);
+        _f->hosts->direct().setFault(path, f);
+    }
+    QList<standin::RecordedRequest> received(const QString &path)
+    {
+        return _f->hosts->balancer().requests(path) + _f->hosts->direct().requests(path);
+    }
+    PrintTaskQueue &queue() { return *_f->tree->sync().printQueue(); }
+
+    void signIn()
+    {
+        _f->signIn(_f->session(u"u-owner"_s, Role::manager));
+        _f->tree->updateSync();
+        QVERIFY(runTask(_f->tree->sync().syncSettings()));
+        QTRY_VERIFY(!_f->tree->sync().isSyncing() && _f->tree->sync().lastSync());
+        runTask(_f->tree->restaurant().getRestaurant());
+        runTask(_f->tree->restaurant().getMenu());
+        runTask(_f->tree->restaurant().getPosConfig());
+        drainLoads();
+    }
+
+    void addPrinters(const QList<PrinterSettings> &printers)
+    {
+        for (const PrinterSettings &p : printers)
+            runTask(_f->tree->restaurant().savePrinterConfig(p));
+        runTask(_f->tree->restaurant().getPrinterConfig(true));
+    }
+
+    // The detail on top of a first page, its load answered.
+    TablesApiScreen *open(const QString &orderId, const QString &tableId, QSize size = QSize(1280, 800))
+    {
+        _nav = std::make_unique<NavigatorFixture>(size);
+        _nav->get()->addUntypedRoute(
+            routes::login, [](const std::any &) -> QWidget * { return new QWidget; });
+        auto *screen = new TablesApiScreen(*_f->tree, {orderId, tableId});
+        _nav->get()->pushPage(screen);
+        if (!QTest::qWaitFor([screen] { return !screen->detail().cart.items.isEmpty(); }))
+            qWarning("the detail loaded no rows");
+        return screen;
+    }
+
+    bool isOpen(QWidget *screen) const { return _nav && _nav->get()->currentPage() == screen; }
+
+private slots:
+    void init()
+    {
+        _f = std::make_unique<SignInFixture>();
+        signIn();
+    }
+
+    void cleanup()
+    {
+        if (OverlayRoute *route = DialogGuard::message().route())
+            route->finish();
+        if (OverlayRoute *route = DialogGuard::form().route())
+            route->finish();
+        settle();
+        _nav.reset();
+        settle();
+        drainLoads();
+        queue().clear();
+        _f.reset();
+    }
+
+    // ---- rows
+
+    void rowsOfTheLoadedOrders_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<bool>("isTable");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("table keeps orders apart")
+            << table({header(u"A"_s, u"A-1"_s, 1), header(u"B"_s, u"B-2"_s, 0)},
+                   {line(1, u"A"_s, u"Cider"_s, 1, 3, {{u"discount"_s, 0.5}}),
+                       line(2, u"B"_s, u"Cider"_s, 1, 3, {{u"discount"_s, 0.25}})})
+            << true
+            << QStringList {u"header|Order # A-1"_s, u"line|Cider|1"_s, u"info|Discount|0.50"_s,
+                   u"header|Order # B-2"_s, u"line|Cider|1"_s, u"info|Discount|0.25"_s};
+        QTest::newRow("discounts to the cent") << single(header(u"A"_s, u"A-1"_s, 0),
+            {line(1, u"A"_s, u"Steak"_s, 1, 20, {{u"discount"_s, 0.125}}),
+                line(2, u"A"_s, u"Hake"_s, 1, 18, {{u"discount"_s, 0.2}})})
+                                               << false
+                                               << QStringList {u"header|Order # A-1"_s, u"line|Steak|1"_s,
+                                                      u"line|Hake|1"_s, u"info|Discount|0.33"_s};
+        QTest::newRow("delivery costs even at 0")
+            << single(header(u"A"_s, u"A-1"_s, 0, {{u"order_type"_s, 2}, {u"delivery_price"_s, 0}}),
+                   {line(1, u"A"_s, u"Steak"_s, 2, 20)})
+            << false
+            << QStringList {u"header|Order # A-1"_s, u"line|Steak|2"_s, u"info|Delivery cost|0.00"_s};
+        QTest::newRow("ready to pay, confirmed: no rows") << single(
+            header(u"A"_s, u"A-1"_s, 1, {{u"ready_to_pay"_s, true}}), {line(1, u"A"_s, u"Steak"_s, 2, 20)})
+                                                          << false << QStringList {};
+    }
+
+    void rowsOfTheLoadedOrders()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(bool, isTable);
+        QFETCH(QStringList, rows);
+        OnlineDetail detail;
+        if (isTable)
+            detail.loadTable(OrderFullList::fromJson(cbor(answer)), RestaurantIntegration::menuOrder);
+        else
+            detail.loadOrder(OrderFull::fromJson(cbor(answer)), RestaurantIntegration::menuOrder);
+        QCOMPARE(rowsOf(detail.cart), rows);
+    }
+
+    void orderHeaderFields_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1005") << 1005 << u"005"_s;
+        QTest::newRow("7") << 7 << QString();
+    }
+
+    void orderHeaderFields()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, shown);
+        OnlineDetail detail;
+        detail.loadOrder(
+            OrderFull::fromJson(cbor(single(header(u"A"_s, u"A"_s, 3, {{u"order_number"_s, number}}), {}))),
+            RestaurantIntegration::menuOnly);
+        QCOMPARE(detail.orderNumber, shown);
+        // A paid order shows its day instead of the minutes waited.
+        QCOMPARE(detail.waitingText(), u"05.03.2024"_s);
+        QCOMPARE(detail.time, u"13:40"_s);
+        QVERIFY(!detail.actionsEnabled);
+    }
+
+    void tableTakesLowestStatusAndFirstTimes()
+    {
+        OnlineDetail detail;
+        detail.loadTable(
+            OrderFullList::fromJson(cbor(table({header(u"A"_s, u"A"_s, 1, {{u"time_ago"_s, 55}}),
+                                                   header(u"B"_s, u"B"_s, 0, {{u"time_ago"_s, 5}})},
+                {}))),
+            RestaurantIntegration::menuOrder);
+        QCOMPARE(detail.statusColor, QColor(0xF9, 0xC8, 0x4E));
+        QCOMPARE(detail.waitingText(), u"55 min(s)"_s);
+    }
+
+    // ---- quantity steps
+
+    void quantitySteps_data()
+    {
+        QTest::addColumn<QList<int>>("start"); // the line, then its two options
+        QTest::addColumn<QString>("steps"); // "-" minus on the line, "+" plus, "o" the first option's button
+        QTest::addColumn<QList<int>>("end");
+        QTest::newRow("minus takes options along") << QList<int> {2, 1, 1} << u"-"_s << QList<int> {1, 0, 0};
+        QTest::newRow("line stops at 0") << QList<int> {2, 1, 1} << u"---"_s << QList<int> {0, 0, 0};
+        QTest::newRow("plus skips options taken off")
+            << QList<int> {1, 1, 0} << u"+"_s << QList<int> {2, 2, 0};
+        QTest::newRow("option back at the line's count")
+            << QList<int> {3, 0, 3} << u"o"_s << QList<int> {3, 3, 3};
+        QTest::newRow("option off") << QList<int> {3, 3, 3} << u"o"_s << QList<int> {3, 0, 3};
+    }
+
+    void quantitySteps()
+    {
+        QFETCH(QList<int>, start);
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, end);
+        OnlineCart cart = cartOf(single(header(u"A"_s, u"A"_s, 0),
+            {line(1, u"A"_s, u"Steak"_s, start[0], 20),
+                line(2, u"A"_s, u"Salad"_s, start[1], 2, {{u"item_parent_id"_s, 1}}),
+                line(3, u"A"_s, u"Chips"_s, start[2], 2, {{u"item_parent_id"_s, 1}})}));
+        for (const QChar step : steps) {
+            if (step == u'-')
+                cart.minus(1, false);
+            else if (step == u'+')
+                cart.plus(1, false);
+            else if (cart.find(2, true)->count > 0)
+                cart.minus(2, true);
+            else
+                cart.plus(2, true);
+        }
+        QCOMPARE((QList<int> {int(cart.find(1, false)->count), int(cart.find(2, true)->count),
+                     int(cart.find(3, true)->count)}),
+            end);
+        // "Cancel" of the edit brings every stored quantity back.
+        cart.restore();
+        QCOMPARE(cart.find(1, false)->count, start[0]);
+        QCOMPARE(cart.find(3, true)->count, start[2]);
+    }
+
+    void lineShowsSplitAndAmount()
+    {
+        OrderItem row;
+        row.id = 1;
+        row.title = u"Steak"_s;
+        row.price = 3.5;
+        row.count = 3;
+        row.split = 2;
+        OnlineCartItem item(row, u"EUR"_s, false, {}, {});
+        QCOMPARE(item.quantityText(), u"3/2"_s);
+        QCOMPARE(item.amountText(), u"5.25 EUR"_s);
+        row.split = 1;
+        item.show(row);
+        QCOMPARE(item.quantityText(), u"3"_s);
+        QCOMPARE(item.amountText(), u"10.50 EUR"_s);
+    }
+
+    // ---- save
+
+    void saveSendsEveryQuantityOfTheTable()
+    {
+        TablesApiScreen *screen = open(QString(), kTableT1);
+        QVERIFY(screen->editButton()->isVisible());
+        screen->editButton()->click();
+        const OrderItem croquettes = *const_cast<OnlineCart &>(screen->detail().cart).find(1001, false);
+        screen->minus(croquettes); // 2 -> 1, its option follows
+        // The second line goes altogether.
+        screen->dismiss(*const_cast<OnlineCart &>(screen->detail().cart).find(1003, false));
+        screen->saveButton()->click();
+        QTRY_VERIFY(!screen->detail().editMode);
+        const auto sent = received(u"/api/order-update"_s);
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject body = bodyOf(sent.first());
+        QCOMPARE(body.value(u"order_id"_s).toString(), QString());
+        QCOMPARE(body.value(u"table_id"_s).toString(), kTableT1);
+        const QJsonObject data = body.value(u"data"_s).toObject();
+        QCOMPARE(data.value(u"1001"_s).toInt(), 1);
+        QCOMPARE(data.value(u"1002"_s).toInt(), 1);
+        QCOMPARE(data.value(u"1003"_s).toInt(-1), 0);
+        QVERIFY(isOpen(screen));
+        QCOMPARE(const_cast<OnlineCart &>(screen->detail().cart).find(1001, false)->countStore, 1);
+        // The server dropped the swiped line and holds the new quantity.
+        QCOMPARE(server().state().restaurants().orderHeader(kOrderA)->value(u"items_count"_s).toInt(), 1);
+    }
+
+    void failedSaveStaysInEditModeAndRetriesTheRows()
+    {
+        TablesApiScreen *screen = open(QString(), kTableT1);
+        screen->edit();
+        screen->plus(*const_cast<OnlineCart &>(screen->detail().cart).find(1003, false));
+        fault(u"/api/order-update"_s, standin::Fault::answer(500, "boom").once());
+        screen->saveButton()->click();
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(screen->detail().editMode);
+        QCOMPARE(const_cast<OnlineCart &>(screen->detail().cart).find(1003, false)->countStore, 2);
+        QVERIFY(MessageDialogProbe::press(u"retry"_s));
+        QTRY_VERIFY(!screen->detail().editMode);
+        QCOMPARE(received(u"/api/order-update"_s).size(), 2);
+        QCOMPARE(const_cast<OnlineCart &>(screen->detail().cart).find(1003, false)->countStore, 3);
+    }
+
+    // ---- confirm and print
+
+    void confirmMergesPrintsAndClosesWhenTheTicketEnds()
+    {
+        addPrinters({printer(1, true, {1, 2}), printer(2, false, {})});
+        TablesApiScreen *screen = open(QString(), kTableT1);
+        QCOMPARE(screen->detail().cart.items.first().title, u"Order # A-0001"_s);
+        screen->confirmButton()->click();
+        screen->confirmButton()->click(); // a second tap sends nothing more
+        QTRY_VERIFY(!queue().queue().isEmpty());
+        QCOMPARE(received(u"/api/order-update-status"_s).size(), 1);
+        QVERIFY(isOpen(screen));
+        QCOMPARE(queue().queue().size(), 1); // integration menuOrder, table order: no receipt
+        auto task = std::dynamic_pointer_cast<PrintTaskOnline>(queue().queue().first());
+        QVERIFY(task);
+        QCOMPARE(task->printerNum, 1);
+        QCOMPARE(task->orderId, kOrderA);
+        QStringList headers;
+        for (const OrderItem &row : task->items) {
+            if (row.isOrder)
+                headers << row.title;
+        }
+        // The merged order's header only, over the lines of both orders.
+        QCOMPARE(headers, QStringList {u"Order # A-0001"_s});
+        QVERIFY(task->callback);
+        task->callback();
+        QTRY_VERIFY(!isOpen(screen));
+        // The ticket keeps its rows after the screen has gone.
+        QTRY_VERIFY(_nav->get()->pageCount() == 1);
+        settle();
+        QVERIFY(task->items.size() >= 3);
+        QCOMPARE(task->items.at(1).title, u"Croquettes"_s);
+    }
+
+    void confirmWithoutPrinterClosesAtOnce()
+    {
+        TablesApiScreen *screen = open(QString(), kTableT1);
+        screen->confirmButton()->click();
+        QTRY_VERIFY(!isOpen(screen));
+        QVERIFY(queue().queue().isEmpty());
+    }
+
+    void failedActionOffersLoginOrRetry_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("401") << u"/api/order-update-status"_s << 401 << QByteArray("no")
+                             << QStringList {u"Login"_s};
+        QTest::newRow("500") << u"/api/order-update-status"_s << 500 << QByteArray("no")
+                             << QStringList {u"retry"_s, u"Continue offline"_s};
+        QTest::newRow("not ok") << u"/api/order-update-status"_s << 200
+                                << QByteArray(R"({"status":"error","errors":["closed"]})")
+                                << QStringList {u"retry"_s, u"Continue offline"_s};
+    }
+
+    void failedActionOffersLoginOrRetry()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, buttons);
+        addPrinters({printer(1, true, {1, 2}), printer(2, false, {})});
+        TablesApiScreen *screen = open(QString(), kTableT1);
+        fault(path, standin::Fault::answer(status, body, "application/json").once());
+        screen->confirmButton()->click();
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QStringList shown = MessageDialogProbe::buttons();
+        shown.sort();
+        buttons.sort();
+        QCOMPARE(shown, buttons);
+        QVERIFY(queue().queue().isEmpty()); // nothing printed
+        QVERIFY(isOpen(screen));
+        QVERIFY(screen->confirmButton()->isEnabled());
+        if (status == 401)
+            return;
+        QVERIFY(MessageDialogProbe::press(u"retry"_s));
+        QTRY_VERIFY(!queue().queue().isEmpty());
+        QCOMPARE(received(path).size(), 2);
+        QCOMPARE(bodyOf(received(path).at(1)), bodyOf(received(path).at(0)));
+    }
+
+    void cancelAsksThenRemovesAndCloses()
+    {
+        TablesApiScreen *screen = open(QString(), kTableT1);
+        screen->cancelButton()->click();
+        QTRY_VERIFY(DialogGuard::confirm().isSet());
+        OverlayRoute *route = DialogGuard::confirm().route();
+        SmallButton *yes = _nav->findIn<SmallButton>(route, u"Yes"_s);
+        QVERIFY(yes);
+        yes->click();
+        QTRY_VERIFY(!isOpen(screen));
+        const auto sent = received(u"/api/order-update-status"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(bodyOf(sent.first()).value(u"status"_s).toInt(), 4);
+        QVERIFY(queue().queue().isEmpty());
+    }
+
+    // ---- printing rules
+
+    void printTasksByStationAndReceipt_data()
+    {
+        QTest::addColumn<bool>("allStations");
+        QTest::addColumn<int>("integration");
+        QTest::addColumn<bool>("noReceipt");
+        QTest::addColumn<QStringList>("tasks"); // per task: "k<printer>:<rows>|<others>" or "r<printer>"
+        QTest::newRow("a printer per station")
+            << false << 2 << false << QStringList {u"k1:H,Croq,I|"_s, u"k2:H,Water,I|"_s};
+        QTest::newRow("every station on each ticket")
+            << true << 2 << false << QStringList {u"k1:H,Croq|H,Water,I"_s, u"k2:H,Water|H,Croq,I"_s};
+        QTest::newRow("online payments print the receipt")
+            << false << 3 << false << QStringList {u"k1:H,Croq,I|"_s, u"k2:H,Water,I|"_s, u"r3"_s};
+        QTest::newRow("receipt not wanted")
+            << false << 3 << true << QStringList {u"k1:H,Croq,I|"_s, u"k2:H,Water,I|"_s};
+    }
+
+    void printTasksByStationAndReceipt()
+    {
+        QFETCH(bool, allStations);
+        QFETCH(int, integration);
+        QFETCH(bool, noReceipt);
+        QFETCH(QStringList, tasks);
+        OnlineDetail detail;
+        detail.loadOrder(OrderFull::fromJson(cbor(single(header(u"A"_s, u"A-1"_s, 0),
+                             {line(1, u"A"_s, u"Croq"_s, 1, 5, {{u"discount"_s, 1}}),
+                                 line(2, u"A"_s, u"Water"_s, 1, 2, {{u"menu_id"_s, kMenuDrink}})}))),
+            RestaurantIntegration(integration - 1));
+        detail.noReceipt = noReceipt;
+        OnlinePrintContext context;
+        context.orderId = u"A"_s;
+        context.tableId = u"T"_s;
+        context.restaurant = PosRestaurant();
+        context.restaurant->integration = RestaurantIntegration(integration - 1);
+        context.posConfig = PosConfig();
+        context.posConfig->onlineReceipt = true;
+        context.posConfig->kitchenReceiptAllStations = allStations;
+        // Printer 1 serves station 1, printer 2 station 2; printer 3 is the till.
+        context.printers = {printer(1, true, {1}), printer(2, true, {2}), printer(3, false, {})};
+        context.printerStations = [](const QList<qint64> &stations) {
+            QMap<qint64, QList<qint64>> map;
+            for (qint64 s : stations)
+                map[s].append(s);
+            return map;
+        };
+        context.stationOf = [](const QString &menuId) { return menuId == kMenuDrink ? 2 : 1; };
+        bool called = false;
+        const OnlinePrintTasks made = onlinePrintTasks(detail, context, {}, [&called] { called = true; });
+        QStringList shown;
+        const auto names = [](const QList<OrderItem> &rows) {
+            QStringList n;
+            for (const OrderItem &r : rows)
+                n << (r.isOrder ? u"H"_s : r.isInfo ? u"I"_s : r.title);
+            return n.join(u',');
+        };
+        for (const auto &task : made.tasks) {
+            if (auto *k = dynamic_cast<PrintTaskOnline *>(task.get()))
+                shown << u"k%1:%2|%3"_s.arg(k->printerNum).arg(names(k->items), names(k->others));
+            else
+                shown << u"r%1"_s.arg(task->printerNum);
+        }
+        QCOMPARE(shown, tasks);
+        // The callback goes with the last printer's ticket.
+        QVERIFY(made.callbackQueued);
+        QVERIFY(!made.tasks.first()->callback);
+    }
+
+    void mergeRetitlesOneHeader_data()
+    {
+        QTest::addColumn<QString>("routeOrder");
+        QTest::addColumn<QStringList>("headers");
+        QTest::newRow("table") << QString() << QStringList {u"Order # 7|M"_s};
+        QTest::newRow("the merged order itself")
+            << u"M"_s << QStringList {u"Order # A|A"_s, u"Order # B|B"_s};
+    }
+
+    void mergeRetitlesOneHeader()
+    {
+        QFETCH(QString, routeOrder);
+        QFETCH(QStringList, headers);
+        OnlineDetail detail;
+        detail.loadTable(
+            OrderFullList::fromJson(cbor(table({header(u"A"_s, u"A"_s, 0), header(u"B"_s, u"B"_s, 0)},
+                {line(1, u"A"_s, u"Croq"_s, 1, 5), line(2, u"B"_s, u"Croq"_s, 1, 5)}))),
+            RestaurantIntegration::menuOrder);
+        OnlinePrintContext context;
+        context.orderId = routeOrder;
+        onlinePrintTasks(detail, context, {u"M"_s, u"7"_s, {u"A"_s, u"B"_s}}, {});
+        QStringList shown;
+        for (const OrderItem &row : detail.cart.items) {
+            if (row.isOrder)
+                shown << row.title + u"|"_s + row.orderId;
+        }
+        QCOMPARE(shown, headers);
+        QCOMPARE(detail.cart.items.size() - shown.size(), 2); // both lines stay
+    }
+
+    // ---- outside channels
+
+    void channelActionsOnePerType()
+    {
+        const QString orderId = u"7d000000-0000-4000-8000-000000000007"_s;
+        const auto offer = [](const QString &type, const QString &text, const QString &color) {
+            return QJsonObject {
+                {u"token"_s, text}, {u"callToAction"_s, text}, {u"color"_s, color}, {u"actionType"_s, type}};
+        };
+        fault(u"/auth/vizeri-order-actions/%1/%2"_s.arg(kRestaurant, orderId),
+            standin::Fault::jsonAnswer({{u"actions"_s,
+                QJsonArray {offer(u"ACCEPT"_s, u"15"_s, u"#00ff00"_s),
+                    offer(u"CANCEL"_s, u"No"_s, u"#F44336"_s), offer(u"ACCEPT"_s, u"30"_s, u"#00FF00"_s)}}}));
+        _nav = std::make_unique<NavigatorFixture>();
+        auto *screen = new TablesApiScreen(*_f->tree, {orderId, u"x"_s});
+        _nav->get()->pushPage(screen);
+        QTRY_VERIFY(screen->externalActions() && !screen->externalActions()->isBusy());
+        OnlineExternalOrderActions *row = screen->externalActions();
+        QTRY_COMPARE(row->types(), (QStringList {u"ACCEPT"_s, u"CANCEL"_s}));
+        QCOMPARE(row->buttons().first()->text(), u"Accept"_s);
+        QCOMPARE(row->buttons().first()->fillColor(), QColor(0, 255, 0));
+        QVERIFY(!screen->confirmButton()->isVisible());
+        QVERIFY(!screen->editButton()->isVisible());
+    }
+
+    // The stand-in's outside order ...0007 offers two "ACCEPT" and a "CANCEL".
+    TablesApiScreen *openChannelOrder()
+    {
+        _nav = std::make_unique<NavigatorFixture>();
+        auto *screen = new TablesApiScreen(*_f->tree, {kChannelOrder, u"x"_s});
+        _nav->get()->pushPage(screen);
+        if (!QTest::qWaitFor([screen] {
+                return screen->externalActions() && !screen->externalActions()->buttons().isEmpty();
+            }))
+            qWarning("no channel actions");
+        return screen;
+    }
+
+    void channelCancelAsksTheReasonFirst()
+    {
+        TablesApiScreen *screen = openChannelOrder();
+        OnlineExternalOrderActions *row = screen->externalActions();
+        QCOMPARE(row->types(), (QStringList {u"ACCEPT"_s, u"CANCEL"_s}));
+        row->buttons().at(1)->click();
+        QTRY_VERIFY(DialogGuard::form().isSet());
+        auto *form = DialogGuard::form().route()->findChild<CancelOrderForm *>();
+        QVERIFY(form);
+        QVERIFY(received(u"/auth/vizeri-order-action"_s).isEmpty());
+        form->rows().at(0)->click(); // "Guest left"
+        QWidget *field = form->commentInput()->findChild<QPlainTextEdit *>();
+        if (!field)
+            field = form->commentInput()->findChild<QLineEdit *>();
+        QTest::keyClicks(field, u"Left early"_s);
+        form->confirmButton()->click();
+        QTRY_COMPARE(received(u"/auth/vizeri-order-action"_s).size(), 1);
+        const QJsonObject body = bodyOf(received(u"/auth/vizeri-order-action"_s).first());
+        QCOMPARE(body.value(u"action_type"_s).toString(), u"CANCEL"_s);
+        QCOMPARE(body.value(u"close_reason"_s).toInt(), 1);
+        QCOMPARE(body.value(u"cancellation_comment"_s).toString(), u"Left early"_s);
+        // Any action but an accepting one closes the detail at once.
+        QTRY_VERIFY(!isOpen(screen));
+    }
+
+    void channelAcceptChoosesAnOfferThenPrints()
+    {
+        addPrinters({printer(1, true, {1, 2}), printer(2, false, {})});
+        TablesApiScreen *screen = openChannelOrder();
+        screen->externalActions()->buttons().at(0)->click();
+        QTRY_VERIFY(DialogGuard::form().isSet());
+        auto *form = DialogGuard::form().route()->findChild<ActionForm *>();
+        QVERIFY(form);
+        QCOMPARE(form->rows().size(), 2);
+        form->confirmButton()->click(); // nothing chosen: nothing sent
+        QVERIFY(DialogGuard::form().isSet());
+        form->rows().at(1)->click();
+        form->confirmButton()->click();
+        QTRY_COMPARE(received(u"/auth/vizeri-order-action"_s).size(), 1);
+        const QJsonObject body = bodyOf(received(u"/auth/vizeri-order-action"_s).first());
+        QCOMPARE(body.value(u"action_type"_s).toString(), u"ACCEPT"_s);
+        QCOMPARE(body.value(u"close_reason"_s).toInt(-1), 0);
+        // The kitchen ticket goes first; the detail closes once it is done.
+        QTRY_VERIFY(!queue().queue().isEmpty());
+        QVERIFY(isOpen(screen));
+        queue().queue().first()->callback();
+        QTRY_VERIFY(!isOpen(screen));
+    }
+
+    void channelFailureShowsANoticeAndKeepsTheActions()
+    {
+        TablesApiScreen *screen = openChannelOrder();
+        fault(u"/auth/vizeri-order-action"_s, standin::Fault::answer(401, "no").once());
+        screen->externalActions()->buttons().at(0)->click();
+        QTRY_VERIFY(DialogGuard::form().isSet());
+        auto *form = DialogGuard::form().route()->findChild<ActionForm *>();
+        form->rows().at(0)->click();
+        form->confirmButton()->click();
+        QTRY_VERIFY(
+            !screen->externalActions()->isBusy() && received(u"/auth/vizeri-order-action"_s).size() == 1);
+        QCOMPARE(screen->externalActions()->types(), (QStringList {u"ACCEPT"_s, u"CANCEL"_s}));
+        QVERIFY(!MessageDialogProbe::isShown());
+        QVERIFY(isOpen(screen));
+    }
+
+    void channelColour_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("lower") << u"#1e88e5"_s << QColor(0x1E, 0x88, 0xE5);
+        QTest::newRow("upper") << u"#1E88E5"_s << QColor(0x1E, 0x88, 0xE5);
+        QTest::newRow("name") << u"red"_s << QColor(0x2C, 0x5C, 0x5D);
+        QTest::newRow("short") << u"#fff"_s << QColor(0x2C, 0x5C, 0x5D);
+        QTest::newRow("alpha") << u"#801e88e5"_s << QColor(0x2C, 0x5C, 0x5D);
+    }
+
+    void channelColour()
+    {
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        QCOMPARE(OnlineExternalOrderActions::colorOf(text), colour);
+    }
+};
+
+QTEST_MAIN(TestOnlineDetail)
+#include "tst_online_detail.moc"
