@@ -1,0 +1,45 @@
+#pragma once
+
+#include "screens/order/order_units.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QWidget>
+
+namespace quelby {
+
+class OrderProvider;
+class ProviderTree;
+class SmallButton;
+
+// Payment of some dishes of an unsplit order: the ticked units become a
+// draft invoice that the payment screen then settles; with every dish ticked
+// the payment screen takes the whole order, without a draft.
+class PartPaymentForm : public QWidget
+{
+    Q_OBJECT
+public:
+    PartPaymentForm(ProviderTree &providers, OrderProvider &engine, QWidget *parent = nullptr);
+
+    const QSet<QString> &selection() const { return _selection; }
+    bool busy() const { return _busy; }
+    const QList<UnitRow *> &rows() const { return _rows; }
+    SmallButton *proceedButton() const { return _proceed; }
+
+    void checkItem(const PosOrderItem &unit);
+    // Whether every dish of the order (fragments included) is chosen.
+    bool isFull() const;
+    QCoro::Task<> save();
+
+private:
+    void refreshRows();
+
+    OrderProvider &_engine;
+    OrderUnits _units;
+    QSet<QString> _selection;
+    bool _busy = false;
+    QList<UnitRow *> _rows;
+    SmallButton *_proceed;
+};
+
+} // namespace quelby
