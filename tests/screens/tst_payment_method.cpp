@@ -179,6 +179,16 @@ private slots:
         if (deliveryRow)
             QCOMPARE(panel->deliveryValue()->text(), u"3.50 EUR"_s);
     }
+
+    void textsFollowTheLanguage()
+    {
+        PaymentMethod *panel = open(1);
+        AppLocalizations::setCurrent(QLocale(u"es"_s));
+        settle();
+        QCOMPARE(panel->heading()->text(), u"Método de pago"_s);
+        QCOMPARE(panel->cashItem()->text(), u"Efectivo"_s);
+        QCOMPARE(panel->cardItem()->text(), u"Tarjeta"_s);
+    }
 };
 
 QTEST_MAIN(TestPaymentMethod)

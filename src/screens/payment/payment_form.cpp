@@ -13,6 +13,7 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
+#include "screens/order/order_printing.h"
 #include "screens/payment/payment_discount.h"
 #include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_input.h"
@@ -773,20 +774,7 @@ void PaymentForm::printReceipt(bool paid, std::function<void()> next)
 
 void PaymentForm::openDrawer(const QString &orderId, std::function<void()> next)
 {
-    QList<PrintTaskPtr> tasks;
-    for (const PrinterSettings &printer : std::as_const(_printers)) {
-        if (printer.openCashBox)
-            tasks.append(std::make_shared<PrintTask>(
-                orderId, PrintTaskType::cashDrawer, PrintTaskOptions {.printerNum = printer.id.value_or(0)}));
-    }
-    if (tasks.isEmpty()) {
-        if (next)
-            next();
-        return;
-    }
-    tasks.last()->callback = std::move(next);
-    for (const PrintTaskPtr &task : std::as_const(tasks))
-        _providers.sync().addOrderToPrint(task);
+    OrderPrinting::queueCashDrawers(_providers, _printers, orderId, std::move(next));
 }
 
 QCoro::Task<> PaymentForm::back(bool paid, double change, bool isFinal, QString tableId)
