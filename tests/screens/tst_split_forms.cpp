@@ -422,6 +422,7 @@ private slots:
         QTRY_VERIFY(!form->busy());
         QVERIFY(formShown());
         QVERIFY(form->rows().first()->ticked());
+        QVERIFY(!form->selection().isEmpty());
         QVERIFY(_payments.isEmpty());
     }
 

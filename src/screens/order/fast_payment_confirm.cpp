@@ -8,6 +8,7 @@
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
+#include "screens/order/next_bar_order.h"
 #include "screens/order/order_failure.h"
 #include "screens/order/order_printing.h"
 #include "screens/payment/payment_dojo.h"
@@ -72,12 +73,6 @@ protected:
 private:
     bool _chosen;
 };
-
-QCoro::Task<> takeOpenLock(OrderProvider *engine, QString orderId)
-{
-    QCoro::Task<bool> locking = engine->loadOrderLock(true, u"open"_s, orderId);
-    co_await std::move(locking);
-}
 
 } // namespace
 
@@ -373,17 +368,11 @@ QCoro::Task<> FastPaymentConfirm::back(bool paid, QString tableId, bool shiftClo
         co_return;
     }
     QString newOrderId;
-    auto *orders = _providers.dependent<OrdersProvider>();
-    if (!shiftClosed && onBarTable(tableId) && orders) {
-        auto creating = orders->createOrder(0, tableId, 0);
-        newOrderId = co_await std::move(creating);
+    if (!shiftClosed && onBarTable(tableId)) {
+        auto opening = openNextBarOrder(_providers, _engine, tableId, u"FastPaymentConfirm"_s);
+        newOrderId = co_await std::move(opening);
         if (!self)
             co_return;
-        fireAndForget(takeOpenLock(&_engine, newOrderId), u"FastPaymentConfirm loadOrderLock"_s);
-        fireAndForget(orders->getOrders(false), u"FastPaymentConfirm getOrders"_s);
-        fireAndForget(orders->getTablesOccupied(), u"FastPaymentConfirm getTablesOccupied"_s);
-        fireAndForget(orders->getOrdersCounts(), u"FastPaymentConfirm getOrdersCounts"_s);
-        fireAndForget(orders->getOrdersCountsByType(), u"FastPaymentConfirm getOrdersCountsByType"_s);
     }
     if (newOrderId.isEmpty()) {
         const auto &config = _providers.restaurant().posConfig();

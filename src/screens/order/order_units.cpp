@@ -3,11 +3,14 @@
 #include "models/helpers/round_double.h"
 #include "orders/order_provider.h"
 #include "widget/assets.h"
+#include "widget/form_dialog_footer.h"
+#include "widget/small_button.h"
 #include "widget/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -113,6 +116,54 @@ double OrderUnits::amount(const PosOrderItem &unit) const
         sum += each * quantity - member.discount - member.discountPromo;
     }
     return roundDouble(sum);
+}
+
+void OrderUnits::toggle(QMap<QString, qint64> &marks, const PosOrderItem &unit, qint64 value) const
+{
+    for (const PosOrderItem &member : group(unit)) {
+        QStringList keys {unitKey(member)};
+        for (const PosOrderItem &option : optionsOf(member))
+            keys.append(unitKey(option));
+        const bool free = !marks.contains(keys.first());
+        for (const QString &key : std::as_const(keys)) {
+            if (free)
+                marks.insert(key, value);
+            else
+                marks.remove(key);
+        }
+    }
+}
+
+QScrollArea *unitRowList(const OrderUnits &units, const std::function<void(const PosOrderItem &)> &onTap,
+    QList<UnitRow *> &rows, const std::function<QString(const PosOrderItem &)> &promoName)
+{
+    auto *list = new QWidget;
+    list->setObjectName(u"unitRows"_s);
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const PosOrderItem &unit : units.shown) {
+        auto *row = new UnitRow(units, unit, promoName ? promoName(unit) : QString());
+        QObject::connect(row, &QAbstractButton::clicked, row, [onTap, unit] { onTap(unit); });
+        column->addWidget(row);
+        rows.append(row);
+    }
+    column->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+QWidget *formFooter(SmallButton *button)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button);
+    return new FormDialogFooter(row, 62);
 }
 
 // --- UnitRow --------------------------------------------------------------------

@@ -8,9 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
+class QScrollArea;
 
 namespace quelby {
+
+class SmallButton;
 
 // The open order's unpaid units as the split and part payment forms show
 // them: the top-level units that are not fragments of a multi-component
@@ -39,6 +44,9 @@ struct OrderUnits
     QStringList groupKeys(const PosOrderItem &unit) const;
     // The value of the unit's row: goods after discounts, before taxes.
     double amount(const PosOrderItem &unit) const;
+    // Marks the unit's group with its options with `value`, member by member,
+    // or drops the marks of a member already marked (whatever its value).
+    void toggle(QMap<QString, qint64> &marks, const PosOrderItem &unit, qint64 value) const;
 };
 
 // One unit as a check-box row: the name (with its weight), an optional
@@ -72,5 +80,13 @@ private:
     QLabel *_details;
     QLabel *_amount;
 };
+
+// The rows of the shown units in a scrolling list, in order; a row's tap
+// calls `onTap` with its unit. `promoName` gives the promotion line of a unit.
+QScrollArea *unitRowList(const OrderUnits &units, const std::function<void(const PosOrderItem &)> &onTap,
+    QList<UnitRow *> &rows, const std::function<QString(const PosOrderItem &)> &promoName = {});
+
+// The footer of the split and part payment forms: one button across the row.
+QWidget *formFooter(SmallButton *button);
 
 } // namespace quelby

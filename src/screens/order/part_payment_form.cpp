@@ -34,51 +34,23 @@ PartPaymentForm::PartPaymentForm(ProviderTree &providers, OrderProvider &engine,
 {
     setObjectName(u"partPaymentForm"_s);
     const QMap<qint64, QString> &promoNames = providers.restaurant().promoNames();
-    auto *list = new QWidget;
-    auto *listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    for (const PosOrderItem &unit : std::as_const(_units.shown)) {
-        const QString promo = unit.promoId > 0 ? promoNames.value(unit.promoId) : QString();
-        auto *row = new UnitRow(_units, unit, promo);
-        connect(row, &QAbstractButton::clicked, this, [this, unit] { checkItem(unit); });
-        listColumn->addWidget(row);
-        _rows.append(row);
-    }
-    listColumn->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(list);
-
+    QScrollArea *scroll = unitRowList(
+        _units, [this](const PosOrderItem &unit) { checkItem(unit); }, _rows,
+        [&promoNames](const PosOrderItem &unit) {
+            return unit.promoId > 0 ? promoNames.value(unit.promoId) : QString();
+        });
     _proceed->setObjectName(u"partPaymentProceed"_s);
-    auto *footerRow = new QWidget;
-    auto *footerLayout = new QHBoxLayout(footerRow);
-    footerLayout->setContentsMargins(0, 0, 0, 0);
-    footerLayout->addWidget(_proceed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(scroll, 1);
-    column->addWidget(new FormDialogFooter(footerRow, 62));
+    column->addWidget(formFooter(_proceed));
     followLanguage(this, [this] { _proceed->setText(tr("Proceed to payment")); });
 }
 
 void PartPaymentForm::checkItem(const PosOrderItem &unit)
 {
-    for (const PosOrderItem &member : _units.group(unit)) {
-        QStringList keys {OrderUnits::unitKey(member)};
-        for (const PosOrderItem &option : _units.optionsOf(member))
-            keys.append(OrderUnits::unitKey(option));
-        const bool add = !_selection.contains(keys.first());
-        for (const QString &key : std::as_const(keys)) {
-            if (add)
-                _selection.insert(key);
-            else
-                _selection.remove(key);
-        }
-    }
+    _units.toggle(_selection, unit, 1);
     refreshRows();
 }
 
@@ -119,7 +91,7 @@ QCoro::Task<> PartPaymentForm::save()
     }
     QPointer<PartPaymentForm> self(this);
     try {
-        auto drafting = _engine.partPaymentInvoice(QStringList(_selection.cbegin(), _selection.cend()));
+        auto drafting = _engine.partPaymentInvoice(_selection.keys());
         arg.invoiceId = co_await std::move(drafting);
     } catch (const std::exception &e) {
         const QString text = SplitTexts::report(u"PartPaymentForm"_s, u"_save"_s, e);

@@ -3,7 +3,7 @@
 #include "screens/order/order_units.h"
 
 #include <QCoroTask>
-#include <QSet>
+#include <QMap>
 #include <QWidget>
 
 namespace quelby {
@@ -21,7 +21,8 @@ class PartPaymentForm : public QWidget
 public:
     PartPaymentForm(ProviderTree &providers, OrderProvider &engine, QWidget *parent = nullptr);
 
-    const QSet<QString> &selection() const { return _selection; }
+    // Unit key to 1 for each chosen unit and option unit.
+    const QMap<QString, qint64> &selection() const { return _selection; }
     bool busy() const { return _busy; }
     const QList<UnitRow *> &rows() const { return _rows; }
     SmallButton *proceedButton() const { return _proceed; }
@@ -36,7 +37,7 @@ private:
 
     OrderProvider &_engine;
     OrderUnits _units;
-    QSet<QString> _selection;
+    QMap<QString, qint64> _selection;
     bool _busy = false;
     QList<UnitRow *> _rows;
     SmallButton *_proceed;

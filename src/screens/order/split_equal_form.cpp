@@ -6,6 +6,7 @@
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
+#include "screens/order/order_units.h"
 #include "screens/order/split_texts.h"
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
@@ -102,17 +103,13 @@ SplitEqualForm::SplitEqualForm(ProviderTree &providers, OrderProvider &engine, Q
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(_billsHost);
     _save->setObjectName(u"splitSave"_s);
-    auto *footerRow = new QWidget;
-    auto *footerLayout = new QHBoxLayout(footerRow);
-    footerLayout->setContentsMargins(0, 0, 0, 0);
-    footerLayout->addWidget(_save);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(_keys);
     column->addWidget(scroll, 1);
-    column->addWidget(new FormDialogFooter(footerRow, 62));
+    column->addWidget(formFooter(_save));
     followLanguage(this, [this] {
         _save->setText(SplitTexts::save());
         rebuild();

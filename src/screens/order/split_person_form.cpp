@@ -69,32 +69,14 @@ SplitPersonForm::SplitPersonForm(OrderProvider &engine, QWidget *parent)
                              Theme::text.name(), Theme::red.name()));
     connect(_tabs, &QTabBar::currentChanged, this, [this](int index) { setBill(index + 1); });
 
-    auto *list = new QWidget;
-    list->setObjectName(u"splitUnits"_s);
-    auto *listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    for (const PosOrderItem &unit : std::as_const(_units.shown)) {
-        auto *row = new UnitRow(_units, unit);
-        connect(row, &QAbstractButton::clicked, this, [this, unit] {
+    QScrollArea *scroll = unitRowList(
+        _units,
+        [this](const PosOrderItem &unit) {
             if (!_busy && _bill >= 1)
                 checkItem(_bill, unit);
-        });
-        listColumn->addWidget(row);
-        _rows.append(row);
-    }
-    listColumn->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(list);
-
+        },
+        _rows);
     _save->setObjectName(u"splitSave"_s);
-    auto *footerRow = new QWidget;
-    auto *footerLayout = new QHBoxLayout(footerRow);
-    footerLayout->setContentsMargins(0, 0, 0, 0);
-    footerLayout->addWidget(_save);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -102,7 +84,7 @@ SplitPersonForm::SplitPersonForm(OrderProvider &engine, QWidget *parent)
     column->addWidget(_keys);
     column->addWidget(_tabs);
     column->addWidget(scroll, 1);
-    column->addWidget(new FormDialogFooter(footerRow, 62));
+    column->addWidget(formFooter(_save));
     followLanguage(this, [this] {
         _save->setText(SplitTexts::save());
         for (int i = 0; i < _tabs->count(); ++i)
@@ -129,18 +111,7 @@ void SplitPersonForm::assign(qint64 bill, const PosOrderItem &unit)
 
 void SplitPersonForm::checkItem(qint64 bill, const PosOrderItem &unit)
 {
-    for (const PosOrderItem &member : _units.group(unit)) {
-        QStringList keys {OrderUnits::unitKey(member)};
-        for (const PosOrderItem &option : _units.optionsOf(member))
-            keys.append(OrderUnits::unitKey(option));
-        const bool free = !_assignment.contains(keys.first());
-        for (const QString &key : std::as_const(keys)) {
-            if (free)
-                _assignment.insert(key, bill);
-            else
-                _assignment.remove(key);
-        }
-    }
+    _units.toggle(_assignment, unit, bill);
     refreshRows();
 }
 
