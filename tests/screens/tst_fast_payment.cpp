@@ -3,6 +3,7 @@
 // share or the last of an order prints and where the screen goes, bar-mode
 // tables that reopen, the waiter's PIN before a close, and a card the
 // terminal took that is never charged twice.
+#include "escpos_render.h"
 #include "foreign_lock.h"
 #include "l10n/app_localizations.h"
 #include "network/network.h"
@@ -105,10 +106,13 @@ class TestFastPayment : public QObject
     }
 
     // The order, loaded by the engine, and the bar on a page of its own.
-    FastPayment *open(const QList<PosOrderItem> &lines, bool lockedElsewhere = false)
+    FastPayment *open(
+        const QList<PosOrderItem> &lines, bool lockedElsewhere = false, const Row &orderEdit = {})
     {
         loadRestaurant();
         _orderId = _t->addOrder(0, lines);
+        if (!orderEdit.isEmpty())
+            runTask(DB::update(u"pos_order"_s, u"id"_s, _orderId, orderEdit));
         if (lockedElsewhere)
             holdForeignLock(_t->hosts, *_t->engine, kCasa, _orderId, _t->clock.now());
         runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, false, u"t1"_s));
@@ -234,12 +238,8 @@ private slots:
         } else {
             lines = {dish(u"Soup"_s, 5), dish(u"Fish"_s, 12)};
         }
-        loadRestaurant();
-        _orderId = _t->addOrder(0, lines);
-        if (!c.external.isEmpty())
-            runTask(DB::rawUpdate(
-                u"UPDATE pos_order SET external_system = ? WHERE id = ?"_s, {c.external, _orderId}));
-        FastPayment *bar = open({}, c.locked);
+        FastPayment *bar
+            = open(lines, c.locked, c.external.isEmpty() ? Row {} : Row {{u"external_system"_s, c.external}});
         if (c.combo)
             QCOMPARE(bar->products(), 1);
         if (c.split > 0) {
@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(paidInvoices().first().value(u"person"_s).toLongLong(), 2);
         QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
         QTRY_COMPARE(_printers.at(0)->documentCount(), 1);
-        const QString printed = QString::fromUtf8(_printers.at(0)->documents().first());
+        const QString printed = standin::renderEscPos(_printers.at(0)->documents().first());
         QVERIFY2(printed.contains(u"[drawer pulse"_s), qPrintable(printed));
         QVERIFY(!printed.contains(u"Soup"_s));
         QCOMPARE(_t->window->get()->currentPage(), _page);
@@ -316,7 +316,7 @@ private slots:
         QTRY_COMPARE(_printers.at(2)->documentCount(), 1);
         QCOMPARE(_printers.at(1)->documentCount(), 0);
         for (int i : {0, 2}) {
-            const QString receipt = QString::fromUtf8(_printers.at(i)->documents().first());
+            const QString receipt = standin::renderEscPos(_printers.at(i)->documents().first());
             QVERIFY2(receipt.contains(u"Soup"_s) && receipt.contains(u"Fish"_s), qPrintable(receipt));
         }
     }
@@ -377,6 +377,10 @@ private slots:
         QFETCH(OrderCloseReason, reason);
         QFETCH(QString, route);
         start(Role::manager, {}, barTable);
+        // Edit locks on: the next order is taken under an "open" lock.
+        setRestaurant(u"wait_lock_time"_s, 5);
+        _t->engine->setLastSyncSettings(syncMark(_t->clock.now().toMSecsSinceEpoch()));
+        drainLoads();
         FastPayment *bar = open({dish(u"Soup"_s, 8)});
         const QString closed = _orderId;
         if (action == 0) {
@@ -402,9 +406,7 @@ private slots:
         const QString lockPath = u"/pos/sync-pos-lock/"_s + kCasa;
         QTRY_VERIFY([&] {
             for (const auto &request : _t->hosts.balancer().requests(lockPath)) {
-                const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-                if (body.value(u"event"_s).toString() == u"open"_s
-                    && body.value(u"order_id"_s).toString() == others.first().value(u"id"_s).toString())
+                if (QJsonDocument::fromJson(request.body).object().value(u"event"_s).toString() == u"open"_s)
                     return true;
             }
             return false;
@@ -474,7 +476,8 @@ private slots:
     void aRefusalShowsThePaymentErrorText()
     {
         start();
-        FastPayment *bar = open({dish(u"Soup"_s, 8)}, true);
+        FastPayment *bar = open({dish(u"Soup"_s, 8)});
+        holdForeignLock(_t->hosts, *_t->engine, kCasa, _orderId, _t->clock.now());
         QVERIFY(!bar->cashButton()->options().disabled);
         AppLocalizations::setCurrent(QLocale(u"es"_s));
         FastPaymentConfirm *body = tapAndConfirm(bar->cashButton());

@@ -6,6 +6,7 @@
 #include "foreign_lock.h"
 #include "helpers/async.h"
 #include "l10n/app_localizations.h"
+#include "network/network.h"
 #include "order_terminal.h"
 #include "screens/order/part_payment_form.h"
 #include "screens/order/split_equal_form.h"
@@ -61,6 +62,12 @@ class TestSplitForms : public QObject
     void open(const QList<PosOrderItem> &lines, bool lockedElsewhere = false)
     {
         _t = std::make_unique<OrderTerminal>();
+        // A restaurant the stand-in knows: the edit locks are asked there.
+        _t->restaurantId = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+        _t->hosts.signIn();
+        // The connectivity probe answers from here, never from a name service.
+        Network::setHostResolver(
+            [](QString) -> QCoro::Task<QList<QHostAddress>> { co_return {QHostAddress::LocalHost}; });
         _t->signIn(Role::manager);
         runTask(_t->tree->restaurant().getRestaurant());
         _orderId = _t->addOrder(0, lines);
@@ -112,6 +119,7 @@ private slots:
             drainLoads();
         }
         _t.reset();
+        Network::setHostResolver({});
     }
 
     // --- equal split ------------------------------------------------------------
@@ -288,7 +296,9 @@ private slots:
         QCOMPARE(form->assignment().size(), 4);
         QTest::mousePress(form->keys()->key(2), Qt::LeftButton);
         QCOMPARE(form->tabs()->count(), 2);
-        QCOMPARE(form->assignment().values(), (QList<qint64> {1, 2}));
+        QList<qint64> bills = form->assignment().values();
+        std::sort(bills.begin(), bills.end());
+        QCOMPARE(bills, (QList<qint64> {1, 2}));
         QTest::mousePress(form->keys()->key(4), Qt::LeftButton);
         QCOMPARE(form->assignment().size(), 2);
     }

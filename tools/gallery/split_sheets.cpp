@@ -168,12 +168,6 @@ QString splitTitle()
     return QCoreApplication::translate("quelby::OrderActions", "How many people to split the bill into?");
 }
 
-void tapKey(SplitCountKeys *keys, qint64 n)
-{
-    if (NumericPadButton *key = keys->key(n))
-        emit key->pressed();
-}
-
 } // namespace
 
 QList<Sheet> splitSheets()
