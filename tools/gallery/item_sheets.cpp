@@ -110,8 +110,8 @@ QList<Sheet> itemSheets()
                          new SmallButton({.text = u"Action"_s, .style = BtnStyle::red})),
                         new AccentedItem(Theme::label(u"Accented content"_s, 16, Theme::navy)),
                         alterableRow(), flexRow(), expandable(false), expandable(true),
-                        new Highlight(u"Coca Cola"_s, u"co"_s), leaderRow(u"Cash"_s, u"12.50"_s),
-                        leaderRow(u"Card"_s, u"3.00"_s), new ColorTimeLine(0.35, Theme::red),
+                        new Highlight(u"Coca Cola"_s, u"co"_s), leaderRow(u"Cash payments"_s, u"12.50"_s),
+                        leaderRow(u"Card payments"_s, u"3.00"_s), new ColorTimeLine(0.35, Theme::red),
                         new ColorTimeLine(0.8, Theme::main), new Loader, dialogParts()});
             },
             {}},

@@ -71,7 +71,7 @@ struct PaymentWorld
         QList<Row> types;
         qint64 id = 1;
         for (const auto &[method, name] :
-            {std::pair {PosPaymentMethod::cash, u"Cash"_s}, std::pair {PosPaymentMethod::card, u"Card"_s},
+            {std::pair {PosPaymentMethod::cash, u"Cash (till)"_s}, std::pair {PosPaymentMethod::card, u"Card (terminal)"_s},
                 std::pair {PosPaymentMethod::bonus, u"Club points"_s}}) {
             types.append({{u"id"_s, id++}, {u"restaurant_id"_s, kRestaurant},
                 {u"payment_method"_s, enumCode(method)}, {u"name"_s, name}, {u"display_pos"_s, 1}});
