@@ -2005,6 +2005,18 @@
             <source>Add to queue</source>
             <translation>Añadir a la cola</translation>
         </message>
+        <message>
+            <source>Orders</source>
+            <translation>Pedidos</translation>
+        </message>
+        <message>
+            <source>Tables</source>
+            <translation>Mesas</translation>
+        </message>
+        <message>
+            <source>POS</source>
+            <translation>TPV</translation>
+        </message>
     </context>
     <context>
         <name>quelby::QueueCancel</name>
@@ -3498,6 +3510,147 @@
         <message>
             <source>Orders history</source>
             <translation>Historial de pedidos</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FastPayment</name>
+        <message>
+            <source>Pay with card</source>
+            <translation>Pagar con tarjeta</translation>
+        </message>
+        <message>
+            <source>Pay with cash</source>
+            <translation>Pagar con efectivo</translation>
+        </message>
+        <message>
+            <source>Close without payment</source>
+            <translation>Cerrar sin pago</translation>
+        </message>
+        <message>
+            <source>Order has not been sent to the kitchen yet</source>
+            <translation>Advertencia: El pedido aún no ha sido enviado a cocina</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Continuar</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FastPaymentConfirm</name>
+        <message>
+            <source>Are you sure you wish to pay </source>
+            <translation>¿Estas seguro de que deseas pagar </translation>
+        </message>
+        <message>
+            <source> with card?</source>
+            <translation> con tarjeta?</translation>
+        </message>
+        <message>
+            <source> with cash?</source>
+            <translation> con efectivo?</translation>
+        </message>
+        <message>
+            <source>Confirm</source>
+            <translation>Confirmar</translation>
+        </message>
+        <message>
+            <source>Guest left</source>
+            <translation>Cliente se fue sin pagar</translation>
+        </message>
+        <message>
+            <source>On the house</source>
+            <translation>Invitación del restaurante</translation>
+        </message>
+        <message>
+            <source>Waiter's mistake</source>
+            <translation>Error del empleado</translation>
+        </message>
+        <message>
+            <source>Cash shift closed</source>
+            <translation>Turno de caja cerrado</translation>
+        </message>
+        <message>
+            <source>Dojo payment</source>
+            <translation>Pago Dojo</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PartPaymentForm</name>
+        <message>
+            <source>Proceed to payment</source>
+            <translation>Proceder al pago</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentMethod</name>
+        <message>
+            <source>Payment method</source>
+            <translation>Método de pago</translation>
+        </message>
+        <message>
+            <source>Other payment methods</source>
+            <translation>Otro método de pago</translation>
+        </message>
+        <message>
+            <source>Order total</source>
+            <translation>Total de la orden</translation>
+        </message>
+        <message>
+            <source>Delivery</source>
+            <translation>Entrega a domicilio</translation>
+        </message>
+        <message>
+            <source>Cash</source>
+            <translation>Efectivo</translation>
+        </message>
+        <message>
+            <source>Card</source>
+            <translation>Tarjeta</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::SplitHeader</name>
+        <message>
+            <source>Cart</source>
+            <translation>Carrito</translation>
+        </message>
+        <message>
+            <source>Split</source>
+            <translation>Dividir</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::SplitItem</name>
+        <message>
+            <source>Paid</source>
+            <translation>Pagado</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::SplitTexts</name>
+        <message>
+            <source>Please assign all the items to the bills</source>
+            <translation>Por favor asigne todos los artículos a la cuenta</translation>
+        </message>
+        <message>
+            <source>The order item not found, try to repeat the action</source>
+            <translation>No se ha encontrado el artículo, intenta otra vez</translation>
+        </message>
+        <message>
+            <source>Unexpected error ocurred</source>
+            <translation>Ha ocurrido un error, intentar otra vez</translation>
+        </message>
+        <message>
+            <source>Bill #</source>
+            <translation>Cuenta #</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Guardar</translation>
         </message>
     </context>
 </TS>

@@ -2005,6 +2005,18 @@
             <source>Add to queue</source>
             <translation>Aggiungi alla coda</translation>
         </message>
+        <message>
+            <source>Orders</source>
+            <translation>Ordini</translation>
+        </message>
+        <message>
+            <source>Tables</source>
+            <translation>Tavoli</translation>
+        </message>
+        <message>
+            <source>POS</source>
+            <translation>POS</translation>
+        </message>
     </context>
     <context>
         <name>quelby::QueueCancel</name>
@@ -3498,6 +3510,147 @@
         <message>
             <source>Orders history</source>
             <translation>Cronologia ordini</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FastPayment</name>
+        <message>
+            <source>Pay with card</source>
+            <translation>Paga con carta</translation>
+        </message>
+        <message>
+            <source>Pay with cash</source>
+            <translation>Paga in contanti</translation>
+        </message>
+        <message>
+            <source>Close without payment</source>
+            <translation>Chiudi senza pagamento</translation>
+        </message>
+        <message>
+            <source>Order has not been sent to the kitchen yet</source>
+            <translation>L'ordine non è ancora stato inviato in cucina</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Continua</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::FastPaymentConfirm</name>
+        <message>
+            <source>Are you sure you wish to pay </source>
+            <translation>Sei sicuro di voler pagare </translation>
+        </message>
+        <message>
+            <source> with card?</source>
+            <translation> con carta?</translation>
+        </message>
+        <message>
+            <source> with cash?</source>
+            <translation> in contanti?</translation>
+        </message>
+        <message>
+            <source>Confirm</source>
+            <translation>Conferma</translation>
+        </message>
+        <message>
+            <source>Guest left</source>
+            <translation>Cliente uscito</translation>
+        </message>
+        <message>
+            <source>On the house</source>
+            <translation>Offerto dalla casa</translation>
+        </message>
+        <message>
+            <source>Waiter's mistake</source>
+            <translation>Errore del cameriere</translation>
+        </message>
+        <message>
+            <source>Cash shift closed</source>
+            <translation>Turno di cassa chiuso</translation>
+        </message>
+        <message>
+            <source>Dojo payment</source>
+            <translation>Pagamento Dojo</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PartPaymentForm</name>
+        <message>
+            <source>Proceed to payment</source>
+            <translation>Procedi al pagamento</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PaymentMethod</name>
+        <message>
+            <source>Payment method</source>
+            <translation>Metodo di pagamento</translation>
+        </message>
+        <message>
+            <source>Other payment methods</source>
+            <translation>Altri metodi di pagamento</translation>
+        </message>
+        <message>
+            <source>Order total</source>
+            <translation>Totale ordine</translation>
+        </message>
+        <message>
+            <source>Delivery</source>
+            <translation>Consegna</translation>
+        </message>
+        <message>
+            <source>Cash</source>
+            <translation>Contanti</translation>
+        </message>
+        <message>
+            <source>Card</source>
+            <translation>Carta</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::SplitHeader</name>
+        <message>
+            <source>Cart</source>
+            <translation>Carrello</translation>
+        </message>
+        <message>
+            <source>Split</source>
+            <translation>Dividi</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::SplitItem</name>
+        <message>
+            <source>Paid</source>
+            <translation>Pagato</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::SplitTexts</name>
+        <message>
+            <source>Please assign all the items to the bills</source>
+            <translation>Assegna tutti gli elementi ai conti</translation>
+        </message>
+        <message>
+            <source>The order item not found, try to repeat the action</source>
+            <translation>Elemento dell'ordine non trovato, riprova</translation>
+        </message>
+        <message>
+            <source>Unexpected error ocurred</source>
+            <translation>Si è verificato un errore imprevisto</translation>
+        </message>
+        <message>
+            <source>Bill #</source>
+            <translation>Conto n.</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Salva</translation>
         </message>
     </context>
 </TS>

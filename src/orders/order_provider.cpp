@@ -100,6 +100,7 @@ void OrderProvider::setGroupNum(qint64 groupNum)
 void OrderProvider::setIsExternalPaid(bool paid)
 {
     _isExternalPaid = paid;
+    _externalPaidKnown = true;
     notify();
 }
 

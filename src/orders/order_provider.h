@@ -126,6 +126,9 @@ public:
     bool locked() const { return _locked; }
     bool isExternal() const { return _isExternal; }
     bool isExternalPaid() const { return _isExternalPaid; }
+    // Whether an outside channel has answered yet: until then its orders'
+    // paid state is unknown.
+    bool externalPaidKnown() const { return _externalPaidKnown; }
     const QList<qint64> &groups() const { return _groups; }
     qint64 groupNum() const { return _groupNum; }
     const QList<PosClientAddress> &addresses() const { return _addresses; }
@@ -511,6 +514,7 @@ private:
     bool _locked = false;
     bool _isExternal = false;
     bool _isExternalPaid = false;
+    bool _externalPaidKnown = false;
     QList<qint64> _groups;
     qint64 _groupNum = 0;
     QList<PosClientAddress> _addresses;

@@ -4,6 +4,7 @@
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_order_split.h"
+#include "orders/equal_bills.h"
 #include "orders/order_provider.h"
 #include "providers/restaurant_provider.h"
 #include "sync/sync_provider.h"
@@ -179,6 +180,9 @@ QCoro::Task<bool> OrderProvider::splitOrder(
             makeRow(person, found->id, found->localId, found->index);
         }
     } else {
+        // A last bill below zero would have the guests pay more than is due.
+        if (!equalSplitPossible(_totalDue, persons))
+            throw HandledException(u"amount_invalid"_s);
         for (qint64 person = 1; person <= persons; ++person)
             makeRow(person, 0, QString(), 0);
     }

@@ -27,6 +27,7 @@ QList<Sheet> allSheets()
     sheets << reservationsSheets();
     sheets << historySheets();
     sheets << onlineSheets();
+    sheets << splitSheets();
     return sheets;
 }
 

@@ -11,6 +11,9 @@
 #include "screens/order/comment_form.h"
 #include "screens/order/order_failure.h"
 #include "screens/order/order_printing.h"
+#include "screens/order/part_payment_form.h"
+#include "screens/order/split_equal_form.h"
+#include "screens/order/split_person_form.h"
 #include "screens/pin/pass_gate.h"
 #include "widget/assets.h"
 #include "widget/dialogs.h"
@@ -64,17 +67,6 @@ Navigator *navigatorOf(QWidget *w)
             return n;
     }
     return nullptr;
-}
-
-// The split and part-payment forms come with the bill-splitting screens; the
-// dialogs name the form they will hold.
-QWidget *formPlaceholder(const QString &name)
-{
-    auto *label = Theme::label(name, 20, Theme::grey, QFont::Bold);
-    label->setObjectName(name + u"Placeholder"_s);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumHeight(120);
-    return label;
 }
 
 QString commentTitle()
@@ -541,7 +533,8 @@ void OrderActions::openSplit(bool equally)
 {
     _mode = Mode::items;
     close();
-    QWidget *form = formPlaceholder(equally ? u"SplitEqualForm"_s : u"SplitPersonForm"_s);
+    QWidget *form = equally ? static_cast<QWidget *>(new SplitEqualForm(_providers, _engine))
+                            : new SplitPersonForm(_engine);
     fireAndForget(showFormDialog(this, splitTitle(), form, {.titleText = &splitTitle}), u"OrderActions split"_s);
 }
 
@@ -567,7 +560,7 @@ void OrderActions::partPayment(bool warn, bool confirmed)
             {.cancelButtonText = tr("Cancel"), .confirmButtonText = tr("Continue")});
         return;
     }
-    fireAndForget(showFormDialog(this, partTitle(), formPlaceholder(u"PartPaymentForm"_s), {.titleText = &partTitle}),
+    fireAndForget(showFormDialog(this, partTitle(), new PartPaymentForm(_providers, _engine), {.titleText = &partTitle}),
         u"OrderActions part payment"_s);
 }
 

@@ -2,6 +2,7 @@
 
 #include "helpers/log_helper.h"
 #include "models/helpers/print_task.h"
+#include "models/helpers/round_double.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -91,6 +92,52 @@ int OrderPrinting::queuePrebill(ProviderTree &providers, OrderProvider &engine)
         ++queued;
     }
     return queued;
+}
+
+void OrderPrinting::queueFinalReceipts(ProviderTree &providers, OrderProvider &engine,
+    const QList<PrinterSettings> &printers, std::function<void()> then)
+{
+    const auto &restaurant = providers.restaurant().restaurant();
+    const bool tbai = restaurant && restaurant->enableTbai;
+    QList<std::shared_ptr<PrintTask>> tasks;
+    if (engine.order()) {
+        double tips = 0;
+        for (const PosInvoice &invoice : engine.invoices())
+            tips += invoice.tips;
+        for (const PrinterSettings &printer : printers) {
+            auto task = taskOf(providers, engine, PrintTaskType::receipt, printer.id.value_or(0), false);
+            task->items = engine.items();
+            task->tips = roundDouble(tips);
+            tasks.append(task);
+        }
+    }
+    if (!tbai && !tasks.isEmpty())
+        tasks.last()->callback = std::move(then);
+    for (const auto &task : std::as_const(tasks))
+        providers.sync().addOrderToPrint(task);
+    if ((tbai || tasks.isEmpty()) && then)
+        then();
+}
+
+void OrderPrinting::queueCashDrawers(ProviderTree &providers, const QList<PrinterSettings> &printers,
+    const QString &orderId, std::function<void()> then)
+{
+    QList<std::shared_ptr<PrintTask>> tasks;
+    for (const PrinterSettings &printer : printers) {
+        if (printer.openCashBox)
+            tasks.append(std::make_shared<PrintTask>(
+                orderId, PrintTaskType::cashDrawer, PrintTaskOptions {.printerNum = printer.id.value_or(0)}));
+    }
+    if (tasks.isEmpty()) {
+        // No drawer among them (a kitchen printer's does not count): the
+        // caller goes on as after the drawer.
+        if (then)
+            then();
+        return;
+    }
+    tasks.last()->callback = std::move(then);
+    for (const auto &task : std::as_const(tasks))
+        providers.sync().addOrderToPrint(task);
 }
 
 QMap<qint64, QList<PosOrderItem>> OrderPrinting::routeKitchenLines(

@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 namespace quelby {
 
 class OrderProvider;
@@ -35,6 +37,15 @@ public:
     // One pre-bill of the whole order per receipt printer; the number queued.
     static int queuePrebill(ProviderTree &providers, OrderProvider &engine);
 
+    // One receipt of the whole paid order, its invoices and tips, per printer
+    // given; with TicketBAI `then` runs at once (the receipts wait for their
+    // identifier in the queue), otherwise once the last receipt was handled.
+    static void queueFinalReceipts(ProviderTree &providers, OrderProvider &engine,
+        const QList<PrinterSettings> &printers, std::function<void()> then);
+    // Opens the drawer of each given printer that has one; `then` runs once
+    // the last was handled, or at once when none of them has a drawer.
+    static void queueCashDrawers(ProviderTree &providers, const QList<PrinterSettings> &printers,
+        const QString &orderId, std::function<void()> then);
     // Printer id to the lines its kitchen ticket carries, for every enabled
     // printer that serves a station of `lines`.
     static QMap<qint64, QList<PosOrderItem>> routeKitchenLines(

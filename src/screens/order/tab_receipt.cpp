@@ -8,8 +8,11 @@
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
-#include "screens/order/order_item_form.h"
 #include "screens/menu/menu_screen.h"
+#include "screens/order/fast_payment.h"
+#include "screens/order/order_item_form.h"
+#include "screens/order/split_header.h"
+#include "screens/order/split_item.h"
 #include "screens/pin/pass_gate.h"
 #include "widget/assets.h"
 #include "widget/dialogs.h"
@@ -50,23 +53,6 @@ QString money(double value)
 QString lineKey(const PosOrderItem &line)
 {
     return itemIdToString(line.getItemId());
-}
-
-// Stands in for a control that later work brings (the fast payment bar, the
-// line editor, the split bill rows).
-QWidget *placeholder(const QString &name, int height = 0)
-{
-    auto *holder = new QWidget;
-    holder->setObjectName(name + u"Placeholder"_s);
-    holder->setAttribute(Qt::WA_StyledBackground);
-    holder->setStyleSheet(u"#%1Placeholder { background: %2; }"_s.arg(name, Theme::background.name()));
-    if (height > 0)
-        holder->setFixedHeight(height);
-    auto *label = Theme::label(name, 20, Theme::grey, QFont::Bold);
-    label->setAlignment(Qt::AlignCenter);
-    auto *column = new QVBoxLayout(holder);
-    column->addWidget(label);
-    return holder;
 }
 
 // Taps anywhere on it run the action; with no action it takes no taps.
@@ -263,6 +249,7 @@ TabReceipt::TabReceipt(AppContext &context, ProviderTree &providers, OrderProvid
     , _wide(new WideWatcher(this))
     , _cartColumn(new QWidget)
     , _header(cartHeader())
+    , _splitHeader(new SplitHeader(engine.splitMode(), [this](bool on) { _engine.setSplitMode(on); }))
     , _scroll(new QScrollArea)
     , _addGuest(new IconSmallButton({.prefix = u"+"_s,
           .action =
@@ -273,7 +260,7 @@ TabReceipt::TabReceipt(AppContext &context, ProviderTree &providers, OrderProvid
           .style = IconBtnStyle::red}))
     , _footer(new CartFooter(context, providers, engine, calls))
     , _menuArea(new QWidget)
-    , _fastPayment(placeholder(u"FastPayment"_s, 87))
+    , _fastPayment(new FastPayment(context, providers, engine))
     , _cover(new QWidget(_menuArea))
 {
     setObjectName(u"tabReceipt"_s);
@@ -286,6 +273,7 @@ TabReceipt::TabReceipt(AppContext &context, ProviderTree &providers, OrderProvid
     auto *column = new QVBoxLayout(_cartColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(_splitHeader);
     column->addWidget(_header);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
@@ -368,6 +356,8 @@ void TabReceipt::refresh()
     const auto &config = _providers.restaurant().posConfig();
     const bool grouping = config && config->enabledGrouping;
     _header->setVisible(!(split && _engine.splitMode()));
+    _splitHeader->setVisible(split);
+    _splitHeader->setSplitView(_engine.splitMode());
     _addGuest->setVisible(grouping && !split && !_engine.locked() && !_engine.isExternal() && !paid);
 
     // The menu area: the editor over the menu, the cover over all of it.
@@ -410,6 +400,8 @@ void TabReceipt::rebuildList()
         + QString::number(_providers.restaurant().promoNames().size());
     for (qint64 g : guests)
         key += u'g' + QString::number(g);
+    for (const PosOrderPart &part : _engine.parts())
+        key += u'p' + QString::number(part.total) + u':' + QString::number(static_cast<int>(part.status));
     for (const PosOrderItem &l : _engine.items())
         key += lineKey(l) + u':' + QString::number(l.quantity) + u':' + QString::number(l.grouping) + u':'
             + QString::number(static_cast<int>(l.statusKitchen)) + u':' + QString::number(l.price) + u':'
@@ -437,14 +429,12 @@ void TabReceipt::rebuildList()
     if (splitList) {
         for (auto it = _engine.parts().cbegin(); it != _engine.parts().cend(); ++it) {
             const qint64 person = it.key();
-            auto *bill = new TapRow([this, person] { _engine.setPerson(person); });
-            bill->setObjectName(u"SplitItemPlaceholder_%1"_s.arg(person));
-            bill->setMinimumHeight(48);
-            bill->setStyleSheet(u"background: %1;"_s.arg(
-                person == _engine.person() ? Theme::paleGreen.name() : QStringLiteral("white")));
-            auto *r = new QHBoxLayout(bill);
-            r->addWidget(Theme::label(u"SplitItem %1"_s.arg(person), 16, Theme::text));
-            r->addWidget(Theme::label(money(it->due), 16, Theme::text), 0, Qt::AlignRight);
+            const auto &place = _providers.restaurant().restaurant();
+            auto *bill = new SplitItem({.split = *it,
+                .selected = person == _engine.person(),
+                .onTap = [this](qint64 p) { _engine.setPerson(p); },
+                .currency = place ? place->currency : QString(),
+                .showUnits = order->splitType == SplitType::person});
             column->addWidget(bill);
         }
     } else if (!guests.isEmpty()) {

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace quelby {
 
+class SplitHeader;
+
 class AppContext;
 class CartFooter;
 class IconSmallButton;
@@ -72,6 +74,8 @@ public:
     CartFooter *footer() const { return _footer; }
     IconSmallButton *addGuestButton() const { return _addGuest; }
     QWidget *menuArea() const { return _menuArea; }
+    SplitHeader *splitHeader() const { return _splitHeader; }
+    QWidget *fastPayment() const { return _fastPayment; }
     QWidget *cover() const { return _cover; }
     const std::optional<PosOrderItem> &editedLine() const { return _edited; }
     bool busy() const { return _busy; }
@@ -107,6 +111,7 @@ private:
     WideWatcher *_wide;
     QWidget *_cartColumn;
     QWidget *_header;
+    SplitHeader *_splitHeader;
     QScrollArea *_scroll;
     QWidget *_listHost = nullptr;
     IconSmallButton *_addGuest;

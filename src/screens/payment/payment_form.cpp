@@ -13,6 +13,8 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
+#include "screens/order/next_bar_order.h"
+#include "screens/order/order_printing.h"
 #include "screens/payment/payment_discount.h"
 #include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_input.h"
@@ -67,13 +69,6 @@ QString twoDecimals(double value)
 {
     const double rounded = roundDouble(value);
     return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2);
-}
-
-// The edit lock of a new order, taken without waiting for it.
-QCoro::Task<> takeLock(OrderProvider *engine, QString orderId)
-{
-    QCoro::Task<bool> locking = engine->loadOrderLock(true, u"open"_s, orderId);
-    co_await std::move(locking);
 }
 
 void logFailure(const QString &step, const std::exception &error)
@@ -773,20 +768,7 @@ void PaymentForm::printReceipt(bool paid, std::function<void()> next)
 
 void PaymentForm::openDrawer(const QString &orderId, std::function<void()> next)
 {
-    QList<PrintTaskPtr> tasks;
-    for (const PrinterSettings &printer : std::as_const(_printers)) {
-        if (printer.openCashBox)
-            tasks.append(std::make_shared<PrintTask>(
-                orderId, PrintTaskType::cashDrawer, PrintTaskOptions {.printerNum = printer.id.value_or(0)}));
-    }
-    if (tasks.isEmpty()) {
-        if (next)
-            next();
-        return;
-    }
-    tasks.last()->callback = std::move(next);
-    for (const PrintTaskPtr &task : std::as_const(tasks))
-        _providers.sync().addOrderToPrint(task);
+    OrderPrinting::queueCashDrawers(_providers, _printers, orderId, std::move(next));
 }
 
 QCoro::Task<> PaymentForm::back(bool paid, double change, bool isFinal, QString tableId)
@@ -812,17 +794,11 @@ QCoro::Task<> PaymentForm::back(bool paid, double change, bool isFinal, QString 
     const bool barMode
         = !tableId.isEmpty() && table != restaurant.tableMap().constEnd() && table->enableBarMode;
     QString newOrder;
-    auto *orders = _providers.dependent<OrdersProvider>();
-    if (!isFinal && barMode && orders) {
-        QCoro::Task<QString> creating = orders->createOrder(0, tableId, 0);
-        newOrder = co_await std::move(creating);
+    if (!isFinal && barMode) {
+        QCoro::Task<QString> opening = openNextBarOrder(_providers, _engine, tableId, u"PaymentForm"_s);
+        newOrder = co_await std::move(opening);
         if (!self)
             co_return;
-        fireAndForget(takeLock(&_engine, newOrder), u"PaymentForm loadOrderLock"_s);
-        fireAndForget(orders->getOrders(false), u"PaymentForm getOrders"_s);
-        fireAndForget(orders->getTablesOccupied(), u"PaymentForm getTablesOccupied"_s);
-        fireAndForget(orders->getOrdersCounts(), u"PaymentForm getOrdersCounts"_s);
-        fireAndForget(orders->getOrdersCountsByType(), u"PaymentForm getOrdersCountsByType"_s);
     }
     const auto &config = restaurant.posConfig();
     const bool tableRedirect = config && config->showFloorPlan && config->tableRedirect;

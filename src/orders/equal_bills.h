@@ -1,0 +1,35 @@
+#pragma once
+
+#include "models/helpers/round_double.h"
+
+#include <QList>
+
+namespace quelby {
+
+// The bills of an equal split of `amount` in `count`: every bill but the
+// last is the rounded share, the last takes what is left (and may differ by a
+// few cents). Empty for a count of 0 or less.
+inline QList<double> equalBills(double amount, qint64 count)
+{
+    QList<double> bills;
+    if (count <= 0)
+        return bills;
+    const double share = roundDouble(amount / double(count));
+    double running = 0;
+    for (qint64 i = 1; i < count; ++i) {
+        bills.append(share);
+        running = roundDouble(running + share);
+    }
+    bills.append(roundDouble(amount - running));
+    return bills;
+}
+
+// Whether `amount` can be split equally in `count` without a bill below
+// 0.00: guests never pay more than is due.
+inline bool equalSplitPossible(double amount, qint64 count)
+{
+    const QList<double> bills = equalBills(amount, count);
+    return bills.isEmpty() || bills.last() >= 0;
+}
+
+} // namespace quelby

@@ -1,0 +1,398 @@
+#include "screens/order/fast_payment_confirm.h"
+
+#include "helpers/async.h"
+#include "l10n/app_localizations.h"
+#include "models/helpers/round_double.h"
+#include "models/payment_method_amounts.h"
+#include "orders/order_provider.h"
+#include "providers/orders_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
+#include "screens/order/next_bar_order.h"
+#include "screens/order/order_failure.h"
+#include "screens/order/order_printing.h"
+#include "screens/payment/payment_dojo.h"
+#include "widget/dialogs.h"
+#include "widget/follow_language.h"
+#include "widget/form_dialog_footer.h"
+#include "widget/navigator.h"
+#include "widget/navigator_helper.h"
+#include "widget/order_screen_arg.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+#include "widget/snack_bar.h"
+#include "widget/tables_screen_arg.h"
+#include "widget/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+// One close reason: a dot (red while chosen) and its label.
+class ReasonRow : public QAbstractButton
+{
+public:
+    ReasonRow(const QString &label, bool chosen)
+        : _chosen(chosen)
+    {
+        setText(label);
+        setFont(Theme::font(16));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    bool chosen() const { return _chosen; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 60, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF dot(16, height() / 2.0 - 10, 20, 20);
+        p.setPen(QPen(_chosen ? Theme::red : Theme::grey, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(dot);
+        if (_chosen) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::red);
+            p.drawEllipse(dot.adjusted(5, 5, -5, -5));
+        }
+        p.setPen(Theme::text);
+        p.drawText(rect().adjusted(50, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    bool _chosen;
+};
+
+} // namespace
+
+FastPaymentConfirm::FastPaymentConfirm(AppContext &context, ProviderTree &providers, OrderProvider &engine,
+    PosPaymentMethod method, bool close, qint64 person, QWidget *parent)
+    : QWidget(parent)
+    , _context(context)
+    , _providers(providers)
+    , _engine(engine)
+    , _method(method)
+    , _close(close)
+    , _person(person)
+    , _question(Theme::label(QString(), 17, Theme::text))
+    , _reasonsHost(new QWidget)
+    , _reasonsColumn(new QVBoxLayout(_reasonsHost))
+    , _confirm(new SmallButton(
+          {.action = [this] { confirm(); }, .style = BtnStyle::red, .fontSize = 18, .height = 48}))
+{
+    setObjectName(u"fastPaymentConfirm"_s);
+    _amount = engine.totalDue();
+    if (person != 0) {
+        const auto part = engine.parts().constFind(person);
+        if (part != engine.parts().cend() && part->status == InvoiceStatus::isNew)
+            _amount = roundDouble(part->due);
+    }
+    _question->setWordWrap(true);
+    _question->setAlignment(Qt::AlignCenter);
+    _question->setVisible(!close);
+    _reasonsHost->setVisible(close);
+    _reasonsColumn->setContentsMargins(8, 4, 8, 4);
+    _reasonsColumn->setSpacing(0);
+    _confirm->setObjectName(u"fastPaymentConfirmButton"_s);
+    auto *footerRow = new QWidget;
+    auto *footerLayout = new QHBoxLayout(footerRow);
+    footerLayout->setContentsMargins(0, 0, 0, 0);
+    footerLayout->addWidget(_confirm);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_question, 1);
+    column->addWidget(_reasonsHost, 1);
+    column->addWidget(new FormDialogFooter(footerRow, 62));
+    followLanguage(this, [this] {
+        const auto &place = _providers.restaurant().restaurant();
+        const QString currency = place ? place->currency : QString();
+        _question->setText(tr("Are you sure you wish to pay ") + QString::number(_amount + 0.0, 'f', 2) + u' '
+            + currency + (_method == PosPaymentMethod::card ? tr(" with card?") : tr(" with cash?")));
+        _confirm->setText(tr("Confirm"));
+        buildReasons();
+    });
+}
+
+bool FastPaymentConfirm::onBarTable(const QString &tableId) const
+{
+    const auto &tables = _providers.restaurant().tableMap();
+    const auto table = tables.constFind(tableId);
+    return !tableId.isEmpty() && table != tables.cend() && table->enableBarMode;
+}
+
+QList<OrderCloseReason> FastPaymentConfirm::reasons() const
+{
+    QList<OrderCloseReason> list {
+        OrderCloseReason::guestLeft, OrderCloseReason::onTheHouse, OrderCloseReason::waiterMistake};
+    const auto &order = _engine.order();
+    if (order && onBarTable(order->tableId))
+        list.append(OrderCloseReason::shiftClosed);
+    return list;
+}
+
+void FastPaymentConfirm::buildReasons()
+{
+    if (!_close)
+        return;
+    while (QLayoutItem *item = _reasonsColumn->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (OrderCloseReason reason : reasons()) {
+        QString label;
+        switch (reason) {
+        case OrderCloseReason::guestLeft:
+            label = tr("Guest left");
+            break;
+        case OrderCloseReason::onTheHouse:
+            label = tr("On the house");
+            break;
+        case OrderCloseReason::waiterMistake:
+            label = tr("Waiter's mistake");
+            break;
+        default:
+            label = tr("Cash shift closed");
+            break;
+        }
+        auto *row = new ReasonRow(label, reason == _reason);
+        row->setObjectName(u"closeReason_%1"_s.arg(enumCode(reason)));
+        connect(row, &QAbstractButton::clicked, this, [this, reason] { onCloseReasonChanged(reason); });
+        _reasonsColumn->addWidget(row);
+    }
+    _reasonsColumn->addStretch(1);
+}
+
+void FastPaymentConfirm::onCloseReasonChanged(OrderCloseReason reason)
+{
+    if (_reason == reason)
+        return;
+    _reason = reason;
+    buildReasons();
+}
+
+void FastPaymentConfirm::refresh()
+{
+    _confirm->setDisabledFlag(_busy);
+}
+
+QString FastPaymentConfirm::terminalId() const
+{
+    if (_method != PosPaymentMethod::card)
+        return {};
+    RestaurantProvider &restaurant = _providers.restaurant();
+    const auto &place = restaurant.restaurant();
+    if (!place || !place->dojoEnabled)
+        return {};
+    return restaurant.params().value(u"dojo_terminal"_s).value;
+}
+
+void FastPaymentConfirm::confirm()
+{
+    if (_busy)
+        return;
+    if (_close) {
+        fireAndForget(close(), u"FastPaymentConfirm _close"_s);
+        return;
+    }
+    // A card the terminal already took is only recorded again.
+    if (_terminalInvoice) {
+        fireAndForget(pay(_terminalInvoice, {}), u"FastPaymentConfirm _pay"_s);
+        return;
+    }
+    fireAndForget(pay(std::nullopt, terminalId()), u"FastPaymentConfirm _pay"_s);
+}
+
+void FastPaymentConfirm::openTerminal(const QString &terminal)
+{
+    const auto &order = _engine.order();
+    const auto &place = _providers.restaurant().restaurant();
+    QPointer<FastPaymentConfirm> self(this);
+    PaymentDojo::Options options {.dojoTerminalID = terminal,
+        .payId = {},
+        .orderId = order ? order->id : QString(),
+        .amount = _amount,
+        .tips = 0,
+        .currency = place ? place->currency : QString(),
+        .person = _person,
+        .onSuccess =
+            [self](std::optional<PosInvoice> invoice) {
+                if (!self)
+                    return;
+                if (invoice)
+                    self->_terminalInvoice = invoice;
+                fireAndForget(self->pay(invoice, {}), u"FastPaymentConfirm _pay"_s);
+            },
+        .onFail =
+            [self](std::optional<PosInvoice>) {
+                if (self)
+                    fireAndForget(self->back(false), u"FastPaymentConfirm _back"_s);
+            }};
+    auto *dojo = new PaymentDojo(std::move(options),
+        {.restaurantId = place ? place->id : QString(), .engine = &_engine, .clock = &_providers.clock()});
+    PaymentDojo::show(
+        this, [] { return tr("Dojo payment"); }, dojo);
+}
+
+void FastPaymentConfirm::failed(const QString &text)
+{
+    _busy = false;
+    refresh();
+    SnackBar::open(this, text);
+}
+
+void FastPaymentConfirm::refreshOrderLists()
+{
+    auto *orders = _providers.dependent<OrdersProvider>();
+    if (!orders)
+        return;
+    fireAndForget(orders->getOrders(true), u"FastPaymentConfirm getOrders"_s);
+    fireAndForget(orders->getOrdersCounts(), u"FastPaymentConfirm getOrdersCounts"_s);
+    fireAndForget(orders->getOrdersCountsByType(), u"FastPaymentConfirm getOrdersCountsByType"_s);
+}
+
+QCoro::Task<> FastPaymentConfirm::pay(std::optional<PosInvoice> dojoInvoice, QString dojoTerminalID)
+{
+    if (_busy)
+        co_return;
+    if (!dojoTerminalID.isEmpty() && _method == PosPaymentMethod::card) {
+        openTerminal(dojoTerminalID);
+        co_return;
+    }
+    _busy = true;
+    refresh();
+    const auto &order = _engine.order();
+    const QString tableId = order ? order->tableId : QString();
+    const QString orderId = order ? order->id : QString();
+    auto *orders = _providers.dependent<OrdersProvider>();
+    const QString userId = orders && orders->waiter() ? orders->waiter()->id : QString();
+    PaymentMethodAmounts payments;
+    payments.set(_method, _amount);
+    QPointer<FastPaymentConfirm> self(this);
+    OrderStatus status = OrderStatus::isNew;
+    try {
+        auto paying = _engine.payOrder(
+            payments, dojoInvoice, QString(), _providers.restaurant().paymentTypes(), _person, 0, userId);
+        status = co_await std::move(paying);
+    } catch (const std::exception &e) {
+        QString text = OrderFailure::report(u"FastPaymentConfirm"_s, u"_pay"_s, e);
+        if (text != OrderFailure::databaseText())
+            text = AppLocalizations::current().payError(text);
+        if (self)
+            failed(text);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    _terminalInvoice.reset();
+    refreshOrderLists();
+    const bool paid = status == OrderStatus::paid;
+    const QList<PrinterSettings> receiptPrinters = OrderPrinting::receiptPrinters(_providers.restaurant());
+    const bool drawer
+        = _method == PosPaymentMethod::cash && _providers.restaurant().getPrinterToOpenCashBox();
+    const auto leaving = [self, paid, tableId] {
+        if (self)
+            fireAndForget(self->back(paid, tableId), u"FastPaymentConfirm _back"_s);
+    };
+    // One person's share paid: the order stays open and gets no receipt.
+    if (_person != 0 && !paid) {
+        if (drawer)
+            OrderPrinting::queueCashDrawers(_providers, receiptPrinters, orderId, leaving);
+        else
+            leaving();
+        co_return;
+    }
+    if (paid) {
+        fireAndForget(_engine.clearOrderLock(), u"FastPaymentConfirm clearOrderLock"_s);
+        if (!tableId.isEmpty() && orders)
+            fireAndForget(orders->getTablesOccupied(), u"FastPaymentConfirm getTablesOccupied"_s);
+    }
+    const auto &place = _providers.restaurant().restaurant();
+    const bool noFinalReceipt = place && place->experimental && place->experimental->noFinalReceipt;
+    if (!receiptPrinters.isEmpty() && !noFinalReceipt) {
+        // For cash the receipt's printing opens the drawer.
+        OrderPrinting::queueFinalReceipts(_providers, _engine, receiptPrinters, leaving);
+        co_return;
+    }
+    if (drawer) {
+        OrderPrinting::queueCashDrawers(_providers, receiptPrinters, orderId, leaving);
+        co_return;
+    }
+    leaving();
+}
+
+QCoro::Task<> FastPaymentConfirm::close()
+{
+    if (_busy)
+        co_return;
+    _busy = true;
+    refresh();
+    const OrderCloseReason reason = _reason;
+    QPointer<FastPaymentConfirm> self(this);
+    try {
+        auto closing = _engine.closeOrderWithoutPayment(reason);
+        co_await std::move(closing);
+    } catch (const std::exception &e) {
+        const QString text = OrderFailure::report(u"FastPaymentConfirm"_s, u"_close"_s, e);
+        if (self)
+            failed(text);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    fireAndForget(_engine.clearOrderLock(), u"FastPaymentConfirm clearOrderLock"_s);
+    refreshOrderLists();
+    if (auto *orders = _providers.dependent<OrdersProvider>())
+        fireAndForget(orders->getTablesOccupied(), u"FastPaymentConfirm getTablesOccupied"_s);
+    const auto &order = _engine.order();
+    auto leaving = back(true, order ? order->tableId : QString(), reason == OrderCloseReason::shiftClosed);
+    co_await std::move(leaving);
+}
+
+QCoro::Task<> FastPaymentConfirm::back(bool paid, QString tableId, bool shiftClosed)
+{
+    QPointer<FastPaymentConfirm> self(this);
+    if (!paid) {
+        dismissFormDialog(this);
+        co_return;
+    }
+    QString newOrderId;
+    if (!shiftClosed && onBarTable(tableId)) {
+        auto opening = openNextBarOrder(_providers, _engine, tableId, u"FastPaymentConfirm"_s);
+        newOrderId = co_await std::move(opening);
+        if (!self)
+            co_return;
+    }
+    if (newOrderId.isEmpty()) {
+        const auto &config = _providers.restaurant().posConfig();
+        const bool tables = config && config->showFloorPlan && config->tableRedirect;
+        Navigator *navigator = Navigator::of(this);
+        dismissFormDialog(this);
+        if (!navigator)
+            co_return;
+        if (tables)
+            fireAndForget(NavigatorHelper::clearStackAndGo(navigator, routes::tables, TablesScreenArg {}),
+                u"FastPaymentConfirm _back"_s);
+        else
+            fireAndForget(
+                NavigatorHelper::clearStackAndGo(navigator, routes::orders), u"FastPaymentConfirm _back"_s);
+        co_return;
+    }
+    Navigator *navigator = Navigator::of(this);
+    dismissFormDialog(this);
+    if (navigator)
+        navigator->replace(routes::order, OrderScreenArg {.id = newOrderId, .tableId = tableId});
+}
+
+} // namespace quelby

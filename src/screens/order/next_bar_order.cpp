@@ -1,0 +1,38 @@
+#include "screens/order/next_bar_order.h"
+
+#include "helpers/async.h"
+#include "orders/order_provider.h"
+#include "providers/orders_provider.h"
+#include "providers/provider_tree.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+namespace {
+
+QCoro::Task<> takeOpenLock(OrderProvider *engine, QString orderId)
+{
+    QCoro::Task<bool> locking = engine->loadOrderLock(true, u"open"_s, orderId);
+    co_await std::move(locking);
+}
+
+} // namespace
+
+QCoro::Task<QString> openNextBarOrder(
+    ProviderTree &providers, OrderProvider &engine, QString tableId, QString who)
+{
+    auto *orders = providers.dependent<OrdersProvider>();
+    if (!orders)
+        co_return QString();
+    QCoro::Task<QString> creating = orders->createOrder(0, tableId, 0);
+    const QString orderId = co_await std::move(creating);
+    fireAndForget(takeOpenLock(&engine, orderId), who + u" loadOrderLock"_s);
+    fireAndForget(orders->getOrders(false), who + u" getOrders"_s);
+    fireAndForget(orders->getTablesOccupied(), who + u" getTablesOccupied"_s);
+    fireAndForget(orders->getOrdersCounts(), who + u" getOrdersCounts"_s);
+    fireAndForget(orders->getOrdersCountsByType(), who + u" getOrdersCountsByType"_s);
+    co_return orderId;
+}
+
+} // namespace quelby

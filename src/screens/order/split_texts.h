@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <exception>
+
+namespace quelby {
+
+// The texts the split and part payment forms share, among them the
+// failure texts: a database failure gets the data message, the engine's "item_unassigned" and
+// "item_not_found" refusals their own texts, and everything else (a lock
+// refusal included) the general apology. Logs "<part> <action> ..." first.
+class SplitTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(quelby::SplitTexts)
+public:
+    static QString report(const QString &part, const QString &action, const std::exception &error);
+    static QString text(const std::exception &error);
+    // "Bill #" and the bill's number.
+    static QString bill(qint64 person);
+    static QString save();
+
+    SplitTexts() = delete;
+};
+
+} // namespace quelby

@@ -1,0 +1,494 @@
+// One-tap payment against fixture orders, the stand-in server and stand-in
+// printers on 127.0.0.1: when the bar lets staff pay or close, what paying a
+// share or the last of an order prints and where the screen goes, bar-mode
+// tables that reopen, the waiter's PIN before a close, and a card the
+// terminal took that is never charged twice.
+#include "escpos_render.h"
+#include "foreign_lock.h"
+#include "l10n/app_localizations.h"
+#include "network/network.h"
+#include "order_terminal.h"
+#include "providers/orders_provider.h"
+#include "screens/order/fast_payment.h"
+#include "screens/order/fast_payment_confirm.h"
+#include "screens/payment/payment_dojo.h"
+#include "standin_printer.h"
+#include "widget/dialog_guard.h"
+#include "widget/order_screen_arg.h"
+#include "widget/overlay_route.h"
+#include "widget/print_queue_control.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+#include "widget/snack_bar.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A restaurant the stand-in knows, with a card terminal.
+const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kTerminal = u"tid-bar-01"_s;
+
+struct BarCase
+{
+    Role role = Role::manager;
+    QVariantMap config {};
+    bool combo = false; // the order holds one three-component product only
+    qint64 split = 0;
+    qint64 person = 0; // selected after the split
+    QString external {};
+    int externalPaid = -1; // -1: the channel has not answered
+    bool locked = false;
+    bool pay = true;
+    bool close = true;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(BarCase)
+Q_DECLARE_METATYPE(quelby::Role)
+
+class TestFastPayment : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OrderTerminal> _t;
+    OrdersProvider *_orders = nullptr;
+    std::unique_ptr<PrintQueueControl> _queue;
+    std::vector<std::unique_ptr<standin::StandinPrinter>> _printers;
+    QString _orderId;
+    QWidget *_page = nullptr;
+
+    void start(Role role = Role::manager, const QVariantMap &config = {}, bool barTable = false)
+    {
+        _t = std::make_unique<OrderTerminal>();
+        _t->restaurantId = kCasa;
+        _orders = &OrdersProvider::addTo(*_t->tree, _t->clock);
+        _t->hosts.signIn();
+        Network::setHostResolver(
+            [](QString) -> QCoro::Task<QList<QHostAddress>> { co_return {QHostAddress::LocalHost}; });
+        _t->signIn(role, config);
+        _orders->setSession(_t->session);
+        insertRows(u"pos_payment_type"_s,
+            {{{u"id"_s, 1}, {u"restaurant_id"_s, kCasa}, {u"payment_method"_s, 1}, {u"name"_s, u"Cash"_s}},
+                {{u"id"_s, 2}, {u"restaurant_id"_s, kCasa}, {u"payment_method"_s, 2},
+                    {u"name"_s, u"Card"_s}}});
+        insertRows(u"pos_table"_s,
+            {{{u"id"_s, u"t1"_s}, {u"restaurant_id"_s, kCasa}, {u"name"_s, u"T1"_s},
+                {u"enable_bar_mode"_s, barTable ? 1 : 0}}});
+        insertRows(u"pos_cash_shift"_s,
+            {{{u"lid"_s, u"shift-1"_s}, {u"restaurant_id"_s, kCasa}, {u"is_open"_s, 1},
+                {u"start_date"_s, u"2024-05-01 08:00:00"_s}}});
+        Navigator *navigator = _t->window->get();
+        for (const QString &route : {routes::orders, routes::tables})
+            navigator->addRoute(route, []() -> QWidget * { return new QWidget; });
+        navigator->addRoute<OrderScreenArg>(
+            routes::order, [](const OrderScreenArg &) -> QWidget * { return new QWidget; });
+        _queue = std::make_unique<PrintQueueControl>(navigator, *_t->tree);
+    }
+
+    void loadRestaurant()
+    {
+        RestaurantProvider &restaurant = _t->tree->restaurant();
+        runTask(restaurant.getRestaurant());
+        runTask(restaurant.getTables());
+        runTask(restaurant.getPaymentTypes());
+        runTask(restaurant.getParams(true));
+        runTask(restaurant.getPrinterConfig(true));
+        drainLoads();
+    }
+
+    // The order, loaded by the engine, and the bar on a page of its own.
+    FastPayment *open(
+        const QList<PosOrderItem> &lines, bool lockedElsewhere = false, const Row &orderEdit = {})
+    {
+        loadRestaurant();
+        _orderId = _t->addOrder(0, lines);
+        if (!orderEdit.isEmpty())
+            runTask(DB::update(u"pos_order"_s, u"id"_s, _orderId, orderEdit));
+        if (lockedElsewhere)
+            holdForeignLock(_t->hosts, *_t->engine, kCasa, _orderId, _t->clock.now());
+        runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, false, u"t1"_s));
+        _page = new QWidget;
+        auto *bar = new FastPayment(_t->platform.context, *_t->tree, *_t->engine, _page);
+        bar->resize(900, FastPayment::kHeight);
+        _t->window->get()->pushPage(_page);
+        settle();
+        return bar;
+    }
+
+    static PosOrderItem dish(const QString &name, double price, qint64 quantity = 1)
+    {
+        PosOrderItem line = OrderTerminal::line(name, price, quantity, OrderItemStatusKitchen::isNew);
+        line.prepareQtyParts();
+        return line;
+    }
+
+    // A receipt printer (or a kitchen one) on a stand-in on loopback.
+    qint64 addPrinter(bool kitchen, bool drawer)
+    {
+        _printers.push_back(std::make_unique<standin::StandinPrinter>());
+        if (!_printers.back()->start())
+            qWarning("the stand-in printer did not start");
+        PrinterSettings printer;
+        printer.id = qint64(_printers.size());
+        printer.printer = true;
+        printer.printerType = PrinterType::wifi;
+        printer.printerWifi = u"127.0.0.1"_s;
+        printer.printerWifiPort = _printers.back()->port();
+        printer.isKitchen = kitchen;
+        printer.openCashBox = drawer;
+        runTask(_t->tree->restaurant().savePrinterConfig(printer));
+        return *printer.id;
+    }
+
+    void setRestaurant(const QString &column, const QVariant &value)
+    {
+        runTask(
+            DB::rawUpdate(u"UPDATE pos_restaurant SET "_s + column + u" = ? WHERE id = ?"_s, {value, kCasa}));
+    }
+
+    FastPaymentConfirm *confirmBody() const
+    {
+        OverlayRoute *route = DialogGuard::form().route();
+        return route ? route->findChild<FastPaymentConfirm *>() : nullptr;
+    }
+
+    FastPaymentConfirm *tapAndConfirm(SmallButton *button)
+    {
+        button->click();
+        settle();
+        FastPaymentConfirm *body = confirmBody();
+        if (body)
+            body->confirmButton()->click();
+        return body;
+    }
+
+    QString routeNow() const { return Navigator::routeName(_t->window->get()->currentPage()); }
+
+    QList<Row> paidInvoices() const
+    {
+        return runTask(DB::query(u"pos_invoice"_s,
+            {.where = u"order_id = ? AND status = ?"_s,
+                .whereArgs = {_orderId, enumCode(InvoiceStatus::paid)}}));
+    }
+
+    PaymentDojo *dojo() const
+    {
+        OverlayRoute *route = DialogGuard::blocking().route();
+        return route ? route->findChild<PaymentDojo *>() : nullptr;
+    }
+
+private slots:
+    void cleanup()
+    {
+        if (_t) {
+            _t->hosts.balancer().state().cardTerminals().script({});
+            settle();
+            DialogGuard::blocking().dismiss();
+            DialogGuard::form().dismiss();
+            runTask(_t->window->get()->clearStackAndGoToPage(new QWidget));
+            settle();
+            drainLoads();
+        }
+        _queue.reset();
+        _t.reset();
+        _printers.clear();
+        Network::setHostResolver({});
+    }
+
+    void enableMatrix_data()
+    {
+        QTest::addColumn<BarCase>("c");
+        QTest::newRow("plain") << BarCase {};
+        QTest::newRow("locked elsewhere") << BarCase {.locked = true, .pay = false, .close = false};
+        QTest::newRow("split, nobody selected") << BarCase {.split = 2, .pay = false, .close = false};
+        QTest::newRow("split, bill 2 selected") << BarCase {.split = 2, .person = 2};
+        QTest::newRow("outside channel, paid state unknown")
+            << BarCase {.external = u"glovo"_s, .pay = false, .close = false};
+        QTest::newRow("outside channel, reported unpaid")
+            << BarCase {.external = u"glovo"_s, .externalPaid = 0, .close = false};
+        QTest::newRow("outside channel, reported paid")
+            << BarCase {.external = u"glovo"_s, .externalPaid = 1, .pay = false, .close = false};
+        QTest::newRow("waiter with forbid_waiter_pay")
+            << BarCase {.role = Role::waiter, .config = {{u"forbid_waiter_pay"_s, 1}}, .pay = false};
+        QTest::newRow("manager with forbid_waiter_pay")
+            << BarCase {.role = Role::manager, .config = {{u"forbid_waiter_pay"_s, 1}}};
+        QTest::newRow("a three-component product counts once") << BarCase {.combo = true};
+    }
+
+    void enableMatrix()
+    {
+        QFETCH(BarCase, c);
+        start(c.role, c.config);
+        QList<PosOrderItem> lines;
+        if (c.combo) {
+            for (const QString &part : {u"Burger"_s, u"Fries"_s, u"Cola"_s}) {
+                PosOrderItem line = dish(u"Combo[nbsp]"_s + part, 3);
+                line.componentId = u"c-1"_s;
+                lines.append(line);
+            }
+        } else {
+            lines = {dish(u"Soup"_s, 5), dish(u"Fish"_s, 12)};
+        }
+        FastPayment *bar
+            = open(lines, c.locked, c.external.isEmpty() ? Row {} : Row {{u"external_system"_s, c.external}});
+        if (c.combo)
+            QCOMPARE(bar->products(), 1);
+        if (c.split > 0) {
+            runTask(_t->engine->splitOrder(c.split, SplitType::equal));
+            _t->engine->setPerson(1); // the split selects bill 1; a second tap clears it
+            if (c.person > 0)
+                _t->engine->setPerson(c.person);
+        }
+        if (c.externalPaid >= 0)
+            _t->engine->setIsExternalPaid(c.externalPaid == 1);
+        if (c.locked)
+            runTask(_t->engine->checkIsLocked());
+        QCOMPARE(!bar->cardButton()->options().disabled, c.pay);
+        QCOMPARE(!bar->cashButton()->options().disabled, c.pay);
+        QCOMPARE(!bar->closeButton()->options().disabled, c.close);
+    }
+
+    // Person 2 of 3 in cash: that share only, the drawer, no receipt; the
+    // dialog closes onto the same order.
+    void oneShareInCashOpensTheDrawerOnly()
+    {
+        start();
+        addPrinter(false, true);
+        FastPayment *bar = open({dish(u"Soup"_s, 30)});
+        runTask(_t->engine->splitOrder(3, SplitType::equal));
+        _t->engine->setPerson(2);
+        FastPaymentConfirm *body = tapAndConfirm(bar->cashButton());
+        QVERIFY(body);
+        QCOMPARE(body->amount(), 10.0);
+        QTRY_VERIFY(!confirmBody());
+        QCOMPARE(paidInvoices().size(), 1);
+        QCOMPARE(paidInvoices().first().value(u"person"_s).toLongLong(), 2);
+        QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
+        QTRY_COMPARE(_printers.at(0)->documentCount(), 1);
+        const QString printed = standin::renderEscPos(_printers.at(0)->documents().first());
+        QVERIFY2(printed.contains(u"[drawer pulse"_s), qPrintable(printed));
+        QVERIFY(!printed.contains(u"Soup"_s));
+        QCOMPARE(_t->window->get()->currentPage(), _page);
+    }
+
+    // The drawer only a kitchen printer has: the step queues nothing and the
+    // dialog is left at once all the same.
+    void aDrawerOnlyOnAKitchenPrinterLeavesAtOnce()
+    {
+        start();
+        addPrinter(true, true);
+        FastPayment *bar = open({dish(u"Soup"_s, 30)});
+        runTask(_t->engine->splitOrder(2, SplitType::equal));
+        tapAndConfirm(bar->cashButton());
+        QTRY_VERIFY(!confirmBody());
+        QCOMPARE(paidInvoices().size(), 1);
+        QCOMPARE(_printers.at(0)->documentCount(), 0);
+    }
+
+    // The last open share pays the order: the full receipt on every receipt
+    // printer (never the kitchen's), then the orders list.
+    void theLastSharePrintsEveryReceiptAndLeaves()
+    {
+        start();
+        addPrinter(false, false);
+        addPrinter(true, false);
+        addPrinter(false, false);
+        FastPayment *bar = open({dish(u"Soup"_s, 8), dish(u"Fish"_s, 12)});
+        runTask(_t->engine->splitOrder(2, SplitType::equal));
+        PaymentMethodAmounts cash;
+        cash.set(PosPaymentMethod::cash, _t->engine->parts().value(1).due);
+        runTask(
+            _t->engine->payOrder(cash, std::nullopt, {}, _t->tree->restaurant().paymentTypes(), 1, 0, {}));
+        _t->engine->setPerson(2);
+        tapAndConfirm(bar->cardButton());
+        QTRY_COMPARE(routeNow(), routes::orders);
+        QCOMPARE(_t->engine->order() ? _t->engine->order()->status : OrderStatus::paid, OrderStatus::paid);
+        QTRY_COMPARE(_printers.at(0)->documentCount(), 1);
+        QTRY_COMPARE(_printers.at(2)->documentCount(), 1);
+        QCOMPARE(_printers.at(1)->documentCount(), 0);
+        for (int i : {0, 2}) {
+            const QString receipt = standin::renderEscPos(_printers.at(i)->documents().first());
+            QVERIFY2(receipt.contains(u"Soup"_s) && receipt.contains(u"Fish"_s), qPrintable(receipt));
+        }
+    }
+
+    // Without TicketBAI the dialog waits for the last receipt; with it, it
+    // leaves as soon as the receipts are queued.
+    void whenTheDialogIsLeft_data()
+    {
+        QTest::addColumn<bool>("tbai");
+        QTest::addColumn<bool>("queueRuns");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("printed") << false << true << true;
+        QTest::newRow("not printed yet") << false << false << false;
+        QTest::newRow("TicketBAI, queued only") << true << false << true;
+    }
+
+    void whenTheDialogIsLeft()
+    {
+        QFETCH(bool, tbai);
+        QFETCH(bool, queueRuns);
+        QFETCH(bool, leaves);
+        start();
+        addPrinter(false, false);
+        setRestaurant(u"enable_tbai"_s, tbai ? 1 : 0);
+        if (!queueRuns)
+            _queue.reset();
+        FastPayment *bar = open({dish(u"Soup"_s, 8)});
+        FastPaymentConfirm *body = tapAndConfirm(bar->cashButton());
+        QTRY_COMPARE(paidInvoices().size(), 1);
+        if (leaves) {
+            QTRY_COMPARE(routeNow(), routes::orders);
+        } else {
+            drainLoads();
+            settle();
+            QVERIFY(confirmBody() == body);
+            QVERIFY(body->busy());
+        }
+    }
+
+    // A bar-mode table gets its next order after a payment or a close, but
+    // not after "Cash shift closed", which only a bar-mode table offers.
+    void barModeTableReopens_data()
+    {
+        QTest::addColumn<bool>("barTable");
+        QTest::addColumn<int>("action"); // 0 pay in cash, 1 close for the reason
+        QTest::addColumn<OrderCloseReason>("reason");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("paid") << true << 0 << OrderCloseReason::none << routes::order;
+        QTest::newRow("guest left") << true << 1 << OrderCloseReason::guestLeft << routes::order;
+        QTest::newRow("cash shift closed") << true << 1 << OrderCloseReason::shiftClosed << routes::orders;
+        QTest::newRow("plain table") << false << 0 << OrderCloseReason::none << routes::orders;
+    }
+
+    void barModeTableReopens()
+    {
+        QFETCH(bool, barTable);
+        QFETCH(int, action);
+        QFETCH(OrderCloseReason, reason);
+        QFETCH(QString, route);
+        start(Role::manager, {}, barTable);
+        // Edit locks on: the next order is taken under an "open" lock.
+        setRestaurant(u"wait_lock_time"_s, 5);
+        _t->engine->setLastSyncSettings(syncMark(_t->clock.now().toMSecsSinceEpoch()));
+        drainLoads();
+        FastPayment *bar = open({dish(u"Soup"_s, 8)});
+        const QString closed = _orderId;
+        if (action == 0) {
+            tapAndConfirm(bar->cashButton());
+        } else {
+            bar->closeButton()->click();
+            settle();
+            FastPaymentConfirm *body = confirmBody();
+            QVERIFY(body);
+            QCOMPARE(body->reasons().contains(OrderCloseReason::shiftClosed), barTable);
+            body->onCloseReasonChanged(reason);
+            body->confirmButton()->click();
+        }
+        QTRY_COMPARE(routeNow(), route);
+        const QList<Row> others
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id <> ?"_s, .whereArgs = {closed}}));
+        QCOMPARE(others.size(), route == routes::order ? 1 : 0);
+        if (others.isEmpty())
+            return;
+        QCOMPARE(others.first().value(u"order_type"_s).toLongLong(), 0);
+        QCOMPARE(others.first().value(u"guest_count"_s).toLongLong(), 0);
+        QCOMPARE(others.first().value(u"table_id"_s).toString(), u"t1"_s);
+        const QString lockPath = u"/pos/sync-pos-lock/"_s + kCasa;
+        QTRY_VERIFY([&] {
+            for (const auto &request : _t->hosts.balancer().requests(lockPath)) {
+                if (QJsonDocument::fromJson(request.body).object().value(u"event"_s).toString() == u"open"_s)
+                    return true;
+            }
+            return false;
+        }());
+    }
+
+    void closeAsksAWaitersPin_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<int>("pass");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("waiter, 100") << Role::waiter << 100 << true;
+        QTest::newRow("manager, 100") << Role::manager << 100 << false;
+        QTest::newRow("waiter, 0") << Role::waiter << 0 << false;
+    }
+
+    void closeAsksAWaitersPin()
+    {
+        QFETCH(Role, role);
+        QFETCH(int, pass);
+        QFETCH(bool, asked);
+        start(role, {{u"pass_close_order"_s, pass}});
+        FastPayment *bar = open({dish(u"Soup"_s, 8)});
+        bar->closeButton()->click();
+        settle();
+        QVERIFY(DialogGuard::form().isSet());
+        QCOMPARE(confirmBody() == nullptr, asked);
+        if (asked) {
+            QStringList texts;
+            for (const QLabel *l : DialogGuard::form().route()->findChildren<QLabel *>())
+                texts.append(l->text());
+            QVERIFY(texts.contains(u"Enter authorization PIN"_s));
+        }
+    }
+
+    void aFailedRecordingNeverChargesTheCardTwice()
+    {
+        start();
+        setRestaurant(u"dojo_enabled"_s, 1);
+        insertRows(u"pos_params"_s,
+            {{{u"name"_s, u"dojo_terminal"_s}, {u"value"_s, kTerminal}, {u"restaurant_id"_s, QString()}}});
+        _t->hosts.balancer().state().cardTerminals().script({u"S"_s});
+        // The order's paid status cannot be written for now.
+        runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_paid BEFORE UPDATE ON pos_order WHEN NEW.status = 3 "
+                              u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+        FastPayment *bar = open({dish(u"Soup"_s, 25)});
+        FastPaymentConfirm *body = tapAndConfirm(bar->cardButton());
+        QVERIFY(body);
+        QTRY_VERIFY(dojo());
+        dojo()->setPollInterval(5);
+        QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
+        dojo()->rightButton()->click();
+        QTRY_VERIFY(!dojo());
+        QTRY_VERIFY(!body->busy());
+        QVERIFY(body->terminalInvoice());
+        QCOMPARE(confirmBody(), body);
+        QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
+        runTask(DB::rawUpdate(u"DROP TRIGGER refuse_paid"_s));
+        body->confirmButton()->click();
+        QTRY_COMPARE(routeNow(), routes::orders);
+        QCOMPARE(int(_t->hosts.balancer().requests(u"/auth/dojo-pay/"_s + kCasa).size()), 1);
+        QCOMPARE(paidInvoices().size(), 1);
+    }
+
+    // A lock another device took after the bar was drawn: the engine's
+    // refusal in the interface language, and the dialog stays.
+    void aRefusalShowsThePaymentErrorText()
+    {
+        start();
+        FastPayment *bar = open({dish(u"Soup"_s, 8)});
+        holdForeignLock(_t->hosts, *_t->engine, kCasa, _orderId, _t->clock.now());
+        QVERIFY(!bar->cashButton()->options().disabled);
+        AppLocalizations::setCurrent(QLocale(u"es"_s));
+        FastPaymentConfirm *body = tapAndConfirm(bar->cashButton());
+        QVERIFY(body);
+        QTRY_VERIFY(!body->busy() && SnackBar::current(body));
+        QCOMPARE(SnackBar::current(body)->text(), u"Pedido bloqueado"_s);
+        QCOMPARE(confirmBody(), body);
+        QVERIFY(paidInvoices().isEmpty());
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
+    }
+};
+
+QTEST_MAIN(TestFastPayment)
+#include "tst_fast_payment.moc"
