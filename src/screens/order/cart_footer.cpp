@@ -8,6 +8,7 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
+#include "screens/order/external_order_actions.h"
 #include "screens/order/order_actions.h"
 #include "screens/order/print_button.h"
 #include "sync/sync_provider.h"
@@ -66,18 +67,6 @@ Navigator *navigatorOf(QWidget *w)
             return n;
     }
     return nullptr;
-}
-
-QWidget *placeholder(const QString &name, int width, int height)
-{
-    auto *holder = new QLabel(name);
-    holder->setObjectName(name + u"Placeholder"_s);
-    holder->setAlignment(Qt::AlignCenter);
-    holder->setFont(Theme::font(11, QFont::Bold));
-    Theme::setLabelColor(holder, Theme::grey);
-    holder->setMinimumSize(width, height);
-    holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return holder;
 }
 
 class ClickArea : public QWidget
@@ -167,8 +156,8 @@ QStringList CartSubtotal::rowTexts() const
 void CartSubtotal::refresh()
 {
     const auto &order = _engine.order();
-    _arrow->setPixmap(Assets::pixmap(u"dropdown"_s, QSize(18, 18), devicePixelRatioF()).transformed(
-        QTransform().rotate(_expanded ? 0 : -90)));
+    _arrow->setPixmap(Assets::pixmap(u"dropdown"_s, QSize(18, 18), devicePixelRatioF())
+                          .transformed(QTransform().rotate(_expanded ? 0 : -90)));
     while (QLayoutItem *item = _rows->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -213,7 +202,8 @@ void CartSubtotal::refresh()
     if ((!part && _engine.serviceCharge() > 0) || (part && _engine.serviceCharge() > 0))
         fragments << tr("Service charge") + u' ' + percentText(servicePercent) + u'%';
     if (service > 0)
-        rows.append({tr("Service charge") + u", "_s + percentText(servicePercent) + u'%', money(service) + cur});
+        rows.append(
+            {tr("Service charge") + u", "_s + percentText(servicePercent) + u'%', money(service) + cur});
     if (bonusGroup) {
         fragments << tr("Discount") + u' ' + percentText(_engine.discountPercent()) + u'%';
         rows.append({tr("Discount") + u", "_s + money(_engine.discountPercent()) + u'%',
@@ -252,8 +242,8 @@ void CartSubtotal::refresh()
 
 // --- footer -----------------------------------------------------------------
 
-CartFooter::CartFooter(
-    AppContext &context, ProviderTree &providers, OrderProvider &engine, const OrderCalls &calls, QWidget *parent)
+CartFooter::CartFooter(AppContext &context, ProviderTree &providers, OrderProvider &engine,
+    const OrderCalls &calls, QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _providers(providers)
@@ -270,24 +260,28 @@ CartFooter::CartFooter(
           .height = 50,
           .style = IconBtnStyle::red}))
     , _comment(Theme::label(QString(), 15, Theme::text))
-    , _cooked(new SmallButton({.action = [this] {
-                                   if (_calls.readyOrder)
-                                       fireAndForget(runAction(u"_ready"_s, _calls.readyOrder), u"CartFooter _ready"_s);
-                               },
+    , _cooked(new SmallButton({.action =
+                                   [this] {
+                                       if (_calls.readyOrder)
+                                           fireAndForget(runAction(u"_ready"_s, _calls.readyOrder),
+                                               u"CartFooter _ready"_s);
+                                   },
           .style = BtnStyle::green}))
     , _courierRow(new QWidget)
-    , _courier(new CourierDropdown({.onChanged = [this](const QString &value) {
-          _selectedCourier = value;
-          refresh();
-      }}))
+    , _courier(new CourierDropdown({.onChanged =
+                                        [this](const QString &value) {
+                                            _selectedCourier = value;
+                                            refresh();
+                                        }}))
     , _deliver(new SmallButton({.style = BtnStyle::green}))
-    , _delivered(new SmallButton({.action = [this] {
-                                      if (_calls.deliveredOrder)
-                                          fireAndForget(runAction(u"_delivered"_s, _calls.deliveredOrder),
-                                              u"CartFooter _delivered"_s);
-                                  },
+    , _delivered(new SmallButton({.action =
+                                      [this] {
+                                          if (_calls.deliveredOrder)
+                                              fireAndForget(runAction(u"_delivered"_s, _calls.deliveredOrder),
+                                                  u"CartFooter _delivered"_s);
+                                      },
           .style = BtnStyle::green}))
-    , _externalActions(placeholder(u"ExternalOrderActions"_s, 200, 48))
+    , _externalActions(new QWidget)
     , _subtotal(new CartSubtotal(providers, engine))
     , _total(Theme::label(QString(), 20, Theme::text, QFont::Medium))
     , _bottom(new QWidget)
@@ -318,6 +312,8 @@ CartFooter::CartFooter(
     column->addWidget(_courierRow);
     _delivered->setObjectName(u"delivered"_s);
     column->addWidget(_delivered);
+    auto *externalColumn = new QVBoxLayout(_externalActions);
+    externalColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_externalActions);
     column->addWidget(_subtotal);
     _total->setObjectName(u"orderTotal"_s);
@@ -342,7 +338,8 @@ CartFooter::CartFooter(
         for (const PosUser &u : _providers.restaurant().waiters()) {
             if (u.id == _selectedCourier) {
                 const PosUser courier = u;
-                fireAndForget(runAction(u"_deliver"_s, [this, courier] { return _calls.deliverOrder(courier); }),
+                fireAndForget(
+                    runAction(u"_deliver"_s, [this, courier] { return _calls.deliverOrder(courier); }),
                     u"CartFooter _deliver"_s);
                 return;
             }
@@ -350,7 +347,8 @@ CartFooter::CartFooter(
     });
     const auto &order = engine.order();
     if (order)
-        _selectedCourier = order->courierType == CourierType::external ? CourierDropdown::kExternal : order->courierId;
+        _selectedCourier
+            = order->courierType == CourierType::external ? CourierDropdown::kExternal : order->courierId;
     connect(&engine, &OrderProvider::changed, this, &CartFooter::refresh);
     connect(_wide, &WideWatcher::wideChanged, this, &CartFooter::refresh);
     followLanguage(this, [this] {
@@ -419,11 +417,13 @@ void CartFooter::refresh()
     _addProduct->setEnabled(!(_engine.readOnly() || paidInFull || locked || split));
     _comment->setVisible(!order->comment.isEmpty());
     _comment->setText(tr("Comment") + u' ' + order->comment);
-    _cooked->setVisible(order->actionReady(statusReady, false) && lineCount > 0 && !external && unfinished == 0);
+    _cooked->setVisible(
+        order->actionReady(statusReady, false) && lineCount > 0 && !external && unfinished == 0);
     _cooked->setDisabledFlag(locked);
     const bool deliverAction = order->actionDeliver(statusReady);
     const bool courierShown = isDelivery
-        && (deliverAction || (enableExternalCourier && order->statusKitchen == OrderStatusKitchen::processing))
+        && (deliverAction
+            || (enableExternalCourier && order->statusKitchen == OrderStatusKitchen::processing))
         && lineCount > 0 && (!external || externalCourier);
     _courierRow->setVisible(courierShown);
     if (courierShown) {
@@ -435,9 +435,15 @@ void CartFooter::refresh()
     }
     _deliver->setVisible(courierShown && !external);
     _deliver->setDisabledFlag(locked || _selectedCourier.isEmpty() || !deliverAction);
-    _delivered->setVisible(isDelivery && statusDelivered && order->statusKitchen == OrderStatusKitchen::delivery
-        && lineCount > 0 && !external);
+    _delivered->setVisible(isDelivery && statusDelivered
+        && order->statusKitchen == OrderStatusKitchen::delivery && lineCount > 0 && !external);
     _delivered->setDisabledFlag(locked);
+    if (outsideSystem && (!_externalPanel || _externalPanel->orderId() != order->id)) {
+        if (_externalPanel)
+            _externalPanel->deleteLater();
+        _externalPanel = new ExternalOrderActions(_providers, _engine, _calls);
+        _externalActions->layout()->addWidget(_externalPanel);
+    }
     _externalActions->setVisible(outsideSystem);
     _subtotal->refresh();
     const double total = part ? part->due : _engine.total();
@@ -521,7 +527,8 @@ QCoro::Task<> CartFooter::close(bool confirmed)
         co_return;
     qsizetype unfinished = 0;
     for (const PosOrderItem &l : _engine.items()) {
-        if (l.statusKitchen == OrderItemStatusKitchen::none || l.statusKitchen == OrderItemStatusKitchen::isNew
+        if (l.statusKitchen == OrderItemStatusKitchen::none
+            || l.statusKitchen == OrderItemStatusKitchen::isNew
             || l.statusKitchen == OrderItemStatusKitchen::processing
             || l.statusKitchen == OrderItemStatusKitchen::ready)
             ++unfinished;
@@ -530,7 +537,8 @@ QCoro::Task<> CartFooter::close(bool confirmed)
         && (unfinished > 0 || order->courierId.isEmpty());
     QPointer<CartFooter> self(this);
     if (ask && !confirmed) {
-        confirmDialog(this, tr("Are you sure you want to close this order? It will be removed from the list of orders."),
+        confirmDialog(this,
+            tr("Are you sure you want to close this order? It will be removed from the list of orders."),
             [self] {
                 if (self)
                     fireAndForget(self->close(true), u"CartFooter _close"_s);
