@@ -5,9 +5,12 @@
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
+// The address block's header names these two controls without their headers.
+#include "screens/customers/customer_address_form.h"
 #include "screens/order/order_failure.h"
 #include "widget/follow_language.h"
-#include "widget/form_field_frame.h"
+#include "widget/form_places_autocomplete.h"
+#include "widget/form_street_autocomplete.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
@@ -26,19 +29,6 @@ namespace {
 
 const QString kId = u"id"_s;
 const QString kSyncId = u"sync_id"_s;
-
-// Stands in for the customer address fields until they are part of the
-// terminal; the form's own rules (its saves and checks) work without them.
-QWidget *addressFields(DeliveryAddressForm *)
-{
-    auto *box = new QWidget;
-    box->setObjectName(u"CustomerAddressFormPlaceholder"_s);
-    auto *label = Theme::label(u"CustomerAddressForm"_s, 16, Theme::grey, QFont::Bold);
-    label->setAlignment(Qt::AlignCenter);
-    auto *column = new QVBoxLayout(box);
-    column->addWidget(label);
-    return box;
-}
 
 // Stores the address through the order engine: an address known by its id
 // or sync id is updated, any other is added to the order. Answers the sync
@@ -133,7 +123,20 @@ DeliveryAddressForm::DeliveryAddressForm(
             _save->setText(tr("Save"));
         });
     }
-    _fields = addressFields(this);
+    QPointer<DeliveryAddressForm> self(this);
+    _fields = new CustomerAddressForm(_providers,
+        {.address = _address,
+            .onChanged =
+                [self](const QString &key, const JsonValue &value) {
+                    if (self)
+                        self->onAddressFormChanged(key, value);
+                },
+            .onAddressChanged =
+                [self](const JsonObject &values) {
+                    if (self)
+                        self->onAddressChanged(values);
+                },
+            .required = true});
     column->addWidget(_fields);
 }
 
@@ -179,6 +182,7 @@ void DeliveryAddressForm::onAddressChanged(const JsonObject &fields)
 
 void DeliveryAddressForm::changed()
 {
+    _fields->setAddress(_address);
     // Only an order without customer saves by itself; a burst of changes
     // saves once, after the last one.
     if (_options.clientId.isEmpty())
@@ -188,7 +192,7 @@ void DeliveryAddressForm::changed()
 bool DeliveryAddressForm::validate()
 {
     // The fields show their own messages; the address itself decides.
-    const bool fieldsValid = FormFieldFrame::validateAll(_fields);
+    const bool fieldsValid = _fields->validate();
     return fieldsValid && isComplete(_address);
 }
 

@@ -14,6 +14,7 @@ class QTimer;
 
 namespace quelby {
 
+class CustomerAddressForm;
 class OrderProvider;
 class ProviderTree;
 class SmallButton;
@@ -49,7 +50,7 @@ public:
     bool savePending() const;
     SmallButton *saveButton() const { return _save; }
     SmallButton *cancelButton() const { return _cancel; }
-    QWidget *fields() const { return _fields; }
+    CustomerAddressForm *fields() const { return _fields; }
 
     // One field changed, by its key ("city", "address1", "delivery_rate" ...).
     void onAddressFormChanged(const QString &key, const JsonValue &value);
@@ -73,7 +74,7 @@ private:
     JsonObject _address;
     bool _busy = false;
     QTimer *_autosave;
-    QWidget *_fields = nullptr;
+    CustomerAddressForm *_fields = nullptr;
     SmallButton *_save = nullptr;
     SmallButton *_cancel = nullptr;
 };
