@@ -5,10 +5,10 @@
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
-// The address block's header names these two controls without their headers.
 #include "screens/customers/customer_address_form.h"
 #include "screens/order/order_failure.h"
 #include "widget/follow_language.h"
+// The address block's header uses these two controls without including them.
 #include "widget/form_places_autocomplete.h"
 #include "widget/form_street_autocomplete.h"
 #include "widget/small_button.h"
@@ -148,7 +148,13 @@ DeliveryAddressForm::~DeliveryAddressForm()
     // A save already running adds or updates this address itself.
     if (_busy || !isComplete(_address))
         return;
-    fireAndForget(storeLeftAddress(_engine, _address), u"DeliveryAddressForm _bkgSave"_s);
+    // After the widgets around this form have gone too: the engine's
+    // notice of the change must not reach a panel halfway destroyed.
+    if (OrderProvider *engine = _engine.data()) {
+        QTimer::singleShot(0, engine, [engine = _engine, address = _address] {
+            fireAndForget(storeLeftAddress(engine, address), u"DeliveryAddressForm _bkgSave"_s);
+        });
+    }
 }
 
 bool DeliveryAddressForm::savePending() const

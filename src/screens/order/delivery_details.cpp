@@ -211,10 +211,10 @@ DeliveryDetails::DeliveryDetails(
 {
     setObjectName(u"deliveryDetails"_s);
     QPointer<DeliveryDetails> self(this);
-    _courier = new FormDropdown({.onChanged = [self](const QVariant &picked) {
-        if (self)
-            self->courierPicked(picked.toString());
-    }});
+    _courier = new FormDropdown({.label = tr("Courier"), .onChanged = [self](const QVariant &picked) {
+                                     if (self)
+                                         self->courierPicked(picked.toString());
+                                 }});
     _courier->setObjectName(u"deliveryCourier"_s);
     _rateText->setObjectName(u"deliveryRateTime"_s);
     auto *column = new QVBoxLayout(this);
