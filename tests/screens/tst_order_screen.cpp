@@ -11,8 +11,8 @@
 #include "screens/order/cart_footer.h"
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/order_bar.h"
-#include "screens/order/order_item_form.h"
 #include "screens/order/order_screen.h"
+#include "screens/order/order_item_form.h"
 #include "screens/order/tab_customer.h"
 #include "screens/order/tab_receipt.h"
 #include "screens/pin/pass_form.h"
@@ -418,8 +418,8 @@ private slots:
     void theEditorFollowsTheChosenLine()
     {
         start(QSize(1024, 768));
-        OrderScreen *screen
-            = open(_t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5), OrderTerminal::line(u"Dish"_s, 7)}));
+        OrderScreen *screen = open(
+            _t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5), OrderTerminal::line(u"Dish"_s, 7)}));
         auto *tab = screen->findChild<TabReceipt *>();
         QVERIFY(tab);
         QCOMPARE(_t->engine->items().size(), 2);

@@ -25,14 +25,13 @@ CommentForm::CommentForm(OrderProvider &engine, QString orderId, QString comment
     , _orderId(std::move(orderId))
     , _comment(std::move(comment))
     , _input(nullptr)
-    , _save(new SmallButton(
-          {.action = [this] { fireAndForget(save(), u"CommentForm _save"_s); }, .style = BtnStyle::red}))
+    , _save(new SmallButton({.action = [this] { fireAndForget(save(), u"CommentForm _save"_s); },
+          .style = BtnStyle::red}))
 {
     setObjectName(u"commentForm"_s);
-    _input = new FormInput(
-        {.value = _comment, .label = tr("Comment"), .maxLines = 8, .onChanged = [this](const QString &text) {
-             _comment = text;
-         }});
+    _input = new FormInput({.value = _comment, .label = tr("Comment"), .maxLines = 8, .onChanged = [this](const QString &text) {
+        _comment = text;
+    }});
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 0);
     column->addWidget(_input);

@@ -89,8 +89,7 @@ OrderCalls engineOrderCalls(ProviderTree &providers)
     calls.deliveredOrder = [tree] { return delivered(engineOf(tree)); };
     calls.closeOrder = [tree] { return close(engineOf(tree)); };
     calls.createOrder = [tree](qint64 orderType, QString tableId) {
-        return create(
-            QPointer<OrdersProvider>(tree->dependent<OrdersProvider>()), orderType, std::move(tableId));
+        return create(QPointer<OrdersProvider>(tree->dependent<OrdersProvider>()), orderType, std::move(tableId));
     };
     calls.refreshOrders = [tree](bool reset) {
         if (auto *orders = tree->dependent<OrdersProvider>()) {

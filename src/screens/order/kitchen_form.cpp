@@ -96,12 +96,7 @@ KitchenForm::KitchenForm(ProviderTree &providers, OrderProvider &engine, Options
     if (_stations.isEmpty() && !_bar.isEmpty()) {
         QPointer<KitchenForm> self(this);
         QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (self)
-                    fireAndForget(self->save(), u"KitchenForm _save"_s);
-            },
-            Qt::QueuedConnection);
+            this, [self] { if (self) fireAndForget(self->save(), u"KitchenForm _save"_s); }, Qt::QueuedConnection);
     }
 }
 
@@ -213,9 +208,8 @@ void KitchenForm::build()
                 b->setCheckable(true);
                 b->setFixedSize(kTouch, kTouch);
                 b->setFont(Theme::font(16, QFont::Bold));
-                b->setStyleSheet(
-                    u"QToolButton { border: 1px solid %1; border-radius: 8px; background: white; }"
-                    "QToolButton:checked { background: %1; color: white; }"_s.arg(Theme::main.name()));
+                b->setStyleSheet(u"QToolButton { border: 1px solid %1; border-radius: 8px; background: white; }"
+                                 "QToolButton:checked { background: %1; color: white; }"_s.arg(Theme::main.name()));
                 connect(b, &QToolButton::clicked, this, [this, key, n] {
                     setFeed(key, n);
                     refresh();
@@ -224,9 +218,9 @@ void KitchenForm::build()
                 feeds.append(b);
             }
             _feeds.insert(key, feeds);
-            auto *quantity = Theme::label(
-                line.weight > 0 ? QString::number(line.weight) + u'g' : QString::number(line.quantity), 16,
-                Theme::text, QFont::Bold);
+            auto *quantity = Theme::label(line.weight > 0 ? QString::number(line.weight) + u'g'
+                                                          : QString::number(line.quantity),
+                16, Theme::text, QFont::Bold);
             quantity->setMinimumWidth(56);
             quantity->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             r->addWidget(quantity);

@@ -94,8 +94,8 @@ QString partTitle()
 
 } // namespace
 
-OrderActions::OrderActions(AppContext &context, ProviderTree &providers, OrderProvider &engine,
-    const OrderCalls &calls, QWidget *parent)
+OrderActions::OrderActions(
+    AppContext &context, ProviderTree &providers, OrderProvider &engine, const OrderCalls &calls, QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _providers(providers)
@@ -148,17 +148,18 @@ QList<OrderActions::Entry> OrderActions::normalEntries() const
     const bool external = _engine.isExternal();
     const bool blocked = _engine.readOnly() || locked;
     const bool paidInFull = order && order->status == OrderStatus::paid && !(_engine.totalDue() > 0);
-    const bool hasPaidLine = std::any_of(items.cbegin(), items.cend(),
-        [](const PosOrderItem &l) { return l.status == OrderItemStatus::paid; });
+    const bool hasPaidLine = std::any_of(
+        items.cbegin(), items.cend(), [](const PosOrderItem &l) { return l.status == OrderItemStatus::paid; });
     const bool anyPrinter = !OrderPrinting::enabledPrinters(restaurant).isEmpty();
     const bool receiptPrinter = !OrderPrinting::receiptPrinters(restaurant).isEmpty();
     const bool waiterActing = actingRole() == Role::waiter;
     const bool forbidPay = waiterActing && config && config->forbidWaiterPay;
     const bool warnings = waiterActing && config && config->paymentWarnings;
-    const qsizetype unsent = warnings
-        ? std::count_if(items.cbegin(), items.cend(),
-            [](const PosOrderItem &l) { return l.statusKitchen == OrderItemStatusKitchen::none; })
-        : 0;
+    const qsizetype unsent = warnings ? std::count_if(items.cbegin(), items.cend(),
+                                            [](const PosOrderItem &l) {
+                                                return l.statusKitchen == OrderItemStatusKitchen::none;
+                                            })
+                                      : 0;
     const bool tableOrder = orderType != 1 && orderType != 2;
     const bool unsplit = splitPersons == 0 || splitPersons == 1;
     const bool writeOff = blocked || paidInFull || splitPersons > 1 || cartEmpty || hasPaidLine || external;
@@ -170,9 +171,9 @@ QList<OrderActions::Entry> OrderActions::normalEntries() const
         };
     };
 
-    rows.append({.text = tr("Leave a comment"),
-        .enabled = !blocked,
-        .action = run([](OrderActions &a) { a.openComment(); }),
+    rows.append({.text = tr("Leave a comment"), .enabled = !blocked, .action = run([](OrderActions &a) {
+        a.openComment();
+    }),
         .item = Item::comment});
     if (floorPlan && tableOrder) {
         rows.append({.text = tr("Change table"),
@@ -193,8 +194,7 @@ QList<OrderActions::Entry> OrderActions::normalEntries() const
             .keepsOpen = true,
             .item = Item::guestCount});
     }
-    const QString restaurantId
-        = SessionProvider::session() ? SessionProvider::session()->restaurantId : QString();
+    const QString restaurantId = SessionProvider::session() ? SessionProvider::session()->restaurantId : QString();
     bool otherStaff = false;
     QString currentName;
     for (const PosUser &u : restaurant.waiters()) {
@@ -250,9 +250,7 @@ QList<OrderActions::Entry> OrderActions::normalEntries() const
         .item = Item::waste});
     rows.append({.text = tr("Clear order"),
         .enabled = !writeOff,
-        .action = run([orderId](OrderActions &a) {
-            fireAndForget(a.clearOrder(orderId), u"OrderActions _clearOrder"_s);
-        }),
+        .action = run([orderId](OrderActions &a) { fireAndForget(a.clearOrder(orderId), u"OrderActions _clearOrder"_s); }),
         .item = Item::clear});
     return rows;
 }
@@ -278,10 +276,9 @@ QList<OrderActions::Entry> OrderActions::entries() const
                 continue;
             const qint64 code = type.orderType;
             rows.append({.text = type.name, .action = [self, orderId, code] {
-                             if (self)
-                                 fireAndForget(
-                                     self->setOrderType(orderId, code), u"OrderActions _setOrderType"_s);
-                         }});
+                if (self)
+                    fireAndForget(self->setOrderType(orderId, code), u"OrderActions _setOrderType"_s);
+            }});
         }
         break;
     }
@@ -289,21 +286,20 @@ QList<OrderActions::Entry> OrderActions::entries() const
         rows.append({.text = tr("Number of guests"), .enabled = false, .title = true});
         for (qint64 n = 1; n <= 50; ++n) {
             rows.append({.text = QString::number(n), .action = [self, orderId, n] {
-                             if (self)
-                                 fireAndForget(
-                                     self->setGuestCount(orderId, n), u"OrderActions _setGuestCount"_s);
-                         }});
+                if (self)
+                    fireAndForget(self->setGuestCount(orderId, n), u"OrderActions _setGuestCount"_s);
+            }});
         }
         break;
     case Mode::split:
         rows.append({.text = tr("By dishes"), .action = [self] {
-                         if (self)
-                             self->openSplit(false);
-                     }});
+            if (self)
+                self->openSplit(false);
+        }});
         rows.append({.text = tr("Equally"), .action = [self] {
-                         if (self)
-                             self->openSplit(true);
-                     }});
+            if (self)
+                self->openSplit(true);
+        }});
         break;
     case Mode::waiter: {
         rows.append({.text = tr("Choose a waiter"), .enabled = false, .title = true});
@@ -315,10 +311,9 @@ QList<OrderActions::Entry> OrderActions::entries() const
                 continue;
             const QString userId = u.id;
             rows.append({.text = u.name, .action = [self, orderId, userId] {
-                             if (self)
-                                 fireAndForget(
-                                     self->setWaiter(orderId, userId), u"OrderActions _setWaiter"_s);
-                         }});
+                if (self)
+                    fireAndForget(self->setWaiter(orderId, userId), u"OrderActions _setWaiter"_s);
+            }});
         }
         break;
     }
@@ -417,8 +412,8 @@ void OrderActions::fillList(QScrollArea *scroll)
         if (!entry.enabled)
             text.setAlpha(128);
         row->setStyleSheet(u"QPushButton { border: none; text-align: left; padding: 0 16px; color: %1; "
-                           "background: white; } QPushButton:hover { background: %2; }"_s.arg(
-                               text.name(QColor::HexArgb), Theme::background.name()));
+                           "background: white; } QPushButton:hover { background: %2; }"_s
+                               .arg(text.name(QColor::HexArgb), Theme::background.name()));
         QPointer<OrderActions> self(this);
         connect(row, &QPushButton::clicked, this, [self, entry] {
             if (self)
@@ -479,8 +474,7 @@ void OrderActions::changeTable(const QString &orderId, const QString &tableId, q
 {
     if (Navigator *n = navigatorOf(this))
         n->push(routes::tables,
-            TablesScreenArg {
-                .orderId = orderId, .tableId = tableId, .orderType = orderType, .pickMode = true});
+            TablesScreenArg {.orderId = orderId, .tableId = tableId, .orderType = orderType, .pickMode = true});
 }
 
 QCoro::Task<> OrderActions::setOrderType(QString orderId, qint64 orderType)
@@ -548,8 +542,7 @@ void OrderActions::openSplit(bool equally)
     _mode = Mode::items;
     close();
     QWidget *form = formPlaceholder(equally ? u"SplitEqualForm"_s : u"SplitPersonForm"_s);
-    fireAndForget(
-        showFormDialog(this, splitTitle(), form, {.titleText = &splitTitle}), u"OrderActions split"_s);
+    fireAndForget(showFormDialog(this, splitTitle(), form, {.titleText = &splitTitle}), u"OrderActions split"_s);
 }
 
 QCoro::Task<> OrderActions::cancelOrderSplit()
@@ -574,8 +567,7 @@ void OrderActions::partPayment(bool warn, bool confirmed)
             {.cancelButtonText = tr("Cancel"), .confirmButtonText = tr("Continue")});
         return;
     }
-    fireAndForget(
-        showFormDialog(this, partTitle(), formPlaceholder(u"PartPaymentForm"_s), {.titleText = &partTitle}),
+    fireAndForget(showFormDialog(this, partTitle(), formPlaceholder(u"PartPaymentForm"_s), {.titleText = &partTitle}),
         u"OrderActions part payment"_s);
 }
 
@@ -684,7 +676,8 @@ QCoro::Task<> OrderActions::clearOrder(QString orderId, bool skipPin)
     QPointer<OrderActions> self(this);
     OrderProvider *engine = &_engine;
     ProviderTree *providers = &_providers;
-    auto running = guarded(u"_clearOrder"_s, [engine, orderId]() -> QCoro::Task<> {
+    auto running = guarded(
+        u"_clearOrder"_s, [engine, orderId]() -> QCoro::Task<> {
         auto writing = engine->clearOrder(orderId);
         co_await std::move(writing);
     });

@@ -1,11 +1,11 @@
 #include "order_bar.h"
 
-#include "db/database_exception.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "db/database_exception.h"
+#include "orders/order_provider.h"
 #include "order_calls.h"
 #include "order_screen.h"
-#include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "services/app_context.h"
@@ -68,8 +68,7 @@ QToolButton *imageButton(const QString &icon, const QString &name)
 
 // --- switcher ---------------------------------------------------------------
 
-OrderDropdown::OrderDropdown(
-    ProviderTree &providers, OrderProvider &engine, const OrderCalls &calls, QWidget *parent)
+OrderDropdown::OrderDropdown(ProviderTree &providers, OrderProvider &engine, const OrderCalls &calls, QWidget *parent)
     : QWidget(parent)
     , _providers(providers)
     , _engine(engine)
@@ -84,9 +83,8 @@ OrderDropdown::OrderDropdown(
     _box->setMinimumHeight(40);
     column->addWidget(_box);
     column->addWidget(_table);
-    connect(_box, &DropdownBox::picked, this, [this](const QVariant &value) {
-        fireAndForget(onChanged(value.toString()), u"OrderDropdown _onChanged"_s);
-    });
+    connect(_box, &DropdownBox::picked, this,
+        [this](const QVariant &value) { fireAndForget(onChanged(value.toString()), u"OrderDropdown _onChanged"_s); });
     followLanguage(this, [this] { refresh(); });
 }
 
@@ -95,8 +93,9 @@ void OrderDropdown::refresh()
     const std::optional<PosOrder> &order = _engine.order();
     QList<DropdownEntry> entries;
     for (const PosOrder &o : _engine.similar()) {
-        entries.append(
-            {.value = o.id, .text = tr("Order #") + u' ' + o.code, .closedText = tr("Order #") + o.code});
+        entries.append({.value = o.id,
+            .text = tr("Order #") + u' ' + o.code,
+            .closedText = tr("Order #") + o.code});
     }
     if (order && order->orderType != 0)
         entries.append({.value = QString(), .text = tr("Create new")});
@@ -150,9 +149,8 @@ QCoro::Task<> OrderDropdown::onChanged(QString value)
         if (!self)
             co_return;
         fireAndForget(
-            [](OrderProvider *engine, QString id) -> QCoro::Task<> {
-                co_await engine->loadOrderLock(true, u"open"_s, id);
-            }(&_engine, value),
+            [](OrderProvider *engine, QString id) -> QCoro::Task<> { co_await engine->loadOrderLock(true, u"open"_s, id); }(
+                &_engine, value),
             u"OrderDropdown loadOrderLock"_s);
         _busy = false;
     }
@@ -184,13 +182,12 @@ OrderBar::OrderBar(AppContext &context, ProviderTree &providers, OrderProvider &
     , _online(imageButton(u"online_dark"_s, u"onlineMode"_s))
     , _floorPlan(imageButton(u"tables_dark"_s, u"floorPlan"_s))
     , _lock(new LockStatus(
-          [this] {
-              return LockStatus::LockValues {_engine.locked(), _engine.orderLock()};
-          },
+          [this] { return LockStatus::LockValues {_engine.locked(), _engine.orderLock()}; },
           [this](const QString &time, bool locked) -> QWidget * {
               OrderProvider *engine = &_engine;
-              return new LockTime(time, locked, _context.clock(),
-                  [engine] { fireAndForget(engine->checkIsLocked(), u"LockTime checkIsLocked"_s); });
+              return new LockTime(time, locked, _context.clock(), [engine] {
+                  fireAndForget(engine->checkIsLocked(), u"LockTime checkIsLocked"_s);
+              });
           }))
     , _functions(new FunctionsButton)
 {
@@ -230,8 +227,7 @@ OrderBar::OrderBar(AppContext &context, ProviderTree &providers, OrderProvider &
 
     connect(_online, &QToolButton::clicked, this, [this] {
         fireAndForget(NavigatorHelper::clearStackAndGo(
-                          this, routes::login, LoginScreenArg {.offline = false, .skipPin = true}),
-            u"OrderBar online mode"_s);
+                          this, routes::login, LoginScreenArg {.offline = false, .skipPin = true}), u"OrderBar online mode"_s);
     });
     connect(_floorPlan, &QToolButton::clicked, this, [this] {
         fireAndForget(NavigatorHelper::clearStackAndGo(this, routes::tables), u"OrderBar floor plan"_s);
@@ -339,12 +335,11 @@ void OrderBar::rebuildTabs()
         if (!wide) {
             picture = new QLabel;
             picture->setAlignment(Qt::AlignCenter);
-            picture->setPixmap(Assets::pixmap(
-                icon, QSize(26, 26), devicePixelRatioF(), active ? QColor(Qt::white) : Theme::darkGrey));
+            picture->setPixmap(Assets::pixmap(icon, QSize(26, 26), devicePixelRatioF(),
+                active ? QColor(Qt::white) : Theme::darkGrey));
         }
-        auto *button = new BarTabButton(
-            wide ? label : QString(), [this, tab] { _screen.tabSelected(tab); }, active, wide && done(tab),
-            picture);
+        auto *button = new BarTabButton(wide ? label : QString(), [this, tab] { _screen.tabSelected(tab); }, active,
+            wide && done(tab), picture);
         button->setObjectName(u"tab_"_s + orderTabText(tab).section(u'.', 1));
         button->setAccessibleName(label);
         button->setToolTip(label);

@@ -71,8 +71,8 @@ QCoro::Task<> saveLeftComment(QPointer<OrderProvider> engine, PosOrderItem item,
 
 } // namespace
 
-OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, OrderProvider &engine,
-    PosOrderItem item, bool embedded, std::function<void()> onHide, QWidget *parent)
+OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, OrderProvider &engine, PosOrderItem item,
+    bool embedded, std::function<void()> onHide, QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _providers(providers)
@@ -126,10 +126,9 @@ OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, Order
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
 
-    _commentInput
-        = new FormInput({.value = _comment, .label = tr("Comment"), .onChanged = [this](const QString &t) {
-                             setComment(t);
-                         }});
+    _commentInput = new FormInput({.value = _comment, .label = tr("Comment"), .onChanged = [this](const QString &t) {
+        setComment(t);
+    }});
     list->addWidget(new FlexRow({_commentInput}));
 
     auto *promoBox = new QWidget;
@@ -137,8 +136,9 @@ OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, Order
     promoColumn->setContentsMargins(0, 0, 0, 0);
     auto *promoCaption = Theme::label({}, 15, Theme::darkGrey);
     promoColumn->addWidget(promoCaption);
-    _promoDelete = iconButton(u"promoDelete"_s, u"delete"_s,
-        [this] { fireAndForget(clcRemovePromo(), u"OrderItemForm _clcRemovePromo"_s); });
+    _promoDelete = iconButton(u"promoDelete"_s, u"delete"_s, [this] {
+        fireAndForget(clcRemovePromo(), u"OrderItemForm _clcRemovePromo"_s);
+    });
     _promoText = Theme::label({}, 16, Theme::text, QFont::Medium);
     _promoText->setWordWrap(true);
     promoColumn->addWidget(rowOf({_promoDelete, _promoText}));
@@ -159,15 +159,13 @@ OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, Order
     auto *q = new QVBoxLayout(_quantityRow);
     q->setContentsMargins(0, 0, 0, 0);
     q->addWidget(_quantityCaption);
-    q->addWidget(rowOf({iconButton(u"minus"_s, u"remove_circle"_s,
-                            [this] { fireAndForget(clcMinus(), u"OrderItemForm _clcMinus"_s); }),
-        iconButton(
-            u"remove"_s, u"delete"_s, [this] { fireAndForget(clcRemove(), u"OrderItemForm _clcRemove"_s); }),
+    q->addWidget(rowOf({iconButton(u"minus"_s, u"remove_circle"_s, [this] {
+                            fireAndForget(clcMinus(), u"OrderItemForm _clcMinus"_s);
+                        }),
+        iconButton(u"remove"_s, u"delete"_s, [this] { fireAndForget(clcRemove(), u"OrderItemForm _clcRemove"_s); }),
         _quantity,
-        iconButton(
-            u"plus"_s, u"add_circle"_s, [this] { fireAndForget(clcPlus(), u"OrderItemForm _clcPlus"_s); }),
-        iconButton(
-            u"copy"_s, u"copy"_s, [this] { fireAndForget(clcCopy(), u"OrderItemForm _clcCopy"_s); })}));
+        iconButton(u"plus"_s, u"add_circle"_s, [this] { fireAndForget(clcPlus(), u"OrderItemForm _clcPlus"_s); }),
+        iconButton(u"copy"_s, u"copy"_s, [this] { fireAndForget(clcCopy(), u"OrderItemForm _clcCopy"_s); })}));
     list->addWidget(_quantityRow);
 
     _weightCaption = caption();
@@ -178,9 +176,8 @@ OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, Order
     w->addWidget(_weightCaption);
     w->addWidget(rowOf({iconButton(u"weightRemove"_s, u"delete"_s,
                             [this] { fireAndForget(clcRemove(), u"OrderItemForm _clcRemove"_s); }),
-        _weight, iconButton(u"weightEdit"_s, u"edit"_s, [this] {
-            fireAndForget(clcWeight(), u"OrderItemForm _clcWeight"_s);
-        })}));
+        _weight,
+        iconButton(u"weightEdit"_s, u"edit"_s, [this] { fireAndForget(clcWeight(), u"OrderItemForm _clcWeight"_s); })}));
     list->addWidget(_weightRow);
 
     _priceCaption = caption();
@@ -190,8 +187,8 @@ OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, Order
     p->setContentsMargins(0, 0, 0, 0);
     p->addWidget(_priceCaption);
     p->addWidget(rowOf({_price, iconButton(u"priceEdit"_s, u"edit"_s, [this] {
-                            fireAndForget(clcPrice(), u"OrderItemForm _clcPrice"_s);
-                        })}));
+                                    fireAndForget(clcPrice(), u"OrderItemForm _clcPrice"_s);
+                                })}));
     list->addWidget(_priceRow);
 
     _modifiersLabel = caption();
@@ -441,8 +438,7 @@ QCoro::Task<> OrderItemForm::clcPlus()
 
 QCoro::Task<> OrderItemForm::clcMinus()
 {
-    if (_busy
-        || !approved([](OrderItemForm &f) { fireAndForget(f.clcMinus(), u"OrderItemForm _clcMinus"_s); }))
+    if (_busy || !approved([](OrderItemForm &f) { fireAndForget(f.clcMinus(), u"OrderItemForm _clcMinus"_s); }))
         co_return;
     OrderProvider *engine = &_engine;
     const PosOrderItem item = _item;
@@ -456,8 +452,7 @@ QCoro::Task<> OrderItemForm::clcMinus()
 
 QCoro::Task<> OrderItemForm::clcRemove()
 {
-    if (_busy
-        || !approved([](OrderItemForm &f) { fireAndForget(f.clcRemove(), u"OrderItemForm _clcRemove"_s); }))
+    if (_busy || !approved([](OrderItemForm &f) { fireAndForget(f.clcRemove(), u"OrderItemForm _clcRemove"_s); }))
         co_return;
     OrderProvider *engine = &_engine;
     const PosOrderItem item = _item;

@@ -18,8 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
-OrderItemModifiers::OrderItemModifiers(OrderItemForm &form, ProviderTree &providers, OrderProvider &engine,
-    PosMenu product, bool embedded, QWidget *parent)
+OrderItemModifiers::OrderItemModifiers(
+    OrderItemForm &form, ProviderTree &providers, OrderProvider &engine, PosMenu product, bool embedded, QWidget *parent)
     : QWidget(parent)
     , _form(form)
     , _providers(providers)
@@ -80,8 +80,7 @@ void OrderItemModifiers::refresh()
     _chooser->setLine(line, line ? _engine.getItemOptions(*line) : QList<PosOrderItem> {});
 }
 
-QCoro::Task<> OrderItemModifiers::clcExtraPlus(
-    PosMenu entry, QString componentId, qint64 weight, double price)
+QCoro::Task<> OrderItemModifiers::clcExtraPlus(PosMenu entry, QString componentId, qint64 weight, double price)
 {
     if (_form.busy())
         co_return;
@@ -159,8 +158,8 @@ QCoro::Task<> OrderItemModifiers::clcExtraPlus(
             },
             {}, start);
         fireAndForget(
-            showPromptDialog(this,
-                product.name + u' ' + entry.name + u" - "_s + OrderItemForm::tr("Custom price"), prompt),
+            showPromptDialog(this, product.name + u' ' + entry.name + u" - "_s + OrderItemForm::tr("Custom price"),
+                prompt),
             u"OrderItemForm price prompt"_s);
         co_return;
     }
@@ -177,8 +176,8 @@ QCoro::Task<> OrderItemModifiers::clcExtraPlus(
                         u"OrderItemForm _clcExtraPlus"_s);
             },
             {}, start);
-        fireAndForget(showPromptDialog(this,
-                          product.name + u' ' + entry.name + u" - "_s + OrderItemForm::tr("Weight"), prompt),
+        fireAndForget(showPromptDialog(this, product.name + u' ' + entry.name + u" - "_s + OrderItemForm::tr("Weight"),
+                          prompt),
             u"OrderItemForm weight prompt"_s);
         co_return;
     }

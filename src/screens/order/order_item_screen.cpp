@@ -9,8 +9,8 @@
 
 namespace quelby {
 
-OrderItemScreen::OrderItemScreen(AppContext &context, ProviderTree &providers, OrderProvider &engine,
-    OrderItemScreenArg arg, QWidget *parent)
+OrderItemScreen::OrderItemScreen(
+    AppContext &context, ProviderTree &providers, OrderProvider &engine, OrderItemScreenArg arg, QWidget *parent)
     : QWidget(parent)
     , _form(nullptr)
 {

@@ -23,8 +23,8 @@ class OrderItemScreen : public QWidget
 {
     Q_OBJECT
 public:
-    OrderItemScreen(AppContext &context, ProviderTree &providers, OrderProvider &engine,
-        OrderItemScreenArg arg, QWidget *parent = nullptr);
+    OrderItemScreen(AppContext &context, ProviderTree &providers, OrderProvider &engine, OrderItemScreenArg arg,
+        QWidget *parent = nullptr);
 
     OrderItemForm *form() const { return _form; }
 

@@ -47,26 +47,25 @@ PrintButton::PrintButton(
     auto *picture = new QLabel;
     picture->setAlignment(Qt::AlignCenter);
     picture->setGraphicsEffect(new QGraphicsOpacityEffect(picture));
-    _button = new SmallButton({.action = [this] { tap(); },
-        .style = BtnStyle::red,
-        .child = picture,
-        .height = 50,
-        .sideSpace = 12});
+    _button = new SmallButton(
+        {.action = [this] { tap(); }, .style = BtnStyle::red, .child = picture, .height = 50, .sideSpace = 12});
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(_button);
     auto *wide = new WideWatcher(this);
     const auto applyWide = [this, picture, wide] {
         const QSize size = wide->wide() ? QSize(37, 35) : QSize(34, 32);
-        picture->setPixmap(
-            Assets::pixmap(_isReceipt ? u"invoice"_s : u"printer"_s, size, devicePixelRatioF(), Qt::white));
+        picture->setPixmap(Assets::pixmap(
+            _isReceipt ? u"invoice"_s : u"printer"_s, size, devicePixelRatioF(), Qt::white));
         _button->setFixedHeight(wide->wide() ? 60 : 50);
     };
     connect(wide, &WideWatcher::wideChanged, this, applyWide);
     applyWide();
     connect(&engine, &OrderProvider::changed, this, &PrintButton::refresh);
     connect(&providers.restaurant(), &RestaurantProvider::changed, this, &PrintButton::refresh);
-    followLanguage(this, [this] { _button->setAccessibleName(_isReceipt ? tr("Receipt") : kitchenTitle()); });
+    followLanguage(this, [this] {
+        _button->setAccessibleName(_isReceipt ? tr("Receipt") : kitchenTitle());
+    });
     refresh();
     fireAndForget(loadPrinters(), u"PrintButton _loadPrinter"_s);
 }
