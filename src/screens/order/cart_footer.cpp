@@ -156,8 +156,8 @@ QStringList CartSubtotal::rowTexts() const
 void CartSubtotal::refresh()
 {
     const auto &order = _engine.order();
-    _arrow->setPixmap(Assets::pixmap(u"dropdown"_s, QSize(18, 18), devicePixelRatioF())
-                          .transformed(QTransform().rotate(_expanded ? 0 : -90)));
+    _arrow->setPixmap(Assets::pixmap(u"dropdown"_s, QSize(18, 18), devicePixelRatioF()).transformed(
+        QTransform().rotate(_expanded ? 0 : -90)));
     while (QLayoutItem *item = _rows->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -202,8 +202,7 @@ void CartSubtotal::refresh()
     if ((!part && _engine.serviceCharge() > 0) || (part && _engine.serviceCharge() > 0))
         fragments << tr("Service charge") + u' ' + percentText(servicePercent) + u'%';
     if (service > 0)
-        rows.append(
-            {tr("Service charge") + u", "_s + percentText(servicePercent) + u'%', money(service) + cur});
+        rows.append({tr("Service charge") + u", "_s + percentText(servicePercent) + u'%', money(service) + cur});
     if (bonusGroup) {
         fragments << tr("Discount") + u' ' + percentText(_engine.discountPercent()) + u'%';
         rows.append({tr("Discount") + u", "_s + money(_engine.discountPercent()) + u'%',
@@ -242,8 +241,8 @@ void CartSubtotal::refresh()
 
 // --- footer -----------------------------------------------------------------
 
-CartFooter::CartFooter(AppContext &context, ProviderTree &providers, OrderProvider &engine,
-    const OrderCalls &calls, QWidget *parent)
+CartFooter::CartFooter(
+    AppContext &context, ProviderTree &providers, OrderProvider &engine, const OrderCalls &calls, QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _providers(providers)
@@ -260,26 +259,22 @@ CartFooter::CartFooter(AppContext &context, ProviderTree &providers, OrderProvid
           .height = 50,
           .style = IconBtnStyle::red}))
     , _comment(Theme::label(QString(), 15, Theme::text))
-    , _cooked(new SmallButton({.action =
-                                   [this] {
-                                       if (_calls.readyOrder)
-                                           fireAndForget(runAction(u"_ready"_s, _calls.readyOrder),
-                                               u"CartFooter _ready"_s);
-                                   },
+    , _cooked(new SmallButton({.action = [this] {
+                                   if (_calls.readyOrder)
+                                       fireAndForget(runAction(u"_ready"_s, _calls.readyOrder), u"CartFooter _ready"_s);
+                               },
           .style = BtnStyle::green}))
     , _courierRow(new QWidget)
-    , _courier(new CourierDropdown({.onChanged =
-                                        [this](const QString &value) {
-                                            _selectedCourier = value;
-                                            refresh();
-                                        }}))
+    , _courier(new CourierDropdown({.onChanged = [this](const QString &value) {
+          _selectedCourier = value;
+          refresh();
+      }}))
     , _deliver(new SmallButton({.style = BtnStyle::green}))
-    , _delivered(new SmallButton({.action =
-                                      [this] {
-                                          if (_calls.deliveredOrder)
-                                              fireAndForget(runAction(u"_delivered"_s, _calls.deliveredOrder),
-                                                  u"CartFooter _delivered"_s);
-                                      },
+    , _delivered(new SmallButton({.action = [this] {
+                                      if (_calls.deliveredOrder)
+                                          fireAndForget(runAction(u"_delivered"_s, _calls.deliveredOrder),
+                                              u"CartFooter _delivered"_s);
+                                  },
           .style = BtnStyle::green}))
     , _externalActions(new QWidget)
     , _subtotal(new CartSubtotal(providers, engine))
@@ -338,8 +333,7 @@ CartFooter::CartFooter(AppContext &context, ProviderTree &providers, OrderProvid
         for (const PosUser &u : _providers.restaurant().waiters()) {
             if (u.id == _selectedCourier) {
                 const PosUser courier = u;
-                fireAndForget(
-                    runAction(u"_deliver"_s, [this, courier] { return _calls.deliverOrder(courier); }),
+                fireAndForget(runAction(u"_deliver"_s, [this, courier] { return _calls.deliverOrder(courier); }),
                     u"CartFooter _deliver"_s);
                 return;
             }
@@ -347,8 +341,7 @@ CartFooter::CartFooter(AppContext &context, ProviderTree &providers, OrderProvid
     });
     const auto &order = engine.order();
     if (order)
-        _selectedCourier
-            = order->courierType == CourierType::external ? CourierDropdown::kExternal : order->courierId;
+        _selectedCourier = order->courierType == CourierType::external ? CourierDropdown::kExternal : order->courierId;
     connect(&engine, &OrderProvider::changed, this, &CartFooter::refresh);
     connect(_wide, &WideWatcher::wideChanged, this, &CartFooter::refresh);
     followLanguage(this, [this] {
@@ -417,13 +410,11 @@ void CartFooter::refresh()
     _addProduct->setEnabled(!(_engine.readOnly() || paidInFull || locked || split));
     _comment->setVisible(!order->comment.isEmpty());
     _comment->setText(tr("Comment") + u' ' + order->comment);
-    _cooked->setVisible(
-        order->actionReady(statusReady, false) && lineCount > 0 && !external && unfinished == 0);
+    _cooked->setVisible(order->actionReady(statusReady, false) && lineCount > 0 && !external && unfinished == 0);
     _cooked->setDisabledFlag(locked);
     const bool deliverAction = order->actionDeliver(statusReady);
     const bool courierShown = isDelivery
-        && (deliverAction
-            || (enableExternalCourier && order->statusKitchen == OrderStatusKitchen::processing))
+        && (deliverAction || (enableExternalCourier && order->statusKitchen == OrderStatusKitchen::processing))
         && lineCount > 0 && (!external || externalCourier);
     _courierRow->setVisible(courierShown);
     if (courierShown) {
@@ -435,8 +426,8 @@ void CartFooter::refresh()
     }
     _deliver->setVisible(courierShown && !external);
     _deliver->setDisabledFlag(locked || _selectedCourier.isEmpty() || !deliverAction);
-    _delivered->setVisible(isDelivery && statusDelivered
-        && order->statusKitchen == OrderStatusKitchen::delivery && lineCount > 0 && !external);
+    _delivered->setVisible(isDelivery && statusDelivered && order->statusKitchen == OrderStatusKitchen::delivery
+        && lineCount > 0 && !external);
     _delivered->setDisabledFlag(locked);
     if (outsideSystem && (!_externalPanel || _externalPanel->orderId() != order->id)) {
         if (_externalPanel)
@@ -527,8 +518,7 @@ QCoro::Task<> CartFooter::close(bool confirmed)
         co_return;
     qsizetype unfinished = 0;
     for (const PosOrderItem &l : _engine.items()) {
-        if (l.statusKitchen == OrderItemStatusKitchen::none
-            || l.statusKitchen == OrderItemStatusKitchen::isNew
+        if (l.statusKitchen == OrderItemStatusKitchen::none || l.statusKitchen == OrderItemStatusKitchen::isNew
             || l.statusKitchen == OrderItemStatusKitchen::processing
             || l.statusKitchen == OrderItemStatusKitchen::ready)
             ++unfinished;
@@ -537,8 +527,7 @@ QCoro::Task<> CartFooter::close(bool confirmed)
         && (unfinished > 0 || order->courierId.isEmpty());
     QPointer<CartFooter> self(this);
     if (ask && !confirmed) {
-        confirmDialog(this,
-            tr("Are you sure you want to close this order? It will be removed from the list of orders."),
+        confirmDialog(this, tr("Are you sure you want to close this order? It will be removed from the list of orders."),
             [self] {
                 if (self)
                     fireAndForget(self->close(true), u"CartFooter _close"_s);

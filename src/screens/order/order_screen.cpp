@@ -79,9 +79,9 @@ QCoro::Task<> OrderScreen::load()
     _loading = true;
     rebuildBody();
     try {
-        QCoro::Task<> loading = _engine->getOrder(_arg.id,
-            _providers.restaurant().restaurant() ? _providers.restaurant().restaurant()->integration
-                                                 : std::optional<RestaurantIntegration>(),
+        QCoro::Task<> loading = _engine->getOrder(
+            _arg.id, _providers.restaurant().restaurant() ? _providers.restaurant().restaurant()->integration
+                                                         : std::optional<RestaurantIntegration>(),
             true, _arg.tableId);
         co_await loading;
     } catch (const std::exception &e) {
@@ -116,10 +116,9 @@ void OrderScreen::rebuildBody()
         _body = new TabReceipt(_context, _providers, *_engine, _calls);
         break;
     case OrderTab::customer:
-        _body
-            = new TabCustomer(_providers, *_engine, [this](OrderTab tab, bool skipIfSame, bool zoneMissing) {
-                  tabSelected(tab, skipIfSame, zoneMissing);
-              });
+        _body = new TabCustomer(_providers, *_engine, [this](OrderTab tab, bool skipIfSame, bool zoneMissing) {
+            tabSelected(tab, skipIfSame, zoneMissing);
+        });
         break;
     case OrderTab::delivery:
         _body = new TabDelivery(_context, _providers, *_engine);
@@ -129,8 +128,8 @@ void OrderScreen::rebuildBody()
         break;
     }
     _stack->addWidget(_body);
-    _scanner = new BarcodeScanner(
-        _providers, *_engine, _calls, [this] { tabSelected(OrderTab::customer); },
+    _scanner = new BarcodeScanner(_providers, *_engine, _calls,
+        [this] { tabSelected(OrderTab::customer); },
         [this] { tabSelected(OrderTab::receipt, true); });
     _stack->addWidget(_scanner);
     _scanner->raise();
