@@ -22,8 +22,6 @@
 #include "widget/form_input.h"
 #include "widget/form_input_date.h"
 #include "widget/form_input_time.h"
-#include "widget/form_places_autocomplete.h"
-#include "widget/form_street_autocomplete.h"
 #include "widget/overlay_route.h"
 #include "widget/small_button.h"
 

@@ -8,9 +8,6 @@
 #include "screens/customers/customer_address_form.h"
 #include "screens/order/order_failure.h"
 #include "widget/follow_language.h"
-// The address block's header uses these two controls without including them.
-#include "widget/form_places_autocomplete.h"
-#include "widget/form_street_autocomplete.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
