@@ -47,9 +47,9 @@ CustomerListPlaceholder::CustomerListPlaceholder(CustomerListArgs args, QWidget 
     , _args(std::move(args))
 {
     nameBox(this, u"CustomerList"_s);
-    // Folded, the list is only as wide as its search button.
+    // Folded, the list is only as wide as what it shows.
     if (_args.collapsed)
-        setFixedWidth(64);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setEnabled(!_args.disabled);
 }
 

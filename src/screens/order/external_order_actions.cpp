@@ -78,6 +78,11 @@ BtnStyle ExternalOrderActions::actionStyle(const QString &actionType)
     return green.contains(actionType) ? BtnStyle::green : BtnStyle::none;
 }
 
+CourierDropdown *ExternalOrderActions::courierChooser() const
+{
+    return _chooser.data();
+}
+
 SmallButton *ExternalOrderActions::button(const QString &actionType) const
 {
     for (const auto &[type, shown] : _buttons) {

@@ -44,7 +44,7 @@ public:
     QString chosenCourier() const { return _courier; }
     // The button of an action type on show; null when there is none.
     SmallButton *button(const QString &actionType) const;
-    CourierDropdown *courierChooser() const { return _chooser; }
+    CourierDropdown *courierChooser() const;
 
     // What a tap on an action's button leads to (a cancellation without a
     // comment asks for its reason first).

@@ -51,6 +51,7 @@ void fillTab(QScrollArea *tab, const QList<QWidget *> &parts)
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(16, 16, 16, 16);
     auto *row = new FlexRow(parts);
+    row->layout()->setSpacing(16);
     column->addWidget(row);
     column->addStretch(1);
     tab->setWidget(inner);
