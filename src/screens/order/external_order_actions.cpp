@@ -40,6 +40,15 @@ const QString kDelivering = u"DELIVERING"_s;
 const QString kDelivered = u"DELIVERED"_s;
 const QString kFinish = u"FINISH"_s;
 
+using KitchenStep = QCoro::Task<std::optional<OrderStatusKitchen>> (OrderProvider::*)(QString);
+
+// One of the engine's kitchen steps on its open order; its answer is not used.
+QCoro::Task<> kitchenStep(OrderProvider *engine, KitchenStep step)
+{
+    auto stepping = (engine->*step)(QString());
+    co_await std::move(stepping);
+}
+
 QString restaurantIdOf(const ProviderTree &providers)
 {
     const auto &restaurant = providers.restaurant().restaurant();
@@ -255,19 +264,14 @@ void ExternalOrderActions::action(
         fireAndForget(confirm(action), u"ExternalOrderActions _confirm"_s);
     } else if (type == kReady) {
         fireAndForget(fulfil(u"_ready"_s, action,
-                          [engine = &_engine]() -> QCoro::Task<> {
-                              auto stepping = engine->readyOrder();
-                              co_await std::move(stepping);
-                          }),
+                          [engine = &_engine] { return kitchenStep(engine, &OrderProvider::readyOrder); }),
             u"ExternalOrderActions _ready"_s);
     } else if (type == kDelivering) {
         fireAndForget(deliver(action), u"ExternalOrderActions _deliver"_s);
     } else if (type == kDelivered) {
-        fireAndForget(fulfil(u"_delivered"_s, action,
-                          [engine = &_engine]() -> QCoro::Task<> {
-                              auto stepping = engine->deliveredOrder();
-                              co_await std::move(stepping);
-                          }),
+        fireAndForget(
+            fulfil(u"_delivered"_s, action,
+                [engine = &_engine] { return kitchenStep(engine, &OrderProvider::deliveredOrder); }),
             u"ExternalOrderActions _delivered"_s);
     } else if (type == kFinish) {
         fireAndForget(finish(action), u"ExternalOrderActions _finish"_s);
