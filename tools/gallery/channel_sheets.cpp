@@ -242,6 +242,9 @@ QJsonObject offerJson(const QString &type, const QString &text)
         {u"actionType"_s, type}, {u"transportType"_s, QString()}};
 }
 
+// Gives the other sheets their server back (one panel page at a time).
+std::function<void()> pendingRestore;
+
 // The panel asks the world's stand-in, whose answer lists the offers of a
 // delivery the restaurant's couriers take.
 QWidget *externalActions()
@@ -258,8 +261,12 @@ QWidget *externalActions()
                         offerJson(u"DELIVERING"_s, u"Out"_s), offerJson(u"CANCEL"_s, u"Reject"_s),
                         offerJson(u"REFUND_PARTIAL"_s, u"Refund"_s)}}})
             .once());
-    const QByteArray server = qgetenv("QUELBY_SERVER_URL");
-    const QByteArray direct = qgetenv("QUELBY_DIRECT_SERVER_URL");
+    const std::optional<QByteArray> server = qEnvironmentVariableIsSet("QUELBY_SERVER_URL")
+        ? std::optional(qgetenv("QUELBY_SERVER_URL"))
+        : std::nullopt;
+    const std::optional<QByteArray> direct = qEnvironmentVariableIsSet("QUELBY_DIRECT_SERVER_URL")
+        ? std::optional(qgetenv("QUELBY_DIRECT_SERVER_URL"))
+        : std::nullopt;
     qputenv("QUELBY_SERVER_URL", w.server.baseUrl().toUtf8());
     qputenv("QUELBY_DIRECT_SERVER_URL", w.server.baseUrl().toUtf8());
     ServerUrl::reset();
@@ -270,8 +277,26 @@ QWidget *externalActions()
     auto *column = new QVBoxLayout(box);
     column->addWidget(panel);
     auto *page = onBackground(box, false);
-    page->setProperty("restoreServer", server);
-    page->setProperty("restoreDirect", direct);
+    // The other sheets get their server back once the panel has its answer,
+    // or when the page goes without one.
+    auto restored = std::make_shared<bool>(false);
+    const auto restore = [restored, server, direct] {
+        if (*restored)
+            return;
+        *restored = true;
+        const auto put = [](const char *name, const std::optional<QByteArray> &value) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        };
+        put("QUELBY_SERVER_URL", server);
+        put("QUELBY_DIRECT_SERVER_URL", direct);
+        ServerUrl::reset();
+        SessionProvider::installTokenSource();
+    };
+    QObject::connect(panel, &QObject::destroyed, restore);
+    pendingRestore = restore;
     return page;
 }
 
@@ -280,10 +305,8 @@ bool externalActionsReady(QWidget *page)
     auto *panel = page->findChild<ExternalOrderActions *>();
     if (!panel || panel->busy())
         return false;
-    qputenv("QUELBY_SERVER_URL", page->property("restoreServer").toByteArray());
-    qputenv("QUELBY_DIRECT_SERVER_URL", page->property("restoreDirect").toByteArray());
-    ServerUrl::reset();
-    SessionProvider::installTokenSource();
+    if (pendingRestore)
+        pendingRestore();
     return true;
 }
 
