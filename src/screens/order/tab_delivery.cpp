@@ -2,12 +2,10 @@
 
 #include "screens/order/delivery_address.h"
 #include "screens/order/delivery_details.h"
+#include "screens/payment/payment_method.h"
 #include "services/app_context.h"
 #include "widget/flex_row.h"
-#include "widget/rounded_box.h"
-#include "widget/theme.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -16,17 +14,10 @@ namespace quelby {
 
 namespace {
 
-// The payment method panel, brought by the payment method choice; until
-// then a named stand-in of the same place and share.
-QWidget *paymentMethodPanel(ProviderTree &, OrderProvider &)
+// The payment method panel, with the share of the row that tabs give it.
+QWidget *paymentMethodPanel(ProviderTree &providers, OrderProvider &engine)
 {
-    auto *panel = new RoundedBox(Theme::paleGreen, 8);
-    panel->setObjectName(u"PaymentMethodPlaceholder"_s);
-    auto *label = Theme::label(u"PaymentMethod"_s, 16, Theme::grey, QFont::Bold);
-    label->setAlignment(Qt::AlignCenter);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(label);
+    auto *panel = new PaymentMethod(providers, engine);
     panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return panel;
 }
