@@ -2027,6 +2027,33 @@
     </message>
 </context>
 <context>
+    <name>quelby::PaymentMethod</name>
+    <message>
+        <source>Payment method</source>
+        <translation>Método de pago</translation>
+    </message>
+    <message>
+        <source>Other payment methods</source>
+        <translation>Otro método de pago</translation>
+    </message>
+    <message>
+        <source>Order total</source>
+        <translation>Total de la orden</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>Entrega a domicilio</translation>
+    </message>
+    <message>
+        <source>Cash</source>
+        <translation>Efectivo</translation>
+    </message>
+    <message>
+        <source>Card</source>
+        <translation>Tarjeta</translation>
+    </message>
+</context>
+<context>
     <name>quelby::PaymentPrintDropdown</name>
     <message>
         <source>Print the receipt</source>

@@ -2027,6 +2027,33 @@
     </message>
 </context>
 <context>
+    <name>quelby::PaymentMethod</name>
+    <message>
+        <source>Payment method</source>
+        <translation>Metodo di pagamento</translation>
+    </message>
+    <message>
+        <source>Other payment methods</source>
+        <translation>Altri metodi di pagamento</translation>
+    </message>
+    <message>
+        <source>Order total</source>
+        <translation>Totale ordine</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>Consegna</translation>
+    </message>
+    <message>
+        <source>Cash</source>
+        <translation>Contanti</translation>
+    </message>
+    <message>
+        <source>Card</source>
+        <translation>Carta</translation>
+    </message>
+</context>
+<context>
     <name>quelby::PaymentPrintDropdown</name>
     <message>
         <source>Print the receipt</source>
