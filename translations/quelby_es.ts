@@ -3653,4 +3653,149 @@
             <translation>Guardar</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::CustomerAddressForm</name>
+        <message>
+            <source>Delivery area</source>
+            <translation>Área de entrega</translation>
+        </message>
+        <message>
+            <source>Fill in the field</source>
+            <translation>El campo no puede estar vacío</translation>
+        </message>
+        <message>
+            <source>Address #</source>
+            <translation>Dirección #</translation>
+        </message>
+        <message>
+            <source>City</source>
+            <translation>Ciudad</translation>
+        </message>
+        <message>
+            <source>State</source>
+            <translation>Provincia</translation>
+        </message>
+        <message>
+            <source>Address line 1</source>
+            <translation>Dirección</translation>
+        </message>
+        <message>
+            <source>Address line 2</source>
+            <translation>Detalles de dirección</translation>
+        </message>
+        <message>
+            <source>Zip</source>
+            <translation>Código Postal</translation>
+        </message>
+        <message>
+            <source>Comment for the courier</source>
+            <translation>Comentario para el repartidor</translation>
+        </message>
+        <message>
+            <source>Address search</source>
+            <translation>Buscar dirección</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::DeliveryAddress</name>
+        <message>
+            <source>Add address</source>
+            <translation>Agregar dirección</translation>
+        </message>
+        <message>
+            <source>Client's address</source>
+            <translation>Dirección del cliente</translation>
+        </message>
+        <message>
+            <source>Delivery address</source>
+            <translation>Dirección de entrega</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::DeliveryAddressForm</name>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Guardar</translation>
+        </message>
+        <message>
+            <source>The form is invalid</source>
+            <translation>Formulario inválido</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::DeliveryAddressItem</name>
+        <message>
+            <source>Edit</source>
+            <translation>Editar</translation>
+        </message>
+        <message>
+            <source>min(s)</source>
+            <translation>mins</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::DeliveryDetails</name>
+        <message>
+            <source>min(s)</source>
+            <translation>mins</translation>
+        </message>
+        <message>
+            <source>Courier</source>
+            <translation>Repartidor</translation>
+        </message>
+        <message>
+            <source>Delivery details</source>
+            <translation>Detalles de entrega</translation>
+        </message>
+        <message>
+            <source>Delivery time</source>
+            <translation>Tiempo de entrega</translation>
+        </message>
+        <message>
+            <source>Choose a courier</source>
+            <translation>Selecciona un repartidor</translation>
+        </message>
+        <message>
+            <source>External Courier</source>
+            <translation>Repartidor externo</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to send the order to an external courier provider?</source>
+            <translation>¿Está seguro de que desea enviar el pedido a un proveedor externo?</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Continuar</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::ExternalOrderActions</name>
+        <message>
+            <source>Unable to retrieve available actions for order</source>
+            <translation>No se pueden recuperar las acciones disponibles para el pedido</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TakeoutDetails</name>
+        <message>
+            <source>Pick-up details</source>
+            <translation>Información de recogida</translation>
+        </message>
+        <message>
+            <source>Standard</source>
+            <translation>Estandar</translation>
+        </message>
+        <message>
+            <source>Pick-up time</source>
+            <translation>Hora para recoger</translation>
+        </message>
+    </context>
 </TS>

@@ -3653,4 +3653,149 @@
             <translation>Salva</translation>
         </message>
     </context>
+    <context>
+        <name>quelby::CustomerAddressForm</name>
+        <message>
+            <source>Delivery area</source>
+            <translation>Zona di consegna</translation>
+        </message>
+        <message>
+            <source>Fill in the field</source>
+            <translation>Compila il campo</translation>
+        </message>
+        <message>
+            <source>Address #</source>
+            <translation>Indirizzo #</translation>
+        </message>
+        <message>
+            <source>City</source>
+            <translation>Città</translation>
+        </message>
+        <message>
+            <source>State</source>
+            <translation>Provincia</translation>
+        </message>
+        <message>
+            <source>Address line 1</source>
+            <translation>Indirizzo riga 1</translation>
+        </message>
+        <message>
+            <source>Address line 2</source>
+            <translation>Indirizzo riga 2</translation>
+        </message>
+        <message>
+            <source>Zip</source>
+            <translation>CAP</translation>
+        </message>
+        <message>
+            <source>Comment for the courier</source>
+            <translation>Commento per il corriere</translation>
+        </message>
+        <message>
+            <source>Address search</source>
+            <translation>Ricerca indirizzo</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::DeliveryAddress</name>
+        <message>
+            <source>Add address</source>
+            <translation>Aggiungi indirizzo</translation>
+        </message>
+        <message>
+            <source>Client's address</source>
+            <translation>Indirizzo cliente</translation>
+        </message>
+        <message>
+            <source>Delivery address</source>
+            <translation>Indirizzo di consegna</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::DeliveryAddressForm</name>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Salva</translation>
+        </message>
+        <message>
+            <source>The form is invalid</source>
+            <translation>Il modulo non è valido</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::DeliveryAddressItem</name>
+        <message>
+            <source>Edit</source>
+            <translation>Modifica</translation>
+        </message>
+        <message>
+            <source>min(s)</source>
+            <translation>min</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::DeliveryDetails</name>
+        <message>
+            <source>min(s)</source>
+            <translation>min</translation>
+        </message>
+        <message>
+            <source>Courier</source>
+            <translation>Corriere</translation>
+        </message>
+        <message>
+            <source>Delivery details</source>
+            <translation>Dettagli consegna</translation>
+        </message>
+        <message>
+            <source>Delivery time</source>
+            <translation>Tempo di consegna</translation>
+        </message>
+        <message>
+            <source>Choose a courier</source>
+            <translation>Scegli un corriere</translation>
+        </message>
+        <message>
+            <source>External Courier</source>
+            <translation>Corriere Esterno</translation>
+        </message>
+        <message>
+            <source>Are you sure you want to send the order to an external courier provider?</source>
+            <translation>Sei sicuro di voler inviare l'ordine a un fornitore di corrieri esterno?</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annulla</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Continua</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::ExternalOrderActions</name>
+        <message>
+            <source>Unable to retrieve available actions for order</source>
+            <translation>Impossibile recuperare le azioni disponibili per l'ordine</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::TakeoutDetails</name>
+        <message>
+            <source>Pick-up details</source>
+            <translation>Dettagli del ritiro</translation>
+        </message>
+        <message>
+            <source>Standard</source>
+            <translation>Standard</translation>
+        </message>
+        <message>
+            <source>Pick-up time</source>
+            <translation>Orario di ritiro</translation>
+        </message>
+    </context>
 </TS>

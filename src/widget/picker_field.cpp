@@ -22,6 +22,12 @@ PickerField::PickerField(
     setField(_line);
 }
 
+void PickerField::setPickerDisabled(bool disabled)
+{
+    _disabled = disabled;
+    _line->setCursor(disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
 QString PickerField::shownText() const
 {
     return _line->text();

@@ -16,6 +16,8 @@ class PickerField : public FormFieldFrame
 public:
     QString shownText() const;
     bool isDisabled() const { return _disabled; }
+    // Whether a click opens the picker; the field stays readable either way.
+    void setPickerDisabled(bool disabled);
 
 protected:
     PickerField(const QString &caption, int left, int top, int flex, bool disabled, const Clock *clock,

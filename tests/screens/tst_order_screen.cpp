@@ -13,6 +13,7 @@
 #include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
 #include "screens/order/order_item_form.h"
+#include "screens/order/tab_customer.h"
 #include "screens/order/tab_receipt.h"
 #include "screens/pin/pass_form.h"
 #include "screens/pin/pin_form.h"
@@ -159,7 +160,7 @@ private slots:
         const QString id = _t->addOrder(2);
         OrderScreen *screen = open(id, OrderTab::customer);
         QCOMPARE(screen->currentTab(), OrderTab::customer);
-        QVERIFY(screen->findChild<QWidget *>(u"TabCustomerPlaceholder"_s));
+        QVERIFY(screen->findChild<TabCustomer *>());
         QVERIFY(screen->bar()->tabButtons().at(1)->isActive());
         QVERIFY(!screen->bar()->tabButtons().at(0)->isActive());
     }

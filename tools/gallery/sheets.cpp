@@ -28,6 +28,7 @@ QList<Sheet> allSheets()
     sheets << historySheets();
     sheets << onlineSheets();
     sheets << splitSheets();
+    sheets << channelSheets();
     return sheets;
 }
 

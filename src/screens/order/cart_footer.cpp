@@ -8,6 +8,7 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
+#include "screens/order/external_order_actions.h"
 #include "screens/order/order_actions.h"
 #include "screens/order/print_button.h"
 #include "sync/sync_provider.h"
@@ -66,18 +67,6 @@ Navigator *navigatorOf(QWidget *w)
             return n;
     }
     return nullptr;
-}
-
-QWidget *placeholder(const QString &name, int width, int height)
-{
-    auto *holder = new QLabel(name);
-    holder->setObjectName(name + u"Placeholder"_s);
-    holder->setAlignment(Qt::AlignCenter);
-    holder->setFont(Theme::font(11, QFont::Bold));
-    Theme::setLabelColor(holder, Theme::grey);
-    holder->setMinimumSize(width, height);
-    holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return holder;
 }
 
 class ClickArea : public QWidget
@@ -287,7 +276,7 @@ CartFooter::CartFooter(
                                               u"CartFooter _delivered"_s);
                                   },
           .style = BtnStyle::green}))
-    , _externalActions(placeholder(u"ExternalOrderActions"_s, 200, 48))
+    , _externalActions(new QWidget)
     , _subtotal(new CartSubtotal(providers, engine))
     , _total(Theme::label(QString(), 20, Theme::text, QFont::Medium))
     , _bottom(new QWidget)
@@ -318,6 +307,8 @@ CartFooter::CartFooter(
     column->addWidget(_courierRow);
     _delivered->setObjectName(u"delivered"_s);
     column->addWidget(_delivered);
+    auto *externalColumn = new QVBoxLayout(_externalActions);
+    externalColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_externalActions);
     column->addWidget(_subtotal);
     _total->setObjectName(u"orderTotal"_s);
@@ -438,6 +429,12 @@ void CartFooter::refresh()
     _delivered->setVisible(isDelivery && statusDelivered && order->statusKitchen == OrderStatusKitchen::delivery
         && lineCount > 0 && !external);
     _delivered->setDisabledFlag(locked);
+    if (outsideSystem && (!_externalPanel || _externalPanel->orderId() != order->id)) {
+        if (_externalPanel)
+            _externalPanel->deleteLater();
+        _externalPanel = new ExternalOrderActions(_providers, _engine, _calls);
+        _externalActions->layout()->addWidget(_externalPanel);
+    }
     _externalActions->setVisible(outsideSystem);
     _subtotal->refresh();
     const double total = part ? part->due : _engine.total();

@@ -3,6 +3,7 @@
 #include "order_calls.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -12,6 +13,7 @@ namespace quelby {
 
 class AppContext;
 class CourierDropdown;
+class ExternalOrderActions;
 class IconSmallButton;
 class OrderProvider;
 class ProviderTree;
@@ -87,7 +89,10 @@ private:
     CourierDropdown *_courier;
     SmallButton *_deliver;
     SmallButton *_delivered;
+    // Holds the outside channel's actions, made the first time the order on
+    // show is one of that channel's (the panel asks the channel once).
     QWidget *_externalActions;
+    QPointer<ExternalOrderActions> _externalPanel;
     CartSubtotal *_subtotal;
     QLabel *_total;
     QWidget *_bottom;

@@ -161,16 +161,16 @@ QMap<qint64, QList<PosOrderItem>> OrderPrinting::routeKitchenLines(
     return routed;
 }
 
-int OrderPrinting::queueKitchenTickets(
+QList<std::shared_ptr<PrintTask>> OrderPrinting::kitchenTickets(
     ProviderTree &providers, OrderProvider &engine, const QList<PosOrderItem> &lines, bool isAll)
 {
+    QList<std::shared_ptr<PrintTask>> tickets;
     if (!engine.order() || lines.isEmpty())
-        return 0;
+        return tickets;
     RestaurantProvider &restaurant = providers.restaurant();
     const QMap<qint64, QList<PosOrderItem>> routed = routeKitchenLines(restaurant, lines);
     const auto &config = restaurant.posConfig();
     const bool allStations = config && config->kitchenReceiptAllStations;
-    int queued = 0;
     for (const PrinterSettings &printer : enabledPrinters(restaurant)) {
         const qint64 id = printer.id.value_or(0);
         const auto found = routed.constFind(id);
@@ -188,9 +188,18 @@ int OrderPrinting::queueKitchenTickets(
             }
         }
         task->isAll = isAll;
-        providers.sync().addOrderToPrint(task);
-        ++queued;
+        tickets.append(task);
     }
+    return tickets;
+}
+
+int OrderPrinting::queueKitchenTickets(
+    ProviderTree &providers, OrderProvider &engine, const QList<PosOrderItem> &lines, bool isAll)
+{
+    const QList<std::shared_ptr<PrintTask>> tickets = kitchenTickets(providers, engine, lines, isAll);
+    for (const auto &task : tickets)
+        providers.sync().addOrderToPrint(task);
+    const int queued = int(tickets.size());
     logi(u"OrderPrinting kitchen tickets: "_s + QString::number(queued));
     return queued;
 }

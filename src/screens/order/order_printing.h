@@ -9,10 +9,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace quelby {
 
 class OrderProvider;
+class PrintTask;
 class ProviderTree;
 class RestaurantProvider;
 
@@ -54,6 +56,10 @@ public:
     // `isAll` the ticket prints every line given even when printed before.
     // The number queued.
     static int queueKitchenTickets(
+        ProviderTree &providers, OrderProvider &engine, const QList<PosOrderItem> &lines, bool isAll);
+    // The same tickets, made but not queued, for a caller that has a step
+    // to take before each one goes (each task's items are its own lines).
+    static QList<std::shared_ptr<PrintTask>> kitchenTickets(
         ProviderTree &providers, OrderProvider &engine, const QList<PosOrderItem> &lines, bool isAll);
 
     // Loads the restaurant record when it is not cached yet.

@@ -7,6 +7,8 @@
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
+#include "tab_customer.h"
+#include "tab_delivery.h"
 #include "tab_receipt.h"
 #include "widget/dialogs.h"
 #include "widget/loader.h"
@@ -25,18 +27,6 @@ using namespace Qt::StringLiterals;
 namespace quelby {
 
 namespace {
-
-// Stands in for a tab that the customer, delivery and pick-up forms bring.
-QWidget *tabPlaceholder(const QString &name)
-{
-    auto *holder = new QWidget;
-    holder->setObjectName(name + u"Placeholder"_s);
-    auto *label = Theme::label(name, 28, Theme::grey, QFont::Bold);
-    label->setAlignment(Qt::AlignCenter);
-    auto *column = new QVBoxLayout(holder);
-    column->addWidget(label);
-    return holder;
-}
 
 Navigator *navigatorOf(QWidget *w)
 {
@@ -126,13 +116,15 @@ void OrderScreen::rebuildBody()
         _body = new TabReceipt(_context, _providers, *_engine, _calls);
         break;
     case OrderTab::customer:
-        _body = tabPlaceholder(u"TabCustomer"_s);
+        _body = new TabCustomer(_providers, *_engine, [this](OrderTab tab, bool skipIfSame, bool zoneMissing) {
+            tabSelected(tab, skipIfSame, zoneMissing);
+        });
         break;
     case OrderTab::delivery:
-        _body = tabPlaceholder(u"TabDelivery"_s);
+        _body = new TabDelivery(_context, _providers, *_engine);
         break;
     case OrderTab::takeout:
-        _body = tabPlaceholder(u"TabTakeout"_s);
+        _body = new TabTakeout(_context, _providers, *_engine);
         break;
     }
     _stack->addWidget(_body);

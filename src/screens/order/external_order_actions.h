@@ -1,0 +1,97 @@
+#pragma once
+
+#include "models/api/order_external_actions.h"
+#include "order_calls.h"
+#include "widget/small_button.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quelby {
+
+class CourierDropdown;
+class OrderProvider;
+class ProviderTree;
+
+// The panel of an order from an outside ordering channel: one button per
+// kind of action the channel allows now, each mirrored on the local order
+// (confirmed with its kitchen tickets, ready, handed to a courier,
+// delivered, closed) and posted to the channel, whose reply is the next list.
+// The list is asked for once, when the panel is made.
+class ExternalOrderActions : public QWidget
+{
+    Q_OBJECT
+public:
+    ExternalOrderActions(
+        ProviderTree &providers, OrderProvider &engine, OrderCalls calls, QWidget *parent = nullptr);
+
+    // The look of an action type's button: red for a cancellation, green for
+    // every other known type, none for a type this terminal does not know.
+    static BtnStyle actionStyle(const QString &actionType);
+
+    const QString &orderId() const { return _orderId; }
+    bool busy() const { return _busy; }
+    bool loadError() const { return _loadError; }
+    bool extDelivery() const { return _extDelivery; }
+    const QList<OrderAction> &actions() const { return _actions; }
+    QString chosenCourier() const { return _courier; }
+    // The button of an action type on show; null when there is none.
+    SmallButton *button(const QString &actionType) const;
+    CourierDropdown *courierChooser() const;
+
+    // What a tap on an action's button leads to (a cancellation without a
+    // comment asks for its reason first).
+    void action(const OrderAction &action, OrderCloseReason closeReason = OrderCloseReason::none,
+        const QString &comment = {});
+
+private:
+    struct Group
+    {
+        QString type;
+        QList<OrderAction> actions;
+    };
+
+    QCoro::Task<> loadOrderActions();
+    QCoro::Task<> loadPrinter();
+    void options(const OrderAction &action, const QList<OrderAction> &actions);
+    QCoro::Task<bool> actionRequest(
+        OrderAction action, OrderCloseReason closeReason = OrderCloseReason::none, QString comment = {});
+    QCoro::Task<> confirm(OrderAction action);
+    QCoro::Task<> fulfil(QString step, OrderAction action, std::function<QCoro::Task<>()> change);
+    QCoro::Task<> deliver(OrderAction action);
+    QCoro::Task<> cancel(OrderAction action, OrderCloseReason closeReason, QString comment);
+    QCoro::Task<> finish(OrderAction action);
+    QCoro::Task<> printReceipt();
+    QCoro::Task<bool> setSentToPrint(QString orderId, QList<PosOrderItem> lines);
+
+    void take(const OrderExternalActions &answer);
+    void setBusy(bool busy);
+    void fail(const QString &step, const std::exception &error);
+    void refreshOrders();
+    void rebuild();
+    void refreshChooser();
+
+    ProviderTree &_providers;
+    OrderProvider &_engine;
+    OrderCalls _calls;
+    QString _orderId;
+    QString _courier;
+    bool _busy = false;
+    bool _loadError = false;
+    bool _extDelivery = false;
+    QList<OrderAction> _actions;
+    QList<Group> _groups;
+    QVBoxLayout *_column;
+    QPointer<QWidget> _content;
+    QPointer<CourierDropdown> _chooser;
+    QList<QPair<QString, QPointer<SmallButton>>> _buttons;
+};
+
+} // namespace quelby

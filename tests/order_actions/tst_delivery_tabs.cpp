@@ -1,0 +1,523 @@
+// The customer, delivery and pick-up tabs of the order screen against
+// fixture orders: which orders close the customer list and where attaching a
+// customer leads, the address list with its marks and rate, the address form
+// that saves by itself for an order without customer, and the delivery and
+// pick-up details.
+#include "db/db.h"
+#include "message_dialog_probe.h"
+#include "models/pos_client.h"
+#include "models/pos_delivery_config.h"
+#include "network/network.h"
+#include "order_terminal.h"
+#include "screens/customers/customer_address_form.h"
+#include "screens/order/delivery_address.h"
+#include "screens/order/delivery_address_form.h"
+#include "screens/order/delivery_details.h"
+#include "screens/order/engine_order_calls.h"
+#include "screens/order/order_screen.h"
+#include "screens/order/tab_customer.h"
+#include "widget/dialog_guard.h"
+#include "widget/dropdown_box.h"
+#include "widget/form_dropdown.h"
+#include "widget/form_input.h"
+#include "widget/form_input_date.h"
+#include "widget/form_input_time.h"
+#include "widget/overlay_route.h"
+#include "widget/small_button.h"
+
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(quelby::OrderTab)
+
+namespace {
+
+const QString kClient = u"cl-1"_s;
+const QString kRestaurant = OrderTerminal::kRestaurant;
+
+PosClientAddress address(qint64 id, const QString &syncId, const QString &street, const QString &zone)
+{
+    PosClientAddress a;
+    a.id = id;
+    a.syncId = syncId;
+    a.restaurantId = kRestaurant;
+    a.clientId = kClient;
+    a.city = u"Bilbao"_s;
+    a.address1 = street;
+    a.deliveryRate = zone;
+    return a;
+}
+
+PosUser courier(
+    const QString &id, CourierType type, bool blocked = false, const QString &restaurant = kRestaurant)
+{
+    PosUser u(id, u"Courier "_s + id, Role::courier, 1);
+    u.restaurantIds = {restaurant};
+    u.courierType = type;
+    u.blockUser = blocked;
+    return u;
+}
+
+QList<Row> rows(const QString &table)
+{
+    return runTask(DB::query(table));
+}
+
+} // namespace
+
+class TestDeliveryTabs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OrderTerminal> _t;
+
+    // A restaurant with the zone "Zone" (by car: 30 min for 2.50, and 45 min
+    // for 4.00) and the couriers given.
+    void start(const QList<PosUser> &staff = {}, bool externalCourier = false)
+    {
+        _t = std::make_unique<OrderTerminal>(QSize(1280, 800));
+        PosDeliveryConfig config;
+        config.id = u"cfg"_s;
+        config.restaurantId = kRestaurant;
+        config.active = true;
+        config.city = u"Bilbao"_s;
+        PosDeliveryRate car;
+        car.name = u"Zone"_s;
+        car.rate = 2.5;
+        car.deliveryTime = 30;
+        car.courierType = CourierType::car;
+        PosDeliveryRate slow = car;
+        slow.rate = 4;
+        slow.deliveryTime = 45;
+        slow.courierType = CourierType::bicycle;
+        config.rates = QList<PosDeliveryRate> {slow, car};
+        insertRows(u"pos_delivery_config"_s, {config.toJsonDB()});
+        _t->signIn(Role::manager, {}, staff);
+        if (externalCourier)
+            runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET enable_external_courier = 1"_s, {}));
+        RestaurantProvider &restaurant = _t->tree->restaurant();
+        runTask(restaurant.getRestaurant());
+        restaurant.deliveryConfig();
+        drainLoads();
+    }
+
+    // A delivery order; `patch` sets further columns.
+    QString open(const QString &patch = {}, const QString &clientId = {}, qint64 orderType = 2)
+    {
+        const QString id
+            = _t->addOrder(orderType, {OrderTerminal::line(u"Soup"_s, 4.5)}, clientId, QString());
+        if (!patch.isEmpty())
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET "_s + patch + u" WHERE id = ?"_s, {id}));
+        runTask(_t->engine->getOrder(id, RestaurantIntegration::menuOrder, true, QString()));
+        return id;
+    }
+
+    void addAddresses(const QList<PosClientAddress> &addresses)
+    {
+        QList<Row> out;
+        for (const PosClientAddress &a : addresses)
+            out.append(a.toJsonDB());
+        insertRows(u"pos_client_address"_s, out);
+    }
+
+    template <class T> T *show(T *control)
+    {
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->addWidget(control);
+        column->addStretch(1);
+        _t->window->get()->pushPage(page);
+        settle();
+        return control;
+    }
+
+    static void pickArea(CustomerAddressForm *fields, const QString &name)
+    {
+        const auto entries = fields->deliveryArea()->box()->entries();
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).value.toString() == name)
+                emit fields->deliveryArea()->box()->activated(i);
+        }
+    }
+
+    Row orderRow() const { return runTask(DB::query(u"pos_order"_s)).first(); }
+
+private slots:
+    void cleanup()
+    {
+        if (_t) {
+            DialogGuard::confirm().dismiss();
+            DialogGuard::message().dismiss();
+            runTask(_t->window->get()->clearStackAndGoToPage(new QWidget));
+            settle();
+            drainLoads();
+            settle();
+        }
+        Network::setHostResolver({});
+        _t.reset();
+    }
+
+    // ---- customer tab
+
+    void closedOrdersFoldTheList_data()
+    {
+        QTest::addColumn<QString>("patch");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("open") << QString() << false;
+        QTest::newRow("paid") << u"status = 3"_s << true;
+        QTest::newRow("outside channel") << u"external_system = 'marketplace'"_s << true;
+        QTest::newRow("outside courier") << u"courier_type = 4"_s << true;
+    }
+
+    void closedOrdersFoldTheList()
+    {
+        QFETCH(QString, patch);
+        QFETCH(bool, closed);
+        start();
+        open(patch);
+        auto *tab = show(new TabCustomer(*_t->tree, *_t->engine, {}));
+        QCOMPARE(tab->closed(), closed);
+        auto *list = qobject_cast<CustomerListPlaceholder *>(tab->listControl());
+        QVERIFY(list);
+        QCOMPARE(list->args().collapsed, closed);
+        QCOMPARE(list->args().disabled, closed);
+        QVERIFY(!list->args().greyed);
+        // Unfolding by hand does not open a closed order's list.
+        list->args().onToggle(false);
+        list = qobject_cast<CustomerListPlaceholder *>(tab->listControl());
+        QCOMPARE(list->args().collapsed, closed);
+        // The empty white card column stands beside it in a wide window.
+        QVERIFY(tab->cardColumn());
+        QVERIFY(!tab->infoControl());
+    }
+
+    void attachingACustomerMovesTheScreenOn_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("zoneMissing");
+        QTest::addColumn<OrderTab>("tab");
+        QTest::newRow("applied from the card") << u"card"_s << false << OrderTab::receipt;
+        QTest::newRow("a new customer") << u"new"_s << false << OrderTab::receipt;
+        QTest::newRow("an edit saved") << u"edit"_s << false << OrderTab::customer;
+        QTest::newRow("applied, no zone") << u"card"_s << true << OrderTab::delivery;
+        QTest::newRow("new, no zone") << u"new"_s << true << OrderTab::delivery;
+        QTest::newRow("edit, no zone") << u"edit"_s << true << OrderTab::delivery;
+    }
+
+    void attachingACustomerMovesTheScreenOn()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, zoneMissing);
+        QFETCH(OrderTab, tab);
+        start();
+        addAddresses({address(0, u"sa-1"_s, u"Gran Via 1"_s, zoneMissing ? QString() : u"Zone"_s)});
+        const QString id = _t->addOrder(
+            2, {OrderTerminal::line(u"Soup"_s, 4.5)}, from == u"new" ? QString() : kClient, QString());
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET client_address_sid = 'sa-1' WHERE id = ?"_s, {id}));
+        auto *screen = new OrderScreen(_t->platform.context, *_t->tree, {id, QString(), OrderTab::customer},
+            engineOrderCalls(*_t->tree));
+        _t->window->get()->pushPage(screen);
+        QTRY_VERIFY(!screen->loading() && screen->findChild<TabCustomer *>());
+        auto *customers = screen->findChild<TabCustomer *>();
+
+        std::function<void(const QString &)> changed;
+        if (from == u"card") {
+            auto *info = qobject_cast<CustomerInfoPlaceholder *>(customers->infoControl());
+            QVERIFY(info);
+            QCOMPARE(info->args().clientId, kClient);
+            changed = info->args().onClientChanged;
+        } else if (from == u"new") {
+            auto *list = qobject_cast<CustomerListPlaceholder *>(customers->listControl());
+            list->args().onNewMode(true, u"Ann"_s);
+            auto *form = qobject_cast<CustomerFormPlaceholder *>(customers->formControl());
+            QVERIFY(form);
+            QVERIFY(!form->args().client);
+            QCOMPARE(form->args().startText, u"Ann"_s);
+            QVERIFY(!customers->cardColumn());
+            changed = form->args().onClientChanged;
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET client_id = ? WHERE id = ?"_s, {kClient, id}));
+            runTask(_t->engine->getOrder(id, RestaurantIntegration::menuOrder, true, QString()));
+        } else {
+            auto *info = qobject_cast<CustomerInfoPlaceholder *>(customers->infoControl());
+            PosClient client;
+            client.id = kClient;
+            info->args().onEditMode(client);
+            QVERIFY(customers->editMode());
+            auto *form = qobject_cast<CustomerFormPlaceholder *>(customers->formControl());
+            QVERIFY(form);
+            QCOMPARE(form->args().client->id, kClient);
+            changed = form->args().onClientChanged;
+        }
+        QCOMPARE(_t->engine->isDeliveryZoneMissing(), zoneMissing);
+        changed(kClient);
+        if (zoneMissing) {
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QVERIFY(MessageDialogProbe::texts().contains(
+                u"Delivery to the specified address is not available."_s));
+            QCOMPARE(screen->currentTab(), OrderTab::customer);
+            QVERIFY(MessageDialogProbe::press(u"OK"_s));
+        }
+        QTRY_COMPARE(screen->currentTab(), tab);
+        // The switch loads the order again: that ends before the test does.
+        QTRY_VERIFY(!screen->loading() && !_t->engine->loading());
+        if (tab == OrderTab::customer) {
+            QVERIFY(!customers->editMode());
+            QVERIFY(customers->listCollapsed());
+            QCOMPARE(customers->selectedId(), kClient);
+            QVERIFY(customers->infoControl());
+        }
+    }
+
+    // ---- the address list
+
+    void theOrdersAddressIsMarked_data()
+    {
+        QTest::addColumn<QString>("patch");
+        QTest::addColumn<int>("marked"); // -1: none
+        QTest::newRow("by id") << u"client_address_id = 12, courier_type = 3"_s << 1;
+        QTest::newRow("by sync id, among two not yet uploaded") << u"client_address_sid = 'sb'"_s << 3;
+        QTest::newRow("no address of the order") << QString() << -1;
+    }
+
+    void theOrdersAddressIsMarked()
+    {
+        QFETCH(QString, patch);
+        QFETCH(int, marked);
+        start();
+        addAddresses(
+            {address(11, u"s11"_s, u"Calle A"_s, u"Zone"_s), address(12, u"s12"_s, u"Calle B"_s, u"Zone"_s),
+                address(0, u"sa"_s, u"Calle C"_s, u"Zone"_s), address(0, u"sb"_s, u"Calle D"_s, u"Zone"_s)});
+        open(patch, kClient);
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        QCOMPARE(panel->title()->text(), u"Client's address"_s);
+        QVERIFY(panel->addButton()->isVisible());
+        const auto items = panel->items();
+        QCOMPARE(items.size(), 4);
+        for (int i = 0; i < items.size(); ++i) {
+            QCOMPARE(items.at(i)->options().selected, i == marked);
+            QCOMPARE(items.at(i)->editButton() != nullptr, i == marked);
+        }
+        if (marked >= 0) {
+            QVERIFY(items.at(marked)->text().endsWith(u", Zone"_s));
+            QVERIFY(items.at(marked)->rateLine());
+            // The rate of the zone for the order's courier type; the
+            // cheapest of the zone without one.
+            QCOMPARE(items.at(marked)->rateLine()->text(), u"Zone: 30 min(s), 2.50 EUR"_s);
+        }
+    }
+
+    void tappingAnAddressAppliesIt()
+    {
+        start();
+        addAddresses(
+            {address(11, u"s11"_s, u"Calle A"_s, u"Zone"_s), address(12, u"s12"_s, u"Calle B"_s, u"Zone"_s)});
+        open(u"client_address_id = 11"_s, kClient);
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        QTest::mouseClick(panel->items().at(1), Qt::LeftButton);
+        QTRY_COMPARE(_t->engine->order()->clientAddressId, 12);
+        QTRY_VERIFY(!panel->busy());
+        QTRY_VERIFY(panel->items().size() == 2 && panel->items().at(1)->options().selected);
+        QCOMPARE(orderRow().value(u"client_address_id"_s).toLongLong(), 12);
+    }
+
+    // ---- the form of an order without customer
+
+    void aCompleteAddressIsSavedOnceAndThenUpdated()
+    {
+        start();
+        open();
+        _t->tree->sync().setStatusForTest(true, QString(), QString());
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        QCOMPARE(panel->title()->text(), u"Delivery address"_s);
+        DeliveryAddressForm *form = panel->form();
+        QVERIFY(form);
+        QVERIFY(!form->saveButton());
+        CustomerAddressForm *fields = form->fields();
+        QTest::keyClicks(fields->input(u"address1"_s)->findChild<QLineEdit *>(), u"Gran Via 1"_s);
+        pickArea(fields, u"Zone"_s);
+        QCOMPARE(form->address().value(u"delivery_rate"_s).toString(), u"Zone"_s);
+        QVERIFY(form->savePending());
+        QTRY_COMPARE(rows(u"pos_client_address"_s).size(), 1);
+        QTRY_VERIFY(!form->busy());
+        const Row first = rows(u"pos_client_address"_s).first();
+        QCOMPARE(first.value(u"address1"_s).toString(), u"Gran Via 1"_s);
+        QCOMPARE(first.value(u"city"_s).toString(), u"Bilbao"_s);
+        QCOMPARE(_t->engine->order()->clientAddressSid, first.value(u"sync_id"_s).toString());
+
+        // Further typing updates that address: no second one is added.
+        QTest::keyClicks(fields->input(u"address1"_s)->findChild<QLineEdit *>(), u"0"_s);
+        QTRY_COMPARE(rows(u"pos_client_address"_s).first().value(u"address1"_s).toString(), u"Gran Via 10"_s);
+        QTRY_VERIFY(!form->savePending() && !form->busy());
+        QCOMPARE(rows(u"pos_client_address"_s).size(), 1);
+        QCOMPARE(panel->form(), form);
+    }
+
+    void anAddressWithoutDeliveryAreaIsNotSaved()
+    {
+        start();
+        open();
+        _t->tree->sync().setStatusForTest(true, QString(), QString());
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        DeliveryAddressForm *form = panel->form();
+        QTest::keyClicks(form->fields()->input(u"address1"_s)->findChild<QLineEdit *>(), u"Gran Via 1"_s);
+        QVERIFY(form->savePending());
+        QTRY_COMPARE(form->fields()->deliveryArea()->error(), u"Fill in the field"_s);
+        QVERIFY(!form->savePending());
+        QVERIFY(rows(u"pos_client_address"_s).isEmpty());
+    }
+
+    // Leaving the tab right after the last key keeps what was typed.
+    void leavingWithinTheDelayKeepsTheAddress()
+    {
+        start();
+        open();
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        DeliveryAddressForm *form = panel->form();
+        form->onAddressFormChanged(u"address1"_s, u"Gran Via 1"_s);
+        form->onAddressFormChanged(u"delivery_rate"_s, u"Zone"_s);
+        QVERIFY(form->savePending());
+        delete panel;
+        QTRY_COMPARE(rows(u"pos_client_address"_s).size(), 1);
+        QCOMPARE(rows(u"pos_client_address"_s).first().value(u"address1"_s).toString(), u"Gran Via 1"_s);
+    }
+
+    void anOutsideOrderWithoutCustomerHasNoForm()
+    {
+        start();
+        open(u"external_system = 'marketplace'"_s);
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        QCOMPARE(panel->title()->text(), u"Delivery address"_s);
+        QVERIFY(!panel->form());
+        QVERIFY(panel->items().isEmpty());
+    }
+
+    // ---- delivery details
+
+    void aZoneWithoutCourierShowsTheEstimate()
+    {
+        start({courier(u"ok"_s, CourierType::bicycle), courier(u"blocked"_s, CourierType::bicycle, true),
+            courier(u"foreign"_s, CourierType::bicycle, false, u"r-other"_s),
+            courier(u"walker"_s, CourierType::onFoot)});
+        open(u"delivery_rate = 'Zone', courier_type = 2"_s);
+        auto *details = show(new DeliveryDetails(*_t->tree, *_t->engine, _t->clock));
+        QVERIFY(details->rateLine()->isVisible());
+        QCOMPARE(details->rateLine()->text(), u"45 min(s)"_s);
+        const QString expected
+            = _t->clock.now().toLocalTime().addSecs(45 * 60).toString(u"yyyy-MM-dd HH:mm"_s);
+        QCOMPARE(details->dateField()->value(), expected.left(10));
+        QCOMPARE(details->timeField()->value(), expected);
+        QVERIFY(details->dateField()->isDisabled());
+        QVERIFY(details->timeField()->isDisabled());
+        QCOMPARE(details->courierField()->box()->shownText(), u"Choose a courier"_s);
+        QStringList offered;
+        for (const DropdownEntry &e : details->courierField()->box()->entries())
+            offered.append(e.value.toString());
+        QCOMPARE(offered, (QStringList {QString(), u"ok"_s}));
+
+        // A courier chosen for the unpaid order takes the rate of its type.
+        emit details->courierField()->box()->activated(1);
+        QTRY_COMPARE(_t->engine->order()->courierId, u"ok"_s);
+        QTRY_VERIFY(!details->busy());
+        QVERIFY(!details->dateField()->isDisabled());
+    }
+
+    void aZoneWithoutRateShowsOnlyTheTitle()
+    {
+        start();
+        open(u"delivery_rate = 'Elsewhere'"_s);
+        auto *details = show(new DeliveryDetails(*_t->tree, *_t->engine, _t->clock));
+        QVERIFY(!details->rateLine()->isVisible());
+        QVERIFY(!details->courierField()->isVisible());
+    }
+
+    void continuingOfflineHandsNothingOver()
+    {
+        start({courier(u"ok"_s, CourierType::bicycle)}, true);
+        open(u"delivery_rate = 'Zone', courier_type = 2, courier_id = 'ok'"_s);
+        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> { co_return {}; });
+        auto *details = show(new DeliveryDetails(*_t->tree, *_t->engine, _t->clock));
+        const auto entries = details->courierField()->box()->entries();
+        QCOMPARE(entries.last().value.toString(), DeliveryDetails::kExternal);
+        emit details->courierField()->box()->activated(int(entries.size()) - 1);
+        QVERIFY(details->externalChosen());
+        QTRY_VERIFY(DialogGuard::confirm().isSet());
+        SmallButton *proceed = nullptr;
+        for (SmallButton *b : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
+            if (b->text() == u"Continue")
+                proceed = b;
+        }
+        QVERIFY(proceed);
+        QTest::mouseClick(proceed, Qt::LeftButton);
+        QTRY_VERIFY(!details->externalChosen());
+        QTRY_VERIFY(!details->busy());
+        QVERIFY(_t->hosts.balancer().requests(u"/pos/external/delivery"_s).isEmpty());
+        QCOMPARE(details->courierValue(), u"ok"_s);
+        QCOMPARE(details->courierField()->box()->value().toString(), u"ok"_s);
+        QCOMPARE(_t->engine->order()->courierType, CourierType::bicycle);
+    }
+
+    // An order of an outside channel shows the outside courier already:
+    // picking it again asks nothing and sends nothing.
+    void anOrderGoesToTheOutsideCourierAtMostOnce()
+    {
+        start({}, true);
+        open(u"delivery_rate = 'Zone', external_system = 'marketplace'"_s);
+        auto *details = show(new DeliveryDetails(*_t->tree, *_t->engine, _t->clock));
+        QCOMPARE(details->courierField()->box()->shownText(), u"External Courier"_s);
+        QVERIFY(details->dateField()->isDisabled());
+        details->courierPicked(DeliveryDetails::kExternal);
+        settle();
+        QVERIFY(!DialogGuard::confirm().isSet());
+        QVERIFY(!details->busy());
+        QVERIFY(_t->hosts.balancer().requests(u"/pos/external/delivery"_s).isEmpty());
+    }
+
+    // ---- the planned time
+
+    void aTimeOnAnEmptyDateIsToday_data()
+    {
+        QTest::addColumn<qint64>("orderType");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("pick-up, time on an empty date")
+            << qint64(1) << QString() << u"delivery_time"_s << u"09:15"_s << u"2024-05-01 09:15:00"_s;
+        QTest::newRow("delivery, day of a stored date")
+            << qint64(2) << u"2024-05-01 13:30:00"_s << u"delivery_date"_s << u"2024-05-03"_s
+            << u"2024-05-03 13:30:00"_s;
+        QTest::newRow("delivery, time of a stored date")
+            << qint64(2) << u"2024-05-01 13:30:00"_s << u"delivery_time"_s << u"14:05"_s
+            << u"2024-05-01 14:05:00"_s;
+    }
+
+    void aTimeOnAnEmptyDateIsToday()
+    {
+        QFETCH(qint64, orderType);
+        QFETCH(QString, stored);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        start({courier(u"ok"_s, CourierType::bicycle)});
+        open(u"delivery_rate = 'Zone', courier_id = 'ok', delivery_date = '"_s + stored + u"'"_s, {},
+            orderType);
+        DetailsPanel *panel = orderType == 1
+            ? static_cast<DetailsPanel *>(new TakeoutDetails(*_t->tree, *_t->engine, _t->clock))
+            : static_cast<DetailsPanel *>(new DeliveryDetails(*_t->tree, *_t->engine, _t->clock));
+        show(panel);
+        QVERIFY(!panel->dateField()->isDisabled());
+        runTask(panel->onDetailChanged(column, value));
+        QCOMPARE(orderRow().value(u"delivery_date"_s).toString(), expected);
+        QCOMPARE(panel->dateField()->value(), expected.left(10));
+    }
+};
+
+QTEST_MAIN(TestDeliveryTabs)
+#include "tst_delivery_tabs.moc"

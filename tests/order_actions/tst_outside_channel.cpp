@@ -1,0 +1,401 @@
+// The panel of an order from an outside ordering channel against the
+// stand-in's channel: the buttons per offered action, the choice among
+// offers of one type, the courier a delivery needs, the kitchen tickets of
+// an accept, leaving for the list when nothing more is allowed, and a
+// cancellation whose post fails.
+#include "db/db.h"
+#include "models/helpers/print_task.h"
+#include "models/pos_station.h"
+#include "order_terminal.h"
+#include "screens/order/engine_order_calls.h"
+#include "screens/order/external_order_actions.h"
+#include "screens/order/order_action_forms.h"
+#include "sync/print_task_queue.h"
+#include "widget/courier_dropdown.h"
+#include "widget/dialog_guard.h"
+#include "widget/dropdown_box.h"
+#include "widget/form_dialog_route.h"
+#include "widget/form_input.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+#include "widget/snack_bar.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The stand-in's restaurant and its outside-channel order (a pick-up that
+// the channel has taken the payment for): two accept offers and a cancel.
+const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kChannelOrder = u"7d000000-0000-4000-8000-000000000007"_s;
+const QString kActionPath = u"/auth/vizeri-order-action"_s;
+const QString kActionsPath = u"/auth/vizeri-order-actions/"_s + kRestaurant + u'/' + kChannelOrder;
+const QString kRoot = QStringView(kZeroUuid).toString();
+
+QJsonObject offer(const QString &type, const QString &text = {}, const QString &transport = {})
+{
+    return {{u"token"_s, u"tok-"_s + type + text}, {u"callToAction"_s, text}, {u"color"_s, u"#1e88e5"_s},
+        {u"actionType"_s, type}, {u"transportType"_s, transport}};
+}
+
+QJsonObject reply(const QJsonArray &offers, bool extDelivery = false, bool paid = false)
+{
+    return {{u"ext_delivery"_s, extDelivery}, {u"order_paid"_s, paid}, {u"actions"_s, offers}};
+}
+
+PosMenu entry(const QString &id, const QString &parent, qint64 station)
+{
+    PosMenu m;
+    m.id = id;
+    m.restaurantId = kRestaurant;
+    m.parentId = parent;
+    m.name = id.startsWith(u"m-"_s) ? id.mid(2) : id;
+    m.price = 4;
+    m.stationId = station;
+    return m;
+}
+
+// A line of the product `name` (whose menu entry is "m-" and the name).
+PosOrderItem dish(const QString &name)
+{
+    PosOrderItem l(u"m-"_s + name, name, 4, 1, 1);
+    l.localId = newTimeUuid();
+    return l;
+}
+
+QStringList names(const QList<PosOrderItem> &lines)
+{
+    QStringList out;
+    for (const PosOrderItem &l : lines)
+        out.append(l.name);
+    return out;
+}
+
+QJsonObject lastBody(StandinHosts &hosts, const QString &path)
+{
+    const auto requests = hosts.balancer().requests(path);
+    return requests.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(requests.last().body).object();
+}
+
+} // namespace
+
+class TestOutsideChannel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OrderTerminal> _t;
+
+    // The stand-in's restaurant with the channel's order open in the engine:
+    // lines of the categories of stations 3 and 5, the printers given, and a
+    // courier on the staff.
+    void start(const QVariantMap &config = {}, QList<PrinterSettings> printers = {}, qint64 orderType = 1)
+    {
+        _t = std::make_unique<OrderTerminal>(QSize(1024, 768));
+        _t->restaurantId = kRestaurant;
+        _t->hosts.signIn();
+        QList<Row> menu;
+        for (const PosMenu &m :
+            {entry(u"c3"_s, kRoot, 3), entry(u"c5"_s, kRoot, 5), entry(u"m-Soup"_s, u"c3"_s, 0),
+                entry(u"m-Stew"_s, u"c3"_s, 0), entry(u"m-Beer"_s, u"c5"_s, 0)})
+            menu.append(m.toJsonDB());
+        insertRows(u"pos_menu"_s, menu);
+        QList<Row> stations;
+        for (qint64 id : {3, 5}) {
+            PosStation s;
+            s.id = id;
+            s.restaurantId = kRestaurant;
+            s.name = u"S"_s + QString::number(id);
+            stations.append(s.toJsonDB());
+        }
+        insertRows(u"pos_station"_s, stations);
+        QList<Row> configs;
+        for (const PrinterSettings &p : printers)
+            configs.append(p.toJsonDB());
+        if (!configs.isEmpty())
+            insertRows(u"pos_printer_config"_s, configs);
+        PosUser courier(u"c-rider"_s, u"Rider"_s, Role::courier, 1);
+        courier.restaurantIds = {kRestaurant};
+        _t->signIn(Role::manager, config, {courier});
+
+        PosOrder order(kChannelOrder);
+        order.restaurantId = kRestaurant;
+        order.orderType = orderType;
+        order.externalSystem = u"marketplace"_s;
+        order.code = u"A-0007"_s;
+        order.created = u"2024-05-01 13:00:00"_s;
+        order.syncDate = 1700000000000;
+        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        for (PosOrderItem line : {dish(u"Soup"_s), dish(u"Beer"_s), dish(u"Stew"_s)}) {
+            line.orderId = kChannelOrder;
+            line.restaurantId = kRestaurant;
+            runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+        }
+        RestaurantProvider &restaurant = _t->tree->restaurant();
+        restaurant.menu();
+        restaurant.stations();
+        restaurant.printers();
+        drainLoads();
+        runTask(restaurant.getRestaurant());
+        runTask(_t->engine->getOrder(kChannelOrder, RestaurantIntegration::menuOrder, true, QString()));
+        Navigator *navigator = _t->window->get();
+        navigator->addRoute(routes::orders, []() -> QWidget * { return new QWidget; });
+    }
+
+    ExternalOrderActions *panel()
+    {
+        auto *actions = new ExternalOrderActions(*_t->tree, *_t->engine, engineOrderCalls(*_t->tree));
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->addWidget(actions);
+        column->addStretch(1);
+        _t->window->get()->pushPage(page);
+        settle();
+        return actions;
+    }
+
+    QString routeNow() const { return Navigator::routeName(_t->window->get()->currentPage()); }
+    PrintTaskQueue *queue() const { return _t->tree->sync().printQueue(); }
+
+    template <class Form> Form *shownForm() const
+    {
+        auto *route = qobject_cast<FormDialogRoute *>(DialogGuard::form().route());
+        return route ? qobject_cast<Form *>(route->content()) : nullptr;
+    }
+
+private slots:
+    void cleanup()
+    {
+        if (_t) {
+            DialogGuard::form().dismiss();
+            runTask(_t->window->get()->clearStackAndGoToPage(new QWidget));
+            settle();
+            drainLoads();
+            settle();
+        }
+        _t.reset();
+    }
+
+    // The channel's own list: one button per type in order of appearance,
+    // its style by type, and the channel's payment passed to the engine.
+    void buttonsFollowTheOffers()
+    {
+        start();
+        ExternalOrderActions *actions = panel();
+        QTRY_VERIFY(!actions->busy());
+        QVERIFY(!actions->loadError());
+        QCOMPARE(actions->actions().size(), 3);
+        QVERIFY(_t->engine->isExternalPaid());
+        const auto buttons = actions->findChildren<SmallButton *>(u"externalAction"_s);
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons.at(0)->text(), u"Accept"_s);
+        QCOMPARE(buttons.at(0)->buttonStyle(), BtnStyle::green);
+        QCOMPARE(buttons.at(1)->text(), u"Cancel"_s);
+        QCOMPARE(buttons.at(1)->buttonStyle(), BtnStyle::red);
+    }
+
+    void anUnknownTypeShowsItsTextAndDoesNothing()
+    {
+        start();
+        const QString strange = u"<b>REFUND</b>"_s;
+        _t->hosts.balancer().setFault(kActionsPath, standin::Fault::jsonAnswer(reply({offer(strange)})));
+        ExternalOrderActions *actions = panel();
+        QTRY_VERIFY(!actions->busy());
+        SmallButton *button = actions->button(strange);
+        QVERIFY(button);
+        QCOMPARE(button->text(), strange);
+        QCOMPARE(button->buttonStyle(), BtnStyle::none);
+        QVERIFY(!_t->engine->isExternalPaid());
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+        QVERIFY(!actions->busy());
+        QVERIFY(!DialogGuard::form().isSet());
+        QVERIFY(_t->hosts.balancer().requests(kActionPath).isEmpty());
+    }
+
+    void aFailedLoadShowsItsText()
+    {
+        start();
+        _t->hosts.balancer().setFault(kActionsPath, standin::Fault::answer(500, "down"));
+        ExternalOrderActions *actions = panel();
+        QTRY_VERIFY(actions->loadError());
+        QVERIFY(!actions->busy());
+        auto *error = actions->findChild<QLabel *>(u"externalActionsError"_s);
+        QVERIFY(error);
+        QCOMPARE(error->text(), u"Unable to retrieve available actions for order"_s);
+        QVERIFY(SnackBar::current(actions));
+    }
+
+    // Two accept offers: one button, whose choice is confirmed locally,
+    // posted with its own token, and printed as kitchen tickets by station.
+    void acceptChosenFromTwoOffersPrintsByStation()
+    {
+        // Station 3's printer and the one of station 5.
+        QList<PrinterSettings> kitchens;
+        for (qint64 station : {3, 5}) {
+            PrinterSettings kitchen(QList<qint64> {station});
+            kitchen.id = station;
+            kitchen.printer = true;
+            kitchen.isKitchen = true;
+            kitchen.printerWifi = u"127.0.0.1"_s;
+            kitchens.append(kitchen);
+        }
+        start({{u"kitchen_receipt_all_stations"_s, 1}}, kitchens);
+        ExternalOrderActions *actions = panel();
+        QTRY_VERIFY(!actions->busy());
+        QTest::mouseClick(actions->button(u"ACCEPT"_s), Qt::LeftButton);
+        auto *form = shownForm<ActionForm>();
+        QVERIFY(form);
+        const auto rows = form->rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1)->title(), u"Ready in 30 minutes"_s);
+        QTest::mouseClick(rows.at(1), Qt::LeftButton);
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(queue()->queue().size(), 2);
+        QTRY_VERIFY(!actions->busy());
+        const QJsonObject posted = lastBody(_t->hosts, kActionPath);
+        QCOMPARE(posted.value(u"action_type"_s).toString(), u"ACCEPT"_s);
+        QCOMPARE(posted.value(u"order_id"_s).toString(), kChannelOrder);
+        QCOMPARE(posted.value(u"restaurant_id"_s).toString(), kRestaurant);
+        QCOMPARE(posted.value(u"close_reason"_s).toInt(), 0);
+        QCOMPARE(_t->engine->order()->status, OrderStatus::processed);
+        const auto *ticket = dynamic_cast<const PrintTask *>(queue()->queue().first().get());
+        QVERIFY(ticket);
+        QCOMPARE(ticket->printerNum, 3);
+        QCOMPARE(names(ticket->items), (QStringList {u"Soup"_s, u"Stew"_s}));
+        QCOMPARE(names(ticket->others), QStringList {u"Beer"_s});
+        QVERIFY(ticket->isAll);
+        // The reply's next offers are on show, and the screen stays.
+        QVERIFY(actions->button(u"IN_PREPARATION"_s));
+        QVERIFY(routeNow().isEmpty());
+    }
+
+    void deliveringNeedsACourier_data()
+    {
+        QTest::addColumn<bool>("extDelivery");
+        QTest::newRow("the restaurant delivers") << false;
+        QTest::newRow("the channel delivers") << true;
+    }
+
+    void deliveringNeedsACourier()
+    {
+        QFETCH(bool, extDelivery);
+        start({}, {}, 2);
+        _t->hosts.balancer().setFault(
+            kActionsPath, standin::Fault::jsonAnswer(reply({offer(u"DELIVERING"_s)}, extDelivery)));
+        _t->hosts.balancer().setFault(
+            kActionPath, standin::Fault::jsonAnswer(reply({offer(u"DELIVERED"_s)})));
+        ExternalOrderActions *actions = panel();
+        QTRY_VERIFY(!actions->busy());
+        SmallButton *deliver = actions->button(u"DELIVERING"_s);
+        QVERIFY(deliver);
+        QCOMPARE(deliver->text(), u"Deliver"_s);
+        QCOMPARE(actions->courierChooser() != nullptr, !extDelivery);
+        QCOMPARE(deliver->isEnabled(), extDelivery);
+        if (!extDelivery) {
+            QTest::mouseClick(deliver, Qt::LeftButton);
+            settle();
+            QVERIFY(_t->hosts.balancer().requests(kActionPath).isEmpty());
+            emit actions->courierChooser()->box()->activated(1);
+            QCOMPARE(actions->chosenCourier(), u"c-rider"_s);
+            QVERIFY(deliver->isEnabled());
+        }
+        QTest::mouseClick(deliver, Qt::LeftButton);
+        QTRY_COMPARE(_t->hosts.balancer().requests(kActionPath).size(), 1);
+        QTRY_VERIFY(!actions->busy());
+        QCOMPARE(_t->engine->order()->statusKitchen, OrderStatusKitchen::delivery);
+        QCOMPARE(_t->engine->order()->courierId, extDelivery ? QString() : u"c-rider"_s);
+        QVERIFY(actions->button(u"DELIVERED"_s));
+    }
+
+    // "READY" whose reply allows nothing more leaves for the order list;
+    // "FINISH" whose reply is empty too stays.
+    void anEmptyReplyAfterReadyLeavesForTheList_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("ready") << u"READY"_s << true;
+        QTest::newRow("finish") << u"FINISH"_s << false;
+    }
+
+    void anEmptyReplyAfterReadyLeavesForTheList()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, leaves);
+        start();
+        _t->hosts.balancer().setFault(kActionsPath, standin::Fault::jsonAnswer(reply({offer(type)})));
+        _t->hosts.balancer().setFault(kActionPath, standin::Fault::jsonAnswer(reply({})));
+        ExternalOrderActions *actions = panel();
+        QTRY_VERIFY(!actions->busy());
+        QPointer<ExternalOrderActions> watched(actions);
+        QTest::mouseClick(actions->button(type), Qt::LeftButton);
+        QTRY_COMPARE(_t->hosts.balancer().requests(kActionPath).size(), 1);
+        if (leaves) {
+            QTRY_COMPARE(routeNow(), routes::orders);
+            QCOMPARE(_t->engine->order()->statusKitchen, OrderStatusKitchen::ready);
+        } else {
+            QTRY_VERIFY(watched && !watched->busy());
+            QVERIFY(watched->actions().isEmpty());
+            QVERIFY(routeNow().isEmpty());
+        }
+    }
+
+    // A cancellation asks its reason, posts it with the comment and closes
+    // the order; when the post fails the order stays open and the panel is
+    // free again (the channel still holds it open).
+    void cancellationClosesOnlyWhatTheChannelClosed_data()
+    {
+        QTest::addColumn<bool>("postFails");
+        QTest::newRow("posted") << false;
+        QTest::newRow("post fails") << true;
+    }
+
+    void cancellationClosesOnlyWhatTheChannelClosed()
+    {
+        QFETCH(bool, postFails);
+        start();
+        if (postFails)
+            _t->hosts.balancer().setFault(kActionPath, standin::Fault::answer(500, "down"));
+        ExternalOrderActions *actions = panel();
+        QTRY_VERIFY(!actions->busy());
+        QPointer<ExternalOrderActions> watched(actions);
+        QTest::mouseClick(actions->button(u"CANCEL"_s), Qt::LeftButton);
+        auto *form = shownForm<CancelOrderForm>();
+        QVERIFY(form);
+        QTest::mouseClick(form->rows().at(1), Qt::LeftButton);
+        auto *field = form->commentInput()->findChild<QPlainTextEdit *>();
+        field->setFocus();
+        QTest::keyClicks(field, u"regular guest"_s);
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(_t->hosts.balancer().requests(kActionPath).size(), 1);
+        const QJsonObject posted = lastBody(_t->hosts, kActionPath);
+        QCOMPARE(posted.value(u"action_type"_s).toString(), u"CANCEL"_s);
+        QCOMPARE(posted.value(u"close_reason"_s).toInt(), 2);
+        QCOMPARE(posted.value(u"cancellation_comment"_s).toString(), u"regular guest"_s);
+        if (postFails) {
+            QTRY_VERIFY(watched && !watched->busy());
+            QVERIFY(SnackBar::current(watched));
+            QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
+            QCOMPARE(watched->actions().size(), 3);
+            const Row row
+                = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {kChannelOrder}}))
+                      .first();
+            QCOMPARE(row.value(u"status"_s).toInt(), 0);
+        } else {
+            QTRY_COMPARE(routeNow(), routes::orders);
+            QCOMPARE(_t->engine->order()->status, OrderStatus::removed);
+            QCOMPARE(_t->engine->order()->closeReason, OrderCloseReason::onTheHouse);
+        }
+    }
+};
+
+QTEST_MAIN(TestOutsideChannel)
+#include "tst_outside_channel.moc"
