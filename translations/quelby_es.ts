@@ -1005,6 +1005,10 @@
         <source>Modifiers</source>
         <translation>Opciones</translation>
     </message>
+    <message>
+        <source>Promotions and bonuses</source>
+        <translation>Promociones y bonos</translation>
+    </message>
 </context>
 <context>
     <name>quelby::MenuWeightForm</name>
@@ -1958,6 +1962,36 @@
     <message>
         <source>Printing</source>
         <translation>Imprimiendo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PromotionForm</name>
+    <message>
+        <source>No promotions available</source>
+        <translation>No hay promociones disponibles</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atras</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Promotions</source>
+        <translation>Promociones</translation>
+    </message>
+    <message>
+        <source>Available bonuses count</source>
+        <translation>Cuenta de bonos disponibles</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PromotionScreen</name>
+    <message>
+        <source>Promotions and bonuses</source>
+        <translation>Promociones y bonos</translation>
     </message>
 </context>
 <context>

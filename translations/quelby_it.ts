@@ -1005,6 +1005,10 @@
         <source>Modifiers</source>
         <translation>Modificatori</translation>
     </message>
+    <message>
+        <source>Promotions and bonuses</source>
+        <translation>Promozioni e bonus</translation>
+    </message>
 </context>
 <context>
     <name>quelby::MenuWeightForm</name>
@@ -1958,6 +1962,36 @@
     <message>
         <source>Printing</source>
         <translation>Stampa in corso</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PromotionForm</name>
+    <message>
+        <source>No promotions available</source>
+        <translation>Nessuna promozione disponibile</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Indietro</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Promotions</source>
+        <translation>Promozioni</translation>
+    </message>
+    <message>
+        <source>Available bonuses count</source>
+        <translation>Bonus disponibili</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::PromotionScreen</name>
+    <message>
+        <source>Promotions and bonuses</source>
+        <translation>Promozioni e bonus</translation>
     </message>
 </context>
 <context>
