@@ -68,7 +68,10 @@ PromotionForm::PromotionForm(ProviderTree &providers, bool isDialog, QWidget *pa
     _productGrid = new CardGrid;
     _productGrid->hide();
     auto *grids = new QWidget;
-    grids->setAttribute(Qt::WA_TranslucentBackground);
+    grids->setAutoFillBackground(true);
+    QPalette ground = grids->palette();
+    ground.setColor(QPalette::Window, Theme::background);
+    grids->setPalette(ground);
     auto *gridColumn = new QVBoxLayout(grids);
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->setSpacing(0);
@@ -79,7 +82,6 @@ PromotionForm::PromotionForm(ProviderTree &providers, bool isDialog, QWidget *pa
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
     _scroll->setWidget(grids);
 
     _left = Theme::label({}, 18, Theme::text, QFont::Bold);
@@ -375,7 +377,7 @@ void PromotionForm::add(const PosPromotion &promotion, bool fromOk)
     if (_busy)
         return;
     if (!isBonusKind(promotion) || promotion.addCashBack) {
-        fireAndForget(apply(promotion, {}), u"PromotionForm _add"_s);
+        fireAndForget(ask(promotion, QList<PosOrderItem> {}), u"PromotionForm _add"_s);
         return;
     }
     if (promotion.promotionOptions.isEmpty())
@@ -392,7 +394,7 @@ void PromotionForm::add(const PosPromotion &promotion, bool fromOk)
         _chosen = pre;
     }
     const QList<PosOrderItem> lines = bonusLines(promotion, _chosen);
-    fireAndForget(apply(promotion, lines), u"PromotionForm _add"_s);
+    fireAndForget(ask(promotion, lines), u"PromotionForm _add"_s);
 }
 
 void PromotionForm::addPromoProduct(const QString &menuId, const QString &menuSubId)
@@ -416,56 +418,40 @@ void PromotionForm::remove(const PosPromotion &promotion)
 {
     if (_busy)
         return;
-    fireAndForget(takeOff(promotion), u"PromotionForm _remove"_s);
+    fireAndForget(ask(promotion, std::nullopt), u"PromotionForm _remove"_s);
 }
 
 // --- asking the engine --------------------------------------------------------------
 
-QCoro::Task<> PromotionForm::apply(PosPromotion promotion, QList<PosOrderItem> lines)
+// One call to the engine while the form is busy: an application with the
+// bonus lines (none for most kinds), or without them a removal. A failure is
+// logged under the step's name and shown, and the form stays open; after
+// anything else it closes.
+QCoro::Task<> PromotionForm::ask(PosPromotion promotion, std::optional<QList<PosOrderItem>> lines)
 {
     QPointer<PromotionForm> self(this);
+    QPointer<OrderProvider> engine = _engine;
+    const QString step = lines ? u"PromotionForm _add"_s : u"PromotionForm _remove"_s;
     _busy = true;
     std::optional<QString> failure;
     try {
-        if (QPointer<OrderProvider> engine = _engine) {
-            // A refusal is no failure: the order stays as it was.
-            auto applying = engine->applyPromocode(std::move(promotion), std::move(lines));
+        if (lines && engine) {
+            // A refused application is no failure: the order stays as it was.
+            auto applying = engine->applyPromocode(std::move(promotion), std::move(*lines));
             co_await std::move(applying);
+        } else if (!lines) {
+            // A refused removal is a failure without a message.
+            if (!engine)
+                throw std::runtime_error("");
+            auto removing = engine->removePromocode(std::move(promotion));
+            if (!co_await std::move(removing))
+                throw std::runtime_error("");
         }
     } catch (const DatabaseException &e) {
-        loge(u"PromotionForm _add DatabaseException"_s, e);
+        loge(step + u" DatabaseException"_s, e);
         failure = menuDatabaseFailureText();
     } catch (const std::exception &e) {
-        loge(u"PromotionForm _add error"_s, e);
-        failure = menuFailureText(e);
-    }
-    if (!self)
-        co_return;
-    self->_busy = false;
-    if (failure) {
-        SnackBar::open(self, *failure);
-        co_return;
-    }
-    self->closeForm();
-}
-
-QCoro::Task<> PromotionForm::takeOff(PosPromotion promotion)
-{
-    QPointer<PromotionForm> self(this);
-    _busy = true;
-    std::optional<QString> failure;
-    try {
-        QPointer<OrderProvider> engine = _engine;
-        if (!engine)
-            throw std::runtime_error("");
-        auto removing = engine->removePromocode(std::move(promotion));
-        if (!co_await std::move(removing))
-            throw std::runtime_error("");
-    } catch (const DatabaseException &e) {
-        loge(u"PromotionForm _remove DatabaseException"_s, e);
-        failure = menuDatabaseFailureText();
-    } catch (const std::exception &e) {
-        loge(u"PromotionForm _remove error"_s, e);
+        loge(step + u" error"_s, e);
         failure = menuFailureText(e);
     }
     if (!self)

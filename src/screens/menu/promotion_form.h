@@ -81,8 +81,7 @@ private:
     const PosPromotion *loaded(qint64 id) const;
     qint64 timesApplied(qint64 id) const;
     void closeForm();
-    QCoro::Task<> apply(PosPromotion promotion, QList<PosOrderItem> lines);
-    QCoro::Task<> takeOff(PosPromotion promotion);
+    QCoro::Task<> ask(PosPromotion promotion, std::optional<QList<PosOrderItem>> lines);
 
     ProviderTree &_providers;
     QPointer<OrderProvider> _engine;

@@ -42,7 +42,7 @@ protected:
         painter.setClipPath(shape);
         const QRectF bar(0, box.height() - kBarHeight, box.width(), kBarHeight);
         if (_card->count() > 0) {
-            painter.fillRect(box.adjusted(0, 0, 0, -kBarHeight), Theme::withOpacity(Theme::darkGrey, 0.6));
+            painter.fillRect(box.adjusted(0, 0, 0, -kBarHeight), Theme::withOpacity(Theme::darkGrey, 0.75));
             painter.setPen(Qt::white);
             painter.setFont(Theme::font(40, QFont::Bold));
             painter.drawText(
