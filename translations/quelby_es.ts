@@ -1012,6 +1012,10 @@
             <source>Modifiers</source>
             <translation>Opciones</translation>
         </message>
+        <message>
+            <source>Promotions and bonuses</source>
+            <translation>Promociones y bonos</translation>
+        </message>
     </context>
     <context>
         <name>quelby::MenuWeightForm</name>
@@ -3796,6 +3800,36 @@
         <message>
             <source>Pick-up time</source>
             <translation>Hora para recoger</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PromotionForm</name>
+        <message>
+            <source>No promotions available</source>
+            <translation>No hay promociones disponibles</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Atras</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Promotions</source>
+            <translation>Promociones</translation>
+        </message>
+        <message>
+            <source>Available bonuses count</source>
+            <translation>Cuenta de bonos disponibles</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PromotionScreen</name>
+        <message>
+            <source>Promotions and bonuses</source>
+            <translation>Promociones y bonos</translation>
         </message>
     </context>
 </TS>

@@ -1012,6 +1012,10 @@
             <source>Modifiers</source>
             <translation>Modificatori</translation>
         </message>
+        <message>
+            <source>Promotions and bonuses</source>
+            <translation>Promozioni e bonus</translation>
+        </message>
     </context>
     <context>
         <name>quelby::MenuWeightForm</name>
@@ -3796,6 +3800,36 @@
         <message>
             <source>Pick-up time</source>
             <translation>Orario di ritiro</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PromotionForm</name>
+        <message>
+            <source>No promotions available</source>
+            <translation>Nessuna promozione disponibile</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Indietro</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Promotions</source>
+            <translation>Promozioni</translation>
+        </message>
+        <message>
+            <source>Available bonuses count</source>
+            <translation>Bonus disponibili</translation>
+        </message>
+    </context>
+    <context>
+        <name>quelby::PromotionScreen</name>
+        <message>
+            <source>Promotions and bonuses</source>
+            <translation>Promozioni e bonus</translation>
         </message>
     </context>
 </TS>

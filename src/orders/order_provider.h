@@ -25,6 +25,7 @@
 #include "models/pos_user.h"
 #include "orders/order_batch.h"
 #include "promotions/promo_stats.h"
+#include "promotions/promo_times.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -297,6 +298,7 @@ private:
     void unbindPromo(const PosPromotion &promotion, PromoWork &work) const;
     bool unbindPromoItem(const PosOrderItem &line, PromoWork &work) const;
     bool refitPromo(const PosPromotion &promotion, qint64 units, PromoWork &work) const;
+    bool refitChangesNothing(const PromoWork &work) const;
     // What the re-check decides for one applied promotion: 0 keep, 1 remove,
     // 2 re-fit with `units`.
     int recheckPromo(PosPromotion &promotion, qint64 &units) const;
@@ -510,6 +512,8 @@ private:
     double _cashbackPercent = 0;
     PropertyState _promoState = PropertyState::none;
     QList<PosPromotion> _promo;
+    // Read once, asked at every evaluation.
+    mutable promotions::PromoTimes _promoTimes;
     std::optional<OrderLock> _orderLock;
     bool _locked = false;
     bool _isExternal = false;

@@ -133,11 +133,11 @@ bool OrderProvider::evaluatePromo(PosPromotion &p, const PromoContext &context) 
             return true;
         }
     }
-    if (!isDateAllowed(p, context.now)) {
+    if (!_promoTimes.isDateAllowed(p, context.now)) {
         p.unavailable = true;
         return true;
     }
-    if (!isWithinHours(p.promotionTimes, context.now)) {
+    if (!_promoTimes.isWithinHours(p, context.now)) {
         p.outsideHours = true;
         return true;
     }

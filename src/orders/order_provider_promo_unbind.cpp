@@ -336,7 +336,76 @@ bool OrderProvider::refitPromo(const PosPromotion &p, qint64 units, PromoWork &w
         bindDiscounts(p, work, true);
         break;
     }
-    return !work.batch.isEmpty();
+    // A re-fit that comes back to the lines as they are stores nothing: the
+    // re-check asks for one after every change while any condition's units
+    // differ from the bound ones, which they may do for good.
+    return !work.batch.isEmpty() && !refitChangesNothing(work);
+}
+
+// --- a re-fit that changes nothing --------------------------------------------------------
+
+namespace {
+
+// A line as what it holds, without the keys that tie it to its row, its
+// parent or its component group.
+QString contentOf(PosOrderItem line)
+{
+    line.id = 0;
+    line.localId.clear();
+    line.componentId.clear();
+    line.itemParentId = 0;
+    line.localParentId.clear();
+    QString text;
+    const Row row = line.toJsonDB();
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        text += it.key() + u'=' + it.value().toString() + u'\x1e';
+    return text;
+}
+
+// The line with its option lines, the options in a fixed order.
+QString withOptions(const PosOrderItem &line, const OptionMap &options)
+{
+    QStringList parts;
+    for (const PosOrderItem &option : OrderProvider::itemOptions(line, options))
+        parts.append(contentOf(option));
+    parts.sort();
+    return contentOf(line) + u'\x1d' + parts.join(u'\x1d');
+}
+
+// What the order holds, whatever rows hold it: each product (a component
+// group as a whole) with its options, sorted.
+QStringList holdings(const QList<PosOrderItem> &lines, const OptionMap &options)
+{
+    QStringList single;
+    QHash<QString, QStringList> groups;
+    for (const PosOrderItem &line : lines) {
+        if (line.quantity <= 0)
+            continue;
+        if (line.isMulti())
+            groups[line.componentId].append(withOptions(line, options));
+        else
+            single.append(withOptions(line, options));
+    }
+    for (QStringList &members : groups) {
+        members.sort();
+        single.append(members.join(u'\x1c'));
+    }
+    single.sort();
+    return single;
+}
+
+} // namespace
+
+bool OrderProvider::refitChangesNothing(const PromoWork &work) const
+{
+    QList<PosOrderItem> after = work.lines;
+    after.removeIf([](const PosOrderItem &l) { return l.quantity <= 0; });
+    if (after == _items && work.options == _options)
+        return true;
+    // Taking a promotion off merges a bound line back into its equal line
+    // and binding it again splits the same units off under a new key: the
+    // order then holds the same, only in other rows.
+    return holdings(after, work.options) == holdings(_items, _options);
 }
 
 } // namespace quelby

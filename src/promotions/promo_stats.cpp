@@ -1,9 +1,5 @@
 #include "promotions/promo_stats.h"
 
-#include "models/helpers/date_text.h"
-
-using namespace Qt::StringLiterals;
-
 namespace quelby::promotions {
 
 namespace {
@@ -99,40 +95,6 @@ bool conditionHolds(const PosPromotion &promotion, const PosPromotionCondition &
         if (condition.howMuch >= 1)
             return count->qty >= total;
         return condition.byHowMuch > 0 && count->checkAmount(condition.byHowMuch, extraUnits);
-    }
-    return false;
-}
-
-bool isDateAllowed(const PosPromotion &promotion, const QDateTime &now)
-{
-    const QDateTime start = parseDateText(promotion.promotionStartDate);
-    if (start.isValid() && now < start)
-        return false;
-    const QDateTime end = parseDateText(promotion.promotionEndDate);
-    if (end.isValid() && end < now)
-        return false;
-    const bool days[] = {promotion.dayMon, promotion.dayTue, promotion.dayWed, promotion.dayThu,
-        promotion.dayFri, promotion.daySat, promotion.daySun};
-    return days[now.date().dayOfWeek() - 1];
-}
-
-bool isWithinHours(QList<PosPromotionTime> &windows, const QDateTime &now)
-{
-    const QString today = now.toString(u"yyyy-MM-dd "_s);
-    for (PosPromotionTime &window : windows) {
-        window.normalize();
-        bool startHolds = window.hoursStart.isEmpty();
-        if (!startHolds) {
-            const QDateTime start = parseDateText(today + window.hoursStart);
-            startHolds = start.isValid() && now >= start;
-        }
-        bool endHolds = window.hoursEnd.isEmpty();
-        if (!endHolds) {
-            const QDateTime end = parseDateText(today + window.hoursEnd);
-            endHolds = end.isValid() && end >= now;
-        }
-        if (startHolds && endHolds)
-            return true;
     }
     return false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The arithmetic of promotions over order lines that needs no engine state:
-// counting units and money per product, category and option, the date, day
-// and hour tests, and whether a condition holds on a count.
+// counting units and money per product, category and option, and whether a
+// condition holds on a count.
 #include "models/pos_order_item.h"
 #include "models/pos_promotion.h"
 #include "models/promotion_cat_stat.h"
@@ -43,12 +43,6 @@ qint64 dealUnits(const PosPromotion &promotion);
 // units sum to 0 never holds (it could never be divided into deals).
 bool conditionHolds(const PosPromotion &promotion, const PosPromotionCondition &condition,
     const PromotionCatStat *count, qint64 extraUnits);
-
-// The start and end dates and the weekday allow the moment.
-bool isDateAllowed(const PosPromotion &promotion, const QDateTime &now);
-
-// One of the windows (normalised in place) covers the moment; none without windows.
-bool isWithinHours(QList<PosPromotionTime> &windows, const QDateTime &now);
 
 // The sum of the line bonuses of lines bound to a promotion and of their
 // option lines, rounded to cents.

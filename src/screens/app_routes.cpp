@@ -27,6 +27,7 @@
 #include "screens/orders/orders_screen.h"
 #include "screens/menu/menu_add_screen.h"
 #include "screens/menu/menu_screen.h"
+#include "screens/menu/promotion_screen.h"
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/order_item_screen.h"
 #include "screens/order/order_screen.h"
@@ -63,7 +64,7 @@ QStringList AppRoutes::placeholderRoutes()
         routes::orderItem, routes::kitchenOrders, routes::kitchenHistory, routes::shiftClose,
         routes::shiftUserClose, routes::transaction, routes::functions, routes::payment, routes::reservations,
         routes::reservationAdd, routes::reservationDetails, routes::history, routes::ordersApi,
-        routes::tablesApi, routes::historyApi, routes::menuApi};
+        routes::tablesApi, routes::historyApi, routes::menuApi, routes::promo};
     QStringList rest;
     const QStringList all = routes::all();
     for (const QString &route : all) {
@@ -103,6 +104,7 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
     navigator.addRoute<MenuAddScreenArg>(routes::menuAdd,
         [tree](const MenuAddScreenArg &arg) -> QWidget * { return new MenuAddScreen(*tree, arg); });
     navigator.addRoute(routes::about, []() -> QWidget * { return new AboutScreen; });
+    navigator.addRoute(routes::promo, [tree]() -> QWidget * { return new PromotionScreen(*tree); });
 
     navigator.addRoute<OrderScreenArg>(routes::order, [ctx, tree](const OrderScreenArg &arg) -> QWidget * {
         if (!tree->dependent<OrderProvider>())

@@ -252,6 +252,22 @@ private slots:
         QCOMPARE(flags(loaded(promotion.id)), expected);
     }
 
+    // The hours are read once a day: the next day's check measures against
+    // that day's bounds, not the first day's.
+    void theHoursFollowTheDay()
+    {
+        PosPromotion morning = promotion(1, Kind::discountRateForPromotionalProducts, {condition(u"A"_s, 1)});
+        morning.promotionTimes = {PosPromotionTime {{}, u"9:0"_s, u"13:30"_s}};
+        _t->clock.set(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+        open({morning}, {line(u"A"_s, 3, 1)});
+        QVERIFY(!loaded(1).outsideHours);
+        for (const auto &[at, outside] : {std::pair {QTime(8, 0), true}, std::pair {QTime(12, 0), false}}) {
+            _t->clock.set(QDateTime(QDate(2024, 5, 2), at));
+            runTask(engine().checkPromo());
+            QCOMPARE(loaded(1).outsideHours, outside);
+        }
+    }
+
     // --- binding to lines and taking off -----------------------------------------------
 
     void buyTwoGetOneFree()
@@ -469,6 +485,45 @@ private slots:
         QCOMPARE(units, automatic ? 12 : 13);
         QCOMPARE(free, 4);
         QCOMPARE(engine().order()->promoId, QList<qint64> {5});
+        verifyStored();
+    }
+
+    // An "or" discount whose category condition takes the unit its product
+    // condition leaves over: each re-check finds more units bound than the
+    // product condition covers and re-fits, coming back to the same lines
+    // (with a guest as they were; without one merged back and split off
+    // again). Nothing is written then: not the lines, not the upload mark.
+    void anUnchangedRecheckWritesNothing_data()
+    {
+        QTest::addColumn<qint64>("guest");
+        QTest::newRow("lines of a guest") << qint64(1);
+        QTest::newRow("lines without a guest") << qint64(0);
+    }
+
+    void anUnchangedRecheckWritesNothing()
+    {
+        QFETCH(qint64, guest);
+        PosPromotion p = promotion(7, Kind::discountRateForPromotionalProducts,
+            {condition(u"A"_s, 2), condition(u"cat"_s, 1, 1)}, PromotionConditionType::or_);
+        PosOrderItem three = line(u"A"_s, 10, 3);
+        three.grouping = guest;
+        open({p}, {three});
+        QVERIFY(runTask(engine().applyPromocode(loaded(7))));
+        settleEngine();
+        QCOMPARE(shape(engine()), u"2+ 1+"_s);
+        const QStringList before = stateOf(engine());
+        const qint64 mark = storedSyncDate();
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 5 WHERE id = ?"_s, {_orderId}));
+
+        for (int i = 0; i < 2; ++i) {
+            runTask(engine().checkPromo());
+            runTask(engine().checkAppliedPromo());
+            settleEngine();
+        }
+        QCOMPARE(storedSyncDate(), 5);
+        QCOMPARE(stateOf(engine()), before);
+        QCOMPARE(engine().discountsPromo(), 3.0);
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = ? WHERE id = ?"_s, {mark, _orderId}));
         verifyStored();
     }
 

@@ -25,6 +25,8 @@
 #include "screens/menu/menu_add_form.h"
 #include "screens/menu/menu_add_screen.h"
 #include "screens/menu/menu_card.h"
+#include "screens/menu/menu_header.h"
+#include "widget/badged_button.h"
 #include "screens/menu/menu_colors.h"
 #include "screens/menu/menu_item_image.h"
 #include "screens/menu/menu_modifiers.h"
@@ -36,6 +38,10 @@
 #include "screens/menu/menu_search_form.h"
 #include "screens/menu/menu_search_results.h"
 #include "screens/menu/menu_weight_form.h"
+#include "screens/menu/promotion_card.h"
+#include "screens/menu/promotion_form.h"
+#include "screens/menu/promotion_product.h"
+#include "screens/menu/promotion_screen.h"
 #include "services/standard_app_directories.h"
 #include "standin_hosts.h"
 #include "standin_server.h"
@@ -46,6 +52,7 @@
 #include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
 #include "widget/form_input.h"
+#include "widget/no_data.h"
 #include "widget/numeric_pad.h"
 #include "widget/numeric_pad_button.h"
 #include "widget/route_names.h"
@@ -128,7 +135,67 @@ template <class T> T *shownPrompt(QWidget *root)
     return nullptr;
 }
 
+// A promotion open every day at every hour for every visitor, on one
+// product's units.
+PosPromotion offer(qint64 id, const QString &name, PromotionCustomerReceive kind, const QString &menuId,
+    qint64 howMuch = 1)
+{
+    PosPromotion p;
+    p.id = id;
+    p.restaurantId = kRestaurant;
+    p.name = name;
+    p.customerReceive = kind;
+    PosPromotionCondition condition;
+    condition.menuId = menuId;
+    condition.howMuch = howMuch;
+    p.conditions = {condition};
+    p.conditionType = PromotionConditionType::and_;
+    p.participants = PromotionParticipants::allVisitors;
+    p.dayMon = p.dayTue = p.dayWed = p.dayThu = p.dayFri = p.daySat = p.daySun = true;
+    p.promotionTimes = {PosPromotionTime {}};
+    p.discountPercentage = 10;
+    return p;
+}
+
+// One bonus unit of the given products, free, for each unit of "p1".
+PosPromotion bonusOffer(const QStringList &products)
+{
+    PosPromotion p = offer(9, u"Coffee on the house"_s, PromotionCustomerReceive::rewardsForSpecificProducts, u"p1"_s);
+    p.numberOfProducts = 1;
+    p.rewards = PromotionRewards::discountRateForBonusProducts;
+    p.rewardValue = 100;
+    for (const QString &product : products) {
+        PosPromotionOption option;
+        option.menuId = product;
+        p.promotionOptions.append(option);
+    }
+    return p;
+}
+
+PosOrderItem orderLine(const QString &menuId, double price, qint64 quantity)
+{
+    PosOrderItem line(menuId, menuId, price, quantity, 1);
+    line.menuParentId = u"c1"_s;
+    return line;
+}
+
+QStringList namesOf(const QList<PromotionCard *> &cards)
+{
+    QStringList names;
+    for (const PromotionCard *card : cards)
+        names.append(card->nameText());
+    return names;
+}
+
+bool showsText(QWidget *widget, const QString &text)
+{
+    const auto labels = widget->findChildren<QLabel *>();
+    return std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel *l) { return l->text() == text; });
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<PosPromotion>)
 
 class TestMenuScreen : public QObject
 {
@@ -141,6 +208,10 @@ class TestMenuScreen : public QObject
     std::unique_ptr<NavigatorFixture> _nav;
     OrderProvider *_engine = nullptr;
     QString _orderId;
+    // Stored with the next restaurant before its order is opened.
+    QList<PosPromotion> _promotions;
+    QList<PosOrderItem> _lines;
+    QList<qint64> _applied;
 
     // A restaurant with a menu, loaded by the providers, and one open order.
     void openRestaurant(QList<PosMenu> menu, bool roundUp = false, bool useCategories = false,
@@ -178,8 +249,18 @@ class TestMenuScreen : public QObject
         order.orderType = orderType;
         order.created = u"2024-05-01 13:00:00"_s;
         order.syncDate = 1700000000000;
+        order.promoId = _applied;
         runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
         _orderId = order.id;
+        for (const PosPromotion &p : std::as_const(_promotions))
+            runTask(DB::insert(u"pos_promotion"_s, p.toJsonDB()));
+        for (PosOrderItem line : std::as_const(_lines)) {
+            line.orderId = order.id;
+            line.restaurantId = kRestaurant;
+            line.localId = newTimeUuid();
+            line.prepareQtyParts();
+            runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+        }
 
         _tree->restaurant().update(sessionFor(kRestaurant), syncMark(1));
         drainLoads();
@@ -228,6 +309,9 @@ private slots:
             drainLoads();
         _tree.reset();
         _engine = nullptr;
+        _promotions.clear();
+        _lines.clear();
+        _applied.clear();
         _hosts.reset();
         _env.reset();
     }
@@ -897,6 +981,248 @@ private slots:
         QCoreApplication::processEvents();
         QTEST(chooser.extrasHeading()->text(), "heading");
         QTEST(chooser.maximumLabel()->text(), "maximum");
+    }
+
+    // --- the promotions form ------------------------------------------------------
+
+    PromotionScreen *promotionPage()
+    {
+        auto *page = new PromotionScreen(*_tree);
+        _nav->get()->pushPage(page);
+        settle();
+        return page;
+    }
+
+    QList<PosMenu> promotionMenu() const
+    {
+        PosMenu combo = entry(u"p3"_s, u"c1"_s, u"Combo"_s, 12);
+        combo.multicomponent = true;
+        return {entry(u"c1"_s, kRoot, u"Bar"_s, 0), entry(u"p1"_s, u"c1"_s, u"Croissant"_s, 3),
+            entry(u"p2"_s, u"c1"_s, u"Espresso"_s, 2), combo, entry(u"p4"_s, u"c1"_s, u"Juice"_s, 4)};
+    }
+
+    // The list: the notice without promotions, the title over an empty grid
+    // when none is on offer now, else a card for each promotion on offer.
+    void promotionList_data()
+    {
+        QTest::addColumn<QList<PosPromotion>>("promotions");
+        QTest::addColumn<bool>("notice");
+        QTest::addColumn<QStringList>("cards");
+        PosPromotion closed = offer(1, u"Brunch"_s, PromotionCustomerReceive::discountRateForPromotionalProducts, u"p1"_s);
+        closed.promotionTimes = {}; // no window: never in its hours
+        PosPromotion open = offer(2, u"Breakfast"_s, PromotionCustomerReceive::discountRateForPromotionalProducts, u"p1"_s);
+        PosPromotion delivery = offer(3, u"Free delivery"_s, PromotionCustomerReceive::freeDelivery, u"p1"_s);
+        delivery.conditionDelivery = true; // not for a table order
+        QTest::newRow("none") << QList<PosPromotion> {} << true << QStringList {};
+        QTest::newRow("none in its hours") << QList<PosPromotion> {closed} << false << QStringList {};
+        QTest::newRow("only those on offer") << QList<PosPromotion> {closed, open, delivery} << false
+                                             << QStringList {u"Breakfast"_s};
+    }
+    void promotionList()
+    {
+        QFETCH(QList<PosPromotion>, promotions);
+        QFETCH(bool, notice);
+        QFETCH(QStringList, cards);
+        _promotions = promotions;
+        _lines = {orderLine(u"p1"_s, 3, 1)};
+        openRestaurant(promotionMenu());
+        PromotionForm *form = promotionPage()->form();
+        QCOMPARE(form->showsNoData(), notice);
+        QCOMPARE(showsText(form->noData(), u"No promotions available"_s), true);
+        if (!notice)
+            QCOMPARE(form->titleLabel()->text(), u"Promotions"_s);
+        QCOMPARE(namesOf(form->shownCards()), cards);
+    }
+
+    // A card: how often the order holds the promotion between a minus (for
+    // one applied by hand) and a plus (while applicable); a promotion neither
+    // applicable nor applied is dimmed. The marks follow the engine.
+    void promotionCardMarks()
+    {
+        const auto rate = PromotionCustomerReceive::discountRateForPromotionalProducts;
+        PosPromotion automatic = offer(2, u"Espresso hour"_s, rate, u"p2"_s);
+        automatic.automaticallyApply = true;
+        _promotions = {offer(1, u"Croissants"_s, rate, u"p1"_s), automatic,
+            offer(3, u"Three juices"_s, rate, u"p4"_s, 3)};
+        _lines = {orderLine(u"p1"_s, 3, 2), orderLine(u"p2"_s, 2, 1), orderLine(u"p4"_s, 4, 1)};
+        _applied = {1, 1};
+        openRestaurant(promotionMenu());
+        QTRY_COMPARE(_engine->order()->promoId.count(2), 1);
+        PromotionForm *form = promotionPage()->form();
+        const QList<PromotionCard *> cards = form->shownCards();
+        QCOMPARE(namesOf(cards), (QStringList {u"Croissants"_s, u"Espresso hour"_s, u"Three juices"_s}));
+        QStringList marks;
+        for (const PromotionCard *card : cards)
+            marks.append(u"%1 minus=%2 plus=%3 dimmed=%4"_s.arg(card->countText())
+                             .arg(card->minusButton()->isEnabled())
+                             .arg(card->plusButton()->isEnabled())
+                             .arg(card->isDimmed()));
+        QCOMPARE(marks,
+            (QStringList {u"2 minus=1 plus=0 dimmed=0"_s, u"1 minus=0 plus=0 dimmed=0"_s,
+                u"0 minus=0 plus=0 dimmed=1"_s}));
+
+        // Two more juices meet the third promotion: its card wakes up.
+        PosOrderItem more = orderLine(u"p4"_s, 4, 2);
+        more.orderId = _orderId;
+        QVERIFY(runTask(_engine->addItemWithOptions({{kRoot, more}}, {})));
+        QTRY_VERIFY(cards.at(2)->plusButton()->isEnabled());
+        QVERIFY(!cards.at(2)->isDimmed());
+    }
+
+    // One bonus unit of one product that the order holds unpromoted: that
+    // unit is given at once, without a choice, and the page closes.
+    void aSingleBonusIsGivenAtOnce()
+    {
+        _promotions = {bonusOffer({u"p2"_s})};
+        _lines = {orderLine(u"p1"_s, 3, 1), orderLine(u"p2"_s, 2, 1)};
+        openRestaurant(promotionMenu());
+        const int pages = _nav->get()->pageCount();
+        PromotionForm *form = promotionPage()->form();
+        QTest::mouseClick(form->shownCards().first()->plusButton(), Qt::LeftButton);
+        QVERIFY(!form->bonusPromotion());
+        QTRY_COMPARE(_nav->get()->pageCount(), pages);
+        QCOMPARE(_engine->order()->promoId, QList<qint64> {9});
+        QCOMPARE(_engine->items().size(), 2);
+        QCOMPARE(_engine->items().at(1).promoId, 9);
+        QCOMPARE(_engine->items().at(1).discountPromo, 2.0);
+    }
+
+    // Without the bonus product on the order the bonus products are chosen,
+    // one tap a unit, up to the promotion's number; "Back" forgets the
+    // choice, "OK" gives what was chosen. A product missing from the menu or
+    // of several components leaves an empty card.
+    void bonusProductsAreChosen()
+    {
+        _promotions = {bonusOffer({u"p2"_s, u"gone"_s, u"p3"_s})};
+        _lines = {orderLine(u"p1"_s, 3, 1)};
+        openRestaurant(promotionMenu());
+        const int pages = _nav->get()->pageCount();
+        PromotionForm *form = promotionPage()->form();
+        PromotionCard *card = form->shownCards().first();
+        QTest::mouseClick(card->plusButton(), Qt::LeftButton);
+        QCOMPARE(form->bonusPromotion(), std::optional<qint64>(9));
+        QCOMPARE(form->titleLabel()->text(), u"Coffee on the house"_s);
+        QList<PromotionProduct *> products = form->products();
+        QCOMPARE(products.size(), 3);
+        QCOMPARE(products.at(0)->nameText(), u"Espresso"_s);
+        QCOMPARE(products.at(0)->priceText(), u"0.00 EUR"_s);
+        QVERIFY(products.at(1)->isEmptyCard());
+        QVERIFY(products.at(2)->isEmptyCard());
+        QCOMPARE(form->leftLabel()->text(), u"Available bonuses count 1"_s);
+        QVERIFY(form->okButton()->options().disabled);
+
+        QTest::mouseClick(products.at(0), Qt::LeftButton);
+        QCOMPARE(products.at(0)->count(), 1);
+        QCOMPARE(form->leftLabel()->text(), u"Available bonuses count 0"_s);
+        QVERIFY(!form->okButton()->options().disabled);
+        QTest::mouseClick(products.at(0), Qt::LeftButton);
+        QCOMPARE(products.at(0)->count(), 1);
+
+        QTest::mouseClick(form->backButton(), Qt::LeftButton);
+        QVERIFY(!form->bonusPromotion());
+        QCOMPARE(form->chosenCount(), 0);
+        QCOMPARE(form->titleLabel()->text(), u"Promotions"_s);
+
+        QTest::mouseClick(card->plusButton(), Qt::LeftButton);
+        products = form->products();
+        QCOMPARE(products.at(0)->count(), 0);
+        QTest::mouseClick(products.at(0), Qt::LeftButton);
+        QTest::mouseClick(form->okButton(), Qt::LeftButton);
+        QTRY_COMPARE(_nav->get()->pageCount(), pages);
+        QCOMPARE(_engine->order()->promoId, QList<qint64> {9});
+        const PosOrderItem &given = _engine->items().last();
+        QCOMPARE(given.menuId, u"p2"_s);
+        QCOMPARE(given.quantity, 1);
+        QCOMPARE(given.promoId, 9);
+    }
+
+    // A removal the engine refuses leaves the form open with the failure's
+    // text; one it makes closes the page.
+    void removingAPromotion()
+    {
+        _promotions = {offer(1, u"Croissants"_s, PromotionCustomerReceive::discountRateForPromotionalProducts, u"p1"_s)};
+        _lines = {orderLine(u"p1"_s, 3, 2)};
+        openRestaurant(promotionMenu());
+        const int pages = _nav->get()->pageCount();
+        PromotionScreen *page = promotionPage();
+        PromotionForm *form = page->form();
+        form->remove(_engine->promo().first());
+        QTRY_VERIFY(!form->isBusy());
+        QVERIFY(SnackBar::current(form));
+        QCOMPARE(SnackBar::current(form)->text(), u"Exception"_s);
+        QCOMPARE(_nav->get()->currentPage(), page);
+
+        QVERIFY(runTask(_engine->applyPromocode(_engine->promo().first())));
+        QTRY_COMPARE(form->shownCards().first()->countText(), u"1"_s);
+        QTest::mouseClick(form->shownCards().first()->minusButton(), Qt::LeftButton);
+        QTRY_COMPARE(_nav->get()->pageCount(), pages);
+        QVERIFY(_engine->order()->promoId.isEmpty());
+    }
+
+    // The menu header opens the form beside the cart as a dialog, on the
+    // menu's own page as the page of "/promo".
+    void promotionsOpenFromTheMenu_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("beside the cart") << true;
+        QTest::newRow("on the menu page") << false;
+    }
+    void promotionsOpenFromTheMenu()
+    {
+        QFETCH(bool, embedded);
+        openRestaurant(promotionMenu());
+        _nav->get()->addRoute(routes::promo, [this]() -> QWidget * { return new PromotionScreen(*_tree); });
+        auto *screen = new MenuScreen(*_tree, {.embedded = embedded});
+        _nav->get()->pushPage(screen);
+        settle();
+        QTest::mouseClick(screen->header()->promotionsButton(), Qt::LeftButton);
+        settle();
+        if (embedded) {
+            QTRY_VERIFY(DialogGuard::form().isSet());
+            auto *form = _nav->get()->findChild<PromotionForm *>();
+            QVERIFY(form);
+            QVERIFY(form->isDialog());
+            QVERIFY(showsText(_nav->get(), u"Promotions and bonuses"_s));
+        } else {
+            auto *page = qobject_cast<PromotionScreen *>(_nav->get()->currentPage());
+            QVERIFY(page);
+            QVERIFY(!page->form()->isDialog());
+            QCOMPARE(page->backBar()->titleLabel()->text(), u"Promotions and bonuses"_s);
+        }
+    }
+
+    void promotionTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("en") << u"en"_s
+                            << QStringList {u"Promotions and bonuses"_s, u"Available bonuses count 1"_s,
+                                   u"Back"_s, u"OK"_s, u"Promotions"_s};
+        QTest::newRow("es") << u"es"_s
+                            << QStringList {u"Promociones y bonos"_s, u"Cuenta de bonos disponibles 1"_s,
+                                   u"Atras"_s, u"OK"_s, u"Promociones"_s};
+        QTest::newRow("it") << u"it"_s
+                            << QStringList {u"Promozioni e bonus"_s, u"Bonus disponibili 1"_s, u"Indietro"_s,
+                                   u"OK"_s, u"Promozioni"_s};
+    }
+    // Every text of the page follows a language switch.
+    void promotionTexts()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, texts);
+        _promotions = {bonusOffer({u"p2"_s})};
+        _lines = {orderLine(u"p1"_s, 3, 1)};
+        openRestaurant(promotionMenu());
+        PromotionScreen *page = promotionPage();
+        PromotionForm *form = page->form();
+        QTest::mouseClick(form->shownCards().first()->plusButton(), Qt::LeftButton);
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::processEvents();
+        const QStringList shown {page->backBar()->titleLabel()->text(), form->leftLabel()->text(),
+            form->backButton()->text(), form->okButton()->text()};
+        QCOMPARE(shown, texts.mid(0, 4));
+        QTest::mouseClick(form->backButton(), Qt::LeftButton);
+        QCOMPARE(form->titleLabel()->text(), texts.at(4));
     }
 
     // --- pictures -----------------------------------------------------------------

@@ -58,6 +58,7 @@ QList<Sheet> historySheets();
 QList<Sheet> onlineSheets();
 QList<Sheet> splitSheets();
 QList<Sheet> channelSheets();
+QList<Sheet> promotionSheets();
 
 // Every sheet of the gallery, in the order the pictures are taken. A new
 // area adds its list here; the language test walks them all.

@@ -29,6 +29,7 @@ QList<Sheet> allSheets()
     sheets << onlineSheets();
     sheets << splitSheets();
     sheets << channelSheets();
+    sheets << promotionSheets();
     return sheets;
 }
 

@@ -1,4 +1,5 @@
 #include "screens/menu/menu_screen.h"
+#include "screens/menu/promotion_form.h"
 
 #include "db/database_exception.h"
 #include "helpers/async.h"
@@ -411,8 +412,12 @@ void MenuScreen::remove(const PosMenu &entry)
 
 void MenuScreen::openPromotions()
 {
-    // The promotions form is reached through its route in both forms of the
-    // screen until the form itself exists.
+    if (_options.embedded) {
+        fireAndForget(showFormDialog(this, tr("Promotions and bonuses"), new PromotionForm(_providers, true),
+                          {.titleText = [] { return MenuScreen::tr("Promotions and bonuses"); }, .width = 650}),
+            u"MenuScreen promotions"_s);
+        return;
+    }
     if (Navigator *navigator = Navigator::of(this))
         navigator->push(routes::promo);
 }
