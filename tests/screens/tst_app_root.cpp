@@ -258,22 +258,8 @@ private slots:
         for (const QString &route : all)
             QVERIFY2(navigator->hasRoute(route), qPrintable(route));
         const QStringList placeholders = AppRoutes::placeholderRoutes();
-        // Each built screen has left the placeholders.
-        for (const QString &route : {routes::start, routes::login, routes::restore, routes::shiftAdd,
-                 routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders,
-                 routes::menu, routes::menuAdd, routes::about, routes::order, routes::payment})
-            QVERIFY2(!placeholders.contains(route), qPrintable(route));
-        QVERIFY(placeholders.size() < all.size());
-        for (const QString &route : placeholders) {
-            QWidget *page = navigator->build(route);
-            QVERIFY2(qobject_cast<PlaceholderScreen *>(page), qPrintable(route));
-            QCOMPARE(qobject_cast<PlaceholderScreen *>(page)->route(), route);
-            delete page;
-        }
-        // A placeholder takes the argument its screen will take.
-        QWidget *withArgument = navigator->build(placeholders.first(), std::any(42));
-        QVERIFY(qobject_cast<PlaceholderScreen *>(withArgument));
-        delete withArgument;
+        // Every route has its own screen now: none is left to a placeholder.
+        QCOMPARE(placeholders, QStringList {});
     }
 
     void signInRouteTakesItsArgumentOrTheDefaults()
