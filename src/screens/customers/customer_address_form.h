@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/helpers/json.h"
+#include "widget/form_places_autocomplete.h"
+#include "widget/form_street_autocomplete.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,8 +16,6 @@ namespace quelby {
 
 class FormDropdown;
 class FormInput;
-class FormPlacesAutocomplete;
-class FormStreetAutocomplete;
 class ProviderTree;
 struct Prediction;
 
