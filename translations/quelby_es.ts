@@ -642,6 +642,349 @@
     </message>
 </context>
 <context>
+    <name>quelby::CustomerAddressForm</name>
+    <message>
+        <source>Delivery area</source>
+        <translation>Área de entrega</translation>
+    </message>
+    <message>
+        <source>Fill in the field</source>
+        <translation>El campo no puede estar vacío</translation>
+    </message>
+    <message>
+        <source>Address #</source>
+        <translation>Dirección #</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>Ciudad</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Provincia</translation>
+    </message>
+    <message>
+        <source>Address line 1</source>
+        <translation>Dirección</translation>
+    </message>
+    <message>
+        <source>Address line 2</source>
+        <translation>Detalles de dirección</translation>
+    </message>
+    <message>
+        <source>Zip</source>
+        <translation>Código Postal</translation>
+    </message>
+    <message>
+        <source>Comment for the courier</source>
+        <translation>Comentario para el repartidor</translation>
+    </message>
+    <message>
+        <source>Address search</source>
+        <translation>Buscar dirección</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerForm</name>
+    <message>
+        <source>Fill in the field</source>
+        <translation>El campo no puede estar vacío</translation>
+    </message>
+    <message>
+        <source>First name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Last name</source>
+        <translation>Apellido</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Teléfono</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>Birthday</source>
+        <translation>Fecha de nacimiento</translation>
+    </message>
+    <message>
+        <source>Gender</source>
+        <translation>Genero</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Hombre</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Mujer</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Correo</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message>
+        <source>Name or Company name</source>
+        <translation>Nombre o empresa</translation>
+    </message>
+    <message>
+        <source>Document type</source>
+        <translation>Tipo de documento</translation>
+    </message>
+    <message>
+        <source>Document number</source>
+        <translation>Número de documento</translation>
+    </message>
+    <message>
+        <source>Postal code</source>
+        <translation>Código postal</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Dirección</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>The field is invalid</source>
+        <translation>Información inválida</translation>
+    </message>
+    <message>
+        <source>Tax ID</source>
+        <translation>Número de identificación fiscal</translation>
+    </message>
+    <message>
+        <source>Local customer</source>
+        <translation>Cliente Nacional</translation>
+    </message>
+    <message>
+        <source>Not available</source>
+        <translation>No disponible</translation>
+    </message>
+    <message>
+        <source>Passport</source>
+        <translation>Pasaporte</translation>
+    </message>
+    <message>
+        <source>Official ID</source>
+        <translation>Documento oficial de identificación expedido por el país o territorio de residencia</translation>
+    </message>
+    <message>
+        <source>Residence certificate</source>
+        <translation>Certificado de residencia</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Otro documento probatorio</translation>
+    </message>
+    <message>
+        <source>The form is invalid</source>
+        <translation>Formulario inválido</translation>
+    </message>
+    <message>
+        <source>Tax ID</source>
+        <comment>document type</comment>
+        <translation>NIF-IVA</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerHistory</name>
+    <message>
+        <source>Customer’s purchase reports will appear here</source>
+        <translation>Tus historial de ventas aparecerá aquí</translation>
+    </message>
+    <message>
+        <source>Overall sum</source>
+        <translation>Suma</translation>
+    </message>
+    <message>
+        <source>Personal discount</source>
+        <translation>Descuento personal</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerInfo</name>
+    <message>
+        <source>Back</source>
+        <translation>Regresa</translation>
+    </message>
+    <message>
+        <source>No data found</source>
+        <translation>No se ha encontrado información</translation>
+    </message>
+    <message>
+        <source>Unbind</source>
+        <translation>Desvincular</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Aplicar</translation>
+    </message>
+    <message>
+        <source>Bonus card number</source>
+        <translation>Número de tarjeta</translation>
+    </message>
+    <message>
+        <source>Bonus balance</source>
+        <translation>Balance de bonificaciones</translation>
+    </message>
+    <message>
+        <source>Client&apos;s address</source>
+        <translation>Dirección del cliente</translation>
+    </message>
+    <message>
+        <source>Bonuses</source>
+        <translation>Bonificaciones</translation>
+    </message>
+    <message>
+        <source>Discount</source>
+        <translation>Descuento</translation>
+    </message>
+    <message>
+        <source>Customer group</source>
+        <translation>Grupo de clientes</translation>
+    </message>
+    <message>
+        <source>Contacts</source>
+        <translation>Contactos</translation>
+    </message>
+    <message>
+        <source>Date of birth</source>
+        <translation>Fecha de nacimiento</translation>
+    </message>
+    <message>
+        <source>Gender</source>
+        <translation>Genero</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Hombre</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Mujer</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message>
+        <source>Name or Company name</source>
+        <translation>Nombre o empresa</translation>
+    </message>
+    <message>
+        <source>Tax ID</source>
+        <translation>Número de identificación fiscal</translation>
+    </message>
+    <message>
+        <source>Passport</source>
+        <translation>Pasaporte</translation>
+    </message>
+    <message>
+        <source>Official ID</source>
+        <translation>Documento oficial de identificación expedido por el país o territorio de residencia</translation>
+    </message>
+    <message>
+        <source>Residence certificate</source>
+        <translation>Certificado de residencia</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Otro documento probatorio</translation>
+    </message>
+    <message>
+        <source>Local customer</source>
+        <translation>Cliente Nacional</translation>
+    </message>
+    <message>
+        <source>Document type</source>
+        <translation>Tipo de documento</translation>
+    </message>
+    <message>
+        <source>Document number</source>
+        <translation>Número de documento</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Dirección</translation>
+    </message>
+    <message>
+        <source>Fiscal regime</source>
+        <translation>Régimen fiscal</translation>
+    </message>
+    <message>
+        <source>Postal code</source>
+        <translation>Código postal</translation>
+    </message>
+    <message>
+        <source>Tax ID</source>
+        <comment>document type</comment>
+        <translation>NIF-IVA</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerList</name>
+    <message>
+        <source>New customer</source>
+        <translation>Nuevo cliente</translation>
+    </message>
+    <message>
+        <source>No data found</source>
+        <translation>No se ha encontrado información</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Intenta de nuevo</translation>
+    </message>
+    <message>
+        <source>Add a new one</source>
+        <translation>Crea uno nuevo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerSearchForm</name>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerTabs</name>
+    <message>
+        <source>Personal data</source>
+        <translation>Datos personales</translation>
+    </message>
+    <message>
+        <source>Delivery info</source>
+        <translation>Información de reparto</translation>
+    </message>
+    <message>
+        <source>Fiscal data</source>
+        <translation>Información fiscal</translation>
+    </message>
+    <message>
+        <source>Additional info</source>
+        <translation>Additional info</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+</context>
+<context>
     <name>quelby::ErrorScreen</name>
     <message>
         <source>We need to resync the data to update the app, please wait a few minutes.</source>

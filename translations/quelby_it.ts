@@ -642,6 +642,349 @@
     </message>
 </context>
 <context>
+    <name>quelby::CustomerAddressForm</name>
+    <message>
+        <source>Delivery area</source>
+        <translation>Zona di consegna</translation>
+    </message>
+    <message>
+        <source>Fill in the field</source>
+        <translation>Compila il campo</translation>
+    </message>
+    <message>
+        <source>Address #</source>
+        <translation>Indirizzo #</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>Città</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Provincia</translation>
+    </message>
+    <message>
+        <source>Address line 1</source>
+        <translation>Indirizzo riga 1</translation>
+    </message>
+    <message>
+        <source>Address line 2</source>
+        <translation>Indirizzo riga 2</translation>
+    </message>
+    <message>
+        <source>Zip</source>
+        <translation>CAP</translation>
+    </message>
+    <message>
+        <source>Comment for the courier</source>
+        <translation>Commento per il corriere</translation>
+    </message>
+    <message>
+        <source>Address search</source>
+        <translation>Ricerca indirizzo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerForm</name>
+    <message>
+        <source>Fill in the field</source>
+        <translation>Compila il campo</translation>
+    </message>
+    <message>
+        <source>First name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Last name</source>
+        <translation>Cognome</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Telefono</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppo</translation>
+    </message>
+    <message>
+        <source>Birthday</source>
+        <translation>Data di nascita</translation>
+    </message>
+    <message>
+        <source>Gender</source>
+        <translation>Genere</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Maschio</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Femmina</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>Name or Company name</source>
+        <translation>Nome o Ragione sociale</translation>
+    </message>
+    <message>
+        <source>Document type</source>
+        <translation>Tipo documento</translation>
+    </message>
+    <message>
+        <source>Document number</source>
+        <translation>Numero documento</translation>
+    </message>
+    <message>
+        <source>Postal code</source>
+        <translation>Codice postale</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Indirizzo</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>The field is invalid</source>
+        <translation>Campo non valido</translation>
+    </message>
+    <message>
+        <source>Tax ID</source>
+        <translation>Codice fiscale</translation>
+    </message>
+    <message>
+        <source>Local customer</source>
+        <translation>Cliente locale</translation>
+    </message>
+    <message>
+        <source>Not available</source>
+        <translation>Non disponibile</translation>
+    </message>
+    <message>
+        <source>Passport</source>
+        <translation>Passaporto</translation>
+    </message>
+    <message>
+        <source>Official ID</source>
+        <translation>Carta d&apos;identità</translation>
+    </message>
+    <message>
+        <source>Residence certificate</source>
+        <translation>Certificato di residenza</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Altro</translation>
+    </message>
+    <message>
+        <source>The form is invalid</source>
+        <translation>Il modulo non è valido</translation>
+    </message>
+    <message>
+        <source>Tax ID</source>
+        <comment>document type</comment>
+        <translation>Codice fiscale</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerHistory</name>
+    <message>
+        <source>Customer’s purchase reports will appear here</source>
+        <translation>I rapporti degli acquisti del cliente appariranno qui</translation>
+    </message>
+    <message>
+        <source>Overall sum</source>
+        <translation>Somma totale</translation>
+    </message>
+    <message>
+        <source>Personal discount</source>
+        <translation>Sconto personale</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerInfo</name>
+    <message>
+        <source>Back</source>
+        <translation>Indietro</translation>
+    </message>
+    <message>
+        <source>No data found</source>
+        <translation>Nessun dato trovato</translation>
+    </message>
+    <message>
+        <source>Unbind</source>
+        <translation>Scollega</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Applica</translation>
+    </message>
+    <message>
+        <source>Bonus card number</source>
+        <translation>Numero carta bonus</translation>
+    </message>
+    <message>
+        <source>Bonus balance</source>
+        <translation>Saldo bonus</translation>
+    </message>
+    <message>
+        <source>Client&apos;s address</source>
+        <translation>Indirizzo cliente</translation>
+    </message>
+    <message>
+        <source>Bonuses</source>
+        <translation>Bonus</translation>
+    </message>
+    <message>
+        <source>Discount</source>
+        <translation>Sconto</translation>
+    </message>
+    <message>
+        <source>Customer group</source>
+        <translation>Gruppo cliente</translation>
+    </message>
+    <message>
+        <source>Contacts</source>
+        <translation>Contatti</translation>
+    </message>
+    <message>
+        <source>Date of birth</source>
+        <translation>Data di nascita</translation>
+    </message>
+    <message>
+        <source>Gender</source>
+        <translation>Genere</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Maschio</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Femmina</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>Name or Company name</source>
+        <translation>Nome o Ragione sociale</translation>
+    </message>
+    <message>
+        <source>Tax ID</source>
+        <translation>Codice fiscale</translation>
+    </message>
+    <message>
+        <source>Passport</source>
+        <translation>Passaporto</translation>
+    </message>
+    <message>
+        <source>Official ID</source>
+        <translation>Carta d&apos;identità</translation>
+    </message>
+    <message>
+        <source>Residence certificate</source>
+        <translation>Certificato di residenza</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Altro</translation>
+    </message>
+    <message>
+        <source>Local customer</source>
+        <translation>Cliente locale</translation>
+    </message>
+    <message>
+        <source>Document type</source>
+        <translation>Tipo documento</translation>
+    </message>
+    <message>
+        <source>Document number</source>
+        <translation>Numero documento</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Indirizzo</translation>
+    </message>
+    <message>
+        <source>Fiscal regime</source>
+        <translation>Regime fiscale</translation>
+    </message>
+    <message>
+        <source>Postal code</source>
+        <translation>Codice postale</translation>
+    </message>
+    <message>
+        <source>Tax ID</source>
+        <comment>document type</comment>
+        <translation>Codice fiscale</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerList</name>
+    <message>
+        <source>New customer</source>
+        <translation>Nuovo cliente</translation>
+    </message>
+    <message>
+        <source>No data found</source>
+        <translation>Nessun dato trovato</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Riprova</translation>
+    </message>
+    <message>
+        <source>Add a new one</source>
+        <translation>Aggiungi nuovo</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerSearchForm</name>
+    <message>
+        <source>Search</source>
+        <translation>Cerca</translation>
+    </message>
+</context>
+<context>
+    <name>quelby::CustomerTabs</name>
+    <message>
+        <source>Personal data</source>
+        <translation>Dati personali</translation>
+    </message>
+    <message>
+        <source>Delivery info</source>
+        <translation>Info consegna</translation>
+    </message>
+    <message>
+        <source>Fiscal data</source>
+        <translation>Dati fiscali</translation>
+    </message>
+    <message>
+        <source>Additional info</source>
+        <translation>Additional info</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Seleziona</translation>
+    </message>
+</context>
+<context>
     <name>quelby::ErrorScreen</name>
     <message>
         <source>We need to resync the data to update the app, please wait a few minutes.</source>

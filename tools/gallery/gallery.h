@@ -53,6 +53,7 @@ QList<Sheet> orderActionsSheets();
 QList<Sheet> kitchenSheets();
 QList<Sheet> cashDeskSheets();
 QList<Sheet> paymentSheets();
+QList<Sheet> customerSheets();
 
 // Every sheet of the gallery, in the order the pictures are taken. A new
 // area adds its list here; the language test walks them all.

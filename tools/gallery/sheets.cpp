@@ -24,6 +24,7 @@ QList<Sheet> allSheets()
     sheets << cashDeskSheets();
     sheets << orderSheets();
     sheets << paymentSheets();
+    sheets << customerSheets();
     return sheets;
 }
 
