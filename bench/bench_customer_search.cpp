@@ -19,7 +19,7 @@
 #include "providers/session_provider.h"
 #include "run_task.h"
 #include "screens/customers/customer_list.h"
-#include "stores/customer_store.h"
+#include "stores/customer_search.h"
 #include "widget/theme.h"
 
 #include <QApplication>
@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
@@ -112,7 +113,8 @@ struct World
         list = new CustomerList(*tree, *engine, {});
         list->resize(1280, 800);
         list->show();
-        QTest::qWaitFor([this] { return !list->isLoading(); }, 60000);
+        if (!QTest::qWaitFor([this] { return !list->isLoading(); }, 60000))
+            qWarning("the customer list did not load");
         drain();
     }
 };
@@ -126,7 +128,7 @@ World &world()
 void floorOf(benchmark::State &state, const QString &search)
 {
     World &w = world();
-    const auto [where, args] = CustomerStore::clientListWhere(kRestaurant, search, QString());
+    const auto [where, args] = customerSearchWhere(kRestaurant, search, QString());
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -158,7 +160,8 @@ void shownOf(benchmark::State &state, const QString &search)
         field->clear();
         QTest::keyClicks(field, u"zzz"_s);
         finished = false;
-        QTest::qWaitFor([&finished] { return finished; }, 60000);
+        if (!QTest::qWaitFor([&finished] { return finished; }, 60000))
+            qWarning("a search did not finish");
         finished = false;
         if (search.isEmpty()) {
             QTest::mouseClick(w.list->searchForm()->clearButton(), Qt::LeftButton);
@@ -166,7 +169,8 @@ void shownOf(benchmark::State &state, const QString &search)
             field->clear();
             QTest::keyClicks(field, search);
         }
-        QTest::qWaitFor([&finished] { return finished; }, 60000);
+        if (!QTest::qWaitFor([&finished] { return finished; }, 60000))
+            qWarning("a search did not finish");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         w.list->repaint();
         w.list->view()->viewport()->repaint();

@@ -1,5 +1,7 @@
 #include "stores/customer_store.h"
 
+#include "stores/customer_search.h"
+
 #include "stores/like_pattern.h"
 
 #include "db/db.h"
@@ -34,7 +36,7 @@ QList<PosClient> clientsOf(const QList<Row> &rows)
 
 } // namespace
 
-std::pair<QString, QVariantList> CustomerStore::clientListWhere(
+std::pair<QString, QVariantList> customerSearchWhere(
     const QString &restaurantId, const QString &query, const QString &orderId)
 {
     QVariantList args {restaurantId};
@@ -75,7 +77,7 @@ QCoro::Task<QList<PosClient>> CustomerStore::getClientList(
     QString restaurantId, QString query, QString orderId)
 {
     logd(u"RestaurantProvider getClientList"_s);
-    auto [where, args] = clientListWhere(restaurantId, query, orderId);
+    auto [where, args] = customerSearchWhere(restaurantId, query, orderId);
     auto reading = DB::query(kClient, {.where = where, .whereArgs = args});
     const QList<Row> rows = co_await reading;
     co_return clientsOf(rows);

@@ -7,7 +7,6 @@
 #include <QVariantMap>
 
 #include <optional>
-#include <utility>
 
 namespace quelby {
 
@@ -22,10 +21,6 @@ public:
     // starting with it, a card number (dashes ignored) containing its digits,
     // or a phone (spaces ignored) containing it. An empty query lists all.
     QCoro::Task<QList<PosClient>> getClientList(QString restaurantId, QString query, QString orderId);
-    // The condition on pos_client and its bound values that getClientList
-    // reads with (the bare query, for measuring it).
-    static std::pair<QString, QVariantList> clientListWhere(
-        const QString &restaurantId, const QString &query, const QString &orderId);
     // The customer with its addresses (those with a delivery zone first), or
     // none.
     QCoro::Task<std::optional<PosClient>> getClient(QString id);

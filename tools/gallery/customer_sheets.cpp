@@ -182,6 +182,8 @@ struct CustomerWorld
         PosSync mark;
         mark.syncDate = 1;
         mark.syncType = PosSync::kSettings;
+        // The list searches the customers of the signed-in restaurant.
+        wait(tree->session().saveSession(session));
         tree->restaurant().setSession(session);
         tree->restaurant().setLastSync(mark);
         engine->setSession(session);

@@ -26,6 +26,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -39,14 +40,11 @@ namespace {
 constexpr int kMaxText = 200;
 constexpr int kMaxPhone = 20;
 
-QString digitsOf(const QString &text)
+// Only the decimal digits of a text, in their order.
+QString digitsOf(QString text)
 {
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    }
-    return digits;
+    static const QRegularExpression other(u"[^0-9]"_s);
+    return text.remove(other);
 }
 
 QString textAt(const JsonObject &item, const QString &key)

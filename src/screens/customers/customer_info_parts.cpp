@@ -26,7 +26,18 @@ public:
             setCursor(Qt::PointingHandCursor);
     }
 
+    void setText(QLabel *text) { _text = text; }
+
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        // A wrapped address takes as many lines as its width needs; the
+        // layouts above do not ask a label for its height at its width.
+        if (_text)
+            _text->setMinimumHeight(_text->heightForWidth(_text->width()));
+    }
+
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -36,6 +47,7 @@ protected:
 
 private:
     std::function<void()> _onTap;
+    QLabel *_text = nullptr;
 };
 
 QLabel *iconLabel(const QString &icon, int size, const QColor &tint)
@@ -152,6 +164,7 @@ CustomerInfoAddress::CustomerInfoAddress(Options options, QWidget *parent)
         auto *text = Theme::label(address.addressString(true), 18, Theme::text);
         text->setWordWrap(true);
         row->addWidget(text, 1);
+        tile->setText(text);
         if (checked) {
             auto *badge = new QLabel;
             badge->setFixedSize(28, 28);

@@ -317,6 +317,9 @@ void CustomerList::refresh()
         delete _search;
         _search = nullptr;
         _modes->setCurrentIndex(0);
+        // Folded, the list is as wide as its button (the hidden page would
+        // otherwise lend it its width).
+        setMaximumWidth(_searchButton->width() + 20);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         return;
     }
@@ -332,6 +335,7 @@ void CustomerList::refresh()
         static_cast<QVBoxLayout *>(_expanded->layout())->insertWidget(0, _search);
     }
     _modes->setCurrentIndex(1);
+    setMaximumWidth(QWIDGETSIZE_MAX);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     _results->setCurrentIndex(_model->clients().isEmpty() ? 1 : 0);
 }
