@@ -6,6 +6,7 @@
 #include "models/pos_client.h"
 #include "models/pos_client_group.h"
 #include "models/pos_invoice.h"
+#include "network/network.h"
 #include "order_terminal.h"
 #include "screens/customers/customer_address_form.h"
 #include "screens/customers/customer_form.h"
@@ -21,9 +22,11 @@
 #include "widget/snack_bar.h"
 #include "widget_host.h"
 
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -361,9 +364,10 @@ private slots:
     void applyWithoutAreaOpensTheDeliveryTab()
     {
         start();
-        _t->hosts.signIn();
-        _t->hosts.balancer().setFault(u"/pos/delivery-zone"_s,
-            standin::Fault::jsonAnswer({{u"status"_s, u"error"_s}, {u"msg"_s, u"no_delivery"_s}}));
+        // Offline: the engine looks the street up in the stored streets,
+        // which name none.
+        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> { co_return {}; });
+        const auto restore = qScopeGuard([] { Network::setHostResolver({}); });
         PosClient luis = customer(u"c2"_s, u"Luis"_s, u"Ramos"_s);
         luis.addresses = {address(4, u"c2"_s, u"Calle D"_s, {})};
         store(luis);

@@ -196,7 +196,7 @@ QWidget *addressInputs()
     OrderWorld &w = world();
     // Nothing answers there: the picture shows the fields as typed.
     auto *places = new FormPlacesAutocomplete(*w.tree,
-        {.label = u"Address search"_s,
+        {.label = u"Place search"_s,
             .country = u"ES"_s,
             .restaurantId = kRestaurant,
             .baseUrl = u"http://127.0.0.1:9"_s});
