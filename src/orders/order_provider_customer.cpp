@@ -42,6 +42,36 @@ void updateAddress(OrderBatch &batch, const PosClientAddress &address)
         args);
 }
 
+// The customer's row: a new customer whole; a stored one keeps the bonus
+// balance, personal discount and card number that the database holds at the
+// moment of writing, since the caller's copy of them may have been read
+// before a payment or a merge changed them.
+void storeClient(OrderBatch &batch, const PosClient &client)
+{
+    static const QStringList kept {u"bonus"_s, u"bonus_account"_s, u"number"_s};
+    const Row row = client.toJsonDB();
+    QStringList columns;
+    QStringList marks;
+    QStringList sets;
+    QVariantList values;
+    QVariantList setArgs;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        // The names come from the record's own field table.
+        columns.append(it.key());
+        marks.append(u"?"_s);
+        values.append(it.value());
+        if (it.key() != u"id"_s && !kept.contains(it.key())) {
+            sets.append(it.key() + u" = ?"_s);
+            setArgs.append(it.value());
+        }
+    }
+    batch.execute(u"INSERT OR IGNORE INTO pos_client ("_s + columns.join(u", "_s) + u") VALUES ("_s
+            + marks.join(u", "_s) + u')',
+        values);
+    setArgs.append(client.id);
+    batch.execute(u"UPDATE pos_client SET "_s + sets.join(u", "_s) + u" WHERE id = ?"_s, setArgs);
+}
+
 bool isNewAddress(const PosClientAddress &address)
 {
     return address.id < 1 && address.syncId.isEmpty();
@@ -382,7 +412,7 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
     const DeliveryRateValues values = getDeliveryRateParams(rate);
     const QString updated = now();
     OrderBatch batch;
-    batch.insert(u"pos_client"_s, client.toJsonDB());
+    storeClient(batch, client);
     for (const PosClientAddress &s : std::as_const(stored)) {
         batch.execute(
             u"DELETE FROM pos_client_address WHERE client_id = ? AND "_s + s.rowIdColumn() + u" = ?"_s,

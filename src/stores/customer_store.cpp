@@ -1,5 +1,7 @@
 #include "stores/customer_store.h"
 
+#include "stores/customer_search.h"
+
 #include "stores/like_pattern.h"
 
 #include "db/db.h"
@@ -34,10 +36,9 @@ QList<PosClient> clientsOf(const QList<Row> &rows)
 
 } // namespace
 
-QCoro::Task<QList<PosClient>> CustomerStore::getClientList(
-    QString restaurantId, QString query, QString orderId)
+std::pair<QString, QVariantList> customerSearchWhere(
+    const QString &restaurantId, const QString &query, const QString &orderId)
 {
-    logd(u"RestaurantProvider getClientList"_s);
     QVariantList args {restaurantId};
     QString where;
     if (orderId.isEmpty()) {
@@ -69,6 +70,14 @@ QCoro::Task<QList<PosClient>> CustomerStore::getClientList(
         if (!conditions.isEmpty())
             where += u" AND "_s + conditions.join(u" AND "_s);
     }
+    return {where, args};
+}
+
+QCoro::Task<QList<PosClient>> CustomerStore::getClientList(
+    QString restaurantId, QString query, QString orderId)
+{
+    logd(u"RestaurantProvider getClientList"_s);
+    auto [where, args] = customerSearchWhere(restaurantId, query, orderId);
     auto reading = DB::query(kClient, {.where = where, .whereArgs = args});
     const QList<Row> rows = co_await reading;
     co_return clientsOf(rows);

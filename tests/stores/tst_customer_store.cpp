@@ -79,6 +79,9 @@ private slots:
             << u"ana"_s << QString() << ids({u"c1"_s, u"c2"_s, u"c3"_s});
         QTest::newRow("names match only at their start") << u"uiz"_s << QString() << ids({});
         QTest::newRow("two words must both match") << u"ana garc"_s << QString() << ids({u"c1"_s});
+        QTest::newRow("a name and a phone") << u"ana 600"_s << QString() << ids({u"c1"_s, u"c2"_s});
+        QTest::newRow("card number typed with its dashes")
+            << u"12-34"_s << QString() << ids({u"c1"_s, u"c7"_s});
         QTest::newRow("each word through any field") << u"ana 333"_s << QString() << ids({u"c2"_s, u"c3"_s});
         QTest::newRow("card number typed without its dashes") << u"12345678"_s << QString() << ids({u"c1"_s});
         QTest::newRow("part of a card number") << u"9999"_s << QString() << ids({u"c3"_s});

@@ -30,6 +30,7 @@ QList<Sheet> allSheets()
     sheets << splitSheets();
     sheets << channelSheets();
     sheets << promotionSheets();
+    sheets << customerSheets();
     return sheets;
 }
 
