@@ -1,0 +1,155 @@
+#pragma once
+
+// Drives the real application root, as staff would, against the stand-in
+// server and the stand-in printers on 127.0.0.1. A terminal is the program's
+// files (database, settings, logs) plus one run of the program on them; the
+// database is process-wide, so terminals of one test take turns: the one in
+// use ends its run and closes its database before another starts.
+
+#include "fake_platform.h"
+#include "screens/functions/functions_list.h"
+#include "standin_hosts.h"
+#include "standin_printer.h"
+#include "test_db_env.h"
+#include "widget/navigator.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace quelby {
+class AppRoot;
+class MenuScreen;
+class NumericPad;
+class OrderProvider;
+class OrderScreen;
+class PaymentDojo;
+class PaymentForm;
+class SettingsPrinter;
+} // namespace quelby
+
+namespace quelby::test {
+
+// The demo restaurant of the stand-in and what its staff sign in with.
+inline const QString kDemoRestaurant = QStringLiteral("5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03");
+inline const QString kDemoPin = QStringLiteral("2468");
+// A request to the server; a synchronisation round runs every 15 seconds.
+constexpr int kServerWaitMs = 20000;
+constexpr int kSyncWaitMs = 40000;
+
+// Taps the middle of the control.
+void tap(QWidget *control);
+// Presses the keys of a numeric pad, one after the other.
+void pressKeys(NumericPad *pad, const QStringList &keys);
+
+// One run of the program on a terminal's files: the root in a shown window,
+// started as the program starts it.
+struct AppRun
+{
+    std::unique_ptr<QWidget> window;
+    AppRoot *root = nullptr;
+
+    AppRun(AppContext &context, QSize size);
+    ~AppRun();
+
+    Navigator *navigator() const;
+    QString route() const;
+    template <class T> T *page() const
+    {
+        Navigator *n = navigator();
+        return n ? qobject_cast<T *>(n->currentPage()) : nullptr;
+    }
+};
+
+// The stand-in server with both hosts, a kitchen and a receipt printer, and
+// every name the terminal looks up resolved to this machine.
+class E2eService
+{
+public:
+    E2eService();
+    ~E2eService();
+
+    StandinHosts hosts;
+    standin::StandinPrinter kitchen;
+    standin::StandinPrinter receipts;
+
+    // The server's copy of a record of the demo restaurant.
+    std::optional<QJsonObject> record(const QString &kind, const QString &id);
+    // The server holds the order as paid, with every invoice of it stored
+    // in this terminal's database held paid.
+    bool paidOnServer(const QString &orderId);
+    // How many order uploads carried the text (an id, say).
+    int uploadsCarrying(const QString &text);
+
+    // The document as text, and the cash drawer pulses in the documents.
+    static QString rendering(const QByteArray &document);
+    static int drawerPulses(const QList<QByteArray> &documents);
+};
+
+class E2eTerminal
+{
+public:
+    explicit E2eTerminal(QSize size = QSize(1280, 800));
+    ~E2eTerminal();
+    E2eTerminal(const E2eTerminal &) = delete;
+    E2eTerminal &operator=(const E2eTerminal &) = delete;
+
+    FakePlatform &platform() { return *_platform; }
+    AppRun *run() const { return _run.get(); }
+    QWidget *window() const { return _run ? _run->window.get() : nullptr; }
+    Navigator *navigator() const;
+    QString route() const { return _run ? _run->route() : QString(); }
+    template <class T> T *page() const { return _run ? _run->template page<T>() : nullptr; }
+
+    // Starts the program on this terminal's files (after `end` of any other).
+    void start();
+    // Ends the run as the program ends: the work under way is let finish,
+    // then the database is closed, so another terminal may start.
+    void end();
+
+    // A fresh install: the start page, the e-mail sign-in, a new PIN typed
+    // twice, and the shift opened as it stands. Ends on `landing`.
+    void signInFresh(const QString &email, const QString &password, const QString &landing);
+    // A run on files with a stored session: the staff member picks herself
+    // and types her PIN. Ends on `landing`.
+    void signInAgain(const QString &userId, const QString &landing);
+
+    void openTab(const QString &label);
+    void openFunction(FunctionsList::Tile tile);
+    // Back through the pages to the route.
+    void backTo(const QString &wanted);
+    // Opens the order from the orders list on show.
+    void openOrder(const QString &orderId);
+
+    OrderProvider *engine() const;
+    OrderScreen *orderScreen() const;
+    MenuScreen *menu() const;
+    // Taps the menu card of the entry, in the category shown.
+    void tapCard(const QString &name);
+    // The payment page of the order on show, loaded; null when it failed.
+    PaymentForm *openPayment();
+    // The card terminal's dialog, when shown.
+    static PaymentDojo *dojo();
+
+    // The device settings as a till is set up: a kitchen printer for the
+    // kitchen station and a receipt printer with the cash drawer, found by
+    // the network search on their loopback ports.
+    void setUpPrinters(standin::StandinPrinter &kitchen, standin::StandinPrinter &receipts);
+    // The device's card terminal, as the manager chose it.
+    void chooseCardTerminal(const QString &terminalId);
+
+private:
+    void connectPrinter(SettingsPrinter *form, standin::StandinPrinter &printer);
+
+    QSize _size;
+    std::unique_ptr<TestDbEnv> _env;
+    std::unique_ptr<FakePlatform> _platform;
+    std::unique_ptr<AppRun> _run;
+};
+
+} // namespace quelby::test
+
