@@ -4,6 +4,7 @@
 // saving on to the floor plan.
 #include "db/db.h"
 #include "helpers/async.h"
+#include "models/helpers/date_text.h"
 #include "models/helpers/json.h"
 #include "navigator_fixture.h"
 #include "providers/orders_provider.h"
@@ -43,7 +44,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <ctime>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -283,6 +287,49 @@ private slots:
         QVERIFY(!ChartScale::of(openEveryDay(hours), day, 0));
     }
 
+    // Bars are placed by the real seconds from the axis start, as QDateTime
+    // counts them, also across a daylight-saving switch (the night of 30 to
+    // 31 March 2024 in central Europe loses 02:00 to 03:00); a text that is
+    // no date-time has no place.
+    void axisSeconds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("seconds"); // -1: none
+        QTest::newRow("same day") << u"2024-03-30 23:00:00"_s << qint64(11 * 3600);
+        QTest::newRow("before the start") << u"2024-03-30 09:30:00"_s << qint64(-9000);
+        QTest::newRow("on the switch") << u"2024-03-31 01:30:00"_s << qint64(13 * 3600 + 1800);
+        QTest::newRow("after the switch") << u"2024-03-31 04:00:00"_s << qint64(15 * 3600);
+        QTest::newRow("the day after") << u"2024-04-01 12:00:00"_s << qint64(47 * 3600);
+        QTest::newRow("with a T") << u"2024-03-30T13:00:00"_s << qint64(3600);
+        QTest::newRow("no hour 25") << u"2024-03-30 25:00:00"_s << qint64(-1);
+        QTest::newRow("empty") << QString() << qint64(-1);
+    }
+    void axisSeconds()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, seconds);
+        // A rule rather than a zone file, so that no time-zone data is needed.
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        const QDateTime start(QDate(2024, 3, 30), QTime(12, 0));
+        AxisSeconds axis(start);
+        const std::optional<AxisSeconds::Stamp> stamp = AxisSeconds::read(text);
+        QCOMPARE(stamp.has_value(), seconds != -1);
+        if (!stamp)
+            return;
+        QCOMPARE(axis.secondsTo(*stamp), seconds);
+        QCOMPARE(axis.secondsTo(*stamp), start.secsTo(parseDateText(text)));
+    }
+
     // The now line sits on the axis, at x = 0 at opening, and hides (for
     // good) off the axis.
     void nowLine_data()
@@ -520,7 +567,8 @@ private slots:
         QVERIFY(!groups.values().first().isEmpty());
         // Tomorrow has no order bars.
         const QList<ChartTimeline::Item> tomorrow
-            = ReservationsChart::bars(*_f->tree, chart->tableIds(), now().date().addDays(1), {}, chart);
+            = ReservationsChart::bars(
+                *_f->tree, chart->scale(), chart->tableIds(), now().date().addDays(1), {}, chart);
         QVERIFY(tomorrow.isEmpty());
 
         // The grouped rows go to the stand-in at the next synchronisation.
