@@ -13,6 +13,7 @@
 #include "providers/session_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
+#include "screens/app_routes.h"
 #include "screens/reservations/chart_timeline.h"
 #include "screens/reservations/reservation_details.h"
 #include "screens/reservations/reservation_form.h"
@@ -30,6 +31,7 @@
 #include "widget/form_input.h"
 #include "widget/form_input_time.h"
 #include "widget/navigator.h"
+#include "widget/notifications_list.h"
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
@@ -510,6 +512,69 @@ private slots:
         } else {
             QCOMPARE(_pushed.size(), 1);
             QCOMPARE(std::any_cast<ReservationDetailsScreenArg>(_pushed[0].second).localId, u"r"_s);
+        }
+    }
+
+    // A tapped online-reservation notification opens the reservation its
+    // link names: in a dialog in a wide window, on the page in a narrow one.
+    // A link that is no number finds nothing, not a booking still waiting
+    // for its server id.
+    void notificationOpensItsReservation_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("shown"); // local id; empty: "No data found"
+        QTest::newRow("wide") << 1280 << u"7"_s << u"web"_s;
+        QTest::newRow("narrow") << 600 << u"7"_s << u"web"_s;
+        QTest::newRow("no number") << 600 << u"web-7"_s << QString();
+    }
+    void notificationOpensItsReservation()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, link);
+        QFETCH(QString, shown);
+        signIn();
+        storeReservation(u"web"_s, kT1, ReservationStatus::isNew, now().addSecs(3600));
+        runTask(DB::rawUpdate(u"UPDATE pos_reservation SET id = 7 WHERE local_id = 'web'"_s, {}));
+        storeReservation(u"not uploaded"_s, kT2, ReservationStatus::success, now().addSecs(3600));
+        PosNotificationConfig config;
+        config.type = enumCode(NotificationType::onlineReservation);
+        config.enable = true;
+        PosUser waiter(u"u-staff"_s, u"Valentina"_s, Role::waiter, 1);
+        waiter.restaurantIds = {kRestaurant};
+        waiter.notificationConfig = {config};
+        _f->tree->sync().setWaiter(waiter);
+        PosNotification notice;
+        notice.id = 1;
+        notice.restaurantId = kRestaurant;
+        notice.type = NotificationType::onlineReservation;
+        notice.linkId = link;
+        notice.eventDate = now().toString(kStamp);
+        runTask(DB::insert(u"pos_notification"_s, notice.toJsonDB()));
+
+        _nav = std::make_unique<NavigatorFixture>(QSize(width, 800));
+        AppRoutes::registerAll(*_nav->get(), _f->platform.context, *_f->tree);
+        _nav->get()->pushPage(new QWidget);
+        showNotificationsDialog(_nav->get(), _f->tree.get());
+        NotificationsList *panel = _nav->get()->overlays().last()->findChild<NotificationsList *>();
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->rows().size(), 1);
+        tap(panel->rows().first());
+        ReservationDetails *details = nullptr;
+        if (width >= 700) {
+            QTRY_VERIFY(DialogGuard::form().isSet());
+            details = DialogGuard::form().route()->findChild<ReservationDetails *>();
+        } else {
+            QTRY_VERIFY(qobject_cast<ReservationDetailsScreen *>(_nav->page()));
+            details = qobject_cast<ReservationDetailsScreen *>(_nav->page())->details();
+        }
+        QVERIFY(details);
+        QTRY_VERIFY(!details->isBusy());
+        if (shown.isEmpty()) {
+            QCOMPARE(details->message(), std::optional<QString>(u"No data found"_s));
+        } else {
+            QVERIFY(details->reservation());
+            QCOMPARE(details->reservation()->localId, shown);
         }
     }
 
