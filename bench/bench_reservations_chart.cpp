@@ -169,14 +169,13 @@ void BM_Build(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        ReservationsChart chart(*b.tree, *scale, kDay, b.reservations);
-        chart.resize(kSize);
-        chart.render(&b.image);
-        // The chart of the previous load goes when its load starts, before
-        // the query: its teardown is no part of the frame after the query.
-        const qint64 elapsed = t.nsecsElapsed();
-        buildTimes().push_back(elapsed / 1e9);
-        state.SetIterationTime(elapsed / 1e9);
+        {
+            ReservationsChart chart(*b.tree, *scale, kDay, b.reservations);
+            chart.resize(kSize);
+            chart.render(&b.image);
+        }
+        buildTimes().push_back(t.nsecsElapsed() / 1e9);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
 }
 
