@@ -11,6 +11,7 @@
 #include "screens/queue/queue_form.h"
 #include "screens/reservations/reservation_details.h"
 #include "screens/reservations/reservation_form.h"
+#include "screens/reservations/reservation_open.h"
 #include "screens/reservations/reservations_screen.h"
 #include "screens/cash_shift/cash_shift_add_screen.h"
 #include "screens/cash_shift/cash_shift_close_screen.h"
@@ -46,6 +47,7 @@
 #include "widget/functions_button.h"
 #include "widget/functions_screen_arg.h"
 #include "widget/navigator.h"
+#include "widget/notifications_list.h"
 #include "widget/order_screen_arg.h"
 #include "widget/reservation_screen_args.h"
 #include "widget/route_names.h"
@@ -169,6 +171,9 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
         [tree](const ReservationDetailsScreenArg &arg) -> QWidget * {
             return new ReservationDetailsScreen(*tree, arg.id, arg.localId);
         });
+    NotificationsList::setReservationOpener([](QWidget *context, ProviderTree &providers, qint64 id) {
+        ReservationOpen::details(context, providers, id, QString());
+    });
 
     navigator.addRoute(routes::history, [ctx, tree]() -> QWidget * {
         if (!tree->dependent<HistoryProvider>())

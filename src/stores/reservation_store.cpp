@@ -202,10 +202,13 @@ QCoro::Task<PosReservation> ReservationStore::saveReservation(PosReservation res
             db.update(kReservation, stored.rowIdColumn(), keyValue(stored), stored.toJsonDB());
         } else {
             // The shared details go to every table of the group; each row
-            // keeps its own table, status, customer and notice.
+            // keeps its own table, status, customer and notice. A row the
+            // server sent back deleted may still name the group: it is no
+            // table of the reservation any more, and writing to it would
+            // send the deleted row up again with details it never had.
             db.rawUpdate(u"UPDATE pos_reservation SET user_id = ?, event_date = ?, end_date = ?, "
                          u"guest_count = ?, duration = ?, name = ?, phone = ?, email = ?, comment = ?, "
-                         u"sync_date = 0 WHERE group_id = ?"_s,
+                         u"sync_date = 0 WHERE group_id = ? AND is_deleted = 0"_s,
                 {stored.userId, stored.eventDate, stored.endDate, stored.guestCount, stored.duration,
                     stored.name, stored.phone, stored.email, stored.comment, stored.groupId});
         }

@@ -13,6 +13,7 @@
 #include "overlay_route.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
+#include "reservation_screen_args.h"
 #include "route_names.h"
 #include "sync/sync_provider.h"
 #include "theme.h"
@@ -164,7 +165,18 @@ private:
 
 const QString kDateFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 
+NotificationsList::ReservationOpener &reservationOpener()
+{
+    static NotificationsList::ReservationOpener opener = nullptr;
+    return opener;
+}
+
 } // namespace
+
+void NotificationsList::setReservationOpener(ReservationOpener opener)
+{
+    reservationOpener() = opener;
+}
 
 NotificationsList::NotificationsList(ProviderTree *providers, QWidget *parent)
     : QWidget(parent)
@@ -334,14 +346,13 @@ void NotificationsList::open(const PosNotification &n)
     if (!context)
         return;
     if (n.type == NotificationType::onlineReservation) {
-        bool ok = false;
-        const qint64 id = n.linkId.toLongLong(&ok);
-        Q_UNUSED(id)
-        Q_UNUSED(ok)
-        // The reservation details come with the reservations screens; until
-        // then their route (a named placeholder) opens in both widths.
-        if (auto *navigator = qobject_cast<Navigator *>(context))
-            navigator->push(routes::reservationDetails);
+        // The link is the reservation's server id; a text that is no number
+        // points to nothing (0), which the details answer with "No data found".
+        const qint64 id = n.linkNumber();
+        if (reservationOpener())
+            reservationOpener()(context, *_providers, id);
+        else if (auto *navigator = qobject_cast<Navigator *>(context))
+            navigator->push(routes::reservationDetails, ReservationDetailsScreenArg {id, QString()});
         return;
     }
     if (n.type == NotificationType::kitchenReady && n.info) {

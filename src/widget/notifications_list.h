@@ -29,6 +29,12 @@ public:
     // The rows on show, in order (tests).
     QList<QWidget *> rows() const;
 
+    // Opens an online reservation's details by its server id: the screens
+    // install the dialog of a wide window and the page of a narrow one;
+    // until then the details' route is pushed.
+    using ReservationOpener = void (*)(QWidget *context, ProviderTree &providers, qint64 id);
+    static void setReservationOpener(ReservationOpener opener);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,7 @@
 // saving on to the floor plan.
 #include "db/db.h"
 #include "helpers/async.h"
+#include "models/helpers/date_text.h"
 #include "models/helpers/json.h"
 #include "navigator_fixture.h"
 #include "providers/orders_provider.h"
@@ -12,6 +13,7 @@
 #include "providers/session_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
+#include "screens/app_routes.h"
 #include "screens/reservations/chart_timeline.h"
 #include "screens/reservations/reservation_details.h"
 #include "screens/reservations/reservation_form.h"
@@ -29,6 +31,7 @@
 #include "widget/form_input.h"
 #include "widget/form_input_time.h"
 #include "widget/navigator.h"
+#include "widget/notifications_list.h"
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
@@ -43,7 +46,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <ctime>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -283,6 +289,49 @@ private slots:
         QVERIFY(!ChartScale::of(openEveryDay(hours), day, 0));
     }
 
+    // Bars are placed by the real seconds from the axis start, as QDateTime
+    // counts them, also across a daylight-saving switch (the night of 30 to
+    // 31 March 2024 in central Europe loses 02:00 to 03:00); a text that is
+    // no date-time has no place.
+    void axisSeconds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("seconds"); // -1: none
+        QTest::newRow("same day") << u"2024-03-30 23:00:00"_s << qint64(11 * 3600);
+        QTest::newRow("before the start") << u"2024-03-30 09:30:00"_s << qint64(-9000);
+        QTest::newRow("on the switch") << u"2024-03-31 01:30:00"_s << qint64(13 * 3600 + 1800);
+        QTest::newRow("after the switch") << u"2024-03-31 04:00:00"_s << qint64(15 * 3600);
+        QTest::newRow("the day after") << u"2024-04-01 12:00:00"_s << qint64(47 * 3600);
+        QTest::newRow("with a T") << u"2024-03-30T13:00:00"_s << qint64(3600);
+        QTest::newRow("no hour 25") << u"2024-03-30 25:00:00"_s << qint64(-1);
+        QTest::newRow("empty") << QString() << qint64(-1);
+    }
+    void axisSeconds()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, seconds);
+        // A rule rather than a zone file, so that no time-zone data is needed.
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        const QDateTime start(QDate(2024, 3, 30), QTime(12, 0));
+        AxisSeconds axis(start);
+        const std::optional<AxisSeconds::Stamp> stamp = AxisSeconds::read(text);
+        QCOMPARE(stamp.has_value(), seconds != -1);
+        if (!stamp)
+            return;
+        QCOMPARE(axis.secondsTo(*stamp), seconds);
+        QCOMPARE(axis.secondsTo(*stamp), start.secsTo(parseDateText(text)));
+    }
+
     // The now line sits on the axis, at x = 0 at opening, and hides (for
     // good) off the axis.
     void nowLine_data()
@@ -466,6 +515,69 @@ private slots:
         }
     }
 
+    // A tapped online-reservation notification opens the reservation its
+    // link names: in a dialog in a wide window, on the page in a narrow one.
+    // A link that is no number finds nothing, not a booking still waiting
+    // for its server id.
+    void notificationOpensItsReservation_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("shown"); // local id; empty: "No data found"
+        QTest::newRow("wide") << 1280 << u"7"_s << u"web"_s;
+        QTest::newRow("narrow") << 600 << u"7"_s << u"web"_s;
+        QTest::newRow("no number") << 600 << u"web-7"_s << QString();
+    }
+    void notificationOpensItsReservation()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, link);
+        QFETCH(QString, shown);
+        signIn();
+        storeReservation(u"web"_s, kT1, ReservationStatus::isNew, now().addSecs(3600));
+        runTask(DB::rawUpdate(u"UPDATE pos_reservation SET id = 7 WHERE local_id = 'web'"_s, {}));
+        storeReservation(u"not uploaded"_s, kT2, ReservationStatus::success, now().addSecs(3600));
+        PosNotificationConfig config;
+        config.type = enumCode(NotificationType::onlineReservation);
+        config.enable = true;
+        PosUser waiter(u"u-staff"_s, u"Valentina"_s, Role::waiter, 1);
+        waiter.restaurantIds = {kRestaurant};
+        waiter.notificationConfig = {config};
+        _f->tree->sync().setWaiter(waiter);
+        PosNotification notice;
+        notice.id = 1;
+        notice.restaurantId = kRestaurant;
+        notice.type = NotificationType::onlineReservation;
+        notice.linkId = link;
+        notice.eventDate = now().toString(kStamp);
+        runTask(DB::insert(u"pos_notification"_s, notice.toJsonDB()));
+
+        _nav = std::make_unique<NavigatorFixture>(QSize(width, 800));
+        AppRoutes::registerAll(*_nav->get(), _f->platform.context, *_f->tree);
+        _nav->get()->pushPage(new QWidget);
+        showNotificationsDialog(_nav->get(), _f->tree.get());
+        NotificationsList *panel = _nav->get()->overlays().last()->findChild<NotificationsList *>();
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->rows().size(), 1);
+        tap(panel->rows().first());
+        ReservationDetails *details = nullptr;
+        if (width >= 700) {
+            QTRY_VERIFY(DialogGuard::form().isSet());
+            details = DialogGuard::form().route()->findChild<ReservationDetails *>();
+        } else {
+            QTRY_VERIFY(qobject_cast<ReservationDetailsScreen *>(_nav->page()));
+            details = qobject_cast<ReservationDetailsScreen *>(_nav->page())->details();
+        }
+        QVERIFY(details);
+        QTRY_VERIFY(!details->isBusy());
+        if (shown.isEmpty()) {
+            QCOMPARE(details->message(), std::optional<QString>(u"No data found"_s));
+        } else {
+            QVERIFY(details->reservation());
+            QCOMPARE(details->reservation()->localId, shown);
+        }
+    }
+
     // ---- the chart
 
     // Bars: a reservation over two tables is two bars; a table in no area
@@ -520,7 +632,8 @@ private slots:
         QVERIFY(!groups.values().first().isEmpty());
         // Tomorrow has no order bars.
         const QList<ChartTimeline::Item> tomorrow
-            = ReservationsChart::bars(*_f->tree, chart->tableIds(), now().date().addDays(1), {}, chart);
+            = ReservationsChart::bars(
+                *_f->tree, chart->scale(), chart->tableIds(), now().date().addDays(1), {}, chart);
         QVERIFY(tomorrow.isEmpty());
 
         // The grouped rows go to the stand-in at the next synchronisation.

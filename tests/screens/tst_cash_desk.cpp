@@ -986,6 +986,9 @@ private slots:
         QTest::newRow("narrow cash shift") << 600 << int(T::finishCashShift) << QString() << routes::shiftClose;
         QTest::newRow("narrow transaction") << 600 << int(T::addTransaction) << QString() << routes::transaction;
         QTest::newRow("narrow waiter shift") << 600 << int(T::finishUserShift) << QString() << routes::shiftUserClose;
+        QTest::newRow("wide reservation")
+            << 1280 << int(T::reservationAdd) << u"Add new reservation"_s << QString();
+        QTest::newRow("narrow reservation") << 600 << int(T::reservationAdd) << QString() << routes::reservationAdd;
         QTest::newRow("history") << 1280 << int(T::history) << QString() << routes::history;
     }
 

@@ -231,6 +231,11 @@ private slots:
         store(reservation(u"a"_s, u"A"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g"_s));
         store(reservation(u"b"_s, u"B"_s, ReservationStatus::arrived, u"2024-05-01 21:00:00"_s, u"g"_s));
         store(reservation(u"other"_s, u"C"_s, ReservationStatus::success));
+        // Deleted on the server, still naming the group.
+        PosReservation gone
+            = reservation(u"gone"_s, u"D"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g"_s);
+        gone.isDeleted = true;
+        store(gone);
 
         PosReservation edited
             = reservation(u"a"_s, u"Z"_s, ReservationStatus::canceled, u"2024-05-01 22:00:00"_s, u"g"_s);
@@ -264,6 +269,11 @@ private slots:
         QCOMPARE(rows.value(u"b"_s).status, ReservationStatus::arrived);
         QCOMPARE(rows.value(u"other"_s).name, u"Guest"_s);
         QCOMPARE(rows.value(u"other"_s).syncDate, 5);
+        // The deleted row is neither edited nor marked for upload again.
+        QCOMPARE(rows.value(u"gone"_s).name, u"Guest"_s);
+        QCOMPARE(rows.value(u"gone"_s).eventDate, u"2024-05-01 21:00:00"_s);
+        QCOMPARE(rows.value(u"gone"_s).syncDate, 5);
+        QVERIFY(rows.value(u"gone"_s).isDeleted);
     }
 
     void statusChangesOnlyWhileNewOrConfirmed_data()

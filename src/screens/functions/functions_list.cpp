@@ -12,6 +12,7 @@
 #include "screens/functions/functions_online.h"
 #include "screens/functions/functions_sync.h"
 #include "screens/login/step_failure.h"
+#include "screens/reservations/reservation_open.h"
 #include "screens/transaction/transaction_form.h"
 #include "screens/user_shift/user_shift_close_form.h"
 #include "stores/printer_routing.h"
@@ -136,8 +137,9 @@ FunctionsList::FunctionsList(AppContext &context, ProviderTree &providers, bool 
         });
     });
     addTile(Tile::reservation, u"calendar"_s, [this, push] { leave(push(routes::reservations)); });
-    // The reservation form opens on its own page in either window.
-    addTile(Tile::reservationAdd, u"calendar_edit"_s, [this, push] { leave(push(routes::reservationAdd)); });
+    addTile(Tile::reservationAdd, u"calendar_edit"_s, [this, tree] {
+        leave([tree](QWidget *navigator, bool) { ReservationOpen::add(navigator, *tree, QString()); });
+    });
     addTile(Tile::openDrawer, u"cash"_s, [this] { openDrawer(); });
     addTile(Tile::statsCouriers, u"summary"_s,
         [this] { fireAndForget(statsCouriers(), u"FunctionsList _statsCouriers"_s); });

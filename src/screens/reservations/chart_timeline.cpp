@@ -1,5 +1,6 @@
 #include "screens/reservations/chart_timeline.h"
 
+#include "models/helpers/date_text.h"
 #include "models/pos_opening_hours.h"
 
 #include <QMouseEvent>
@@ -47,6 +48,70 @@ QStringList ChartScale::labels() const
     return out;
 }
 
+QString AxisSeconds::Stamp::hhmm() const
+{
+    return QTime::fromMSecsSinceStartOfDay(seconds * 1000).toString(u"HH:mm"_s);
+}
+
+AxisSeconds::AxisSeconds(const QDateTime &axisStart)
+    : _start(axisStart)
+    , _startStamp {axisStart.date(), axisStart.time().msecsSinceStartOfDay() / 1000}
+    , _startOffset(axisStart.offsetFromUtc())
+{ }
+
+std::optional<AxisSeconds::Stamp> AxisSeconds::read(const QString &text)
+{
+    // The form every record writes; checked character by character so that
+    // anything else still goes through the full reader below.
+    if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':'
+        && text[16] == u':') {
+        bool ok = true;
+        const auto number = [&](int from, int length) {
+            int value = 0;
+            for (int i = from; i < from + length; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    ok = false;
+                value = value * 10 + (c - u'0');
+            }
+            return value;
+        };
+        const QDate day(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2));
+        if (ok && day.isValid() && time.isValid())
+            return Stamp {day, time.msecsSinceStartOfDay() / 1000};
+        return std::nullopt;
+    }
+    const QDateTime parsed = parseDateText(text);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return Stamp {parsed.date(), parsed.time().msecsSinceStartOfDay() / 1000};
+}
+
+std::optional<int> AxisSeconds::dayOffset(const QDate &day)
+{
+    const auto known = _offsets.constFind(day.toJulianDay());
+    if (known != _offsets.constEnd())
+        return *known;
+    const int first = QDateTime(day, QTime(0, 0)).offsetFromUtc();
+    const int last = QDateTime(day, QTime(23, 59, 59)).offsetFromUtc();
+    const std::optional<int> offset = first == last ? std::optional<int>(first) : std::nullopt;
+    _offsets.insert(day.toJulianDay(), offset);
+    return offset;
+}
+
+qint64 AxisSeconds::secondsTo(const Stamp &stamp)
+{
+    const std::optional<int> offset = dayOffset(stamp.day);
+    if (!offset)
+        return _start.secsTo(QDateTime(stamp.day, QTime::fromMSecsSinceStartOfDay(stamp.seconds * 1000)));
+    // Local wall-clock difference, corrected by how far the zone's offset
+    // moved between the axis start and that day.
+    const qint64 wall = (stamp.day.toJulianDay() - _startStamp.day.toJulianDay()) * 86'400
+        + (stamp.seconds - _startStamp.seconds);
+    return wall - (*offset - _startOffset);
+}
+
 ChartTimeline::ChartTimeline(Options options, QWidget *parent)
     : QWidget(parent)
     , _options(std::move(options))
@@ -65,9 +130,9 @@ void ChartTimeline::setItems(QList<Item> items)
 
 QRectF ChartTimeline::itemRect(const Item &item) const
 {
-    const ChartScale &s = _options.scale;
-    const double x = s.x(item.start);
-    const double w = double(item.start.secsTo(item.end)) * s.hourWidth / 3600.0;
+    const double perSecond = _options.scale.hourWidth / 3600.0;
+    const double x = double(item.start) * perSecond;
+    const double w = double(item.end - item.start) * perSecond;
     return QRectF(x, _options.stripHeight + item.row * kRowHeight, qMax(0.0, w), kRowHeight);
 }
 

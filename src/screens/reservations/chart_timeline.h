@@ -3,6 +3,7 @@
 #include "models/pos_restaurant.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -39,6 +40,42 @@ struct ChartScale
     double fullWidth() const { return x(end); }
 };
 
+// Places the stored local date-time texts of one chart on its axis, in
+// whole seconds from the axis start. A QDateTime in local time asks the C
+// library for the zone at each conversion, and the library checks the zone
+// file every time: for a few hundred bars that alone took longer than a
+// frame. The zone's offset is looked up once per calendar day instead; only
+// a day on which it changes (a daylight-saving switch) goes the exact way
+// through QDateTime.
+class AxisSeconds
+{
+public:
+    // A stored local date-time as its day and the seconds into that day.
+    struct Stamp
+    {
+        QDate day;
+        int seconds = 0;
+        QString hhmm() const;
+    };
+
+    explicit AxisSeconds(const QDateTime &axisStart);
+
+    // "yyyy-MM-dd HH:mm:ss" read by hand, any other stored form through
+    // parseDateText; none for a text that is no date-time.
+    static std::optional<Stamp> read(const QString &text);
+    qint64 secondsTo(const Stamp &stamp);
+    qint64 secondsTo(const QDateTime &moment) const { return _start.secsTo(moment); }
+
+private:
+    // The day's offset from UTC in seconds; none when it changes that day.
+    std::optional<int> dayOffset(const QDate &day);
+
+    QDateTime _start;
+    Stamp _startStamp;
+    int _startOffset = 0;
+    QHash<qint64, std::optional<int>> _offsets;
+};
+
 // The painted timeline control: a label strip over rows 60 pixels high, the
 // items placed by their start and end on the axis, everything clipped to
 // its own box. Taps go to the topmost item under the finger.
@@ -50,8 +87,9 @@ public:
 
     struct Item
     {
-        QDateTime start;
-        QDateTime end;
+        // Whole seconds from the axis start (see AxisSeconds).
+        qint64 start = 0;
+        qint64 end = 0;
         int row = -1; // -1: not shown
         QString key;
         std::function<void(QPainter &, const QRectF &)> paint {};

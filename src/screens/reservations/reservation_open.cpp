@@ -51,7 +51,14 @@ void add(QWidget *context, ProviderTree &providers, const QString &tableId)
             u"ReservationForm open"_s);
         return;
     }
-    if (Navigator *navigator = Navigator::of(context))
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator)
+        return;
+    // The book and the functions menu push the route bare (its defaults are
+    // a new reservation without a table); the floor plan names its table.
+    if (tableId.isEmpty())
+        navigator->push(routes::reservationAdd);
+    else
         navigator->push(routes::reservationAdd, ReservationAddScreenArg {.tableId = tableId});
 }
 

@@ -74,12 +74,6 @@ private:
     QStringList _texts;
 };
 
-QDateTime localMoment(const QString &text, const QDateTime &now)
-{
-    const QDateTime parsed = parseDateText(text);
-    return parsed.isValid() ? parsed : now;
-}
-
 } // namespace
 
 // ---- bars
@@ -89,6 +83,16 @@ QColor ChartItem::background() const
     return ReservationTexts::isOnline(reservation) ? Theme::lightGreen : Theme::paleGreen;
 }
 
+std::shared_ptr<const ChartBarLook> ChartBarLook::make(qreal devicePixelRatio)
+{
+    auto look = std::make_shared<ChartBarLook>();
+    look->bold = Theme::font(12, QFont::DemiBold);
+    look->plain = Theme::font(12);
+    look->line = QFontMetrics(look->bold).height();
+    look->person = Assets::pixmap(u"person"_s, QSize(12, 12), devicePixelRatio, Theme::text);
+    return look;
+}
+
 void ChartItem::paint(QPainter &painter, const QRectF &box) const
 {
     const QRectF bar = box.adjusted(0, 1, 0, 0);
@@ -96,18 +100,16 @@ void ChartItem::paint(QPainter &painter, const QRectF &box) const
     painter.fillRect(QRectF(bar.left(), bar.bottom() - 3, bar.width(), 3),
         ReservationTexts::statusColor(reservation.status));
     const QRectF inner = bar.adjusted(3, 3, -3, -6);
+    const int line = look->line;
     painter.setPen(Theme::text);
-    painter.setFont(Theme::font(12, QFont::DemiBold));
-    const int line = painter.fontMetrics().height();
-    painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), line),
-        Qt::AlignLeft | Qt::TextSingleLine, PosReservation::getTime(reservation.eventDate));
-    painter.setFont(Theme::font(12));
+    painter.setFont(look->bold);
+    painter.drawText(
+        QRectF(inner.left(), inner.top(), inner.width(), line), Qt::AlignLeft | Qt::TextSingleLine, time);
+    painter.setFont(look->plain);
     painter.drawText(QRectF(inner.left(), inner.top() + line, inner.width(), line), Qt::AlignLeft,
         painter.fontMetrics().elidedText(reservation.name, Qt::ElideRight, int(inner.width())));
-    const QPixmap person
-        = Assets::pixmap(u"person"_s, QSize(12, 12), painter.device()->devicePixelRatioF(), Theme::text);
     const QPointF at(inner.left(), inner.top() + 2 * line + 2);
-    painter.drawPixmap(at, person);
+    painter.drawPixmap(at, look->person);
     painter.drawText(QRectF(at.x() + 15, at.y() - 2, inner.width() - 15, line), Qt::AlignLeft,
         QString::number(reservation.guestCount));
 }
@@ -123,7 +125,7 @@ void ChartItemOrder::paint(QPainter &painter, const QRectF &box) const
     fade.setColorAt(1, Theme::withOpacity(kRowLine, 0));
     painter.setPen(QPen(QBrush(fade), 1));
     painter.setFont(Theme::font(12, QFont::DemiBold));
-    painter.drawText(bar.adjusted(3, 3, -3, -3), Qt::AlignLeft | Qt::AlignTop, created.toString(u"HH:mm"_s));
+    painter.drawText(bar.adjusted(3, 3, -3, -3), Qt::AlignLeft | Qt::AlignTop, time);
 }
 
 void ChartHourHeader::paint(QPainter &painter, const QRectF &cell, const QDateTime &moment)
@@ -253,19 +255,33 @@ QStringList ReservationsChart::chartTables(const ProviderTree &providers)
     return ids;
 }
 
-QList<ChartTimeline::Item> ReservationsChart::bars(ProviderTree &providers, const QStringList &tableIds,
-    const QDate &day, const QList<PosReservation> &reservations, QWidget *context)
+QList<ChartTimeline::Item> ReservationsChart::bars(ProviderTree &providers, const ChartScale &scale,
+    const QStringList &tableIds, const QDate &day, const QList<PosReservation> &reservations,
+    QWidget *context)
 {
     const QDateTime now = providers.clock().now().toLocalTime();
+    AxisSeconds axis(scale.start);
+    const qint64 nowSeconds = axis.secondsTo(now);
+    // A text that is no date-time stands for the current moment.
+    const auto place = [&](const std::optional<AxisSeconds::Stamp> &stamp) {
+        return stamp ? axis.secondsTo(*stamp) : nowSeconds;
+    };
+    // One look up of each table's row rather than a scan of the list per bar.
+    QHash<QString, int> rowOf;
+    rowOf.reserve(tableIds.size());
+    for (int i = int(tableIds.size()) - 1; i >= 0; --i)
+        rowOf.insert(tableIds[i], i);
+    const auto look = ChartBarLook::make(context ? context->devicePixelRatioF() : 1.0);
     QList<ChartTimeline::Item> items;
     items.reserve(reservations.size());
     QPointer<QWidget> where(context);
     ProviderTree *tree = &providers;
     for (const PosReservation &r : reservations) {
-        ChartItem bar {r};
-        ChartTimeline::Item item {.start = localMoment(r.eventDate, now),
-            .end = localMoment(r.endDate, now),
-            .row = int(tableIds.indexOf(r.tableId)),
+        const std::optional<AxisSeconds::Stamp> start = AxisSeconds::read(r.eventDate);
+        ChartItem bar {r, start ? start->hhmm() : QString(), look};
+        ChartTimeline::Item item {.start = place(start),
+            .end = place(AxisSeconds::read(r.endDate)),
+            .row = rowOf.value(r.tableId, -1),
             .key = (r.localId.isEmpty() ? QString::number(r.id) : r.localId) + u'_' + r.tableId,
             .paint = [bar](QPainter &p, const QRectF &box) { bar.paint(p, box); },
             .onTap =
@@ -283,13 +299,16 @@ QList<ChartTimeline::Item> ReservationsChart::bars(ProviderTree &providers, cons
     for (auto it = occupied.cbegin(); it != occupied.cend(); ++it) {
         if (it.key() == OrdersProvider::kEmpty)
             continue;
-        const QDateTime created = parseDateText(it->created);
-        if (!created.isValid() || created >= now)
+        const std::optional<AxisSeconds::Stamp> stamp = AxisSeconds::read(it->created);
+        if (!stamp)
             continue;
-        ChartItemOrder bar {it->id, it->tableId, created};
+        const qint64 created = axis.secondsTo(*stamp);
+        if (created >= nowSeconds)
+            continue;
+        ChartItemOrder bar {it->id, it->tableId, stamp->hhmm()};
         ChartTimeline::Item item {.start = created,
-            .end = now,
-            .row = int(tableIds.indexOf(it->tableId)),
+            .end = nowSeconds,
+            .row = rowOf.value(it->tableId, -1),
             .key = it->id,
             .paint = [bar](QPainter &p, const QRectF &box) { bar.paint(p, box); }};
         if (mayOpen) {
@@ -391,7 +410,7 @@ void ReservationsChart::rebuild()
         {.scale = _scale, .rows = int(_tableIds.size()), .stripHeight = 0, .rowLine = kRowLine});
     old->parentWidget()->layout()->replaceWidget(old, _rows);
     delete old;
-    _rows->setItems(bars(_providers, _tableIds, _day, _reservations, this));
+    _rows->setItems(bars(_providers, _scale, _tableIds, _day, _reservations, this));
     if (_rowsLine && _rowsLine->isLineShown())
         _rowsLine->calcLinePosition();
 }

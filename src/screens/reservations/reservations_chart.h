@@ -3,8 +3,12 @@
 #include "models/pos_reservation.h"
 #include "screens/reservations/chart_timeline.h"
 
+#include <QFont>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 class QTimer;
 
@@ -13,12 +17,26 @@ namespace quelby {
 class Clock;
 class ProviderTree;
 
+// What every reservation bar of one chart draws with, made once for the
+// chart rather than at each bar's paint: the fonts, their line height and
+// the person icon.
+struct ChartBarLook
+{
+    QFont bold;
+    QFont plain;
+    int line = 0;
+    QPixmap person;
+    static std::shared_ptr<const ChartBarLook> make(qreal devicePixelRatio);
+};
+
 // A reservation's bar: start time, guest name and guest count on a light
 // green ground (deeper for online bookings), its status colour along the
 // bottom.
 struct ChartItem
 {
     PosReservation reservation;
+    QString time; // "HH:mm" of the start; empty when it does not parse
+    std::shared_ptr<const ChartBarLook> look;
     void paint(QPainter &painter, const QRectF &box) const;
     QColor background() const;
 };
@@ -29,7 +47,7 @@ struct ChartItemOrder
 {
     QString orderId;
     QString tableId;
-    QDateTime created;
+    QString time; // "HH:mm" of its creation
     void paint(QPainter &painter, const QRectF &box) const;
 };
 
@@ -114,10 +132,11 @@ public:
     // The tables that have a row, top to bottom.
     QStringList tableIds() const { return _tableIds; }
 
-    // The bars of a day, reservations first, then (today only) the open
-    // orders; exposed for the benchmark and the tests.
-    static QList<ChartTimeline::Item> bars(ProviderTree &providers, const QStringList &tableIds,
-        const QDate &day, const QList<PosReservation> &reservations, QWidget *context);
+    // The bars of a day on the axis of `scale`, reservations first, then
+    // (today only) the open orders; exposed for the benchmark and the tests.
+    static QList<ChartTimeline::Item> bars(ProviderTree &providers, const ChartScale &scale,
+        const QStringList &tableIds, const QDate &day, const QList<PosReservation> &reservations,
+        QWidget *context);
     // The tables that get a row: those of an area, in the cached order.
     static QStringList chartTables(const ProviderTree &providers);
 
