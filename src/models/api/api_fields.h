@@ -5,6 +5,7 @@
 // server leaves them out, and are written back as null; and JSON objects that
 // key records by a text id.
 
+#include "models/helpers/optional_fields.h"
 #include "models/helpers/record.h"
 
 #include <QMap>
@@ -35,21 +36,6 @@ template <class T> Field<T> optionalTextList(const char *key, std::optional<QStr
         [](const std::optional<QStringList> &l) {
             return l ? JsonValue(JsonArray::fromStringList(*l)) : JsonValue(nullptr);
         });
-}
-
-// A list of nested records, none until the key is present (an empty array is
-// kept as an empty list, not as none).
-template <class T, class R> Field<T> optionalList(const char *key, std::optional<QList<R>> T::*m)
-{
-    return custom<T, std::optional<QList<R>>>(
-        key, m,
-        [](const JsonValue &v, const QString &k) {
-            return std::optional<QList<R>>(record_detail::listFromJson<R>(v, k));
-        },
-        [](const std::optional<QList<R>> &l) {
-            return l ? JsonValue(record_detail::listToJson(*l)) : JsonValue(nullptr);
-        },
-        RowForm::JsonText);
 }
 
 // A JSON object whose member names are ids and whose values are arrays of
