@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QListView;
+class QPropertyAnimation;
 class QStackedLayout;
 class QToolButton;
 
@@ -102,6 +103,9 @@ class CustomerList : public QWidget
 {
     Q_OBJECT
 public:
+    // Folding and unfolding change the list's width over this time.
+    static constexpr int kFoldMs = 200;
+
     struct Options
     {
         QString selectedClientId {};
@@ -122,6 +126,11 @@ public:
     void setNewMode(bool newMode);
     void setCustomerFixed(bool fixed);
 
+    // What the list was given, with the values set since.
+    const Options &options() const { return _options; }
+    // The width of the folded list: its search button and the margins.
+    int foldedWidth() const;
+    QPropertyAnimation *foldAnimation() const { return _fold; }
     const QList<PosClient> &clients() const { return _model->clients(); }
     const QString &unmatchedSearch() const { return _unmatchedSearch; }
     bool isLoading() const { return _loading > 0; }
@@ -140,6 +149,7 @@ signals:
 private:
     QCoro::Task<> loadClients(QString search);
     void refresh();
+    void animateFold(int fromWidth);
     void refreshMarks();
     void newCustomer();
 
@@ -158,6 +168,7 @@ private:
     QListView *_view;
     NoData *_noData;
     SmallButton *_addNew;
+    QPropertyAnimation *_fold;
 };
 
 } // namespace quelby
