@@ -21,30 +21,30 @@ using OrderTabSwitch = std::function<void(OrderTab tab, bool skipIfSame, bool zo
 // What the customer tab hands each of its three customer controls.
 struct CustomerListArgs
 {
-    QString selectedId;
+    QString selectedId {};
     bool collapsed = false; // folded to its search button
     bool greyed = false; // the folded search button drawn greyed
     bool disabled = false; // the folded search button cannot be tapped
-    std::function<void(const QString &clientId)> onSelected;
-    std::function<void(bool collapsed)> onToggle;
-    std::function<void(bool on, const QString &startText)> onNewMode;
+    std::function<void(const QString &clientId)> onSelected {};
+    std::function<void(bool collapsed)> onToggle {};
+    std::function<void(bool on, const QString &startText)> onNewMode {};
 };
 
 struct CustomerInfoArgs
 {
-    QString clientId;
-    std::function<void()> onBack;
-    std::function<void(const QString &clientId)> onClientChanged;
-    OrderTabSwitch tabSelected;
-    std::function<void(const std::optional<PosClient> &client)> onEditMode;
+    QString clientId {};
+    std::function<void()> onBack {};
+    std::function<void(const QString &clientId)> onClientChanged {};
+    OrderTabSwitch tabSelected {};
+    std::function<void(const std::optional<PosClient> &client)> onEditMode {};
 };
 
 struct CustomerFormArgs
 {
-    std::optional<PosClient> client; // none: a new customer
-    std::function<void()> onCancel;
-    std::function<void(const QString &clientId)> onClientChanged;
-    QString startText;
+    std::optional<PosClient> client {}; // none: a new customer
+    std::function<void()> onCancel {};
+    std::function<void(const QString &clientId)> onClientChanged {};
+    QString startText {};
 };
 
 // The one place where the customer tab gets its customer controls (search
