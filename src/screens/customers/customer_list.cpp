@@ -106,7 +106,7 @@ void CustomerSearchForm::clear()
 
 // --- rows --------------------------------------------------------------------
 
-void CustomerListModel::setClients(QList<PosClient> clients)
+void CustomerListModel::setClients(QList<CustomerListEntry> clients)
 {
     beginResetModel();
     _clients = std::move(clients);
@@ -141,12 +141,12 @@ QVariant CustomerListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= _clients.size())
         return {};
-    const PosClient &client = _clients.at(index.row());
+    const CustomerListEntry &client = _clients.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return QString(client.firstName + u' ' + client.lastName);
     case GroupRole:
-        return _groupNames.value(client.restaurantClientGroupId);
+        return _groupNames.value(client.groupId);
     case SelectedRole:
         return !_selected.isEmpty() && client.id == _selected;
     case BoundRole:
@@ -412,15 +412,15 @@ QCoro::Task<> CustomerList::loadClients(QString search)
     try {
         // Queries run in the order they are issued on the one database
         // worker, so the latest search is the one whose result stays.
-        auto reading = _providers.restaurant().customers().getClientList(restaurantId, search, orderId);
-        QList<PosClient> found = co_await std::move(reading);
+        QCoro::Task<QList<CustomerListEntry>> reading = customerEntries(restaurantId, search, orderId);
+        QList<CustomerListEntry> found = co_await std::move(reading);
         if (!self)
             co_return;
         _unmatchedSearch = found.isEmpty() ? search : QString();
         _model->setClients(std::move(found));
         if (!_options.selectedClientId.isEmpty()) {
             const bool present = std::any_of(_model->clients().cbegin(), _model->clients().cend(),
-                [this](const PosClient &c) { return c.id == _options.selectedClientId; });
+                [this](const CustomerListEntry &c) { return c.id == _options.selectedClientId; });
             if (!present && _options.onSelected)
                 _options.onSelected(QString());
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/pos_client.h"
+#include "stores/customer_search.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -67,8 +67,8 @@ public:
     enum Roles { GroupRole = Qt::UserRole + 1, SelectedRole, BoundRole, IdRole };
     using QAbstractListModel::QAbstractListModel;
 
-    void setClients(QList<PosClient> clients);
-    const QList<PosClient> &clients() const { return _clients; }
+    void setClients(QList<CustomerListEntry> clients);
+    const QList<CustomerListEntry> &clients() const { return _clients; }
     void setGroupNames(QMap<qint64, QString> names);
     void setMarks(const QString &selectedId, const QString &boundId);
 
@@ -76,7 +76,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<PosClient> _clients;
+    QList<CustomerListEntry> _clients;
     QMap<qint64, QString> _groupNames;
     QString _selected;
     QString _bound;
@@ -131,7 +131,7 @@ public:
     // The width of the folded list: its search button and the margins.
     int foldedWidth() const;
     QPropertyAnimation *foldAnimation() const { return _fold; }
-    const QList<PosClient> &clients() const { return _model->clients(); }
+    const QList<CustomerListEntry> &clients() const { return _model->clients(); }
     const QString &unmatchedSearch() const { return _unmatchedSearch; }
     bool isLoading() const { return _loading > 0; }
     CustomerSearchForm *searchForm() const { return _search; }
