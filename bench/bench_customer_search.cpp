@@ -1,9 +1,10 @@
 // The customer search of the order screen's customer tab over 20,000
 // customers, for a name word, a card number and the empty search:
-//  - floor: the store's bare query for that search on the database worker;
+//  - floor: the list's own statement for that search, run bare on the
+//    database worker (executed and stepped through, nothing read or kept);
 //  - shown: from the search field's pause timer firing to the list drawn,
-//    i.e. the store query, reading the rows into customers, the model reset
-//    and the list's layout and one paint (1280 px, offscreen).
+//    i.e. the store query, reading the rows into the list's entries, the
+//    model reset and the list's layout and one paint (1280 px, offscreen).
 // The summary prints each median beside its own floor measured in the same
 // run (goal: a name or card search shown within one 16 ms frame after the
 // pause; for the empty search, the list's refresh within a frame after its
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -129,15 +131,27 @@ void floorOf(benchmark::State &state, const QString &search)
 {
     World &w = world();
     const auto [where, args] = customerSearchWhere(kRestaurant, search, QString());
+    const DbHandle db = runTask(DB::getDb());
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const QList<Row> rows = runTask(DB::query(u"pos_client"_s, {.where = where, .whereArgs = args}));
+        const int rows
+            = runTask(db.run([sql = customerEntrySelect() + where, args](DbConnection &connection) {
+                  QSqlQuery query(connection.sqlDatabase());
+                  query.setForwardOnly(true);
+                  query.prepare(sql);
+                  for (qsizetype i = 0; i < args.size(); ++i)
+                      query.bindValue(int(i), args.at(i));
+                  query.exec();
+                  int count = 0;
+                  while (query.next())
+                      ++count;
+                  return count;
+              }));
         const double seconds = t.nsecsElapsed() / 1e9;
         times()[u"floor "_s + search].push_back(seconds);
-        benchmark::DoNotOptimize(rows.size());
         state.SetIterationTime(seconds);
-        state.counters["rows"] = double(rows.size());
+        state.counters["rows"] = double(rows);
     }
     Q_UNUSED(w);
 }

@@ -7,6 +7,9 @@
 #include "db/db.h"
 #include "helpers/log_helper.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -35,6 +38,11 @@ QList<PosClient> clientsOf(const QList<Row> &rows)
 }
 
 } // namespace
+
+QString customerEntrySelect()
+{
+    return u"SELECT id, first_name, last_name, restaurant_client_group_id FROM pos_client WHERE "_s;
+}
 
 std::pair<QString, QVariantList> customerSearchWhere(
     const QString &restaurantId, const QString &query, const QString &orderId)
@@ -71,6 +79,38 @@ std::pair<QString, QVariantList> customerSearchWhere(
             where += u" AND "_s + conditions.join(u" AND "_s);
     }
     return {where, args};
+}
+
+QCoro::Task<QList<CustomerListEntry>> customerEntries(QString restaurantId, QString query, QString orderId)
+{
+    logd(u"CustomerList customerEntries"_s);
+    auto [where, args] = customerSearchWhere(restaurantId, query, orderId);
+    QCoro::Task<DbHandle> opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
+    // Read on the worker straight into the entries: the whole file would
+    // otherwise pass through row maps and whole records on the way.
+    QCoro::Task<QList<CustomerListEntry>> reading
+        = db.run([sql = customerEntrySelect() + where, args = std::move(args)](DbConnection &connection) {
+              QSqlQuery query(connection.sqlDatabase());
+              query.setForwardOnly(true);
+              bool ran = query.prepare(sql);
+              for (qsizetype i = 0; ran && i < args.size(); ++i)
+                  query.bindValue(int(i), args.at(i));
+              ran = ran && query.exec();
+              QList<CustomerListEntry> entries;
+              while (ran && query.next()) {
+                  entries.append({.id = query.value(0).toString(),
+                      .firstName = query.value(1).toString(),
+                      .lastName = query.value(2).toString(),
+                      .groupId = query.value(3).toLongLong()});
+              }
+              // The driver's text names the statement's columns, never a typed word.
+              if (const QSqlError error = query.lastError(); error.isValid())
+                  throw DatabaseException(u"customer search: "_s + error.text());
+              return entries;
+          });
+    QList<CustomerListEntry> entries = co_await std::move(reading);
+    co_return entries;
 }
 
 QCoro::Task<QList<PosClient>> CustomerStore::getClientList(

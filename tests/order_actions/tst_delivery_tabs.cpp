@@ -10,6 +10,9 @@
 #include "network/network.h"
 #include "order_terminal.h"
 #include "screens/customers/customer_address_form.h"
+#include "screens/customers/customer_form.h"
+#include "screens/customers/customer_info.h"
+#include "screens/customers/customer_list.h"
 #include "screens/order/delivery_address.h"
 #include "screens/order/delivery_address_form.h"
 #include "screens/order/delivery_details.h"
@@ -28,7 +31,11 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QPropertyAnimation>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace quelby;
@@ -63,6 +70,16 @@ PosUser courier(
     u.courierType = type;
     u.blockUser = blocked;
     return u;
+}
+
+PosClient customer(const QString &id, const QString &firstName)
+{
+    PosClient c;
+    c.id = id;
+    c.restaurantId = kRestaurant;
+    c.firstName = firstName;
+    c.lastName = u"Garcia"_s;
+    return c;
 }
 
 QList<Row> rows(const QString &table)
@@ -184,18 +201,96 @@ private slots:
         open(patch);
         auto *tab = show(new TabCustomer(*_t->tree, *_t->engine, {}));
         QCOMPARE(tab->closed(), closed);
-        auto *list = qobject_cast<CustomerListPlaceholder *>(tab->listControl());
+        CustomerList *list = tab->listControl();
         QVERIFY(list);
-        QCOMPARE(list->args().collapsed, closed);
-        QCOMPARE(list->args().disabled, closed);
-        QVERIFY(!list->args().greyed);
-        // Unfolding by hand does not open a closed order's list.
-        list->args().onToggle(false);
-        list = qobject_cast<CustomerListPlaceholder *>(tab->listControl());
-        QCOMPARE(list->args().collapsed, closed);
+        QCOMPARE(list->options().collapsed, closed);
+        QCOMPARE(list->options().customerFixed, closed);
+        QVERIFY(!list->options().newMode);
+        QCOMPARE(list->searchButton()->isVisible(), closed);
+        QCOMPARE(list->searchButton()->isEnabled(), !closed);
+        // Unfolding by hand does not open a closed order's list: neither its
+        // search button nor the tab's toggle.
+        QTest::mouseClick(list->searchButton(), Qt::LeftButton);
+        list->options().onListToggle(false);
+        QCOMPARE(tab->listControl(), list);
+        QCOMPARE(list->options().collapsed, closed);
+        QCOMPARE(list->searchForm() == nullptr, closed);
         // The empty white card column stands beside it in a wide window.
         QVERIFY(tab->cardColumn());
         QVERIFY(!tab->infoControl());
+    }
+
+    // Folding and unfolding change the list's width over 200 ms, from the
+    // width it has to its search button and back to the share the row gives
+    // it; the same list keeps its results meanwhile.
+    void theListFoldsAndUnfoldsInPlace()
+    {
+        start();
+        insertRows(u"pos_client"_s, {customer(u"c-ana"_s, u"Ana"_s).toJsonDB()});
+        open();
+        auto *tab = show(new TabCustomer(*_t->tree, *_t->engine, {}));
+        CustomerList *list = tab->listControl();
+        QTRY_VERIFY(!list->isLoading() && list->clients().size() == 1);
+        const int unfolded = list->width();
+        const int card = tab->cardColumn()->width();
+        QVERIFY(unfolded > list->foldedWidth());
+        QPropertyAnimation *fold = list->foldAnimation();
+        QCOMPARE(fold->duration(), 200);
+
+        QTest::mouseClick(list->searchForm()->backButton(), Qt::LeftButton);
+        QVERIFY(tab->listCollapsed());
+        QCOMPARE(tab->listControl(), list);
+        QCOMPARE(fold->state(), QAbstractAnimation::Running);
+        fold->setCurrentTime(fold->duration() / 2);
+        settle();
+        QVERIFY(list->width() < unfolded && list->width() > list->foldedWidth());
+        fold->setCurrentTime(fold->duration());
+        QCOMPARE(fold->state(), QAbstractAnimation::Stopped);
+        settle();
+        QCOMPARE(list->width(), list->foldedWidth());
+        QVERIFY(tab->cardColumn()->width() > card);
+        QCOMPARE(list->clients().size(), 1);
+
+        QTest::mouseClick(list->searchButton(), Qt::LeftButton);
+        QVERIFY(!tab->listCollapsed());
+        QCOMPARE(tab->listControl(), list);
+        QCOMPARE(fold->state(), QAbstractAnimation::Running);
+        fold->setCurrentTime(fold->duration() / 2);
+        settle();
+        QVERIFY(list->width() < unfolded && list->width() > list->foldedWidth());
+        QTRY_COMPARE(fold->state(), QAbstractAnimation::Stopped);
+        settle();
+        QCOMPARE(list->width(), unfolded);
+        QCOMPARE(tab->cardColumn()->width(), card);
+        QVERIFY(list->searchForm()->field()->text().isEmpty());
+    }
+
+    // Picking a customer in a wide window opens the card beside the same
+    // list: the typed search and its results stay, the row is marked.
+    void pickingACustomerKeepsTheSearch()
+    {
+        start();
+        insertRows(u"pos_client"_s,
+            {customer(u"c-ana"_s, u"Ana"_s).toJsonDB(), customer(u"c-luis"_s, u"Luis"_s).toJsonDB()});
+        open();
+        auto *tab = show(new TabCustomer(*_t->tree, *_t->engine, {}));
+        CustomerList *list = tab->listControl();
+        QTRY_VERIFY(!list->isLoading() && list->clients().size() == 2);
+        QSignalSpy loads(list, &CustomerList::loadStarted);
+        QTest::keyClicks(list->searchForm()->field(), u"lu"_s);
+        QTRY_VERIFY(loads.size() == 1 && !list->isLoading());
+        QCOMPARE(list->clients().size(), 1);
+        const QModelIndex row = list->view()->model()->index(0, 0);
+        QTest::mouseClick(
+            list->view()->viewport(), Qt::LeftButton, {}, list->view()->visualRect(row).center());
+        QCOMPARE(tab->selectedId(), u"c-luis"_s);
+        QVERIFY(tab->infoControl());
+        QCOMPARE(tab->listControl(), list);
+        QVERIFY(!tab->listCollapsed());
+        QCOMPARE(list->searchForm()->field()->text(), u"lu"_s);
+        QCOMPARE(list->clients().size(), 1);
+        QVERIFY(row.data(CustomerListModel::SelectedRole).toBool());
+        QCOMPARE(loads.size(), 1);
     }
 
     void attachingACustomerMovesTheScreenOn_data()
@@ -217,6 +312,7 @@ private slots:
         QFETCH(bool, zoneMissing);
         QFETCH(OrderTab, tab);
         start();
+        insertRows(u"pos_client"_s, {customer(kClient, u"Ana"_s).toJsonDB()});
         addAddresses({address(0, u"sa-1"_s, u"Gran Via 1"_s, zoneMissing ? QString() : u"Zone"_s)});
         const QString id = _t->addOrder(
             2, {OrderTerminal::line(u"Soup"_s, 4.5)}, from == u"new" ? QString() : kClient, QString());
@@ -226,34 +322,34 @@ private slots:
         _t->window->get()->pushPage(screen);
         QTRY_VERIFY(!screen->loading() && screen->findChild<TabCustomer *>());
         auto *customers = screen->findChild<TabCustomer *>();
+        QTRY_VERIFY(customers->listControl() && !customers->listControl()->isLoading());
 
         std::function<void(const QString &)> changed;
         if (from == u"card") {
-            auto *info = qobject_cast<CustomerInfoPlaceholder *>(customers->infoControl());
+            CustomerInfo *info = customers->infoControl();
             QVERIFY(info);
-            QCOMPARE(info->args().clientId, kClient);
-            changed = info->args().onClientChanged;
+            QCOMPARE(info->options().clientId, kClient);
+            changed = info->options().onClientChanged;
         } else if (from == u"new") {
-            auto *list = qobject_cast<CustomerListPlaceholder *>(customers->listControl());
-            list->args().onNewMode(true, u"Ann"_s);
-            auto *form = qobject_cast<CustomerFormPlaceholder *>(customers->formControl());
+            customers->listControl()->options().onNewMode(true, u"Ann"_s);
+            CustomerForm *form = customers->formControl();
             QVERIFY(form);
-            QVERIFY(!form->args().client);
-            QCOMPARE(form->args().startText, u"Ann"_s);
+            QVERIFY(!form->options().client);
+            QCOMPARE(form->options().search, u"Ann"_s);
             QVERIFY(!customers->cardColumn());
-            changed = form->args().onClientChanged;
+            changed = form->options().onSave;
             runTask(DB::rawUpdate(u"UPDATE pos_order SET client_id = ? WHERE id = ?"_s, {kClient, id}));
             runTask(_t->engine->getOrder(id, RestaurantIntegration::menuOrder, true, QString()));
         } else {
-            auto *info = qobject_cast<CustomerInfoPlaceholder *>(customers->infoControl());
+            CustomerInfo *info = customers->infoControl();
             PosClient client;
             client.id = kClient;
-            info->args().onEditMode(client);
+            info->options().onEditMode(client);
             QVERIFY(customers->editMode());
-            auto *form = qobject_cast<CustomerFormPlaceholder *>(customers->formControl());
+            CustomerForm *form = customers->formControl();
             QVERIFY(form);
-            QCOMPARE(form->args().client->id, kClient);
-            changed = form->args().onClientChanged;
+            QCOMPARE(form->options().client->id, kClient);
+            changed = form->options().onSave;
         }
         QCOMPARE(_t->engine->isDeliveryZoneMissing(), zoneMissing);
         changed(kClient);

@@ -15,6 +15,7 @@
 #include "screens/customers/customer_info_parts.h"
 #include "screens/customers/customer_list.h"
 #include "screens/customers/customer_tabs.h"
+#include "screens/order/customer_controls.h"
 #include "widget/form_dropdown.h"
 #include "widget/form_input.h"
 #include "widget/no_data.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPropertyAnimation>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -644,6 +646,108 @@ private slots:
         QCOMPARE(form->item().value(u"comment"_s).toString(), u"no onions"_s);
         QVERIFY(_calls.isEmpty());
         _t->engine->setSession(_t->session);
+    }
+
+    // --- the customer tab's hand-over ---------------------------------------
+
+    // Every value the tab hands the list reaches it, the list's callbacks are
+    // the tab's, and later values reach the same list.
+    void tabValuesReachTheList()
+    {
+        start();
+        store(customer(u"c1"_s, u"Ana"_s, u"Garcia"_s));
+        CustomerList *list = host(
+            CustomerControls::list(*_t->tree, *_t->engine,
+                {.selectedId = u"c1"_s,
+                    .collapsed = true,
+                    .onSelected = [this](const QString &id) { _calls.append(u"selected:"_s + id); },
+                    .onToggle = [this](bool on) { _calls.append(u"toggle:"_s + (on ? u"on"_s : u"off"_s)); },
+                    .onNewMode =
+                        [this](bool on, const QString &text) {
+                            _calls.append(u"new:"_s + (on ? u"on:"_s : u"off:"_s) + text);
+                        }}),
+            1000);
+        QTRY_VERIFY(!list->isLoading());
+        QVERIFY(list->searchButton()->isVisible());
+        QTest::mouseClick(list->searchButton(), Qt::LeftButton);
+        CustomerControls::update(*list, {.selectedId = u"c1"_s});
+        list->foldAnimation()->setCurrentTime(list->foldAnimation()->duration());
+        settle();
+        const QModelIndex first = list->view()->model()->index(0, 0);
+        QVERIFY(first.data(CustomerListModel::SelectedRole).toBool());
+        QTest::mouseClick(
+            list->view()->viewport(), Qt::LeftButton, {}, list->view()->visualRect(first).center());
+        QTest::mouseClick(list->searchForm()->backButton(), Qt::LeftButton);
+        QTest::mouseClick(list->newButton(), Qt::LeftButton);
+        QCOMPARE(_calls, (QStringList {u"toggle:off"_s, u"selected:c1"_s, u"toggle:on"_s, u"new:on:"_s}));
+        // Greyed and closed each stop the folded search button.
+        for (const auto &[greyed, disabled] : {std::pair {true, false}, std::pair {false, true}}) {
+            CustomerControls::update(*list, {.collapsed = true, .greyed = greyed, .disabled = disabled});
+            QVERIFY(!list->searchButton()->isEnabled());
+            CustomerControls::update(*list, {.collapsed = true});
+            QVERIFY(list->searchButton()->isEnabled());
+        }
+        QVERIFY(!first.data(CustomerListModel::SelectedRole).toBool());
+    }
+
+    // The card shows the customer the tab names and answers through the
+    // tab's callbacks (the back arrow is the narrow window's).
+    void tabValuesReachTheCard()
+    {
+        start(600);
+        store(customer(u"c1"_s, u"Ana"_s, u"Garcia"_s));
+        openOrder(0);
+        CustomerInfo *card = host(
+            CustomerControls::info(*_t->tree, *_t->engine,
+                {.clientId = u"c1"_s,
+                    .onBack = [this] { _calls.append(u"back"_s); },
+                    .onClientChanged = [this](const QString &id) { _calls.append(u"changed:"_s + id); },
+                    .tabSelected =
+                        [this](OrderTab tab, bool skipIfSame, bool zoneMissing) {
+                            _calls.append(u"tab:%1:%2:%3"_s.arg(int(tab)).arg(skipIfSame).arg(zoneMissing));
+                        },
+                    .onEditMode =
+                        [this](const std::optional<PosClient> &c) {
+                            _calls.append(u"edit:"_s + (c ? c->id : u"none"_s));
+                        }}),
+            600);
+        QTRY_VERIFY(!card->loading());
+        QCOMPARE(card->shownClient()->id, u"c1"_s);
+        QTest::mouseClick(card->backButton(), Qt::LeftButton);
+        QTest::mouseClick(card->editButton(), Qt::LeftButton);
+        QTest::mouseClick(card->bindButton(), Qt::LeftButton);
+        QTRY_COMPARE(_calls, (QStringList {u"back"_s, u"edit:c1"_s, u"changed:c1"_s}));
+        card->options().onTabSelected(OrderTab::delivery, false, true);
+        QCOMPARE(_calls.last(), u"tab:2:0:1"_s);
+    }
+
+    // The form gets the customer, the start text and the tab's callbacks.
+    void tabValuesReachTheForm()
+    {
+        start();
+        PosClient ana = customer(u"c1"_s, u"Ana"_s, u"Garcia"_s);
+        store(ana);
+        openOrder(0);
+        const auto form = [this](std::optional<PosClient> client, const QString &startText) {
+            return host(
+                CustomerControls::form(*_t->tree, *_t->engine,
+                    {.client = std::move(client),
+                        .onCancel = [this] { _calls.append(u"cancel"_s); },
+                        .onClientChanged = [this](const QString &id) { _calls.append(u"changed:"_s + id); },
+                        .startText = startText}),
+                1000);
+        };
+        CustomerForm *edit = form(ana, QString());
+        QCOMPARE(edit->item().value(u"id"_s).toString(), u"c1"_s);
+        QCOMPARE(lineOf(edit->input(u"first_name"_s))->text(), u"Ana"_s);
+        CustomerForm *fresh = form(std::nullopt, u"Zoe 600"_s);
+        QCOMPARE(fresh->item().value(u"phone"_s).toString(), u"600"_s);
+        QTest::mouseClick(fresh->cancelButton(), Qt::LeftButton);
+        QTest::keyClicks(lineOf(fresh->input(u"first_name"_s)), u"Zoe"_s);
+        QTest::mouseClick(fresh->saveButton(), Qt::LeftButton);
+        const QString id = fresh->item().value(u"id"_s).toString();
+        QTRY_COMPARE(_calls, (QStringList {u"cancel"_s, u"changed:"_s + id}));
+        QCOMPARE(_t->engine->order()->clientId, id);
     }
 
     // --- section names -----------------------------------------------------

@@ -4,6 +4,7 @@
 #include "models/pos_invoice.h"
 #include "models/pos_order.h"
 #include "store_fixture.h"
+#include "stores/customer_search.h"
 #include "stores/customer_store.h"
 
 #include <QTest>
@@ -31,10 +32,10 @@ void client(const QString &id, const QString &first, const QString &last, const 
     StoreFixture::insert(u"pos_client"_s, c.toJsonDB());
 }
 
-QStringList idsOf(const QList<PosClient> &clients)
+template <class Client> QStringList idsOf(const QList<Client> &clients)
 {
     QStringList ids;
-    for (const PosClient &c : clients)
+    for (const Client &c : clients)
         ids.append(c.id);
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -101,7 +102,17 @@ private slots:
         QFETCH(QString, orderId);
         QFETCH(QStringList, expected);
         QCOMPARE(idsOf(runTask(_store.getClientList(u"r1"_s, query, orderId))), expected);
+        // The list's own search reads by the same rule.
+        QCOMPARE(idsOf(runTask(customerEntries(u"r1"_s, query, orderId))), expected);
         QCOMPARE(StoreFixture::rows(u"pos_client"_s).size(), 7);
+    }
+
+    // An entry carries the names and the group the list shows.
+    void anEntryCarriesWhatTheListShows()
+    {
+        runTask(DB::rawUpdate(u"UPDATE pos_client SET restaurant_client_group_id = 7 WHERE id = 'c1'"_s));
+        const QList<CustomerListEntry> found = runTask(customerEntries(u"r1"_s, u"garc"_s, QString()));
+        QCOMPARE(found, (QList<CustomerListEntry> {{u"c1"_s, u"Ana"_s, u"Garcia"_s, 7}}));
     }
 
     void cardNumber_data()

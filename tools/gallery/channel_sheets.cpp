@@ -18,6 +18,8 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
+#include "screens/customers/customer_info.h"
+#include "screens/customers/customer_list.h"
 #include "screens/order/external_order_actions.h"
 #include "screens/order/order_action_forms.h"
 #include "screens/order/tab_customer.h"
@@ -79,6 +81,15 @@ struct ChannelWorld
     QString withoutCustomer;
     QString takeout;
     QString outside;
+    PosSession session;
+
+    // The customer list searches the customers of the process's signed-in
+    // restaurant, which the other sheets' worlds change too.
+    void signIn()
+    {
+        wait(tree->session().saveSession(session));
+        drain();
+    }
 
     QString addOrder(qint64 type, const QString &clientId, const QString &patch = {})
     {
@@ -172,7 +183,6 @@ struct ChannelWorld
         takeout = addOrder(1, QString(), u"delivery_date = '2024-05-01 13:30:00'"_s);
         outside = addOrder(2, QString(), u"external_system = 'marketplace', delivery_rate = 'Casco Viejo'"_s);
 
-        PosSession session;
         session.id = u"gc-manager"_s;
         session.roleId = Role::manager;
         session.token = kToken;
@@ -310,6 +320,17 @@ bool externalActionsReady(QWidget *page)
     return true;
 }
 
+// The customer tab is seen once its list and card have loaded.
+bool customerTabReady(QWidget *page)
+{
+    auto *tab = page->findChild<TabCustomer *>();
+    if (!tab)
+        return true;
+    const CustomerList *list = tab->listControl();
+    const CustomerInfo *card = tab->infoControl();
+    return (!list || !list->isLoading()) && (!card || !card->loading());
+}
+
 QWidget *blank()
 {
     world();
@@ -338,9 +359,18 @@ QList<Sheet> channelSheets()
             [] {
                 ChannelWorld &w = world();
                 w.open(w.withCustomer);
+                w.signIn();
                 return onBackground(new TabCustomer(*w.tree, *w.engine, {}));
             },
-            {}},
+            {}, customerTabReady},
+        {u"channel_tab_customer_no_customer"_s,
+            [] {
+                ChannelWorld &w = world();
+                w.open(w.withoutCustomer);
+                w.signIn();
+                return onBackground(new TabCustomer(*w.tree, *w.engine, {}));
+            },
+            {}, customerTabReady},
         {u"channel_tab_delivery"_s,
             [] {
                 ChannelWorld &w = world();

@@ -79,6 +79,15 @@ struct CustomerWorld
     ProviderTree *tree = nullptr;
     OrderProvider *engine = nullptr;
     PosClient ana;
+    PosSession session;
+
+    // The list searches the customers of the process's signed-in
+    // restaurant, which the other sheets' worlds change too.
+    void signIn()
+    {
+        wait(tree->session().saveSession(session));
+        drain();
+    }
 
     CustomerWorld()
     {
@@ -166,7 +175,6 @@ struct CustomerWorld
         invoice.status = InvoiceStatus::paid;
         wait(DB::insertRows(u"pos_invoice"_s, {invoice.toJsonDB()}));
 
-        PosSession session;
         session.id = u"u-customers"_s;
         session.roleId = Role::manager;
         session.token = u"gallery"_s;
@@ -227,6 +235,7 @@ QWidget *panel(const QList<std::pair<QWidget *, int>> &parts)
 CustomerList *list(const QString &selected = {})
 {
     CustomerWorld &w = world();
+    w.signIn();
     return new CustomerList(*w.tree, *w.engine, {.selectedClientId = selected});
 }
 

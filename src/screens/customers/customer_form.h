@@ -60,6 +60,7 @@ public:
     CustomerForm(ProviderTree &providers, OrderProvider &engine, Options options, QWidget *parent = nullptr);
     ~CustomerForm() override;
 
+    const Options &options() const { return _options; }
     const JsonObject &item() const { return _item; }
     const QList<JsonObject> &addresses() const { return _addresses; }
     bool busy() const { return _busy; }

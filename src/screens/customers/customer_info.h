@@ -46,6 +46,7 @@ public:
     };
     CustomerInfo(ProviderTree &providers, OrderProvider &engine, Options options, QWidget *parent = nullptr);
 
+    const Options &options() const { return _options; }
     bool loading() const { return _loading; }
     bool busy() const { return _busy; }
     // The customer shown: the engine's for the order's own customer.

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,7 +106,7 @@ void CustomerSearchForm::clear()
 
 // --- rows --------------------------------------------------------------------
 
-void CustomerListModel::setClients(QList<PosClient> clients)
+void CustomerListModel::setClients(QList<CustomerListEntry> clients)
 {
     beginResetModel();
     _clients = std::move(clients);
@@ -140,12 +141,12 @@ QVariant CustomerListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= _clients.size())
         return {};
-    const PosClient &client = _clients.at(index.row());
+    const CustomerListEntry &client = _clients.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return QString(client.firstName + u' ' + client.lastName);
     case GroupRole:
-        return _groupNames.value(client.restaurantClientGroupId);
+        return _groupNames.value(client.groupId);
     case SelectedRole:
         return !_selected.isEmpty() && client.id == _selected;
     case BoundRole:
@@ -220,7 +221,16 @@ CustomerList::CustomerList(ProviderTree &providers, OrderProvider &engine, Optio
     , _expanded(new QWidget)
     , _results(new QStackedLayout)
     , _view(new QListView)
+    , _fold(new QPropertyAnimation(this, "maximumWidth", this))
 {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    _fold->setDuration(kFoldMs);
+    _fold->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(_fold, &QPropertyAnimation::finished, this, [this] {
+        // Unfolded, the surrounding layout decides the width again.
+        if (!_options.collapsed)
+            setMaximumWidth(QWIDGETSIZE_MAX);
+    });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(_modes);
@@ -293,8 +303,41 @@ void CustomerList::setCollapsed(bool collapsed)
 {
     if (collapsed == _options.collapsed)
         return;
+    const int from = width();
     _options.collapsed = collapsed;
+    _fold->stop();
     refresh();
+    animateFold(from);
+}
+
+int CustomerList::foldedWidth() const
+{
+    const QMargins margins = _searchButton->parentWidget()->layout()->contentsMargins();
+    return _searchButton->width() + margins.left() + margins.right();
+}
+
+void CustomerList::animateFold(int fromWidth)
+{
+    // Nothing to animate before the list is on screen: refresh() has set
+    // the end state.
+    if (!isVisible())
+        return;
+    int to = foldedWidth();
+    if (!_options.collapsed) {
+        // The width the surrounding layout gives the unfolded list.
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        if (QWidget *parent = parentWidget(); parent && parent->layout())
+            parent->layout()->activate();
+        to = width();
+    }
+    if (to == fromWidth) {
+        setMaximumWidth(_options.collapsed ? to : QWIDGETSIZE_MAX);
+        return;
+    }
+    setMaximumWidth(fromWidth);
+    _fold->setStartValue(fromWidth);
+    _fold->setEndValue(to);
+    _fold->start();
 }
 
 void CustomerList::setNewMode(bool newMode)
@@ -318,9 +361,9 @@ void CustomerList::refresh()
         _search = nullptr;
         _modes->setCurrentIndex(0);
         // Folded, the list is as wide as its button (the hidden page would
-        // otherwise lend it its width).
-        setMaximumWidth(_searchButton->width() + 20);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        // otherwise lend it its width); a running fold gets there itself.
+        if (_fold->state() != QAbstractAnimation::Running)
+            setMaximumWidth(foldedWidth());
         return;
     }
     if (!_search) {
@@ -335,8 +378,8 @@ void CustomerList::refresh()
         static_cast<QVBoxLayout *>(_expanded->layout())->insertWidget(0, _search);
     }
     _modes->setCurrentIndex(1);
-    setMaximumWidth(QWIDGETSIZE_MAX);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    if (_fold->state() != QAbstractAnimation::Running)
+        setMaximumWidth(QWIDGETSIZE_MAX);
     _results->setCurrentIndex(_model->clients().isEmpty() ? 1 : 0);
 }
 
@@ -369,15 +412,15 @@ QCoro::Task<> CustomerList::loadClients(QString search)
     try {
         // Queries run in the order they are issued on the one database
         // worker, so the latest search is the one whose result stays.
-        auto reading = _providers.restaurant().customers().getClientList(restaurantId, search, orderId);
-        QList<PosClient> found = co_await std::move(reading);
+        QCoro::Task<QList<CustomerListEntry>> reading = customerEntries(restaurantId, search, orderId);
+        QList<CustomerListEntry> found = co_await std::move(reading);
         if (!self)
             co_return;
         _unmatchedSearch = found.isEmpty() ? search : QString();
         _model->setClients(std::move(found));
         if (!_options.selectedClientId.isEmpty()) {
             const bool present = std::any_of(_model->clients().cbegin(), _model->clients().cend(),
-                [this](const PosClient &c) { return c.id == _options.selectedClientId; });
+                [this](const CustomerListEntry &c) { return c.id == _options.selectedClientId; });
             if (!present && _options.onSelected)
                 _options.onSelected(QString());
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/pos_client.h"
+#include "stores/customer_search.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QListView;
+class QPropertyAnimation;
 class QStackedLayout;
 class QToolButton;
 
@@ -66,8 +67,8 @@ public:
     enum Roles { GroupRole = Qt::UserRole + 1, SelectedRole, BoundRole, IdRole };
     using QAbstractListModel::QAbstractListModel;
 
-    void setClients(QList<PosClient> clients);
-    const QList<PosClient> &clients() const { return _clients; }
+    void setClients(QList<CustomerListEntry> clients);
+    const QList<CustomerListEntry> &clients() const { return _clients; }
     void setGroupNames(QMap<qint64, QString> names);
     void setMarks(const QString &selectedId, const QString &boundId);
 
@@ -75,7 +76,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<PosClient> _clients;
+    QList<CustomerListEntry> _clients;
     QMap<qint64, QString> _groupNames;
     QString _selected;
     QString _bound;
@@ -102,6 +103,9 @@ class CustomerList : public QWidget
 {
     Q_OBJECT
 public:
+    // Folding and unfolding change the list's width over this time.
+    static constexpr int kFoldMs = 200;
+
     struct Options
     {
         QString selectedClientId {};
@@ -122,7 +126,12 @@ public:
     void setNewMode(bool newMode);
     void setCustomerFixed(bool fixed);
 
-    const QList<PosClient> &clients() const { return _model->clients(); }
+    // What the list was given, with the values set since.
+    const Options &options() const { return _options; }
+    // The width of the folded list: its search button and the margins.
+    int foldedWidth() const;
+    QPropertyAnimation *foldAnimation() const { return _fold; }
+    const QList<CustomerListEntry> &clients() const { return _model->clients(); }
     const QString &unmatchedSearch() const { return _unmatchedSearch; }
     bool isLoading() const { return _loading > 0; }
     CustomerSearchForm *searchForm() const { return _search; }
@@ -140,6 +149,7 @@ signals:
 private:
     QCoro::Task<> loadClients(QString search);
     void refresh();
+    void animateFold(int fromWidth);
     void refreshMarks();
     void newCustomer();
 
@@ -158,6 +168,7 @@ private:
     QListView *_view;
     NoData *_noData;
     SmallButton *_addNew;
+    QPropertyAnimation *_fold;
 };
 
 } // namespace quelby

@@ -1,70 +1,51 @@
 #include "screens/order/customer_controls.h"
 
-#include "widget/theme.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
-
-using namespace Qt::StringLiterals;
+#include "screens/customers/customer_form.h"
+#include "screens/customers/customer_info.h"
+#include "screens/customers/customer_list.h"
 
 namespace quelby {
 
-namespace {
-
-// The control's name in grey, centred: these stand-ins say what will stand
-// there, nothing more.
-void nameBox(QWidget *box, const QString &name)
+CustomerList *CustomerControls::list(ProviderTree &providers, OrderProvider &engine, CustomerListArgs args)
 {
-    box->setObjectName(name + u"Placeholder"_s);
-    auto *label = Theme::label(name, 16, Theme::grey, QFont::Bold);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(8, 16, 8, 16);
-    column->addWidget(label);
-    column->addStretch(1);
+    return new CustomerList(providers, engine,
+        {.selectedClientId = std::move(args.selectedId),
+            .collapsed = args.collapsed,
+            .newMode = args.greyed,
+            .customerFixed = args.disabled,
+            .onSelected = std::move(args.onSelected),
+            .onListToggle = std::move(args.onToggle),
+            .onNewMode = std::move(args.onNewMode)});
 }
 
-} // namespace
-
-QWidget *CustomerControls::list(ProviderTree &, OrderProvider &, CustomerListArgs args)
+void CustomerControls::update(CustomerList &list, const CustomerListArgs &args)
 {
-    return new CustomerListPlaceholder(std::move(args));
+    list.setSelectedClientId(args.selectedId);
+    list.setNewMode(args.greyed);
+    list.setCustomerFixed(args.disabled);
+    list.setCollapsed(args.collapsed);
 }
 
-QWidget *CustomerControls::info(ProviderTree &, OrderProvider &, CustomerInfoArgs args)
+CustomerInfo *CustomerControls::info(ProviderTree &providers, OrderProvider &engine, CustomerInfoArgs args)
 {
-    return new CustomerInfoPlaceholder(std::move(args));
+    std::function<void(const PosClient &)> onEdit;
+    if (args.onEditMode)
+        onEdit = [edit = std::move(args.onEditMode)](const PosClient &client) { edit(client); };
+    return new CustomerInfo(providers, engine,
+        {.clientId = std::move(args.clientId),
+            .onBack = std::move(args.onBack),
+            .onClientChanged = std::move(args.onClientChanged),
+            .onTabSelected = std::move(args.tabSelected),
+            .onEditMode = std::move(onEdit)});
 }
 
-QWidget *CustomerControls::form(ProviderTree &, OrderProvider &, CustomerFormArgs args)
+CustomerForm *CustomerControls::form(ProviderTree &providers, OrderProvider &engine, CustomerFormArgs args)
 {
-    return new CustomerFormPlaceholder(std::move(args));
-}
-
-CustomerListPlaceholder::CustomerListPlaceholder(CustomerListArgs args, QWidget *parent)
-    : QWidget(parent)
-    , _args(std::move(args))
-{
-    nameBox(this, u"CustomerList"_s);
-    // Folded, the list is only as wide as what it shows.
-    if (_args.collapsed)
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    setEnabled(!_args.disabled);
-}
-
-CustomerInfoPlaceholder::CustomerInfoPlaceholder(CustomerInfoArgs args, QWidget *parent)
-    : QWidget(parent)
-    , _args(std::move(args))
-{
-    nameBox(this, u"CustomerInfo"_s);
-}
-
-CustomerFormPlaceholder::CustomerFormPlaceholder(CustomerFormArgs args, QWidget *parent)
-    : QWidget(parent)
-    , _args(std::move(args))
-{
-    nameBox(this, u"CustomerForm"_s);
+    return new CustomerForm(providers, engine,
+        {.client = std::move(args.client),
+            .onCancel = std::move(args.onCancel),
+            .onSave = std::move(args.onClientChanged),
+            .search = std::move(args.startText)});
 }
 
 } // namespace quelby

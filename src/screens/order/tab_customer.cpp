@@ -1,6 +1,9 @@
 #include "screens/order/tab_customer.h"
 
 #include "orders/order_provider.h"
+#include "screens/customers/customer_form.h"
+#include "screens/customers/customer_info.h"
+#include "screens/customers/customer_list.h"
 #include "widget/rounded_box.h"
 #include "widget/wide_watcher.h"
 
@@ -78,17 +81,17 @@ bool TabCustomer::closed() const
         || order->courierType == CourierType::external;
 }
 
-QWidget *TabCustomer::listControl() const
+CustomerList *TabCustomer::listControl() const
 {
     return _list.data();
 }
 
-QWidget *TabCustomer::infoControl() const
+CustomerInfo *TabCustomer::infoControl() const
 {
     return _info.data();
 }
 
-QWidget *TabCustomer::formControl() const
+CustomerForm *TabCustomer::formControl() const
 {
     return _form.data();
 }
@@ -169,35 +172,35 @@ void TabCustomer::rebuild()
 
     // The search list.
     const bool listShown = (wide || _selectedId.isEmpty()) && !formMode;
-    const ListKey key {_selectedId, _listCollapsed || _closed, _closed};
-    if (!listShown || key != _listKey) {
+    const CustomerListArgs listArgs {.selectedId = _selectedId,
+        .collapsed = _listCollapsed || _closed,
+        .greyed = false,
+        .disabled = _closed,
+        .onSelected =
+            [self](const QString &id) {
+                if (self)
+                    self->onSelected(id);
+            },
+        .onToggle =
+            [self](bool collapsed) {
+                if (self)
+                    self->listToggle(collapsed);
+            },
+        .onNewMode =
+            [self](bool on, const QString &text) {
+                if (self)
+                    self->onNewMode(on, text);
+            }};
+    if (!listShown)
         discard(_list);
-    }
+    bool listMade = false;
     if (listShown) {
         if (!_list) {
-            _listKey = key;
-            _list = CustomerControls::list(_providers, _engine,
-                {.selectedId = _selectedId,
-                    .collapsed = key.collapsed,
-                    .greyed = false,
-                    .disabled = _closed,
-                    .onSelected =
-                        [self](const QString &id) {
-                            if (self)
-                                self->onSelected(id);
-                        },
-                    .onToggle =
-                        [self](bool collapsed) {
-                            if (self)
-                                self->listToggle(collapsed);
-                        },
-                    .onNewMode =
-                        [self](bool on, const QString &text) {
-                            if (self)
-                                self->onNewMode(on, text);
-                        }});
+            _list = CustomerControls::list(_providers, _engine, listArgs);
+            listMade = true;
         }
-        _row->addWidget(_list, key.collapsed ? 0 : 1);
+        // Folded, its own maximum width keeps it to the search button.
+        _row->addWidget(_list, 1);
     }
 
     // The card of the selected customer, on its white panel.
@@ -264,6 +267,9 @@ void TabCustomer::rebuild()
     if (formMode)
         _row->addWidget(_formBox, 3);
     _row->addStretch(0);
+    // Once the row stands: an unfolding list measures the width it gets.
+    if (_list && !listMade)
+        CustomerControls::update(*_list, listArgs);
 }
 
 } // namespace quelby

@@ -9,6 +9,9 @@ class QHBoxLayout;
 
 namespace quelby {
 
+class CustomerForm;
+class CustomerInfo;
+class CustomerList;
 class OrderProvider;
 class ProviderTree;
 class RoundedBox;
@@ -34,9 +37,9 @@ public:
     bool closed() const;
 
     // The controls on show; null when hidden.
-    QWidget *listControl() const;
-    QWidget *infoControl() const;
-    QWidget *formControl() const;
+    CustomerList *listControl() const;
+    CustomerInfo *infoControl() const;
+    CustomerForm *formControl() const;
     // The white column of the card (also shown empty).
     QWidget *cardColumn() const;
 
@@ -63,22 +66,15 @@ private:
     QString _startText;
     bool _closed = false;
 
-    // What each control was made with; it is made again only when that
-    // changes, so a search typed into the list survives other changes.
-    struct ListKey
-    {
-        QString selectedId;
-        bool collapsed = false;
-        bool closed = false;
-        bool operator==(const ListKey &) const = default;
-    };
-    QPointer<QWidget> _list;
-    ListKey _listKey;
+    // The list stays while it is shown, so a search typed into it and its
+    // results survive a selection or a fold; it is made anew when it shows
+    // again. The card is made for each customer, the form for each mode.
+    QPointer<CustomerList> _list;
     QPointer<RoundedBox> _card;
-    QPointer<QWidget> _info;
+    QPointer<CustomerInfo> _info;
     QString _infoId;
     QPointer<RoundedBox> _formBox;
-    QPointer<QWidget> _form;
+    QPointer<CustomerForm> _form;
     bool _formForEdit = false;
 };
 
