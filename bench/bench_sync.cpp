@@ -278,10 +278,13 @@ int main(int argc, char **argv)
     // just what it names.
     const std::string filter = benchmark::GetBenchmarkFilter();
     const bool everything = filter.empty() || filter == "." || filter == "all";
-    benchmark::RunSpecifiedBenchmarks(everything ? std::string("BM_Settings.*") : filter);
+    // One reporter for both runs: the library's own default one does not
+    // survive a second run.
+    benchmark::ConsoleReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter, everything ? std::string("BM_Settings.*") : filter);
     const long downloadPeakMb = peakResidentMb();
     if (everything)
-        benchmark::RunSpecifiedBenchmarks("BM_Orders.*");
+        benchmark::RunSpecifiedBenchmarks(&reporter, "BM_Orders.*");
 
     std::printf("\n");
     if (rounds().rounds("settings download") > 0) {
