@@ -8,7 +8,8 @@
 // by the merge's key (updated; their data columns change, their ids and
 // references stay). Each round measures the floor and both merges one after
 // the other, so a busy machine slows all three alike. The summary at the end
-// prints each merge's ratio to its table's floor; the goal is at most 3.
+// prints, for each merge, the median over the rounds of its ratio to its
+// table's floor in the same round; the goal is at most 3.
 #include "bench_median.h"
 #include "db/db.h"
 #include "run_task.h"
@@ -137,6 +138,7 @@ struct Fixture
     qint64 lastStoredRow = 0;
     QList<Row> newRows; // unknown to the table: inserted
     QList<Row> knownRows; // known by the merge's key: updated
+    QList<Row> storedKnown; // those records as stored, put back before each merge
 };
 
 QTemporaryDir &directory()
@@ -173,6 +175,7 @@ Fixture &fixtureFor(const MergedTable &m)
     for (int i = 0; i < kMerged; ++i) {
         f->newRows.append(recordRow(m, columns, kStored + 1 + i, 0));
         f->knownRows.append(recordRow(m, columns, 1 + i * (kStored / kMerged), 1));
+        f->storedKnown.append(recordRow(m, columns, 1 + i * (kStored / kMerged), 0));
     }
     return *f;
 }
@@ -236,6 +239,10 @@ void BM_Merge(benchmark::State &state, const MergedTable &m)
             resetTable(f);
             const double inserted = mergeOnce(f, f.newRows);
             resetTable(f);
+            // From the table as filled: writing a row's own values again
+            // costs SQLite next to nothing, so an earlier round's merge must
+            // not be what this one finds.
+            runTask(DB::updateRows(m.table, m.key, m.emptyId, m.emptyKey, f.storedKnown));
             const double updated = mergeOnce(f, f.knownRows);
             times[floorInsert].push_back(floor);
             times[mergeNew].push_back(inserted);
@@ -275,7 +282,8 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << Qt::endl
         << "merge of " << kMerged << " records into " << kStored
-        << " (median ms; ratio to the plain-INSERT floor, goal: at most 3):" << Qt::endl;
+        << " (median ms; median of each round's ratio to its own plain-INSERT floor, goal: at most 3):"
+        << Qt::endl;
     for (const MergedTable &m : mergedTables()) {
         auto &bySort = samples()[m.table];
         const double floor = median(bySort[floorInsert]);
@@ -283,10 +291,17 @@ int main(int argc, char **argv)
             continue;
         const double inserted = median(bySort[mergeNew]);
         const double updated = median(bySort[mergeKnown]);
+        // Each merge against the floor of its own round, the middle of those.
+        const auto ratio = [&bySort](int kind) {
+            std::vector<double> ratios;
+            for (size_t i = 0; i < bySort[kind].size() && i < bySort[floorInsert].size(); ++i)
+                ratios.push_back(bySort[kind][i] / bySort[floorInsert][i]);
+            return median(ratios);
+        };
         out << "  " << m.table.leftJustified(20) << " floor " << QString::number(floor * 1000, 'f', 1)
             << "  new " << QString::number(inserted * 1000, 'f', 1) << " (x"
-            << QString::number(inserted / floor, 'f', 2) << ")  known "
-            << QString::number(updated * 1000, 'f', 1) << " (x" << QString::number(updated / floor, 'f', 2)
+            << QString::number(ratio(mergeNew), 'f', 2) << ")  known "
+            << QString::number(updated * 1000, 'f', 1) << " (x" << QString::number(ratio(mergeKnown), 'f', 2)
             << ")" << Qt::endl;
     }
     return 0;

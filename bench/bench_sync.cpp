@@ -10,6 +10,7 @@
 //   uploaded.
 // Each prints its ratio to its floor; the goal is at most 3.
 #include "db/db.h"
+#include "interleaved_rounds.h"
 #include "helpers/clock.h"
 #include "models/helpers/json.h"
 #include "models/helpers/uuid_gen.h"
@@ -36,6 +37,7 @@
 using namespace quelby;
 using namespace Qt::StringLiterals;
 using test::runTask;
+using bench::InterleavedRounds;
 
 namespace {
 
@@ -136,26 +138,40 @@ SyncProvider &provider()
     return p;
 }
 
-void BM_SettingsFloor(benchmark::State &state)
+InterleavedRounds &rounds()
 {
-    const Settings &s = settings();
-    for (auto _ : state) {
-        state.PauseTiming();
-        clear({u"pos_menu"_s, u"pos_client"_s});
-        state.ResumeTiming();
-        insertFloor(s.floor);
-    }
+    static InterleavedRounds r;
+    return r;
 }
 
-void BM_SettingsDownload(benchmark::State &state)
+// One round: the floor and the download, the order turned each round so
+// that neither always runs on the warmer file.
+void BM_SettingsRound(benchmark::State &state)
 {
     const Settings &s = settings();
+    bool floorFirst = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        clear({u"pos_menu"_s, u"pos_client"_s});
-        state.ResumeTiming();
-        SyncSettings download = SyncSettings::fromJson(json::parseObject(s.text));
-        runTask(provider().mergeSettings(std::move(download), u"u-owner"_s));
+        double seconds = 0;
+        const auto floor = [&] {
+            clear({u"pos_menu"_s, u"pos_client"_s});
+            seconds += rounds().time("settings floor", [&] { insertFloor(s.floor); });
+        };
+        const auto download = [&] {
+            clear({u"pos_menu"_s, u"pos_client"_s});
+            seconds += rounds().time("settings download", [&] {
+                SyncSettings record = SyncSettings::fromJson(json::parseObject(s.text));
+                runTask(provider().mergeSettings(std::move(record), u"u-owner"_s));
+            });
+        };
+        if (floorFirst) {
+            floor();
+            download();
+        } else {
+            download();
+            floor();
+        }
+        floorFirst = !floorFirst;
+        state.SetIterationTime(seconds);
     }
 }
 
@@ -203,60 +219,36 @@ Orders &orders()
     return o;
 }
 
-// The local orders as they wait for their upload.
-void storeOrders()
-{
-    clear({u"pos_order"_s, u"pos_order_item"_s, u"pos_order_split"_s, u"pos_sync"_s});
-    insertFloor(orders().floor);
-}
-
-void BM_OrdersFloor(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        clear({u"pos_order"_s, u"pos_order_item"_s});
-        state.ResumeTiming();
-        insertFloor(orders().floor);
-    }
-}
-
+// One round: the floor writes the local orders as they wait for their
+// upload, then the round uploads them and merges the answer.
 void BM_OrdersRound(benchmark::State &state)
 {
     qint64 mark = 1714560000000;
     for (auto _ : state) {
-        state.PauseTiming();
-        storeOrders();
-        state.ResumeTiming();
-        const SyncOrders sent = runTask(
-            SyncProvider::getDataForOrdersSync(u"dev-a"_s, kRestaurant, u"u-owner"_s, Role::manager));
-        // The server's answer: the same orders, each line with its number.
-        SyncOrders answer = sent;
-        answer.syncDate = QString::number(++mark);
-        qint64 id = 0;
-        for (auto it = answer.orderItems.begin(); it != answer.orderItems.end(); ++it)
-            for (PosOrderItem &line : *it)
-                line.id = ++id;
-        runTask(provider().mergeOrders(std::move(answer), kRestaurant, u"u-owner"_s, sent, Role::manager));
+        clear({u"pos_order"_s, u"pos_order_item"_s, u"pos_order_split"_s, u"pos_sync"_s});
+        double seconds = rounds().time("orders floor", [] { insertFloor(orders().floor); });
+        seconds += rounds().time("orders round", [&mark] {
+            const SyncOrders sent = runTask(
+                SyncProvider::getDataForOrdersSync(u"dev-a"_s, kRestaurant, u"u-owner"_s, Role::manager));
+            // The server's answer: the same orders, each line with its number.
+            SyncOrders answer = sent;
+            answer.syncDate = QString::number(++mark);
+            qint64 id = 0;
+            for (auto it = answer.orderItems.begin(); it != answer.orderItems.end(); ++it)
+                for (PosOrderItem &line : *it)
+                    line.id = ++id;
+            runTask(provider().mergeOrders(std::move(answer), kRestaurant, u"u-owner"_s, sent, Role::manager));
+        });
+        state.SetIterationTime(seconds);
+        const QList<Row> left = runTask(DB::rawQuery({},
+            u"SELECT (SELECT count(*) FROM pos_order WHERE sync_date = 0) + (SELECT count(*) FROM "
+            u"pos_order_item WHERE id = 0) AS n"_s));
+        if (left.first().value(u"n"_s).toLongLong() != 0) {
+            state.SkipWithError("the merge left orders to upload");
+            break;
+        }
     }
-    const QList<Row> left
-        = runTask(DB::rawQuery({}, u"SELECT count(*) AS n FROM pos_order WHERE sync_date = 0"_s));
-    if (left.first().value(u"n"_s).toLongLong() != 0)
-        state.SkipWithError("the merge left orders to upload");
 }
-
-// Keeps each benchmark's mean time for the ratios.
-class Reporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 long peakResidentMb()
 {
@@ -267,10 +259,8 @@ long peakResidentMb()
 
 } // namespace
 
-BENCHMARK(BM_SettingsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_SettingsDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_OrdersFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_OrdersRound)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SettingsRound)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_OrdersRound)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 int main(int argc, char **argv)
 {
@@ -284,29 +274,30 @@ int main(int argc, char **argv)
         return 1;
 
     // The settings download first, alone: the peak memory is then its own.
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter, "BM_Settings.*");
+    // A filter of one's own (--benchmark_filter, to profile one job) runs
+    // just what it names.
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    const bool everything = filter.empty() || filter == "." || filter == "all";
+    // One reporter for both runs: the library's own default one does not
+    // survive a second run.
+    benchmark::ConsoleReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter, everything ? std::string("BM_Settings.*") : filter);
     const long downloadPeakMb = peakResidentMb();
-    benchmark::RunSpecifiedBenchmarks(&reporter, "BM_Orders.*");
+    if (everything)
+        benchmark::RunSpecifiedBenchmarks(&reporter, "BM_Orders.*");
 
-    const auto ratio = [&reporter](const char *job, const char *floor) {
-        // Names carry their options ("/iterations:5/real_time").
-        const auto find = [&reporter](const std::string &name) {
-            for (const auto &[key, value] : reporter.seconds)
-                if (key.rfind(name + "/", 0) == 0 || key == name)
-                    return value;
-            return -1.0;
-        };
-        const double j = find(job);
-        const double f = find(floor);
-        return j < 0 || f <= 0 ? -1.0 : j / f;
-    };
-    std::printf(
-        "settings download (%d menu entries, %d customers): %.2f x the floor of plain INSERTs (goal <= 3)\n",
-        kMenu, kClients, ratio("BM_SettingsDownload", "BM_SettingsFloor"));
-    std::printf("peak resident memory after the settings download: %ld MB (goal < 200)\n", downloadPeakMb);
-    std::printf("orders round (%d orders, %d lines): %.2f x the floor of plain INSERTs (goal <= 3)\n",
-        kOrders, kOrders * kLinesPerOrder, ratio("BM_OrdersRound", "BM_OrdersFloor"));
+    std::printf("\n");
+    if (rounds().rounds("settings download") > 0) {
+        const std::string label = "settings download (" + std::to_string(kMenu) + " menu entries, "
+            + std::to_string(kClients) + " customers)";
+        rounds().print(label.c_str(), "settings download", "settings floor", 3);
+        std::printf("peak resident memory after the settings download: %ld MB (goal < 200)\n", downloadPeakMb);
+    }
+    if (rounds().rounds("orders round") > 0) {
+        const std::string label = "orders round (" + std::to_string(kOrders) + " orders, "
+            + std::to_string(kOrders * kLinesPerOrder) + " lines)";
+        rounds().print(label.c_str(), "orders round", "orders floor", 3);
+    }
     benchmark::Shutdown();
     DB::close();
     return 0;

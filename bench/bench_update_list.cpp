@@ -1,12 +1,13 @@
 // The merge of a synchronisation answer (DB::updateList) of 5,000 order lines
 // into a table that already holds 50,000, against the floor: the same rows
 // written by plain prepared INSERTs in one transaction on the same connection.
-// "indexed" says whether the look-up indexes exist, so the run shows what they
-// are worth; "shape" is the answer: 0 new lines (inserted), 1 lines known by
-// their local id, 2 lines without a local id known by their id (updated).
-// The summary at the end prints each merge's ratio to the floor of the same
-// run (median times; goal: at most 3 with the indexes).
-#include "bench_median.h"
+// "shape" is the answer: new lines (inserted), lines known by their local id,
+// lines without a local id known by their id (updated). Each round runs the
+// floor and every merge one right after the other; the summary prints, for
+// each merge, the median over the rounds of its ratio to the floor of its own
+// round (goal: at most 3). With --unindexed one more round runs without the
+// look-up indexes, to show what they are worth (it takes minutes).
+#include "interleaved_rounds.h"
 #include "db/db.h"
 #include "models/helpers/record.h"
 #include "models/helpers/uuid_gen.h"
@@ -18,18 +19,17 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <map>
+#include <cstdio>
 #include <stdexcept>
-#include <tuple>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace quelby;
-using quelby::bench::median;
+using quelby::bench::InterleavedRounds;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -72,6 +72,7 @@ struct Fixture
     QList<Line> newLines; // unknown to the table: inserted
     QList<Line> knownLines; // known by local id: updated
     QList<Line> knownById; // without a local id, known by id: updated
+    QList<Row> storedKnown; // the known lines as stored, to put back before each merge
     QList<QList<Row>> rowsByShape; // the three lists as rows, made beforehand
     QList<QVariantList> floorValues; // newLines as the floor binds them
     QStringList floorColumns;
@@ -94,6 +95,7 @@ struct Fixture
             const qint64 order = kStored / kLinesPerOrder + i / kLinesPerOrder;
             newLines.append(makeLine(kStored + 1 + i, newTimeUuid(), order));
             Line known = stored.at(i * (kStored / kMerged));
+            storedKnown.append(known.toJsonDB());
             known.quantity += 1;
             known.statusKitchen = 3;
             known.printed = false;
@@ -120,13 +122,19 @@ Fixture &fixture()
     return f;
 }
 
-// Per-round times in seconds, by (what, indexed, shape); the floor has shape -1.
-std::map<std::tuple<int, int, int>, std::vector<double>> &samples()
+InterleavedRounds &rounds()
 {
-    static std::map<std::tuple<int, int, int>, std::vector<double>> all;
-    return all;
+    static InterleavedRounds r;
+    return r;
 }
-enum What { floorInsert = 0, merge = 1, mergeRows = 2 };
+
+const char *const kShapes[] = {"new lines", "known by local id", "known by id"};
+
+std::string timeName(const char *what, int indexed, int shape = -1)
+{
+    std::string name = std::string(what) + (indexed ? "/indexed" : "/unindexed");
+    return shape < 0 ? name : name + "/" + kShapes[shape];
+}
 
 void setIndexes(bool on)
 {
@@ -149,19 +157,15 @@ void resetTable()
     runTask(DB::rawDelete(u"DELETE FROM pos_order_item WHERE rowid > ?"_s, {fixture().lastStoredRow}));
 }
 
-void BM_Floor(benchmark::State &state)
+// The floor: the new lines written by plain prepared INSERTs in one
+// transaction.
+double floorOnce(const Fixture &f, int indexed)
 {
-    Fixture &f = fixture();
-    setIndexes(state.range(0) != 0);
     const QString sql = u"INSERT INTO pos_order_item ("_s + f.floorColumns.join(u", "_s) + u") VALUES ("_s
         + QStringList(f.floorColumns.size(), u"?"_s).join(u", "_s) + u')';
     const DbHandle db = runTask(DB::getDb());
-    for (auto _ : state) {
-        state.PauseTiming();
-        resetTable();
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
+    resetTable();
+    return rounds().time(timeName("floor", indexed), [&] {
         runTask(db.transaction([&f, &sql](DbConnection &c) {
             QSqlQuery insert(c.sqlDatabase());
             insert.prepare(sql);
@@ -172,62 +176,57 @@ void BM_Floor(benchmark::State &state)
                     throw std::runtime_error(insert.lastError().text().toStdString());
             }
         }));
-        samples()[{floorInsert, int(state.range(0)), -1}].push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    resetTable();
+    });
 }
 
-void BM_UpdateList(benchmark::State &state)
+const QList<Line> &linesOf(const Fixture &f, int shape)
 {
-    Fixture &f = fixture();
-    setIndexes(state.range(0) != 0);
-    const QList<Line> *lines = nullptr;
-    switch (state.range(1)) {
-    case 0:
-        lines = &f.newLines;
-        break;
-    case 1:
-        lines = &f.knownLines;
-        break;
-    default:
-        lines = &f.knownById;
-        break;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        resetTable();
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        const QVariantList ids
-            = runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), *lines));
-        samples()[{merge, int(state.range(0)), int(state.range(1))}].push_back(
-            double(timer.nsecsElapsed()) / 1e9);
-        benchmark::DoNotOptimize(ids);
-    }
-    resetTable();
+    return shape == 0 ? f.newLines : shape == 1 ? f.knownLines : f.knownById;
 }
 
-// The same merges with the rows made beforehand, as the floor has them: the
-// difference to BM_UpdateList is the entities' own row conversion.
-void BM_UpdateListRows(benchmark::State &state)
+// The merge of one answer from its entities (their row conversion included)
+// or from rows made beforehand, as the floor has them.
+double mergeOnce(const Fixture &f, int indexed, int shape, bool fromRows)
 {
-    Fixture &f = fixture();
-    setIndexes(state.range(0) != 0);
-    const QList<Row> &rows = f.rowsByShape.at(state.range(1));
-    for (auto _ : state) {
-        state.PauseTiming();
-        resetTable();
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        const QVariantList ids
-            = runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), rows));
-        samples()[{mergeRows, int(state.range(0)), int(state.range(1))}].push_back(
-            double(timer.nsecsElapsed()) / 1e9);
-        benchmark::DoNotOptimize(ids);
-    }
     resetTable();
+    // Every merge starts from the table as it was filled: an earlier merge
+    // left the known lines changed, and writing a row's own values again
+    // costs SQLite next to nothing.
+    if (shape != 0)
+        runTask(DB::updateRows(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), f.storedKnown));
+    return rounds().time(timeName(fromRows ? "rows" : "entities", indexed, shape), [&] {
+        const QVariantList ids = fromRows
+            ? runTask(DB::updateList(
+                kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), f.rowsByShape.at(shape)))
+            : runTask(DB::updateList(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), linesOf(f, shape)));
+        if (ids.size() != kMerged)
+            throw std::runtime_error("the merge wrote another number of lines");
+    });
+}
+
+// One round: the floor, then each answer merged from its entities and from
+// its rows, one right after the other.
+void BM_Round(benchmark::State &state)
+{
+    const int indexed = int(state.range(0));
+    try {
+        Fixture &f = fixture();
+        setIndexes(indexed != 0);
+        for (auto _ : state) {
+            double seconds = floorOnce(f, indexed);
+            for (int shape = 0; shape < 3; ++shape) {
+                // Without the indexes the rows add nothing to what the
+                // entities show, and each such merge takes minutes.
+                if (indexed)
+                    seconds += mergeOnce(f, indexed, shape, true);
+                seconds += mergeOnce(f, indexed, shape, false);
+            }
+            state.SetIterationTime(seconds);
+        }
+        resetTable();
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
 }
 
 // Loading one order's lines, as the order engine does, 100 times.
@@ -246,17 +245,10 @@ void BM_LinesOfOneOrder(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Floor)->ArgName("indexed")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateList)
-    ->ArgNames({"indexed", "shape"})
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateListRows)
-    ->ArgNames({"indexed", "shape"})
-    ->ArgsProduct({{1}, {0, 1, 2}})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Round)->ArgName("indexed")->Arg(1)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The merges without the indexes take minutes each: one round, on request
+// (--unindexed), to show what the indexes are worth.
+BENCHMARK(BM_Round)->ArgName("indexed")->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesOfOneOrder)
     ->ArgName("indexed")
     ->Arg(0)
@@ -267,31 +259,39 @@ BENCHMARK(BM_LinesOfOneOrder)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    bool unindexed = false;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--unindexed")
+            unindexed = true;
+        else
+            args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    const bool everything = filter.empty() || filter == "." || filter == "all";
+    if (everything)
+        benchmark::RunSpecifiedBenchmarks(unindexed ? std::string(".") : std::string("BM_Round/indexed:1|BM_LinesOfOneOrder"));
+    else
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     DB::close();
 
-    const char *const shapes[] = {"new lines", "known by local id", "known by id"};
-    QTextStream out(stdout);
-    out << Qt::endl
-        << "merge of 5,000 lines into 50,000, ratio to the plain-INSERT floor (median):" << Qt::endl;
+    std::printf("\nmerge of 5,000 lines into 50,000 (median of each round's ratio to its own floor):\n");
     for (int indexed : {1, 0}) {
-        const double floor = median(samples()[{floorInsert, indexed, -1}]);
-        if (floor <= 0)
+        if (rounds().rounds(timeName("floor", indexed)) == 0)
             continue;
-        out << (indexed ? "  with the indexes" : "  without indexes") << ", floor "
-            << QString::number(floor * 1000, 'f', 1) << " ms:" << Qt::endl;
+        std::printf(indexed ? "  with the indexes:\n" : "  without indexes:\n");
         for (int shape = 0; shape < 3; ++shape) {
-            for (int what : {merge, mergeRows}) {
-                const double t = median(samples()[{what, indexed, shape}]);
-                if (t <= 0)
+            for (const char *what : {"entities", "rows"}) {
+                const std::string name = timeName(what, indexed, shape);
+                if (rounds().rounds(name) == 0)
                     continue;
-                out << "    " << (what == merge ? "entities " : "rows     ") << shapes[shape] << ": "
-                    << QString::number(t * 1000, 'f', 1) << " ms (x" << QString::number(t / floor, 'f', 2)
-                    << ")" << Qt::endl;
+                const std::string label = std::string("    ") + what + " " + kShapes[shape];
+                rounds().print(label.c_str(), name, timeName("floor", indexed), 3);
             }
         }
     }

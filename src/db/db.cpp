@@ -208,6 +208,10 @@ void openOnWorker(const QString &path)
     if (check.state == FileState::notDatabase || check.state == FileState::damaged)
         throw DatabaseException(u"open "_s + path + u": "_s + check.problem);
     auto db = std::make_unique<DbConnection>(kConnectionName, path);
+    // A merge into a large table touches pages all over it; with SQLite's
+    // default cache of 2 MB they are written out and read back in the middle
+    // of the transaction. The cache grows only as far as it is used.
+    db->exec(u"PRAGMA cache_size = -32768"_s);
     if (check.state == FileState::database)
         probeTables(*db);
     if (createOrUpgrade(*db) == DbSchema::kVersion)

@@ -5,7 +5,8 @@
 
 #include <QHash>
 
-#include <array>
+#include <bit>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,10 @@ struct KeepRules
     bool localParent = false; // local_parent_id, name, price, sent_to_print
     bool printed = false;
     bool sameId = false; // the id is already the stored one: no need to set it
+    // Indexed columns (by their place in `indexed`) whose stored value the
+    // row already holds: left out, as writing them costs an index update.
+    unsigned unchangedIndexed = 0;
+    const QStringList *indexed = nullptr;
 
     bool keeps(const QString &column) const
     {
@@ -70,10 +75,69 @@ struct KeepRules
             && (column == kLocalParentId || column == u"name"_s || column == u"price"_s
                 || column == u"sent_to_print"_s))
             return true;
+        if (unchangedIndexed && indexed) {
+            for (qsizetype i = 0; i < indexed->size(); ++i) {
+                if ((unchangedIndexed & (1u << i)) && indexed->at(i) == column)
+                    return true;
+            }
+        }
         return printed && column == kPrinted;
     }
-    int variant() const { return (localParent ? 1 : 0) | (printed ? 2 : 0) | (sameId ? 4 : 0); }
+    unsigned variant() const
+    {
+        return (localParent ? 1u : 0u) | (printed ? 2u : 0u) | (sameId ? 4u : 0u) | (unchangedIndexed << 3);
+    }
 };
+
+// More indexed columns than this are written as they come.
+constexpr qsizetype kMaxIndexedColumns = 8;
+
+// The columns an index of the table holds, but the merge's own two (the key
+// and the id), as the database itself reports them.
+QStringList indexedColumns(DbConnection &db, const QString &table, const QString &keyColumn)
+{
+    QStringList out;
+    const QList<Row> rows = db.rawQuery({table},
+        u"SELECT DISTINCT ii.name AS name FROM pragma_index_list(?) AS il, pragma_index_info(il.name) AS ii"_s);
+    for (const Row &row : rows) {
+        const QString name = row.value(u"name"_s).toString();
+        if (name != keyColumn && name != kId && DbConnection::isIdentifier(name))
+            out.append(name);
+    }
+    out.sort();
+    return out.mid(0, kMaxIndexedColumns);
+}
+
+// A stored value unknown for a key: two stored rows of it differ there.
+const QString kUnknownValue = u"?"_s;
+
+// Whether binding `next` gives SQLite the same value as `bound`: the same
+// type and the same content (a double to the bit, so 0.0 and -0.0 differ; a
+// type not named here is always bound again).
+bool sameBinding(const QVariant &bound, const QVariant &next)
+{
+    if (bound.typeId() != next.typeId() || bound.isNull() != next.isNull())
+        return false;
+    if (next.isNull())
+        return true;
+    switch (next.typeId()) {
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(bound.constData())
+            == *static_cast<const qlonglong *>(next.constData());
+    case QMetaType::Int:
+        return *static_cast<const int *>(bound.constData()) == *static_cast<const int *>(next.constData());
+    case QMetaType::Double:
+        return std::bit_cast<quint64>(*static_cast<const double *>(bound.constData()))
+            == std::bit_cast<quint64>(*static_cast<const double *>(next.constData()));
+    case QMetaType::QString: {
+        const auto &a = *static_cast<const QString *>(bound.constData());
+        const auto &b = *static_cast<const QString *>(next.constData());
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    }
+    default:
+        return false;
+    }
+}
 
 bool sameText(const QString &a, const QString &b)
 {
@@ -107,10 +171,10 @@ public:
         qsizetype i = 0;
         for (auto it = row.constBegin(); it != row.constEnd(); ++it, ++i) {
             if (plan.written[size_t(i)])
-                plan.statement->bind(at++, it.value());
+                plan.bind(at++, it.value());
         }
         if (!_where.isEmpty())
-            plan.statement->bind(at, whereValue);
+            plan.bind(at, whereValue);
         plan.statement->exec();
     }
 
@@ -131,6 +195,23 @@ private:
         bool made = false;
         std::vector<bool> written; // by the row's column position
         std::unique_ptr<DbStatement> statement; // none: nothing to write
+        // What is bound at each position since the last run: the statement
+        // keeps its values from one run to the next, and the rows of one
+        // answer repeat most of theirs (restaurant, flags, empty texts),
+        // while Qt's binding of one value costs more than SQLite's writing
+        // of it. A value the same in type and content stays bound.
+        std::vector<QVariant> bound;
+
+        void bind(int position, const QVariant &value)
+        {
+            const size_t at = size_t(position);
+            if (at < bound.size() && sameBinding(bound[at], value))
+                return;
+            if (at >= bound.size())
+                bound.resize(at + 1);
+            statement->bind(position, value);
+            bound[at] = value;
+        }
     };
 
     bool skips(const QString &column, const KeepRules &keep) const
@@ -154,10 +235,9 @@ private:
     {
         if (!sameColumns(row)) {
             _columns = row.keys();
-            for (Plan &plan : _plans)
-                plan = Plan {};
+            _plans.clear();
         }
-        Plan &plan = _plans[size_t(keep.variant())];
+        Plan &plan = _plans[keep.variant()];
         if (plan.made)
             return plan;
         QStringList columns;
@@ -181,7 +261,7 @@ private:
     QString _table;
     QString _where;
     QStringList _columns; // those of the rows the plans are for
-    std::array<Plan, 8> _plans; // by KeepRules::variant()
+    std::map<unsigned, Plan> _plans; // by KeepRules::variant()
 };
 
 } // namespace
@@ -224,6 +304,44 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
         columns.append(kId);
     if (lines)
         columns.append(kPrinted);
+    const QStringList indexed = indexedColumns(db, table, keyColumn);
+    for (const QString &column : indexed) {
+        if (!columns.contains(column))
+            columns.append(column);
+    }
+    // key or id -> the stored values of the indexed columns (typed), each
+    // kUnknownValue where the stored rows of that key or id differ
+    QHash<QString, QStringList> storedIndexed;
+    QHash<QString, QString> keyOfId; // id -> key of the stored rows (kUnknownValue when they differ)
+    // After a row is written, what was read of the rows it wrote (and of the
+    // rows that now share its key or id) is stale: the rows after it that
+    // reach the same stored rows write every indexed column.
+    const auto written = [&](const QString &key, const QString &id, const QString &other) {
+        if (storedIndexed.isEmpty())
+            return;
+        if (other == kUnknownValue) {
+            storedIndexed.clear();
+            return;
+        }
+        storedIndexed.remove(key);
+        storedIndexed.remove(id);
+        storedIndexed.remove(other);
+    };
+    const auto noteIndexed = [&](const QString &lookup, const Row &local) {
+        QStringList values;
+        values.reserve(indexed.size());
+        for (const QString &column : indexed)
+            values.append(typedKey(local.value(column)));
+        const auto stored = storedIndexed.find(lookup);
+        if (stored == storedIndexed.end()) {
+            storedIndexed.insert(lookup, values);
+            return;
+        }
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (stored->at(i) != values.at(i))
+                (*stored)[i] = kUnknownValue;
+        }
+    };
     QSet<QString> known;
     QSet<QString> printed;
     // key -> id of the local rows with that key ("?" when they differ)
@@ -251,6 +369,19 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
             const bool isPrinted = lines && equalsInteger(local.value(kPrinted), 1);
             const QString key = typedKey(local.value(keyColumn));
             const QString id = typedKey(local.value(kId));
+            if (!indexed.isEmpty()) {
+                if (key != emptyKeyText)
+                    noteIndexed(key, local);
+                if (id != emptyIdText)
+                    noteIndexed(id, local);
+                if (key != emptyKeyText && id != emptyIdText) {
+                    const auto of = keyOfId.constFind(id);
+                    if (of == keyOfId.constEnd())
+                        keyOfId.insert(id, key);
+                    else if (*of != key)
+                        keyOfId.insert(id, kUnknownValue);
+                }
+            }
             if (key != emptyKeyText) {
                 known.insert(key);
                 const auto stored = storedIds.constFind(key);
@@ -274,6 +405,14 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
     RowWriter updatesByKey(db, table, keyColumn);
     const auto keepRules = [&](const Row &row, const QString &lookup) {
         KeepRules keep;
+        keep.indexed = &indexed;
+        if (const auto stored = storedIndexed.constFind(lookup); stored != storedIndexed.constEnd()) {
+            for (qsizetype i = 0; i < indexed.size(); ++i) {
+                const auto value = row.constFind(indexed.at(i));
+                if (value != row.constEnd() && stored->at(i) == typedKey(*value))
+                    keep.unchangedIndexed |= 1u << i;
+            }
+        }
         keep.localParent = row.contains(kLocalParentId);
         if (lines && printed.contains(lookup)) {
             const auto status = row.constFind(kStatusKitchen);
@@ -282,8 +421,8 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
         return keep;
     };
 
-    QVariantList written;
-    written.reserve(rows.size());
+    QVariantList ids;
+    ids.reserve(rows.size());
     for (const Row &row : rows) {
         const QVariant keyValue = row.value(keyColumn);
         const QVariant idValue = row.value(kId);
@@ -295,6 +434,7 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
         } else if (!known.contains(key)) {
             const KeepRules keep = keepRules(row, id);
             updatesById.write(row, keep, idValue);
+            written(key, id, keyOfId.value(id));
             dbTrace([&] {
                 return u"DB "_s + table + u" item update by id: "_s
                     + rowLogText(updatesById.written(row, keep));
@@ -303,14 +443,15 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
             KeepRules keep = keepRules(row, key);
             keep.sameId = keyColumn != kId && storedIds.value(key) == id;
             updatesByKey.write(row, keep, keyValue);
+            written(key, id, storedIds.value(key));
             dbTrace([&] {
                 return u"DB "_s + table + u" item update by "_s + keyColumn + u": "_s
                     + rowLogText(updatesByKey.written(row, keep));
             });
         }
-        written.append(idValue);
+        ids.append(idValue);
     }
-    return written;
+    return ids;
 }
 
 } // namespace quelby

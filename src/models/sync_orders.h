@@ -14,11 +14,26 @@
 #include "models/pos_user.h"
 #include "models/pos_user_shift.h"
 
+#include <QHash>
 #include <QMap>
 
+#include <memory>
 #include <optional>
 
 namespace quelby {
+
+// The stored rows an upload read its orders from, exactly as read: by order
+// id, the order's row and its lines' and splits' rows.
+struct UploadedRows
+{
+    struct Order
+    {
+        Row row;
+        QList<Row> lines;
+        QList<Row> splits;
+    };
+    QHash<QString, Order> orders;
+};
 
 // The orders synchronisation in both directions: the terminal uploads its
 // unsynchronised records in this form, and the server answers in the same
@@ -53,6 +68,17 @@ struct SyncOrders : JsonRecord<SyncOrders>
     bool forcedSync = false; // the server asks for a settings download
     bool forcedLog = false; // the server asks for the log file now
     qint64 printerDisconnectDelay = kDefaultPrinterDisconnectDelay;
+
+    // Transient: neither sent nor compared. What the upload read its orders
+    // from, so that the merge tells an order untouched since by its rows
+    // alone; whoever changes the orders, lines or splits after reading drops
+    // it (the merge then judges every order through its records).
+    struct Uploaded
+    {
+        std::shared_ptr<const UploadedRows> rows;
+        bool operator==(const Uploaded &) const { return true; }
+    };
+    Uploaded uploaded;
 
     static const Fields<SyncOrders> &fields();
     bool operator==(const SyncOrders &) const = default;

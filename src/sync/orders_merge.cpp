@@ -286,6 +286,53 @@ template <class T> bool sameChildren(const QList<Row> &stored, const QList<T> &u
     return sameRows(now, forms);
 }
 
+// Whether two stored rows hold the same columns with the same values, each
+// the same in type.
+bool sameStoredRow(const Row &a, const Row &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto x = a.constBegin(), y = b.constBegin(); x != a.constEnd(); ++x, ++y) {
+        if (x.key() != y.key() || !sameStored(x.value(), y.value()))
+            return false;
+    }
+    return true;
+}
+
+// Whether one order's lines (or splits) are stored now exactly as the upload
+// read them, in whatever order. Rows with one key twice are left to the
+// judgement through the records, which counts them as changed.
+bool childrenAsRead(const QList<Row> &now, const QList<Row> &read)
+{
+    if (now.size() != read.size())
+        return false;
+    QHash<QString, const Row *> byKey;
+    byKey.reserve(read.size());
+    for (const Row &row : read)
+        byKey.insert(childKey(row), &row);
+    if (byKey.size() != read.size())
+        return false;
+    for (const Row &row : now) {
+        const auto found = byKey.constFind(childKey(row));
+        if (found == byKey.constEnd() || !sameStoredRow(row, **found))
+            return false;
+    }
+    return true;
+}
+
+// Whether an order, its lines and its splits are stored now exactly as the
+// upload read them: then it is the order uploaded, without reading a row
+// through its record.
+bool orderAsRead(const UploadedRows *uploaded, const QString &id, const Row &stored, const QList<Row> &lines,
+    const QList<Row> &splits)
+{
+    if (!uploaded)
+        return false;
+    const auto found = uploaded->orders.constFind(id);
+    return found != uploaded->orders.constEnd() && sameStoredRow(stored, found->row)
+        && childrenAsRead(lines, found->lines) && childrenAsRead(splits, found->splits);
+}
+
 QHash<QString, QList<Row>> byOrder(const QList<Row> &rows)
 {
     QHash<QString, QList<Row>> out;
@@ -394,14 +441,22 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         for (const PosOrder &order : sent.orders)
             sentOrders.insert(order.id, &order);
         QSet<QString> changedOrders;
+        const UploadedRows *uploadedRows = sent.uploaded.rows.get();
         for (const Row &stored : pendingOrders) {
             const QVariant storedId = stored.value(u"id"_s);
             const QString id = storedId.typeId() == QMetaType::QString ? storedId.toString()
                                                                        : PosOrder::fromJsonDB(stored).id;
             const PosOrder *uploaded = sentOrders.value(id);
-            if (!uploaded || !storedIs<PosOrder>(stored, uploaded->toJsonDB())
-                || !sameChildren(linesNow.value(id), sent.orderItems.value(id))
-                || !sameChildren(splitsNow.value(id), sent.orderSplits.value(id)))
+            if (!uploaded) {
+                changedOrders.insert(id);
+                continue;
+            }
+            const QList<Row> lines = linesNow.value(id);
+            const QList<Row> splits = splitsNow.value(id);
+            if (orderAsRead(uploadedRows, id, stored, lines, splits))
+                continue;
+            if (!storedIs<PosOrder>(stored, uploaded->toJsonDB()) || !sameChildren(lines, sent.orderItems.value(id))
+                || !sameChildren(splits, sent.orderSplits.value(id)))
                 changedOrders.insert(id);
         }
 

@@ -163,22 +163,36 @@ QCoro::Task<SyncOrders> SyncProvider::getDataForOrdersSync(
         co_return record;
 
     auto readingOrders = unsynced(u"pos_order"_s, restaurantId);
-    record.orders = readRows<PosOrder>(co_await std::move(readingOrders));
+    const QList<Row> orderRows = co_await std::move(readingOrders);
+    record.orders = readRows<PosOrder>(orderRows);
     if (!record.orders.isEmpty()) {
+        // The rows as read go along with the records for the merge.
+        auto uploaded = std::make_shared<UploadedRows>();
         QVariantList ids;
-        for (const PosOrder &order : record.orders)
-            ids.append(order.id);
+        for (qsizetype i = 0; i < record.orders.size(); ++i) {
+            ids.append(record.orders.at(i).id);
+            uploaded->orders[record.orders.at(i).id].row = orderRows.at(i);
+        }
         auto readingItems = DB::query(u"pos_order_item"_s,
             {.where = u"order_id IN ("_s + placeholders(ids.size()) + u")"_s,
                 .whereArgs = ids,
                 .order = u"created ASC, grouping ASC, id ASC, local_id ASC"_s});
-        for (const PosOrderItem &item : readRows<PosOrderItem>(co_await std::move(readingItems)))
+        const QList<Row> itemRows = co_await std::move(readingItems);
+        for (const Row &row : itemRows) {
+            const PosOrderItem item = PosOrderItem::fromJsonDB(row);
             record.orderItems[item.orderId].append(item);
+            uploaded->orders[item.orderId].lines.append(row);
+        }
         auto readingSplits = DB::query(u"pos_order_split"_s,
             {.where = u"order_id IN ("_s + placeholders(ids.size()) + u") AND (is_deleted = 0 OR id > 0)"_s,
                 .whereArgs = ids});
-        for (const PosOrderSplit &split : readRows<PosOrderSplit>(co_await std::move(readingSplits)))
+        const QList<Row> splitRows = co_await std::move(readingSplits);
+        for (const Row &row : splitRows) {
+            const PosOrderSplit split = PosOrderSplit::fromJsonDB(row);
             record.orderSplits[split.orderId].append(split);
+            uploaded->orders[split.orderId].splits.append(row);
+        }
+        record.uploaded.rows = std::move(uploaded);
     }
 
     auto readingInvoices = unsynced(u"pos_invoice"_s, restaurantId);

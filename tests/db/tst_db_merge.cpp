@@ -310,6 +310,82 @@ private slots:
             QCOMPARE(at(i, "comment"), QVariant(u"no salt"_s));
     }
 
+    // The rows of one merge bind only what changed from the row before;
+    // each row must still be stored exactly as if written alone.
+    void eachRowIsStoredWithItsOwnValues_data()
+    {
+        QTest::addColumn<QVariant>("first");
+        QTest::addColumn<QVariant>("second");
+        QTest::newRow("the same text again") << QVariant(u"Bar"_s) << QVariant(u"Bar"_s);
+        QTest::newRow("the same integer again") << QVariant(qint64(7)) << QVariant(qint64(7));
+        QTest::newRow("text, then the integer of its digits") << QVariant(u"5"_s) << QVariant(qint64(5));
+        QTest::newRow("integer, then the text of its digits") << QVariant(qint64(5)) << QVariant(u"5"_s);
+        QTest::newRow("integer, then the same real") << QVariant(qint64(5)) << QVariant(5.0);
+        QTest::newRow("0.0, then -0.0") << QVariant(0.0) << QVariant(-0.0);
+        QTest::newRow("null, then a null text") << QVariant() << QVariant(QString());
+        QTest::newRow("empty text, then null") << QVariant(u""_s) << QVariant();
+        QTest::newRow("one real, then another") << QVariant(0.1) << QVariant(0.30000000000000004);
+    }
+
+    void eachRowIsStoredWithItsOwnValues()
+    {
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, second);
+        const auto row = [](qint64 id, const QVariant &value) {
+            return Row {{u"id"_s, id}, {u"local_id"_s, u"l-%1"_s.arg(id)}, {u"v"_s, value}};
+        };
+        const DbHandle db = runTask(DB::getDb());
+        const QList<Row> stored = runTask(db.transaction([&](DbConnection &c) {
+            // A column without a type stores each value as it is bound.
+            c.exec(u"CREATE TEMP TABLE bound_values (id INTEGER, local_id TEXT, v)"_s);
+            const QString zero = QString::fromUtf16(kZeroUuid);
+            DbMerge::updateList(c, u"bound_values"_s, u"local_id"_s, 0, zero, {row(1, first), row(2, second)});
+            DbMerge::updateList(c, u"bound_values"_s, u"local_id"_s, 0, zero, {row(3, second)}); // alone
+            const QList<Row> rows
+                = c.rawQuery({}, u"SELECT id, typeof(v) AS t, quote(v) AS q FROM bound_values ORDER BY id"_s);
+            c.exec(u"DROP TABLE bound_values"_s);
+            return rows;
+        }));
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored.at(1).value(u"t"_s), stored.at(2).value(u"t"_s));
+        QCOMPARE(stored.at(1).value(u"q"_s), stored.at(2).value(u"q"_s));
+    }
+
+    // An update leaves out an indexed column whose stored value it already
+    // holds; the stored row must still end with the last value the answer
+    // gives it, however the rows of one answer reach it (by local id or by
+    // id, one after the other).
+    void indexedColumnsEndWithTheAnswersLastValue_data()
+    {
+        QTest::addColumn<QStringList>("answer"); // per row "L:" (with the local id) or "-:", then the order
+        QTest::addColumn<QString>("order");
+        QTest::newRow("unchanged") << QStringList {u"L:o-1"_s} << u"o-1"_s;
+        QTest::newRow("moved to another order") << QStringList {u"L:o-2"_s} << u"o-2"_s;
+        QTest::newRow("moved, then back by local id") << QStringList {u"L:o-2"_s, u"L:o-1"_s} << u"o-1"_s;
+        QTest::newRow("moved by local id, then back by id") << QStringList {u"L:o-2"_s, u"-:o-1"_s} << u"o-1"_s;
+    }
+
+    void indexedColumnsEndWithTheAnswersLastValue()
+    {
+        QFETCH(QStringList, answer);
+        QFETCH(QString, order);
+        Line stored = localLine(812, kLocal, false);
+        stored.orderId = u"o-1"_s;
+        store({stored, localLine(813, u"8b3e4f60-9a1b-11ee-b9d1-0242ac120002"_s, false)});
+        QList<Line> incoming;
+        for (const QString &spec : answer) {
+            Line line = serverLine(812, spec.startsWith(u'L') ? kLocal : QString(), 2, false);
+            line.orderId = spec.mid(2);
+            incoming.append(line);
+        }
+        merge(incoming);
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value(u"order_id"_s), QVariant(order));
+        QCOMPARE(rows.at(0).value(u"quantity"_s), QVariant(qint64(3)));
+        QCOMPARE(rows.at(1).value(u"order_id"_s), QVariant(u"o-1"_s));
+    }
+
     void duplicateLocalRowsAllTakeTheServersId()
     {
         // Two local rows with one local id (left by an earlier double insert)

@@ -870,6 +870,20 @@ private slots:
             << u"UPDATE pos_order_item SET tax_data = '[ ]'"_s
             << u"UPDATE pos_order_item SET comment = 'no salt' WHERE rowid = (SELECT min(rowid) FROM pos_order_item)"_s
             << false;
+        QTest::newRow("JSON text written with other spacing after the upload")
+            << QString() << u"UPDATE pos_order_item SET tax_data = '[ ]', parts = ' []'"_s << true;
+        QTest::newRow("a line removed after the upload")
+            << QString() << u"DELETE FROM pos_order_item WHERE rowid = (SELECT min(rowid) FROM pos_order_item)"_s
+            << false;
+        QTest::newRow("two lines' contents swapped after the upload")
+            << QString()
+            << u"UPDATE pos_order_item SET local_id = CASE WHEN rowid = (SELECT min(rowid) FROM pos_order_item) "
+               u"THEN (SELECT local_id FROM pos_order_item ORDER BY rowid DESC LIMIT 1) ELSE (SELECT local_id "
+               u"FROM pos_order_item ORDER BY rowid LIMIT 1) END WHERE rowid IN ((SELECT min(rowid) FROM "
+               u"pos_order_item), (SELECT max(rowid) FROM pos_order_item))"_s
+            << false;
+        QTest::newRow("lines sharing one local id")
+            << u"UPDATE pos_order_item SET local_id = 'one'"_s << QString() << false;
     }
 
     void anOrderIsJudgedByItsValuesNotTheirStoredForm()
