@@ -453,12 +453,15 @@ private slots:
                  u"Card                                       21.00"_s,
                  u"Cash                                       17.50"_s})
             QVERIFY2(report.contains(line), qPrintable(report));
-        // The closed shift reaches the server with the next round.
-        syncRound(*_till);
-        const auto closed = _service->record(u"cash_shifts"_s, shift);
-        QVERIFY(closed);
-        QVERIFY(!closed->value(u"end_date"_s).toString().isEmpty());
-        QCOMPARE(closed->value(u"end_of_shift"_s).toDouble(), 100.0);
+        // The sign-in that follows synchronises first, which takes the closed
+        // shift to the server.
+        auto *login = _till->page<LoginScreen>();
+        QVERIFY(login);
+        QTRY_COMPARE_WITH_TIMEOUT(login->step(), LoginScreen::kPinCheck, kServerWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(_service->record(u"cash_shifts"_s, shift)
+                && !_service->record(u"cash_shifts"_s, shift)->value(u"end_date"_s).toString().isEmpty(),
+            kServerWaitMs);
+        QCOMPARE(_service->record(u"cash_shifts"_s, shift)->value(u"end_of_shift"_s).toDouble(), 100.0);
     }
 };
 

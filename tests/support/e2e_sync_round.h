@@ -15,7 +15,8 @@ namespace quelby::test {
 
 // Uploads what the terminal holds unsent and merges the server's answer. A
 // round the timer started first is let finish; a round it starts in between
-// makes ours stand down, so it is asked again.
+// makes ours stand down, so it is asked again. Not for a terminal that is
+// signing in: its first synchronisation holds every other round back.
 inline void syncRound(E2eTerminal &terminal)
 {
     QVERIFY(terminal.run());
