@@ -320,6 +320,7 @@ class TestRoleCashier : public QObject
             && rowOf()->actionCell()->step() == OrderActionButton::Step::deliver
             && rowOf()->actionCell()->chooser());
         OrderActionButton *action = rowOf()->actionCell();
+        QVERIFY2(!action->canPress(), "handed over with no courier chosen");
         DropdownBox *couriers = action->chooser()->box();
         qsizetype rider = -1;
         for (qsizetype i = 0; i < couriers->entries().size(); ++i) {
