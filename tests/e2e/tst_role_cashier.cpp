@@ -13,13 +13,11 @@
 #include "run_task.h"
 #include "screen_probes.h"
 #include "screens/cash_shift/cash_shift_close_form.h"
-#include "screens/customers/customer_address_form.h"
 #include "screens/login/login_screen.h"
 #include "screens/menu/menu_header.h"
 #include "screens/menu/menu_screen.h"
 #include "screens/order/cart_footer.h"
 #include "screens/order/delivery_address.h"
-#include "screens/order/delivery_address_form.h"
 #include "screens/order/order_actions.h"
 #include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
@@ -32,6 +30,9 @@
 #include "screens/orders/orders_screen.h"
 #include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
+#include "screens/settings/settings_scanner.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/settings/settings_switch.h"
 #include "screens/tables/floor_plan.h"
 #include "screens/tables/table_item.h"
 #include "screens/tables/tables_screen.h"
@@ -61,6 +62,8 @@ namespace {
 const QString kTable5 = u"7a000000-0000-4000-8000-003000000005"_s;
 const QString kTerminal = u"tid-demo-till-01"_s;
 const QString kRider = u"a1000000-0000-4000-8000-000000000105"_s;
+const QString kCustomer = u"7c100000-0000-4000-8000-000000000301"_s;
+const QString kCustomerCard = u"400-000-301"_s;
 
 QList<Row> invoicesOf(const QString &orderId)
 {
@@ -273,30 +276,24 @@ class TestRoleCashier : public QObject
         if (QTest::currentTestFailed())
             return;
 
+        // The customer's card, scanned on the order, binds her; her address
+        // is chosen on the delivery tab.
+        _till->window()->activateWindow();
+        _till->orderScreen()->setFocus();
+        QTest::keyClicks(_till->orderScreen(), kCustomerCard);
+        QTest::keyClick(_till->orderScreen(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->order()->clientId, kCustomer, kServerWaitMs);
+        // The scan shows her on the customer tab first.
+        QTRY_COMPARE(_till->orderScreen()->currentTab(), OrderTab::customer);
         switchTab(OrderTab::delivery);
         QTRY_VERIFY(shownChild<DeliveryAddress>(_till->window()));
         auto *panel = shownChild<DeliveryAddress>(_till->window());
-        QTRY_VERIFY(panel->form());
-        CustomerAddressForm *fields = panel->form()->fields();
-        QTRY_VERIFY(fields->isOnlineLayout());
-        QCOMPARE(fields->input(u"city"_s)->text(), u"Bilbao"_s);
-        QLineEdit *line1 = fields->input(u"address1"_s)->findChild<QLineEdit *>();
-        QVERIFY(line1);
-        QTest::keyClicks(line1, u"Calle Somera 12"_s);
-        DropdownBox *area = fields->deliveryArea()->box();
-        const qsizetype zone = [&] {
-            for (qsizetype i = 0; i < area->entries().size(); ++i) {
-                if (area->entries().at(i).value.toString() == u"Casco Viejo"_s)
-                    return i;
-            }
-            return qsizetype(-1);
-        }();
-        QVERIFY(zone >= 0);
-        emit area->activated(int(zone));
-        // The form saves itself once the typing stops.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            engine->getDeliveryAddress() && engine->order()->deliveryRate == u"Casco Viejo"_s, kServerWaitMs);
-        QCOMPARE(engine->getDeliveryAddress()->address1, u"Calle Somera 12"_s);
+        QTRY_COMPARE(panel->items().size(), 1);
+        if (!panel->items().first()->options().selected)
+            tap(panel->items().first());
+        QTRY_COMPARE_WITH_TIMEOUT(engine->order()->clientAddressId, qint64(301), kServerWaitMs);
+        QTRY_VERIFY(panel->items().size() == 1 && panel->items().first()->options().selected);
+        QCOMPARE(engine->order()->deliveryRate, u"Casco Viejo"_s);
 
         switchTab(OrderTab::receipt);
         QTRY_VERIFY(shownChild<CartFooter>(_till->window()));
@@ -388,6 +385,11 @@ private slots:
     {
         _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
         _till->setUpPrinters(_service->kitchen, _service->receipts);
+        // The till reads customer cards with its barcode scanner.
+        SettingsScanner *scanner = _till->page<SettingsScreen>()->scanner();
+        QTRY_VERIFY(!scanner->isBusy());
+        tap(scanner->toggle());
+        QTRY_VERIFY(scanner->isOn() && !scanner->isBusy());
         _till->chooseCardTerminal(kTerminal);
         _till->backTo(routes::orders);
 
@@ -422,6 +424,8 @@ private slots:
         QCOMPARE(out->value(u"courier_id"_s).toString(), kRider);
         QCOMPARE(out->value(u"status_kitchen"_s).toInt(), enumCode(OrderStatusKitchen::delivery));
         QCOMPARE(out->value(u"delivery_rate"_s).toString(), u"Casco Viejo"_s);
+        QCOMPARE(out->value(u"client_id"_s).toString(), kCustomer);
+        QCOMPARE(out->value(u"client_address_id"_s).toInteger(), 301);
 
         // One receipt when the table's last bill settled it, with both
         // payments, and one for the delivery; the drawer opened with each
