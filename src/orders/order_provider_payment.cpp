@@ -10,6 +10,10 @@
 #include "orders/payment_methods.h"
 #include "sync/sync_provider.h"
 
+#include <QCoroTimer>
+#include <QTimer>
+
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -84,6 +88,15 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     QMap<PosPaymentMethod, PosPaymentType> paymentTypes, qint64 person, double tips, QString userId,
     PaymentExtras extras)
 {
+    // A reload fills the lines before it reads the invoices and totals: the
+    // payment waits for its end rather than weigh the money against a half
+    // loaded order.
+    while (_loading) {
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(std::chrono::milliseconds(20));
+        co_await pause;
+    }
     _receiptTask.reset();
     if (!_session)
         throw std::runtime_error("session_expired");

@@ -348,6 +348,20 @@ private slots:
         QCOMPARE(payNow(pay({{PosPaymentMethod::card, 7}}), 2), OrderStatus::paid);
     }
 
+    // A payment made while the order reloads waits for the reload: it never
+    // reads the new lines with the totals and invoices not read yet.
+    void aPaymentDuringAReloadSeesTheWholeOrder()
+    {
+        open({{dish(u"d1"_s, 20), 1}});
+        payNow(pay({{PosPaymentMethod::cash, 15}}));
+        QCOMPARE(_engine->totalDue(), 5.0);
+        QCoro::Task<> reloading = _engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true);
+        QCOMPARE(payNow(pay({{PosPaymentMethod::card, 5}})), OrderStatus::paid);
+        runTask(std::move(reloading));
+        QCOMPARE(invoiceTexts(_orderId), (QStringList {u"1 15 0"_s, u"2 5 0"_s}));
+        QCOMPARE(_engine->totalDue(), 0.0);
+    }
+
     void aBonusPaymentIsCapped_data()
     {
         QTest::addColumn<bool>("withClient");

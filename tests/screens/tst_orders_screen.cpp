@@ -445,6 +445,36 @@ private slots:
         QTRY_COMPARE(steps.calls, QStringList {u"deliver courier-1 o-del"_s});
     }
 
+    // A change stored within the second of the last keeps the row, and the
+    // row's step follows it: a paid delivery handed to its courier is closed
+    // next, not handed over again.
+    void rowStepFollowsAChangeOfTheSameSecond()
+    {
+        signIn();
+        runTask(DB::insert(u"pos_user"_s, SignInFixture::user(u"courier-1"_s, Role::courier).toJsonDB()));
+        runTask(_f->tree->restaurant().getWaiters());
+        PosOrder o = order(u"o-del"_s, stamp(60));
+        o.orderType = 2;
+        o.status = OrderStatus::paid;
+        storeOrder(o);
+        addLine(o.id, u"Pizza"_s, 9, 1);
+        OrdersScreen *screen = showScreen();
+        OrderListItem *row = screen->row(u"o-del"_s);
+        QVERIFY(row && row->actionCell());
+        QCOMPARE(row->actionCell()->step(), OrderActionButton::Step::deliver);
+
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET status_kitchen = ?, courier_id = ? WHERE id = ?"_s,
+            {enumCode(OrderStatusKitchen::delivery), u"courier-1"_s, o.id}));
+        runTask(_store->getOrders());
+        drainLoads();
+        settle();
+        QCOMPARE(screen->row(u"o-del"_s), row);
+        QCOMPARE(row->order().statusKitchen, OrderStatusKitchen::delivery);
+        QCOMPARE(row->actionCell()->step(), OrderActionButton::Step::close);
+        QCOMPARE(row->actionCell()->button()->text(), u"Close"_s);
+        QVERIFY(row->actionCell()->canPress());
+    }
+
     void payOpensPaymentOrOrder_data()
     {
         QTest::addColumn<qint64>("persons");

@@ -8,6 +8,8 @@
 #include "l10n/app_localizations.h"
 #include "network/network.h"
 #include "order_terminal.h"
+#include "screens/order/cart_footer.h"
+#include "screens/order/engine_order_calls.h"
 #include "screens/order/part_payment_form.h"
 #include "screens/order/split_equal_form.h"
 #include "screens/order/split_header.h"
@@ -380,6 +382,41 @@ private slots:
     }
 
     // --- part payment -----------------------------------------------------------
+
+    void cartPayOpensTheChosenBill_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<qint64>("chosen");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<qint64>("part");
+        QTest::newRow("unsplit: the whole order") << false << qint64(0) << u"Pay 17.00 EUR"_s << qint64(0);
+        QTest::newRow("split, bill 2 chosen") << true << qint64(2) << u"Pay 12.00 EUR"_s << qint64(2);
+    }
+
+    // The cart's "Pay" under a chosen bill opens the payment of that bill.
+    void cartPayOpensTheChosenBill()
+    {
+        QFETCH(bool, split);
+        QFETCH(qint64, chosen);
+        QFETCH(QString, label);
+        open({dish(u"Soup"_s, 5), dish(u"Fish"_s, 12)});
+        if (split) {
+            const QList<PosOrderItem> units = _t->engine->singleOutItems();
+            runTask(_t->engine->splitOrder(2, SplitType::person,
+                {{OrderProvider::unitKey(units.at(0), true), 1}, {OrderProvider::unitKey(units.at(1), true), 2}}));
+            _t->engine->setPerson(chosen);
+        }
+        const OrderCalls calls = engineOrderCalls(*_t->tree);
+        auto *footer = new CartFooter(_t->platform.context, *_t->tree, *_t->engine, calls, _t->window->page());
+        footer->show();
+        QTRY_COMPARE(footer->mainButton()->text(), label);
+        QTest::mouseClick(footer->mainButton(), Qt::LeftButton);
+        QTRY_COMPARE(_payments.size(), 1);
+        QCOMPARE(_payments.first().orderId, _orderId);
+        QCOMPARE(_payments.first().tableId, u"t1"_s);
+        QTEST(_payments.first().part, "part");
+        QVERIFY(_payments.first().invoiceId.isEmpty());
+    }
 
     void partPayment_data()
     {

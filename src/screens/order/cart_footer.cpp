@@ -19,6 +19,7 @@
 #include "widget/icon_small_button.h"
 #include "widget/navigator.h"
 #include "widget/navigator_helper.h"
+#include "widget/payment_screen_arg.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
@@ -493,13 +494,15 @@ void CartFooter::pay()
     const auto &items = _engine.items();
     const bool unsent = std::any_of(items.cbegin(), items.cend(),
         [](const PosOrderItem &l) { return l.statusKitchen == OrderItemStatusKitchen::none; });
+    // The bill chosen in the split view is the one paid, not the whole order.
+    const PosOrderPart *part = selectedPart(_engine);
+    const PaymentScreenArg arg {.orderId = order->id, .tableId = order->tableId, .part = part ? part->person : 0};
     QPointer<CartFooter> self(this);
-    const auto open = [self] {
+    const auto open = [self, arg] {
         if (!self)
             return;
-        // The payment screen comes with the checkout; its route is named now.
         if (Navigator *n = navigatorOf(self))
-            n->push(routes::payment);
+            n->push(routes::payment, arg);
     };
     if (warn && unsent) {
         confirmDialog(this, tr("Order has not been sent to the kitchen yet"), open,

@@ -162,6 +162,18 @@ void OrderActionButton::rebuild()
     _row->addWidget(_button, 1);
 }
 
+void OrderActionButton::setOrder(const PosOrder &order)
+{
+    if (order == _order)
+        return;
+    // A courier picked but not yet handed over stays picked; one the order
+    // now has replaces it.
+    if (order.courierId != _order.courierId || order.courierType != _order.courierType)
+        _courier = order.courierType == CourierType::external ? CourierDropdown::kExternal : order.courierId;
+    _order = order;
+    rebuild();
+}
+
 void OrderActionButton::chooseCourier(const QString &value)
 {
     _courier = value;

@@ -42,6 +42,8 @@ public:
     CourierDropdown *chooser() const { return _chooser; }
     QLabel *channelLabel() const { return _channel; }
 
+    // The order's newest values: the step follows them.
+    void setOrder(const PosOrder &order);
     // A pick in the courier chooser.
     void chooseCourier(const QString &value);
     void press();

@@ -151,6 +151,8 @@ void OrderListItem::setOrder(const PosOrder &order)
     _order = order;
     if (_status)
         _status->setStatus(order.status, order.statusKitchen, order.readyToPay && !fromOutside(order));
+    if (_action)
+        _action->setOrder(order);
     refreshTexts();
     refreshMarker();
 }
