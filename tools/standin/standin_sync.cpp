@@ -66,16 +66,25 @@ void StandinSync::store(Restaurant &r, const QString &list, QJsonObject record, 
     stored.insert(key, Stored {record, stamp});
 }
 
-QJsonArray StandinSync::changed(const Restaurant &r, const QString &list, qint64 mark) const
+QList<QJsonObject> StandinSync::byStamp(
+    const Restaurant &r, const QString &list, const std::function<bool(const Stored &)> &wanted)
 {
     QList<Stored> found;
     for (const Stored &s : r.lists.value(list))
-        if (s.stamp > mark)
+        if (wanted(s))
             found.append(s);
     std::sort(found.begin(), found.end(), [](const Stored &a, const Stored &b) { return a.stamp < b.stamp; });
-    QJsonArray out;
+    QList<QJsonObject> out;
     for (const Stored &s : found)
         out.append(s.json);
+    return out;
+}
+
+QJsonArray StandinSync::changed(const Restaurant &r, const QString &list, qint64 mark) const
+{
+    QJsonArray out;
+    for (const QJsonObject &json : byStamp(r, list, [mark](const Stored &s) { return s.stamp > mark; }))
+        out.append(json);
     return out;
 }
 
@@ -198,6 +207,33 @@ std::optional<QJsonObject> StandinSync::record(
     if (it == stored.constEnd())
         return std::nullopt;
     return it->json;
+}
+
+QList<QJsonObject> StandinSync::records(const QString &restaurantId, const QString &list,
+    const std::function<bool(const QJsonObject &)> &wanted) const
+{
+    std::lock_guard lock(_mutex);
+    const auto r = _restaurants.constFind(restaurantId);
+    if (r == _restaurants.constEnd())
+        return {};
+    return byStamp(*r, list, [&wanted](const Stored &s) { return wanted(s.json); });
+}
+
+bool StandinSync::amend(
+    const QString &restaurantId, const QString &list, const QString &key, const QJsonObject &fields)
+{
+    std::lock_guard lock(_mutex);
+    const auto r = _restaurants.find(restaurantId);
+    if (r == _restaurants.end())
+        return false;
+    auto &stored = r->lists[list];
+    const auto it = stored.find(key);
+    if (it == stored.end())
+        return false;
+    for (auto field = fields.begin(); field != fields.end(); ++field)
+        it->json.insert(field.key(), field.value());
+    it->stamp = nextStamp();
+    return true;
 }
 
 } // namespace quelby::standin
