@@ -181,7 +181,13 @@ StandinRestaurants::ServerOrder StandinRestaurants::syncedOrder(
     order.created = time(u"created"_s);
     order.updated = time(u"updated"_s).isValid() ? time(u"updated"_s) : order.created;
     order.courierDate = time(u"courier_date"_s);
-    for (const QJsonObject &line : _sync.records(restaurantId, u"order_items"_s, ofOrder))
+    // In the order the terminal added them: the server numbers lines as
+    // they arrive.
+    QList<QJsonObject> lines = _sync.records(restaurantId, u"order_items"_s, ofOrder);
+    std::sort(lines.begin(), lines.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(u"id"_s).toInteger() < b.value(u"id"_s).toInteger();
+    });
+    for (const QJsonObject &line : std::as_const(lines))
         order.lines.append(line);
     for (const QJsonObject &invoice : _sync.records(restaurantId, u"invoices"_s, ofOrder)) {
         constexpr int kInvoicePaid = 1;
@@ -637,6 +643,8 @@ QJsonObject StandinRestaurants::listOrdersCourier(const Account &caller, const Q
              return !live.contains(h.value(u"id"_s).toString()) && listed(h, u"courier_id"_s);
          }))
         uploaded.append(syncedOrder(id, header));
+    std::sort(uploaded.begin(), uploaded.end(),
+        [](const ServerOrder &a, const ServerOrder &b) { return a.created < b.created; });
     for (const ServerOrder &order : std::as_const(uploaded))
         found.append(&order);
     return orderList(r, found, true, false);

@@ -66,25 +66,16 @@ void StandinSync::store(Restaurant &r, const QString &list, QJsonObject record, 
     stored.insert(key, Stored {record, stamp});
 }
 
-QList<QJsonObject> StandinSync::byStamp(
-    const Restaurant &r, const QString &list, const std::function<bool(const Stored &)> &wanted)
+QJsonArray StandinSync::changed(const Restaurant &r, const QString &list, qint64 mark) const
 {
     QList<Stored> found;
     for (const Stored &s : r.lists.value(list))
-        if (wanted(s))
+        if (s.stamp > mark)
             found.append(s);
     std::sort(found.begin(), found.end(), [](const Stored &a, const Stored &b) { return a.stamp < b.stamp; });
-    QList<QJsonObject> out;
+    QJsonArray out;
     for (const Stored &s : found)
         out.append(s.json);
-    return out;
-}
-
-QJsonArray StandinSync::changed(const Restaurant &r, const QString &list, qint64 mark) const
-{
-    QJsonArray out;
-    for (const QJsonObject &json : byStamp(r, list, [mark](const Stored &s) { return s.stamp > mark; }))
-        out.append(json);
     return out;
 }
 
@@ -216,7 +207,11 @@ QList<QJsonObject> StandinSync::records(const QString &restaurantId, const QStri
     const auto r = _restaurants.constFind(restaurantId);
     if (r == _restaurants.constEnd())
         return {};
-    return byStamp(*r, list, [&wanted](const Stored &s) { return wanted(s.json); });
+    QList<QJsonObject> found;
+    for (const Stored &s : r->lists.value(list))
+        if (wanted(s.json))
+            found.append(s.json);
+    return found;
 }
 
 bool StandinSync::amend(

@@ -51,8 +51,8 @@ public:
     // ...) by its key; none when unknown.
     std::optional<QJsonObject> record(
         const QString &restaurantId, const QString &list, const QString &key) const;
-    // The stored records of one list that `wanted` accepts, oldest stamp
-    // first.
+    // The stored records of one list that `wanted` accepts, in no set
+    // order.
     QList<QJsonObject> records(const QString &restaurantId, const QString &list,
         const std::function<bool(const QJsonObject &)> &wanted) const;
     // A change the server makes itself (a courier's status, say): the
@@ -78,9 +78,6 @@ private:
     qint64 nextStamp();
     void store(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp);
     QJsonArray changed(const Restaurant &r, const QString &list, qint64 mark) const;
-    // The records of one list that `wanted` accepts, oldest stamp first.
-    static QList<QJsonObject> byStamp(
-        const Restaurant &r, const QString &list, const std::function<bool(const Stored &)> &wanted);
 
     mutable std::mutex _mutex;
     QHash<QString, Restaurant> _restaurants;
