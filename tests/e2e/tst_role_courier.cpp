@@ -2,6 +2,7 @@
 // against the stand-in server. The two terminals keep their own files and
 // meet only through the server; the database is one per process, so they
 // take turns: the one in use ends its run before the other starts.
+#include "courier_dialog_probe.h"
 #include "e2e_kitchen_courier.h"
 #include "e2e_terminal.h"
 #include "message_dialog_probe.h"
@@ -66,18 +67,6 @@ class TestRoleCourier : public QObject
         for (CourierOrderCard *card : list->cards()) {
             if (card->order().id == orderId)
                 return card;
-        }
-        return nullptr;
-    }
-
-    static CourierButton *courierDialogButton(const QString &text)
-    {
-        OverlayRoute *route = DialogGuard::courier().route();
-        if (!route)
-            return nullptr;
-        for (CourierButton *button : route->findChildren<CourierButton *>()) {
-            if (button->text() == text)
-                return button;
         }
         return nullptr;
     }
