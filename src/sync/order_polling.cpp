@@ -116,6 +116,17 @@ bool OrderPolling::usableSession(const std::optional<PosSession> &session) const
     return session && !session->isExpired(_context.now(), 0) && !session->restaurantId.isEmpty();
 }
 
+bool OrderPolling::holdsBack(const PosSession &session) const
+{
+    if (!_lastApiError)
+        return false;
+    // The start screen renews a stored session's token while the first
+    // polls are on their way with the old one; the server's refusal of the
+    // old token says nothing of the new one.
+    constexpr int kUnauthorized = 401;
+    return _lastApiError->code != kUnauthorized || session.token == _failedToken;
+}
+
 void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bool &foundNew)
 {
     QList<Order> built;
@@ -197,7 +208,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
         _hooks.setOnline(online);
     }
     const std::optional<PosSession> session = _context.session();
-    if (!_hooks.isOnline() || !usableSession(session) || (_lastApiError && !force)) {
+    if (!_hooks.isOnline() || !usableSession(session) || (holdsBack(*session) && !force)) {
         _apiLoading = false;
         co_return;
     }
@@ -258,6 +269,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
             co_return;
         }
         _lastApiError = e;
+        _failedToken = session->token;
         emit apiError(e);
         co_return;
     } catch (const ModelError &e) {
@@ -287,7 +299,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
         _hooks.setOnline(online);
     }
     const std::optional<PosSession> session = _context.session();
-    if (!usableSession(session) || session->roleId != Role::courier || (_lastApiError && !force)) {
+    if (!usableSession(session) || session->roleId != Role::courier || (holdsBack(*session) && !force)) {
         _apiLoading = false;
         co_return;
     }
@@ -311,6 +323,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
             co_return;
         }
         _lastApiError = e;
+        _failedToken = session->token;
         _apiLoading = false;
         emit apiError(e);
     } catch (const ModelError &e) {

@@ -94,6 +94,10 @@ signals:
 
 private:
     bool usableSession(const std::optional<PosSession> &session) const;
+    // After a failed poll the timer's polls wait for a forced one that
+    // succeeds; after a refusal of the session's token, only while the
+    // session still has that token.
+    bool holdsBack(const PosSession &session) const;
     QCoro::Task<> oneAtATime(
         std::shared_ptr<AsyncMutex> run, bool force, QCoro::Task<> (OrderPolling::*poll)(bool));
     QCoro::Task<> pollOrdersApi(bool force);
@@ -119,6 +123,7 @@ private:
     QMap<QString, UsersQueue> _queueByTable;
     std::optional<QMap<QString, TableInfo>> _tablesInfo;
     std::optional<NetworkException> _lastApiError;
+    QString _failedToken; // the token the failed poll was sent with
 };
 
 } // namespace quelby

@@ -1,6 +1,7 @@
 // The courier app against the stand-in server: the two lists and their
 // cards, the order screen's status button from ready to delivered, the map
 // requests and the route and call links, the order lines and the chips.
+#include "courier_dialog_probe.h"
 #include "message_dialog_probe.h"
 #include "navigator_fixture.h"
 #include "providers/provider_tree.h"
@@ -93,18 +94,6 @@ class TestCourierScreens : public QObject
         if (!QTest::qWaitFor([screen] { return screen->statusButton() != nullptr; }))
             qWarning("the order did not load");
         return screen;
-    }
-
-    static CourierButton *courierDialogButton(const QString &text)
-    {
-        OverlayRoute *route = DialogGuard::courier().route();
-        if (!route)
-            return nullptr;
-        for (CourierButton *button : route->findChildren<CourierButton *>()) {
-            if (button->text() == text)
-                return button;
-        }
-        return nullptr;
     }
 
     QList<qint64> sentStatuses()

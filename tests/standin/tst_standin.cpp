@@ -286,6 +286,70 @@ private slots:
             send("dev-b", "open").value(u"o1"_s).toObject().value(u"device_id"_s).toString(), u"dev-b"_s);
     }
 
+    // The server keeps one store of orders: a delivery order a till uploads
+    // is in the list of the courier it names, and the courier's status
+    // reaches the terminals with their next upload.
+    void uploadedDeliveryOrdersReachTheirCourier()
+    {
+        StandinServer server;
+        QVERIFY(server.start());
+        server.state().addToken(u"till"_s, u"cashier@quelby.test"_s);
+        server.state().addToken(u"rider"_s, u"rider@quelby.test"_s);
+        const QString demo = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
+        const QString rider = u"a1000000-0000-4000-8000-000000000105"_s;
+        QNetworkAccessManager manager;
+        const QString sync = server.baseUrl() + u"/pos/sync-pos-orders/"_s + demo;
+        const auto order = [&](const QString &id, const QString &courier) {
+            return QJsonObject {{u"id"_s, id}, {u"restaurant_id"_s, demo}, {u"order_type"_s, 2},
+                {u"status"_s, 0}, {u"status_kitchen"_s, 3}, {u"courier_id"_s, courier}, {u"code"_s, id},
+                {u"created"_s, u"2024-05-03 14:25:00"_s}};
+        };
+        const QJsonObject upload {{u"sync_date"_s, u"0"_s},
+            {u"orders"_s, QJsonArray {order(u"o-mine"_s, rider), order(u"o-theirs"_s, u"someone-else"_s)}},
+            {u"order_items"_s,
+                QJsonObject {{u"o-mine"_s,
+                    QJsonArray {QJsonObject {{u"local_id"_s, u"l1"_s}, {u"name"_s, u"Hake"_s},
+                        {u"quantity"_s, 1}, {u"price"_s, 16}, {u"item_parent_id"_s, 0}}}}}}};
+        const Result uploaded = fetch(manager, sync, "till", QJsonDocument(upload).toJson(), true);
+        QCOMPARE(uploaded.status, 200);
+        const QString mark = QJsonDocument::fromJson(uploaded.body).object().value(u"sync_date"_s).toString();
+
+        const auto courierList = [&](bool history) {
+            const QJsonObject request {{u"restaurant_id"_s, demo}, {u"history"_s, history}};
+            const Result r = fetch(manager, server.baseUrl() + u"/api/list-orders-courier"_s, "rider",
+                QJsonDocument(request).toJson(), true);
+            QStringList ids;
+            for (const QJsonValue &item :
+                QJsonDocument::fromJson(r.body).object().value(u"items"_s).toArray())
+                ids << item[u"id"_s].toString();
+            return ids;
+        };
+        QCOMPARE(courierList(false), QStringList {u"o-mine"_s});
+        const Result detail = fetch(manager, server.baseUrl() + u"/api/order/o-mine"_s, "rider");
+        QCOMPARE(detail.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(detail.body).object().value(u"items"_s).toArray().size(), 1);
+
+        const QJsonObject delivered {{u"restaurant_id"_s, demo}, {u"order_id"_s, u"o-mine"_s},
+            {u"table_id"_s, QString()}, {u"data"_s, QJsonObject()}, {u"status"_s, 0},
+            {u"status_kitchen"_s, 4}};
+        QCOMPARE(fetch(manager, server.baseUrl() + u"/api/order-update-status-courier"_s, "rider",
+                     QJsonDocument(delivered).toJson(), true)
+                     .status,
+            200);
+        QCOMPARE(courierList(false), QStringList());
+        QCOMPARE(courierList(true), QStringList {u"o-mine"_s});
+        // The till's next upload brings the change back, and only that.
+        const QJsonObject next {{u"sync_date"_s, mark}};
+        const QJsonArray changed
+            = QJsonDocument::fromJson(fetch(manager, sync, "till", QJsonDocument(next).toJson(), true).body)
+                  .object()
+                  .value(u"orders"_s)
+                  .toArray();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first()[u"id"_s].toString(), u"o-mine"_s);
+        QCOMPARE(changed.first()[u"status_kitchen"_s].toInt(), 4);
+    }
+
     void twoFrontsShareStateButNotFaults()
     {
         StandinServer balancer;

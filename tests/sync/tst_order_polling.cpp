@@ -305,6 +305,45 @@ private slots:
         QVERIFY(!published.last());
     }
 
+    // The start screen renews a stored session's token while the first polls
+    // are on their way with the old one: the server's refusal of that token
+    // must not stop the timer's polls once the session holds a new one.
+    void refusedTokenHoldsBackOnlyWhileKept_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("renewed");
+        QTest::addColumn<bool>("polledAgain");
+        QTest::newRow("renewed after a refusal") << Role::waiter << 401 << true << true;
+        QTest::newRow("courier, renewed after a refusal") << Role::courier << 401 << true << true;
+        QTest::newRow("refused token kept") << Role::waiter << 401 << false << false;
+        QTest::newRow("other failure, renewed") << Role::waiter << 500 << true << false;
+    }
+    void refusedTokenHoldsBackOnlyWhileKept()
+    {
+        QFETCH(Role, role);
+        QFETCH(int, code);
+        QFETCH(bool, renewed);
+        QFETCH(bool, polledAgain);
+        make(role);
+        const bool courier = role == Role::courier;
+        const auto timerPoll
+            = [&] { runTask(courier ? polling->loadOrdersCourierApi() : polling->loadOrdersApi()); };
+        const auto calls = [&] { return courier ? side.courierCalls : side.orderCalls; };
+        side.failure = NetworkException(code, u"refused"_s, u"unauthorized"_s);
+        timerPoll();
+        QVERIFY(polling->lastApiError());
+        side.failure.reset();
+        side.answer.items = {serverOrder(u"a"_s, {}, 0, 2)};
+        if (renewed)
+            fx->session->token = u"renewed"_s;
+        timerPoll();
+        QCOMPARE(calls(), polledAgain ? 2 : 1);
+        QCOMPARE(!polling->lastApiError(), polledAgain);
+        QCOMPARE(
+            (courier ? polling->courierOrders().size() : polling->apiOrders().size()), polledAgain ? 1 : 0);
+    }
+
     void noInternetOnlyGoesOffline_data()
     {
         QTest::addColumn<QString>("message");

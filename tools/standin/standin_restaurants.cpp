@@ -167,6 +167,55 @@ StandinRestaurants::ServerOrder *StandinRestaurants::findOrder(
     return nullptr;
 }
 
+StandinRestaurants::ServerOrder StandinRestaurants::syncedOrder(
+    const QString &restaurantId, const QJsonObject &header) const
+{
+    const QString orderId = header.value(u"id"_s).toString();
+    const auto ofOrder
+        = [&orderId](const QJsonObject &record) { return record.value(u"order_id"_s).toString() == orderId; };
+    const auto time = [&header](const QString &key) {
+        return QDateTime::fromString(header.value(key).toString(), u"yyyy-MM-dd HH:mm:ss"_s);
+    };
+    ServerOrder order;
+    order.header = header;
+    order.created = time(u"created"_s);
+    order.updated = time(u"updated"_s).isValid() ? time(u"updated"_s) : order.created;
+    order.courierDate = time(u"courier_date"_s);
+    // In the order the terminal added them: the server numbers lines as
+    // they arrive.
+    QList<QJsonObject> lines = _sync.records(restaurantId, u"order_items"_s, ofOrder);
+    std::sort(lines.begin(), lines.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(u"id"_s).toInteger() < b.value(u"id"_s).toInteger();
+    });
+    for (const QJsonObject &line : std::as_const(lines))
+        order.lines.append(line);
+    for (const QJsonObject &invoice : _sync.records(restaurantId, u"invoices"_s, ofOrder)) {
+        constexpr int kInvoicePaid = 1;
+        if (invoice.value(u"status"_s).toInt() == kInvoicePaid)
+            order.paid += invoice.value(u"amount"_s).toDouble();
+    }
+    const auto stored = [this, &restaurantId](const QString &list, const QString &key) -> QJsonValue {
+        const std::optional<QJsonObject> found
+            = key.isEmpty() ? std::nullopt : _sync.record(restaurantId, list, key);
+        return found ? QJsonValue(*found) : QJsonValue();
+    };
+    order.client = stored(u"clients"_s, header.value(u"client_id"_s).toString());
+    order.clientAddress = stored(u"client_address"_s, header.value(u"client_address_sid"_s).toString());
+    return order;
+}
+
+std::optional<StandinRestaurants::SyncedOrder> StandinRestaurants::findSynced(
+    const Account &caller, const QString &orderId) const
+{
+    for (const QString &id : caller.restaurantIds) {
+        if (!_restaurants.contains(id))
+            continue;
+        if (const std::optional<QJsonObject> header = _sync.record(id, u"orders"_s, orderId))
+            return SyncedOrder {id, syncedOrder(id, *header)};
+    }
+    return std::nullopt;
+}
+
 QJsonObject StandinRestaurants::restaurant(const Account &caller, const QString &restaurantId) const
 {
     std::lock_guard lock(_mutex);
@@ -569,20 +618,35 @@ QJsonObject StandinRestaurants::listOrdersCourier(const Account &caller, const Q
     const bool history = body::optionalFlag(request, u"history"_s).value_or(false);
     std::lock_guard lock(_mutex);
     const Restaurant &r = access(caller, id);
-    QList<const ServerOrder *> found;
-    for (const ServerOrder &order : r.orders) {
-        const QJsonObject &h = order.header;
+    // A courier sees the orders handed to them: a live order names them as
+    // its user, an uploaded one as its courier.
+    const auto listed = [&](const QJsonObject &h, const QString &courierKey) {
         if (h.value(u"order_type"_s).toInt() != kDeliveryType)
-            continue;
-        if (caller.roleId == kCourierRole && h.value(u"user_id"_s).toString() != caller.id)
-            continue;
+            return false;
+        if (caller.roleId == kCourierRole && h.value(courierKey).toString() != caller.id)
+            return false;
         const int status = h.value(u"status"_s).toInt();
         if (status == removed || status == canceled)
-            continue;
+            return false;
         const bool delivered = h.value(u"status_kitchen"_s).toInt() == kitchenDelivered;
-        if (delivered == history)
+        return delivered == history;
+    };
+    QList<const ServerOrder *> found;
+    QSet<QString> live;
+    for (const ServerOrder &order : r.orders) {
+        live.insert(order.header.value(u"id"_s).toString());
+        if (listed(order.header, u"user_id"_s))
             found.append(&order);
     }
+    QList<ServerOrder> uploaded;
+    for (const QJsonObject &header : _sync.records(id, u"orders"_s, [&](const QJsonObject &h) {
+             return !live.contains(h.value(u"id"_s).toString()) && listed(h, u"courier_id"_s);
+         }))
+        uploaded.append(syncedOrder(id, header));
+    std::sort(uploaded.begin(), uploaded.end(),
+        [](const ServerOrder &a, const ServerOrder &b) { return a.created < b.created; });
+    for (const ServerOrder &order : std::as_const(uploaded))
+        found.append(&order);
     return orderList(r, found, true, false);
 }
 
@@ -604,6 +668,11 @@ QJsonObject StandinRestaurants::order(const Account &caller, const QString &orde
     std::lock_guard lock(_mutex);
     Restaurant *owner = nullptr;
     const ServerOrder *order = const_cast<StandinRestaurants *>(this)->findOrder(caller, orderId, &owner);
+    const std::optional<SyncedOrder> synced = order ? std::nullopt : findSynced(caller, orderId);
+    if (synced) {
+        owner = const_cast<Restaurant *>(&_restaurants.find(synced->restaurantId).value());
+        order = &synced->order;
+    }
     if (!order)
         throw Refusal::detail(404, u"order not found"_s);
     return QJsonObject {{u"item"_s, headerOut(*owner, *order)}, {u"items"_s, order->lines},
@@ -783,11 +852,22 @@ QJsonObject StandinRestaurants::orderUpdateStatusCourier(const Account &caller, 
     if (statusKitchen != kitchenDelivery && statusKitchen != kitchenDelivered)
         throw Refusal::detail(400, u"a courier sets only delivery (3) or delivered (4)"_s);
     std::lock_guard lock(_mutex);
-    ServerOrder &order = findOrder(access(caller, id), orderId);
+    Restaurant &r = access(caller, id);
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::optional<QJsonObject> uploaded = _sync.record(id, u"orders"_s, orderId);
+    if (uploaded && !findOrder(caller, orderId)) {
+        if (uploaded->value(u"order_type"_s).toInt() != 2)
+            throw Refusal::detail(400, u"not a delivery order"_s);
+        QJsonObject fields {{u"status_kitchen"_s, statusKitchen}, {u"updated"_s, rowTime(now)}};
+        if (statusKitchen == kitchenDelivery)
+            fields.insert(u"courier_date"_s, rowTime(now));
+        _sync.amend(id, u"orders"_s, orderId, fields);
+        return updateAnswer();
+    }
+    ServerOrder &order = findOrder(r, orderId);
     if (order.header.value(u"order_type"_s).toInt() != 2)
         throw Refusal::detail(400, u"not a delivery order"_s);
     order.header.insert(u"status_kitchen"_s, statusKitchen);
-    const QDateTime now = QDateTime::currentDateTime();
     if (statusKitchen == kitchenDelivery)
         order.courierDate = now;
     order.updated = now;

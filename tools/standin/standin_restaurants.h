@@ -121,6 +121,16 @@ private:
     const Restaurant &access(const Account &caller, const QString &restaurantId) const;
     ServerOrder &findOrder(Restaurant &restaurant, const QString &orderId);
     ServerOrder *findOrder(const Account &caller, const QString &orderId, Restaurant **owner = nullptr);
+    // The server keeps one store of orders: those the terminals upload are
+    // served by the live calls too. An uploaded order as a server order:
+    struct SyncedOrder
+    {
+        QString restaurantId;
+        ServerOrder order;
+    };
+    ServerOrder syncedOrder(const QString &restaurantId, const QJsonObject &header) const;
+    // The uploaded order in one of the caller's restaurants.
+    std::optional<SyncedOrder> findSynced(const Account &caller, const QString &orderId) const;
 
     QJsonObject headerOut(const Restaurant &restaurant, const ServerOrder &order) const;
     QJsonObject totalsOut(const Restaurant &restaurant, const ServerOrder &order) const;

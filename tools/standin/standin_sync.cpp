@@ -200,4 +200,35 @@ std::optional<QJsonObject> StandinSync::record(
     return it->json;
 }
 
+QList<QJsonObject> StandinSync::records(const QString &restaurantId, const QString &list,
+    const std::function<bool(const QJsonObject &)> &wanted) const
+{
+    std::lock_guard lock(_mutex);
+    const auto r = _restaurants.constFind(restaurantId);
+    if (r == _restaurants.constEnd())
+        return {};
+    QList<QJsonObject> found;
+    for (const Stored &s : r->lists.value(list))
+        if (wanted(s.json))
+            found.append(s.json);
+    return found;
+}
+
+bool StandinSync::amend(
+    const QString &restaurantId, const QString &list, const QString &key, const QJsonObject &fields)
+{
+    std::lock_guard lock(_mutex);
+    const auto r = _restaurants.find(restaurantId);
+    if (r == _restaurants.end())
+        return false;
+    auto &stored = r->lists[list];
+    const auto it = stored.find(key);
+    if (it == stored.end())
+        return false;
+    for (auto field = fields.begin(); field != fields.end(); ++field)
+        it->json.insert(field.key(), field.value());
+    it->stamp = nextStamp();
+    return true;
+}
+
 } // namespace quelby::standin

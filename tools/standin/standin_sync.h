@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -50,6 +51,15 @@ public:
     // ...) by its key; none when unknown.
     std::optional<QJsonObject> record(
         const QString &restaurantId, const QString &list, const QString &key) const;
+    // The stored records of one list that `wanted` accepts, in no set
+    // order.
+    QList<QJsonObject> records(const QString &restaurantId, const QString &list,
+        const std::function<bool(const QJsonObject &)> &wanted) const;
+    // A change the server makes itself (a courier's status, say): the
+    // fields are replaced and the record stamped anew, so every terminal
+    // gets it with the answer to its next upload. False when unknown.
+    bool amend(
+        const QString &restaurantId, const QString &list, const QString &key, const QJsonObject &fields);
 
 private:
     struct Stored

@@ -1,0 +1,168 @@
+// The courier app and a till of the demo restaurant on the real main window,
+// against the stand-in server. The two terminals keep their own files and
+// meet only through the server; the database is one per process, so they
+// take turns: the one in use ends its run before the other starts.
+#include "courier_dialog_probe.h"
+#include "e2e_kitchen_courier.h"
+#include "e2e_terminal.h"
+#include "message_dialog_probe.h"
+#include "navigator_fixture.h"
+#include "orders/order_provider.h"
+#include "screens/courier/courier_lists.h"
+#include "screens/courier/order_courier_screen.h"
+#include "screens/order/order_bar.h"
+#include "screens/order/order_screen.h"
+#include "screens/orders/order_action_button.h"
+#include "screens/orders/order_list_item.h"
+#include "screens/orders/order_status_box.h"
+#include "widget/bar_back_button.h"
+#include "widget/courier_button.h"
+#include "widget/courier_dropdown.h"
+#include "widget/dialog_guard.h"
+#include "widget/dropdown_box.h"
+#include "widget/overlay_route.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace quelby;
+using namespace quelby::test;
+
+namespace {
+
+const QString kCashier = u"a1000000-0000-4000-8000-000000000103"_s;
+const QString kRider = u"a1000000-0000-4000-8000-000000000105"_s;
+
+} // namespace
+
+class TestRoleCourier : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<E2eService> _service;
+    std::unique_ptr<E2eTerminal> _till;
+    std::unique_ptr<E2eTerminal> _courier;
+
+    // The status label of the order's row, in capitals as shown.
+    QString statusOnTill(const QString &orderId) const
+    {
+        OrderListItem *row = orderRow(*_till, orderId);
+        return row && row->statusCell() ? row->statusCell()->labelText() : QString();
+    }
+
+    std::optional<QJsonObject> onServer(const QString &orderId)
+    {
+        return _service->record(u"orders"_s, orderId);
+    }
+
+    CourierOrderCard *courierCard(const QString &orderId) const
+    {
+        auto *list = _courier->page<OrdersCourierScreen>();
+        if (!list)
+            return nullptr;
+        for (CourierOrderCard *card : list->cards()) {
+            if (card->order().id == orderId)
+                return card;
+        }
+        return nullptr;
+    }
+
+    // On the orders list, the courier picked in the row's chooser and
+    // "Deliver" pressed.
+    void handOver(const QString &orderId, const QString &courierId)
+    {
+        QTRY_VERIFY(orderRow(*_till, orderId) && orderRow(*_till, orderId)->actionCell());
+        OrderActionButton *action = orderRow(*_till, orderId)->actionCell();
+        QTRY_COMPARE(action->step(), OrderActionButton::Step::deliver);
+        QVERIFY(action->chooser());
+        DropdownBox *box = action->chooser()->box();
+        int index = -1;
+        for (int i = 0; i < box->entries().size(); ++i) {
+            if (box->entries().at(i).value.toString() == courierId)
+                index = i;
+        }
+        QVERIFY2(index >= 0, "the courier is not offered");
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        QVERIFY(action->canPress());
+        tap(action->button());
+    }
+
+private slots:
+    void initTestCase() { NavigatorFixture themed; }
+
+    void init()
+    {
+        _service = std::make_unique<E2eService>();
+        _till = std::make_unique<E2eTerminal>();
+        _courier = std::make_unique<E2eTerminal>();
+    }
+
+    void cleanup()
+    {
+        _courier.reset();
+        _till.reset();
+        _service.reset();
+    }
+
+    // The till hands a delivery order to the courier, who finds it in the
+    // app's list and marks it delivered; the till's list shows it delivered
+    // after its next synchronisation.
+    void handedOverOrderIsDeliveredByTheCourier()
+    {
+        // The courier signs in first: nothing to deliver yet.
+        _courier->signInFresh(u"rider@quelby.test"_s, u"rider-secret"_s, routes::courierOrders);
+        auto *list = _courier->page<OrdersCourierScreen>();
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->isEmptyShown(), kServerWaitMs);
+        _courier->end();
+
+        _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
+        QString orderId;
+        takeOrder(*_till, u"Delivery"_s, {{u"Mains"_s, u"Hake in green sauce"_s}}, orderId);
+        if (QTest::currentTestFailed())
+            return;
+        tap(_till->orderScreen()->bar()->backButton());
+        QTRY_COMPARE(_till->route(), routes::orders);
+        handOver(orderId, kRider);
+        QTRY_COMPARE(statusOnTill(orderId), u"EN ROUTE"_s);
+        syncNow(*_till);
+        QVERIFY(onServer(orderId));
+        QCOMPARE(onServer(orderId)->value(u"courier_id"_s).toString(), kRider);
+        QCOMPARE(
+            onServer(orderId)->value(u"status_kitchen"_s).toInt(), enumCode(OrderStatusKitchen::delivery));
+        _till->end();
+
+        // The courier's next poll lists the order, on its way.
+        signInAgainOnShownPin(*_courier, kRider, routes::courierOrders);
+        QTRY_VERIFY_WITH_TIMEOUT(courierCard(orderId), kServerWaitMs);
+        QVERIFY2(!MessageDialogProbe::isShown(), qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
+        QVERIFY(courierCard(orderId)->statusPill());
+        QCOMPARE(courierCard(orderId)->statusPill()->text(), u"Delivering"_s);
+        tap(courierCard(orderId));
+        QTRY_COMPARE(_courier->route(), routes::courierOrder);
+        auto *screen = _courier->page<OrderCourierScreen>();
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->statusButton() && !screen->isLocked(), kServerWaitMs);
+        QCOMPARE(screen->statusButton()->text(), u"Mark as Delivered"_s);
+        tap(screen->statusButton());
+        QTRY_VERIFY(courierDialogButton(u"Yes"_s));
+        courierDialogButton(u"Yes"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(_courier->route(), routes::courierFinish, kServerWaitMs);
+        QCOMPARE(
+            onServer(orderId)->value(u"status_kitchen"_s).toInt(), enumCode(OrderStatusKitchen::delivered));
+        _courier->end();
+
+        // The till's round brings the delivery back.
+        _till->signInAgain(kCashier, routes::orders);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOnTill(orderId), u"DELIVERED"_s, kSyncWaitMs);
+        checkTimerPollGoes(*_till);
+    }
+};
+
+QTEST_MAIN(TestRoleCourier)
+#include "tst_role_courier.moc"

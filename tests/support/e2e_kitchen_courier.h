@@ -1,0 +1,54 @@
+#pragma once
+
+// Steps of the till that the kitchen and courier runs share, and that other
+// roles may use as well: a synchronisation round now, a new order with its
+// dishes, the kitchen dispatch, and the row of an order on the orders list.
+
+#include "e2e_terminal.h"
+
+#include <QList>
+#include <QString>
+
+namespace quelby {
+class OrderListItem;
+class OrderItem;
+} // namespace quelby
+
+namespace quelby::test {
+
+// As E2eTerminal::signInAgain, with the PIN typed on the entry on show. A
+// sign-in with one user to choose (a courier's) picks that user by itself;
+// the staff member's own pick then replaces that PIN entry with a new one,
+// and the dropped entry lingers hidden until deleted: typed there, the PIN
+// would never be heard.
+void signInAgainOnShownPin(E2eTerminal &terminal, const QString &userId, const QString &landing);
+
+// Runs an orders synchronisation round now, as the 15-second timer would,
+// and returns once a round that this call started has ended well (a round
+// already under way makes it try again).
+void syncNow(E2eTerminal &terminal);
+
+// The timer's next poll of the server's online orders goes out and ends
+// well: the start of the run left no refusal behind that holds it back.
+void checkTimerPollGoes(E2eTerminal &till);
+
+// A dish as staff find it on the menu: its category card, then its own.
+struct Dish
+{
+    QString category;
+    QString name;
+};
+
+// From the orders list: a new order of the type named in the new-order menu
+// ("Pick-up", "Delivery"), with one of each dish. Ends on the order's
+// receipt tab; `orderId` receives the new order's id.
+void takeOrder(E2eTerminal &till, const QString &type, const QList<Dish> &dishes, QString &orderId);
+
+// Sends every line not yet sent to the kitchen, through the kitchen button
+// and its dialog, and waits until the engine holds them as sent.
+void sendToKitchen(E2eTerminal &till);
+
+// The row of the order on the orders list on show; null when not listed.
+OrderListItem *orderRow(E2eTerminal &till, const QString &orderId);
+
+} // namespace quelby::test
