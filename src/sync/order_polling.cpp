@@ -116,6 +116,15 @@ bool OrderPolling::usableSession(const std::optional<PosSession> &session) const
     return session && !session->isExpired(_context.now(), 0) && !session->restaurantId.isEmpty();
 }
 
+bool OrderPolling::sessionReplaced(const PosSession &asked) const
+{
+    // A terminal starting on its stored session renews the token while the
+    // first polls are on their way with the old one, which the server then
+    // refuses: that refusal says nothing of the session held now.
+    const std::optional<PosSession> now = _context.session();
+    return now && now->token != asked.token;
+}
+
 void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bool &foundNew)
 {
     QList<Order> built;
@@ -207,6 +216,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
     _lastApiError.reset();
 
     bool foundNew = false;
+    bool renewed = false;
     try {
         QCoro::Task<OrderFullList> listing = _hooks.listOrders(session->restaurantId);
         const OrderFullList answer = co_await listing;
@@ -257,9 +267,12 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
             _hooks.setOnline(false);
             co_return;
         }
-        _lastApiError = e;
-        emit apiError(e);
-        co_return;
+        renewed = sessionReplaced(*session);
+        if (!renewed) {
+            _lastApiError = e;
+            emit apiError(e);
+            co_return;
+        }
     } catch (const ModelError &e) {
         if (!self)
             co_return;
@@ -270,6 +283,12 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
         co_return;
     }
 
+    if (renewed) {
+        logd(u"SyncProvider loadOrdersApi: the session was renewed meanwhile, polling again"_s);
+        QCoro::Task<> again = pollOrdersApi(force);
+        co_await again;
+        co_return;
+    }
     if (foundNew && _hooks.playAlert) {
         QCoro::Task<> playing = _hooks.playAlert();
         co_await playing;
@@ -295,6 +314,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
     logd(u"SyncProvider loadOrdersCourierApi"_s);
     emit apiError(std::nullopt);
     _lastApiError.reset();
+    bool renewed = false;
     try {
         QCoro::Task<OrderFullList> listing = _hooks.listOrdersCourier(session->restaurantId);
         const OrderFullList answer = co_await listing;
@@ -310,9 +330,12 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
             _hooks.setOnline(false);
             co_return;
         }
-        _lastApiError = e;
-        _apiLoading = false;
-        emit apiError(e);
+        renewed = sessionReplaced(*session);
+        if (!renewed) {
+            _lastApiError = e;
+            _apiLoading = false;
+            emit apiError(e);
+        }
     } catch (const ModelError &e) {
         if (!self)
             co_return;
@@ -320,6 +343,11 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
         _lastApiError = unreadable(e);
         _apiLoading = false;
         emit apiError(_lastApiError);
+    }
+    if (renewed) {
+        logd(u"SyncProvider loadOrdersCourierApi: the session was renewed meanwhile, polling again"_s);
+        QCoro::Task<> again = pollOrdersCourierApi(force);
+        co_await again;
     }
 }
 

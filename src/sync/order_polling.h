@@ -94,6 +94,9 @@ signals:
 
 private:
     bool usableSession(const std::optional<PosSession> &session) const;
+    // The session held now has another token than the one a poll was sent
+    // with: the poll's failure belongs to a session that is gone.
+    bool sessionReplaced(const PosSession &asked) const;
     QCoro::Task<> oneAtATime(
         std::shared_ptr<AsyncMutex> run, bool force, QCoro::Task<> (OrderPolling::*poll)(bool));
     QCoro::Task<> pollOrdersApi(bool force);

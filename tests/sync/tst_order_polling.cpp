@@ -305,6 +305,57 @@ private slots:
         QVERIFY(!published.last());
     }
 
+    // A terminal starting on its stored session renews the token while its
+    // first poll is out with the old one: the server's refusal of the old
+    // token blocks nothing, and the renewed session polls at once.
+    void refusalOfARenewedTokenIsNoPollError_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::newRow("online orders") << Role::waiter;
+        QTest::newRow("courier orders") << Role::courier;
+    }
+    void refusalOfARenewedTokenIsNoPollError()
+    {
+        QFETCH(Role, role);
+        fx->session->token = u"old"_s;
+        int asked = 0;
+        OrderPolling::Hooks hooks = side.hooks();
+        const auto list = [this, &asked](QString) -> QCoro::Task<OrderFullList> {
+            ++asked;
+            if (fx->session->token == u"old"_s) {
+                fx->session->token = u"renewed"_s;
+                throw NetworkException(401, u"unauthorized"_s, u"unauthorized"_s);
+            }
+            OrderFullList answer;
+            answer.items = {serverOrder(u"a"_s, {}, 0, 2)};
+            co_return answer;
+        };
+        hooks.listOrders = list;
+        hooks.listOrdersCourier = list;
+        fx->session->roleId = role;
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        QList<std::optional<NetworkException>> published;
+        connect(polling.get(), &OrderPolling::apiError, this,
+            [&published](const std::optional<NetworkException> &e) { published << e; });
+        runTask(role == Role::courier ? polling->loadOrdersCourierApi() : polling->loadOrdersApi());
+        QCOMPARE(asked, 2);
+        QVERIFY(!polling->lastApiError());
+        for (const std::optional<NetworkException> &each : std::as_const(published))
+            QVERIFY(!each);
+        QCOMPARE(role == Role::courier ? polling->courierOrders().size() : polling->apiOrders().size(), 1);
+
+        // A refusal of the token still held stays an error.
+        hooks.listOrders = [](QString) -> QCoro::Task<OrderFullList> {
+            throw NetworkException(401, u"unauthorized"_s, u"unauthorized"_s);
+            co_return OrderFullList {};
+        };
+        hooks.listOrdersCourier = hooks.listOrders;
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        runTask(role == Role::courier ? polling->loadOrdersCourierApi() : polling->loadOrdersApi());
+        QVERIFY(polling->lastApiError());
+        QCOMPARE(polling->lastApiError()->code, 401);
+    }
+
     void noInternetOnlyGoesOffline_data()
     {
         QTest::addColumn<QString>("message");
