@@ -116,6 +116,19 @@ bool OrderPolling::usableSession(const std::optional<PosSession> &session) const
     return session && !session->isExpired(_context.now(), 0) && !session->restaurantId.isEmpty();
 }
 
+void OrderPolling::failedWith(const NetworkException &error, const PosSession &asked)
+{
+    _lastApiError = error;
+    _errorToken = asked.token;
+}
+
+bool OrderPolling::blockedFor(const PosSession &session) const
+{
+    // A failure blocks the timed polls of the session it came under; a
+    // renewed session (the polling restarts with it) polls again.
+    return _lastApiError && _errorToken == session.token;
+}
+
 bool OrderPolling::sessionReplaced(const PosSession &asked) const
 {
     // A terminal starting on its stored session renews the token while the
@@ -206,7 +219,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
         _hooks.setOnline(online);
     }
     const std::optional<PosSession> session = _context.session();
-    if (!_hooks.isOnline() || !usableSession(session) || (_lastApiError && !force)) {
+    if (!_hooks.isOnline() || !usableSession(session) || (blockedFor(*session) && !force)) {
         _apiLoading = false;
         co_return;
     }
@@ -269,7 +282,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
         }
         renewed = sessionReplaced(*session);
         if (!renewed) {
-            _lastApiError = e;
+            failedWith(e, *session);
             emit apiError(e);
             co_return;
         }
@@ -277,7 +290,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
         if (!self)
             co_return;
         loge(u"SyncProvider loadOrdersApi error"_s, e);
-        _lastApiError = unreadable(e);
+        failedWith(unreadable(e), *session);
         _apiLoading = false;
         emit apiError(_lastApiError);
         co_return;
@@ -306,7 +319,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
         _hooks.setOnline(online);
     }
     const std::optional<PosSession> session = _context.session();
-    if (!usableSession(session) || session->roleId != Role::courier || (_lastApiError && !force)) {
+    if (!usableSession(session) || session->roleId != Role::courier || (blockedFor(*session) && !force)) {
         _apiLoading = false;
         co_return;
     }
@@ -332,7 +345,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
         }
         renewed = sessionReplaced(*session);
         if (!renewed) {
-            _lastApiError = e;
+            failedWith(e, *session);
             _apiLoading = false;
             emit apiError(e);
         }
@@ -340,7 +353,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
         if (!self)
             co_return;
         loge(u"SyncProvider loadOrdersCourierApi error"_s, e);
-        _lastApiError = unreadable(e);
+        failedWith(unreadable(e), *session);
         _apiLoading = false;
         emit apiError(_lastApiError);
     }

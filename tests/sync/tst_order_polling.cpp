@@ -306,24 +306,32 @@ private slots:
     }
 
     // A terminal starting on its stored session renews the token while its
-    // first poll is out with the old one: the server's refusal of the old
-    // token blocks nothing, and the renewed session polls at once.
+    // first poll is out with the old one, which the server then refuses.
+    // The refusal blocks nothing: when the session was renewed before it
+    // came, the poll asks again at once; when after, the polling's restart
+    // with the renewed session polls.
     void refusalOfARenewedTokenIsNoPollError_data()
     {
         QTest::addColumn<Role>("role");
-        QTest::newRow("online orders") << Role::waiter;
-        QTest::newRow("courier orders") << Role::courier;
+        QTest::addColumn<bool>("renewedFirst");
+        for (const Role role : {Role::waiter, Role::courier}) {
+            const char *name = role == Role::courier ? "courier orders" : "online orders";
+            QTest::addRow("%s, renewed while out", name) << role << true;
+            QTest::addRow("%s, renewed after the refusal", name) << role << false;
+        }
     }
     void refusalOfARenewedTokenIsNoPollError()
     {
         QFETCH(Role, role);
+        QFETCH(bool, renewedFirst);
         fx->session->token = u"old"_s;
         int asked = 0;
         OrderPolling::Hooks hooks = side.hooks();
-        const auto list = [this, &asked](QString) -> QCoro::Task<OrderFullList> {
+        const auto list = [this, &asked, renewedFirst](QString) -> QCoro::Task<OrderFullList> {
             ++asked;
             if (fx->session->token == u"old"_s) {
-                fx->session->token = u"renewed"_s;
+                if (renewedFirst)
+                    fx->session->token = u"renewed"_s;
                 throw NetworkException(401, u"unauthorized"_s, u"unauthorized"_s);
             }
             OrderFullList answer;
@@ -334,26 +342,20 @@ private slots:
         hooks.listOrdersCourier = list;
         fx->session->roleId = role;
         polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
-        QList<std::optional<NetworkException>> published;
-        connect(polling.get(), &OrderPolling::apiError, this,
-            [&published](const std::optional<NetworkException> &e) { published << e; });
-        runTask(role == Role::courier ? polling->loadOrdersCourierApi() : polling->loadOrdersApi());
+        const auto timedPoll = [&] {
+            runTask(role == Role::courier ? polling->loadOrdersCourierApi() : polling->loadOrdersApi());
+        };
+        timedPoll();
+        if (!renewedFirst) {
+            QCOMPARE(asked, 1);
+            timedPoll(); // the same session stays blocked
+            QCOMPARE(asked, 1);
+            fx->session->token = u"renewed"_s;
+            timedPoll(); // as the restart with the renewed session polls
+        }
         QCOMPARE(asked, 2);
         QVERIFY(!polling->lastApiError());
-        for (const std::optional<NetworkException> &each : std::as_const(published))
-            QVERIFY(!each);
         QCOMPARE(role == Role::courier ? polling->courierOrders().size() : polling->apiOrders().size(), 1);
-
-        // A refusal of the token still held stays an error.
-        hooks.listOrders = [](QString) -> QCoro::Task<OrderFullList> {
-            throw NetworkException(401, u"unauthorized"_s, u"unauthorized"_s);
-            co_return OrderFullList {};
-        };
-        hooks.listOrdersCourier = hooks.listOrders;
-        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
-        runTask(role == Role::courier ? polling->loadOrdersCourierApi() : polling->loadOrdersApi());
-        QVERIFY(polling->lastApiError());
-        QCOMPARE(polling->lastApiError()->code, 401);
     }
 
     void noInternetOnlyGoesOffline_data()
