@@ -116,15 +116,28 @@ bool OrderPolling::usableSession(const std::optional<PosSession> &session) const
     return session && !session->isExpired(_context.now(), 0) && !session->restaurantId.isEmpty();
 }
 
-bool OrderPolling::holdsBack(const PosSession &session) const
+void OrderPolling::failedWith(const NetworkException &error, const PosSession &asked)
 {
-    if (!_lastApiError)
-        return false;
-    // The start screen renews a stored session's token while the first
-    // polls are on their way with the old one; the server's refusal of the
-    // old token says nothing of the new one.
+    _lastApiError = error;
+    _errorToken = asked.token;
+}
+
+bool OrderPolling::blockedFor(const PosSession &session) const
+{
+    // A failure blocks the timed polls until a forced poll succeeds; a
+    // refusal of the session's token only while the session keeps that token
+    // (a renewed session, with which the polling restarts, polls again).
     constexpr int kUnauthorized = 401;
-    return _lastApiError->code != kUnauthorized || session.token == _failedToken;
+    return _lastApiError && (_lastApiError->code != kUnauthorized || _errorToken == session.token);
+}
+
+bool OrderPolling::sessionReplaced(const PosSession &asked) const
+{
+    // A terminal starting on its stored session renews the token while the
+    // first polls are on their way with the old one, which the server then
+    // refuses: that refusal says nothing of the session held now.
+    const std::optional<PosSession> now = _context.session();
+    return now && now->token != asked.token;
 }
 
 void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bool &foundNew)
@@ -208,7 +221,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
         _hooks.setOnline(online);
     }
     const std::optional<PosSession> session = _context.session();
-    if (!_hooks.isOnline() || !usableSession(session) || (holdsBack(*session) && !force)) {
+    if (!_hooks.isOnline() || !usableSession(session) || (blockedFor(*session) && !force)) {
         _apiLoading = false;
         co_return;
     }
@@ -218,6 +231,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
     _lastApiError.reset();
 
     bool foundNew = false;
+    bool renewed = false;
     try {
         QCoro::Task<OrderFullList> listing = _hooks.listOrders(session->restaurantId);
         const OrderFullList answer = co_await listing;
@@ -268,20 +282,28 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
             _hooks.setOnline(false);
             co_return;
         }
-        _lastApiError = e;
-        _failedToken = session->token;
-        emit apiError(e);
-        co_return;
+        renewed = sessionReplaced(*session);
+        if (!renewed) {
+            failedWith(e, *session);
+            emit apiError(e);
+            co_return;
+        }
     } catch (const ModelError &e) {
         if (!self)
             co_return;
         loge(u"SyncProvider loadOrdersApi error"_s, e);
-        _lastApiError = unreadable(e);
+        failedWith(unreadable(e), *session);
         _apiLoading = false;
         emit apiError(_lastApiError);
         co_return;
     }
 
+    if (renewed) {
+        logd(u"SyncProvider loadOrdersApi: the session was renewed meanwhile, polling again"_s);
+        QCoro::Task<> again = pollOrdersApi(force);
+        co_await again;
+        co_return;
+    }
     if (foundNew && _hooks.playAlert) {
         QCoro::Task<> playing = _hooks.playAlert();
         co_await playing;
@@ -299,7 +321,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
         _hooks.setOnline(online);
     }
     const std::optional<PosSession> session = _context.session();
-    if (!usableSession(session) || session->roleId != Role::courier || (holdsBack(*session) && !force)) {
+    if (!usableSession(session) || session->roleId != Role::courier || (blockedFor(*session) && !force)) {
         _apiLoading = false;
         co_return;
     }
@@ -307,6 +329,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
     logd(u"SyncProvider loadOrdersCourierApi"_s);
     emit apiError(std::nullopt);
     _lastApiError.reset();
+    bool renewed = false;
     try {
         QCoro::Task<OrderFullList> listing = _hooks.listOrdersCourier(session->restaurantId);
         const OrderFullList answer = co_await listing;
@@ -322,17 +345,24 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
             _hooks.setOnline(false);
             co_return;
         }
-        _lastApiError = e;
-        _failedToken = session->token;
-        _apiLoading = false;
-        emit apiError(e);
+        renewed = sessionReplaced(*session);
+        if (!renewed) {
+            failedWith(e, *session);
+            _apiLoading = false;
+            emit apiError(e);
+        }
     } catch (const ModelError &e) {
         if (!self)
             co_return;
         loge(u"SyncProvider loadOrdersCourierApi error"_s, e);
-        _lastApiError = unreadable(e);
+        failedWith(unreadable(e), *session);
         _apiLoading = false;
         emit apiError(_lastApiError);
+    }
+    if (renewed) {
+        logd(u"SyncProvider loadOrdersCourierApi: the session was renewed meanwhile, polling again"_s);
+        QCoro::Task<> again = pollOrdersCourierApi(force);
+        co_await again;
     }
 }
 

@@ -94,10 +94,13 @@ signals:
 
 private:
     bool usableSession(const std::optional<PosSession> &session) const;
-    // After a failed poll the timer's polls wait for a forced one that
-    // succeeds; after a refusal of the session's token, only while the
-    // session still has that token.
-    bool holdsBack(const PosSession &session) const;
+    // The session held now has another token than the one a poll was sent
+    // with: the poll's failure belongs to a session that is gone.
+    bool sessionReplaced(const PosSession &asked) const;
+    // Keeps a poll's failure with the token it was asked under.
+    void failedWith(const NetworkException &error, const PosSession &asked);
+    // A failure under this session's token blocks its timed polls.
+    bool blockedFor(const PosSession &session) const;
     QCoro::Task<> oneAtATime(
         std::shared_ptr<AsyncMutex> run, bool force, QCoro::Task<> (OrderPolling::*poll)(bool));
     QCoro::Task<> pollOrdersApi(bool force);
@@ -123,7 +126,7 @@ private:
     QMap<QString, UsersQueue> _queueByTable;
     std::optional<QMap<QString, TableInfo>> _tablesInfo;
     std::optional<NetworkException> _lastApiError;
-    QString _failedToken; // the token the failed poll was sent with
+    QString _errorToken; // the token of the session `_lastApiError` came under
 };
 
 } // namespace quelby

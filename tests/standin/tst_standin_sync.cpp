@@ -1,13 +1,17 @@
 // The stand-in's orders synchronisation: records stored per restaurant,
 // upserted by their keys, stamped, and answered to each device with what
-// changed since its mark.
+// changed since its mark; the server's own orders changed through the online
+// calls reach it too.
+#include "standin_restaurants.h"
 #include "standin_sync.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using quelby::standin::StandinRestaurants;
 using quelby::standin::StandinSync;
 
 namespace {
@@ -25,6 +29,28 @@ QJsonObject order(const QString &id, const QString &comment)
 QJsonObject line(const QString &localId)
 {
     return QJsonObject {{u"id"_s, 0}, {u"local_id"_s, localId}};
+}
+
+const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kConfirmed = u"7d000000-0000-4000-8000-000000000001"_s;
+const QString kPending = u"7d000000-0000-4000-8000-000000000002"_s;
+
+StandinRestaurants::Account owner()
+{
+    StandinRestaurants::Account account;
+    account.id = u"a1000000-0000-4000-8000-000000000001"_s;
+    account.roleId = 1;
+    account.restaurantIds = {kRestaurant};
+    return account;
+}
+
+QJsonObject byId(const QJsonArray &records, const QString &id)
+{
+    for (const QJsonValue &record : records) {
+        if (record[u"id"_s].toString() == id)
+            return record.toObject();
+    }
+    return {};
 }
 
 } // namespace
@@ -76,6 +102,47 @@ private slots:
         QCOMPARE(second.value(u"orders"_s).toArray().size(), 1);
         QCOMPARE(sync.record(u"r1"_s, u"orders"_s, u"o1"_s)->value(u"comment"_s).toString(), u"b"_s);
         QCOMPARE(sync.record(u"r1"_s, u"order_items"_s, u"l1"_s)->value(u"id"_s).toInteger(), lineId);
+    }
+
+    // A waiter confirms a guest's order in the online mode: the next round
+    // of every terminal brings it with its lines, and the table's other
+    // order, gathered into it, as removed.
+    void serverChangesReachTheNextRound()
+    {
+        StandinRestaurants server;
+        StandinSync &sync = server.sync();
+        const QString mark
+            = sync.upload(kRestaurant, upload(QJsonValue::Null), 100).value(u"sync_date"_s).toString();
+        server.orderUpdateStatus(owner(),
+            QJsonObject {{u"restaurant_id"_s, kRestaurant}, {u"order_id"_s, kPending},
+                {u"table_id"_s, u"7a000000-0000-4000-8000-001000000001"_s}, {u"data"_s, QJsonObject()},
+                {u"status"_s, 1}, {u"status_kitchen"_s, 0}});
+
+        const QJsonObject answer = sync.upload(kRestaurant, upload(mark), 100);
+        const QJsonArray orders = answer.value(u"orders"_s).toArray();
+        QCOMPARE(orders.size(), 2);
+        const QJsonObject confirmed = byId(orders, kPending);
+        QCOMPARE(confirmed.value(u"status"_s).toInt(), 1);
+        QCOMPARE(confirmed.value(u"restaurant_id"_s).toString(), kRestaurant);
+        QCOMPARE(confirmed.value(u"code"_s).toString(), u"A-0002"_s);
+        QCOMPARE(byId(orders, kConfirmed).value(u"status"_s).toInt(), 4);
+
+        // The gathered lines, each keyed for the merge, options under their
+        // line's key.
+        const QJsonArray lines = answer.value(u"order_items"_s).toObject().value(kPending).toArray();
+        QCOMPARE(lines.size(), 4);
+        QHash<qint64, QJsonObject> byLine;
+        for (const QJsonValue &each : lines)
+            byLine.insert(each[u"id"_s].toInteger(), each.toObject());
+        QCOMPARE(byLine.value(1004).value(u"name"_s).toString(), u"Grilled steak"_s);
+        QCOMPARE(byLine.value(1001).value(u"quantity"_s).toInt(), 2);
+        QVERIFY(!byLine.value(1001).value(u"local_id"_s).toString().isEmpty());
+        QCOMPARE(byLine.value(1002).value(u"local_parent_id"_s), byLine.value(1001).value(u"local_id"_s));
+        QVERIFY(!answer.value(u"order_items"_s).toObject().contains(kConfirmed));
+
+        // Seen once: the round after brings nothing again.
+        const QJsonObject next = sync.upload(kRestaurant, upload(answer.value(u"sync_date"_s)), 100);
+        QVERIFY(next.value(u"orders"_s).toArray().isEmpty());
     }
 
     void forcedFlagsGoOutOnce()

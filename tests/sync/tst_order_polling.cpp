@@ -344,6 +344,59 @@ private slots:
             (courier ? polling->courierOrders().size() : polling->apiOrders().size()), polledAgain ? 1 : 0);
     }
 
+    // A terminal starting on its stored session renews the token while its
+    // first poll is out with the old one, which the server then refuses.
+    // The refusal blocks nothing: when the session was renewed before it
+    // came, the poll asks again at once; when after, the polling's restart
+    // with the renewed session polls.
+    void refusalOfARenewedTokenIsNoPollError_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<bool>("renewedFirst");
+        for (const Role role : {Role::waiter, Role::courier}) {
+            const char *name = role == Role::courier ? "courier orders" : "online orders";
+            QTest::addRow("%s, renewed while out", name) << role << true;
+            QTest::addRow("%s, renewed after the refusal", name) << role << false;
+        }
+    }
+    void refusalOfARenewedTokenIsNoPollError()
+    {
+        QFETCH(Role, role);
+        QFETCH(bool, renewedFirst);
+        fx->session->token = u"old"_s;
+        int asked = 0;
+        OrderPolling::Hooks hooks = side.hooks();
+        const auto list = [this, &asked, renewedFirst](QString) -> QCoro::Task<OrderFullList> {
+            ++asked;
+            if (fx->session->token == u"old"_s) {
+                if (renewedFirst)
+                    fx->session->token = u"renewed"_s;
+                throw NetworkException(401, u"unauthorized"_s, u"unauthorized"_s);
+            }
+            OrderFullList answer;
+            answer.items = {serverOrder(u"a"_s, {}, 0, 2)};
+            co_return answer;
+        };
+        hooks.listOrders = list;
+        hooks.listOrdersCourier = list;
+        fx->session->roleId = role;
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        const auto timedPoll = [&] {
+            runTask(role == Role::courier ? polling->loadOrdersCourierApi() : polling->loadOrdersApi());
+        };
+        timedPoll();
+        if (!renewedFirst) {
+            QCOMPARE(asked, 1);
+            timedPoll(); // the same session stays blocked
+            QCOMPARE(asked, 1);
+            fx->session->token = u"renewed"_s;
+            timedPoll(); // as the restart with the renewed session polls
+        }
+        QCOMPARE(asked, 2);
+        QVERIFY(!polling->lastApiError());
+        QCOMPARE(role == Role::courier ? polling->courierOrders().size() : polling->apiOrders().size(), 1);
+    }
+
     void noInternetOnlyGoesOffline_data()
     {
         QTest::addColumn<QString>("message");

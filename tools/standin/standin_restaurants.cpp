@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,26 @@ QJsonObject updateAnswer(
 {
     return QJsonObject {{u"status"_s, u"ok"_s}, {u"mergeID"_s, mergeId}, {u"merge_code"_s, mergeCode},
         {u"merge_list"_s, mergeList}, {u"errors"_s, QJsonArray()}};
+}
+
+// The synchronisation keys a line by a UUID; the server's own lines get a
+// stable one from their order and line ids (none for line 0, no parent).
+QString lineKey(const QString &orderId, qint64 lineId)
+{
+    if (lineId <= 0)
+        return kZeroId;
+    return QUuid::createUuidV5(QUuid::fromString(orderId), QString::number(lineId))
+        .toString(QUuid::WithoutBraces);
+}
+
+QJsonObject copied(const QJsonObject &from, const QStringList &keys)
+{
+    QJsonObject out;
+    for (const QString &key : keys) {
+        if (from.contains(key))
+            out.insert(key, from.value(key));
+    }
+    return out;
 }
 
 bool isCategory(const QJsonObject &menuEntry)
@@ -725,13 +746,16 @@ QJsonObject StandinRestaurants::orderUpdate(const Account &caller, const QJsonOb
     std::lock_guard lock(_mutex);
     Restaurant &r = access(caller, id);
     if (orderId.isEmpty()) {
-        applyTableQuantities(r, body::text(request, u"table_id"_s), data);
+        const QString tableId = body::text(request, u"table_id"_s);
+        applyTableQuantities(r, tableId, data);
+        publish(id, tableOrders(r, tableId));
         return ok();
     }
     ServerOrder &order = findOrder(r, orderId);
     if (!isOpen(order.header))
         throw Refusal::detail(400, u"the order is closed"_s);
     applyQuantities(order, data);
+    publish(id, order);
     return ok();
 }
 
@@ -795,8 +819,10 @@ QJsonObject StandinRestaurants::orderUpdateStatus(const Account &caller, const Q
             each->updated = QDateTime::currentDateTime();
         }
         const QString first = orders.first()->header.value(u"id"_s).toString();
-        if (status != processed || orders.size() < 2)
+        if (status != processed || orders.size() < 2) {
+            publish(id, orders);
             return updateAnswer();
+        }
         return mergeInto(r, first);
     }
     ServerOrder &order = findOrder(r, orderId);
@@ -805,9 +831,10 @@ QJsonObject StandinRestaurants::orderUpdateStatus(const Account &caller, const Q
     applyQuantities(order, data);
     order.header.insert(u"status"_s, status);
     order.updated = QDateTime::currentDateTime();
-    if (status != processed)
+    if (status != processed) {
+        publish(id, order);
         return updateAnswer();
-
+    }
     return mergeInto(r, orderId);
 }
 
@@ -815,9 +842,12 @@ QJsonObject StandinRestaurants::mergeInto(Restaurant &r, const QString &orderId)
 {
     ServerOrder &order = findOrder(r, orderId);
     // Confirming gathers the table's other new or confirmed orders into this one.
+    const QString restaurantId = order.header.value(u"restaurant_id"_s).toString();
     const QString tableId = order.header.value(u"table_id"_s).toString();
-    if (tableId.isEmpty())
+    if (tableId.isEmpty()) {
+        publish(restaurantId, order);
         return updateAnswer();
+    }
     QJsonArray merged;
     QJsonArray lines = order.lines;
     for (auto it = r.orders.begin(); it != r.orders.end();) {
@@ -834,13 +864,21 @@ QJsonObject StandinRestaurants::mergeInto(Restaurant &r, const QString &orderId)
             line.insert(u"order_id"_s, orderId);
             lines.append(line);
         }
+        // The terminals drop the gathered order: it ends as removed.
+        ServerOrder gone = *it;
+        gone.header.insert(u"status"_s, removed);
+        gone.lines = {};
+        publish(restaurantId, gone);
         it = r.orders.erase(it);
     }
     // The erase may have moved the order; find it again.
     ServerOrder &kept = findOrder(r, orderId);
-    if (merged.isEmpty())
+    if (merged.isEmpty()) {
+        publish(restaurantId, kept);
         return updateAnswer();
+    }
     kept.lines = lines;
+    publish(restaurantId, kept);
     return updateAnswer(orderId, kept.header.value(u"code"_s).toString(), merged);
 }
 
@@ -871,6 +909,7 @@ QJsonObject StandinRestaurants::orderUpdateStatusCourier(const Account &caller, 
     if (statusKitchen == kitchenDelivery)
         order.courierDate = now;
     order.updated = now;
+    publish(id, order);
     return updateAnswer();
 }
 
@@ -1020,6 +1059,7 @@ QJsonObject StandinRestaurants::externalAction(const Account &caller, const QJso
         order.header.insert(u"status"_s, canceled);
     order.updated = QDateTime::currentDateTime();
     offerActions(channel, order);
+    publish(id, order);
     return channelOut(channel);
 }
 
@@ -1040,7 +1080,63 @@ QJsonObject StandinRestaurants::fiscalRegimes(const QString &taxId) const
     return QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, items}};
 }
 
+// ---- the orders synchronisation of server orders
+
+void StandinRestaurants::publish(const QString &restaurantId, const ServerOrder &order) const
+{
+    // The server keeps one set of orders: a change made through the online
+    // calls reaches the terminals as the synchronisation's order record.
+    const QString orderId = order.header.value(u"id"_s).toString();
+    QJsonObject record = copied(order.header,
+        {u"id"_s, u"table_id"_s, u"user_id"_s, u"code"_s, u"order_type"_s, u"status"_s, u"status_kitchen"_s,
+            u"payment_method"_s, u"comment"_s, u"ready_to_pay"_s, u"delivery_rate"_s, u"delivery_price"_s,
+            u"order_number"_s, u"courier_type"_s, u"external_system"_s, u"tbai_id"_s, u"tbai_qr_url"_s,
+            u"extended_tba"_s});
+    record.insert(u"restaurant_id"_s, restaurantId);
+    record.insert(u"guest_count"_s, 1);
+    record.insert(u"created"_s, rowTime(order.created));
+    record.insert(u"updated"_s, rowTime(order.updated));
+    record.insert(u"courier_date"_s, order.courierDate.isValid() ? rowTime(order.courierDate) : QString());
+    QJsonArray lines;
+    for (const QJsonValue &value : order.lines) {
+        const QJsonObject line = value.toObject();
+        QJsonObject out = copied(line,
+            {u"id"_s, u"item_parent_id"_s, u"menu_id"_s, u"name"_s, u"quantity"_s, u"split"_s, u"price"_s,
+                u"discount"_s, u"discount_promo"_s, u"component_id"_s});
+        out.insert(u"restaurant_id"_s, restaurantId);
+        out.insert(u"local_id"_s, lineKey(orderId, line.value(u"id"_s).toInteger()));
+        out.insert(u"local_parent_id"_s, lineKey(orderId, line.value(u"item_parent_id"_s).toInteger()));
+        out.insert(u"created"_s, rowTime(order.created));
+        lines.append(out);
+    }
+    _sync.publish(restaurantId,
+        QJsonObject {{u"orders"_s, QJsonArray {record}}, {u"order_items"_s, QJsonObject {{orderId, lines}}}});
+}
+
+void StandinRestaurants::publish(const QString &restaurantId, const QList<ServerOrder *> &orders) const
+{
+    for (const ServerOrder *order : orders)
+        publish(restaurantId, *order);
+}
+
 // ---- for tests
+
+void StandinRestaurants::placeOrder(
+    const QString &restaurantId, const QJsonObject &header, const QJsonArray &lines)
+{
+    std::lock_guard lock(_mutex);
+    const auto r = _restaurants.find(restaurantId);
+    if (r == _restaurants.end())
+        return;
+    ServerOrder order;
+    order.header = header;
+    order.header.insert(u"restaurant_id"_s, restaurantId);
+    order.created = QDateTime::currentDateTime();
+    order.updated = order.created;
+    order.lines = lines;
+    r->orders.append(order);
+    publish(restaurantId, order);
+}
 
 QJsonArray StandinRestaurants::waitList(const QString &restaurantId) const
 {

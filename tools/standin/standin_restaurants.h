@@ -85,6 +85,11 @@ public:
     // For tests: gives a server order a delivery address; false when there
     // is no such order.
     bool setClientAddress(const QString &orderId, const QJsonObject &address);
+    // For tests: an order placed on the server from outside the terminals (a
+    // guest ordering from the restaurant's own menu), with its header and
+    // lines in the online lists' form. The terminals get it with their next
+    // synchronisation, as they get every change the online calls make.
+    void placeOrder(const QString &restaurantId, const QJsonObject &header, const QJsonArray &lines);
 
 private:
     struct OutsideChannel
@@ -145,6 +150,9 @@ private:
     QJsonObject mergeInto(Restaurant &restaurant, const QString &orderId);
     static void offerActions(OutsideChannel &channel, const ServerOrder &order);
     static QJsonObject channelOut(const OutsideChannel &channel);
+    // Hands a changed server order to the orders synchronisation.
+    void publish(const QString &restaurantId, const ServerOrder &order) const;
+    void publish(const QString &restaurantId, const QList<ServerOrder *> &orders) const;
 
     mutable std::mutex _mutex;
     mutable StandinSync _sync;

@@ -79,14 +79,8 @@ QJsonArray StandinSync::changed(const Restaurant &r, const QString &list, qint64
     return out;
 }
 
-QJsonObject StandinSync::upload(const QString &restaurantId, const QJsonObject &request, qint64 printerDelay)
+void StandinSync::storeRecords(Restaurant &r, const QJsonObject &request, qint64 stamp)
 {
-    std::lock_guard lock(_mutex);
-    Restaurant &r = _restaurants[restaurantId];
-    const QJsonValue markValue = request.value(u"sync_date"_s);
-    const qint64 mark = markValue.isString() ? markValue.toString().toLongLong() : 0;
-    const qint64 stamp = nextStamp();
-
     for (const QString &list : plainLists()) {
         for (const QJsonValue &value : request.value(list).toArray()) {
             QJsonObject record = value.toObject();
@@ -121,6 +115,16 @@ QJsonObject StandinSync::upload(const QString &restaurantId, const QJsonObject &
             }
         }
     }
+}
+
+QJsonObject StandinSync::upload(const QString &restaurantId, const QJsonObject &request, qint64 printerDelay)
+{
+    std::lock_guard lock(_mutex);
+    Restaurant &r = _restaurants[restaurantId];
+    const QJsonValue markValue = request.value(u"sync_date"_s);
+    const qint64 mark = markValue.isString() ? markValue.toString().toLongLong() : 0;
+    const qint64 stamp = nextStamp();
+    storeRecords(r, request, stamp);
 
     QJsonObject answer {{u"status"_s, u"ok"_s}, {u"sync_date"_s, QString::number(stamp)},
         {u"restaurant_id"_s, restaurantId}, {u"forced_sync"_s, r.forcedSync}, {u"forced_log"_s, r.forcedLog},
@@ -148,6 +152,12 @@ QJsonObject StandinSync::upload(const QString &restaurantId, const QJsonObject &
     answer.insert(u"order_items"_s, items);
     answer.insert(u"order_splits"_s, splits);
     return answer;
+}
+
+void StandinSync::publish(const QString &restaurantId, const QJsonObject &records)
+{
+    std::lock_guard lock(_mutex);
+    storeRecords(_restaurants[restaurantId], records, nextStamp());
 }
 
 void StandinSync::requestForcedSync(const QString &restaurantId)

@@ -38,6 +38,11 @@ public:
 
     QJsonObject upload(const QString &restaurantId, const QJsonObject &request, qint64 printerDelay);
 
+    // Records the server changed itself (an order confirmed in the online
+    // waiter mode, say), in the shape of an upload: stored and stamped as an
+    // upload's are, so that every terminal gets them with its next round.
+    void publish(const QString &restaurantId, const QJsonObject &records);
+
     // The next answer for the restaurant asks for a settings download / the log.
     void requestForcedSync(const QString &restaurantId);
     void requestForcedLog(const QString &restaurantId);
@@ -76,6 +81,8 @@ private:
     };
 
     qint64 nextStamp();
+    // Stores the lists of an upload; an order carries all of its lines.
+    void storeRecords(Restaurant &r, const QJsonObject &request, qint64 stamp);
     void store(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp);
     QJsonArray changed(const Restaurant &r, const QString &list, qint64 mark) const;
 
