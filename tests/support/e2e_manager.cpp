@@ -1,0 +1,77 @@
+#include "e2e_manager.h"
+
+#include "e2e_terminal.h"
+#include "message_dialog_probe.h"
+#include "orders/order_provider.h"
+#include "providers/provider_tree.h"
+#include "run_task.h"
+#include "screen_probes.h"
+#include "screens/app_root.h"
+#include "screens/order/order_bar.h"
+#include "screens/order/order_screen.h"
+#include "screens/payment/payment_form.h"
+#include "sync/sync_provider.h"
+#include "widget/bar_back_button.h"
+#include "widget/new_order_dropdown.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby::test {
+
+bool syncRound(E2eTerminal &terminal)
+{
+    SyncProvider &sync = terminal.run()->root->providers()->sync();
+    if (!QTest::qWaitFor([&sync] { return !sync.isSyncing(); }, kSyncWaitMs))
+        return false;
+    return runTask(sync.syncOrders(false, true));
+}
+
+QString takePickUpOrder(E2eTerminal &terminal, const QStringList &cards)
+{
+    QString orderId;
+    [&] {
+        auto *newOrder = shownChild<NewOrderDropdown>(terminal.window());
+        QVERIFY(newOrder);
+        tap(newOrder->button());
+        QTRY_VERIFY(newOrder->menu());
+        QPushButton *pickUp = menuEntry(newOrder->menu(), u"Pick-up"_s);
+        QVERIFY(pickUp);
+        pickUp->click();
+        QTRY_COMPARE(terminal.route(), routes::order);
+        OrderProvider *engine = terminal.engine();
+        QTRY_VERIFY(terminal.orderScreen() && !terminal.orderScreen()->loading() && engine->order());
+        const QString id = engine->order()->id;
+        QTRY_VERIFY(terminal.menu());
+        for (const QString &card : cards) {
+            terminal.tapCard(card);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QTRY_VERIFY(!engine->items().isEmpty());
+        tap(terminal.orderScreen()->bar()->backButton());
+        QTRY_COMPARE(terminal.route(), routes::orders);
+        orderId = id;
+    }();
+    return orderId;
+}
+
+void payExactCash(E2eTerminal &terminal, const QString &orderId)
+{
+    terminal.openOrder(orderId);
+    PaymentForm *form = terminal.openPayment();
+    QVERIFY(form);
+    form->focusField(PosPaymentMethod::cash);
+    QTRY_VERIFY(form->valid());
+    tap(form->payButton());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MessageDialogProbe::isShown() || terminal.route() == routes::orders, kServerWaitMs);
+    if (MessageDialogProbe::isShown())
+        QVERIFY(MessageDialogProbe::press(u"OK"_s));
+    QTRY_COMPARE(terminal.route(), routes::orders);
+}
+
+} // namespace quelby::test
