@@ -7,16 +7,21 @@
 #include "run_task.h"
 #include "screen_probes.h"
 #include "screens/app_root.h"
+#include "screens/order/cart_footer.h"
 #include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
 #include "screens/payment/payment_form.h"
 #include "sync/sync_provider.h"
 #include "widget/bar_back_button.h"
+#include "widget/dialog_guard.h"
+#include "widget/overlay_route.h"
 #include "widget/new_order_dropdown.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +77,24 @@ void payExactCash(E2eTerminal &terminal, const QString &orderId)
     if (MessageDialogProbe::isShown())
         QVERIFY(MessageDialogProbe::press(u"OK"_s));
     QTRY_COMPARE(terminal.route(), routes::orders);
+}
+
+void closePaidOrder(E2eTerminal &terminal, const QString &orderId)
+{
+    terminal.openOrder(orderId);
+    CartFooter *footer = shownChild<CartFooter>(terminal.window());
+    QVERIFY(footer);
+    QTRY_VERIFY(footer->mainIsClose() && footer->mainButton() && !footer->mainButton()->options().disabled);
+    tap(footer->mainButton());
+    QTRY_VERIFY(DialogGuard::confirm().isSet() || terminal.route() == routes::orders);
+    if (OverlayRoute *dialog = DialogGuard::confirm().route()) {
+        const QList<SmallButton *> buttons = dialog->findChildren<SmallButton *>();
+        const auto confirm = std::find_if(buttons.begin(), buttons.end(),
+            [](const SmallButton *button) { return button->text() == u"Continue"_s; });
+        QVERIFY(confirm != buttons.end());
+        tap(*confirm);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(terminal.route(), routes::orders, kServerWaitMs);
 }
 
 } // namespace quelby::test

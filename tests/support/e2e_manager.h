@@ -2,7 +2,7 @@
 
 // Steps of a service that several end-to-end programs take on the till: a
 // synchronisation round started now instead of at the next tick, a pick-up
-// order from the menu and its payment in cash.
+// order from the menu, its payment in cash and its closing.
 
 #include <QString>
 #include <QStringList>
@@ -23,5 +23,10 @@ QString takePickUpOrder(E2eTerminal &terminal, const QStringList &cards);
 // The order on the orders list paid in cash, the amount as the payment page
 // proposes it; the change dialog, if any, acknowledged. Ends on the list.
 void payExactCash(E2eTerminal &terminal, const QString &orderId);
+
+// The paid order handed over: opened from the orders list and closed with
+// the footer's "Close" (confirmed when asked), so it leaves the list for the
+// receipt history. Ends on the list.
+void closePaidOrder(E2eTerminal &terminal, const QString &orderId);
 
 } // namespace quelby::test
