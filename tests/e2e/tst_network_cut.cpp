@@ -110,14 +110,20 @@ private slots:
         _till->setUpPrinters(_service->kitchen, _service->receipts);
         _till->backTo(routes::orders);
 
-        // Before the cut: an order paid and on the server.
+        // Before the cut: an order paid and on the server...
         const QString before = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
         QVERIFY(!before.isEmpty());
         payExactCash(*_till, before);
         QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till) && _service->paidOnServer(before), kSyncWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(_service->receipts.documentCount(), 1, kServerWaitMs);
 
+        // And one left open, on the server unpaid: it is paid during the cut.
+        const QString open = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
+        QVERIFY(!open.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till) && _service->record(u"orders"_s, open), kSyncWaitMs);
+        QVERIFY(!_service->paidOnServer(open));
         const int beforeUploads = uploadsCarrying(before);
+        const int openUploads = uploadsCarrying(open);
 
         // The cut: nothing answers on either host.
         const int balancerPort = _service->hosts.balancer().port();
@@ -136,6 +142,12 @@ private slots:
                 // The receipt comes out at once, from the local network.
                 QTRY_COMPARE_WITH_TIMEOUT(
                     _service->receipts.documentCount(), 1 + during.size(), kServerWaitMs);
+            }
+            // Well past the order's edit lock, the open order is paid.
+            if (round == kCutRounds - 1) {
+                payExactCash(*_till, open);
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    _service->receipts.documentCount(), 2 + during.size(), kServerWaitMs);
             }
             if (QTest::currentTestFailed())
                 return;
@@ -159,13 +171,16 @@ private slots:
         QVERIFY(sync.syncError().isEmpty() && sync.serverError().isEmpty());
         for (const QString &id : during)
             reachedOnce(id);
+        QVERIFY(_service->paidOnServer(open));
+        QCOMPARE(uploadsCarrying(open), openUploads + 1);
         // Later rounds send none of it again.
         _clock->advanceSecs(kRoundSecs);
         QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till), kSyncWaitMs);
         for (const QString &id : during)
             QCOMPARE(uploadsCarrying(id), 1);
         QCOMPARE(uploadsCarrying(before), beforeUploads);
-        QCOMPARE(_service->receipts.documentCount(), 1 + during.size());
+        QCOMPARE(uploadsCarrying(open), openUploads + 1);
+        QCOMPARE(_service->receipts.documentCount(), 2 + during.size());
     }
 };
 
