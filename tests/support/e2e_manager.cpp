@@ -14,8 +14,8 @@
 #include "sync/sync_provider.h"
 #include "widget/bar_back_button.h"
 #include "widget/dialog_guard.h"
-#include "widget/overlay_route.h"
 #include "widget/new_order_dropdown.h"
+#include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 
@@ -39,6 +39,8 @@ QString takePickUpOrder(E2eTerminal &terminal, const QStringList &cards)
 {
     QString orderId;
     [&] {
+        OrderProvider *engine = terminal.engine();
+        const QString previous = engine->order() ? engine->order()->id : QString();
         auto *newOrder = shownChild<NewOrderDropdown>(terminal.window());
         QVERIFY(newOrder);
         tap(newOrder->button());
@@ -47,9 +49,9 @@ QString takePickUpOrder(E2eTerminal &terminal, const QStringList &cards)
         QVERIFY(pickUp);
         pickUp->click();
         QTRY_COMPARE(terminal.route(), routes::order);
-        OrderProvider *engine = terminal.engine();
         QTRY_VERIFY(terminal.orderScreen() && !terminal.orderScreen()->loading() && engine->order());
         const QString id = engine->order()->id;
+        QVERIFY2(id != previous, qPrintable(u"the screen shows the last order "_s + id));
         QTRY_VERIFY(terminal.menu());
         for (const QString &card : cards) {
             terminal.tapCard(card);
