@@ -17,7 +17,6 @@
 #include "screens/history/history_receipt_payment_row.h"
 #include "screens/history/history_receipt_print.h"
 #include "screens/history/history_screen.h"
-#include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
 #include "widget/numeric_pad.h"
 #include "widget/route_names.h"
@@ -63,10 +62,7 @@ class TestRoleManager : public QObject
             form->focusField(PosPaymentMethod::card);
             QTRY_VERIFY(form->valid());
             tap(form->payButton());
-            QTRY_VERIFY_WITH_TIMEOUT(_till->dojo(), kServerWaitMs);
-            _till->dojo()->setPollInterval(5);
-            QTRY_COMPARE_WITH_TIMEOUT(_till->dojo()->state(), u"pay_finish"_s, kServerWaitMs);
-            _till->dojo()->rightButton()->click();
+            approveOnCardTerminal(*_till);
             QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::orders, kServerWaitMs);
             // Handed over: off the list, into the receipt history.
             closePaidOrder(*_till, orderId);
@@ -157,10 +153,7 @@ private slots:
             card->offersRefund(), qPrintable(card->invoice().code + u" / "_s + card->invoice().txId));
         const QString cardInvoice = card->invoice().id;
         tap(card->refundButton());
-        QTRY_VERIFY_WITH_TIMEOUT(_manager->dojo(), kServerWaitMs);
-        _manager->dojo()->setPollInterval(5);
-        QTRY_COMPARE_WITH_TIMEOUT(_manager->dojo()->state(), u"pay_finish"_s, kServerWaitMs);
-        _manager->dojo()->rightButton()->click();
+        approveOnCardTerminal(*_manager);
         QTRY_VERIFY(cardRow(receipt) && cardRow(receipt)->invoice().status == InvoiceStatus::removed);
         QVERIFY(!cardRow(receipt)->offersRefund());
 

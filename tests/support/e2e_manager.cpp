@@ -10,6 +10,7 @@
 #include "screens/order/cart_footer.h"
 #include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
+#include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
 #include "sync/sync_provider.h"
 #include "widget/bar_back_button.h"
@@ -97,6 +98,15 @@ void closePaidOrder(E2eTerminal &terminal, const QString &orderId)
         tap(*confirm);
     }
     QTRY_COMPARE_WITH_TIMEOUT(terminal.route(), routes::orders, kServerWaitMs);
+}
+
+void approveOnCardTerminal(E2eTerminal &terminal)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(terminal.dojo(), kServerWaitMs);
+    terminal.dojo()->setPollInterval(5);
+    QTRY_COMPARE_WITH_TIMEOUT(terminal.dojo()->state(), u"pay_finish"_s, kServerWaitMs);
+    terminal.dojo()->rightButton()->click();
+    QTRY_VERIFY(!terminal.dojo());
 }
 
 } // namespace quelby::test

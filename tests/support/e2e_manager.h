@@ -2,7 +2,8 @@
 
 // Steps of a service that several end-to-end programs take on the till: a
 // synchronisation round started now instead of at the next tick, a pick-up
-// order from the menu, its payment in cash and its closing.
+// order from the menu, its payment in cash and its closing, and the card
+// terminal's approval of a payment or refund.
 
 #include <QString>
 #include <QStringList>
@@ -28,5 +29,9 @@ void payExactCash(E2eTerminal &terminal, const QString &orderId);
 // the footer's "Close" (confirmed when asked), so it leaves the list for the
 // receipt history. Ends on the list.
 void closePaidOrder(E2eTerminal &terminal, const QString &orderId);
+
+// The card terminal's dialog, once shown, followed to the terminal's
+// approval and closed with its "OK": the payment or refund counts.
+void approveOnCardTerminal(E2eTerminal &terminal);
 
 } // namespace quelby::test
