@@ -110,6 +110,34 @@ private slots:
         _t.reset();
     }
 
+    // The engine still reloads the order shown before (a synchronisation's
+    // reload) when the next order's screen opens: the screen shows its own
+    // order once loaded, never the one before.
+    void showsItsOwnOrderWhileTheEngineReloadsAnother()
+    {
+        start(QSize(1024, 768));
+        const QString before = _t->addOrder(1, {OrderTerminal::line(u"Soup"_s, 4.5)});
+        const QString next = _t->addOrder(1, {OrderTerminal::line(u"Tea"_s, 2)});
+        OrderProvider *engine = _t->tree->dependent<OrderProvider>();
+        runTask(engine->getOrder(before, RestaurantIntegration::menuOrder, true));
+        std::optional<QCoro::Task<>> reload;
+        OrderScreen *screen = nullptr;
+        {
+            DbGate gate;
+            reload.emplace(engine->getOrder(before, RestaurantIntegration::menuOrder));
+            QVERIFY(engine->loading());
+            screen = new OrderScreen(_t->platform.context, *_t->tree, {next, {}, {}}, engineOrderCalls(*_t->tree));
+            _t->window->get()->pushPage(screen);
+            gate.open();
+        }
+        runTask(std::move(*reload));
+        QTRY_VERIFY(!screen->loading());
+        QVERIFY(engine->order());
+        QCOMPARE(engine->order()->id, next);
+        QCOMPARE(engine->items().size(), 1);
+        QCOMPARE(engine->items().first().name, u"Tea"_s);
+    }
+
     void tabsPerOrderTypeAndWidth_data()
     {
         QTest::addColumn<qint64>("orderType");

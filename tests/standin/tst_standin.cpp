@@ -428,6 +428,44 @@ private slots:
         QVERIFY(reply->error() != QNetworkReply::NoError);
         delete reply;
     }
+
+    // ---- card terminals
+
+    // A payment on the card terminal is recorded under "Dojo_" and the
+    // terminal payment's id, the id its refund is later asked for with.
+    void aTerminalPaymentIsRecordedUnderItsRefundId()
+    {
+        const QString demo = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
+        StandinServer server;
+        QVERIFY(server.start());
+        server.state().addToken(u"known"_s, u"manager@quelby.test"_s);
+        QNetworkAccessManager manager;
+        const auto post = [&](const QString &path, const QJsonObject &body) {
+            const Result result = fetch(manager, server.baseUrl() + path + demo, "known",
+                QJsonDocument(body).toJson(QJsonDocument::Compact), true);
+            return QJsonDocument::fromJson(result.body).object();
+        };
+        const QJsonObject paid = post(u"/auth/dojo-pay/"_s,
+            {{u"order_id"_s, u"o1"_s}, {u"person"_s, 0}, {u"amount"_s, 3.0}, {u"tips"_s, 0.0},
+                {u"currency"_s, u"EUR"_s}, {u"terminal_id"_s, u"tid-demo-till-01"_s}});
+        QCOMPARE(paid.value(u"status"_s).toString(), u"ok"_s);
+        const QString code = paid.value(u"invoice"_s).toObject().value(u"code"_s).toString();
+        QCOMPARE(code, u"Dojo_"_s + paid.value(u"id"_s).toString());
+
+        // The terminal approves it after a few status checks.
+        const QString check
+            = server.baseUrl() + u"/auth/dojo-check/"_s + demo + u'/' + paid.value(u"id"_s).toString();
+        QString status;
+        for (int i = 0; i < 10 && status != u"S"_s; ++i)
+            status = QJsonDocument::fromJson(fetch(manager, check, "known").body)
+                         .object()
+                         .value(u"status"_s)
+                         .toString();
+        QCOMPARE(status, u"S"_s);
+        const QJsonObject refund = post(
+            u"/auth/dojo-refund/"_s, {{u"pay_id"_s, code.mid(5)}, {u"terminal_id"_s, u"tid-demo-till-01"_s}});
+        QCOMPARE(refund.value(u"status"_s).toString(), u"ok"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStandin)

@@ -120,9 +120,11 @@ QJsonObject StandinCardTerminals::pay(
     if (id.isEmpty())
         return refusedWith(u"terminal:not_found"_s);
     const QString now = rowTime(QDateTime::currentDateTime());
+    // The server records a terminal payment under "Dojo_" and the payment's
+    // id: that is how a terminal later finds what to refund.
     const QJsonObject invoice {{u"id"_s, newId()}, {u"restaurant_id"_s, restaurantId(restaurant)},
         {u"table_id"_s, QString()}, {u"order_id"_s, orderId}, {u"user_id"_s, caller.id},
-        {u"person"_s, person}, {u"code"_s, QString()}, {u"tips"_s, tips}, {u"payment_method"_s, 2},
+        {u"person"_s, person}, {u"code"_s, u"Dojo_"_s + id}, {u"tips"_s, tips}, {u"payment_method"_s, 2},
         {u"tx_id"_s, id}, {u"payment_tx_id"_s, QString()}, {u"amount"_s, amount}, {u"change"_s, 0},
         {u"inclusive_tax"_s, 0}, {u"exclusive_tax"_s, 0}, {u"status"_s, 1}, {u"paid_date"_s, now},
         {u"created"_s, now}, {u"updated"_s, now}, {u"sync_date"_s, 0}, {u"invoice_items"_s, QJsonArray()},
@@ -213,7 +215,8 @@ void StandinCardTerminals::script(const QStringList &statuses)
     _script.clear();
     for (const QString &status : statuses) {
         const qsizetype colon = status.indexOf(u':');
-        _script.append({colon < 0 ? status : status.left(colon), colon < 0 ? QString() : status.mid(colon + 1)});
+        _script.append(
+            {colon < 0 ? status : status.left(colon), colon < 0 ? QString() : status.mid(colon + 1)});
     }
 }
 

@@ -18,9 +18,12 @@
 #include "widget/route_names.h"
 #include "widget/theme.h"
 
+#include <QCoroTimer>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +82,16 @@ QCoro::Task<> OrderScreen::load()
     _loading = true;
     rebuildBody();
     try {
+        // The engine drops a load asked for while another runs (a
+        // synchronisation reloading the order shown before, say): the screen
+        // would then show, and add lines to, that other order. It waits for
+        // the running load first, looking at the flag, since a failed load
+        // ends without a signal.
+        while (_engine->loading()) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            if (!self)
+                co_return;
+        }
         QCoro::Task<> loading = _engine->getOrder(
             _arg.id, _providers.restaurant().restaurant() ? _providers.restaurant().restaurant()->integration
                                                          : std::optional<RestaurantIntegration>(),

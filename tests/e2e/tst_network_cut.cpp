@@ -1,0 +1,188 @@
+// A till loses the server for five minutes in the middle of a service: the
+// stand-in server stops (both of its hosts), the cashier keeps taking and
+// paying orders in cash with the receipt printer still on the local network,
+// the synchronisation rounds of those minutes fail, and once the server is
+// back every order, line and payment reaches it exactly once.
+#include "db/db.h"
+#include "e2e_manager.h"
+#include "e2e_terminal.h"
+#include "fake_clock.h"
+#include "navigator_fixture.h"
+#include "providers/provider_tree.h"
+#include "run_task.h"
+#include "screens/app_root.h"
+#include "sync/sync_provider.h"
+#include "widget/route_names.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace quelby;
+using namespace quelby::test;
+
+namespace {
+
+// A round runs every 15 seconds: five minutes of them.
+constexpr int kRoundSecs = 15;
+constexpr int kCutRounds = 5 * 60 / kRoundSecs;
+
+QList<Row> rowsOf(const QString &table, const QString &orderId)
+{
+    return runTask(DB::query(table, {.where = u"order_id = ?"_s, .whereArgs = {orderId}}));
+}
+
+} // namespace
+
+class TestNetworkCut : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<E2eService> _service;
+    std::unique_ptr<E2eTerminal> _till;
+    std::unique_ptr<FakeClock> _clock;
+
+    // Uploads of orders that reached the server, on either of its hosts,
+    // carrying the text.
+    int uploadsCarrying(const QString &text)
+    {
+        int count = 0;
+        for (standin::StandinServer *host : {&_service->hosts.balancer(), &_service->hosts.direct()}) {
+            const QList<standin::RecordedRequest> requests = host->requests();
+            for (const standin::RecordedRequest &request : requests) {
+                if (request.path.startsWith(u"/pos/sync-pos-orders/"_s)
+                    && request.body.contains(text.toUtf8()))
+                    ++count;
+            }
+        }
+        return count;
+    }
+
+    // The order, each of its lines and each of its payments went up in
+    // exactly one upload, and the server holds every line.
+    void reachedOnce(const QString &orderId)
+    {
+        QVERIFY(_service->paidOnServer(orderId));
+        QCOMPARE(uploadsCarrying(orderId), 1);
+        const QList<Row> lines = rowsOf(u"pos_order_item"_s, orderId);
+        QVERIFY(!lines.isEmpty());
+        for (const Row &line : lines) {
+            const QString id = line.value(u"local_id"_s).toString();
+            QVERIFY2(_service->record(u"order_items"_s, id), qPrintable(id));
+            QCOMPARE(uploadsCarrying(id), 1);
+        }
+        const QList<Row> invoices = rowsOf(u"pos_invoice"_s, orderId);
+        QCOMPARE(invoices.size(), 1);
+        QCOMPARE(uploadsCarrying(invoices.first().value(u"id"_s).toString()), 1);
+    }
+
+    // One round of the cut: the clock moves on by a round and the round fails.
+    void roundWhileCut()
+    {
+        _clock->advanceSecs(kRoundSecs);
+        QVERIFY(!syncRound(*_till));
+        const SyncProvider &sync = _till->run()->root->providers()->sync();
+        QVERIFY(!sync.syncError().isEmpty() || !sync.serverError().isEmpty());
+    }
+
+private slots:
+    void initTestCase() { NavigatorFixture themed; }
+
+    void init()
+    {
+        _service = std::make_unique<E2eService>();
+        _clock = std::make_unique<FakeClock>(QDateTime::currentDateTime());
+        _till = std::make_unique<E2eTerminal>();
+        _till->platform().context.setClock(*_clock);
+    }
+
+    void cleanup()
+    {
+        _till.reset();
+        _service.reset();
+        _clock.reset();
+    }
+
+    void fiveMinutesWithoutTheServer()
+    {
+        _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
+        _till->setUpPrinters(_service->kitchen, _service->receipts);
+        _till->backTo(routes::orders);
+
+        // Before the cut: an order paid and on the server...
+        const QString before = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
+        QVERIFY(!before.isEmpty());
+        payExactCash(*_till, before);
+        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till) && _service->paidOnServer(before), kSyncWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(_service->receipts.documentCount(), 1, kServerWaitMs);
+
+        // And one left open, on the server unpaid: it is paid during the cut.
+        const QString open = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
+        QVERIFY(!open.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till) && _service->record(u"orders"_s, open), kSyncWaitMs);
+        QVERIFY(!_service->paidOnServer(open));
+        const int beforeUploads = uploadsCarrying(before);
+        const int openUploads = uploadsCarrying(open);
+
+        // The cut: nothing answers on either host.
+        const int balancerPort = _service->hosts.balancer().port();
+        const int directPort = _service->hosts.direct().port();
+        _service->hosts.balancer().stop();
+        _service->hosts.direct().stop();
+
+        QStringList during;
+        for (int round = 0; round < kCutRounds; ++round) {
+            roundWhileCut();
+            if (round % 7 == 3) {
+                const QString id = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s, u"Water"_s});
+                QVERIFY(!id.isEmpty());
+                payExactCash(*_till, id);
+                during.append(id);
+                // The receipt comes out at once, from the local network.
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    _service->receipts.documentCount(), 1 + during.size(), kServerWaitMs);
+            }
+            // Well past the order's edit lock, the open order is paid.
+            if (round == kCutRounds - 1) {
+                payExactCash(*_till, open);
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    _service->receipts.documentCount(), 2 + during.size(), kServerWaitMs);
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (const QString &id : during) {
+            QVERIFY(!_service->record(u"orders"_s, id));
+            const QList<Row> order
+                = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}}));
+            QCOMPARE(order.size(), 1);
+            QCOMPARE(order.first().value(u"status"_s).toInt(), enumCode(OrderStatus::paid));
+            QCOMPARE(order.first().value(u"sync_date"_s).toLongLong(), 0);
+        }
+
+        // The server returns on the same addresses.
+        QVERIFY(_service->hosts.balancer().start(balancerPort));
+        QVERIFY(_service->hosts.direct().start(directPort));
+        _clock->advanceSecs(kRoundSecs);
+        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till), kSyncWaitMs);
+        // The main bar no longer reports the failure.
+        const SyncProvider &sync = _till->run()->root->providers()->sync();
+        QVERIFY(sync.syncError().isEmpty() && sync.serverError().isEmpty());
+        for (const QString &id : during)
+            reachedOnce(id);
+        QVERIFY(_service->paidOnServer(open));
+        QCOMPARE(uploadsCarrying(open), openUploads + 1);
+        // Later rounds send none of it again.
+        _clock->advanceSecs(kRoundSecs);
+        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till), kSyncWaitMs);
+        for (const QString &id : during)
+            QCOMPARE(uploadsCarrying(id), 1);
+        QCOMPARE(uploadsCarrying(before), beforeUploads);
+        QCOMPARE(uploadsCarrying(open), openUploads + 1);
+        QCOMPARE(_service->receipts.documentCount(), 2 + during.size());
+    }
+};
+
+QTEST_MAIN(TestNetworkCut)
+#include "tst_network_cut.moc"

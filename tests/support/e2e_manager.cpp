@@ -1,0 +1,112 @@
+#include "e2e_manager.h"
+
+#include "e2e_terminal.h"
+#include "message_dialog_probe.h"
+#include "orders/order_provider.h"
+#include "providers/provider_tree.h"
+#include "run_task.h"
+#include "screen_probes.h"
+#include "screens/app_root.h"
+#include "screens/order/cart_footer.h"
+#include "screens/order/order_bar.h"
+#include "screens/order/order_screen.h"
+#include "screens/payment/payment_dojo.h"
+#include "screens/payment/payment_form.h"
+#include "sync/sync_provider.h"
+#include "widget/bar_back_button.h"
+#include "widget/dialog_guard.h"
+#include "widget/new_order_dropdown.h"
+#include "widget/overlay_route.h"
+#include "widget/route_names.h"
+#include "widget/small_button.h"
+
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace quelby::test {
+
+bool syncRound(E2eTerminal &terminal)
+{
+    SyncProvider &sync = terminal.run()->root->providers()->sync();
+    if (!QTest::qWaitFor([&sync] { return !sync.isSyncing(); }, kSyncWaitMs))
+        return false;
+    return runTask(sync.syncOrders(false, true));
+}
+
+QString takePickUpOrder(E2eTerminal &terminal, const QStringList &cards)
+{
+    QString orderId;
+    [&] {
+        OrderProvider *engine = terminal.engine();
+        const QString previous = engine->order() ? engine->order()->id : QString();
+        auto *newOrder = shownChild<NewOrderDropdown>(terminal.window());
+        QVERIFY(newOrder);
+        tap(newOrder->button());
+        QTRY_VERIFY(newOrder->menu());
+        QPushButton *pickUp = menuEntry(newOrder->menu(), u"Pick-up"_s);
+        QVERIFY(pickUp);
+        pickUp->click();
+        QTRY_COMPARE(terminal.route(), routes::order);
+        QTRY_VERIFY(terminal.orderScreen() && !terminal.orderScreen()->loading() && engine->order());
+        const QString id = engine->order()->id;
+        QVERIFY2(id != previous, qPrintable(u"the screen shows the last order "_s + id));
+        QTRY_VERIFY(terminal.menu());
+        for (const QString &card : cards) {
+            terminal.tapCard(card);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QTRY_VERIFY(!engine->items().isEmpty());
+        tap(terminal.orderScreen()->bar()->backButton());
+        QTRY_COMPARE(terminal.route(), routes::orders);
+        orderId = id;
+    }();
+    return orderId;
+}
+
+void payExactCash(E2eTerminal &terminal, const QString &orderId)
+{
+    terminal.openOrder(orderId);
+    PaymentForm *form = terminal.openPayment();
+    QVERIFY(form);
+    form->focusField(PosPaymentMethod::cash);
+    QTRY_VERIFY(form->valid());
+    tap(form->payButton());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MessageDialogProbe::isShown() || terminal.route() == routes::orders, kServerWaitMs);
+    if (MessageDialogProbe::isShown())
+        QVERIFY(MessageDialogProbe::press(u"OK"_s));
+    QTRY_COMPARE(terminal.route(), routes::orders);
+}
+
+void closePaidOrder(E2eTerminal &terminal, const QString &orderId)
+{
+    terminal.openOrder(orderId);
+    CartFooter *footer = shownChild<CartFooter>(terminal.window());
+    QVERIFY(footer);
+    QTRY_VERIFY(footer->mainIsClose() && footer->mainButton() && !footer->mainButton()->options().disabled);
+    tap(footer->mainButton());
+    QTRY_VERIFY(DialogGuard::confirm().isSet() || terminal.route() == routes::orders);
+    if (OverlayRoute *dialog = DialogGuard::confirm().route()) {
+        const QList<SmallButton *> buttons = dialog->findChildren<SmallButton *>();
+        const auto confirm = std::find_if(buttons.begin(), buttons.end(),
+            [](const SmallButton *button) { return button->text() == u"Continue"_s; });
+        QVERIFY(confirm != buttons.end());
+        tap(*confirm);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(terminal.route(), routes::orders, kServerWaitMs);
+}
+
+void approveOnCardTerminal(E2eTerminal &terminal)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(terminal.dojo(), kServerWaitMs);
+    terminal.dojo()->setPollInterval(5);
+    QTRY_COMPARE_WITH_TIMEOUT(terminal.dojo()->state(), u"pay_finish"_s, kServerWaitMs);
+    terminal.dojo()->rightButton()->click();
+    QTRY_VERIFY(!terminal.dojo());
+}
+
+} // namespace quelby::test
