@@ -196,6 +196,7 @@ void SyncStatusBox::buildMenu()
         settings->setFont(Theme::font(15));
         settings->setMinimumWidth(kMenuMinWidth);
         settings->setMaximumWidth(kMenuMaxWidth);
+        settings->setMinimumHeight(44); // a finger's height, although it reads as a line of text
         settings->setEnabled(!sync.isSyncing());
         connect(settings, &QPushButton::clicked, this, [this] {
             if (_menu)

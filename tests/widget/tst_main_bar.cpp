@@ -437,6 +437,10 @@ private slots:
             QVERIFY2(texts.contains(text), qPrintable(text));
         for (const QString &text : absent)
             QVERIFY2(!texts.contains(text), qPrintable(text));
+        // Its one action is tapped on a touch screen.
+        for (const QPushButton *button : light->menu()->findChildren<QPushButton *>())
+            QVERIFY2(button->minimumSizeHint().height() >= 44 || button->minimumHeight() >= 44,
+                qPrintable(button->text()));
         light->toggleMenu();
         QTRY_VERIFY(!light->menu());
     }
