@@ -445,6 +445,29 @@ private slots:
         QTRY_VERIFY(!light->menu());
     }
 
+    // The Italian label of the menu's one action is its longest.
+    void syncMenuShowsItsActionWholeInItalian()
+    {
+        Terminal terminal;
+        terminal.signIn(Role::manager);
+        SyncStatusBox *light = terminal.showBar()->syncStatusBox();
+        terminal.tree->sync().setStatusForTest(true, QString(), QString());
+        AppLocalizations::setCurrent(QLocale(u"it"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        light->click();
+        QVERIFY(light->menu());
+        const auto buttons = light->menu()->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QPushButton *settings = buttons.first();
+        QCOMPARE(settings->text(), u"Impostazioni di sincronizzazione"_s);
+        QTRY_VERIFY(settings->width() > 0);
+        const int needed = settings->fontMetrics().horizontalAdvance(settings->text());
+        QVERIFY2(settings->width() >= needed, qPrintable(u"%1 < %2"_s.arg(settings->width()).arg(needed)));
+        light->toggleMenu();
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    }
+
     void syncStatusNarrowIsAStripWithoutMenu()
     {
         Terminal terminal(kNarrow);
