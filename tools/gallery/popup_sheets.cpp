@@ -1,9 +1,7 @@
-// The menus, pickers and confirmations staff open over a page: each sheet is
+// The menus and pickers staff open over a page: each sheet is
 // an existing page of the gallery with one of them opened the way a tap opens
 // it, so the pictures show them over the page they belong to.
 #include "gallery.h"
-#include "screens/courier/order_courier_screen.h"
-#include "widget/courier_button.h"
 #include "widget/date_picker_popup.h"
 #include "widget/form_input_date.h"
 #include "widget/form_input_time.h"
@@ -92,14 +90,6 @@ void openNewOrderMenu(Navigator *navigator)
     }
 }
 
-// The courier's confirmation of the order's next status.
-void openCourierConfirm(Navigator *navigator)
-{
-    auto *screen = qobject_cast<OrderCourierScreen *>(navigator->currentPage());
-    if (screen && screen->statusButton())
-        screen->statusButton()->click();
-}
-
 } // namespace
 
 QList<Sheet> popupSheets()
@@ -110,7 +100,6 @@ QList<Sheet> popupSheets()
         opened(forms, u"form_fields"_s, u"popup_time_picker"_s, openTimePicker),
         opened(barSheets(), u"main_bar"_s, u"popup_sync_menu"_s, openSyncMenu),
         opened(ordersSheets(), u"orders_list"_s, u"popup_new_order_menu"_s, openNewOrderMenu),
-        opened(courierSheets(), u"courier_order"_s, u"popup_courier_confirm"_s, openCourierConfirm),
     };
 }
 
