@@ -9,6 +9,7 @@
 // (goal: within 3x the floor).
 #include "bench_median.h"
 #include "db/db.h"
+#include "goal_line.h"
 #include "models/pos_cash_shift.h"
 #include "models/pos_invoice.h"
 #include "models/pos_order.h"
@@ -234,6 +235,8 @@ int main(int argc, char **argv)
             return;
         out << "  " << name << ": " << QString::number(r * 1000, 'f', 2) << " ms, floor "
             << QString::number(f * 1000, 'f', 2) << " ms (x" << QString::number(r / f, 'f', 2) << ")" << Qt::endl;
+        bench::printGoalLine({.measure = name, .value = r * 1000, .floor = f * 1000, .goal = "at most 3x the floor",
+            .met = r <= 3 * f});
     };
     line("getCashShiftReport", shiftReport, shiftFloor);
     line("getCouriersReport", couriersReport, couriersFloor);

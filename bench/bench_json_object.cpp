@@ -2,6 +2,7 @@
 // order id) against the floor: the same reader on an object of 5,000 keys.
 // A reader linear in the number of keys gives a ratio near 10; one that
 // searches the object for every key it inserts gives near 100.
+#include "goal_line.h"
 #include "models/helpers/json.h"
 
 #include <QByteArray>
@@ -73,6 +74,8 @@ int main(int argc, char **argv)
     if (floor != reporter.times.end() && large != reporter.times.end() && floor->second > 0) {
         std::printf("50,000 keys / 5,000 keys (floor): %.1f (10 is linear, 100 quadratic)\n",
             large->second / floor->second);
+        bench::printGoalLine({.measure = "object of 50,000 keys against 5,000 (10 is linear, 100 quadratic)",
+            .value = large->second, .floor = floor->second});
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 // (goal: redrawn within one 16 ms frame after the queries).
 #include "bench_median.h"
 #include "db/db.h"
+#include "goal_line.h"
 #include "models/pos_menu.h"
 #include "models/pos_order.h"
 #include "models/pos_order_item.h"
@@ -246,6 +247,8 @@ int main(int argc, char **argv)
             return;
         out << "  " << what << ": " << ms(value) << " against " << ms(base) << " (x"
             << QString::number(value / base, 'f', 2) << ")" << Qt::endl;
+        bench::printGoalLine({.measure = what, .value = value * 1000, .floor = base * 1000,
+            .goal = "under 16 ms over the floor", .met = value - base < 0.016});
     };
     report("getOrders", kGetOrders, kListFloor);
     report("changeStatus with its refresh", kChange, kChangeFloor);

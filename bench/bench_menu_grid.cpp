@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include "goal_line.h"
 #include "median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -220,6 +221,8 @@ int main(int argc, char **argv)
                     "frame floor median %.3f ms; ratio %.2f; goal under 16 ms: %s\n",
             cards, kLines, update->second, frame->second, update->second / frame->second,
             update->second < 16.0 ? "met" : "missed");
+        bench::printGoalLine({.measure = "update after a cart change, with its frame", .value = update->second,
+            .floor = frame->second, .goal = "under 16 ms", .met = update->second < 16.0});
     }
     DB::close();
     return 0;

@@ -7,6 +7,7 @@
 // The summary prints each median beside the floor measured in the same run
 // (goal: the list within one 16 ms frame after parsing).
 #include "bench_median.h"
+#include "goal_line.h"
 #include "models/api/order.h"
 #include "models/api/order_full_list.h"
 #include "models/helpers/json.h"
@@ -206,6 +207,8 @@ int main(int argc, char **argv)
         const auto line = [&](const char *what, double value) {
             out << "  " << what << ": " << QString::number(value * 1000, 'f', 2) << " ms (x"
                 << QString::number(value / floor, 'f', 2) << " of the floor; goal under 16 ms)" << Qt::endl;
+            bench::printGoalLine({.measure = what, .value = value * 1000, .floor = floor * 1000,
+                .goal = "under 16 ms", .met = value < 0.016});
         };
         line("first list of 300 cards", median(firstTimes()));
         line("next poll, one order changed", median(nextTimes()));

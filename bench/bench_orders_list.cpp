@@ -10,6 +10,7 @@
 // (goal: the screen refresh under one 16 ms frame after the query).
 #include "bench_median.h"
 #include "db/db.h"
+#include "goal_line.h"
 #include "models/pos_menu.h"
 #include "models/pos_order.h"
 #include "models/pos_order_item.h"
@@ -256,14 +257,19 @@ int main(int argc, char **argv)
     if (floor > 0) {
         out << "  floor (list statement): " << QString::number(floor * 1000, 'f', 2) << " ms" << Qt::endl;
         const double reload = median(reloadTimes());
-        if (reload > 0)
+        if (reload > 0) {
             out << "  store reload: " << QString::number(reload * 1000, 'f', 2) << " ms (x"
                 << QString::number(reload / floor, 'f', 2) << ")" << Qt::endl;
+            bench::printGoalLine({.measure = "store reload", .value = reload * 1000, .floor = floor * 1000});
+        }
         const double refresh = median(refreshTimes());
-        if (refresh > 0)
+        if (refresh > 0) {
             out << "  screen refresh after one order changed: " << QString::number(refresh * 1000, 'f', 2)
                 << " ms (x" << QString::number(refresh / floor, 'f', 2) << " of the floor; goal under 16 ms)"
                 << Qt::endl;
+            bench::printGoalLine({.measure = "screen refresh after one order changed", .value = refresh * 1000,
+                .floor = floor * 1000, .goal = "under 16 ms", .met = refresh < 0.016});
+        }
     }
     return 0;
 }

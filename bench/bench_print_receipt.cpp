@@ -2,6 +2,7 @@
 // block of the layout on), against the floor: a plain byte array of the same
 // size assembled from the same rows, one append per printed row. Prints the
 // ratio of the two and the receipt's absolute time.
+#include "goal_line.h"
 #include "print_documents.h"
 #include "printer/receipt_layout.h"
 
@@ -91,6 +92,8 @@ int main(int argc, char **argv)
         std::printf(
             "receipt of 50 lines: %.1f us (goal: well under 1000 us); floor: %.2f us; ratio to floor: %.1f\n",
             receiptNs / 1000.0, floorNs / 1000.0, receiptNs / floorNs);
+        bench::printGoalLine({.measure = "receipt of 50 lines", .value = receiptNs / 1000.0, .floor = floorNs / 1000.0,
+            .unit = "us", .goal = "well under 1000 us", .met = receiptNs < 1e6});
     }
     benchmark::Shutdown();
     return 0;

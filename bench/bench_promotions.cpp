@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include "goal_line.h"
 #include "median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -203,6 +204,7 @@ int main(int argc, char **argv)
             std::printf("%s on %d lines x %d promotions: median %.3f ms; floor (one count of the lines) "
                         "%.3f ms; ratio %.1f\n",
                 name, kLines, kPromotions, found->second, floor->second, found->second / floor->second);
+            bench::printGoalLine({.measure = name, .value = found->second, .floor = floor->second});
         }
     }
     DB::close();

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include "goal_line.h"
 #include "median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -179,15 +180,20 @@ int main(int argc, char **argv)
     const auto open = reporter.medians.find("BM_OpenForm");
     const auto tick = reporter.medians.find("BM_TickAndFrame");
     if (floor != reporter.medians.end() && floor->second > 0) {
-        if (open != reporter.medians.end())
+        if (open != reporter.medians.end()) {
             std::printf("split by person, %d lines of %lld pieces with options: opening median %.3f ms; "
                         "units floor median %.3f ms; ratio %.2f\n",
                 kLines, static_cast<long long>(kPieces), open->second, floor->second,
                 open->second / floor->second);
-        if (tick != reporter.medians.end())
+            bench::printGoalLine({.measure = "opening the form", .value = open->second, .floor = floor->second});
+        }
+        if (tick != reporter.medians.end()) {
             std::printf("a tick with its frame: median %.3f ms; ratio to the units floor %.2f; goal under 16 "
                         "ms: %s\n",
                 tick->second, tick->second / floor->second, tick->second < 16.0 ? "met" : "missed");
+            bench::printGoalLine({.measure = "a tick with its frame", .value = tick->second, .floor = floor->second,
+                .goal = "under 16 ms", .met = tick->second < 16.0});
+        }
     }
     DB::close();
     return 0;

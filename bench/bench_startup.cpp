@@ -10,6 +10,7 @@
 // for comparison, what a full "PRAGMA quick_check" of it would cost.
 #include "bench_median.h"
 #include "db/db.h"
+#include "goal_line.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_area.h"
 #include "models/pos_invoice.h"
@@ -392,6 +393,9 @@ int main(int argc, char **argv)
         << Qt::endl;
     if (empty > 0)
         out << "  large / empty:     " << QString::number(large / empty, 'f', 2) << Qt::endl;
+    if (large > 0)
+        bench::printGoalLine({.measure = "large restaurant, beside the empty database", .value = large * 1000,
+            .floor = empty * 1000, .goal = "under 500 ms", .met = large < 0.5});
     if (!samples()[true].empty()) {
         try {
             const Home &h = home(true);

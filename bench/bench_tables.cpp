@@ -8,6 +8,7 @@
 // The summary prints each median in ms and as a ratio to the floor measured in
 // the same run (goal: refresh under one 16 ms frame).
 #include "bench_median.h"
+#include "goal_line.h"
 #include "models/pos_table.h"
 #include "screens/tables/floor_plan.h"
 #include "screens/tables/table_actions.h"
@@ -183,14 +184,19 @@ int main(int argc, char **argv)
         out << "  floor (200 plain rectangles): " << QString::number(floor * 1000, 'f', 2) << " ms"
             << Qt::endl;
         const double draw = median(drawTimes());
-        if (draw > 0)
+        if (draw > 0) {
             out << "  whole plan drawn: " << QString::number(draw * 1000, 'f', 2) << " ms (x"
                 << QString::number(draw / floor, 'f', 2) << ")" << Qt::endl;
+            bench::printGoalLine({.measure = "whole plan drawn", .value = draw * 1000, .floor = floor * 1000});
+        }
         const double refresh = median(refreshTimes());
-        if (refresh > 0)
+        if (refresh > 0) {
             out << "  refresh and redraw after one table changed: " << QString::number(refresh * 1000, 'f', 2)
                 << " ms (x" << QString::number(refresh / floor, 'f', 2) << " of the floor; goal under 16 ms)"
                 << Qt::endl;
+            bench::printGoalLine({.measure = "refresh and redraw after one table changed", .value = refresh * 1000,
+                .floor = floor * 1000, .goal = "under 16 ms", .met = refresh < 0.016});
+        }
     }
     return 0;
 }

@@ -18,6 +18,9 @@ BackBar::BackBar(const QString &title, const QString &backText, std::function<vo
     , _action(action)
 {
     _title->setAlignment(Qt::AlignCenter);
+    // A long title (a question, in a narrow window) takes a second line
+    // rather than losing its ends.
+    _title->setWordWrap(true);
     if (_action)
         _action->setParent(this);
     setFixedHeight(kHeight);

@@ -1,6 +1,7 @@
 #include "date_picker_popup.h"
 
 #include <QCalendarWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quelby {
@@ -22,6 +23,11 @@ DatePickerPopup::DatePickerPopup(
     if (last.isValid())
         _calendar->setMaximumDate(last);
     _calendar->setSelectedDate(initial);
+    // The days and the month arrows are tapped on a touch screen: each a
+    // finger wide and high (the day grid stretches to the calendar's size).
+    _calendar->setMinimumSize(7 * kTarget, 8 * kTarget);
+    for (auto *control : _calendar->findChildren<QToolButton *>())
+        control->setMinimumSize(kTarget, kTarget);
     connect(_calendar, &QCalendarWidget::clicked, this, &DatePickerPopup::pick);
     connect(_calendar, &QCalendarWidget::activated, this, &DatePickerPopup::pick);
 }

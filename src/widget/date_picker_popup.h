@@ -15,6 +15,9 @@ class DatePickerPopup : public PopupFrame
 {
     Q_OBJECT
 public:
+    // The side of a day or an arrow, in pixels: a finger's size.
+    static constexpr int kTarget = 44;
+
     DatePickerPopup(QDate initial, QDate first, QDate last, std::function<void(QDate)> onPicked,
         QWidget *parent = nullptr);
 

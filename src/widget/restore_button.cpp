@@ -21,6 +21,8 @@ public:
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setFont(Theme::font(14, QFont::Light));
+        // A finger's height although it reads as a line of text.
+        setMinimumHeight(44);
         setFocusPolicy(Qt::TabFocus);
         connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
             if (action)

@@ -194,8 +194,10 @@ void SyncStatusBox::buildMenu()
         auto *settings = new QPushButton(tr("Sync settings"));
         settings->setFlat(true);
         settings->setFont(Theme::font(15));
-        settings->setMinimumWidth(kMenuMinWidth);
-        settings->setMaximumWidth(kMenuMaxWidth);
+        // The menu widens for a longer label ("Impostazioni di
+        // sincronizzazione") rather than cutting it.
+        settings->setMinimumWidth(qMax(kMenuMinWidth, settings->sizeHint().width()));
+        settings->setMinimumHeight(44); // a finger's height, although it reads as a line of text
         settings->setEnabled(!sync.isSyncing());
         connect(settings, &QPushButton::clicked, this, [this] {
             if (_menu)

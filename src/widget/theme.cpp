@@ -89,6 +89,7 @@ QTimeEdit[pickerTime="true"] {
     border-radius: 5px; padding: 4px 12px;
 }
 QTimeEdit[pickerTime="true"]:focus { border-color: #2C5C5D; }
+QTimeEdit[pickerTime="true"]::up-button, QTimeEdit[pickerTime="true"]::down-button { width: 44px; }
 
 QMenu { background: white; color: #343837; border: 1px solid #ADADAD; padding: 4px 0; }
 QMenu::item { padding: 8px 20px; min-width: 150px; }

@@ -21,11 +21,17 @@ TimePickerPopup::TimePickerPopup(QTime initial, std::function<void(QTime)> onPic
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     row->addWidget(_editor);
-    row->addWidget(new IconSmallButton({.icon = QStringLiteral("ok"),
+    // The step arrows are tapped: two of them a finger high each.
+    _editor->setMinimumHeight(2 * kTarget);
+    // The button tints its icon whole, so the tick is drawn alone (the
+    // filled "ok" disc would become a plain dot).
+    auto *tick = new IconSmallButton({.icon = QStringLiteral("tick"),
         .action = [this] { confirm(); },
         .fontSize = 24,
         .height = 56,
-        .style = IconBtnStyle::main}));
+        .style = IconBtnStyle::main});
+    tick->setMinimumWidth(kTarget);
+    row->addWidget(tick);
 }
 
 void TimePickerPopup::confirm()

@@ -17,6 +17,9 @@ class TimePickerPopup : public PopupFrame
 {
     Q_OBJECT
 public:
+    // The least side of what is tapped, in pixels: a finger's size.
+    static constexpr int kTarget = 44;
+
     TimePickerPopup(QTime initial, std::function<void(QTime)> onPicked, QWidget *parent = nullptr);
 
     QTimeEdit *editor() const { return _editor; }

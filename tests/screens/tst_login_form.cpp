@@ -386,6 +386,7 @@ private slots:
         _window->get()->addRoute(routes::restore, [&opened]() { return opened = new QLabel(u"restore"_s); });
         auto *link = qobject_cast<QAbstractButton *>(_form->restoreLink()->link());
         QVERIFY(link);
+        QVERIFY2(link->height() >= 44, "the link is a finger's height");
         QTest::mouseClick(link, Qt::LeftButton);
         QVERIFY(opened);
         QCOMPARE(_window->get()->currentPage(), opened);

@@ -172,6 +172,21 @@ private slots:
         QCOMPARE(logo->logoName(), u"logo_dark_s"_s);
     }
 
+    // The split forms ask their question in the bar; in Spanish it is wider
+    // than a narrow window's title room and once lost both its ends.
+    void aLongTitleIsShownWhole()
+    {
+        const QString question = u"¿Entre cuántas personas se va a dividir la cuenta?"_s;
+        auto *bar = new BackBar(question, u"Back"_s, [] {});
+        test::WidgetHost host(bar, 600);
+        QLabel *title = bar->titleLabel();
+        QTRY_VERIFY(title->width() > 0);
+        QVERIFY(title->fontMetrics().horizontalAdvance(question) > title->width()); // the case at hand
+        QVERIFY(title->wordWrap());
+        QVERIFY2(title->heightForWidth(title->width()) <= title->height(),
+            qPrintable(u"%1 needed, %2 given"_s.arg(title->heightForWidth(title->width())).arg(title->height())));
+    }
+
     void noOrderBackReleasesTheLockAndLeaves()
     {
         test::NavigatorFixture window;

@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionSpinBox>
+#include <QTableView>
+#include <QToolButton>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -95,6 +98,48 @@ private slots:
         QVERIFY(!date.openPicker());
         FormInputTime time({.disabled = true, .clock = &_clock});
         QVERIFY(!time.openPicker());
+    }
+
+    // Both pickers are worked with fingers on the till's touch screen: the
+    // days, the month arrows, the time's step arrows and its tick.
+    void thePickersAreFingerSized()
+    {
+        constexpr int finger = 44;
+        auto *date = new FormInputDate({.value = u"2024-03-05"_s, .clock = &_clock});
+        test::WidgetHost dateHost(date);
+        DatePickerPopup *calendar = date->openPicker();
+        QVERIFY(calendar);
+        auto *days = calendar->calendar()->findChild<QTableView *>();
+        QVERIFY(days);
+        QTRY_VERIFY(days->rowHeight(1) >= finger);
+        QVERIFY(days->columnWidth(1) >= finger);
+        // The month arrows, the month's menu and the year.
+        const auto monthBar = calendar->calendar()->findChildren<QToolButton *>();
+        QVERIFY(monthBar.size() >= 3);
+        for (const QToolButton *control : monthBar) {
+            if (control->isVisible())
+                QVERIFY2(control->width() >= finger && control->height() >= finger,
+                    qPrintable(control->objectName()));
+        }
+
+        auto *time = new FormInputTime({.value = u"2024-03-05 21:07:00"_s, .clock = &_clock});
+        test::WidgetHost timeHost(time);
+        TimePickerPopup *clock = time->openPicker();
+        QVERIFY(clock);
+        QTimeEdit *editor = clock->editor();
+        QTRY_VERIFY(editor->height() >= 2 * finger);
+        QStyleOptionSpinBox option;
+        option.initFrom(editor);
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+        for (const QStyle::SubControl step : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            const QRect arrow = editor->style()->subControlRect(QStyle::CC_SpinBox, &option, step, editor);
+            QVERIFY2(arrow.width() >= finger && arrow.height() >= finger - 4,
+                qPrintable(u"%1 x %2"_s.arg(arrow.width()).arg(arrow.height())));
+        }
+        for (QAbstractButton *button : clock->findChildren<QAbstractButton *>()) {
+            if (button->isVisible())
+                QVERIFY(button->width() >= finger && button->height() >= finger);
+        }
     }
 
     void timeShownText_data()

@@ -437,8 +437,35 @@ private slots:
             QVERIFY2(texts.contains(text), qPrintable(text));
         for (const QString &text : absent)
             QVERIFY2(!texts.contains(text), qPrintable(text));
+        // Its one action is tapped on a touch screen.
+        for (const QPushButton *button : light->menu()->findChildren<QPushButton *>())
+            QVERIFY2(button->minimumSizeHint().height() >= 44 || button->minimumHeight() >= 44,
+                qPrintable(button->text()));
         light->toggleMenu();
         QTRY_VERIFY(!light->menu());
+    }
+
+    // The Italian label of the menu's one action is its longest.
+    void syncMenuShowsItsActionWholeInItalian()
+    {
+        Terminal terminal;
+        terminal.signIn(Role::manager);
+        SyncStatusBox *light = terminal.showBar()->syncStatusBox();
+        terminal.tree->sync().setStatusForTest(true, QString(), QString());
+        AppLocalizations::setCurrent(QLocale(u"it"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        light->click();
+        QVERIFY(light->menu());
+        const auto buttons = light->menu()->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QPushButton *settings = buttons.first();
+        QCOMPARE(settings->text(), u"Impostazioni di sincronizzazione"_s);
+        QTRY_VERIFY(settings->width() > 0);
+        const int needed = settings->fontMetrics().horizontalAdvance(settings->text());
+        QVERIFY2(settings->width() >= needed, qPrintable(u"%1 < %2"_s.arg(settings->width()).arg(needed)));
+        light->toggleMenu();
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     }
 
     void syncStatusNarrowIsAStripWithoutMenu()

@@ -60,6 +60,7 @@ QList<Sheet> splitSheets();
 QList<Sheet> channelSheets();
 QList<Sheet> promotionSheets();
 QList<Sheet> customerSheets();
+QList<Sheet> popupSheets();
 
 // Every sheet of the gallery, in the order the pictures are taken. A new
 // area adds its list here; the language test walks them all.

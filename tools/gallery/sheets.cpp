@@ -31,6 +31,7 @@ QList<Sheet> allSheets()
     sheets << channelSheets();
     sheets << promotionSheets();
     sheets << customerSheets();
+    sheets << popupSheets();
     return sheets;
 }
 
