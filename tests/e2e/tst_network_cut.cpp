@@ -1,5 +1,5 @@
-// A till loses the server for five minutes in the middle of a service: the
-// stand-in server stops (both of its hosts), the cashier keeps taking and
+// A till loses the server for five minutes in the middle of a service: both
+// of the server's addresses lead nowhere, the cashier keeps taking and
 // paying orders in cash with the receipt printer still on the local network,
 // the synchronisation rounds of those minutes fail, and once the server is
 // back every order, line and payment reaches it exactly once.
@@ -126,10 +126,12 @@ private slots:
         const int openUploads = uploadsCarrying(open);
 
         // The cut: nothing answers on either host.
-        const int balancerPort = _service->hosts.balancer().port();
-        const int directPort = _service->hosts.direct().port();
-        _service->hosts.balancer().stop();
-        _service->hosts.direct().stop();
+        // Both addresses lead where nothing listens: stopping the stand-in
+        // itself would free its ports for any other program of a busy
+        // machine to take before it comes back.
+        _service->hosts.makeBalancerUnreachable();
+        const QByteArray direct = qgetenv("QUELBY_DIRECT_SERVER_URL");
+        qputenv("QUELBY_DIRECT_SERVER_URL", qgetenv("QUELBY_SERVER_URL"));
 
         QStringList during;
         for (int round = 0; round < kCutRounds; ++round) {
@@ -161,9 +163,9 @@ private slots:
             QCOMPARE(order.first().value(u"sync_date"_s).toLongLong(), 0);
         }
 
-        // The server returns on the same addresses.
-        QVERIFY(_service->hosts.balancer().start(balancerPort));
-        QVERIFY(_service->hosts.direct().start(directPort));
+        // The server is back.
+        _service->hosts.pointBalancerAt(_service->hosts.balancer().baseUrl());
+        qputenv("QUELBY_DIRECT_SERVER_URL", direct);
         _clock->advanceSecs(kRoundSecs);
         QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till), kSyncWaitMs);
         // The main bar no longer reports the failure.
