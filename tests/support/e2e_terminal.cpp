@@ -260,8 +260,10 @@ void E2eTerminal::signInAgain(const QString &userId, const QString &landing)
     QTRY_COMPARE_WITH_TIMEOUT(screen->step(), LoginScreen::kPinCheck, kServerWaitMs);
     QTRY_VERIFY(screen->findChild<UserForm *>() && !screen->findChild<UserForm *>()->loading());
     pickUser(screen->findChild<UserForm *>()->dropdown(), userId);
-    QTRY_VERIFY(screen->findChild<PinCheckForm *>());
-    typePin(screen->findChild<PinCheckForm *>()->pad(), kDemoPin);
+    // A staff of one is picked by the form itself, and picking again
+    // replaces the PIN entry: the one on show is the one that listens.
+    QTRY_VERIFY(shownChild<PinCheckForm>(screen));
+    typePin(shownChild<PinCheckForm>(screen)->pad(), kDemoPin);
     QTRY_COMPARE_WITH_TIMEOUT(route(), landing, kServerWaitMs);
 }
 

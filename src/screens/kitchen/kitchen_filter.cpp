@@ -58,8 +58,14 @@ QList<KitchenFilter::Entry> KitchenFilter::entries(bool narrow) const
 
 QList<TabButton *> KitchenFilter::tabs() const
 {
-    QList<TabButton *> out = findChildren<TabButton *>(Qt::FindDirectChildrenOnly);
-    out.removeAll(qobject_cast<TabButton *>(_board));
+    // The row's own tabs: those of a refresh before are only scheduled for
+    // deletion and stay children until the event loop gets to them.
+    QList<TabButton *> out;
+    for (int i = 0; i < _row->count(); ++i) {
+        auto *tab = qobject_cast<TabButton *>(_row->itemAt(i)->widget());
+        if (tab && tab != qobject_cast<TabButton *>(_board))
+            out.append(tab);
+    }
     return out;
 }
 
