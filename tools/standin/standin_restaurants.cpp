@@ -231,7 +231,9 @@ std::optional<StandinRestaurants::SyncedOrder> StandinRestaurants::findSynced(
     for (const QString &id : caller.restaurantIds) {
         if (!_restaurants.contains(id))
             continue;
-        if (const std::optional<QJsonObject> header = _sync.record(id, u"orders"_s, orderId))
+        const std::optional<QJsonObject> header = _sync.record(id, u"orders"_s, orderId);
+        // An order gathered into another (or removed) is gone for the server.
+        if (header && header->value(u"status"_s).toInt() != removed)
             return SyncedOrder {id, syncedOrder(id, *header)};
     }
     return std::nullopt;
