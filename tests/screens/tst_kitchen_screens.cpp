@@ -313,7 +313,7 @@ private slots:
         QTRY_COMPARE(title(2), u"Ready: 4"_s);
         QTRY_COMPARE(title(3), u"Completed: 1"_s);
         const auto *done = qobject_cast<StatusCard *>(screen->cards().at(3));
-        QCOMPARE(done->lineCards().size(), 1);
+        QTRY_COMPARE(done->lineCards().size(), 1);
         QCOMPARE(done->lineCards().first()->header()->mark(), u"close"_s);
         QVERIFY(done->lineCards().first()->expandable());
         QVERIFY(!qobject_cast<TabButton *>(screen->filter()->boardControl()));
