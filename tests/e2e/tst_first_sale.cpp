@@ -5,6 +5,7 @@
 // pick-up order, take payment in cash and on the card terminal; the server
 // ends up with both orders paid and a second terminal sees neither as open.
 #include "db/db.h"
+#include "e2e_manager.h"
 #include "e2e_terminal.h"
 #include "message_dialog_probe.h"
 #include "navigator_fixture.h"
@@ -143,23 +144,15 @@ class TestFirstSale : public QObject
     // A pick-up order from the new-order menu, with a water.
     void takePickUpOrder(QString &orderId)
     {
-        auto *newOrder = shownChild<NewOrderDropdown>(_till->window());
-        QVERIFY(newOrder);
-        tap(newOrder->button());
-        QTRY_VERIFY(newOrder->menu());
-        QVERIFY(menuEntry(newOrder->menu(), u"Pick-up"_s));
-        menuEntry(newOrder->menu(), u"Pick-up"_s)->click();
-        QTRY_COMPARE(_till->route(), routes::order);
-        OrderProvider *engine = _till->engine();
-        QTRY_VERIFY(_till->orderScreen() && !_till->orderScreen()->loading() && engine->order());
-        orderId = engine->order()->id;
-        QCOMPARE(engine->order()->orderType, 1);
-        QTRY_VERIFY(_till->menu());
-        _till->tapCard(u"Drinks"_s);
-        _till->tapCard(u"Water"_s);
-        QTRY_COMPARE(engine->items().size(), 1);
-        tap(_till->orderScreen()->bar()->backButton());
-        QTRY_COMPARE(_till->route(), routes::orders);
+        orderId = quelby::test::takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
+        QVERIFY(!orderId.isEmpty());
+        const QList<Row> stored
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {orderId}}));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(u"order_type"_s).toInt(), 1);
+        const QList<Row> lines
+            = runTask(DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {orderId}}));
+        QCOMPARE(lines.size(), 1);
     }
 
     // Table 3 in cash: 50 for 29.50 (burger 14, bacon 2, 150 g of ham
@@ -189,10 +182,7 @@ class TestFirstSale : public QObject
         form->focusField(PosPaymentMethod::card);
         QTRY_VERIFY(form->valid());
         tap(form->payButton());
-        QTRY_VERIFY_WITH_TIMEOUT(_till->dojo(), kServerWaitMs);
-        _till->dojo()->setPollInterval(5);
-        QTRY_COMPARE_WITH_TIMEOUT(_till->dojo()->state(), u"pay_finish"_s, kServerWaitMs);
-        _till->dojo()->rightButton()->click();
+        _till->approveOnCardTerminal();
         QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::orders, kServerWaitMs);
     }
 

@@ -81,7 +81,7 @@ class TestNetworkCut : public QObject
     void roundWhileCut()
     {
         _clock->advanceSecs(kRoundSecs);
-        QVERIFY(!syncRound(*_till));
+        QVERIFY(!_till->syncRound());
         const SyncProvider &sync = _till->run()->root->providers()->sync();
         QVERIFY(!sync.syncError().isEmpty() || !sync.serverError().isEmpty());
     }
@@ -114,13 +114,13 @@ private slots:
         const QString before = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
         QVERIFY(!before.isEmpty());
         payExactCash(*_till, before);
-        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till) && _service->paidOnServer(before), kSyncWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound() && _service->paidOnServer(before), kSyncWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(_service->receipts.documentCount(), 1, kServerWaitMs);
 
         // And one left open, on the server unpaid: it is paid during the cut.
         const QString open = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
         QVERIFY(!open.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till) && _service->record(u"orders"_s, open), kSyncWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound() && _service->record(u"orders"_s, open), kSyncWaitMs);
         QVERIFY(!_service->paidOnServer(open));
         const int beforeUploads = uploadsCarrying(before);
         const int openUploads = uploadsCarrying(open);
@@ -167,7 +167,7 @@ private slots:
         _service->hosts.pointBalancerAt(_service->hosts.balancer().baseUrl());
         qputenv("QUELBY_DIRECT_SERVER_URL", direct);
         _clock->advanceSecs(kRoundSecs);
-        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till), kSyncWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
         // The main bar no longer reports the failure.
         const SyncProvider &sync = _till->run()->root->providers()->sync();
         QVERIFY(sync.syncError().isEmpty() && sync.serverError().isEmpty());
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(uploadsCarrying(open), openUploads + 1);
         // Later rounds send none of it again.
         _clock->advanceSecs(kRoundSecs);
-        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till), kSyncWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
         for (const QString &id : during)
             QCOMPARE(uploadsCarrying(id), 1);
         QCOMPARE(uploadsCarrying(before), beforeUploads);

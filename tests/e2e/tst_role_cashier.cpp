@@ -5,7 +5,6 @@
 // cash shift is closed and its report printed. The server ends up with what
 // the staff saw.
 #include "db/db.h"
-#include "e2e_sync_round.h"
 #include "e2e_terminal.h"
 #include "message_dialog_probe.h"
 #include "navigator_fixture.h"
@@ -225,10 +224,7 @@ class TestRoleCashier : public QObject
         card->focusField(PosPaymentMethod::card);
         QTRY_VERIFY(card->valid());
         tap(card->payButton());
-        QTRY_VERIFY_WITH_TIMEOUT(_till->dojo(), kServerWaitMs);
-        _till->dojo()->setPollInterval(5);
-        QTRY_COMPARE_WITH_TIMEOUT(_till->dojo()->state(), u"pay_finish"_s, kServerWaitMs);
-        _till->dojo()->rightButton()->click();
+        _till->approveOnCardTerminal();
         // The order stays open with its second bill due.
         QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::order, kServerWaitMs);
         QTRY_VERIFY(_till->orderScreen() && !_till->orderScreen()->loading());
@@ -404,7 +400,7 @@ private slots:
         deliverToCourier(delivery);
         if (QTest::currentTestFailed())
             return;
-        syncRound(*_till);
+        QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
 
         // The server holds the table paid, its two invoices by card and in
         // cash, and the delivery order out with the courier at its address.

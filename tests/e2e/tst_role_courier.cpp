@@ -130,7 +130,7 @@ private slots:
         QTRY_COMPARE(_till->route(), routes::orders);
         handOver(orderId, kRider);
         QTRY_COMPARE(statusOnTill(orderId), u"EN ROUTE"_s);
-        syncNow(*_till);
+        QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
         QVERIFY(onServer(orderId));
         QCOMPARE(onServer(orderId)->value(u"courier_id"_s).toString(), kRider);
         QCOMPARE(
@@ -138,7 +138,7 @@ private slots:
         _till->end();
 
         // The courier's next poll lists the order, on its way.
-        signInAgainOnShownPin(*_courier, kRider, routes::courierOrders);
+        _courier->signInAgain( kRider, routes::courierOrders);
         QTRY_VERIFY_WITH_TIMEOUT(courierCard(orderId), kServerWaitMs);
         QVERIFY2(!MessageDialogProbe::isShown(), qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
         QVERIFY(courierCard(orderId)->statusPill());

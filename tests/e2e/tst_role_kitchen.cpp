@@ -132,7 +132,7 @@ private slots:
         QVERIFY(!hakeId.isEmpty() && !soupId.isEmpty());
         tap(_till->orderScreen()->bar()->backButton());
         QTRY_COMPARE(_till->route(), routes::orders);
-        syncNow(*_till);
+        QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
         QCOMPARE(serverStatus(hakeId), enumCode(OrderItemStatusKitchen::isNew));
         QCOMPARE(serverStatus(soupId), enumCode(OrderItemStatusKitchen::isNew));
         _till->end();
@@ -154,7 +154,7 @@ private slots:
         tap(lineOf(orderId, kHake)->action()->button());
         QTRY_COMPARE(statusOf(orderId, kHake), OrderItemStatusKitchen::ready);
         QCOMPARE(statusOf(orderId, kSoup), OrderItemStatusKitchen::isNew);
-        syncNow(*_kitchen);
+        QTRY_VERIFY_WITH_TIMEOUT(_kitchen->syncRound(), kSyncWaitMs);
         QCOMPARE(serverStatus(hakeId), enumCode(OrderItemStatusKitchen::ready));
         QCOMPARE(serverStatus(soupId), enumCode(OrderItemStatusKitchen::isNew));
         _kitchen->end();

@@ -62,11 +62,11 @@ class TestRoleManager : public QObject
             form->focusField(PosPaymentMethod::card);
             QTRY_VERIFY(form->valid());
             tap(form->payButton());
-            approveOnCardTerminal(*_till);
+            _till->approveOnCardTerminal();
             QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::orders, kServerWaitMs);
             // Handed over: off the list, into the receipt history.
             closePaidOrder(*_till, orderId);
-            QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_till) && _service->paidOnServer(orderId), kSyncWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound() && _service->paidOnServer(orderId), kSyncWaitMs);
         }();
         return orderId;
     }
@@ -105,7 +105,7 @@ private slots:
         _manager->setUpPrinters(_service->kitchen, _service->receipts);
         _manager->chooseCardTerminal(kTerminal);
         _manager->backTo(routes::orders);
-        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_manager), kSyncWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(_manager->syncRound(), kSyncWaitMs);
         _manager->end();
 
         const QString orderId = sellOnTheTill();
@@ -118,7 +118,7 @@ private slots:
 
         // The manager's next round brings the sale; the history lists it.
         _manager->signInAgain(kManager, routes::orders);
-        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_manager), kSyncWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(_manager->syncRound(), kSyncWaitMs);
         _manager->openFunction(FunctionsList::Tile::history);
         QTRY_COMPARE(_manager->route(), routes::history);
         auto *history = _manager->page<HistoryScreen>();
@@ -153,11 +153,11 @@ private slots:
             card->offersRefund(), qPrintable(card->invoice().code + u" / "_s + card->invoice().txId));
         const QString cardInvoice = card->invoice().id;
         tap(card->refundButton());
-        approveOnCardTerminal(*_manager);
+        _manager->approveOnCardTerminal();
         QTRY_VERIFY(cardRow(receipt) && cardRow(receipt)->invoice().status == InvoiceStatus::removed);
         QVERIFY(!cardRow(receipt)->offersRefund());
 
-        QTRY_VERIFY_WITH_TIMEOUT(syncRound(*_manager)
+        QTRY_VERIFY_WITH_TIMEOUT(_manager->syncRound()
                 && _service->record(u"invoices"_s, cardInvoice)->value(u"status"_s).toInt()
                     == enumCode(InvoiceStatus::removed),
             kSyncWaitMs);

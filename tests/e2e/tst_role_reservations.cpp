@@ -8,7 +8,6 @@
 // with its own files; the database is one per process, so they take turns
 // and meet only through the server, as two machines do.
 #include "db/db.h"
-#include "e2e_sync_now.h"
 #include "e2e_terminal.h"
 #include "navigator_fixture.h"
 #include "run_task.h"
@@ -142,7 +141,7 @@ private slots:
         reserveTable5(*desk, *hour, localId);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(syncUntil(*desk, [&] { return _service->record(u"reservations"_s, localId).has_value(); }));
+        QVERIFY(desk->syncUntil([&] { return _service->record(u"reservations"_s, localId).has_value(); }));
         const QJsonObject held = *_service->record(u"reservations"_s, localId);
         QCOMPARE(held.value(u"table_id"_s).toString(), kTable5);
         QCOMPARE(held.value(u"name"_s).toString(), u"Garcia"_s);

@@ -32,26 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace quelby::test {
 
-void signInAgainOnShownPin(E2eTerminal &terminal, const QString &userId, const QString &landing)
-{
-    terminal.start();
-    QTRY_COMPARE_WITH_TIMEOUT(terminal.route(), routes::login, kServerWaitMs);
-    auto *screen = terminal.page<LoginScreen>();
-    QTRY_COMPARE_WITH_TIMEOUT(screen->step(), LoginScreen::kPinCheck, kServerWaitMs);
-    QTRY_VERIFY(screen->findChild<UserForm *>() && !screen->findChild<UserForm *>()->loading());
-    pickUser(screen->findChild<UserForm *>()->dropdown(), userId);
-    QTRY_VERIFY(shownChild<PinCheckForm>(screen));
-    typePin(shownChild<PinCheckForm>(screen)->pad(), kDemoPin);
-    QTRY_COMPARE_WITH_TIMEOUT(terminal.route(), landing, kServerWaitMs);
-}
-
-void syncNow(E2eTerminal &terminal)
-{
-    QVERIFY(terminal.run());
-    SyncProvider &sync = terminal.run()->root->providers()->sync();
-    QTRY_VERIFY_WITH_TIMEOUT(runTask(sync.syncOrders()), kSyncWaitMs);
-}
-
 void checkTimerPollGoes(E2eTerminal &till)
 {
     QVERIFY(till.run());

@@ -1,8 +1,7 @@
 #pragma once
 
 // Steps of the till that the kitchen and courier runs share, and that other
-// roles may use as well: a synchronisation round now, a new order with its
-// dishes, the kitchen dispatch, and the row of an order on the orders list.
+// roles may use as well: a new order with its dishes, the kitchen dispatch, and the row of an order on the orders list.
 
 #include "e2e_terminal.h"
 
@@ -15,18 +14,6 @@ class OrderItem;
 } // namespace quelby
 
 namespace quelby::test {
-
-// As E2eTerminal::signInAgain, with the PIN typed on the entry on show. A
-// sign-in with one user to choose (a courier's) picks that user by itself;
-// the staff member's own pick then replaces that PIN entry with a new one,
-// and the dropped entry lingers hidden until deleted: typed there, the PIN
-// would never be heard.
-void signInAgainOnShownPin(E2eTerminal &terminal, const QString &userId, const QString &landing);
-
-// Runs an orders synchronisation round now, as the 15-second timer would,
-// and returns once a round that this call started has ended well (a round
-// already under way makes it try again).
-void syncNow(E2eTerminal &terminal);
 
 // The timer's next poll of the server's online orders goes out and ends
 // well: the start of the run left no refusal behind that holds it back.

@@ -28,14 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace quelby::test {
 
-bool syncRound(E2eTerminal &terminal)
-{
-    SyncProvider &sync = terminal.run()->root->providers()->sync();
-    if (!QTest::qWaitFor([&sync] { return !sync.isSyncing(); }, kSyncWaitMs))
-        return false;
-    return runTask(sync.syncOrders(false, true));
-}
-
 QString takePickUpOrder(E2eTerminal &terminal, const QStringList &cards)
 {
     QString orderId;
@@ -98,15 +90,6 @@ void closePaidOrder(E2eTerminal &terminal, const QString &orderId)
         tap(*confirm);
     }
     QTRY_COMPARE_WITH_TIMEOUT(terminal.route(), routes::orders, kServerWaitMs);
-}
-
-void approveOnCardTerminal(E2eTerminal &terminal)
-{
-    QTRY_VERIFY_WITH_TIMEOUT(terminal.dojo(), kServerWaitMs);
-    terminal.dojo()->setPollInterval(5);
-    QTRY_COMPARE_WITH_TIMEOUT(terminal.dojo()->state(), u"pay_finish"_s, kServerWaitMs);
-    terminal.dojo()->rightButton()->click();
-    QTRY_VERIFY(!terminal.dojo());
 }
 
 } // namespace quelby::test

@@ -40,6 +40,7 @@
 #include "sign_in_controls.h"
 #include "standin_restaurants.h"
 #include "standin_sync.h"
+#include "sync/sync_provider.h"
 #include "widget/bar_button.h"
 #include "widget/bar_menu.h"
 #include "widget/big_button.h"
@@ -428,6 +429,37 @@ void E2eTerminal::connectPrinter(SettingsPrinter *form, standin::StandinPrinter 
     emit form->foundList()->itemClicked(form->foundList()->item(0));
     QTRY_VERIFY(!form->isBusy());
     QTRY_COMPARE(form->record().printerWifi, u"127.0.0.1"_s);
+}
+
+void E2eTerminal::approveOnCardTerminal()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(dojo(), kServerWaitMs);
+    dojo()->setPollInterval(5);
+    QTRY_COMPARE_WITH_TIMEOUT(dojo()->state(), u"pay_finish"_s, kServerWaitMs);
+    dojo()->rightButton()->click();
+    QTRY_VERIFY(!dojo());
+}
+
+bool E2eTerminal::syncRound()
+{
+    if (!_run)
+        return false;
+    SyncProvider &sync = _run->root->providers()->sync();
+    if (!QTest::qWaitFor([&sync] { return !sync.isSyncing(); }, kSyncWaitMs))
+        return false;
+    return runTask(sync.syncOrders(false, true));
+}
+
+bool E2eTerminal::syncUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            if (done())
+                return true;
+            syncRound();
+            return done();
+        },
+        timeoutMs);
 }
 
 void E2eTerminal::chooseCardTerminal(const QString &terminalId)

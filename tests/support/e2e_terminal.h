@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -134,6 +135,9 @@ public:
     PaymentForm *openPayment();
     // The card terminal's dialog, when shown.
     static PaymentDojo *dojo();
+    // The card terminal's dialog, once shown, followed to the terminal's
+    // approval and closed with its "OK": the payment or refund counts.
+    void approveOnCardTerminal();
 
     // The device settings as a till is set up: a kitchen printer for the
     // kitchen station and a receipt printer with the cash drawer, found by
@@ -141,6 +145,14 @@ public:
     void setUpPrinters(standin::StandinPrinter &kitchen, standin::StandinPrinter &receipts);
     // The device's card terminal, as the manager chose it.
     void chooseCardTerminal(const QString &terminalId);
+
+    // One orders synchronisation round started now, as the 15-second timer
+    // starts it, after any round under way; true when it went through.
+    // Tests run rounds so, and never idle until the timer comes round.
+    bool syncRound();
+    // Rounds one after the other until `done` holds; false when it still
+    // does not after `timeoutMs`.
+    bool syncUntil(const std::function<bool()> &done, int timeoutMs = kSyncWaitMs);
 
 private:
     void connectPrinter(SettingsPrinter *form, standin::StandinPrinter &printer);
