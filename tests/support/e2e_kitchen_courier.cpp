@@ -37,7 +37,9 @@ void checkTimerPollGoes(E2eTerminal &till)
     QVERIFY(till.run());
     OrderPolling *polls = till.run()->root->providers()->sync().polling();
     runTask(polls->loadOrdersApi());
-    QVERIFY2(!polls->lastApiError(), qPrintable(polls->lastApiError()->toString()));
+    // The message is built before the check: only from an error that is there.
+    const std::optional<NetworkException> error = polls->lastApiError();
+    QVERIFY2(!error, error ? qPrintable(error->toString()) : "");
 }
 
 void takeOrder(E2eTerminal &till, const QString &type, const QList<Dish> &dishes, QString &orderId)
