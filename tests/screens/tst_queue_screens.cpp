@@ -251,7 +251,9 @@ private slots:
             QTRY_COMPARE(screen->row(31)->statusBox()->labelText(), u"INVITED"_s);
             QCOMPARE(screen->row(31)->statusBox()->tableText(), u"Terrace - Terrace 10"_s);
             QVERIFY(screen->row(31)->seatButton()->isVisible());
-            QVERIFY(!screen->row(31)->isBusy());
+            // A poll of its own can bring the invitation before the invite's
+            // answer reaches the row; the row leaves its busy state on that answer.
+            QTRY_VERIFY(!screen->row(31)->isBusy());
         } else {
             QTRY_VERIFY(!screen->row(31));
         }
