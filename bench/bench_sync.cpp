@@ -292,6 +292,8 @@ int main(int argc, char **argv)
             + std::to_string(kClients) + " customers)";
         rounds().print(label.c_str(), "settings download", "settings floor", 3);
         std::printf("peak resident memory after the settings download: %ld MB (goal < 200)\n", downloadPeakMb);
+        std::printf("@goal\tpeak resident memory after the settings download\t%ld MB\t-\t-\tunder 200 MB\t%s\n",
+            downloadPeakMb, downloadPeakMb < 200 ? "met" : "missed");
     }
     if (rounds().rounds("orders round") > 0) {
         const std::string label = "orders round (" + std::to_string(kOrders) + " orders, "

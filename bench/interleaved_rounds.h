@@ -61,12 +61,21 @@ public:
     }
 
     // One line: "<label>: <ms> ms, <ratio> x the floor (<floor ms> ms) ..."
+    // Then the same figures as a "@goal" line (bench/goal_line.h) for
+    // bench/run_all, its ratio the median of the per-round ratios as above.
     void print(const char *label, const std::string &name, const std::string &floor, double goal) const
     {
+        const double value = medianSeconds(name) * 1000;
+        const double floorMs = medianSeconds(floor) * 1000;
+        const double r = ratio(name, floor);
         std::printf("%s: %.1f ms, %.2f x the floor of plain INSERTs (%.1f ms; median of %zu rounds; "
                     "goal <= %.0f)\n",
-            label, medianSeconds(name) * 1000, ratio(name, floor), medianSeconds(floor) * 1000,
-            rounds(name), goal);
+            label, value, r, floorMs, rounds(name), goal);
+        std::string measure = label;
+        measure.erase(0, measure.find_first_not_of(' '));
+        std::printf("@goal\t%s\t%.1f ms\t%.1f ms\t%.2f\tat most %.0fx the floor\t%s\n", measure.c_str(), value,
+            floorMs, r, goal, r >= 0 && r <= goal ? "met" : "missed");
+        std::fflush(stdout);
     }
 
 private:
