@@ -194,6 +194,12 @@ QCoro::Task<gzip::Inflated> inflateAnswer(QByteArray body)
     co_return co_await inflating;
 }
 
+std::chrono::milliseconds &timeoutSecond()
+{
+    static std::chrono::milliseconds length {1000};
+    return length;
+}
+
 // Awaits one attempt for at most `timeoutSecs` in all, whether or not bytes
 // keep arriving, and sorts out how it ended. The answer is read as it
 // arrives and the exchange is cut off once it passes the size limit, so a
@@ -229,7 +235,7 @@ QCoro::Task<Attempt> settleAttempt(QNetworkReply *reply, int timeoutSecs)
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, readArrived);
     QObject::connect(reply, &QNetworkReply::readyRead, &scope, readArrived);
-    timer.start(std::chrono::seconds(timeoutSecs));
+    timer.start(timeoutSecs * timeoutSecond());
     co_await reply;
     timer.stop();
     if (!tooLarge && !timedOut)
@@ -439,6 +445,11 @@ void Network::setHostResolver(HostResolver resolver)
 int Network::requestsInFlight()
 {
     return inFlight;
+}
+
+void Network::setTimeoutSecond(std::chrono::milliseconds length)
+{
+    timeoutSecond() = length;
 }
 
 QCoro::Task<JsonObject> Network::sendRequest(

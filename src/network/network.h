@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -96,6 +97,10 @@ public:
     // The server requests under way now (on the GUI thread), so that a
     // window can be taken down once nothing will answer into it.
     static int requestsInFlight();
+    // How long one second of a request's time-out lasts. Tests shorten it to
+    // see a time-out of the full default length without waiting for it;
+    // the application never changes it.
+    static void setTimeoutSecond(std::chrono::milliseconds length);
 
     // Sends a request and returns the answer's JSON object.
     static QCoro::Task<JsonObject> sendRequest(

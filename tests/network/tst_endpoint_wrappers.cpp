@@ -24,6 +24,7 @@
 #include "test_env.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QJsonArray>
 #include <QTest>
@@ -251,13 +252,18 @@ private slots:
     {
         _hosts->signIn();
         _hosts->balancer().setFault(u"/auth/dojo-pay/"_s + kCasa, Fault::timeout());
+        // A second of 20 ms: the payment's full default time-out is seen
+        // without waiting 15 real seconds for it.
+        constexpr int kSecondMs = 20;
+        Network::setTimeoutSecond(std::chrono::milliseconds(kSecondMs));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
         QElapsedTimer elapsed;
         elapsed.start();
         const auto error = failure(DojoApi::dojoPay(kCasa, orderId(1), 1, 10, 0, u"EUR"_s, kTerminal));
         QVERIFY(error);
         QCOMPARE(error->code, 500);
         QVERIFY(error->details.startsWith(u"TimeoutException while sending network request post "_s));
-        QVERIFY(elapsed.elapsed() >= 14000);
+        QVERIFY(elapsed.elapsed() >= (RequestOptions::kDefaultTimeoutSecs - 1) * kSecondMs);
         QVERIFY(_hosts->direct().requests().isEmpty());
         QCOMPARE(_hosts->balancer().state().cardTerminals().started(), 0);
         QVERIFY(!ServerUrl::useBalancer());
