@@ -8,6 +8,9 @@
 #include "e2e_terminal.h"
 #include "fake_clock.h"
 #include "navigator_fixture.h"
+#include "network/server_url.h"
+#include "network/sync_api.h"
+#include "helpers/exceptions.h"
 #include "providers/provider_tree.h"
 #include "run_task.h"
 #include "screens/app_root.h"
@@ -43,21 +46,7 @@ class TestNetworkCut : public QObject
     std::unique_ptr<E2eTerminal> _till;
     std::unique_ptr<FakeClock> _clock;
 
-    // Uploads of orders that reached the server, on either of its hosts,
-    // carrying the text.
-    int uploadsCarrying(const QString &text)
-    {
-        int count = 0;
-        for (standin::StandinServer *host : {&_service->hosts.balancer(), &_service->hosts.direct()}) {
-            const QList<standin::RecordedRequest> requests = host->requests();
-            for (const standin::RecordedRequest &request : requests) {
-                if (request.path.startsWith(u"/pos/sync-pos-orders/"_s)
-                    && request.body.contains(text.toUtf8()))
-                    ++count;
-            }
-        }
-        return count;
-    }
+    int uploadsCarrying(const QString &text) { return _service->uploadsCarrying(text); }
 
     // The order, each of its lines and each of its payments went up in
     // exactly one upload, and the server holds every line.
@@ -102,6 +91,33 @@ private slots:
         _till.reset();
         _service.reset();
         _clock.reset();
+    }
+
+    // An upload that went to the direct host, once the balancer failed,
+    // counts as one that reached the server.
+    void uploadsOnEitherHostCount()
+    {
+        _service->hosts.signIn();
+        const QString device = u"device-of-the-count"_s;
+        SyncOrders upload;
+        upload.restaurantId = kDemoRestaurant;
+        upload.deviceId = device;
+        const auto send = [&upload] {
+            try {
+                runTask(SyncApi::syncPosOrders(kDemoRestaurant, upload));
+            } catch (const NetworkException &) {
+                // The failure that moves the terminal to the direct host.
+            }
+        };
+        send();
+        QCOMPARE(uploadsCarrying(device), 1);
+        _service->hosts.makeBalancerUnreachable();
+        send();
+        QVERIFY(!ServerUrl::useBalancer());
+        if (_service->hosts.direct().requests().isEmpty())
+            send();
+        QCOMPARE(_service->hosts.direct().requests().size(), 1);
+        QCOMPARE(uploadsCarrying(device), 2);
     }
 
     void fiveMinutesWithoutTheServer()

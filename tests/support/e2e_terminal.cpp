@@ -146,11 +146,15 @@ bool E2eService::paidOnServer(const QString &orderId)
 
 int E2eService::uploadsCarrying(const QString &text)
 {
+    // After a failure the terminal moves to the direct host: an upload
+    // there reached the server as well.
     int count = 0;
-    const QList<standin::RecordedRequest> requests = hosts.balancer().requests();
-    for (const standin::RecordedRequest &request : requests) {
-        if (request.path.startsWith(u"/pos/sync-pos-orders/"_s) && request.body.contains(text.toUtf8()))
-            ++count;
+    for (standin::StandinServer *host : {&hosts.balancer(), &hosts.direct()}) {
+        const QList<standin::RecordedRequest> requests = host->requests();
+        for (const standin::RecordedRequest &request : requests) {
+            if (request.path.startsWith(u"/pos/sync-pos-orders/"_s) && request.body.contains(text.toUtf8()))
+                ++count;
+        }
     }
     return count;
 }

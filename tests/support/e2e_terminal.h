@@ -83,7 +83,7 @@ public:
     // The server holds the order as paid, with every invoice of it stored
     // in this terminal's database held paid.
     bool paidOnServer(const QString &orderId);
-    // How many order uploads carried the text (an id, say).
+    // How many order uploads carried the text (an id, say), on either host.
     int uploadsCarrying(const QString &text);
 
     // The document as text, and the cash drawer pulses in the documents.
