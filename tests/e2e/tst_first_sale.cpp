@@ -144,7 +144,7 @@ class TestFirstSale : public QObject
     // A pick-up order from the new-order menu, with a water.
     void takePickUpOrder(QString &orderId)
     {
-        orderId = quelby::test::takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
+        orderId = _till->takeOrder(u"Pick-up"_s, {{u"Drinks"_s, u"Water"_s}}, E2eTerminal::EndOn::list);
         QVERIFY(!orderId.isEmpty());
         const QList<Row> stored
             = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {orderId}}));

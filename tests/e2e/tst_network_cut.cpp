@@ -7,10 +7,10 @@
 #include "e2e_manager.h"
 #include "e2e_terminal.h"
 #include "fake_clock.h"
+#include "helpers/exceptions.h"
 #include "navigator_fixture.h"
 #include "network/server_url.h"
 #include "network/sync_api.h"
-#include "helpers/exceptions.h"
 #include "providers/provider_tree.h"
 #include "run_task.h"
 #include "screens/app_root.h"
@@ -46,24 +46,22 @@ class TestNetworkCut : public QObject
     std::unique_ptr<E2eTerminal> _till;
     std::unique_ptr<FakeClock> _clock;
 
-    int uploadsCarrying(const QString &text) { return _service->uploadsCarrying(text); }
-
     // The order, each of its lines and each of its payments went up in
     // exactly one upload, and the server holds every line.
     void reachedOnce(const QString &orderId)
     {
         QVERIFY(_service->paidOnServer(orderId));
-        QCOMPARE(uploadsCarrying(orderId), 1);
+        QCOMPARE(_service->uploadsCarrying(orderId), 1);
         const QList<Row> lines = rowsOf(u"pos_order_item"_s, orderId);
         QVERIFY(!lines.isEmpty());
         for (const Row &line : lines) {
             const QString id = line.value(u"local_id"_s).toString();
             QVERIFY2(_service->record(u"order_items"_s, id), qPrintable(id));
-            QCOMPARE(uploadsCarrying(id), 1);
+            QCOMPARE(_service->uploadsCarrying(id), 1);
         }
         const QList<Row> invoices = rowsOf(u"pos_invoice"_s, orderId);
         QCOMPARE(invoices.size(), 1);
-        QCOMPARE(uploadsCarrying(invoices.first().value(u"id"_s).toString()), 1);
+        QCOMPARE(_service->uploadsCarrying(invoices.first().value(u"id"_s).toString()), 1);
     }
 
     // One round of the cut: the clock moves on by a round and the round fails.
@@ -110,14 +108,14 @@ private slots:
             }
         };
         send();
-        QCOMPARE(uploadsCarrying(device), 1);
+        QCOMPARE(_service->uploadsCarrying(device), 1);
         _service->hosts.makeBalancerUnreachable();
         send();
         QVERIFY(!ServerUrl::useBalancer());
         if (_service->hosts.direct().requests().isEmpty())
             send();
         QCOMPARE(_service->hosts.direct().requests().size(), 1);
-        QCOMPARE(uploadsCarrying(device), 2);
+        QCOMPARE(_service->uploadsCarrying(device), 2);
     }
 
     void fiveMinutesWithoutTheServer()
@@ -127,19 +125,21 @@ private slots:
         _till->backTo(routes::orders);
 
         // Before the cut: an order paid and on the server...
-        const QString before = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
+        const QString before
+            = _till->takeOrder(u"Pick-up"_s, {{u"Drinks"_s, u"Water"_s}}, E2eTerminal::EndOn::list);
         QVERIFY(!before.isEmpty());
         payExactCash(*_till, before);
         QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound() && _service->paidOnServer(before), kSyncWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(_service->receipts.documentCount(), 1, kServerWaitMs);
 
         // And one left open, on the server unpaid: it is paid during the cut.
-        const QString open = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
+        const QString open
+            = _till->takeOrder(u"Pick-up"_s, {{u"Drinks"_s, u"Water"_s}}, E2eTerminal::EndOn::list);
         QVERIFY(!open.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound() && _service->record(u"orders"_s, open), kSyncWaitMs);
         QVERIFY(!_service->paidOnServer(open));
-        const int beforeUploads = uploadsCarrying(before);
-        const int openUploads = uploadsCarrying(open);
+        const int beforeUploads = _service->uploadsCarrying(before);
+        const int openUploads = _service->uploadsCarrying(open);
 
         // The cut: nothing answers on either host.
         // Both addresses lead where nothing listens: stopping the stand-in
@@ -153,7 +153,8 @@ private slots:
         for (int round = 0; round < kCutRounds; ++round) {
             roundWhileCut();
             if (round % 7 == 3) {
-                const QString id = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s, u"Water"_s});
+                const QString id = _till->takeOrder(u"Pick-up"_s,
+                    {{u"Drinks"_s, u"Water"_s}, {u"Drinks"_s, u"Water"_s}}, E2eTerminal::EndOn::list);
                 QVERIFY(!id.isEmpty());
                 payExactCash(*_till, id);
                 during.append(id);
@@ -190,14 +191,14 @@ private slots:
         for (const QString &id : during)
             reachedOnce(id);
         QVERIFY(_service->paidOnServer(open));
-        QCOMPARE(uploadsCarrying(open), openUploads + 1);
+        QCOMPARE(_service->uploadsCarrying(open), openUploads + 1);
         // Later rounds send none of it again.
         _clock->advanceSecs(kRoundSecs);
         QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
         for (const QString &id : during)
-            QCOMPARE(uploadsCarrying(id), 1);
-        QCOMPARE(uploadsCarrying(before), beforeUploads);
-        QCOMPARE(uploadsCarrying(open), openUploads + 1);
+            QCOMPARE(_service->uploadsCarrying(id), 1);
+        QCOMPARE(_service->uploadsCarrying(before), beforeUploads);
+        QCOMPARE(_service->uploadsCarrying(open), openUploads + 1);
         QCOMPARE(_service->receipts.documentCount(), 2 + during.size());
     }
 };

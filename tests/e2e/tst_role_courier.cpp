@@ -122,12 +122,10 @@ private slots:
         _courier->end();
 
         _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
-        QString orderId;
-        takeOrder(*_till, u"Delivery"_s, {{u"Mains"_s, u"Hake in green sauce"_s}}, orderId);
+        const QString orderId = _till->takeOrder(
+            u"Delivery"_s, {{u"Mains"_s, u"Hake in green sauce"_s}}, E2eTerminal::EndOn::list);
         if (QTest::currentTestFailed())
             return;
-        tap(_till->orderScreen()->bar()->backButton());
-        QTRY_COMPARE(_till->route(), routes::orders);
         handOver(orderId, kRider);
         QTRY_COMPARE(statusOnTill(orderId), u"EN ROUTE"_s);
         QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
@@ -138,7 +136,7 @@ private slots:
         _till->end();
 
         // The courier's next poll lists the order, on its way.
-        _courier->signInAgain( kRider, routes::courierOrders);
+        _courier->signInAgain(kRider, routes::courierOrders);
         QTRY_VERIFY_WITH_TIMEOUT(courierCard(orderId), kServerWaitMs);
         QVERIFY2(!MessageDialogProbe::isShown(), qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
         QVERIFY(courierCard(orderId)->statusPill());

@@ -120,8 +120,7 @@ private slots:
 
         // The till takes a pick-up order and sends both dishes.
         _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
-        QString orderId;
-        takeOrder(*_till, u"Pick-up"_s, {{u"Mains"_s, kHake}, {u"Starters"_s, kSoup}}, orderId);
+        const QString orderId = _till->takeOrder(u"Pick-up"_s, {{u"Mains"_s, kHake}, {u"Starters"_s, kSoup}});
         sendToKitchen(*_till);
         if (QTest::currentTestFailed())
             return;

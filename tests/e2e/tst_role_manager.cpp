@@ -52,7 +52,8 @@ class TestRoleManager : public QObject
         [&] {
             _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
             _till->chooseCardTerminal(kTerminal);
-            orderId = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s, u"Water"_s});
+            orderId = _till->takeOrder(u"Pick-up"_s, {{u"Drinks"_s, u"Water"_s}, {u"Drinks"_s, u"Water"_s}},
+                E2eTerminal::EndOn::list);
             QVERIFY(!orderId.isEmpty());
             _till->openOrder(orderId);
             PaymentForm *form = _till->openPayment();
