@@ -6,9 +6,9 @@
 #include "db/db.h"
 #include "e2e_manager.h"
 #include "e2e_terminal.h"
+#include "e2e_test.h"
 #include "fake_clock.h"
 #include "helpers/exceptions.h"
-#include "navigator_fixture.h"
 #include "network/server_url.h"
 #include "network/sync_api.h"
 #include "providers/provider_tree.h"
@@ -38,12 +38,10 @@ QList<Row> rowsOf(const QString &table, const QString &orderId)
 
 } // namespace
 
-class TestNetworkCut : public QObject
+class TestNetworkCut : public E2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<E2eService> _service;
-    std::unique_ptr<E2eTerminal> _till;
     std::unique_ptr<FakeClock> _clock;
 
     // The order, each of its lines and each of its payments went up in
@@ -73,24 +71,14 @@ class TestNetworkCut : public QObject
         QVERIFY(!sync.syncError().isEmpty() || !sync.serverError().isEmpty());
     }
 
-private slots:
-    void initTestCase() { NavigatorFixture themed; }
-
-    void init()
+    void setUp() override
     {
-        _service = std::make_unique<E2eService>();
         _clock = std::make_unique<FakeClock>(QDateTime::currentDateTime());
-        _till = std::make_unique<E2eTerminal>();
         _till->platform().context.setClock(*_clock);
     }
+    void tearDown() override { _clock.reset(); }
 
-    void cleanup()
-    {
-        _till.reset();
-        _service.reset();
-        _clock.reset();
-    }
-
+private slots:
     // An upload that went to the direct host, once the balancer failed,
     // counts as one that reached the server.
     void uploadsOnEitherHostCount()

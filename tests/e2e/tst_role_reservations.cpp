@@ -156,8 +156,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(table5(*till)->look().hasReservation, kSyncWaitMs);
         const TableLook look = table5(*till)->look();
         QCOMPARE(look.reservationName, u"Garcia"_s);
-        QVERIFY2(
-            look.reservationTimes.startsWith(kGuestsCome.toString(u"HH:mm"_s)), qPrintable(look.reservationTimes));
+        QVERIFY2(look.reservationTimes.startsWith(kGuestsCome.toString(u"HH:mm"_s)),
+            qPrintable(look.reservationTimes));
     }
 };
 
