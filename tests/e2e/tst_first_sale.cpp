@@ -7,8 +7,8 @@
 #include "db/db.h"
 #include "e2e_manager.h"
 #include "e2e_terminal.h"
+#include "e2e_test.h"
 #include "message_dialog_probe.h"
-#include "navigator_fixture.h"
 #include "orders/order_provider.h"
 #include "run_task.h"
 #include "screen_probes.h"
@@ -53,12 +53,9 @@ const QString kCashier = u"a1000000-0000-4000-8000-000000000103"_s;
 
 } // namespace
 
-class TestFirstSale : public QObject
+class TestFirstSale : public E2eTest
 {
     Q_OBJECT
-
-    std::unique_ptr<E2eService> _service;
-    std::unique_ptr<E2eTerminal> _till;
 
     void setUpTill()
     {
@@ -144,7 +141,7 @@ class TestFirstSale : public QObject
     // A pick-up order from the new-order menu, with a water.
     void takePickUpOrder(QString &orderId)
     {
-        orderId = quelby::test::takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
+        orderId = _till->takeOrder(u"Pick-up"_s, {{u"Drinks"_s, u"Water"_s}}, E2eTerminal::EndOn::list);
         QVERIFY(!orderId.isEmpty());
         const QList<Row> stored
             = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {orderId}}));
@@ -187,20 +184,6 @@ class TestFirstSale : public QObject
     }
 
 private slots:
-    void initTestCase() { NavigatorFixture themed; }
-
-    void init()
-    {
-        _service = std::make_unique<E2eService>();
-        _till = std::make_unique<E2eTerminal>();
-    }
-
-    void cleanup()
-    {
-        _till.reset();
-        _service.reset();
-    }
-
     void wholeService()
     {
         _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);

@@ -6,8 +6,11 @@
 #include "db/db.h"
 #include "e2e_manager.h"
 #include "e2e_terminal.h"
+#include "e2e_test.h"
 #include "fake_clock.h"
-#include "navigator_fixture.h"
+#include "helpers/exceptions.h"
+#include "network/server_url.h"
+#include "network/sync_api.h"
 #include "providers/provider_tree.h"
 #include "run_task.h"
 #include "screens/app_root.h"
@@ -35,46 +38,28 @@ QList<Row> rowsOf(const QString &table, const QString &orderId)
 
 } // namespace
 
-class TestNetworkCut : public QObject
+class TestNetworkCut : public E2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<E2eService> _service;
-    std::unique_ptr<E2eTerminal> _till;
     std::unique_ptr<FakeClock> _clock;
-
-    // Uploads of orders that reached the server, on either of its hosts,
-    // carrying the text.
-    int uploadsCarrying(const QString &text)
-    {
-        int count = 0;
-        for (standin::StandinServer *host : {&_service->hosts.balancer(), &_service->hosts.direct()}) {
-            const QList<standin::RecordedRequest> requests = host->requests();
-            for (const standin::RecordedRequest &request : requests) {
-                if (request.path.startsWith(u"/pos/sync-pos-orders/"_s)
-                    && request.body.contains(text.toUtf8()))
-                    ++count;
-            }
-        }
-        return count;
-    }
 
     // The order, each of its lines and each of its payments went up in
     // exactly one upload, and the server holds every line.
     void reachedOnce(const QString &orderId)
     {
         QVERIFY(_service->paidOnServer(orderId));
-        QCOMPARE(uploadsCarrying(orderId), 1);
+        QCOMPARE(_service->uploadsCarrying(orderId), 1);
         const QList<Row> lines = rowsOf(u"pos_order_item"_s, orderId);
         QVERIFY(!lines.isEmpty());
         for (const Row &line : lines) {
             const QString id = line.value(u"local_id"_s).toString();
             QVERIFY2(_service->record(u"order_items"_s, id), qPrintable(id));
-            QCOMPARE(uploadsCarrying(id), 1);
+            QCOMPARE(_service->uploadsCarrying(id), 1);
         }
         const QList<Row> invoices = rowsOf(u"pos_invoice"_s, orderId);
         QCOMPARE(invoices.size(), 1);
-        QCOMPARE(uploadsCarrying(invoices.first().value(u"id"_s).toString()), 1);
+        QCOMPARE(_service->uploadsCarrying(invoices.first().value(u"id"_s).toString()), 1);
     }
 
     // One round of the cut: the clock moves on by a round and the round fails.
@@ -86,22 +71,39 @@ class TestNetworkCut : public QObject
         QVERIFY(!sync.syncError().isEmpty() || !sync.serverError().isEmpty());
     }
 
-private slots:
-    void initTestCase() { NavigatorFixture themed; }
-
-    void init()
+    void setUp() override
     {
-        _service = std::make_unique<E2eService>();
         _clock = std::make_unique<FakeClock>(QDateTime::currentDateTime());
-        _till = std::make_unique<E2eTerminal>();
         _till->platform().context.setClock(*_clock);
     }
+    void tearDown() override { _clock.reset(); }
 
-    void cleanup()
+private slots:
+    // An upload that went to the direct host, once the balancer failed,
+    // counts as one that reached the server.
+    void uploadsOnEitherHostCount()
     {
-        _till.reset();
-        _service.reset();
-        _clock.reset();
+        _service->hosts.signIn();
+        const QString device = u"device-of-the-count"_s;
+        SyncOrders upload;
+        upload.restaurantId = kDemoRestaurant;
+        upload.deviceId = device;
+        const auto send = [&upload] {
+            try {
+                runTask(SyncApi::syncPosOrders(kDemoRestaurant, upload));
+            } catch (const NetworkException &) {
+                // The failure that moves the terminal to the direct host.
+            }
+        };
+        send();
+        QCOMPARE(_service->uploadsCarrying(device), 1);
+        _service->hosts.makeBalancerUnreachable();
+        send();
+        QVERIFY(!ServerUrl::useBalancer());
+        if (_service->hosts.direct().requests().isEmpty())
+            send();
+        QCOMPARE(_service->hosts.direct().requests().size(), 1);
+        QCOMPARE(_service->uploadsCarrying(device), 2);
     }
 
     void fiveMinutesWithoutTheServer()
@@ -111,19 +113,21 @@ private slots:
         _till->backTo(routes::orders);
 
         // Before the cut: an order paid and on the server...
-        const QString before = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
+        const QString before
+            = _till->takeOrder(u"Pick-up"_s, {{u"Drinks"_s, u"Water"_s}}, E2eTerminal::EndOn::list);
         QVERIFY(!before.isEmpty());
         payExactCash(*_till, before);
         QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound() && _service->paidOnServer(before), kSyncWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(_service->receipts.documentCount(), 1, kServerWaitMs);
 
         // And one left open, on the server unpaid: it is paid during the cut.
-        const QString open = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s});
+        const QString open
+            = _till->takeOrder(u"Pick-up"_s, {{u"Drinks"_s, u"Water"_s}}, E2eTerminal::EndOn::list);
         QVERIFY(!open.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound() && _service->record(u"orders"_s, open), kSyncWaitMs);
         QVERIFY(!_service->paidOnServer(open));
-        const int beforeUploads = uploadsCarrying(before);
-        const int openUploads = uploadsCarrying(open);
+        const int beforeUploads = _service->uploadsCarrying(before);
+        const int openUploads = _service->uploadsCarrying(open);
 
         // The cut: nothing answers on either host.
         // Both addresses lead where nothing listens: stopping the stand-in
@@ -137,7 +141,8 @@ private slots:
         for (int round = 0; round < kCutRounds; ++round) {
             roundWhileCut();
             if (round % 7 == 3) {
-                const QString id = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s, u"Water"_s});
+                const QString id = _till->takeOrder(u"Pick-up"_s,
+                    {{u"Drinks"_s, u"Water"_s}, {u"Drinks"_s, u"Water"_s}}, E2eTerminal::EndOn::list);
                 QVERIFY(!id.isEmpty());
                 payExactCash(*_till, id);
                 during.append(id);
@@ -174,14 +179,14 @@ private slots:
         for (const QString &id : during)
             reachedOnce(id);
         QVERIFY(_service->paidOnServer(open));
-        QCOMPARE(uploadsCarrying(open), openUploads + 1);
+        QCOMPARE(_service->uploadsCarrying(open), openUploads + 1);
         // Later rounds send none of it again.
         _clock->advanceSecs(kRoundSecs);
         QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
         for (const QString &id : during)
-            QCOMPARE(uploadsCarrying(id), 1);
-        QCOMPARE(uploadsCarrying(before), beforeUploads);
-        QCOMPARE(uploadsCarrying(open), openUploads + 1);
+            QCOMPARE(_service->uploadsCarrying(id), 1);
+        QCOMPARE(_service->uploadsCarrying(before), beforeUploads);
+        QCOMPARE(_service->uploadsCarrying(open), openUploads + 1);
         QCOMPARE(_service->receipts.documentCount(), 2 + during.size());
     }
 };

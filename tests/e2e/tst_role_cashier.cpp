@@ -6,8 +6,8 @@
 // the staff saw.
 #include "db/db.h"
 #include "e2e_terminal.h"
+#include "e2e_test.h"
 #include "message_dialog_probe.h"
-#include "navigator_fixture.h"
 #include "orders/order_provider.h"
 #include "run_task.h"
 #include "screen_probes.h"
@@ -71,12 +71,9 @@ QList<Row> invoicesOf(const QString &orderId)
 
 } // namespace
 
-class TestRoleCashier : public QObject
+class TestRoleCashier : public E2eTest
 {
     Q_OBJECT
-
-    std::unique_ptr<E2eService> _service;
-    std::unique_ptr<E2eTerminal> _till;
 
     // Taps the cards of the entries, each in its category, back to the
     // categories after each.
@@ -363,20 +360,6 @@ class TestRoleCashier : public QObject
     }
 
 private slots:
-    void initTestCase() { NavigatorFixture themed; }
-
-    void init()
-    {
-        _service = std::make_unique<E2eService>();
-        _till = std::make_unique<E2eTerminal>();
-    }
-
-    void cleanup()
-    {
-        _till.reset();
-        _service.reset();
-    }
-
     void cashierShift()
     {
         _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);

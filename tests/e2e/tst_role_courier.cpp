@@ -5,8 +5,8 @@
 #include "courier_dialog_probe.h"
 #include "e2e_kitchen_courier.h"
 #include "e2e_terminal.h"
+#include "e2e_test.h"
 #include "message_dialog_probe.h"
-#include "navigator_fixture.h"
 #include "orders/order_provider.h"
 #include "screens/courier/courier_lists.h"
 #include "screens/courier/order_courier_screen.h"
@@ -39,12 +39,10 @@ const QString kRider = u"a1000000-0000-4000-8000-000000000105"_s;
 
 } // namespace
 
-class TestRoleCourier : public QObject
+class TestRoleCourier : public E2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<E2eService> _service;
-    std::unique_ptr<E2eTerminal> _till;
     std::unique_ptr<E2eTerminal> _courier;
 
     // The status label of the order's row, in capitals as shown.
@@ -92,23 +90,10 @@ class TestRoleCourier : public QObject
         tap(action->button());
     }
 
+    void setUp() override { _courier = std::make_unique<E2eTerminal>(); }
+    void tearDown() override { _courier.reset(); }
+
 private slots:
-    void initTestCase() { NavigatorFixture themed; }
-
-    void init()
-    {
-        _service = std::make_unique<E2eService>();
-        _till = std::make_unique<E2eTerminal>();
-        _courier = std::make_unique<E2eTerminal>();
-    }
-
-    void cleanup()
-    {
-        _courier.reset();
-        _till.reset();
-        _service.reset();
-    }
-
     // The till hands a delivery order to the courier, who finds it in the
     // app's list and marks it delivered; the till's list shows it delivered
     // after its next synchronisation.
@@ -122,12 +107,10 @@ private slots:
         _courier->end();
 
         _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
-        QString orderId;
-        takeOrder(*_till, u"Delivery"_s, {{u"Mains"_s, u"Hake in green sauce"_s}}, orderId);
+        const QString orderId = _till->takeOrder(
+            u"Delivery"_s, {{u"Mains"_s, u"Hake in green sauce"_s}}, E2eTerminal::EndOn::list);
         if (QTest::currentTestFailed())
             return;
-        tap(_till->orderScreen()->bar()->backButton());
-        QTRY_COMPARE(_till->route(), routes::orders);
         handOver(orderId, kRider);
         QTRY_COMPARE(statusOnTill(orderId), u"EN ROUTE"_s);
         QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
@@ -138,7 +121,7 @@ private slots:
         _till->end();
 
         // The courier's next poll lists the order, on its way.
-        _courier->signInAgain( kRider, routes::courierOrders);
+        _courier->signInAgain(kRider, routes::courierOrders);
         QTRY_VERIFY_WITH_TIMEOUT(courierCard(orderId), kServerWaitMs);
         QVERIFY2(!MessageDialogProbe::isShown(), qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
         QVERIFY(courierCard(orderId)->statusPill());

@@ -5,7 +5,7 @@
 #include "db/db.h"
 #include "e2e_kitchen_courier.h"
 #include "e2e_terminal.h"
-#include "navigator_fixture.h"
+#include "e2e_test.h"
 #include "orders/order_provider.h"
 #include "run_task.h"
 #include "screen_probes.h"
@@ -41,12 +41,10 @@ const QString kSoup = u"Soup of the day"_s;
 
 } // namespace
 
-class TestRoleKitchen : public QObject
+class TestRoleKitchen : public E2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<E2eService> _service;
-    std::unique_ptr<E2eTerminal> _till;
     std::unique_ptr<E2eTerminal> _kitchen;
 
     OrderCard *cardOf(const QString &orderId) const
@@ -89,23 +87,10 @@ class TestRoleKitchen : public QObject
         return line ? line->value(u"status_kitchen"_s).toInteger() : -1;
     }
 
+    void setUp() override { _kitchen = std::make_unique<E2eTerminal>(); }
+    void tearDown() override { _kitchen.reset(); }
+
 private slots:
-    void initTestCase() { NavigatorFixture themed; }
-
-    void init()
-    {
-        _service = std::make_unique<E2eService>();
-        _till = std::make_unique<E2eTerminal>();
-        _kitchen = std::make_unique<E2eTerminal>();
-    }
-
-    void cleanup()
-    {
-        _kitchen.reset();
-        _till.reset();
-        _service.reset();
-    }
-
     // Lines sent from the till appear on the kitchen display after its next
     // synchronisation; the cook finishes one, and the till's orders list
     // rings for that order after its own.
@@ -120,8 +105,7 @@ private slots:
 
         // The till takes a pick-up order and sends both dishes.
         _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
-        QString orderId;
-        takeOrder(*_till, u"Pick-up"_s, {{u"Mains"_s, kHake}, {u"Starters"_s, kSoup}}, orderId);
+        const QString orderId = _till->takeOrder(u"Pick-up"_s, {{u"Mains"_s, kHake}, {u"Starters"_s, kSoup}});
         sendToKitchen(*_till);
         if (QTest::currentTestFailed())
             return;

@@ -8,7 +8,7 @@
 #include "db/db.h"
 #include "e2e_manager.h"
 #include "e2e_terminal.h"
-#include "navigator_fixture.h"
+#include "e2e_test.h"
 #include "run_task.h"
 #include "screens/functions/functions_list.h"
 #include "screens/history/history_list.h"
@@ -37,13 +37,11 @@ const QString kManager = u"a1000000-0000-4000-8000-000000000102"_s;
 
 } // namespace
 
-class TestRoleManager : public QObject
+class TestRoleManager : public E2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<E2eService> _service;
     std::unique_ptr<E2eTerminal> _manager;
-    std::unique_ptr<E2eTerminal> _till;
 
     // Two waters (4.00): 1.00 in cash, the rest on the card terminal.
     QString sellOnTheTill()
@@ -52,7 +50,8 @@ class TestRoleManager : public QObject
         [&] {
             _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
             _till->chooseCardTerminal(kTerminal);
-            orderId = takePickUpOrder(*_till, {u"Drinks"_s, u"Water"_s, u"Water"_s});
+            orderId = _till->takeOrder(u"Pick-up"_s, {{u"Drinks"_s, u"Water"_s}, {u"Drinks"_s, u"Water"_s}},
+                E2eTerminal::EndOn::list);
             QVERIFY(!orderId.isEmpty());
             _till->openOrder(orderId);
             PaymentForm *form = _till->openPayment();
@@ -80,23 +79,10 @@ class TestRoleManager : public QObject
         return nullptr;
     }
 
+    void setUp() override { _manager = std::make_unique<E2eTerminal>(); }
+    void tearDown() override { _manager.reset(); }
+
 private slots:
-    void initTestCase() { NavigatorFixture themed; }
-
-    void init()
-    {
-        _service = std::make_unique<E2eService>();
-        _manager = std::make_unique<E2eTerminal>();
-        _till = std::make_unique<E2eTerminal>();
-    }
-
-    void cleanup()
-    {
-        _till.reset();
-        _manager.reset();
-        _service.reset();
-    }
-
     void findsPrintsAndRefundsTheCashiersSale()
     {
         // The manager's terminal is set up first: its receipt printer and

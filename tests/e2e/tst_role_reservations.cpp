@@ -9,6 +9,7 @@
 // and meet only through the server, as two machines do.
 #include "db/db.h"
 #include "e2e_terminal.h"
+#include "fake_clock.h"
 #include "navigator_fixture.h"
 #include "run_task.h"
 #include "screens/reservations/reservation_form.h"
@@ -38,23 +39,11 @@ namespace {
 
 const QString kTable5 = u"7a000000-0000-4000-8000-003000000005"_s;
 const QString kManager = u"a1000000-0000-4000-8000-000000000102"_s;
-// The demo restaurant takes guests from 12:00 to 23:30.
-const QTime kOpens(12, 0);
-const QTime kLastStart(22, 30); // for the form's hour at the latest
-
-// The first full hour from which the guests can still come today, at least
-// an hour ahead; none when the day is over.
-std::optional<QTime> bookableHour()
-{
-    const QTime now = QTime::currentTime();
-    if (now.hour() >= 23)
-        return std::nullopt;
-    const QTime next(now.hour() + 1, 0);
-    const QTime start = std::max(next, kOpens);
-    if (start > kLastStart)
-        return std::nullopt;
-    return start;
-}
+// The demo restaurant takes guests from 12:00 to 23:30 every day. The
+// terminals' clock stands at 11:00 of today whatever the hour of the run, so
+// the guests' hour is always still to come that day.
+const QTime kClockTime(11, 0);
+const QTime kGuestsCome(13, 0);
 
 TableItem *table5(E2eTerminal &terminal)
 {
@@ -69,6 +58,15 @@ class TestRoleReservations : public QObject
     Q_OBJECT
 
     std::unique_ptr<E2eService> _service;
+    std::unique_ptr<FakeClock> _clock;
+
+    // A terminal on the test's clock.
+    std::unique_ptr<E2eTerminal> terminal()
+    {
+        auto made = std::make_unique<E2eTerminal>();
+        made->platform().context.setClock(*_clock);
+        return made;
+    }
 
     // From the book's "+ New reservation": the guest's name, phone and hour,
     // then "Choose table" and table 5 on the floor plan. Gives the
@@ -90,7 +88,7 @@ class TestRoleReservations : public QObject
         picker->editor()->setTime(hour);
         picker->confirm();
         QCOMPARE(form->values().value(u"event_date"_s).toString(),
-            QDateTime(QDate::currentDate(), hour).toString(u"yyyy-MM-dd HH:mm:ss"_s));
+            QDateTime(_clock->now().date(), hour).toString(u"yyyy-MM-dd HH:mm:ss"_s));
         QCOMPARE(form->mainButton()->text(), u"Choose table"_s);
         tap(form->mainButton());
 
@@ -117,28 +115,32 @@ class TestRoleReservations : public QObject
 private slots:
     void initTestCase() { NavigatorFixture themed; }
 
-    void init() { _service = std::make_unique<E2eService>(); }
+    void init()
+    {
+        _service = std::make_unique<E2eService>();
+        _clock = std::make_unique<FakeClock>(QDateTime(QDate::currentDate(), kClockTime));
+    }
 
-    void cleanup() { _service.reset(); }
+    void cleanup()
+    {
+        _service.reset();
+        _clock.reset();
+    }
 
     void reservationOnTable5ShowsOnTheTill()
     {
-        const std::optional<QTime> hour = bookableHour();
-        if (!hour)
-            QSKIP("the restaurant takes no more guests today");
-
         // The till, set up before the booking: table 5 is free.
-        auto till = std::make_unique<E2eTerminal>();
+        auto till = terminal();
         till->signInFresh(u"manager@quelby.test"_s, u"manager-secret"_s, routes::orders);
         openFloorPlan(*till);
         QTRY_VERIFY(!table5(*till)->look().hasReservation);
         till->end();
 
         // Reservation staff land on the book, with no shift to open.
-        auto desk = std::make_unique<E2eTerminal>();
+        auto desk = terminal();
         desk->signInFresh(u"booking@quelby.test"_s, u"booking-secret"_s, routes::reservations);
         QString localId;
-        reserveTable5(*desk, *hour, localId);
+        reserveTable5(*desk, kGuestsCome, localId);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(desk->syncUntil([&] { return _service->record(u"reservations"_s, localId).has_value(); }));
@@ -154,8 +156,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(table5(*till)->look().hasReservation, kSyncWaitMs);
         const TableLook look = table5(*till)->look();
         QCOMPARE(look.reservationName, u"Garcia"_s);
-        QVERIFY2(
-            look.reservationTimes.startsWith(hour->toString(u"HH:mm"_s)), qPrintable(look.reservationTimes));
+        QVERIFY2(look.reservationTimes.startsWith(kGuestsCome.toString(u"HH:mm"_s)),
+            qPrintable(look.reservationTimes));
     }
 };
 

@@ -537,7 +537,13 @@ private slots:
         };
         if (refunded) {
             QTRY_COMPARE(status(), 2);
-            QTRY_COMPARE(receipt->paymentRows().first()->tagText(), u"Canceled"_s);
+            // The receipt reloads after the refund; while it does, the store
+            // holds no payments yet, so the rows are read once it has them.
+            const auto firstTag = [receipt] {
+                const QList<HistoryReceiptPaymentRow *> rows = receipt->paymentRows();
+                return rows.isEmpty() ? QString() : rows.first()->tagText();
+            };
+            QTRY_COMPARE(firstTag(), u"Canceled"_s);
             QVERIFY(receipt->paymentRows().first()->refundButton()->isHidden());
             QVERIFY(receipt->cancelButton()->isEnabled());
         } else {

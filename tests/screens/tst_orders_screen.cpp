@@ -4,6 +4,7 @@
 // the new-order control.
 #include "db/db.h"
 #include "models/helpers/json.h"
+#include "models/helpers/uuid_gen.h"
 #include "models/pos_order_item.h"
 #include "navigator_fixture.h"
 #include "orders/order_provider.h"
@@ -423,20 +424,30 @@ private slots:
         QVERIFY(!empty.canPress());
     }
 
+    void deliverNeedsACourier_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << QString();
+        // The value the rest of the system stores for "no courier".
+        QTest::newRow("zero uuid") << QStringView(kZeroUuid).toString();
+    }
     void deliverNeedsACourier()
     {
+        QFETCH(QString, stored);
         signIn();
         runTask(DB::insert(u"pos_user"_s, SignInFixture::user(u"courier-1"_s, Role::courier).toJsonDB()));
         runTask(_f->tree->restaurant().getWaiters());
         PosOrder o = order(u"o-del"_s, stamp(60));
         o.orderType = 2;
         o.dishes = u"Pizza[oid]"_s;
+        o.courierId = stored;
         _nav = std::make_unique<NavigatorFixture>();
         FakeSteps steps;
         auto *button = new OrderActionButton(*_f->tree, &steps, o, _nav->page());
         QCOMPARE(button->step(), OrderActionButton::Step::deliver);
         QVERIFY(button->chooser());
         QVERIFY(!button->canPress());
+        QVERIFY(!button->button()->isEnabled());
         button->press();
         QVERIFY(steps.calls.isEmpty());
         button->chooseCourier(u"courier-1"_s);

@@ -180,6 +180,9 @@ private slots:
         const bool success = ending == u"Continue"_s;
         SmallButton *end = success ? dojo->rightButton() : dojo->leftButton();
         QCOMPARE(end->text(), ending);
+        // The terminal's final status can come back before the answer to
+        // the cashier's own question: the button waits for that answer.
+        QTRY_VERIFY(end->isEnabled());
         end->click();
         QTRY_VERIFY(!DialogGuard::blocking().isSet());
         QCOMPARE(_successes, success ? 1 : 0);

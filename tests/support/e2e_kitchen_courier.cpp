@@ -7,10 +7,7 @@
 #include "screens/app_root.h"
 #include "screens/login/login_screen.h"
 #include "screens/login/user_form.h"
-#include "screens/menu/menu_header.h"
-#include "screens/menu/menu_screen.h"
 #include "screens/order/kitchen_form.h"
-#include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
 #include "screens/order/print_button.h"
 #include "screens/orders/order_list_item.h"
@@ -18,8 +15,6 @@
 #include "screens/pin/pin_check_form.h"
 #include "sign_in_controls.h"
 #include "sync/sync_provider.h"
-#include "widget/bar_tab_button.h"
-#include "widget/new_order_dropdown.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 
@@ -40,39 +35,6 @@ void checkTimerPollGoes(E2eTerminal &till)
     // The message is built before the check: only from an error that is there.
     const std::optional<NetworkException> error = polls->lastApiError();
     QVERIFY2(!error, error ? qPrintable(error->toString()) : "");
-}
-
-void takeOrder(E2eTerminal &till, const QString &type, const QList<Dish> &dishes, QString &orderId)
-{
-    auto *newOrder = shownChild<NewOrderDropdown>(till.window());
-    QVERIFY(newOrder);
-    tap(newOrder->button());
-    QTRY_VERIFY(menuEntry(newOrder->menu(), type));
-    menuEntry(newOrder->menu(), type)->click();
-    QTRY_COMPARE(till.route(), routes::order);
-    OrderProvider *engine = till.engine();
-    QTRY_VERIFY(till.orderScreen() && !till.orderScreen()->loading() && engine->order());
-    orderId = engine->order()->id;
-
-    // A delivery order opens on its customer tab: the dishes are on the
-    // receipt tab.
-    OrderScreen *screen = till.orderScreen();
-    if (screen->currentTab() != OrderTab::receipt) {
-        const QList<OrderTab> tabs = screen->bar()->tabs();
-        const auto receipt = std::find(tabs.cbegin(), tabs.cend(), OrderTab::receipt);
-        QVERIFY(receipt != tabs.cend());
-        tap(screen->bar()->tabButtons().at(receipt - tabs.cbegin()));
-        QTRY_COMPARE(screen->currentTab(), OrderTab::receipt);
-    }
-    for (const Dish &dish : dishes) {
-        const qsizetype before = engine->items().size();
-        QTRY_VERIFY(till.menu());
-        till.tapCard(dish.category);
-        till.tapCard(dish.name);
-        QTRY_COMPARE(engine->items().size(), before + 1);
-        // Back to the categories for the next dish.
-        tap(till.menu()->header()->arrow());
-    }
 }
 
 void sendToKitchen(E2eTerminal &till)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Steps of the till that the kitchen and courier runs share, and that other
-// roles may use as well: a new order with its dishes, the kitchen dispatch, and the row of an order on the orders list.
+// roles may use as well: the kitchen dispatch and the row of an order on the
+// orders list.
 
 #include "e2e_terminal.h"
 
@@ -18,18 +19,6 @@ namespace quelby::test {
 // The timer's next poll of the server's online orders goes out and ends
 // well: the start of the run left no refusal behind that holds it back.
 void checkTimerPollGoes(E2eTerminal &till);
-
-// A dish as staff find it on the menu: its category card, then its own.
-struct Dish
-{
-    QString category;
-    QString name;
-};
-
-// From the orders list: a new order of the type named in the new-order menu
-// ("Pick-up", "Delivery"), with one of each dish. Ends on the order's
-// receipt tab; `orderId` receives the new order's id.
-void takeOrder(E2eTerminal &till, const QString &type, const QList<Dish> &dishes, QString &orderId);
 
 // Sends every line not yet sent to the kitchen, through the kitchen button
 // and its dialog, and waits until the engine holds them as sent.

@@ -8,14 +8,11 @@
 #include "screen_probes.h"
 #include "screens/app_root.h"
 #include "screens/order/cart_footer.h"
-#include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
 #include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
 #include "sync/sync_provider.h"
-#include "widget/bar_back_button.h"
 #include "widget/dialog_guard.h"
-#include "widget/new_order_dropdown.h"
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
@@ -27,37 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quelby::test {
-
-QString takePickUpOrder(E2eTerminal &terminal, const QStringList &cards)
-{
-    QString orderId;
-    [&] {
-        OrderProvider *engine = terminal.engine();
-        const QString previous = engine->order() ? engine->order()->id : QString();
-        auto *newOrder = shownChild<NewOrderDropdown>(terminal.window());
-        QVERIFY(newOrder);
-        tap(newOrder->button());
-        QTRY_VERIFY(newOrder->menu());
-        QPushButton *pickUp = menuEntry(newOrder->menu(), u"Pick-up"_s);
-        QVERIFY(pickUp);
-        pickUp->click();
-        QTRY_COMPARE(terminal.route(), routes::order);
-        QTRY_VERIFY(terminal.orderScreen() && !terminal.orderScreen()->loading() && engine->order());
-        const QString id = engine->order()->id;
-        QVERIFY2(id != previous, qPrintable(u"the screen shows the last order "_s + id));
-        QTRY_VERIFY(terminal.menu());
-        for (const QString &card : cards) {
-            terminal.tapCard(card);
-            if (QTest::currentTestFailed())
-                return;
-        }
-        QTRY_VERIFY(!engine->items().isEmpty());
-        tap(terminal.orderScreen()->bar()->backButton());
-        QTRY_COMPARE(terminal.route(), routes::orders);
-        orderId = id;
-    }();
-    return orderId;
-}
 
 void payExactCash(E2eTerminal &terminal, const QString &orderId)
 {

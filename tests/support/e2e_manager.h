@@ -1,7 +1,7 @@
 #pragma once
 
-// Steps of a service that several end-to-end programs take on the till: a
-// pick-up order from the menu, its payment in cash and its closing.
+// Steps of a service that several end-to-end programs take on the till: an
+// order's payment in cash and its closing.
 
 #include <QString>
 #include <QStringList>
@@ -9,11 +9,6 @@
 namespace quelby::test {
 
 class E2eTerminal;
-
-// A new pick-up order from the orders list: the menu cards tapped in turn
-// (categories and dishes), then back to the list. Returns the order's id,
-// empty when a step failed.
-QString takePickUpOrder(E2eTerminal &terminal, const QStringList &cards);
 
 // The order on the orders list paid in cash, the amount as the payment page
 // proposes it; the change dialog, if any, acknowledged. Ends on the list.

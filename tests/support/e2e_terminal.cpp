@@ -7,22 +7,25 @@
 #include "l10n/app_localizations.h"
 #include "models/pos_params.h"
 #include "navigator_fixture.h"
-#include "restaurant_fixture.h"
 #include "network/network.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
+#include "restaurant_fixture.h"
 #include "run_task.h"
 #include "screen_probes.h"
 #include "screens/app_root.h"
 #include "screens/cash_shift/cash_shift_add_form.h"
+#include "screens/functions/function_item.h"
 #include "screens/login/login_form.h"
 #include "screens/login/login_screen.h"
 #include "screens/login/user_form.h"
 #include "screens/menu/menu_card.h"
+#include "screens/menu/menu_header.h"
 #include "screens/menu/menu_screen.h"
 #include "screens/order/cart_footer.h"
+#include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
 #include "screens/orders/order_list_item.h"
 #include "screens/orders/orders_screen.h"
@@ -35,26 +38,28 @@
 #include "screens/settings/settings_printer_screen.h"
 #include "screens/settings/settings_printers.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/settings/settings_switch.h"
 #include "screens/start/start_screen.h"
 #include "screens/user_shift/user_shift_add_form.h"
 #include "sign_in_controls.h"
 #include "standin_restaurants.h"
 #include "standin_sync.h"
 #include "sync/sync_provider.h"
+#include "widget/bar_back_button.h"
 #include "widget/bar_button.h"
 #include "widget/bar_menu.h"
+#include "widget/bar_tab_button.h"
 #include "widget/big_button.h"
 #include "widget/dialog_guard.h"
 #include "widget/form_input.h"
 #include "widget/functions_button.h"
 #include "widget/login_input.h"
+#include "widget/new_order_dropdown.h"
 #include "widget/numeric_pad.h"
 #include "widget/numeric_pad_button.h"
-#include "widget/small_button.h"
-#include "screens/functions/function_item.h"
-#include "screens/settings/settings_switch.h"
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
+#include "widget/small_button.h"
 
 #include <QCheckBox>
 #include <QHostAddress>
@@ -62,6 +67,8 @@
 #include <QListWidget>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -146,11 +153,15 @@ bool E2eService::paidOnServer(const QString &orderId)
 
 int E2eService::uploadsCarrying(const QString &text)
 {
+    // After a failure the terminal moves to the direct host: an upload
+    // there reached the server as well.
     int count = 0;
-    const QList<standin::RecordedRequest> requests = hosts.balancer().requests();
-    for (const standin::RecordedRequest &request : requests) {
-        if (request.path.startsWith(u"/pos/sync-pos-orders/"_s) && request.body.contains(text.toUtf8()))
-            ++count;
+    for (standin::StandinServer *host : {&hosts.balancer(), &hosts.direct()}) {
+        const QList<standin::RecordedRequest> requests = host->requests();
+        for (const standin::RecordedRequest &request : requests) {
+            if (request.path.startsWith(u"/pos/sync-pos-orders/"_s) && request.body.contains(text.toUtf8()))
+                ++count;
+        }
     }
     return count;
 }
@@ -315,6 +326,61 @@ void E2eTerminal::openOrder(const QString &orderId)
     tap(rowOf());
     QTRY_COMPARE(route(), routes::order);
     QTRY_VERIFY(orderScreen() && !orderScreen()->loading());
+}
+
+QString E2eTerminal::takeOrder(const QString &type, const QList<Dish> &dishes, EndOn end)
+{
+    QString orderId;
+    [&] {
+        OrderProvider *orders = engine();
+        QVERIFY(orders);
+        const QString previous = orders->order() ? orders->order()->id : QString();
+        auto *newOrder = shownChild<NewOrderDropdown>(window());
+        QVERIFY(newOrder);
+        tap(newOrder->button());
+        QTRY_VERIFY(newOrder->menu() && menuEntry(newOrder->menu(), type));
+        menuEntry(newOrder->menu(), type)->click();
+        QTRY_COMPARE(route(), routes::order);
+        QTRY_VERIFY(orderScreen() && !orderScreen()->loading() && orders->order());
+        const QString id = orders->order()->id;
+        QVERIFY2(id != previous, qPrintable(u"the screen shows the last order "_s + id));
+
+        // A delivery order opens on its customer tab: the dishes are on the
+        // receipt tab.
+        OrderScreen *screen = orderScreen();
+        if (screen->currentTab() != OrderTab::receipt) {
+            const QList<OrderTab> tabs = screen->bar()->tabs();
+            const auto receipt = std::find(tabs.cbegin(), tabs.cend(), OrderTab::receipt);
+            QVERIFY(receipt != tabs.cend());
+            tap(screen->bar()->tabButtons().at(receipt - tabs.cbegin()));
+            QTRY_COMPARE(screen->currentTab(), OrderTab::receipt);
+        }
+        // Each dish adds to the order, as a line of its own or one more of
+        // the same line.
+        const auto units = [orders] {
+            qint64 n = 0;
+            for (const PosOrderItem &line : orders->items())
+                n += line.quantity;
+            return n;
+        };
+        for (const Dish &dish : dishes) {
+            const qint64 before = units();
+            QTRY_VERIFY(menu());
+            tapCard(dish.category);
+            tapCard(dish.name);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_VERIFY(units() > before);
+            // Back to the categories for the next dish.
+            tap(menu()->header()->arrow());
+        }
+        if (end == EndOn::list) {
+            tap(screen->bar()->backButton());
+            QTRY_COMPARE(route(), routes::orders);
+        }
+        orderId = id;
+    }();
+    return orderId;
 }
 
 OrderProvider *E2eTerminal::engine() const

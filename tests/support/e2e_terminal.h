@@ -47,6 +47,13 @@ void tap(QWidget *control);
 // Presses the keys of a numeric pad, one after the other.
 void pressKeys(NumericPad *pad, const QStringList &keys);
 
+// A dish as staff find it on the menu: its category card, then its own.
+struct Dish
+{
+    QString category;
+    QString name;
+};
+
 // One run of the program on a terminal's files: the root in a shown window,
 // started as the program starts it.
 struct AppRun
@@ -83,7 +90,7 @@ public:
     // The server holds the order as paid, with every invoice of it stored
     // in this terminal's database held paid.
     bool paidOnServer(const QString &orderId);
-    // How many order uploads carried the text (an id, say).
+    // How many order uploads carried the text (an id, say), on either host.
     int uploadsCarrying(const QString &text);
 
     // The document as text, and the cash drawer pulses in the documents.
@@ -126,6 +133,14 @@ public:
     // Opens the order from the orders list on show.
     void openOrder(const QString &orderId);
 
+    // Where taking an order ends: on the order, or back on the orders list.
+    enum class EndOn { order, list };
+    // From the orders list: a new order of the type named in the new-order
+    // menu ("Pick-up", "Delivery"), on its receipt tab, with one of each dish
+    // (each taken from the menu's categories, which show again after it).
+    // Returns its id, empty when a step failed.
+    QString takeOrder(const QString &type, const QList<Dish> &dishes, EndOn end = EndOn::order);
+
     OrderProvider *engine() const;
     OrderScreen *orderScreen() const;
     MenuScreen *menu() const;
@@ -164,4 +179,3 @@ private:
 };
 
 } // namespace quelby::test
-

@@ -5,6 +5,7 @@
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
+#include "models/helpers/uuid_gen.h"
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -35,6 +36,15 @@ namespace quelby {
 namespace {
 constexpr qint64 kDelivery = 2;
 constexpr int kLogoHeight = 48;
+
+// The courier an order has: the outside one, a staff member, or none (the
+// system stores the zero uuid for none).
+QString courierOf(const PosOrder &order)
+{
+    if (order.courierType == CourierType::external)
+        return CourierDropdown::kExternal;
+    return isUsableUuid(order.courierId) ? order.courierId : QString();
+}
 } // namespace
 
 OrderActionButton::OrderActionButton(
@@ -43,7 +53,7 @@ OrderActionButton::OrderActionButton(
     , _providers(providers)
     , _steps(steps)
     , _order(order)
-    , _courier(order.courierType == CourierType::external ? CourierDropdown::kExternal : order.courierId)
+    , _courier(courierOf(order))
     , _row(new QHBoxLayout(this))
 {
     _row->setContentsMargins(0, 0, 0, 0);
@@ -168,8 +178,8 @@ void OrderActionButton::setOrder(const PosOrder &order)
         return;
     // A courier picked but not yet handed over stays picked; one the order
     // now has replaces it.
-    if (order.courierId != _order.courierId || order.courierType != _order.courierType)
-        _courier = order.courierType == CourierType::external ? CourierDropdown::kExternal : order.courierId;
+    if (courierOf(order) != courierOf(_order) || order.courierType != _order.courierType)
+        _courier = courierOf(order);
     _order = order;
     rebuild();
 }
@@ -351,7 +361,7 @@ void OrderActionButton::toExternal(bool confirmed)
                 .cancelCallback =
                     [self] {
                         if (self) {
-                            self->_courier = self->_order.courierId;
+                            self->_courier = courierOf(self->_order);
                             self->rebuild();
                         }
                     },
@@ -380,7 +390,7 @@ QCoro::Task<> OrderActionButton::sendToExternal()
     _busy = false;
     if (error || !handed) {
         // Nothing was handed over: the chooser shows the order's courier again.
-        _courier = _order.courierId;
+        _courier = courierOf(_order);
         rebuild();
     }
     if (error) {
