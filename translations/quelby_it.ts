@@ -1057,7 +1057,7 @@
     </message>
     <message>
         <source>Additional info</source>
-        <translation>Additional info</translation>
+        <translation>Informazioni aggiuntive</translation>
     </message>
     <message>
         <source>Select</source>
