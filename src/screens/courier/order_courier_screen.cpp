@@ -300,15 +300,20 @@ void OrderCourierScreen::confirm(bool confirmed)
         fireAndForget(confirmRequest(), u"OrderCourierScreen confirm"_s);
         return;
     }
-    const StatusRule rule = ruleFor(_order->item.statusKitchen);
+    // The texts are asked again on a language switch while the question is
+    // open: it asks about the status the order had when it was put.
+    const qint64 status = _order->item.statusKitchen;
+    const QString code = _order->item.code;
     QPointer<OrderCourierScreen> self(this);
-    courierConfirmDialog(
-        this, tr("Order #") + _order->item.code, rule.question,
+    courierConfirmDialog(this,
+        {.title = [code] { return tr("Order #") + code; },
+            .message = [status] { return ruleFor(status).question; },
+            .cancel = [] { return tr("Cancel"); },
+            .confirm = [] { return tr("Yes"); }},
         [self] {
             if (self)
                 self->confirm(true);
-        },
-        tr("Cancel"), tr("Yes"));
+        });
 }
 
 QCoro::Task<> OrderCourierScreen::confirmRequest()
