@@ -2445,7 +2445,7 @@
     </message>
     <message>
         <source>Get way</source>
-        <translation>Ottieni percorso</translation>
+        <translation>Indicazioni</translation>
     </message>
 </context>
 <context>

@@ -1,12 +1,13 @@
 // Every page, dialog and control the gallery builds follows a language
 // switch at once: after each switch (English, Spanish, Italian, English) no
 // visible text is left in the language before. A new sheet of the gallery
-// joins this test by itself. In a narrow window the tabs of the bars show
-// their whole labels in each language. The controls once found too small for
-// a finger keep a finger's size.
+// joins this test by itself. The tabs of the bars and the courier buttons
+// show their whole labels in each language, narrow windows included. The
+// controls once found too small for a finger keep a finger's size.
 #include "gallery.h"
 #include "test_env.h"
 #include "widget/bar_button.h"
+#include "widget/courier_button.h"
 #include "widget/dropdown_box.h"
 #include "widget/navigator.h"
 #include "widget/snack_bar.h"
@@ -154,9 +155,11 @@ private slots:
                 qPrintable(u"still in "_s + before + u" after the switch to "_s + language + u": "_s
                     + left.join(u" | "_s)));
 
-            // No tab of a bar is cut short, narrow windows included.
-            for (const BarButton *tab : navigator.findChildren<BarButton *>()) {
-                if (tab->isVisible() && !tab->child())
+            // No tab of a bar and no courier button is cut short, narrow
+            // windows included.
+            for (const BoxButton *tab : navigator.findChildren<BoxButton *>()) {
+                if ((qobject_cast<const BarButton *>(tab) || qobject_cast<const CourierButton *>(tab))
+                    && tab->isVisible() && !tab->child())
                     QCOMPARE(tab->shownLabel(), tab->text());
             }
             before = language;
