@@ -695,7 +695,7 @@
     </message>
     <message>
         <source>External</source>
-        <translation>External</translation>
+        <translation>Externo</translation>
     </message>
     <message>
         <source>Not selected</source>
@@ -1057,11 +1057,11 @@
     </message>
     <message>
         <source>Additional info</source>
-        <translation>Additional info</translation>
+        <translation>Información adicional</translation>
     </message>
     <message>
         <source>Select</source>
-        <translation>Select</translation>
+        <translation>Seleccionar</translation>
     </message>
 </context>
 <context>
@@ -1463,7 +1463,7 @@
     </message>
     <message>
         <source>External</source>
-        <translation>External</translation>
+        <translation>Externo</translation>
     </message>
     <message>
         <source>Not selected</source>
@@ -1471,7 +1471,7 @@
     </message>
     <message>
         <source>Courier type</source>
-        <translation>Courier type</translation>
+        <translation>Tipo de repartidor</translation>
     </message>
     <message>
         <source>Courier</source>
@@ -1866,7 +1866,7 @@
     <name>quelby::MenuOptionCategories</name>
     <message>
         <source>No category</source>
-        <translation>No category</translation>
+        <translation>Sin categoría</translation>
     </message>
 </context>
 <context>
@@ -2315,7 +2315,7 @@
     </message>
     <message>
         <source>External</source>
-        <translation>External</translation>
+        <translation>Externo</translation>
     </message>
 </context>
 <context>
@@ -2846,7 +2846,7 @@
     </message>
     <message>
         <source>max.</source>
-        <translation>max.</translation>
+        <translation>máx.</translation>
     </message>
     <message>
         <source>Change</source>
@@ -3554,7 +3554,7 @@
     </message>
     <message>
         <source>Are you sure you wish to delete the printer?</source>
-        <translation>Are you sure you wish to delete the printer?</translation>
+        <translation>¿Estás seguro de que deseas eliminar la impresora?</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -3836,7 +3836,7 @@
     </message>
     <message>
         <source>External</source>
-        <translation>External</translation>
+        <translation>Externo</translation>
     </message>
     <message>
         <source>Not selected</source>

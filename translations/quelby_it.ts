@@ -1057,7 +1057,7 @@
     </message>
     <message>
         <source>Additional info</source>
-        <translation>Additional info</translation>
+        <translation>Informazioni aggiuntive</translation>
     </message>
     <message>
         <source>Select</source>
@@ -2445,7 +2445,7 @@
     </message>
     <message>
         <source>Get way</source>
-        <translation>Ottieni percorso</translation>
+        <translation>Indicazioni</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "popup_frame.h"
+#include "touch_target.h"
 #include <QDate>
 
 #include <functional>
@@ -16,7 +17,7 @@ class DatePickerPopup : public PopupFrame
     Q_OBJECT
 public:
     // The side of a day or an arrow, in pixels: a finger's size.
-    static constexpr int kTarget = 44;
+    static constexpr int kTarget = kTouchTarget;
 
     DatePickerPopup(QDate initial, QDate first, QDate last, std::function<void(QDate)> onPicked,
         QWidget *parent = nullptr);

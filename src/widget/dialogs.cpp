@@ -116,7 +116,8 @@ std::function<void()> then(std::function<void()> dismiss, std::function<void()> 
 }
 
 // A bottom sheet on white: the title over the content; a tap outside closes it.
-OverlayRoute *bottomSheet(const QString &title, QWidget *content)
+// `heading`, when given, receives the title's label.
+OverlayRoute *bottomSheet(const QString &title, QWidget *content, QLabel **heading = nullptr)
 {
     auto *route = new OverlayRoute;
     route->setDismissOnTapOutside(true);
@@ -124,10 +125,12 @@ OverlayRoute *bottomSheet(const QString &title, QWidget *content)
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    auto *heading = Theme::label(title, 22, Qt::black, QFont::Bold);
-    heading->setWordWrap(true);
-    column->addWidget(heading);
+    auto *titleLabel = Theme::label(title, 22, Qt::black, QFont::Bold);
+    titleLabel->setWordWrap(true);
+    column->addWidget(titleLabel);
     column->addWidget(content);
+    if (heading)
+        *heading = titleLabel;
     route->setBox(sheet, OverlayRoute::Placement::bottom);
     return route;
 }
@@ -308,10 +311,9 @@ QCoro::Task<> showBlockingDialog(QWidget *context, const QString &title, QWidget
     return present(guard, navigator, route, u"Blocking dialog has been dismissed"_s);
 }
 
-void courierConfirmDialog(QWidget *context, const QString &title, const QString &message,
-    std::function<void()> onConfirm, const QString &cancelText, const QString &confirmText)
+void courierConfirmDialog(QWidget *context, CourierConfirmTexts texts, std::function<void()> onConfirm)
 {
-    logd(u"courierDialog - "_s + title + u' ' + message);
+    logd(u"courierDialog - "_s + texts.title() + u' ' + texts.message());
     DialogGuard &guard = DialogGuard::courier();
     Navigator *navigator = navigatorOf(context, u"courierDialog"_s);
     if (!guard.admit() || !navigator)
@@ -319,11 +321,13 @@ void courierConfirmDialog(QWidget *context, const QString &title, const QString 
 
     const bool wide = WideWatcher::isWideWidth(navigator->width());
     const auto dismiss = [navigator] { dismissCourierDialog(navigator); };
-    auto *cancel = new CourierButton({.text = cancelText, .action = dismiss, .style = CourierBtnStyle::grey});
-    auto *confirm = new CourierButton(
-        {.text = confirmText, .action = then(dismiss, std::move(onConfirm)), .style = CourierBtnStyle::red});
-    auto *label = Theme::label(message, 16, Theme::courierText);
+    auto *cancel = new CourierButton({.action = dismiss, .style = CourierBtnStyle::grey});
+    auto *confirm
+        = new CourierButton({.action = then(dismiss, std::move(onConfirm)), .style = CourierBtnStyle::red});
+    auto *label = Theme::label(QString(), 16, Theme::courierText);
     label->setWordWrap(true);
+    QLabel *heading = nullptr;
+    OverlayRoute *route = nullptr;
 
     if (!wide) {
         auto *body = new QWidget;
@@ -336,26 +340,32 @@ void courierConfirmDialog(QWidget *context, const QString &title, const QString 
         row->addWidget(cancel, 1);
         row->addWidget(confirm, 1);
         column->addLayout(row);
-        fireAndForget(present(guard, navigator, bottomSheet(title, body), QString()), u"courierDialog"_s);
-        return;
+        route = bottomSheet(QString(), body, &heading);
+    } else {
+        route = new OverlayRoute;
+        auto *box = new AlertBox(Qt::white, 10);
+        heading = Theme::label(QString(), 22, Theme::courierText, QFont::Bold);
+        heading->setWordWrap(true);
+        heading->setFixedWidth(375);
+        box->addContent(heading);
+        box->addContentSpacing(12);
+        label->setFixedWidth(375);
+        box->addContent(label);
+        const int buttonWidth = (375 - 10) / 2;
+        cancel->setFixedWidth(buttonWidth);
+        confirm->setFixedWidth(buttonWidth);
+        box->setActions({cancel, confirm}, AlertBox::Actions::center, 10);
+        route->setBox(box, OverlayRoute::Placement::center);
     }
-
-    auto *route = new OverlayRoute;
-    auto *box = new AlertBox(Qt::white, 10);
-    auto *heading = Theme::label(title, 22, Theme::courierText, QFont::Bold);
-    heading->setWordWrap(true);
-    heading->setFixedWidth(375);
-    box->addContent(heading);
-    box->addContentSpacing(12);
-    label->setFixedWidth(375);
-    box->addContent(label);
-    const int buttonWidth = (375 - 10) / 2;
-    cancel->setFixedWidth(buttonWidth);
-    confirm->setFixedWidth(buttonWidth);
-    box->setActions({cancel, confirm}, AlertBox::Actions::center, 10);
-    route->setBox(box, OverlayRoute::Placement::center);
+    followLanguage(label, [texts = std::move(texts), heading, label, cancel, confirm] {
+        heading->setText(texts.title());
+        label->setText(texts.message());
+        cancel->setText(texts.cancel());
+        confirm->setText(texts.confirm());
+    });
     fireAndForget(
-        present(guard, navigator, route, u"courierDialog dialog has been dismissed"_s), u"courierDialog"_s);
+        present(guard, navigator, route, wide ? u"courierDialog dialog has been dismissed"_s : QString()),
+        u"courierDialog"_s);
 }
 
 void showNotificationsDialog(QWidget *context, ProviderTree *providers)

@@ -66,8 +66,16 @@ QCoro::Task<> showFormDialog(
     QWidget *context, const QString &title, QWidget *content, FormDialogOptions options = {});
 void loadingDialog(QWidget *context, const QString &text, std::function<void()> onCancel);
 QCoro::Task<> showBlockingDialog(QWidget *context, const QString &title, QWidget *content);
-void courierConfirmDialog(QWidget *context, const QString &title, const QString &text,
-    std::function<void()> onConfirm, const QString &cancelText, const QString &confirmText);
+// The texts of the courier confirmation, each asked again on every language
+// switch while it is open.
+struct CourierConfirmTexts
+{
+    std::function<QString()> title;
+    std::function<QString()> message;
+    std::function<QString()> cancel;
+    std::function<QString()> confirm;
+};
+void courierConfirmDialog(QWidget *context, CourierConfirmTexts texts, std::function<void()> onConfirm);
 // The notifications panel: no guard; a tap outside it closes it. Without
 // providers it shows the empty list.
 void showNotificationsDialog(QWidget *context, ProviderTree *providers = nullptr);

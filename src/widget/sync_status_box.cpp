@@ -15,6 +15,7 @@
 #include "snack_bar.h"
 #include "sync/sync_provider.h"
 #include "theme.h"
+#include "touch_target.h"
 #include "wide_watcher.h"
 
 #include <QLabel>
@@ -100,7 +101,9 @@ bool SyncStatusBox::isStrip() const
 
 QSize SyncStatusBox::sizeHint() const
 {
-    return isStrip() ? QSize(kStripWidth + 12, 56) : QSize(kLight + 26, 56);
+    // The strip opens nothing; the light opens the menu, so it takes a
+    // finger's width.
+    return isStrip() ? QSize(kStripWidth + 12, 56) : QSize(qMax(kLight + 26, kTouchTarget), 56);
 }
 
 void SyncStatusBox::refresh()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "popup_frame.h"
+#include "touch_target.h"
 
 #include <QTime>
 
@@ -18,7 +19,7 @@ class TimePickerPopup : public PopupFrame
     Q_OBJECT
 public:
     // The least side of what is tapped, in pixels: a finger's size.
-    static constexpr int kTarget = 44;
+    static constexpr int kTarget = kTouchTarget;
 
     TimePickerPopup(QTime initial, std::function<void(QTime)> onPicked, QWidget *parent = nullptr);
 

@@ -1,15 +1,18 @@
 // Every page, dialog and control the gallery builds follows a language
 // switch at once: after each switch (English, Spanish, Italian, English) no
 // visible text is left in the language before. A new sheet of the gallery
-// joins this test by itself. In a narrow window the tabs of the bars show
-// their whole labels in each language.
+// joins this test by itself. The tabs of the bars and the courier buttons
+// show their whole labels in each language, narrow windows included. The
+// controls once found too small for a finger keep a finger's size.
 #include "gallery.h"
 #include "test_env.h"
 #include "widget/bar_button.h"
+#include "widget/courier_button.h"
 #include "widget/dropdown_box.h"
 #include "widget/navigator.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
+#include "widget/touch_target.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -74,6 +77,26 @@ QStringList visibleTexts(const QWidget *root)
     return texts;
 }
 
+// Shows the sheet of that name in the navigator, built for a window of that
+// width; false when the gallery has no such sheet.
+bool showSheet(const QString &name, int width, Navigator &navigator)
+{
+    navigator.setTransitionDuration(0);
+    navigator.resize(width, 900);
+    navigator.show();
+    if (!QTest::qWaitForWindowExposed(&navigator))
+        return false;
+    gallery::setWindowWidth(width);
+    const auto sheets = gallery::allSheets();
+    for (const gallery::Sheet &sheet : sheets) {
+        if (sheet.name == name) {
+            gallery::present(sheet, &navigator);
+            return true;
+        }
+    }
+    return false;
+}
+
 void switchTo(const QString &language)
 {
     gallery::setLanguage(language);
@@ -116,19 +139,9 @@ private slots:
     {
         QFETCH(QString, sheet);
         QFETCH(int, width);
-        gallery::Sheet shown;
-        for (const gallery::Sheet &each : gallery::allSheets()) {
-            if (each.name == sheet)
-                shown = each;
-        }
         switchTo(u"en"_s);
         Navigator navigator;
-        navigator.setTransitionDuration(0);
-        navigator.resize(width, 900);
-        navigator.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        gallery::setWindowWidth(width);
-        gallery::present(shown, &navigator);
+        QVERIFY(showSheet(sheet, width, navigator));
 
         QString before = u"en"_s;
         for (const QString &language : {u"es"_s, u"it"_s, u"en"_s}) {
@@ -142,13 +155,65 @@ private slots:
                 qPrintable(u"still in "_s + before + u" after the switch to "_s + language + u": "_s
                     + left.join(u" | "_s)));
 
-            // No tab of a bar is cut short, narrow windows included.
-            for (const BarButton *tab : navigator.findChildren<BarButton *>()) {
-                if (tab->isVisible() && !tab->child())
+            // No tab of a bar and no courier button is cut short, narrow
+            // windows included.
+            for (const BoxButton *tab : navigator.findChildren<BoxButton *>()) {
+                if ((qobject_cast<const BarButton *>(tab) || qobject_cast<const CourierButton *>(tab))
+                    && tab->isVisible() && !tab->child())
                     QCOMPARE(tab->shownLabel(), tab->text());
             }
             before = language;
         }
+    }
+
+    // The controls once found too small for a finger stay at least a
+    // finger's size both ways, in wide and in narrow windows.
+    void controlsAreFingerSized_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("control"); // an object name or a class name
+        QTest::addColumn<int>("width");
+        struct Control
+        {
+            const char *sheet;
+            const char *name;
+            QList<int> widths {1280, 600};
+        };
+        const QList<Control> controls {
+            {"online_detail_order", "quelby::OnlineSmallButton"},
+            {"online_detail_edit", "onlineCartMinus"},
+            {"online_detail_edit", "onlineCartPlus"},
+            {"courier_order", "courierClose"},
+            {"split_cart", "splitHeaderCart"},
+            {"split_cart", "splitHeaderSplit"},
+            {"queue_list", "queueAdd"},
+            {"promo_page", "minus"},
+            {"promo_page", "plus"},
+            // In a narrow window the light is a strip that opens nothing.
+            {"queue_list", "quelby::SyncStatusBox", {1280}},
+        };
+        for (const Control &control : controls) {
+            for (const int width : control.widths)
+                QTest::addRow("%s %s %d", control.sheet, control.name, width)
+                    << QString::fromLatin1(control.sheet) << QString::fromLatin1(control.name) << width;
+        }
+    }
+    void controlsAreFingerSized()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, control);
+        QFETCH(int, width);
+        Navigator navigator;
+        QVERIFY(showSheet(sheet, width, navigator));
+        int found = 0;
+        for (const QWidget *w : navigator.findChildren<QWidget *>()) {
+            if (!w->isVisible() || (w->objectName() != control && !w->inherits(qPrintable(control))))
+                continue;
+            ++found;
+            QVERIFY2(w->width() >= kTouchTarget && w->height() >= kTouchTarget,
+                qPrintable(u"%1 is %2x%3"_s.arg(control).arg(w->width()).arg(w->height())));
+        }
+        QVERIFY2(found > 0, qPrintable(control + u" is not on the sheet"_s));
     }
 };
 

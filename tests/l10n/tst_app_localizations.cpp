@@ -334,7 +334,7 @@ private slots:
         QTest::newRow("CourierDropdown By car")
             << QByteArray("quelby::CourierDropdown") << u"By car"_s << u"En coche"_s << u"In auto"_s;
         QTest::newRow("CourierDropdown External")
-            << QByteArray("quelby::CourierDropdown") << u"External"_s << u"External"_s << u"Esterno"_s;
+            << QByteArray("quelby::CourierDropdown") << u"External"_s << u"Externo"_s << u"Esterno"_s;
         QTest::newRow("CourierDropdown Not selected")
             << QByteArray("quelby::CourierDropdown") << u"Not selected"_s << u"Sin selección"_s
             << u"Non selezionato"_s;
@@ -548,6 +548,29 @@ private slots:
         QTest::newRow("VersionCheck Continue offline")
             << QByteArray("quelby::VersionCheck") << u"Continue offline"_s << u"Continuar sin conexión"_s
             << u"Continua offline"_s;
+        // The other places that name the external courier or the external
+        // orders' tab, and texts once left in English.
+        for (const char *context :
+            {"quelby::HistoryReceipt", "quelby::OrderFilter", "quelby::TablesApiScreen"})
+            QTest::addRow("%s External", context)
+                << QByteArray(context) << u"External"_s << u"Externo"_s << u"Esterno"_s;
+        QTest::newRow("HistoryReceipt Courier type")
+            << QByteArray("quelby::HistoryReceipt") << u"Courier type"_s << u"Tipo de repartidor"_s
+            << u"Tipo di corriere"_s;
+        QTest::newRow("CustomerTabs Additional info")
+            << QByteArray("quelby::CustomerTabs") << u"Additional info"_s << u"Información adicional"_s
+            << u"Informazioni aggiuntive"_s;
+        QTest::newRow("CustomerTabs Select")
+            << QByteArray("quelby::CustomerTabs") << u"Select"_s << u"Seleccionar"_s << u"Seleziona"_s;
+        QTest::newRow("MenuOptionCategories No category")
+            << QByteArray("quelby::MenuOptionCategories") << u"No category"_s << u"Sin categoría"_s
+            << u"Nessuna categoria"_s;
+        QTest::newRow("SettingsPrinter delete")
+            << QByteArray("quelby::SettingsPrinter") << u"Are you sure you wish to delete the printer?"_s
+            << u"¿Estás seguro de que deseas eliminar la impresora?"_s
+            << u"Sei sicuro di voler eliminare la stampante?"_s;
+        QTest::newRow("PaymentForm max")
+            << QByteArray("quelby::PaymentForm") << u"max."_s << u"máx."_s << u"max."_s;
         QTest::newRow("PassGate title")
             << QByteArray("quelby::PassGate") << u"Enter authorization PIN"_s
             << u"Ingresar PIN de autorización"_s << u"Inserisci PIN di autorizzazione"_s;

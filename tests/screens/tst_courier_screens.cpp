@@ -2,6 +2,7 @@
 // cards, the order screen's status button from ready to delivered, the map
 // requests and the route and call links, the order lines and the chips.
 #include "courier_dialog_probe.h"
+#include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
 #include "navigator_fixture.h"
 #include "providers/provider_tree.h"
@@ -27,6 +28,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -120,6 +122,7 @@ private slots:
 
     void cleanup()
     {
+        AppLocalizations::setCurrent(QLocale(QLocale::English));
         if (OverlayRoute *route = DialogGuard::message().route())
             route->finish();
         if (OverlayRoute *route = DialogGuard::courier().route())
@@ -260,6 +263,45 @@ private slots:
         QTRY_VERIFY(qobject_cast<FinishCourierScreen *>(_nav->get()->currentPage()));
         auto *finish = qobject_cast<FinishCourierScreen *>(_nav->get()->currentPage());
         QCOMPARE(finish->homeButton()->text(), u"Home"_s);
+    }
+
+    // The question follows a language switch while it is open, in the
+    // centred box of a wide window and in the bottom sheet of a narrow one.
+    void openQuestionFollowsLanguageSwitches_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 800);
+        QTest::newRow("narrow") << QSize(600, 900);
+    }
+
+    void openQuestionFollowsLanguageSwitches()
+    {
+        QFETCH(QSize, size);
+        OrderCourierScreen *screen = openOrder(kReady, false, size);
+        QVERIFY(screen->statusButton());
+        screen->confirm();
+        QTRY_VERIFY(courierDialogButton(u"Yes"_s));
+        struct Texts
+        {
+            QString language, title, question, cancel, confirm;
+        };
+        const QList<Texts> expected {
+            {u"es"_s, u"Pedido #"_s, u"¿Marcar como en entrega?"_s, u"Cancelar"_s, u"Si"_s},
+            {u"it"_s, u"Ordine n."_s, u"Segnare come In consegna?"_s, u"Annulla"_s, u"Sì"_s},
+            {u"en"_s, u"Order #"_s, u"Mark as Delivering?"_s, u"Cancel"_s, u"Yes"_s}};
+        for (const Texts &t : expected) {
+            AppLocalizations::setCurrent(QLocale(t.language));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+            QVERIFY2(courierDialogButton(t.cancel), qPrintable(t.language));
+            QVERIFY2(courierDialogButton(t.confirm), qPrintable(t.language));
+            QStringList texts;
+            for (const QLabel *label : DialogGuard::courier().route()->findChildren<QLabel *>())
+                texts << label->text();
+            QVERIFY2(texts.contains(t.question), qPrintable(texts.join(u" | "_s)));
+            QVERIFY2(std::any_of(texts.cbegin(), texts.cend(),
+                         [&t](const QString &text) { return text.startsWith(t.title); }),
+                qPrintable(texts.join(u" | "_s)));
+        }
     }
 
     void fromTheHistoryTheButtonIsGreyAndInert()

@@ -20,6 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+CourierConfirmTexts courierTexts()
+{
+    return {.title = [] { return u"Delivered?"_s; },
+        .message = [] { return u"Paid"_s; },
+        .cancel = [] { return u"No"_s; },
+        .confirm = [] { return u"Yes"_s; }};
+}
+
 // One guarded kind: how to open it and how to dismiss it.
 struct Kind
 {
@@ -44,11 +52,7 @@ QList<Kind> guardedKinds()
             &DialogGuard::loading()},
         {u"blocking"_s, [](QWidget *c) { showBlockingDialog(c, u"Card payment"_s, new QLabel(u"wait"_s)); },
             dismissBlockingDialog, &DialogGuard::blocking()},
-        {u"courier"_s,
-            [](QWidget *c) {
-                courierConfirmDialog(
-                    c, u"Delivered?"_s, u"Paid"_s, [] {}, u"No"_s, u"Yes"_s);
-            },
+        {u"courier"_s, [](QWidget *c) { courierConfirmDialog(c, courierTexts(), [] {}); },
             dismissCourierDialog, &DialogGuard::courier()},
     };
 }
@@ -227,8 +231,7 @@ private slots:
     void courierConfirmRunsAfterDismiss()
     {
         int confirmed = 0;
-        courierConfirmDialog(
-            page(), u"Delivered?"_s, u"Paid"_s, [&] { ++confirmed; }, u"No"_s, u"Yes"_s);
+        courierConfirmDialog(page(), courierTexts(), [&] { ++confirmed; });
         auto *route = DialogGuard::courier().route();
         QTest::mouseClick(_window->findIn<CourierButton>(route, u"Yes"_s), Qt::LeftButton);
         QCOMPARE(confirmed, 1);

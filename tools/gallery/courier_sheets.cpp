@@ -124,6 +124,11 @@ QList<Sheet> courierSheets()
             [] { return new HistoryCourierScreen(*world().tree, QList<OrderOut> {}); }, {}},
         {u"courier_order"_s, [] { return orderPage(); }, {}},
         {u"courier_order_history"_s, [] { return orderPage(true); }, {}},
+        {u"courier_order_confirm"_s, [] { return orderPage(); },
+            [](Navigator *navigator) {
+                if (auto *screen = qobject_cast<OrderCourierScreen *>(navigator->currentPage()))
+                    screen->confirm();
+            }},
         {u"courier_finish"_s, [] { return new FinishCourierScreen; }, {}},
     };
 }

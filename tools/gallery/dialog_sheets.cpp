@@ -59,9 +59,12 @@ QList<Sheet> dialogSheets()
             }),
         dialog(u"dialog_courier"_s,
             [](Navigator *n) {
-                courierConfirmDialog(
-                    n, u"Order delivered?"_s, u"The customer has the order and has paid."_s, [] {},
-                    u"Not yet"_s, u"Delivered!"_s);
+                courierConfirmDialog(n,
+                    {.title = [] { return u"Order delivered?"_s; },
+                        .message = [] { return u"The customer has the order and has paid."_s; },
+                        .cancel = [] { return u"Not yet"_s; },
+                        .confirm = [] { return u"Delivered!"_s; }},
+                    [] {});
             }),
         dialog(u"dialog_notifications"_s, [](Navigator *n) { showNotificationsDialog(n); }),
     };

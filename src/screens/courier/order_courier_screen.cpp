@@ -20,6 +20,7 @@
 #include "widget/navigator_helper.h"
 #include "widget/route_names.h"
 #include "widget/theme.h"
+#include "widget/touch_target.h"
 #include "widget/wide_watcher.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -85,10 +86,12 @@ OrderCourierScreen::OrderCourierScreen(AppContext &context, ProviderTree &provid
     _mapStack->addWidget(busyPage());
 
     auto *close = new QToolButton(this);
+    close->setObjectName(u"courierClose"_s);
     close->setIcon(Assets::icon(u"close"_s, QSize(18, 18), Qt::white));
     close->setIconSize(QSize(18, 18));
-    close->setFixedSize(36, 36);
-    close->setStyleSheet(u"QToolButton { background: #2F615B; border: none; border-radius: 18px; }"_s);
+    close->setFixedSize(kTouchTarget, kTouchTarget);
+    close->setStyleSheet(
+        u"QToolButton { background: #2F615B; border: none; border-radius: %1px; }"_s.arg(kTouchTarget / 2));
     connect(close, &QToolButton::clicked, this, &OrderCourierScreen::back);
     _close = close;
 
@@ -300,15 +303,20 @@ void OrderCourierScreen::confirm(bool confirmed)
         fireAndForget(confirmRequest(), u"OrderCourierScreen confirm"_s);
         return;
     }
-    const StatusRule rule = ruleFor(_order->item.statusKitchen);
+    // The texts are asked again on a language switch while the question is
+    // open: it asks about the status the order had when it was put.
+    const qint64 status = _order->item.statusKitchen;
+    const QString code = _order->item.code;
     QPointer<OrderCourierScreen> self(this);
-    courierConfirmDialog(
-        this, tr("Order #") + _order->item.code, rule.question,
+    courierConfirmDialog(this,
+        {.title = [code] { return tr("Order #") + code; },
+            .message = [status] { return ruleFor(status).question; },
+            .cancel = [] { return tr("Cancel"); },
+            .confirm = [] { return tr("Yes"); }},
         [self] {
             if (self)
                 self->confirm(true);
-        },
-        tr("Cancel"), tr("Yes"));
+        });
 }
 
 QCoro::Task<> OrderCourierScreen::confirmRequest()

@@ -2,6 +2,7 @@
 
 #include "widget/assets.h"
 #include "widget/theme.h"
+#include "widget/touch_target.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -14,8 +15,10 @@ using namespace Qt::StringLiterals;
 namespace quelby {
 
 namespace {
-constexpr int kIcon = 36;
-constexpr int kTarget = 48; // a finger's tap
+// The drawn circle fills most of the button, so that what looks tappable is
+// what a finger hits.
+constexpr int kTarget = kTouchTarget + 4;
+constexpr int kIcon = kTarget - 4;
 constexpr qreal kDimmed = 0.4;
 
 QToolButton *roundButton(const QString &name)

@@ -12,6 +12,7 @@
 #include "widget/shift_status.h"
 #include "widget/sync_status_box.h"
 #include "widget/theme.h"
+#include "widget/touch_target.h"
 #include "widget/wide_watcher.h"
 
 #include <QCoreApplication>
@@ -31,13 +32,17 @@ namespace {
 
 const QColor kOptionColor(0x0E, 0x36, 0x40);
 const QColor kOptionGrey(0x9A, 0xAC, 0xB0);
-constexpr int kButtonsWidth = 96;
+constexpr int kQuantityWidth = 32;
+// Minus, count and plus side by side, each button a finger's size.
+constexpr int kButtonsWidth = 2 * kTouchTarget + kQuantityWidth;
+// The first line of a row's texts stands level with the buttons' middle.
+constexpr int kTextTop = (kTouchTarget - 24) / 2;
 
 QToolButton *rowButton(const QString &picture, std::function<void()> onTap)
 {
     auto *button = new QToolButton;
     button->setAutoRaise(true);
-    button->setFixedSize(32, 32);
+    button->setFixedSize(kTouchTarget, kTouchTarget);
     button->setIconSize(QSize(24, 24));
     button->setFocusPolicy(Qt::NoFocus);
     if (!picture.isEmpty())
@@ -181,10 +186,12 @@ OnlineCartItem::OnlineCartItem(const OrderItem &item, const QString &currency, b
     _minus
         = rowButton(editable ? u"minus"_s : QString(), editable ? call(onMinus) : std::function<void()> {});
     _plus = rowButton(editable ? u"plus"_s : QString(), editable ? call(onPlus) : std::function<void()> {});
+    _minus->setObjectName(u"onlineCartMinus"_s);
+    _plus->setObjectName(u"onlineCartPlus"_s);
     _minus->setEnabled(editable);
     _plus->setEnabled(editable);
     _quantity->setAlignment(Qt::AlignCenter);
-    _quantity->setFixedWidth(32);
+    _quantity->setFixedWidth(kQuantityWidth);
     auto *buttons = new QWidget;
     buttons->setFixedWidth(kButtonsWidth);
     auto *buttonRow = new QHBoxLayout(buttons);
@@ -199,8 +206,8 @@ OnlineCartItem::OnlineCartItem(const OrderItem &item, const QString &currency, b
     row->addWidget(buttons, 0, Qt::AlignTop);
     row->addWidget(_title, 1);
     row->addWidget(_amount, 0, Qt::AlignTop);
-    _title->setContentsMargins(0, 7, 0, 0);
-    _amount->setContentsMargins(0, 7, 0, 0);
+    _title->setContentsMargins(0, kTextTop, 0, 0);
+    _amount->setContentsMargins(0, kTextTop, 0, 0);
     show(item);
 }
 

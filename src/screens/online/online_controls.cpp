@@ -7,6 +7,7 @@
 #include "widget/count_badge.h"
 #include "widget/follow_language.h"
 #include "widget/theme.h"
+#include "widget/touch_target.h"
 #include "widget/wide_watcher.h"
 
 #include <QCoreApplication>
@@ -73,13 +74,14 @@ BoxButton::Look OnlineSmallButton::look() const
     l.fill = fillColor();
     l.label = labelColor();
     l.radius = 10;
-    l.height = 30;
     l.sideSpace = 6;
     l.font = Theme::font(_options.fontSize);
     l.shadow = Theme::withOpacity(Theme::grey, 0.5);
     l.shadowOffset = QPoint(3, 3);
-    // Room for the shadow below and at the right.
+    // Room for the shadow below and at the right; with it the button is a
+    // finger's height.
     l.boxMargins = QMargins(0, 0, 4, 4);
+    l.height = kTouchTarget - l.boxMargins.bottom();
     return l;
 }
 

@@ -2,6 +2,7 @@
 
 #include "widget/follow_language.h"
 #include "widget/small_button.h"
+#include "widget/touch_target.h"
 
 #include <QHBoxLayout>
 
@@ -12,15 +13,19 @@ namespace quelby {
 SplitHeader::SplitHeader(bool splitView, std::function<void(bool)> onChanged, QWidget *parent)
     : QWidget(parent)
     , _splitView(!splitView)
-    , _cart(new SmallButton(
-          {.action = [onChanged] { onChanged(false); }, .fontSize = 18, .height = 36, .noShadow = true}))
-    , _split(new SmallButton(
-          {.action = [onChanged] { onChanged(true); }, .fontSize = 18, .height = 36, .noShadow = true}))
+    , _cart(new SmallButton({.action = [onChanged] { onChanged(false); },
+          .fontSize = 18,
+          .height = kTouchTarget,
+          .noShadow = true}))
+    , _split(new SmallButton({.action = [onChanged] { onChanged(true); },
+          .fontSize = 18,
+          .height = kTouchTarget,
+          .noShadow = true}))
 {
     setObjectName(u"splitHeader"_s);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#splitHeader { background: white; }"_s);
-    setFixedHeight(40);
+    setFixedHeight(kTouchTarget + 4);
     _cart->setObjectName(u"splitHeaderCart"_s);
     _split->setObjectName(u"splitHeaderSplit"_s);
     auto *row = new QHBoxLayout(this);

@@ -19,6 +19,7 @@
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 #include "widget/theme.h"
+#include "widget/touch_target.h"
 #include "widget/wide_watcher.h"
 
 #include <QHBoxLayout>
@@ -107,9 +108,10 @@ QueueApiScreen::QueueApiScreen(AppContext &context, ProviderTree &providers, QWi
                                 },
         .style = BtnStyle::red,
         .fontSize = 19,
-        .height = 38,
+        .height = kTouchTarget,
         .radius = 5,
         .noShadow = true});
+    _add->setObjectName(u"queueAdd"_s);
     _title->setFont(Theme::font(22, QFont::Bold));
 
     auto *strip = new QWidget;
