@@ -1,5 +1,7 @@
 #include "db/db_connection.h"
 
+#include "db/db_rows.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -136,25 +138,8 @@ QList<Row> DbConnection::select(const QString &sql, const QVariantList &args)
 {
     QSqlQuery &query = run(sql, args);
     QList<Row> rows;
-    const QSqlRecord record = query.record();
-    const int count = record.count();
-    // The columns in key order, each name once (a later column of the same
-    // name wins, as a plain insert would have it): every row is then built
-    // by appending at its end, without a search per value.
-    std::vector<std::pair<QString, int>> columns;
-    columns.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        columns.emplace_back(record.fieldName(i), i);
-    std::stable_sort(
-        columns.begin(), columns.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::vector<std::pair<QString, int>> unique;
-    unique.reserve(columns.size());
-    for (auto &column : columns) {
-        if (!unique.empty() && unique.back().first == column.first)
-            unique.back() = std::move(column);
-        else
-            unique.push_back(std::move(column));
-    }
+    // Every row is built by appending at its end, without a search per value.
+    const auto unique = db_detail::keyOrder(query.record());
     while (query.next()) {
         Row row;
         for (const auto &[name, i] : unique)

@@ -2,6 +2,7 @@
 
 #include "db/db_connection.h"
 #include "db/db_merge.h"
+#include "db/db_rows.h"
 #include "models/helpers/uuid_gen.h"
 
 #include <QHash>
@@ -286,59 +287,93 @@ template <class T> bool sameChildren(const QList<Row> &stored, const QList<T> &u
     return sameRows(now, forms);
 }
 
-// Whether two stored rows hold the same columns with the same values, each
-// the same in type.
-bool sameStoredRow(const Row &a, const Row &b)
+bool sameText(const QString &a, const QString &b)
 {
-    if (a.size() != b.size())
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// Whether row i as read now holds the same columns as a row the upload read,
+// with the same values, each the same in type.
+bool holdsAsRead(const DbRows &now, qsizetype i, const Row &read)
+{
+    const QVariantList &values = now.values.at(i);
+    if (read.size() != values.size())
         return false;
-    for (auto x = a.constBegin(), y = b.constBegin(); x != a.constEnd(); ++x, ++y) {
-        if (x.key() != y.key() || !sameStored(x.value(), y.value()))
+    qsizetype c = 0;
+    for (auto it = read.constBegin(); it != read.constEnd(); ++it, ++c) {
+        if (!sameText(it.key(), now.columns.at(c)) || !sameStored(it.value(), values.at(c)))
             return false;
     }
     return true;
 }
 
-// Whether one order's lines (or splits) are stored now exactly as the upload
-// read them, in whatever order. Rows with one key twice are left to the
-// judgement through the records, which counts them as changed.
-bool childrenAsRead(const QList<Row> &now, const QList<Row> &read)
+// The rows one order has among rows read now (their positions), by order id.
+struct Children
 {
-    if (now.size() != read.size())
-        return false;
-    QHash<QString, const Row *> byKey;
-    byKey.reserve(read.size());
-    for (const Row &row : read)
-        byKey.insert(childKey(row), &row);
-    if (byKey.size() != read.size())
-        return false;
-    for (const Row &row : now) {
-        const auto found = byKey.constFind(childKey(row));
-        if (found == byKey.constEnd() || !sameStoredRow(row, **found))
-            return false;
+    DbRows rows;
+    QHash<QString, QList<qsizetype>> ofOrder;
+    qsizetype localIdAt = -1;
+    qsizetype idAt = -1;
+
+    explicit Children(DbRows read)
+        : rows(std::move(read))
+        , localIdAt(rows.column(u"local_id"_s))
+        , idAt(rows.column(u"id"_s))
+    {
+        const qsizetype orderAt = rows.column(u"order_id"_s);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            ofOrder[orderAt < 0 ? QString() : rows.values.at(i).at(orderAt).toString()].append(i);
     }
-    return true;
-}
+    Children() = default;
+
+    QString key(qsizetype i) const
+    {
+        const QVariantList &values = rows.values.at(i);
+        return (localIdAt < 0 ? QString() : values.at(localIdAt).toString()) + u'|'
+            + (idAt < 0 ? QString() : values.at(idAt).toString());
+    }
+    QList<Row> of(const QString &orderId) const
+    {
+        QList<Row> out;
+        for (const qsizetype i : ofOrder.value(orderId))
+            out.append(rows.row(i));
+        return out;
+    }
+
+    // Whether one order's rows are stored now exactly as the upload read
+    // them, in whatever order. Rows with one key twice are left to the
+    // judgement through the records, which counts them as changed.
+    bool asRead(const QString &orderId, const QList<Row> &read) const
+    {
+        const QList<qsizetype> now = ofOrder.value(orderId);
+        if (now.size() != read.size())
+            return false;
+        QHash<QString, const Row *> byKey;
+        byKey.reserve(read.size());
+        for (const Row &row : read)
+            byKey.insert(childKey(row), &row);
+        if (byKey.size() != read.size())
+            return false;
+        for (const qsizetype i : now) {
+            const auto found = byKey.constFind(key(i));
+            if (found == byKey.constEnd() || !holdsAsRead(rows, i, **found))
+                return false;
+        }
+        return true;
+    }
+};
 
 // Whether an order, its lines and its splits are stored now exactly as the
 // upload read them: then it is the order uploaded, without reading a row
 // through its record.
-bool orderAsRead(const UploadedRows *uploaded, const QString &id, const Row &stored, const QList<Row> &lines,
-    const QList<Row> &splits)
+bool orderAsRead(const UploadedRows *uploaded, const QString &id, const DbRows &orders, qsizetype at,
+    const Children &lines, const Children &splits)
 {
     if (!uploaded)
         return false;
     const auto found = uploaded->orders.constFind(id);
-    return found != uploaded->orders.constEnd() && sameStoredRow(stored, found->row)
-        && childrenAsRead(lines, found->lines) && childrenAsRead(splits, found->splits);
-}
-
-QHash<QString, QList<Row>> byOrder(const QList<Row> &rows)
-{
-    QHash<QString, QList<Row>> out;
-    for (const Row &row : rows)
-        out[row.value(u"order_id"_s).toString()].append(row);
-    return out;
+    return found != uploaded->orders.constEnd() && holdsAsRead(orders, at, found->row)
+        && lines.asRead(id, found->lines) && splits.asRead(id, found->splits);
 }
 
 template <class T> QHash<QString, QList<Row>> byParent(const QList<T> &rows, QString T::*parent)
@@ -425,16 +460,17 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         // 7: orders. An order counts as changed here when its row, its lines
         // or its splits differ from what was uploaded.
         step(u"orders"_s);
-        const QList<Row> pendingOrders = db.rawQuery({rid}, pendingSql(u"pos_order"_s));
-        QHash<QString, QList<Row>> linesNow;
-        QHash<QString, QList<Row>> splitsNow;
-        if (!pendingOrders.isEmpty()) {
+        // Read by position: most orders are stored as uploaded, which is
+        // settled by comparing values, without building a row per record.
+        const DbRows pendingOrders = DbRows::read(db, {rid}, pendingSql(u"pos_order"_s));
+        Children linesNow;
+        Children splitsNow;
+        if (pendingOrders.size() > 0) {
             const QString ofPending
                 = u"order_id IN (SELECT id FROM pos_order WHERE restaurant_id = ? AND sync_date = 0)"_s;
-            linesNow = byOrder(db.rawQuery({rid}, u"SELECT * FROM pos_order_item WHERE "_s + ofPending));
-            splitsNow = byOrder(db.rawQuery({rid},
-                u"SELECT * FROM pos_order_split WHERE "_s + ofPending
-                    + u" AND (is_deleted = 0 OR id > 0)"_s));
+            linesNow = Children(DbRows::read(db, {rid}, u"SELECT * FROM pos_order_item WHERE "_s + ofPending));
+            splitsNow = Children(DbRows::read(db, {rid},
+                u"SELECT * FROM pos_order_split WHERE "_s + ofPending + u" AND (is_deleted = 0 OR id > 0)"_s));
         }
         QHash<QString, const PosOrder *> sentOrders;
         sentOrders.reserve(sent.orders.size());
@@ -442,21 +478,22 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             sentOrders.insert(order.id, &order);
         QSet<QString> changedOrders;
         const UploadedRows *uploadedRows = sent.uploaded.rows.get();
-        for (const Row &stored : pendingOrders) {
-            const QVariant storedId = stored.value(u"id"_s);
-            const QString id = storedId.typeId() == QMetaType::QString ? storedId.toString()
-                                                                       : PosOrder::fromJsonDB(stored).id;
+        const qsizetype orderIdAt = pendingOrders.column(u"id"_s);
+        for (qsizetype i = 0; i < pendingOrders.size(); ++i) {
+            const QVariant storedId = orderIdAt < 0 ? QVariant() : pendingOrders.values.at(i).at(orderIdAt);
+            const QString id = storedId.typeId() == QMetaType::QString
+                ? storedId.toString()
+                : PosOrder::fromJsonDB(pendingOrders.row(i)).id;
             const PosOrder *uploaded = sentOrders.value(id);
             if (!uploaded) {
                 changedOrders.insert(id);
                 continue;
             }
-            const QList<Row> lines = linesNow.value(id);
-            const QList<Row> splits = splitsNow.value(id);
-            if (orderAsRead(uploadedRows, id, stored, lines, splits))
+            if (orderAsRead(uploadedRows, id, pendingOrders, i, linesNow, splitsNow))
                 continue;
-            if (!storedIs<PosOrder>(stored, uploaded->toJsonDB()) || !sameChildren(lines, sent.orderItems.value(id))
-                || !sameChildren(splits, sent.orderSplits.value(id)))
+            if (!storedIs<PosOrder>(pendingOrders.row(i), uploaded->toJsonDB())
+                || !sameChildren(linesNow.of(id), sent.orderItems.value(id))
+                || !sameChildren(splitsNow.of(id), sent.orderSplits.value(id)))
                 changedOrders.insert(id);
         }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/pos_model.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <utility>
+#include <vector>
+
+class QSqlRecord;
+
+namespace quelby {
+
+class DbConnection;
+
+// Rows read by position: the columns in the order a Row holds them (by name,
+// each once), and each row's values in that order. Cheaper than rows as maps
+// where a job only compares or picks a few values.
+struct DbRows
+{
+    QStringList columns;
+    QList<QVariantList> values;
+
+    qsizetype size() const { return values.size(); }
+    // The position of a column, -1 when the rows have none.
+    qsizetype column(const QString &name) const { return columns.indexOf(name); }
+    // Row i as the generic operations return it.
+    Row row(qsizetype i) const;
+
+    // Runs a select of the code's own with bound values on the worker's
+    // connection, inside its job; throws DatabaseException.
+    static DbRows read(DbConnection &db, const QVariantList &args, const QString &sql);
+};
+
+namespace db_detail {
+// A result's columns in key order, each name once (a later column of the same
+// name wins, as a plain insert would have it), with their place in the result.
+std::vector<std::pair<QString, int>> keyOrder(const QSqlRecord &record);
+} // namespace db_detail
+
+} // namespace quelby
