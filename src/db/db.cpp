@@ -304,7 +304,11 @@ CarriedRows readCarried(const QString &path)
 // still cannot be written is left out rather than failing the rest.
 void writeCarried(DbConnection &db, const CarriedRows &carried)
 {
-    for (const auto &[table, rows] : carried) {
+    for (const auto &entry : carried) {
+        // Named copies, not the structured binding: clang 14 cannot capture
+        // a binding in the lambda below.
+        const auto &table = entry.first;
+        const auto &rows = entry.second;
         if (rows.isEmpty())
             continue;
         const QStringList columns = db.columnsOf(table);
