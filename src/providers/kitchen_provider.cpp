@@ -86,23 +86,27 @@ struct KitchenProvider::Grouping
     QMap<ItemId, Lines> options;
     QHash<QString, Lines> components;
 
-    void add(PosOrderItem line, const QString &group, bool board)
+    void add(PosOrderItem &&line, const QString &group, bool board)
     {
         if (!isTopLevel(line)) {
-            options[line.getItemParentId()].append(line);
+            options[line.getItemParentId()].append(std::move(line));
             return;
         }
         const qint64 serving = board ? 0 : line.kitchenFeed;
-        // Only the first line of a multi-component product is listed; the
-        // others are reached through its members.
-        if (line.isMulti() && components.contains(line.componentId))
-            line.isFragment = true;
-        else
-            items[group][serving].append(line);
-        if (line.isMulti())
-            components[line.componentId].append(line);
         if (serving >= 1 && !feeds[group].contains(serving))
             feeds[group].append(serving);
+        if (!line.isMulti()) {
+            items[group][serving].append(std::move(line));
+            return;
+        }
+        // Only the first line of a multi-component product is listed; the
+        // others are reached through its members.
+        Lines &members = components[line.componentId];
+        if (members.isEmpty())
+            items[group][serving].append(line);
+        else
+            line.isFragment = true;
+        members.append(std::move(line));
     }
 };
 
@@ -316,12 +320,14 @@ QString KitchenProvider::ordersStatement(QVariantList &args) const
 
 QString KitchenProvider::linesStatement(const QStringList &orderIds, QVariantList &args) const
 {
-    QStringList marks;
+    QString marks;
+    marks.reserve(orderIds.size() * 2);
+    args.reserve(args.size() + orderIds.size());
     for (const QString &id : orderIds) {
-        marks << u"?"_s;
+        marks += marks.isEmpty() ? u"?"_s : u",?"_s;
         args << id;
     }
-    return linesColumns() + u"WHERE oi.order_id IN ("_s + marks.join(u","_s) + u") AND "_s + linesCondition(args)
+    return linesColumns() + u"WHERE oi.order_id IN ("_s + marks + u") AND "_s + linesCondition(args)
         + kLinesOrder;
 }
 
@@ -365,13 +371,14 @@ QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noC
     _components.clear();
     if (!rows.isEmpty()) {
         QStringList ids;
+        ids.reserve(rows.size());
         for (const Row &row : rows) {
             PosOrder order = PosOrder::fromJsonDB(row);
             ids << order.id;
             if (board)
-                _ordersById.insert(order.id, order);
+                _ordersById.insert(order.id, std::move(order));
             else
-                _orders.append(order);
+                _orders.append(std::move(order));
         }
         if (board) {
             for (OrderItemStatusKitchen s : {OrderItemStatusKitchen::isNew, OrderItemStatusKitchen::processing,
@@ -386,8 +393,9 @@ QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noC
             co_return;
         Grouping grouping;
         for (const Row &row : lines) {
-            const PosOrderItem line = PosOrderItem::fromJsonDB(row);
-            grouping.add(line, board ? line.getItemStatusKitchenGroup() : line.orderId, board);
+            PosOrderItem line = PosOrderItem::fromJsonDB(row);
+            const QString group = board ? line.getItemStatusKitchenGroup() : line.orderId;
+            grouping.add(std::move(line), group, board);
         }
         _items = std::move(grouping.items);
         _feeds = std::move(grouping.feeds);
@@ -662,7 +670,7 @@ QCoro::Task<> KitchenProvider::updateOrder(QString orderId)
         co_return;
     Grouping grouping;
     for (const Row &row : lines) {
-        const PosOrderItem line = PosOrderItem::fromJsonDB(row);
+        PosOrderItem line = PosOrderItem::fromJsonDB(row);
         if (isTopLevel(line)) {
             const ItemId key = line.getItemId();
             _options.remove(key);
@@ -671,7 +679,7 @@ QCoro::Task<> KitchenProvider::updateOrder(QString orderId)
             if (line.isMulti())
                 _components.remove(line.componentId);
         }
-        grouping.add(line, orderId, false);
+        grouping.add(std::move(line), orderId, false);
     }
     _items.insert(orderId, grouping.items.value(orderId));
     for (auto it = grouping.options.cbegin(); it != grouping.options.cend(); ++it)

@@ -1,7 +1,10 @@
 // The field-table machinery on a small record that holds every field kind.
 #include "models/helpers/record.h"
+#include "models/helpers/uuid_gen.h"
 
 #include <QTest>
+
+#include <variant>
 
 using namespace quelby;
 using namespace Qt::StringLiterals;
@@ -208,6 +211,44 @@ private slots:
         // A row that holds a real under an integer column fails like JSON does.
         const Row row{{u"id"_s, 1.0}};
         QVERIFY_THROWS_EXCEPTION(ModelError, Sample::fromJsonDB(row));
+    }
+
+    // The row reader takes shortcuts past the JSON object; what it reads, and
+    // the error it gives, stay those of the JSON reader on the row's object.
+    void rowReaderMatchesJsonReader_data()
+    {
+        QTest::addColumn<Row>("row");
+        const QString zeroUuid = QStringView(kZeroUuid).toString();
+        QTest::newRow("full") << full().toJsonDB();
+        QTest::newRow("zero uuid, unknown column, nulls")
+            << Row{{u"id"_s, qint64(1)}, {u"local_id"_s, zeroUuid}, {u"extra"_s, u"x"_s},
+                   {u"name"_s, QVariant()}, {u"taxes"_s, QVariant()}};
+        QTest::newRow("number in a text column")
+            << Row{{u"id"_s, qint64(1)}, {u"name"_s, qint64(5)}};
+        QTest::newRow("text in an integer column")
+            << Row{{u"id"_s, u"1"_s}};
+        QTest::newRow("required missing") << Row{{u"name"_s, u"n"_s}};
+        QTest::newRow("bad JSON text after a bad value")
+            << Row{{u"id"_s, u"x"_s}, {u"taxes"_s, u"[{oops"_s}};
+        QTest::newRow("JSON null text") << Row{{u"id"_s, qint64(2)}, {u"main_tax"_s, u"null"_s}};
+    }
+    void rowReaderMatchesJsonReader()
+    {
+        QFETCH(Row, row);
+        const auto outcome = [](const auto &read) -> std::variant<Sample, QString> {
+            try {
+                return read();
+            } catch (const ModelError &e) {
+                return QString::fromUtf8(e.what());
+            }
+        };
+        const auto direct = outcome([&] { return readRow<Sample>(row); });
+        const auto viaJson = outcome([&] { return readJson<Sample>(rowToJson<Sample>(row)); });
+        QCOMPARE(direct.index(), viaJson.index());
+        if (direct.index() == 0)
+            QCOMPARE(std::get<Sample>(direct), std::get<Sample>(viaJson));
+        else
+            QCOMPARE(std::get<QString>(direct), std::get<QString>(viaJson));
     }
 
     void keyOrderIsKept()

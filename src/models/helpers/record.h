@@ -54,6 +54,10 @@ struct Field
     bool isRequired = false;
     bool isWritten = true;  // false: read-only or transient, never written
     QString rowWhenNull;    // a JsonText column whose JSON value is null
+    // The reading of a text value straight from a row's column, without the
+    // JSON value in between; set only where `read` of a JSON string could do
+    // no more than this (never fails, keeps the text as the converter would).
+    std::function<void(T &, const QString &)> readText;
 
     Field &required()
     {
@@ -131,9 +135,11 @@ QList<R> listFromJson(const JsonValue &v, const QString &key)
 template <class T>
 Field<T> text(const char *key, QString T::*m)
 {
-    return record_detail::make<T, QString>(
+    Field<T> f = record_detail::make<T, QString>(
         key, m, [](const JsonValue &v, const QString &k) { return json::toText(v, k); },
         [](const QString &s) { return JsonValue(s); });
+    f.readText = [m](T &t, const QString &s) { t.*m = s; };
+    return f;
 }
 
 template <class T>
@@ -173,19 +179,23 @@ Field<T> boolean(const char *key, bool T::*m)
 template <class T>
 Field<T> date(const char *key, QString T::*m)
 {
-    return record_detail::make<T, QString>(
+    Field<T> f = record_detail::make<T, QString>(
         key, m,
         [](const JsonValue &v, const QString &k) { return DateConverter::fromJson(json::toText(v, k)); },
         [](const QString &s) { return JsonValue(DateConverter::toJson(s)); });
+    f.readText = [m](T &t, const QString &s) { t.*m = DateConverter::fromJson(s); };
+    return f;
 }
 
 template <class T>
 Field<T> uuid(const char *key, QString T::*m)
 {
-    return record_detail::make<T, QString>(
+    Field<T> f = record_detail::make<T, QString>(
         key, m,
         [](const JsonValue &v, const QString &k) { return UuidConverter::fromJson(json::toText(v, k)); },
         [](const QString &s) { return JsonValue(UuidConverter::toJson(s)); });
+    f.readText = [m](T &t, const QString &s) { t.*m = UuidConverter::fromJson(s); };
+    return f;
 }
 
 template <class T>
@@ -338,6 +348,15 @@ const QHash<QString, qsizetype> &fieldIndex()
     }();
     return index;
 }
+
+template <class T>
+void checkRequired(const Fields<T> &fields, const std::vector<bool> &seen)
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].isRequired && !seen[i])
+            throw ModelError(QStringLiteral("\"%1\": required key is missing").arg(fields[i].key));
+    }
+}
 } // namespace record_detail
 
 template <class T>
@@ -355,10 +374,7 @@ T readJson(const JsonObject &object)
         f.read(out, it.value());
         seen[size_t(*found)] = true;
     }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].isRequired && !seen[i])
-            throw ModelError(QStringLiteral("\"%1\": required key is missing").arg(fields[i].key));
-    }
+    record_detail::checkRequired(fields, seen);
     return out;
 }
 
@@ -424,10 +440,52 @@ JsonObject rowToJson(const Row &row)
     return object;
 }
 
+// Reads a row as readJson(rowToJson(row)) would, with the same result and the
+// same error, but without building the JSON object: a text column of a text
+// field is taken as it is, and every other value is read through its JSON
+// reader, in key order, after all JSON text columns are parsed.
 template <class T>
 T readRow(const Row &row)
 {
-    return readJson<T>(rowToJson<T>(row));
+    T out{};
+    const Fields<T> &fields = T::fields();
+    const auto &index = record_detail::fieldIndex<T>();
+    std::vector<bool> seen(fields.size(), false);
+    std::vector<std::pair<size_t, JsonValue>> pending;
+    pending.reserve(size_t(row.size()));
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        const auto found = index.constFind(it.key());
+        if (found == index.constEnd())
+            continue;
+        const size_t at = size_t(*found);
+        const Field<T> &f = fields[at];
+        const QVariant &value = *it;
+        if (f.row == RowForm::JsonText) {
+            const QString text = value.isNull() ? QString() : value.toString();
+            // Most such columns hold an empty list: no parser needed for it.
+            if (text == QLatin1String("[]"))
+                pending.emplace_back(at, JsonValue(JsonArray()));
+            else if (!text.isEmpty())
+                pending.emplace_back(at, json::parse(text.toUtf8()));
+            continue;
+        }
+        if (value.isNull())
+            continue;
+        if (f.readText && value.typeId() == QMetaType::QString) {
+            f.readText(out, value.toString());
+            seen[at] = true;
+            continue;
+        }
+        pending.emplace_back(at, columnToJson(value));
+    }
+    for (const auto &[at, value] : pending) {
+        if (json::isNullish(value))
+            continue;
+        fields[at].read(out, value);
+        seen[at] = true;
+    }
+    record_detail::checkRequired(fields, seen);
+    return out;
 }
 
 // Value records nested in an entity (not stored on their own).
