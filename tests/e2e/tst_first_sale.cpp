@@ -48,8 +48,6 @@ using namespace quelby::test;
 namespace {
 
 const QString kTable3 = u"7a000000-0000-4000-8000-003000000003"_s;
-const QString kTerminal = u"tid-demo-till-01"_s;
-const QString kCashier = u"a1000000-0000-4000-8000-000000000103"_s;
 
 } // namespace
 
@@ -60,7 +58,7 @@ class TestFirstSale : public E2eTest
     void setUpTill()
     {
         _till->setUpPrinters(_service->kitchen, _service->receipts);
-        _till->chooseCardTerminal(kTerminal);
+        _till->chooseCardTerminal(kDemoCardTerminal);
         _till->backTo(routes::orders);
     }
 
@@ -254,7 +252,7 @@ private slots:
 
         const int printed = _service->receipts.documentCount();
         _till->end();
-        _till->signInAgain(kCashier, routes::orders);
+        _till->signInAgain(kDemoCashier, routes::orders);
         QTRY_VERIFY_WITH_TIMEOUT(_service->paidOnServer(tableOrder), kSyncWaitMs);
         const QList<Row> stored
             = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {tableOrder}}));

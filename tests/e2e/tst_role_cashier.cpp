@@ -59,8 +59,6 @@ using namespace quelby::test;
 namespace {
 
 const QString kTable5 = u"7a000000-0000-4000-8000-003000000005"_s;
-const QString kTerminal = u"tid-demo-till-01"_s;
-const QString kRider = u"a1000000-0000-4000-8000-000000000105"_s;
 const QString kCustomer = u"7c100000-0000-4000-8000-000000000301"_s;
 const QString kCustomerCard = u"400-000-301"_s;
 
@@ -314,7 +312,7 @@ class TestRoleCashier : public E2eTest
         DropdownBox *couriers = action->chooser()->box();
         qsizetype rider = -1;
         for (qsizetype i = 0; i < couriers->entries().size(); ++i) {
-            if (couriers->entries().at(i).value.toString() == kRider)
+            if (couriers->entries().at(i).value.toString() == kDemoRider)
                 rider = i;
         }
         QVERIFY2(rider >= 0, "the courier is not offered");
@@ -323,7 +321,7 @@ class TestRoleCashier : public E2eTest
         tap(action->button());
         QTRY_VERIFY_WITH_TIMEOUT(
             rowOf() && rowOf()->order().statusKitchen == OrderStatusKitchen::delivery, kServerWaitMs);
-        QCOMPARE(rowOf()->order().courierId, kRider);
+        QCOMPARE(rowOf()->order().courierId, kDemoRider);
     }
 
     // A paid order leaves the list through "Close" in its row (a delivery
@@ -369,7 +367,7 @@ private slots:
         QTRY_VERIFY(!scanner->isBusy());
         tap(scanner->toggle());
         QTRY_VERIFY(scanner->isOn() && !scanner->isBusy());
-        _till->chooseCardTerminal(kTerminal);
+        _till->chooseCardTerminal(kDemoCardTerminal);
         _till->backTo(routes::orders);
 
         QString table;
@@ -400,7 +398,7 @@ private slots:
         QVERIFY(_service->paidOnServer(delivery));
         const auto out = _service->record(u"orders"_s, delivery);
         QVERIFY(out);
-        QCOMPARE(out->value(u"courier_id"_s).toString(), kRider);
+        QCOMPARE(out->value(u"courier_id"_s).toString(), kDemoRider);
         QCOMPARE(out->value(u"status_kitchen"_s).toInt(), enumCode(OrderStatusKitchen::delivery));
         QCOMPARE(out->value(u"delivery_rate"_s).toString(), u"Casco Viejo"_s);
         QCOMPARE(out->value(u"client_id"_s).toString(), kCustomer);

@@ -32,13 +32,6 @@ using namespace Qt::StringLiterals;
 using namespace quelby;
 using namespace quelby::test;
 
-namespace {
-
-const QString kCashier = u"a1000000-0000-4000-8000-000000000103"_s;
-const QString kRider = u"a1000000-0000-4000-8000-000000000105"_s;
-
-} // namespace
-
 class TestRoleCourier : public E2eTest
 {
     Q_OBJECT
@@ -111,17 +104,17 @@ private slots:
             u"Delivery"_s, {{u"Mains"_s, u"Hake in green sauce"_s}}, E2eTerminal::EndOn::list);
         if (QTest::currentTestFailed())
             return;
-        handOver(orderId, kRider);
+        handOver(orderId, kDemoRider);
         QTRY_COMPARE(statusOnTill(orderId), u"EN ROUTE"_s);
         QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
         QVERIFY(onServer(orderId));
-        QCOMPARE(onServer(orderId)->value(u"courier_id"_s).toString(), kRider);
+        QCOMPARE(onServer(orderId)->value(u"courier_id"_s).toString(), kDemoRider);
         QCOMPARE(
             onServer(orderId)->value(u"status_kitchen"_s).toInt(), enumCode(OrderStatusKitchen::delivery));
         _till->end();
 
         // The courier's next poll lists the order, on its way.
-        _courier->signInAgain(kRider, routes::courierOrders);
+        _courier->signInAgain(kDemoRider, routes::courierOrders);
         QTRY_VERIFY_WITH_TIMEOUT(courierCard(orderId), kServerWaitMs);
         QVERIFY2(!MessageDialogProbe::isShown(), qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
         QVERIFY(courierCard(orderId)->statusPill());
@@ -141,7 +134,7 @@ private slots:
         _courier->end();
 
         // The till's round brings the delivery back.
-        _till->signInAgain(kCashier, routes::orders);
+        _till->signInAgain(kDemoCashier, routes::orders);
         QTRY_COMPARE_WITH_TIMEOUT(statusOnTill(orderId), u"DELIVERED"_s, kSyncWaitMs);
         checkTimerPollGoes(*_till);
     }

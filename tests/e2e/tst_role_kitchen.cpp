@@ -34,8 +34,6 @@ using namespace quelby::test;
 
 namespace {
 
-const QString kCashier = u"a1000000-0000-4000-8000-000000000103"_s;
-const QString kCook = u"a1000000-0000-4000-8000-000000000106"_s;
 const QString kHake = u"Hake in green sauce"_s;
 const QString kSoup = u"Soup of the day"_s;
 
@@ -122,7 +120,7 @@ private slots:
         _till->end();
 
         // The display's next round brings the order with both lines to cook.
-        _kitchen->signInAgain(kCook, routes::kitchenOrders);
+        _kitchen->signInAgain(kDemoCook, routes::kitchenOrders);
         QTRY_VERIFY_WITH_TIMEOUT(cardOf(orderId), kSyncWaitMs);
         QTRY_COMPARE(statusOf(orderId, kHake), OrderItemStatusKitchen::isNew);
         QCOMPARE(statusOf(orderId, kSoup), OrderItemStatusKitchen::isNew);
@@ -144,7 +142,7 @@ private slots:
         _kitchen->end();
 
         // The till's round brings it back: the order's row rings.
-        _till->signInAgain(kCashier, routes::orders);
+        _till->signInAgain(kDemoCashier, routes::orders);
         QTRY_VERIFY_WITH_TIMEOUT(orderRow(*_till, orderId), kSyncWaitMs);
         checkTimerPollGoes(*_till);
         QTRY_COMPARE_WITH_TIMEOUT(orderRow(*_till, orderId)->markerIcon(), u"bell"_s, kSyncWaitMs);

@@ -30,13 +30,6 @@ using namespace Qt::StringLiterals;
 using namespace quelby;
 using namespace quelby::test;
 
-namespace {
-
-const QString kTerminal = u"tid-demo-till-01"_s;
-const QString kManager = u"a1000000-0000-4000-8000-000000000102"_s;
-
-} // namespace
-
 class TestRoleManager : public E2eTest
 {
     Q_OBJECT
@@ -49,7 +42,7 @@ class TestRoleManager : public E2eTest
         QString orderId;
         [&] {
             _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
-            _till->chooseCardTerminal(kTerminal);
+            _till->chooseCardTerminal(kDemoCardTerminal);
             orderId = _till->takeOrder(u"Pick-up"_s, {{u"Drinks"_s, u"Water"_s}, {u"Drinks"_s, u"Water"_s}},
                 E2eTerminal::EndOn::list);
             QVERIFY(!orderId.isEmpty());
@@ -89,7 +82,7 @@ private slots:
         // its card terminal; the shift she opened reaches the server.
         _manager->signInFresh(u"manager@quelby.test"_s, u"manager-secret"_s, routes::orders);
         _manager->setUpPrinters(_service->kitchen, _service->receipts);
-        _manager->chooseCardTerminal(kTerminal);
+        _manager->chooseCardTerminal(kDemoCardTerminal);
         _manager->backTo(routes::orders);
         QTRY_VERIFY_WITH_TIMEOUT(_manager->syncRound(), kSyncWaitMs);
         _manager->end();
@@ -103,7 +96,7 @@ private slots:
         _till->end();
 
         // The manager's next round brings the sale; the history lists it.
-        _manager->signInAgain(kManager, routes::orders);
+        _manager->signInAgain(kDemoManager, routes::orders);
         QTRY_VERIFY_WITH_TIMEOUT(_manager->syncRound(), kSyncWaitMs);
         _manager->openFunction(FunctionsList::Tile::history);
         QTRY_COMPARE(_manager->route(), routes::history);

@@ -37,7 +37,6 @@ namespace {
 
 const QString kGuestOrder = u"7d000000-0000-4000-8000-003000000401"_s;
 const QString kTable4 = u"7a000000-0000-4000-8000-003000000004"_s;
-const QString kManager = u"a1000000-0000-4000-8000-000000000102"_s;
 constexpr qint64 kCroquettes = 3001;
 constexpr qint64 kWater = 3002;
 
@@ -131,7 +130,7 @@ class TestRoleOnline : public QObject
     static standin::StandinRestaurants::Account accountOf()
     {
         standin::StandinRestaurants::Account manager;
-        manager.id = kManager;
+        manager.id = kDemoManager;
         manager.roleId = 2;
         manager.restaurantIds = {kDemoRestaurant};
         return manager;
@@ -167,7 +166,7 @@ private slots:
         waiter->end();
 
         // The till's next synchronisation brings it to its orders list.
-        till->signInAgain(kManager, routes::orders);
+        till->signInAgain(kDemoManager, routes::orders);
         auto *list = till->page<OrdersScreen>();
         QVERIFY(list);
         const auto rowOf = [list]() -> OrderListItem * {

@@ -38,7 +38,6 @@ using namespace quelby::test;
 namespace {
 
 const QString kTable5 = u"7a000000-0000-4000-8000-003000000005"_s;
-const QString kManager = u"a1000000-0000-4000-8000-000000000102"_s;
 // The demo restaurant takes guests from 12:00 to 23:30 every day. The
 // terminals' clock stands at 11:00 of today whatever the hour of the run, so
 // the guests' hour is always still to come that day.
@@ -151,7 +150,7 @@ private slots:
 
         // The till's next synchronisation marks table 5 reserved for the
         // guest at her hour.
-        till->signInAgain(kManager, routes::orders);
+        till->signInAgain(kDemoManager, routes::orders);
         openFloorPlan(*till);
         QTRY_VERIFY_WITH_TIMEOUT(table5(*till)->look().hasReservation, kSyncWaitMs);
         const TableLook look = table5(*till)->look();

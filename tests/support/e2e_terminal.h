@@ -38,6 +38,13 @@ namespace quelby::test {
 // The demo restaurant of the stand-in and what its staff sign in with.
 inline const QString kDemoRestaurant = QStringLiteral("5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03");
 inline const QString kDemoPin = QStringLiteral("2468");
+// The demo restaurant's staff who sign in again by their PIN.
+inline const QString kDemoManager = QStringLiteral("a1000000-0000-4000-8000-000000000102");
+inline const QString kDemoCashier = QStringLiteral("a1000000-0000-4000-8000-000000000103");
+inline const QString kDemoRider = QStringLiteral("a1000000-0000-4000-8000-000000000105");
+inline const QString kDemoCook = QStringLiteral("a1000000-0000-4000-8000-000000000106");
+// The demo restaurant's card terminal at the till.
+inline const QString kDemoCardTerminal = QStringLiteral("tid-demo-till-01");
 // A request to the server; a synchronisation round runs every 15 seconds.
 constexpr int kServerWaitMs = 20000;
 constexpr int kSyncWaitMs = 40000;
