@@ -25,12 +25,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListView>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
@@ -165,26 +167,35 @@ void shownOf(benchmark::State &state, const QString &search)
     QElapsedTimer clock;
     QMetaObject::Connection started
         = QObject::connect(w.list, &CustomerList::loadStarted, [&clock] { clock.start(); });
-    bool finished = false;
-    QMetaObject::Connection done
-        = QObject::connect(w.list, &CustomerList::loadFinished, [&finished] { finished = true; });
+    // Waits as the application's event loop does: asleep until the load's
+    // answer is posted, woken by it. (QTest::qWaitFor naps 10 ms between its
+    // looks, which would be counted as the list's own time.)
+    QEventLoop loop;
+    QMetaObject::Connection done = QObject::connect(w.list, &CustomerList::loadFinished, &loop, &QEventLoop::quit);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, [&loop] {
+        qWarning("a search did not finish");
+        loop.quit();
+    });
+    const auto waitForTheList = [&loop, &guard] {
+        guard.start(60000);
+        loop.exec();
+        guard.stop();
+    };
     QLineEdit *field = w.list->searchForm()->field();
     for (auto _ : state) {
         // Start from another result, so the list really changes.
         field->clear();
         QTest::keyClicks(field, u"zzz"_s);
-        finished = false;
-        if (!QTest::qWaitFor([&finished] { return finished; }, 60000))
-            qWarning("a search did not finish");
-        finished = false;
+        waitForTheList();
         if (search.isEmpty()) {
             QTest::mouseClick(w.list->searchForm()->clearButton(), Qt::LeftButton);
         } else {
             field->clear();
             QTest::keyClicks(field, search);
         }
-        if (!QTest::qWaitFor([&finished] { return finished; }, 60000))
-            qWarning("a search did not finish");
+        waitForTheList();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         w.list->repaint();
         w.list->view()->viewport()->repaint();
