@@ -186,7 +186,7 @@ void resetTable(const Fixture &f)
     runTask(DB::rawDelete(u"DELETE FROM "_s + f.merged.table + u" WHERE rowid > ?"_s, {f.lastStoredRow}));
 }
 
-enum Kind { floorInsert = 0, mergeNew = 1, mergeKnown = 2 };
+enum Kind { floorInsert = 0, mergeNew = 1, mergeKnown = 2, bareUpdate = 3 };
 
 std::map<QString, std::map<int, std::vector<double>>> &samples()
 {
@@ -211,6 +211,36 @@ double floorOnce(const Fixture &f)
                 insert.bindValue(i++, it.value());
             if (!insert.exec())
                 throw std::runtime_error(insert.lastError().text().toStdString());
+        }
+    }));
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// What SQLite itself takes to update the known records: one prepared
+// "UPDATE ... SET <every other column> WHERE <key> = ?" per record, in one
+// transaction, nothing compared or looked up. The known records lie all over
+// the table (one in ten), so this rewrites most of its pages, where the
+// INSERT floor only appends a tenth as many.
+double bareUpdateOnce(const Fixture &f)
+{
+    const QString key = f.merged.key;
+    QStringList columns = f.knownRows.first().keys();
+    columns.removeAll(key);
+    const QString sql = u"UPDATE "_s + f.merged.table + u" SET "_s + columns.join(u" = ?, "_s) + u" = ? WHERE "_s
+        + key + u" = ?"_s;
+    const DbHandle db = runTask(DB::getDb());
+    QElapsedTimer timer;
+    timer.start();
+    runTask(db.transaction([&f, &sql, &columns, &key](DbConnection &c) {
+        QSqlQuery update(c.sqlDatabase());
+        update.prepare(sql);
+        for (const Row &row : f.knownRows) {
+            int i = 0;
+            for (const QString &column : columns)
+                update.bindValue(i++, row.value(column));
+            update.bindValue(i, row.value(key));
+            if (!update.exec())
+                throw std::runtime_error(update.lastError().text().toStdString());
         }
     }));
     return double(timer.nsecsElapsed()) / 1e9;
@@ -243,10 +273,13 @@ void BM_Merge(benchmark::State &state, const MergedTable &m)
             // costs SQLite next to nothing, so an earlier round's merge must
             // not be what this one finds.
             runTask(DB::updateRows(m.table, m.key, m.emptyId, m.emptyKey, f.storedKnown));
+            const double bare = bareUpdateOnce(f);
+            runTask(DB::updateRows(m.table, m.key, m.emptyId, m.emptyKey, f.storedKnown));
             const double updated = mergeOnce(f, f.knownRows);
             times[floorInsert].push_back(floor);
             times[mergeNew].push_back(inserted);
             times[mergeKnown].push_back(updated);
+            times[bareUpdate].push_back(bare);
             state.SetIterationTime(floor + inserted + updated);
         }
         resetTable(f);
@@ -282,7 +315,8 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << Qt::endl
         << "merge of " << kMerged << " records into " << kStored
-        << " (median ms; median of each round's ratio to its own plain-INSERT floor, goal: at most 3):"
+        << " (median ms; median of each round's ratio to its own plain-INSERT floor, goal: at most 3;"
+        << " beside them SQLite's own UPDATE of the known records, by their key, without the merge):"
         << Qt::endl;
     for (const MergedTable &m : mergedTables()) {
         auto &bySort = samples()[m.table];
@@ -302,7 +336,8 @@ int main(int argc, char **argv)
             << "  new " << QString::number(inserted * 1000, 'f', 1) << " (x"
             << QString::number(ratio(mergeNew), 'f', 2) << ")  known "
             << QString::number(updated * 1000, 'f', 1) << " (x" << QString::number(ratio(mergeKnown), 'f', 2)
-            << ")" << Qt::endl;
+            << ")  bare UPDATE " << QString::number(median(bySort[bareUpdate]) * 1000, 'f', 1) << " (x"
+            << QString::number(ratio(bareUpdate), 'f', 2) << ")" << Qt::endl;
     }
     return 0;
 }

@@ -5,7 +5,8 @@
 // lines without a local id known by their id (updated). Each round runs the
 // floor and every merge one right after the other; the summary prints, for
 // each merge, the median over the rounds of its ratio to the floor of its own
-// round (goal: at most 3). With --unindexed one more round runs without the
+// round (goal: at most 3), and beside them SQLite's own UPDATE of the lines
+// known by local id, without the merge (no goal). With --unindexed one more round runs without the
 // look-up indexes, to show what they are worth (it takes minutes).
 #include "interleaved_rounds.h"
 #include "db/db.h"
@@ -204,6 +205,37 @@ double mergeOnce(const Fixture &f, int indexed, int shape, bool fromRows)
     });
 }
 
+// What SQLite itself takes to update the lines known by local id: one
+// prepared "UPDATE ... SET <every other column> WHERE local_id = ?" per line,
+// in one transaction, nothing compared or looked up. The known lines lie all
+// over the table (one in ten), so this rewrites most of its pages, where the
+// INSERT floor only appends a tenth as many.
+double bareUpdateOnce(const Fixture &f, int indexed)
+{
+    resetTable();
+    runTask(DB::updateRows(kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), f.storedKnown));
+    const QList<Row> &rows = f.rowsByShape.at(1);
+    QStringList columns = rows.first().keys();
+    columns.removeAll(u"local_id"_s);
+    const QString sql
+        = u"UPDATE pos_order_item SET "_s + columns.join(u" = ?, "_s) + u" = ? WHERE local_id = ?"_s;
+    const DbHandle db = runTask(DB::getDb());
+    return rounds().time(timeName("bare update", indexed), [&] {
+        runTask(db.transaction([&rows, &sql, &columns](DbConnection &c) {
+            QSqlQuery update(c.sqlDatabase());
+            update.prepare(sql);
+            for (const Row &row : rows) {
+                int i = 0;
+                for (const QString &column : columns)
+                    update.bindValue(i++, row.value(column));
+                update.bindValue(i, row.value(u"local_id"_s));
+                if (!update.exec())
+                    throw std::runtime_error(update.lastError().text().toStdString());
+            }
+        }));
+    });
+}
+
 // One round: the floor, then each answer merged from its entities and from
 // its rows, one right after the other.
 void BM_Round(benchmark::State &state)
@@ -221,6 +253,8 @@ void BM_Round(benchmark::State &state)
                     seconds += mergeOnce(f, indexed, shape, true);
                 seconds += mergeOnce(f, indexed, shape, false);
             }
+            if (indexed)
+                seconds += bareUpdateOnce(f, indexed);
             state.SetIterationTime(seconds);
         }
         resetTable();
@@ -294,6 +328,9 @@ int main(int argc, char **argv)
                 rounds().print(label.c_str(), name, timeName("floor", indexed), 3);
             }
         }
+        if (rounds().rounds(timeName("bare update", indexed)) > 0)
+            rounds().printWithoutGoal("    SQLite's own UPDATE of the lines known by local id",
+                timeName("bare update", indexed), timeName("floor", indexed));
     }
     return 0;
 }

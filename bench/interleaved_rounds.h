@@ -31,6 +31,9 @@ public:
         return seconds;
     }
 
+    // Keeps a time measured in parts (seconds) under `name` for the current round.
+    void add(const std::string &name, double seconds) { _rounds[name].push_back(seconds); }
+
     double medianSeconds(const std::string &name) const
     {
         const auto found = _rounds.find(name);
@@ -75,6 +78,20 @@ public:
         measure.erase(0, measure.find_first_not_of(' '));
         std::printf("@goal\t%s\t%.1f ms\t%.1f ms\t%.2f\tat most %.0fx the floor\t%s\n", measure.c_str(), value,
             floorMs, r, goal, r >= 0 && r <= goal ? "met" : "missed");
+        std::fflush(stdout);
+    }
+
+    // The same line for a measure shown beside the others, with no goal of its own.
+    void printWithoutGoal(const char *label, const std::string &name, const std::string &floor) const
+    {
+        const double value = medianSeconds(name) * 1000;
+        const double floorMs = medianSeconds(floor) * 1000;
+        const double r = ratio(name, floor);
+        std::printf("%s: %.1f ms, %.2f x the floor of plain INSERTs (%.1f ms; median of %zu rounds)\n", label,
+            value, r, floorMs, rounds(name));
+        std::string measure = label;
+        measure.erase(0, measure.find_first_not_of(' '));
+        std::printf("@goal\t%s\t%.1f ms\t%.1f ms\t%.2f\t-\t-\n", measure.c_str(), value, floorMs, r);
         std::fflush(stdout);
     }
 

@@ -2,9 +2,13 @@
 
 #include "db/db_rows.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <vector>
@@ -32,11 +36,6 @@ DatabaseException failure(const QString &what, const QSqlError &error)
     return DatabaseException(what + u": "_s + error.text(), damaged);
 }
 
-QVariant normalised(const QVariant &value)
-{
-    return value.isNull() ? QVariant() : value;
-}
-
 // Qt's SQL drivers bind a null QString as NULL; for rows a default-made text
 // is the empty text (the columns are NOT NULL). Only a null QVariant is NULL.
 QVariant bindable(const QVariant &value)
@@ -57,6 +56,174 @@ QString placeholders(qsizetype count)
     }
     return out;
 }
+
+// SQLite's result codes for a malformed file and for a file that is not a
+// database.
+bool damagedCode(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+DatabaseException nativeFailure(const QString &what, sqlite3_stmt *statement, int code)
+{
+    // SQLite's message names tables and columns, never bound values.
+    return DatabaseException(
+        what + u": "_s + QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))), damagedCode(code));
+}
+
+// The statement the driver prepared for a query (Qt hands it out for native
+// use). Statements are bound, stepped and read by SQLite's own calls, as the
+// driver would, without its per-value bookkeeping: a value bound once, read
+// once.
+sqlite3_stmt *statementOf(const QSqlQuery &query, const QString &sql)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0) {
+        if (sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(handle.constData()))
+            return statement;
+    }
+    throw DatabaseException(u"no SQLite statement for "_s + sql);
+}
+
+// What the Qt driver binds as NULL.
+bool boundAsNull(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(value.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime *>(value.constData())->isValid();
+    case QMetaType::QDate:
+        return static_cast<const QDate *>(value.constData())->isNull();
+    case QMetaType::QTime:
+        return !static_cast<const QTime *>(value.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+int bindText(sqlite3_stmt *statement, int at, const QString &text, void (*lifetime)(void *))
+{
+    return sqlite3_bind_text16(statement, at, text.utf16(), int(text.size() * sizeof(QChar)), lifetime);
+}
+
+// Binds `value` (already made bindable) at place `at` (from 1) with the
+// storage type and text the Qt driver gives each type. Texts and bytes are
+// read in place: `value` must stay alive and unchanged while bound.
+int bindNative(sqlite3_stmt *statement, int at, const QVariant &value)
+{
+    if (boundAsNull(value))
+        return sqlite3_bind_null(statement, at);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return bindText(statement, at, *static_cast<const QString *>(value.constData()), SQLITE_STATIC);
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, at, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, at, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, at, value.toLongLong());
+    case QMetaType::QByteArray: {
+        const auto *bytes = static_cast<const QByteArray *>(value.constData());
+        return sqlite3_bind_blob(statement, at, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+    }
+    case QMetaType::QDateTime:
+        return bindText(statement, at, value.toDateTime().toString(Qt::ISODateWithMs), SQLITE_TRANSIENT);
+    case QMetaType::QTime:
+        return bindText(statement, at, value.toTime().toString(u"hh:mm:ss.zzz"), SQLITE_TRANSIENT);
+    default:
+        return bindText(statement, at, value.toString(), SQLITE_TRANSIENT);
+    }
+}
+
+// A column of the current row as the Qt driver reads it, but NULL as the
+// invalid QVariant (as the connection hands rows on).
+QVariant columnValue(sqlite3_stmt *statement, int i)
+{
+    switch (sqlite3_column_type(statement, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(statement, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, i));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, i));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(statement, i)));
+    }
+    default: {
+        const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, i));
+        return QVariant(QString(text, sqlite3_column_bytes16(statement, i) / qsizetype(sizeof(QChar))));
+    }
+    }
+}
+
+// The result's column names as the Qt driver names them.
+QStringList columnNames(sqlite3_stmt *statement)
+{
+    QStringList names;
+    const int count = sqlite3_column_count(statement);
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names.append(QString(static_cast<const QChar *>(sqlite3_column_name16(statement, i))).remove(u'"'));
+    return names;
+}
+
+// One run of a kept statement: every value bound, stepped by the caller,
+// then reset with its values unbound however the run ends.
+class StatementRun
+{
+public:
+    StatementRun(sqlite3_stmt *statement, const QString &sql, const QVariantList &args)
+        : _statement(statement)
+        , _sql(sql)
+    {
+        const int count = sqlite3_bind_parameter_count(statement);
+        if (count != args.size())
+            throw DatabaseException(sql + u": "_s + QString::number(args.size()) + u" values for "_s
+                + QString::number(count) + u" parameters"_s);
+        _kept.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            _kept.push_back(bindable(args.at(i)));
+            const int result = bindNative(statement, i + 1, _kept.back());
+            if (result != SQLITE_OK)
+                throw nativeFailure(sql, statement, result);
+        }
+    }
+    ~StatementRun()
+    {
+        sqlite3_reset(_statement);
+        sqlite3_clear_bindings(_statement);
+    }
+    StatementRun(const StatementRun &) = delete;
+    StatementRun &operator=(const StatementRun &) = delete;
+
+    // One step: true with a row to read, false when done.
+    bool next()
+    {
+        const int result = sqlite3_step(_statement);
+        if (result == SQLITE_ROW)
+            return true;
+        if (result == SQLITE_DONE)
+            return false;
+        throw nativeFailure(_sql, _statement, result);
+    }
+    void toEnd()
+    {
+        while (next()) { }
+    }
+
+private:
+    sqlite3_stmt *_statement;
+    const QString &_sql;
+    std::vector<QVariant> _kept;
+};
 
 } // namespace
 
@@ -121,44 +288,52 @@ QSqlQuery &DbConnection::prepared(const QString &sql)
     return *query;
 }
 
-QSqlQuery &DbConnection::run(const QString &sql, const QVariantList &args)
+sqlite3_stmt *DbConnection::statement(const QString &sql)
 {
-    QSqlQuery &query = prepared(sql);
-    for (qsizetype i = 0; i < args.size(); ++i)
-        query.bindValue(int(i), bindable(args.at(i)));
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        query.finish();
-        throw failure(sql, error);
-    }
-    return query;
+    return statementOf(prepared(sql), sql);
 }
 
 QList<Row> DbConnection::select(const QString &sql, const QVariantList &args)
 {
-    QSqlQuery &query = run(sql, args);
+    sqlite3_stmt *s = statement(sql);
+    StatementRun run(s, sql, args);
     QList<Row> rows;
     // Every row is built by appending at its end, without a search per value.
-    const auto unique = db_detail::keyOrder(query.record());
-    while (query.next()) {
+    const auto unique = db_detail::keyOrder(columnNames(s));
+    while (run.next()) {
         Row row;
         for (const auto &[name, i] : unique)
-            row.insert(row.cend(), name, normalised(query.value(i)));
+            row.insert(row.cend(), name, columnValue(s, i));
         rows.append(std::move(row));
     }
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (error.isValid())
-        throw failure(sql, error);
+    return rows;
+}
+
+DbRows DbConnection::selectRows(const QString &sql, const QVariantList &args)
+{
+    sqlite3_stmt *s = statement(sql);
+    StatementRun run(s, sql, args);
+    DbRows rows;
+    const auto unique = db_detail::keyOrder(columnNames(s));
+    rows.columns.reserve(qsizetype(unique.size()));
+    for (const auto &column : unique)
+        rows.columns.append(column.first);
+    while (run.next()) {
+        QVariantList values;
+        values.reserve(qsizetype(unique.size()));
+        for (const auto &column : unique)
+            values.append(columnValue(s, column.second));
+        rows.values.append(std::move(values));
+    }
     return rows;
 }
 
 int DbConnection::change(const QString &sql, const QVariantList &args)
 {
-    QSqlQuery &query = run(sql, args);
-    const int changed = query.numRowsAffected();
-    query.finish();
-    return changed;
+    sqlite3_stmt *s = statement(sql);
+    StatementRun run(s, sql, args);
+    run.toEnd();
+    return sqlite3_changes(sqlite3_db_handle(s));
 }
 
 QList<Row> DbConnection::query(const QString &table, const DbQuery &options)
@@ -206,10 +381,11 @@ qint64 DbConnection::insert(const QString &table, const Row &row)
 {
     if (row.isEmpty())
         throw DatabaseException(u"insert into "_s + table.left(64) + u": empty row"_s);
-    QSqlQuery &query = run(insertSql(table, row.keys()), row.values());
-    const qint64 id = query.lastInsertId().toLongLong();
-    query.finish();
-    return id;
+    const QString sql = insertSql(table, row.keys());
+    sqlite3_stmt *s = statement(sql);
+    StatementRun run(s, sql, row.values());
+    run.toEnd();
+    return sqlite3_last_insert_rowid(sqlite3_db_handle(s));
 }
 
 void DbConnection::update(
@@ -294,24 +470,35 @@ DbStatement::DbStatement(DbConnection &db, const QString &sql)
     _query->setForwardOnly(true);
     if (!_query->prepare(sql))
         throw failure(sql, _query->lastError());
+    _statement = statementOf(*_query, sql);
+    _bound.resize(size_t(std::max(0, sqlite3_bind_parameter_count(_statement))));
 }
 
 DbStatement::~DbStatement() = default;
 
 void DbStatement::bind(int position, const QVariant &value)
 {
-    _query->bindValue(position, bindable(value));
+    if (position < 0 || size_t(position) >= _bound.size())
+        throw DatabaseException(u"no value "_s + QString::number(position + 1) + u" in "_s + _sql);
+    QVariant &kept = _bound[size_t(position)];
+    kept = bindable(value);
+    const int result = bindNative(_statement, position + 1, kept);
+    if (result != SQLITE_OK)
+        throw nativeFailure(_sql, _statement, result);
 }
 
 int DbStatement::exec()
 {
-    if (!_query->exec()) {
-        const QSqlError error = _query->lastError();
-        _query->finish();
-        throw failure(_sql, error);
+    const int stepped = sqlite3_step(_statement);
+    const int changed = sqlite3_changes(sqlite3_db_handle(_statement));
+    if (stepped != SQLITE_DONE && stepped != SQLITE_ROW) {
+        const DatabaseException error = nativeFailure(_sql, _statement, stepped);
+        sqlite3_reset(_statement);
+        throw error;
     }
-    const int changed = _query->numRowsAffected();
-    _query->finish();
+    // Reset at once, so that nothing holds the statement open between runs;
+    // the bound values stay.
+    sqlite3_reset(_statement);
     return changed;
 }
 

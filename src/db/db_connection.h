@@ -15,10 +15,15 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 class QSqlQuery;
 
+struct sqlite3_stmt;
+
 namespace quelby {
+
+struct DbRows;
 
 // The optional parts of a generic select. `columns`, `where` and `order` are SQL
 // text and must come from constants in the code; values go into `whereArgs`.
@@ -68,6 +73,8 @@ public:
     int userVersion();
     void setUserVersion(int version);
     QStringList columnsOf(const QString &table);
+    // A select of the code's own with bound values, its rows by position.
+    DbRows selectRows(const QString &sql, const QVariantList &args);
 
     // Runs fn(*this) inside one transaction: committed when fn returns, rolled
     // back when it throws (the exception goes on). Inside a running transaction
@@ -108,7 +115,7 @@ public:
 
 private:
     QSqlQuery &prepared(const QString &sql);
-    QSqlQuery &run(const QString &sql, const QVariantList &args);
+    sqlite3_stmt *statement(const QString &sql);
     QList<Row> select(const QString &sql, const QVariantList &args);
     int change(const QString &sql, const QVariantList &args);
     void beginTransaction(const QString &begin);
@@ -135,15 +142,23 @@ public:
     DbStatement(const DbStatement &) = delete;
     DbStatement &operator=(const DbStatement &) = delete;
 
-    // A null QString is bound as the empty text, as the connection does.
+    // Binds as the Qt driver binds (the same storage type and text for every
+    // value), but at once and by SQLite's own call: a null QString is the
+    // empty text, as the connection does. A value stays bound until bound
+    // again, from one run to the next.
     void bind(int position, const QVariant &value);
-    // Runs with the values bound since the last run; the number of changed rows.
+    // Runs with the values bound; the number of changed rows.
     int exec();
     const QString &sql() const { return _sql; }
 
 private:
     QString _sql;
+    // Owns the statement, prepared by the driver.
     std::unique_ptr<QSqlQuery> _query;
+    sqlite3_stmt *_statement = nullptr;
+    // The values bound, keeping bound texts alive: SQLite reads them in
+    // place, without a copy.
+    std::vector<QVariant> _bound;
 };
 
 } // namespace quelby

@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-class QSqlRecord;
-
 namespace quelby {
 
 class DbConnection;
@@ -38,7 +36,7 @@ struct DbRows
 namespace db_detail {
 // A result's columns in key order, each name once (a later column of the same
 // name wins, as a plain insert would have it), with their place in the result.
-std::vector<std::pair<QString, int>> keyOrder(const QSqlRecord &record);
+std::vector<std::pair<QString, int>> keyOrder(const QStringList &names);
 } // namespace db_detail
 
 } // namespace quelby

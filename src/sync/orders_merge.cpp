@@ -16,6 +16,7 @@ namespace quelby {
 namespace {
 
 const QString kZeroUuidText = QStringLiteral("00000000-0000-0000-0000-000000000000");
+const QString kRestaurantIdColumn = QStringLiteral("restaurant_id");
 
 QString placeholders(qsizetype n)
 {
@@ -522,9 +523,12 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             const auto items = answer.orderItems.constFind(order.id);
             if (items == answer.orderItems.constEnd())
                 continue;
-            for (PosOrderItem line : *items) {
-                line.restaurantId = rid;
-                lineRows.append(line.toJsonDB());
+            // The row of each line as it is, with this restaurant: no copy
+            // of the line on the way.
+            for (const PosOrderItem &line : *items) {
+                Row row = line.toJsonDB();
+                row.insert(kRestaurantIdColumn, rid);
+                lineRows.append(std::move(row));
             }
             lineCounts.append({&order, items->size()});
         }

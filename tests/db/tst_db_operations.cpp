@@ -2,6 +2,9 @@
 // writes as one transaction, callers' own transactions, the safe forms, and
 // the worker that keeps statements off the UI thread.
 #include "db/db.h"
+#include "db/db_connection.h"
+#include "db/db_handle.h"
+#include "db/db_rows.h"
 #include "db/db_log.h"
 #include "models/helpers/record.h"
 #include "run_task.h"
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -354,6 +358,100 @@ private slots:
         QTest::newRow("column with an expression") << u"pos_area"_s << u"name = name, id"_s;
         QTest::newRow("quoted column") << u"pos_area"_s << u"\"name\""_s;
         QTest::newRow("empty column") << u"pos_area"_s << QString();
+    }
+
+    // Statements are bound and read through SQLite's own calls on the
+    // driver's statement: each kind of value must be stored, and read back,
+    // exactly as the Qt driver stores and reads it.
+    void valuesStoreAndReadAsTheDriverDoes_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("integer") << QVariant(qint64(9007199254740993));
+        QTest::newRow("int") << QVariant(-7);
+        QTest::newRow("unsigned") << QVariant(4000000000u);
+        QTest::newRow("unsigned 64 bits") << QVariant(qulonglong(18446744073709551615ull));
+        QTest::newRow("true") << QVariant(true);
+        QTest::newRow("real") << QVariant(2.5);
+        QTest::newRow("negative zero") << QVariant(-0.0);
+        QTest::newRow("text") << QVariant(u"Menú del día 😀"_s);
+        QTest::newRow("empty text") << QVariant(u""_s);
+        QTest::newRow("null text") << QVariant(QString());
+        QTest::newRow("null") << QVariant();
+        QTest::newRow("bytes") << QVariant(QByteArray("a\0b", 3));
+        QTest::newRow("null bytes") << QVariant(QByteArray());
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2026, 12, 15), QTime(13, 5, 7, 250), Qt::UTC));
+    }
+
+    void valuesStoreAndReadAsTheDriverDoes()
+    {
+        QFETCH(QVariant, value);
+        const DbHandle db = runTask(DB::getDb());
+        runTask(db.run([&value](DbConnection &c) {
+            c.exec(u"CREATE TEMP TABLE kinds (way TEXT, v)"_s);
+            // The driver's own binding (a null text as the empty text, as the connection has it).
+            QSqlQuery driver(c.sqlDatabase());
+            QVERIFY(driver.prepare(u"INSERT INTO kinds VALUES ('driver', ?)"_s));
+            driver.bindValue(0,
+                value.typeId() == QMetaType::QString && value.toString().isNull() ? QVariant(u""_s) : value);
+            QVERIFY(driver.exec());
+            driver.finish();
+            c.rawUpdate(u"INSERT INTO kinds VALUES ('connection', ?)"_s, {value});
+            DbStatement statement(c, u"INSERT INTO kinds VALUES ('statement', ?)"_s);
+            statement.bind(0, value);
+            QCOMPARE(statement.exec(), 1);
+
+            const QList<Row> stored
+                = c.rawQuery({}, u"SELECT way, typeof(v) AS type, quote(v) AS text FROM kinds ORDER BY way"_s);
+            QCOMPARE(stored.size(), 3);
+            for (const Row &row : stored) {
+                QCOMPARE(row.value(u"type"_s), stored.first().value(u"type"_s));
+                QCOMPARE(row.value(u"text"_s), stored.first().value(u"text"_s));
+            }
+
+            // Read back: as the driver reads it, a NULL being the invalid value.
+            QSqlQuery read(c.sqlDatabase());
+            QVERIFY(read.exec(u"SELECT v FROM kinds WHERE way = 'driver'"_s));
+            QVERIFY(read.next());
+            const QVariant expected = read.value(0).isNull() ? QVariant() : read.value(0);
+            const QVariant got
+                = c.rawQuery({}, u"SELECT v FROM kinds WHERE way = 'driver'"_s).value(0).value(u"v"_s);
+            QCOMPARE(got.typeId(), expected.typeId());
+            QCOMPARE(got, expected);
+            const DbRows rows = DbRows::read(c, {}, u"SELECT v FROM kinds WHERE way = 'driver'"_s);
+            QCOMPARE(rows.values.value(0).value(0), expected);
+            read.finish();
+            c.exec(u"DROP TABLE kinds"_s);
+        }));
+    }
+
+    // A statement that fails leaves nothing running: the transaction around
+    // it rolls back, the next one commits, and the statements work again.
+    void aFailedStatementLeavesNothingOpen()
+    {
+        runTask(DB::insert(u"pos_area"_s, area(u"a1"_s, u"r1"_s, u"A"_s, 1, u"Bar"_s).toJsonDB()));
+        const DbHandle db = runTask(DB::getDb());
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(db.transaction([](DbConnection &c) {
+            c.rawUpdate(u"UPDATE pos_area SET name = ? WHERE id = ?"_s, {u"Patio"_s, u"a1"_s});
+            c.rawUpdate(u"INSERT INTO pos_area (id, no_such_column) VALUES (?, ?)"_s, {u"a2"_s, 1});
+        })));
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(db.transaction([](DbConnection &c) {
+            DbStatement statement(c, u"INSERT INTO pos_sync (id, sync_type) VALUES (?, ?)"_s);
+            statement.bind(0, 1);
+            statement.bind(1, 2);
+            statement.exec();
+            statement.exec(); // the same primary key again
+        })));
+        QCOMPARE(column(runTask(DB::query(u"pos_area"_s)), u"name"_s), u"Bar"_s);
+        QCOMPARE(count(u"pos_sync"_s), 0);
+        runTask(db.transaction([](DbConnection &c) {
+            c.rawUpdate(u"UPDATE pos_area SET name = ? WHERE id = ?"_s, {u"Hall"_s, u"a1"_s});
+            DbStatement statement(c, u"INSERT INTO pos_sync (id, sync_type) VALUES (?, ?)"_s);
+            statement.bind(0, 1);
+            statement.bind(1, 2);
+            QCOMPARE(statement.exec(), 1);
+        }));
+        QCOMPARE(column(runTask(DB::query(u"pos_area"_s)), u"name"_s), u"Hall"_s);
+        QCOMPARE(count(u"pos_sync"_s), 1);
     }
 
     void namesMustBePlainIdentifiers()

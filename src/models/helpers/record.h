@@ -28,6 +28,7 @@
 #include <QMap>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -393,27 +394,50 @@ JsonObject writeJson(const T &record)
 QVariant jsonToColumn(const JsonValue &value);
 JsonValue columnToJson(const QVariant &value);
 
+namespace record_detail {
+// The fields that have a column, in the order a Row holds its keys (of two
+// fields with one key the later stays last, so it wins as it would when
+// inserted in turn): a row is then built by appending at its end, without
+// a search per column.
+template <class T>
+const std::vector<size_t> &rowOrder()
+{
+    static const std::vector<size_t> order = [] {
+        const Fields<T> &fields = T::fields();
+        std::vector<size_t> out;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].isWritten && fields[i].row != RowForm::None)
+                out.push_back(i);
+        }
+        std::stable_sort(out.begin(), out.end(),
+            [&fields](size_t a, size_t b) { return fields[a].key < fields[b].key; });
+        return out;
+    }();
+    return order;
+}
+} // namespace record_detail
+
 template <class T>
 Row writeRow(const T &record)
 {
     Row out;
-    for (const Field<T> &f : T::fields()) {
-        if (!f.isWritten || f.row == RowForm::None)
-            continue;
+    const Fields<T> &fields = T::fields();
+    for (const size_t i : record_detail::rowOrder<T>()) {
+        const Field<T> &f = fields[i];
         const JsonValue v = f.write(record);
         switch (f.row) {
         case RowForm::JsonText:
             if (v.isArray() || v.isMap())
-                out.insert(f.key, QString::fromUtf8(json::serialize(v)));
+                out.insert(out.cend(), f.key, QString::fromUtf8(json::serialize(v)));
             else
-                out.insert(f.key, f.rowWhenNull);
+                out.insert(out.cend(), f.key, f.rowWhenNull);
             break;
         case RowForm::Flag:
-            out.insert(f.key, qint64(v.isTrue() ? 1 : 0));
+            out.insert(out.cend(), f.key, qint64(v.isTrue() ? 1 : 0));
             break;
         case RowForm::Plain:
         case RowForm::None:
-            out.insert(f.key, jsonToColumn(v));
+            out.insert(out.cend(), f.key, jsonToColumn(v));
             break;
         }
     }
