@@ -2,6 +2,7 @@
 
 #include "db/db_connection.h"
 #include "db/db_log.h"
+#include "db/db_rows.h"
 
 #include <QHash>
 
@@ -327,11 +328,14 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
         storedIndexed.remove(id);
         storedIndexed.remove(other);
     };
-    const auto noteIndexed = [&](const QString &lookup, const Row &local) {
+    // Where each column sits in the look-up's rows (read by position: no map
+    // per stored row).
+    QList<qsizetype> indexedAt;
+    const auto noteIndexed = [&](const QString &lookup, const QVariantList &local) {
         QStringList values;
         values.reserve(indexed.size());
-        for (const QString &column : indexed)
-            values.append(typedKey(local.value(column)));
+        for (const qsizetype at : std::as_const(indexedAt))
+            values.append(typedKey(local.at(at)));
         const auto stored = storedIndexed.find(lookup);
         if (stored == storedIndexed.end()) {
             storedIndexed.insert(lookup, values);
@@ -361,14 +365,18 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
         if (!keys.isEmpty())
             conditions.append(inList(keyColumn, keys.size()));
         conditions.append(inList(kId, ids.size()));
-        DbQuery lookup;
-        lookup.columns = columns;
-        lookup.where = conditions.join(u" OR "_s);
-        lookup.whereArgs = keys + ids;
-        for (const Row &local : db.query(table, lookup)) {
-            const bool isPrinted = lines && equalsInteger(local.value(kPrinted), 1);
-            const QString key = typedKey(local.value(keyColumn));
-            const QString id = typedKey(local.value(kId));
+        const DbRows stored = DbRows::read(db, keys + ids,
+            u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + table + u" WHERE "_s + conditions.join(u" OR "_s));
+        const qsizetype keyAt = stored.column(keyColumn);
+        const qsizetype idAt = stored.column(kId);
+        const qsizetype printedAt = lines ? stored.column(kPrinted) : -1;
+        indexedAt.clear();
+        for (const QString &column : indexed)
+            indexedAt.append(stored.column(column));
+        for (const QVariantList &local : stored.values) {
+            const bool isPrinted = printedAt >= 0 && equalsInteger(local.at(printedAt), 1);
+            const QString key = typedKey(local.at(keyAt));
+            const QString id = typedKey(local.at(idAt));
             if (!indexed.isEmpty()) {
                 if (key != emptyKeyText)
                     noteIndexed(key, local);

@@ -87,6 +87,8 @@ Sample full()
 
 } // namespace
 
+Q_DECLARE_METATYPE(Sample)
+
 class TestRecord : public QObject
 {
     Q_OBJECT
@@ -249,6 +251,36 @@ private slots:
             QCOMPARE(std::get<Sample>(direct), std::get<Sample>(viaJson));
         else
             QCOMPARE(std::get<QString>(direct), std::get<QString>(viaJson));
+    }
+
+    // The row writer takes text columns straight from the members; each
+    // column stays what the JSON value would give: the same type, the same
+    // value, and never the null text (the driver would bind it as NULL); and
+    // the row reads back as the JSON value does.
+    void rowWriterMatchesJsonValues_data()
+    {
+        QTest::addColumn<Sample>("record");
+        QTest::newRow("full") << full();
+        QTest::newRow("empty") << Sample {};
+        Sample zero;
+        zero.createdAt = QString::fromUtf16(kZeroDate);
+        zero.name = u""_s;
+        QTest::newRow("zero date, empty name") << zero;
+    }
+    void rowWriterMatchesJsonValues()
+    {
+        QFETCH(Sample, record);
+        const Row row = record.toJsonDB();
+        const JsonObject json = record.toJson();
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            const JsonValue value = json.value(it.key());
+            if (!value.isString())
+                continue;
+            QCOMPARE(it.value().typeId(), QMetaType::QString);
+            QVERIFY2(!it.value().toString().isNull(), qPrintable(it.key()));
+            QCOMPARE(it.value().toString(), value.toString());
+        }
+        QCOMPARE(Sample::fromJsonDB(row), Sample::fromJson(json));
     }
 
     void keyOrderIsKept()

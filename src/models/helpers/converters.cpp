@@ -30,7 +30,9 @@ QString UuidConverter::fromJson(const QString &text)
 
 QString UuidConverter::toJson(const QString &text)
 {
-    return text.isEmpty() ? QStringView(kZeroUuid).toString() : text;
+    // One shared copy of the zero UUID, not a new text for every empty id.
+    static const QString zero = QStringView(kZeroUuid).toString();
+    return text.isEmpty() ? zero : text;
 }
 
 QStringList UuidsConverter::fromJson(const QString &text)

@@ -59,6 +59,10 @@ struct Field
     // JSON value in between; set only where `read` of a JSON string could do
     // no more than this (never fails, keeps the text as the converter would).
     std::function<void(T &, const QString &)> readText;
+    // The writing of a text field's column straight from the member: the
+    // text `write` gives, without a JSON value in between (which would hold
+    // a copy of the text in another encoding).
+    std::function<QString(const T &)> writeText;
 
     Field &required()
     {
@@ -109,6 +113,14 @@ Field<T> make(const char *key, M T::*member,
     return f;
 }
 
+// A text column as the JSON value's text would be: never the null text
+// (which the driver binds as NULL), the empty one instead.
+inline QString textColumn(const QString &text)
+{
+    static const QString empty = QStringLiteral("");
+    return text.isNull() ? empty : text;
+}
+
 template <class R>
 JsonArray listToJson(const QList<R> &list)
 {
@@ -140,6 +152,7 @@ Field<T> text(const char *key, QString T::*m)
         key, m, [](const JsonValue &v, const QString &k) { return json::toText(v, k); },
         [](const QString &s) { return JsonValue(s); });
     f.readText = [m](T &t, const QString &s) { t.*m = s; };
+    f.writeText = [m](const T &t) { return record_detail::textColumn(t.*m); };
     return f;
 }
 
@@ -185,6 +198,7 @@ Field<T> date(const char *key, QString T::*m)
         [](const JsonValue &v, const QString &k) { return DateConverter::fromJson(json::toText(v, k)); },
         [](const QString &s) { return JsonValue(DateConverter::toJson(s)); });
     f.readText = [m](T &t, const QString &s) { t.*m = DateConverter::fromJson(s); };
+    f.writeText = [m](const T &t) { return record_detail::textColumn(DateConverter::toJson(t.*m)); };
     return f;
 }
 
@@ -196,6 +210,7 @@ Field<T> uuid(const char *key, QString T::*m)
         [](const JsonValue &v, const QString &k) { return UuidConverter::fromJson(json::toText(v, k)); },
         [](const QString &s) { return JsonValue(UuidConverter::toJson(s)); });
     f.readText = [m](T &t, const QString &s) { t.*m = UuidConverter::fromJson(s); };
+    f.writeText = [m](const T &t) { return record_detail::textColumn(UuidConverter::toJson(t.*m)); };
     return f;
 }
 
@@ -424,6 +439,10 @@ Row writeRow(const T &record)
     const Fields<T> &fields = T::fields();
     for (const size_t i : record_detail::rowOrder<T>()) {
         const Field<T> &f = fields[i];
+        if (f.writeText && f.row == RowForm::Plain) {
+            out.insert(out.cend(), f.key, f.writeText(record));
+            continue;
+        }
         const JsonValue v = f.write(record);
         switch (f.row) {
         case RowForm::JsonText:
