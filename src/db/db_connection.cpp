@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QSqlResult>
 
 #include <sqlite3.h>
@@ -23,17 +22,20 @@ namespace {
 // generic operations use a few dozen.
 constexpr qsizetype kMaxCachedStatements = 256;
 
+// SQLite's result codes for a malformed file and for a file that is not a
+// database.
+bool damagedCode(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
 DatabaseException failure(const QString &what, const QSqlError &error)
 {
-    // SQLite's result codes for a malformed file and for a file that is not
-    // a database; the driver hands the code on as its native error code.
-    constexpr int kCorrupt = 11;
-    constexpr int kNotADatabase = 26;
+    // The driver hands SQLite's result code on as its native error code.
     bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    const bool damaged = ok && (code == kCorrupt || code == kNotADatabase);
+    const int code = error.nativeErrorCode().toInt(&ok);
     // The driver's text names tables and columns, never bound values.
-    return DatabaseException(what + u": "_s + error.text(), damaged);
+    return DatabaseException(what + u": "_s + error.text(), ok && damagedCode(code));
 }
 
 // Qt's SQL drivers bind a null QString as NULL; for rows a default-made text
@@ -55,13 +57,6 @@ QString placeholders(qsizetype count)
         out += u'?';
     }
     return out;
-}
-
-// SQLite's result codes for a malformed file and for a file that is not a
-// database.
-bool damagedCode(int code)
-{
-    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
 }
 
 DatabaseException nativeFailure(const QString &what, sqlite3_stmt *statement, int code)
