@@ -432,7 +432,9 @@ private slots:
         auto *screen = open(new HistoryKitchenScreen(*_t->tree, _t->clock));
         QCOMPARE(_store->typeId(), KitchenProvider::kAll);
         QVERIFY(!screen->filter()->boardControl());
-        QTRY_COMPARE(screen->cards().size(), 1);
+        // A busy machine can take seconds over the history query; the wait
+        // ends as soon as the card is there.
+        QTRY_COMPARE_WITH_TIMEOUT(screen->cards().size(), 1, 20000);
         auto *card = qobject_cast<HistoryCard *>(screen->cards().value(0));
         QVERIFY(card);
         QCOMPARE(card->titleText(), u"Pick-up"_s);
