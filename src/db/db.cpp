@@ -544,6 +544,11 @@ QCoro::Task<QList<Row>> DB::rawQuery(QVariantList args, QString sql)
     return onOpenWorker([args, sql](DbConnection &db) { return db.rawQuery(args, sql); });
 }
 
+QCoro::Task<DbRows> DB::rawRows(QVariantList args, QString sql)
+{
+    return onOpenWorker([args, sql](DbConnection &db) { return db.selectRows(sql, args); });
+}
+
 QCoro::Task<qint64> DB::insert(QString table, Row row)
 {
     return onOpenWorker([table, row](DbConnection &db) { return db.insert(table, row); });

@@ -3,6 +3,7 @@
 #include "db/database_exception.h"
 #include "db/db_connection.h"
 #include "db/db_handle.h"
+#include "db/db_rows.h"
 #include "db/db_schema.h"
 #include "models/pos_model.h"
 
@@ -94,6 +95,8 @@ public:
     static QCoro::Task<QList<Row>> query(QString table, DbQuery options = {});
     // Note the order: the arguments first, then the SQL text.
     static QCoro::Task<QList<Row>> rawQuery(QVariantList args, QString sql);
+    // The same rows by position: no map per row.
+    static QCoro::Task<DbRows> rawRows(QVariantList args, QString sql);
     // INSERT OR REPLACE; the row id of the inserted row.
     static QCoro::Task<qint64> insert(QString table, Row row);
     static QCoro::Task<> update(QString table, QString keyColumn, QVariant keyValue, Row row);

@@ -137,6 +137,32 @@ int bindNative(sqlite3_stmt *statement, int at, const QVariant &value)
     }
 }
 
+bool isAscii(const char *bytes, int size)
+{
+    unsigned char any = 0;
+    for (int i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(bytes[i]);
+    return any < 0x80;
+}
+
+// A plain ASCII text as the bytes SQLite stores, in `bytes` (whose buffer
+// is reused from one call to the next); false for any other text.
+bool asciiBytes(const QString &text, QByteArray &bytes)
+{
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    char16_t any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= units[i];
+    if (any >= 0x80)
+        return false;
+    bytes.resize(size);
+    char *out = bytes.data();
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = char(units[i]);
+    return true;
+}
+
 // A column of the current row as the Qt driver reads it, but NULL as the
 // invalid QVariant (as the connection hands rows on).
 QVariant columnValue(sqlite3_stmt *statement, int i)
@@ -153,6 +179,14 @@ QVariant columnValue(sqlite3_stmt *statement, int i)
         return QVariant(QByteArray(data, sqlite3_column_bytes(statement, i)));
     }
     default: {
+        // Most stored texts are plain ASCII (ids, dates, amounts): those are
+        // taken as stored, without SQLite's conversion to UTF-16 and the
+        // buffer it allocates for it. Any other text is read through that
+        // conversion, exactly as the driver reads it.
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+        const int size = sqlite3_column_bytes(statement, i);
+        if (bytes && size > 0 && isAscii(bytes, size))
+            return QVariant(QString::fromLatin1(bytes, size));
         const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, i));
         return QVariant(QString(text, sqlite3_column_bytes16(statement, i) / qsizetype(sizeof(QChar))));
     }
@@ -467,6 +501,7 @@ DbStatement::DbStatement(DbConnection &db, const QString &sql)
         throw failure(sql, _query->lastError());
     _statement = statementOf(*_query, sql);
     _bound.resize(size_t(std::max(0, sqlite3_bind_parameter_count(_statement))));
+    _ascii.resize(_bound.size());
 }
 
 DbStatement::~DbStatement() = default;
@@ -477,6 +512,20 @@ void DbStatement::bind(int position, const QVariant &value)
         throw DatabaseException(u"no value "_s + QString::number(position + 1) + u" in "_s + _sql);
     QVariant &kept = _bound[size_t(position)];
     kept = bindable(value);
+    // A plain ASCII text goes as the bytes SQLite stores, from a buffer this
+    // place keeps: bound as UTF-16, SQLite would convert it again at every
+    // run. The stored text is the same.
+    if (kept.typeId() == QMetaType::QString && !boundAsNull(kept)) {
+        const auto &text = *static_cast<const QString *>(kept.constData());
+        QByteArray &bytes = _ascii[size_t(position)];
+        if (!text.isEmpty() && asciiBytes(text, bytes)) {
+            const int result
+                = sqlite3_bind_text(_statement, position + 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+            if (result != SQLITE_OK)
+                throw nativeFailure(_sql, _statement, result);
+            return;
+        }
+    }
     const int result = bindNative(_statement, position + 1, kept);
     if (result != SQLITE_OK)
         throw nativeFailure(_sql, _statement, result);

@@ -159,6 +159,8 @@ private:
     // The values bound, keeping bound texts alive: SQLite reads them in
     // place, without a copy.
     std::vector<QVariant> _bound;
+    // By place, the bytes of a plain ASCII text bound there.
+    std::vector<QByteArray> _ascii;
 };
 
 } // namespace quelby

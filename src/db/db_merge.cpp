@@ -145,6 +145,92 @@ bool sameText(const QString &a, const QString &b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
+// The merge reads its rows through one of two views with one interface: rows
+// as maps, each with its own columns, or rows by position, all with the same
+// columns (no map per row to build, search or free). A column is named once
+// by `column` and then found by that handle.
+class MapRows
+{
+public:
+    using Column = QString;
+
+    explicit MapRows(const QList<Row> &rows)
+        : _rows(rows)
+    { }
+    qsizetype size() const { return _rows.size(); }
+    Column column(const QString &name) const { return name; }
+    // The value of a column in row i, null where the row has no such column.
+    const QVariant *find(qsizetype i, const Column &column) const
+    {
+        const Row &row = _rows.at(i);
+        const auto it = row.constFind(column);
+        return it == row.constEnd() ? nullptr : &*it;
+    }
+    Row row(qsizetype i) const { return _rows.at(i); }
+    // Whether row i has exactly these columns, in this order.
+    bool brings(qsizetype i, const QStringList &columns) const
+    {
+        const Row &row = _rows.at(i);
+        if (row.size() != columns.size())
+            return false;
+        qsizetype c = 0;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it, ++c) {
+            if (!sameText(it.key(), columns.at(c)))
+                return false;
+        }
+        return true;
+    }
+    QStringList columnsOf(qsizetype i) const { return _rows.at(i).keys(); }
+    // Each value of row i, in the order of its columns.
+    template <class F> void eachValue(qsizetype i, F f) const
+    {
+        for (const QVariant &value : _rows.at(i))
+            f(value);
+    }
+
+private:
+    const QList<Row> &_rows;
+};
+
+class TableRows
+{
+public:
+    using Column = qsizetype;
+
+    explicit TableRows(const DbRows &rows)
+        : _rows(rows)
+    {
+        for (const QVariantList &values : rows.values) {
+            if (values.size() != rows.columns.size())
+                throw DatabaseException(u"merge: a row has "_s + QString::number(values.size())
+                    + u" values for "_s + QString::number(rows.columns.size()) + u" columns"_s);
+        }
+    }
+    qsizetype size() const { return _rows.size(); }
+    Column column(const QString &name) const { return _rows.column(name); }
+    const QVariant *find(qsizetype i, Column column) const
+    {
+        return column < 0 ? nullptr : &_rows.values.at(i).at(column);
+    }
+    Row row(qsizetype i) const { return _rows.row(i); }
+    bool brings(qsizetype, const QStringList &columns) const { return columns == _rows.columns; }
+    QStringList columnsOf(qsizetype) const { return _rows.columns; }
+    template <class F> void eachValue(qsizetype i, F f) const
+    {
+        for (const QVariant &value : _rows.values.at(i))
+            f(value);
+    }
+
+private:
+    const DbRows &_rows;
+};
+
+template <class Rows> QVariant valueOf(const Rows &rows, qsizetype i, const typename Rows::Column &column)
+{
+    const QVariant *value = rows.find(i, column);
+    return value ? *value : QVariant();
+}
+
 // One kind of write (insert, or update by one column). The rows of one list
 // are rows of one entity and bring the same columns, so each set of written
 // columns gets its statement prepared once and every row only binds its
@@ -158,22 +244,23 @@ public:
         , _where(whereColumn)
     { }
 
-    // Writes every column of the row but the kept ones. An update leaves out
+    // Writes every column of row i but the kept ones. An update leaves out
     // the column it is found by: it already holds that value.
-    void write(const Row &row, const KeepRules &keep, const QVariant &whereValue)
+    template <class Rows>
+    void write(const Rows &rows, qsizetype i, const KeepRules &keep, const QVariant &whereValue)
     {
-        Plan &plan = planFor(row, keep);
+        Plan &plan = planFor(rows, i, keep);
         if (!plan.statement) {
             if (_where.isEmpty())
                 throw DatabaseException(u"insert into "_s + _table + u": empty row"_s);
             return; // nothing but the key: the row already holds it
         }
         int at = 0;
-        qsizetype i = 0;
-        for (auto it = row.constBegin(); it != row.constEnd(); ++it, ++i) {
-            if (plan.written[size_t(i)])
-                plan.bind(at++, it.value());
-        }
+        size_t c = 0;
+        rows.eachValue(i, [&](const QVariant &value) {
+            if (plan.written[c++])
+                plan.bind(at++, value);
+        });
         if (!_where.isEmpty())
             plan.bind(at, whereValue);
         plan.statement->exec();
@@ -220,22 +307,10 @@ private:
         return keep.keeps(column) || (!_where.isEmpty() && column == _where);
     }
 
-    bool sameColumns(const Row &row) const
+    template <class Rows> Plan &planFor(const Rows &rows, qsizetype i, const KeepRules &keep)
     {
-        if (row.size() != _columns.size())
-            return false;
-        qsizetype i = 0;
-        for (auto it = row.constBegin(); it != row.constEnd(); ++it, ++i) {
-            if (!sameText(it.key(), _columns.at(i)))
-                return false;
-        }
-        return true;
-    }
-
-    Plan &planFor(const Row &row, const KeepRules &keep)
-    {
-        if (!sameColumns(row)) {
-            _columns = row.keys();
+        if (!rows.brings(i, _columns)) {
+            _columns = rows.columnsOf(i);
             _plans.clear();
         }
         Plan &plan = _plans[keep.variant()];
@@ -284,13 +359,15 @@ QString DbMerge::typedKey(const QVariant &value)
     }
 }
 
-QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const QString &keyColumn,
-    const QVariant &emptyId, const QVariant &emptyKey, const QList<Row> &rows)
+namespace {
+
+template <class Rows>
+QVariantList mergeRows(DbConnection &db, const QString &table, const QString &keyColumn,
+    const QVariant &emptyId, const QVariant &emptyKey, const Rows &rows)
 {
-    DbConnection::checkIdentifier(table);
-    DbConnection::checkIdentifier(keyColumn);
-    if (rows.isEmpty())
-        return {};
+    const auto typedKey = [](const QVariant &value) { return DbMerge::typedKey(value); };
+    const auto rowKey = rows.column(keyColumn);
+    const auto rowId = rows.column(kId);
 
     const QString emptyKeyText = typedKey(emptyKey);
     const QString emptyIdText = typedKey(emptyId);
@@ -350,16 +427,15 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
     QSet<QString> printed;
     // key -> id of the local rows with that key ("?" when they differ)
     QHash<QString, QString> storedIds;
-    for (qsizetype start = 0; start < rows.size(); start += kLookupChunk) {
-        const qsizetype end = std::min(rows.size(), start + kLookupChunk);
+    for (qsizetype start = 0; start < rows.size(); start += DbMerge::kLookupChunk) {
+        const qsizetype end = std::min(rows.size(), start + DbMerge::kLookupChunk);
         QVariantList keys;
         QVariantList ids;
         for (qsizetype i = start; i < end; ++i) {
-            const Row &row = rows.at(i);
-            const QVariant key = row.value(keyColumn);
+            const QVariant key = valueOf(rows, i, rowKey);
             if (typedKey(key) != emptyKeyText)
                 keys.append(key);
-            ids.append(row.value(kId));
+            ids.append(valueOf(rows, i, rowId));
         }
         QStringList conditions;
         if (!keys.isEmpty())
@@ -411,55 +487,82 @@ QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const Q
     RowWriter inserts(db, table, QString());
     RowWriter updatesById(db, table, kId);
     RowWriter updatesByKey(db, table, keyColumn);
-    const auto keepRules = [&](const Row &row, const QString &lookup) {
+    std::vector<typename Rows::Column> indexedOf;
+    for (const QString &column : indexed)
+        indexedOf.push_back(rows.column(column));
+    const auto localParentAt = rows.column(kLocalParentId);
+    const auto statusAt = rows.column(kStatusKitchen);
+    const auto keepRules = [&](qsizetype row, const QString &lookup) {
         KeepRules keep;
         keep.indexed = &indexed;
         if (const auto stored = storedIndexed.constFind(lookup); stored != storedIndexed.constEnd()) {
             for (qsizetype i = 0; i < indexed.size(); ++i) {
-                const auto value = row.constFind(indexed.at(i));
-                if (value != row.constEnd() && stored->at(i) == typedKey(*value))
+                const QVariant *value = rows.find(row, indexedOf[size_t(i)]);
+                if (value && stored->at(i) == typedKey(*value))
                     keep.unchangedIndexed |= 1u << i;
             }
         }
-        keep.localParent = row.contains(kLocalParentId);
+        keep.localParent = rows.find(row, localParentAt) != nullptr;
         if (lines && printed.contains(lookup)) {
-            const auto status = row.constFind(kStatusKitchen);
-            keep.printed = status == row.constEnd() || !equalsInteger(*status, kStatusKitchenRemoved);
+            const QVariant *status = rows.find(row, statusAt);
+            keep.printed = !status || !equalsInteger(*status, kStatusKitchenRemoved);
         }
         return keep;
     };
 
     QVariantList ids;
     ids.reserve(rows.size());
-    for (const Row &row : rows) {
-        const QVariant keyValue = row.value(keyColumn);
-        const QVariant idValue = row.value(kId);
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const QVariant keyValue = valueOf(rows, row, rowKey);
+        const QVariant idValue = valueOf(rows, row, rowId);
         const QString key = typedKey(keyValue);
         const QString id = typedKey(idValue);
         if (!known.contains(key) && !known.contains(id)) {
-            inserts.write(row, KeepRules {}, {});
-            dbTrace([&] { return u"DB "_s + table + u" item insert: "_s + rowLogText(row); });
+            inserts.write(rows, row, KeepRules {}, {});
+            dbTrace([&] { return u"DB "_s + table + u" item insert: "_s + rowLogText(rows.row(row)); });
         } else if (!known.contains(key)) {
             const KeepRules keep = keepRules(row, id);
-            updatesById.write(row, keep, idValue);
+            updatesById.write(rows, row, keep, idValue);
             written(key, id, keyOfId.value(id));
             dbTrace([&] {
                 return u"DB "_s + table + u" item update by id: "_s
-                    + rowLogText(updatesById.written(row, keep));
+                    + rowLogText(updatesById.written(rows.row(row), keep));
             });
         } else {
             KeepRules keep = keepRules(row, key);
             keep.sameId = keyColumn != kId && storedIds.value(key) == id;
-            updatesByKey.write(row, keep, keyValue);
+            updatesByKey.write(rows, row, keep, keyValue);
             written(key, id, storedIds.value(key));
             dbTrace([&] {
                 return u"DB "_s + table + u" item update by "_s + keyColumn + u": "_s
-                    + rowLogText(updatesByKey.written(row, keep));
+                    + rowLogText(updatesByKey.written(rows.row(row), keep));
             });
         }
         ids.append(idValue);
     }
     return ids;
+}
+
+} // namespace
+
+QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const QString &keyColumn,
+    const QVariant &emptyId, const QVariant &emptyKey, const QList<Row> &rows)
+{
+    DbConnection::checkIdentifier(table);
+    DbConnection::checkIdentifier(keyColumn);
+    if (rows.isEmpty())
+        return {};
+    return mergeRows(db, table, keyColumn, emptyId, emptyKey, MapRows(rows));
+}
+
+QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const QString &keyColumn,
+    const QVariant &emptyId, const QVariant &emptyKey, const DbRows &rows)
+{
+    DbConnection::checkIdentifier(table);
+    DbConnection::checkIdentifier(keyColumn);
+    if (rows.size() == 0)
+        return {};
+    return mergeRows(db, table, keyColumn, emptyId, emptyKey, TableRows(rows));
 }
 
 } // namespace quelby

@@ -22,16 +22,21 @@
 
 namespace quelby {
 
-// The stored rows an upload read its orders from, exactly as read: by order
-// id, the order's row and its lines' and splits' rows.
+// The stored rows an upload read its orders from, exactly as read, by
+// position: the columns of each table as read (in the order a Row holds
+// them), and by order id the values of the order's row and of its lines' and
+// splits' rows.
 struct UploadedRows
 {
     struct Order
     {
-        Row row;
-        QList<Row> lines;
-        QList<Row> splits;
+        QVariantList row;
+        QList<QVariantList> lines;
+        QList<QVariantList> splits;
     };
+    QStringList orderColumns;
+    QStringList lineColumns;
+    QStringList splitColumns;
     QHash<QString, Order> orders;
 };
 

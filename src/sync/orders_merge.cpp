@@ -111,6 +111,17 @@ template <class T> QList<Row> rowsOf(const QList<T> &records)
     return rows;
 }
 
+// The records' rows by position, for the merge: no map per record.
+template <class T> DbRows tableOf(const QList<T> &records)
+{
+    DbRows out;
+    out.columns = T::dbColumns();
+    out.values.reserve(records.size());
+    for (const T &r : records)
+        out.values.append(r.toDbValues());
+    return out;
+}
+
 // The rows as read now, in the form the upload read them (through the
 // record), so that a row equals its uploaded copy exactly when unchanged.
 template <class T> QList<T> readNow(DbConnection &db, const QString &sql, const QVariantList &args)
@@ -288,21 +299,15 @@ template <class T> bool sameChildren(const QList<Row> &stored, const QList<T> &u
     return sameRows(now, forms);
 }
 
-bool sameText(const QString &a, const QString &b)
-{
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
-
-// Whether row i as read now holds the same columns as a row the upload read,
-// with the same values, each the same in type.
-bool holdsAsRead(const DbRows &now, qsizetype i, const Row &read)
+// Whether row i as read now holds the same values as a row the upload read
+// (of the same columns), each the same in type.
+bool holdsAsRead(const DbRows &now, qsizetype i, const QVariantList &read)
 {
     const QVariantList &values = now.values.at(i);
     if (read.size() != values.size())
         return false;
-    qsizetype c = 0;
-    for (auto it = read.constBegin(); it != read.constEnd(); ++it, ++c) {
-        if (!sameText(it.key(), now.columns.at(c)) || !sameStored(it.value(), values.at(c)))
+    for (qsizetype c = 0; c < values.size(); ++c) {
+        if (!sameStored(read.at(c), values.at(c)))
             return false;
     }
     return true;
@@ -327,9 +332,8 @@ struct Children
     }
     Children() = default;
 
-    QString key(qsizetype i) const
+    QString key(const QVariantList &values) const
     {
-        const QVariantList &values = rows.values.at(i);
         return (localIdAt < 0 ? QString() : values.at(localIdAt).toString()) + u'|'
             + (idAt < 0 ? QString() : values.at(idAt).toString());
     }
@@ -342,21 +346,29 @@ struct Children
     }
 
     // Whether one order's rows are stored now exactly as the upload read
-    // them, in whatever order. Rows with one key twice are left to the
-    // judgement through the records, which counts them as changed.
-    bool asRead(const QString &orderId, const QList<Row> &read) const
+    // them (rows of `columns`), in whatever order. Rows with one key twice
+    // are left to the judgement through the records, which counts them as
+    // changed.
+    bool asRead(const QString &orderId, const QList<QVariantList> &read, const QStringList &columns) const
     {
         const QList<qsizetype> now = ofOrder.value(orderId);
         if (now.size() != read.size())
             return false;
-        QHash<QString, const Row *> byKey;
+        if (now.isEmpty())
+            return true;
+        if (columns != rows.columns)
+            return false;
+        QHash<QString, const QVariantList *> byKey;
         byKey.reserve(read.size());
-        for (const Row &row : read)
-            byKey.insert(childKey(row), &row);
+        for (const QVariantList &values : read) {
+            if (values.size() != columns.size())
+                return false;
+            byKey.insert(key(values), &values);
+        }
         if (byKey.size() != read.size())
             return false;
         for (const qsizetype i : now) {
-            const auto found = byKey.constFind(key(i));
+            const auto found = byKey.constFind(key(rows.values.at(i)));
             if (found == byKey.constEnd() || !holdsAsRead(rows, i, **found))
                 return false;
         }
@@ -373,8 +385,9 @@ bool orderAsRead(const UploadedRows *uploaded, const QString &id, const DbRows &
     if (!uploaded)
         return false;
     const auto found = uploaded->orders.constFind(id);
-    return found != uploaded->orders.constEnd() && holdsAsRead(orders, at, found->row)
-        && lines.asRead(id, found->lines) && splits.asRead(id, found->splits);
+    return found != uploaded->orders.constEnd() && uploaded->orderColumns == orders.columns
+        && holdsAsRead(orders, at, found->row) && lines.asRead(id, found->lines, uploaded->lineColumns)
+        && splits.asRead(id, found->splits, uploaded->splitColumns);
 }
 
 template <class T> QHash<QString, QList<Row>> byParent(const QList<T> &rows, QString T::*parent)
@@ -434,7 +447,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         shift.restaurantId = rid;
         shift.syncDate = d;
     }
-    DbMerge::updateList(db, u"pos_cash_shift"_s, u"lid"_s, qint64(0), QString(), rowsOf(cashIn));
+    DbMerge::updateList(db, u"pos_cash_shift"_s, u"lid"_s, qint64(0), QString(), tableOf(cashIn));
 
     // 3-4: waiter shifts
     step(u"user_shifts"_s);
@@ -455,7 +468,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         shift.lid = newTimeUuid();
         shift.syncDate = d;
     }
-    DbMerge::updateList(db, u"pos_user_shift"_s, u"id"_s, qint64(0), qint64(0), rowsOf(shiftsIn));
+    DbMerge::updateList(db, u"pos_user_shift"_s, u"id"_s, qint64(0), qint64(0), tableOf(shiftsIn));
 
     if (!in.courier) {
         // 7: orders. An order counts as changed here when its row, its lines
@@ -512,12 +525,14 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             order.restaurantId = rid;
             orders.append(order);
         }
-        DbMerge::updateList(db, u"pos_order"_s, u"id"_s, QString(), QString(), rowsOf(orders));
+        DbMerge::updateList(db, u"pos_order"_s, u"id"_s, QString(), QString(), tableOf(orders));
 
         // 8: lines, all orders' in one pass, then each order's other lines go
         // (lines the server has not seen yet stay while the order is open).
         step(u"order_items"_s);
-        QList<Row> lineRows;
+        DbRows lineRows;
+        lineRows.columns = PosOrderItem::dbColumns();
+        const qsizetype restaurantAt = lineRows.column(kRestaurantIdColumn);
         QList<std::pair<const PosOrder *, qsizetype>> lineCounts;
         for (const PosOrder &order : orders) {
             const auto items = answer.orderItems.constFind(order.id);
@@ -526,9 +541,10 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             // The row of each line as it is, with this restaurant: no copy
             // of the line on the way.
             for (const PosOrderItem &line : *items) {
-                Row row = line.toJsonDB();
-                row.insert(kRestaurantIdColumn, rid);
-                lineRows.append(std::move(row));
+                QVariantList values = line.toDbValues();
+                if (restaurantAt >= 0)
+                    values[restaurantAt] = rid;
+                lineRows.values.append(std::move(values));
             }
             lineCounts.append({&order, items->size()});
         }
@@ -546,7 +562,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
 
         // 9: splits
         step(u"order_splits"_s);
-        QList<Row> splitRows;
+        QList<PosOrderSplit> splitRecords;
         QList<std::pair<QString, qsizetype>> splitCounts;
         for (const PosOrder &order : orders) {
             const auto splits = answer.orderSplits.constFind(order.id);
@@ -556,12 +572,12 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             }
             for (PosOrderSplit split : *splits) {
                 split.restaurantId = rid;
-                splitRows.append(split.toJsonDB());
+                splitRecords.append(std::move(split));
             }
             splitCounts.append({order.id, splits->size()});
         }
         const QVariantList splitIds = DbMerge::updateList(
-            db, u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuidText, splitRows);
+            db, u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuidText, tableOf(splitRecords));
         at = 0;
         for (const auto &[orderId, count] : splitCounts) {
             const QVariantList ids = splitIds.mid(at, count);
@@ -639,7 +655,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 addresses.append(address);
             }
             DbMerge::updateList(
-                db, u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString(), rowsOf(addresses));
+                db, u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString(), tableOf(addresses));
         }
 
         // 13: staff and the PINs of their stored sessions
@@ -657,7 +673,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 result.usersWritten.append(user);
             }
             DbMerge::updateList(
-                db, u"pos_user"_s, u"id"_s, QString(), QString(), rowsOf(result.usersWritten));
+                db, u"pos_user"_s, u"id"_s, QString(), QString(), tableOf(result.usersWritten));
             for (const PosUser &user : std::as_const(result.usersWritten))
                 db.rawUpdate(u"UPDATE pos_session SET pin = ? WHERE id = ?"_s, {user.pin, user.id});
         }
@@ -698,7 +714,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             reservation.endDate = reservation.endDateFor(in.now);
             reservation.syncDate = d;
         }
-        DbMerge::updateList(db, u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0), rowsOf(reservationsIn));
+        DbMerge::updateList(db, u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0), tableOf(reservationsIn));
 
         // 16: notifications
         step(u"notifications"_s);
@@ -719,7 +735,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                     deleted);
             }
             DbMerge::updateList(
-                db, u"pos_notification"_s, u"id"_s, qint64(0), qint64(0), rowsOf(result.notificationsAdded));
+                db, u"pos_notification"_s, u"id"_s, qint64(0), qint64(0), tableOf(result.notificationsAdded));
             result.recountDue = true;
         }
     }

@@ -37,6 +37,21 @@ template <class T> QList<T> readRows(const QList<Row> &rows)
     return out;
 }
 
+// Reads the rows of one kind of an order's records (lines, splits) read for
+// the upload: each record under its order, and its row as read beside it.
+template <class T>
+void takeChildren(const DbRows &rows, QMap<QString, QList<T>> &records, UploadedRows &uploaded,
+    QStringList UploadedRows::*columns, QList<QVariantList> UploadedRows::Order::*asRead)
+{
+    uploaded.*columns = rows.columns;
+    const RowReader<T> reader(rows.columns);
+    for (const QVariantList &values : rows.values) {
+        T child = reader.read(values);
+        (uploaded.orders[child.orderId].*asRead).append(values);
+        records[child.orderId].append(std::move(child));
+    }
+}
+
 QCoro::Task<QList<Row>> unsynced(QString table, QString restaurantId, QString extra = {})
 {
     auto reading = DB::query(table,
@@ -162,36 +177,35 @@ QCoro::Task<SyncOrders> SyncProvider::getDataForOrdersSync(
     if (role == Role::courier)
         co_return record;
 
-    auto readingOrders = unsynced(u"pos_order"_s, restaurantId);
-    const QList<Row> orderRows = co_await std::move(readingOrders);
-    record.orders = readRows<PosOrder>(orderRows);
-    if (!record.orders.isEmpty()) {
-        // The rows as read go along with the records for the merge.
+    // The orders, lines and splits by position: most of an upload is lines,
+    // and no row of them needs a map. The rows as read go along with the
+    // records for the merge.
+    auto readingOrders = DB::rawRows(
+        {restaurantId}, u"SELECT * FROM pos_order WHERE restaurant_id = ? AND sync_date = 0"_s);
+    const DbRows orderRows = co_await std::move(readingOrders);
+    if (orderRows.size() > 0) {
         auto uploaded = std::make_shared<UploadedRows>();
+        uploaded->orderColumns = orderRows.columns;
+        const RowReader<PosOrder> readOrder(orderRows.columns);
+        record.orders.reserve(orderRows.size());
         QVariantList ids;
-        for (qsizetype i = 0; i < record.orders.size(); ++i) {
-            ids.append(record.orders.at(i).id);
-            uploaded->orders[record.orders.at(i).id].row = orderRows.at(i);
+        for (const QVariantList &values : orderRows.values) {
+            record.orders.append(readOrder.read(values));
+            ids.append(record.orders.last().id);
+            uploaded->orders[record.orders.last().id].row = values;
         }
-        auto readingItems = DB::query(u"pos_order_item"_s,
-            {.where = u"order_id IN ("_s + placeholders(ids.size()) + u")"_s,
-                .whereArgs = ids,
-                .order = u"created ASC, grouping ASC, id ASC, local_id ASC"_s});
-        const QList<Row> itemRows = co_await std::move(readingItems);
-        for (const Row &row : itemRows) {
-            const PosOrderItem item = PosOrderItem::fromJsonDB(row);
-            record.orderItems[item.orderId].append(item);
-            uploaded->orders[item.orderId].lines.append(row);
-        }
-        auto readingSplits = DB::query(u"pos_order_split"_s,
-            {.where = u"order_id IN ("_s + placeholders(ids.size()) + u") AND (is_deleted = 0 OR id > 0)"_s,
-                .whereArgs = ids});
-        const QList<Row> splitRows = co_await std::move(readingSplits);
-        for (const Row &row : splitRows) {
-            const PosOrderSplit split = PosOrderSplit::fromJsonDB(row);
-            record.orderSplits[split.orderId].append(split);
-            uploaded->orders[split.orderId].splits.append(row);
-        }
+        auto readingItems = DB::rawRows(ids,
+            u"SELECT * FROM pos_order_item WHERE order_id IN ("_s + placeholders(ids.size())
+                + u") ORDER BY created ASC, grouping ASC, id ASC, local_id ASC"_s);
+        const DbRows itemRows = co_await std::move(readingItems);
+        takeChildren(itemRows, record.orderItems, *uploaded, &UploadedRows::lineColumns,
+            &UploadedRows::Order::lines);
+        auto readingSplits = DB::rawRows(ids,
+            u"SELECT * FROM pos_order_split WHERE order_id IN ("_s + placeholders(ids.size())
+                + u") AND (is_deleted = 0 OR id > 0)"_s);
+        const DbRows splitRows = co_await std::move(readingSplits);
+        takeChildren(splitRows, record.orderSplits, *uploaded, &UploadedRows::splitColumns,
+            &UploadedRows::Order::splits);
         record.uploaded.rows = std::move(uploaded);
     }
 

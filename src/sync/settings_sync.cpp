@@ -56,25 +56,42 @@ QSet<QString> unsentKeys(DbConnection &db, const QString &table, const QString &
 // Inserts the downloaded records except those whose local row waits for its
 // upload: what was made on this terminal offline wins until the server has it.
 // Each record becomes a row only as it is written, so a large download never
-// holds all its rows at once beside its records.
+// holds all its rows at once beside its records; the row goes by position,
+// without a map around it.
 template <class L>
 void insertUnlessUnsent(
     DbConnection &db, const QString &table, const QString &column, const L &records, qint64 d)
 {
+    using Record = std::remove_cvref_t<decltype(*std::begin(records))>;
     const QSet<QString> unsent = unsentKeys(db, table, column);
     DbRowInserter inserter(db, table);
+    const QStringList &columns = Record::dbColumns();
+    const qsizetype markAt = columns.indexOf(u"sync_date"_s);
+    const qsizetype keyAt = columns.indexOf(column);
+    if (markAt < 0 || keyAt < 0) {
+        // A record without one of the two columns: its row as a map.
+        for (const auto &record : records) {
+            const Row row = rowWithSyncDate(record, d);
+            if (!unsent.contains(row.value(column).toString()))
+                inserter.insert(row);
+        }
+        return;
+    }
     for (const auto &record : records) {
-        const Row row = rowWithSyncDate(record, d);
-        if (!unsent.contains(row.value(column).toString()))
-            inserter.insert(row);
+        QVariantList values = record.toDbValues();
+        if (unsent.contains(values.at(keyAt).toString()))
+            continue;
+        values[markAt] = d;
+        inserter.insert(columns, values);
     }
 }
 
 template <class L> void insertRecords(DbConnection &db, const QString &table, const L &records)
 {
+    using Record = std::remove_cvref_t<decltype(*std::begin(records))>;
     DbRowInserter inserter(db, table);
     for (const auto &record : records)
-        inserter.insert(record.toJsonDB());
+        inserter.insert(Record::dbColumns(), record.toDbValues());
 }
 
 } // namespace

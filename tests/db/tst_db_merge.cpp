@@ -3,6 +3,7 @@
 // and that a merge is written whole and in one job.
 #include "db/db.h"
 #include "db/db_merge.h"
+#include "db/db_rows.h"
 #include "models/helpers/uuid_gen.h"
 #include "order_line_record.h"
 #include "run_task.h"
@@ -396,6 +397,67 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).value(u"id"_s), QVariant(qint64(812)));
         QCOMPARE(rows.at(1).value(u"id"_s), QVariant(qint64(812)));
+    }
+
+    // Rows by position (as the synchronisation hands its records over) go
+    // through the same rules as rows as maps: each way a row is found, the
+    // local values kept, the inserts, and the result list.
+    void rowsByPositionMergeAsRowsAsMaps()
+    {
+        const QString other = u"8b3e4f60-9a1b-11ee-b9d1-0242ac120002"_s;
+        const QString third = u"a05f6182-9a1b-11ee-b9d1-0242ac120002"_s;
+        const QString fresh = u"9c4f5071-9a1b-11ee-b9d1-0242ac120002"_s;
+        const QList<Line> local {
+            localLine(812, kLocal, true), localLine(0, other, false), localLine(700, third, true)};
+        const QList<Line> answer {
+            serverLine(812, kLocal, 2, false), // by local id: printed and local values kept
+            serverLine(813, other, 0, true), // not yet numbered: takes the server's id
+            serverLine(700, QString(), 6, false), // by id, removed: loses its printed mark
+            serverLine(951, fresh, 0, false), // new
+        };
+        const auto mergeWith = [&](bool byPosition) {
+            runTask(DB::rawDelete(u"DELETE FROM pos_order_item"_s));
+            store(local);
+            const DbHandle db = runTask(DB::getDb());
+            const QVariantList ids = runTask(db.transaction([&](DbConnection &c) {
+                const QString zero = QString::fromUtf16(kZeroUuid);
+                if (!byPosition) {
+                    QList<Row> rows;
+                    for (const Line &line : answer)
+                        rows.append(line.toJsonDB());
+                    return DbMerge::updateList(c, kLines, u"local_id"_s, 0, zero, rows);
+                }
+                DbRows rows;
+                rows.columns = Line::dbColumns();
+                for (const Line &line : answer)
+                    rows.values.append(line.toDbValues());
+                return DbMerge::updateList(c, kLines, u"local_id"_s, 0, zero, rows);
+            }));
+            return std::pair {ids, lines()};
+        };
+        const auto [mapIds, mapRows] = mergeWith(false);
+        QCOMPARE(mapIds, (QVariantList {qint64(812), qint64(813), qint64(700), qint64(951)}));
+        QCOMPARE(mapRows.size(), 4);
+        QCOMPARE(mapRows.at(0).value(u"name"_s), QVariant(u"Soup"_s));
+        QCOMPARE(mapRows.at(2).value(u"printed"_s), QVariant(qint64(0)));
+        const auto [positionIds, positionRows] = mergeWith(true);
+        QCOMPARE(positionIds, mapIds);
+        QCOMPARE(positionRows, mapRows);
+    }
+
+    void aRowByPositionOfAnotherLengthWritesNothing()
+    {
+        store({localLine(812, kLocal, false)});
+        DbRows rows;
+        rows.columns = Line::dbColumns();
+        rows.values = {serverLine(812, kLocal, 2, false).toDbValues(), QVariantList {qint64(950)}};
+        const DbHandle db = runTask(DB::getDb());
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(db.transaction([&](DbConnection &c) {
+            return DbMerge::updateList(c, kLines, u"local_id"_s, 0, QString::fromUtf16(kZeroUuid), rows);
+        })));
+        const QList<Row> stored = lines();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(u"quantity"_s), QVariant(qint64(1)));
     }
 };
 

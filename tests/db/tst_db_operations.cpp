@@ -374,6 +374,9 @@ private slots:
         QTest::newRow("real") << QVariant(2.5);
         QTest::newRow("negative zero") << QVariant(-0.0);
         QTest::newRow("text") << QVariant(u"Menú del día 😀"_s);
+        QTest::newRow("ASCII text") << QVariant(u"6f1c2f4e-9a1b-11ee-b9d1-0242ac120002"_s);
+        QTest::newRow("ASCII, then other text") << QVariant(u"Table 4 \u00b7 caf\u00e9"_s);
+        QTest::newRow("lone surrogate") << QVariant(QString(QChar(0xd800)) + u"x"_s);
         QTest::newRow("empty text") << QVariant(u""_s);
         QTest::newRow("null text") << QVariant(QString());
         QTest::newRow("null") << QVariant();

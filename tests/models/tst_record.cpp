@@ -244,17 +244,29 @@ private slots:
                 return QString::fromUtf8(e.what());
             }
         };
-        const auto direct = outcome([&] { return readRow<Sample>(row); });
         const auto viaJson = outcome([&] { return readJson<Sample>(rowToJson<Sample>(row)); });
-        QCOMPARE(direct.index(), viaJson.index());
-        if (direct.index() == 0)
-            QCOMPARE(std::get<Sample>(direct), std::get<Sample>(viaJson));
-        else
-            QCOMPARE(std::get<QString>(direct), std::get<QString>(viaJson));
+        // The row as a map, and the same row by position (as selects read
+        // it): the same columns in the same order, found once for all rows.
+        const auto direct = outcome([&] { return readRow<Sample>(row); });
+        const auto byPosition = outcome([&] { return RowReader<Sample>(row.keys()).read(row.values()); });
+        for (const auto &read : {direct, byPosition}) {
+            QCOMPARE(read.index(), viaJson.index());
+            if (read.index() == 0)
+                QCOMPARE(std::get<Sample>(read), std::get<Sample>(viaJson));
+            else
+                QCOMPARE(std::get<QString>(read), std::get<QString>(viaJson));
+        }
     }
 
-    // The row writer takes text columns straight from the members; each
-    // column stays what the JSON value would give: the same type, the same
+    void rowByPositionOfAnotherLengthFails()
+    {
+        const RowReader<Sample> reader({u"id"_s, u"name"_s});
+        QCOMPARE(reader.read({qint64(1), u"n"_s}).name, u"n"_s);
+        QVERIFY_THROWS_EXCEPTION(ModelError, reader.read({qint64(1)}));
+    }
+
+    // The row writer takes text, number and flag columns straight from the
+    // members; each column stays what the JSON value would give: the same type, the same
     // value, and never the null text (the driver would bind it as NULL); and
     // the row reads back as the JSON value does.
     void rowWriterMatchesJsonValues_data()
@@ -274,6 +286,13 @@ private slots:
         const JsonObject json = record.toJson();
         for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
             const JsonValue value = json.value(it.key());
+            if (value.isInteger() || value.isDouble() || value.isBool()) {
+                // Numbers and flags too are written straight from the members.
+                const QVariant column = jsonToColumn(value);
+                QCOMPARE(it.value().typeId(), column.typeId());
+                QCOMPARE(it.value(), column);
+                continue;
+            }
             if (!value.isString())
                 continue;
             QCOMPARE(it.value().typeId(), QMetaType::QString);
@@ -281,6 +300,9 @@ private slots:
             QCOMPARE(it.value().toString(), value.toString());
         }
         QCOMPARE(Sample::fromJsonDB(row), Sample::fromJson(json));
+        // The row by position is the same row without its map.
+        QCOMPARE(Sample::dbColumns(), row.keys());
+        QCOMPARE(record.toDbValues(), row.values());
     }
 
     void keyOrderIsKept()

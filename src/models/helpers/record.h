@@ -63,6 +63,9 @@ struct Field
     // text `write` gives, without a JSON value in between (which would hold
     // a copy of the text in another encoding).
     std::function<QString(const T &)> writeText;
+    // The same for a number or flag field: the column its JSON value gives
+    // (an integer, a real, or 1/0), without the JSON value.
+    std::function<QVariant(const T &)> writeNumber;
 
     Field &required()
     {
@@ -159,35 +162,43 @@ Field<T> text(const char *key, QString T::*m)
 template <class T>
 Field<T> integer(const char *key, qint64 T::*m)
 {
-    return record_detail::make<T, qint64>(
+    Field<T> f = record_detail::make<T, qint64>(
         key, m, [](const JsonValue &v, const QString &k) { return json::toInteger(v, k); },
         [](const qint64 &n) { return JsonValue(n); });
+    f.writeNumber = [m](const T &t) { return QVariant(qint64(t.*m)); };
+    return f;
 }
 
 template <class T>
 Field<T> real(const char *key, double T::*m)
 {
-    return record_detail::make<T, double>(
+    Field<T> f = record_detail::make<T, double>(
         key, m, [](const JsonValue &v, const QString &k) { return json::toReal(v, k); },
         [](const double &d) { return JsonValue(d); });
+    f.writeNumber = [m](const T &t) { return QVariant(double(t.*m)); };
+    return f;
 }
 
 // A flag read through BoolConverter (true or 1), written as a boolean, 1/0 in rows.
 template <class T>
 Field<T> flag(const char *key, bool T::*m)
 {
-    return record_detail::make<T, bool>(
+    Field<T> f = record_detail::make<T, bool>(
         key, m, [](const JsonValue &v, const QString &) { return BoolConverter::fromJson(v); },
         [](const bool &b) { return JsonValue(BoolConverter::toJson(b)); }, RowForm::Flag);
+    f.writeNumber = [m](const T &t) { return QVariant(qint64(BoolConverter::toJson(t.*m) ? 1 : 0)); };
+    return f;
 }
 
 // A boolean that must be a JSON boolean (no flag converter), 1/0 in rows.
 template <class T>
 Field<T> boolean(const char *key, bool T::*m)
 {
-    return record_detail::make<T, bool>(
+    Field<T> f = record_detail::make<T, bool>(
         key, m, [](const JsonValue &v, const QString &k) { return json::toStrictBool(v, k); },
         [](const bool &b) { return JsonValue(b); }, RowForm::Flag);
+    f.writeNumber = [m](const T &t) { return QVariant(qint64(t.*m ? 1 : 0)); };
+    return f;
 }
 
 template <class T>
@@ -237,16 +248,18 @@ Field<T> ids(const char *key, QList<qint64> T::*m)
 template <class T, class E>
 Field<T> enumeration(const char *key, E T::*m)
 {
+    Field<T> f;
     if constexpr (record_detail::IsOptional<E>::value) {
         using V = typename E::value_type;
-        return record_detail::make<T, E>(
+        f = record_detail::make<T, E>(
             key, m,
             [](const JsonValue &v, const QString &k) {
                 return OptionalEnumConverter<V>::fromJson(json::toInteger(v, k));
             },
             [](const E &e) { return JsonValue(OptionalEnumConverter<V>::toJson(e)); });
+        f.writeNumber = [m](const T &t) { return QVariant(qint64(OptionalEnumConverter<V>::toJson(t.*m))); };
     } else {
-        return record_detail::make<T, E>(
+        f = record_detail::make<T, E>(
             key, m,
             [](const JsonValue &v, const QString &k) {
                 try {
@@ -256,7 +269,9 @@ Field<T> enumeration(const char *key, E T::*m)
                 }
             },
             [](const E &e) { return JsonValue(EnumConverter<E>::toJson(e)); });
+        f.writeNumber = [m](const T &t) { return QVariant(qint64(EnumConverter<E>::toJson(t.*m))); };
     }
+    return f;
 }
 
 // A JSON array of nested records (R has fromJson/toJson); JSON text in the row.
@@ -410,10 +425,10 @@ QVariant jsonToColumn(const JsonValue &value);
 JsonValue columnToJson(const QVariant &value);
 
 namespace record_detail {
-// The fields that have a column, in the order a Row holds its keys (of two
-// fields with one key the later stays last, so it wins as it would when
-// inserted in turn): a row is then built by appending at its end, without
-// a search per column.
+// The fields that have a column, in the order a Row holds its keys, each key
+// once (of two fields with one key the later, as it would win when inserted
+// in turn): a row is then built by appending at its end, without a search per
+// column.
 template <class T>
 const std::vector<size_t> &rowOrder()
 {
@@ -426,9 +441,39 @@ const std::vector<size_t> &rowOrder()
         }
         std::stable_sort(out.begin(), out.end(),
             [&fields](size_t a, size_t b) { return fields[a].key < fields[b].key; });
-        return out;
+        std::vector<size_t> unique;
+        for (const size_t i : out) {
+            if (!unique.empty() && fields[unique.back()].key == fields[i].key)
+                unique.back() = i;
+            else
+                unique.push_back(i);
+        }
+        return unique;
     }();
     return order;
+}
+
+// The value of one field's column.
+template <class T>
+QVariant columnValue(const Field<T> &f, const T &record)
+{
+    if (f.writeText && f.row == RowForm::Plain)
+        return f.writeText(record);
+    if (f.writeNumber && (f.row == RowForm::Plain || f.row == RowForm::Flag))
+        return f.writeNumber(record);
+    const JsonValue v = f.write(record);
+    switch (f.row) {
+    case RowForm::JsonText:
+        if (v.isArray() || v.isMap())
+            return QString::fromUtf8(json::serialize(v));
+        return f.rowWhenNull;
+    case RowForm::Flag:
+        return qint64(v.isTrue() ? 1 : 0);
+    case RowForm::Plain:
+    case RowForm::None:
+        break;
+    }
+    return jsonToColumn(v);
 }
 } // namespace record_detail
 
@@ -437,29 +482,35 @@ Row writeRow(const T &record)
 {
     Row out;
     const Fields<T> &fields = T::fields();
-    for (const size_t i : record_detail::rowOrder<T>()) {
-        const Field<T> &f = fields[i];
-        if (f.writeText && f.row == RowForm::Plain) {
-            out.insert(out.cend(), f.key, f.writeText(record));
-            continue;
-        }
-        const JsonValue v = f.write(record);
-        switch (f.row) {
-        case RowForm::JsonText:
-            if (v.isArray() || v.isMap())
-                out.insert(out.cend(), f.key, QString::fromUtf8(json::serialize(v)));
-            else
-                out.insert(out.cend(), f.key, f.rowWhenNull);
-            break;
-        case RowForm::Flag:
-            out.insert(out.cend(), f.key, qint64(v.isTrue() ? 1 : 0));
-            break;
-        case RowForm::Plain:
-        case RowForm::None:
-            out.insert(out.cend(), f.key, jsonToColumn(v));
-            break;
-        }
-    }
+    for (const size_t i : record_detail::rowOrder<T>())
+        out.insert(out.cend(), fields[i].key, record_detail::columnValue(fields[i], record));
+    return out;
+}
+
+// The columns of a record's row, in the order a Row holds them.
+template <class T>
+const QStringList &rowColumns()
+{
+    static const QStringList columns = [] {
+        QStringList out;
+        for (const size_t i : record_detail::rowOrder<T>())
+            out.append(T::fields()[i].key);
+        return out;
+    }();
+    return columns;
+}
+
+// The values of a record's row, in the order of rowColumns(): the row without
+// a map around it.
+template <class T>
+QVariantList writeValues(const T &record)
+{
+    const Fields<T> &fields = T::fields();
+    const std::vector<size_t> &order = record_detail::rowOrder<T>();
+    QVariantList out;
+    out.reserve(qsizetype(order.size()));
+    for (const size_t i : order)
+        out.append(record_detail::columnValue(fields[i], record));
     return out;
 }
 
@@ -483,26 +534,26 @@ JsonObject rowToJson(const Row &row)
     return object;
 }
 
-// Reads a row as readJson(rowToJson(row)) would, with the same result and the
-// same error, but without building the JSON object: a text column of a text
-// field is taken as it is, and every other value is read through its JSON
-// reader, in key order, after all JSON text columns are parsed.
-template <class T>
-T readRow(const Row &row)
+namespace record_detail {
+// Reads the columns of one row as readJson(rowToJson(row)) would, with the
+// same result and the same error, but without building the JSON object: a
+// text column of a text field is taken as it is, and every other value is
+// read through its JSON reader, in column order, after all JSON text columns
+// are parsed. `each(visit)` calls visit(field index or -1, value) for each
+// column, in the order a Row holds them.
+template <class T, class Each>
+T readColumns(qsizetype count, Each each)
 {
     T out{};
     const Fields<T> &fields = T::fields();
-    const auto &index = record_detail::fieldIndex<T>();
     std::vector<bool> seen(fields.size(), false);
     std::vector<std::pair<size_t, JsonValue>> pending;
-    pending.reserve(size_t(row.size()));
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-        const auto found = index.constFind(it.key());
-        if (found == index.constEnd())
-            continue;
-        const size_t at = size_t(*found);
+    pending.reserve(size_t(count));
+    each([&](qsizetype found, const QVariant &value) {
+        if (found < 0)
+            return;
+        const size_t at = size_t(found);
         const Field<T> &f = fields[at];
-        const QVariant &value = *it;
         if (f.row == RowForm::JsonText) {
             const QString text = value.isNull() ? QString() : value.toString();
             // Most such columns hold an empty list: no parser needed for it.
@@ -510,26 +561,72 @@ T readRow(const Row &row)
                 pending.emplace_back(at, JsonValue(JsonArray()));
             else if (!text.isEmpty())
                 pending.emplace_back(at, json::parse(text.toUtf8()));
-            continue;
+            return;
         }
         if (value.isNull())
-            continue;
+            return;
         if (f.readText && value.typeId() == QMetaType::QString) {
             f.readText(out, value.toString());
             seen[at] = true;
-            continue;
+            return;
         }
         pending.emplace_back(at, columnToJson(value));
-    }
+    });
     for (const auto &[at, value] : pending) {
         if (json::isNullish(value))
             continue;
         fields[at].read(out, value);
         seen[at] = true;
     }
-    record_detail::checkRequired(fields, seen);
+    checkRequired(fields, seen);
     return out;
 }
+} // namespace record_detail
+
+template <class T>
+T readRow(const Row &row)
+{
+    const auto &index = record_detail::fieldIndex<T>();
+    return record_detail::readColumns<T>(row.size(), [&](const auto &visit) {
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            const auto found = index.constFind(it.key());
+            visit(found == index.constEnd() ? qsizetype(-1) : *found, *it);
+        }
+    });
+}
+
+// Reads rows by position, all with the same columns (in the order a Row holds
+// them), as readRow reads each as a Row: the field of each column is found
+// once for all rows.
+template <class T>
+class RowReader
+{
+public:
+    explicit RowReader(const QStringList &columns)
+    {
+        const auto &index = record_detail::fieldIndex<T>();
+        _fieldAt.reserve(size_t(columns.size()));
+        for (const QString &column : columns)
+            _fieldAt.push_back(index.value(column, -1));
+    }
+
+    // Throws ModelError as readRow does; a row of another length than the
+    // columns is an error too.
+    T read(const QVariantList &values) const
+    {
+        if (size_t(values.size()) != _fieldAt.size())
+            throw ModelError(QStringLiteral("a row has %1 values for %2 columns")
+                                 .arg(values.size())
+                                 .arg(qsizetype(_fieldAt.size())));
+        return record_detail::readColumns<T>(values.size(), [&](const auto &visit) {
+            for (qsizetype i = 0; i < values.size(); ++i)
+                visit(_fieldAt[size_t(i)], values.at(i));
+        });
+    }
+
+private:
+    std::vector<qsizetype> _fieldAt;
+};
 
 // Value records nested in an entity (not stored on their own).
 template <class T>
@@ -548,6 +645,9 @@ struct PosRecord : PosModel
     static T fromJsonDB(const Row &row) { return readRow<T>(row); }
     JsonObject toJson() const override { return writeJson(static_cast<const T &>(*this)); }
     Row toJsonDB() const override { return writeRow(static_cast<const T &>(*this)); }
+    // The row form by position: its columns, and a record's values in their order.
+    static const QStringList &dbColumns() { return rowColumns<T>(); }
+    QVariantList toDbValues() const { return writeValues(static_cast<const T &>(*this)); }
     bool operator==(const PosRecord &) const = default;
 };
 
