@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 using namespace quelby;
@@ -130,9 +131,19 @@ struct World
     }
 };
 
+// Made by the first benchmark that needs it, and ended by main before the
+// application (its database folder goes with it).
+std::unique_ptr<World> &worldSlot()
+{
+    static std::unique_ptr<World> w;
+    return w;
+}
+
 World &world()
 {
-    static World *w = new World; // lives until the process ends
+    std::unique_ptr<World> &w = worldSlot();
+    if (!w)
+        w = std::make_unique<World>();
     return *w;
 }
 
@@ -252,5 +263,10 @@ int main(int argc, char **argv)
     };
     report("getOrders", kGetOrders, kListFloor);
     report("changeStatus with its refresh", kChange, kChangeFloor);
+    if (std::unique_ptr<World> &w = worldSlot()) {
+        w->store.reset();
+        DB::close();
+        w.reset();
+    }
     return 0;
 }
