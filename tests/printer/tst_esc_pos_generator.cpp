@@ -40,6 +40,8 @@ PosOrderItem named(const QString &name)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<void(quelby::EscPosGenerator &)>)
+
 class TestEscPosGenerator : public QObject
 {
     Q_OBJECT
@@ -324,8 +326,6 @@ private slots:
         QCOMPARE(percent ? printPercent(value) : printAmount(value), expected);
     }
 };
-
-Q_DECLARE_METATYPE(std::function<void(quelby::EscPosGenerator &)>)
 
 QTEST_GUILESS_MAIN(TestEscPosGenerator)
 #include "tst_esc_pos_generator.moc"

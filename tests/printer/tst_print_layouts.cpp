@@ -172,6 +172,9 @@ CouriersReport couriersReport()
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<QByteArray()>)
+Q_DECLARE_METATYPE(std::function<void(quelby::PrintContext &, quelby::PrintTask &)>)
+
 class TestPrintLayouts : public QObject
 {
     Q_OBJECT
@@ -519,9 +522,6 @@ private slots:
         QVERIFY(text.contains(u"Ricevuto Efectivo"_s));
     }
 };
-
-Q_DECLARE_METATYPE(std::function<QByteArray()>)
-Q_DECLARE_METATYPE(std::function<void(quelby::PrintContext &, quelby::PrintTask &)>)
 
 QTEST_GUILESS_MAIN(TestPrintLayouts)
 #include "tst_print_layouts.moc"

@@ -147,6 +147,10 @@ bool startPrinterPair(standin::StandinPrinter &first, standin::StandinPrinter &s
 
 } // namespace
 
+Q_DECLARE_METATYPE(
+    std::function<QCoro::Task<>(quelby::PrintReceiptHelper &, quelby::PrinterSettings, quelby::PrintContext)>)
+Q_DECLARE_METATYPE(std::function<void(FakeChannel &, quelby::PrinterSettings &)>)
+
 class TestPrinterTransports : public QObject
 {
     Q_OBJECT
@@ -475,10 +479,6 @@ private slots:
         QVERIFY(printer.start(0, u"127.0.0.42"_s));
     }
 };
-
-Q_DECLARE_METATYPE(
-    std::function<QCoro::Task<>(quelby::PrintReceiptHelper &, quelby::PrinterSettings, quelby::PrintContext)>)
-Q_DECLARE_METATYPE(std::function<void(FakeChannel &, quelby::PrinterSettings &)>)
 
 QTEST_GUILESS_MAIN(TestPrinterTransports)
 #include "tst_printer_transports.moc"
