@@ -37,12 +37,14 @@ template <class T> QList<T> readRows(const QList<Row> &rows)
     return out;
 }
 
-// Reads the rows of one kind of an order's records (lines, splits) read for
-// the upload: each record under its order, and its row as read beside it.
+// Reads one kind of the uploaded orders' records (lines, splits) by position:
+// each record under its order, and its row as read beside it for the merge.
 template <class T>
-void takeChildren(const DbRows &rows, QMap<QString, QList<T>> &records, UploadedRows &uploaded,
-    QStringList UploadedRows::*columns, QList<QVariantList> UploadedRows::Order::*asRead)
+QCoro::Task<> readChildren(QString sql, QVariantList orderIds, QMap<QString, QList<T>> &records,
+    UploadedRows &uploaded, QStringList UploadedRows::*columns, QList<QVariantList> UploadedRows::Order::*asRead)
 {
+    auto reading = DB::rawRows(orderIds, sql);
+    const DbRows rows = co_await std::move(reading);
     uploaded.*columns = rows.columns;
     const RowReader<T> reader(rows.columns);
     for (const QVariantList &values : rows.values) {
@@ -194,18 +196,14 @@ QCoro::Task<SyncOrders> SyncProvider::getDataForOrdersSync(
             ids.append(record.orders.last().id);
             uploaded->orders[record.orders.last().id].row = values;
         }
-        auto readingItems = DB::rawRows(ids,
-            u"SELECT * FROM pos_order_item WHERE order_id IN ("_s + placeholders(ids.size())
-                + u") ORDER BY created ASC, grouping ASC, id ASC, local_id ASC"_s);
-        const DbRows itemRows = co_await std::move(readingItems);
-        takeChildren(itemRows, record.orderItems, *uploaded, &UploadedRows::lineColumns,
-            &UploadedRows::Order::lines);
-        auto readingSplits = DB::rawRows(ids,
-            u"SELECT * FROM pos_order_split WHERE order_id IN ("_s + placeholders(ids.size())
-                + u") AND (is_deleted = 0 OR id > 0)"_s);
-        const DbRows splitRows = co_await std::move(readingSplits);
-        takeChildren(splitRows, record.orderSplits, *uploaded, &UploadedRows::splitColumns,
-            &UploadedRows::Order::splits);
+        auto readingItems = readChildren(u"SELECT * FROM pos_order_item WHERE order_id IN ("_s
+                + placeholders(ids.size()) + u") ORDER BY created ASC, grouping ASC, id ASC, local_id ASC"_s,
+            ids, record.orderItems, *uploaded, &UploadedRows::lineColumns, &UploadedRows::Order::lines);
+        co_await std::move(readingItems);
+        auto readingSplits = readChildren(u"SELECT * FROM pos_order_split WHERE order_id IN ("_s
+                + placeholders(ids.size()) + u") AND (is_deleted = 0 OR id > 0)"_s,
+            ids, record.orderSplits, *uploaded, &UploadedRows::splitColumns, &UploadedRows::Order::splits);
+        co_await std::move(readingSplits);
         record.uploaded.rows = std::move(uploaded);
     }
 

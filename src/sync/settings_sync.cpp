@@ -29,14 +29,6 @@ struct TableRows
     QList<Row> rows;
 };
 
-// The row of a downloaded record, marked with the download's mark.
-template <class R> Row rowWithSyncDate(const R &record, qint64 d)
-{
-    Row row = record.toJsonDB();
-    row.insert(u"sync_date"_s, d);
-    return row;
-}
-
 void insertAll(DbConnection &db, const QString &table, const QList<Row> &rows)
 {
     DbRowInserter inserter(db, table);
@@ -68,15 +60,8 @@ void insertUnlessUnsent(
     const QStringList &columns = Record::dbColumns();
     const qsizetype markAt = columns.indexOf(u"sync_date"_s);
     const qsizetype keyAt = columns.indexOf(column);
-    if (markAt < 0 || keyAt < 0) {
-        // A record without one of the two columns: its row as a map.
-        for (const auto &record : records) {
-            const Row row = rowWithSyncDate(record, d);
-            if (!unsent.contains(row.value(column).toString()))
-                inserter.insert(row);
-        }
-        return;
-    }
+    if (markAt < 0 || keyAt < 0)
+        throw DatabaseException(table + u": no sync_date or "_s + column + u" column to download into"_s);
     for (const auto &record : records) {
         QVariantList values = record.toDbValues();
         if (unsent.contains(values.at(keyAt).toString()))

@@ -59,13 +59,11 @@ struct Field
     // JSON value in between; set only where `read` of a JSON string could do
     // no more than this (never fails, keeps the text as the converter would).
     std::function<void(T &, const QString &)> readText;
-    // The writing of a text field's column straight from the member: the
-    // text `write` gives, without a JSON value in between (which would hold
-    // a copy of the text in another encoding).
-    std::function<QString(const T &)> writeText;
-    // The same for a number or flag field: the column its JSON value gives
-    // (an integer, a real, or 1/0), without the JSON value.
-    std::function<QVariant(const T &)> writeNumber;
+    // The writing of a text, number or flag field's column straight from the
+    // member: the column its JSON value would give (the converter's text, an
+    // integer, a real, or 1/0), without the JSON value in between (which
+    // would hold a copy of a text in another encoding).
+    std::function<QVariant(const T &)> writeColumn;
 
     Field &required()
     {
@@ -155,7 +153,7 @@ Field<T> text(const char *key, QString T::*m)
         key, m, [](const JsonValue &v, const QString &k) { return json::toText(v, k); },
         [](const QString &s) { return JsonValue(s); });
     f.readText = [m](T &t, const QString &s) { t.*m = s; };
-    f.writeText = [m](const T &t) { return record_detail::textColumn(t.*m); };
+    f.writeColumn = [m](const T &t) { return QVariant(record_detail::textColumn(t.*m)); };
     return f;
 }
 
@@ -165,7 +163,7 @@ Field<T> integer(const char *key, qint64 T::*m)
     Field<T> f = record_detail::make<T, qint64>(
         key, m, [](const JsonValue &v, const QString &k) { return json::toInteger(v, k); },
         [](const qint64 &n) { return JsonValue(n); });
-    f.writeNumber = [m](const T &t) { return QVariant(qint64(t.*m)); };
+    f.writeColumn = [m](const T &t) { return QVariant(qint64(t.*m)); };
     return f;
 }
 
@@ -175,7 +173,7 @@ Field<T> real(const char *key, double T::*m)
     Field<T> f = record_detail::make<T, double>(
         key, m, [](const JsonValue &v, const QString &k) { return json::toReal(v, k); },
         [](const double &d) { return JsonValue(d); });
-    f.writeNumber = [m](const T &t) { return QVariant(double(t.*m)); };
+    f.writeColumn = [m](const T &t) { return QVariant(double(t.*m)); };
     return f;
 }
 
@@ -186,7 +184,7 @@ Field<T> flag(const char *key, bool T::*m)
     Field<T> f = record_detail::make<T, bool>(
         key, m, [](const JsonValue &v, const QString &) { return BoolConverter::fromJson(v); },
         [](const bool &b) { return JsonValue(BoolConverter::toJson(b)); }, RowForm::Flag);
-    f.writeNumber = [m](const T &t) { return QVariant(qint64(BoolConverter::toJson(t.*m) ? 1 : 0)); };
+    f.writeColumn = [m](const T &t) { return QVariant(qint64(BoolConverter::toJson(t.*m) ? 1 : 0)); };
     return f;
 }
 
@@ -197,7 +195,7 @@ Field<T> boolean(const char *key, bool T::*m)
     Field<T> f = record_detail::make<T, bool>(
         key, m, [](const JsonValue &v, const QString &k) { return json::toStrictBool(v, k); },
         [](const bool &b) { return JsonValue(b); }, RowForm::Flag);
-    f.writeNumber = [m](const T &t) { return QVariant(qint64(t.*m ? 1 : 0)); };
+    f.writeColumn = [m](const T &t) { return QVariant(qint64(t.*m ? 1 : 0)); };
     return f;
 }
 
@@ -209,7 +207,7 @@ Field<T> date(const char *key, QString T::*m)
         [](const JsonValue &v, const QString &k) { return DateConverter::fromJson(json::toText(v, k)); },
         [](const QString &s) { return JsonValue(DateConverter::toJson(s)); });
     f.readText = [m](T &t, const QString &s) { t.*m = DateConverter::fromJson(s); };
-    f.writeText = [m](const T &t) { return record_detail::textColumn(DateConverter::toJson(t.*m)); };
+    f.writeColumn = [m](const T &t) { return QVariant(record_detail::textColumn(DateConverter::toJson(t.*m))); };
     return f;
 }
 
@@ -221,7 +219,7 @@ Field<T> uuid(const char *key, QString T::*m)
         [](const JsonValue &v, const QString &k) { return UuidConverter::fromJson(json::toText(v, k)); },
         [](const QString &s) { return JsonValue(UuidConverter::toJson(s)); });
     f.readText = [m](T &t, const QString &s) { t.*m = UuidConverter::fromJson(s); };
-    f.writeText = [m](const T &t) { return record_detail::textColumn(UuidConverter::toJson(t.*m)); };
+    f.writeColumn = [m](const T &t) { return QVariant(record_detail::textColumn(UuidConverter::toJson(t.*m))); };
     return f;
 }
 
@@ -257,7 +255,7 @@ Field<T> enumeration(const char *key, E T::*m)
                 return OptionalEnumConverter<V>::fromJson(json::toInteger(v, k));
             },
             [](const E &e) { return JsonValue(OptionalEnumConverter<V>::toJson(e)); });
-        f.writeNumber = [m](const T &t) { return QVariant(qint64(OptionalEnumConverter<V>::toJson(t.*m))); };
+        f.writeColumn = [m](const T &t) { return QVariant(qint64(OptionalEnumConverter<V>::toJson(t.*m))); };
     } else {
         f = record_detail::make<T, E>(
             key, m,
@@ -269,7 +267,7 @@ Field<T> enumeration(const char *key, E T::*m)
                 }
             },
             [](const E &e) { return JsonValue(EnumConverter<E>::toJson(e)); });
-        f.writeNumber = [m](const T &t) { return QVariant(qint64(EnumConverter<E>::toJson(t.*m))); };
+        f.writeColumn = [m](const T &t) { return QVariant(qint64(EnumConverter<E>::toJson(t.*m))); };
     }
     return f;
 }
@@ -457,10 +455,8 @@ const std::vector<size_t> &rowOrder()
 template <class T>
 QVariant columnValue(const Field<T> &f, const T &record)
 {
-    if (f.writeText && f.row == RowForm::Plain)
-        return f.writeText(record);
-    if (f.writeNumber && (f.row == RowForm::Plain || f.row == RowForm::Flag))
-        return f.writeNumber(record);
+    if (f.writeColumn && (f.row == RowForm::Plain || f.row == RowForm::Flag))
+        return f.writeColumn(record);
     const JsonValue v = f.write(record);
     switch (f.row) {
     case RowForm::JsonText:
