@@ -138,7 +138,7 @@ void floorOf(benchmark::State &state, const QString &search)
         QElapsedTimer t;
         t.start();
         const int rows
-            = runTask(db.run([sql = customerEntrySelect() + where, args](DbConnection &connection) {
+            = runTask(db.run([sql = customerEntrySelect() + where, args = args](DbConnection &connection) {
                   QSqlQuery query(connection.sqlDatabase());
                   query.setForwardOnly(true);
                   query.prepare(sql);

@@ -34,6 +34,10 @@ Inflated decompress(const QByteArray &data, qsizetype maxSize)
     if (inflateInit2(&stream, kGzipWindowBits) != Z_OK)
         return result;
     QByteArray out;
+    // Room for the whole bound at once: only what is written becomes
+    // resident, and the content is never copied on its way to the bound.
+    if (maxSize >= 0)
+        out.reserve(maxSize);
     char buffer[kChunk];
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     stream.avail_in = static_cast<uInt>(data.size());

@@ -2,6 +2,7 @@
 
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
+#include "network/bounded_read.h"
 #include "network/gzip.h"
 #include "network/network_exception_msg.h"
 #include "network/server_url.h"
@@ -182,12 +183,17 @@ QString tooLargeText()
     return QStringLiteral("Answer too large: more than %1 bytes").arg(Network::kMaxAnswerBytes);
 }
 
-// Decodes a gzip-encoded answer; large ones on a worker thread, so that the
-// window keeps answering while they inflate.
+// Decodes a gzip-encoded answer. Its inflated size is unknown until it is
+// inflated, and a few kilobytes can become hundreds of megabytes: only what
+// inflates to a small answer is decoded here; anything larger is decoded
+// again, whole, on a worker thread, so that the window keeps answering.
 QCoro::Task<gzip::Inflated> inflateAnswer(QByteArray body)
 {
-    if (body.size() < Network::kOffThreadBytes)
-        co_return gzip::decompress(body, Network::kMaxAnswerBytes);
+    if (body.size() < Network::kOffThreadBytes) {
+        gzip::Inflated small = gzip::decompress(body, Network::kOffThreadBytes);
+        if (small.status != gzip::Inflated::Status::tooLarge)
+            co_return small;
+    }
     // Named, never a temporary of the co_await: GCC 12 can destroy those twice.
     QFuture<gzip::Inflated> inflating = QtConcurrent::run(
         [body = std::move(body)] { return gzip::decompress(body, Network::kMaxAnswerBytes); });
@@ -200,46 +206,18 @@ std::chrono::milliseconds &timeoutSecond()
     return length;
 }
 
-// Awaits one attempt for at most `timeoutSecs` in all, whether or not bytes
-// keep arriving, and sorts out how it ended. The answer is read as it
-// arrives and the exchange is cut off once it passes the size limit, so a
-// server that sends without end cannot fill the memory.
+// Awaits one attempt for at most `timeoutSecs` in all and sorts out how it
+// ended; the answer is read within the size limit (see readBounded).
 QCoro::Task<Attempt> settleAttempt(QNetworkReply *reply, int timeoutSecs)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
-    QObject scope; // connections below end with this frame
-    bool timedOut = false;
-    bool tooLarge = false;
-    QByteArray body;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &scope, [&timedOut, reply] {
-        timedOut = true;
-        reply->abort();
-    });
-    const auto readArrived = [&body, &tooLarge, reply] {
-        if (tooLarge)
-            return;
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        const qint64 available = reply->bytesAvailable();
-        if ((announced.isValid() && announced.toLongLong() > Network::kMaxAnswerBytes)
-            || body.size() + available > Network::kMaxAnswerBytes) {
-            tooLarge = true;
-            // Not from inside the reply's own signal: the abort finishes the
-            // exchange, and this frame may end with it.
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-            return;
-        }
-        body += reply->read(available);
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, readArrived);
-    QObject::connect(reply, &QNetworkReply::readyRead, &scope, readArrived);
-    timer.start(timeoutSecs * timeoutSecond());
-    co_await reply;
-    timer.stop();
-    if (!tooLarge && !timedOut)
-        readArrived();
+    QCoro::Task<BoundedRead> reading
+        = readBounded(reply, Network::kMaxAnswerBytes, timeoutSecs * timeoutSecond());
+    BoundedRead read = co_await std::move(reading);
+    const bool tooLarge = read.end == BoundedRead::End::tooLarge;
+    const bool timedOut = read.end == BoundedRead::End::timedOut;
+    QByteArray body = std::move(read.body);
 
     Attempt attempt;
     const QNetworkReply::NetworkError error = reply->error();

@@ -172,7 +172,10 @@ QCoro::Task<bool> OrderProvider::splitOrder(
             if (!keys.contains(unitKey(unit, true)) && !keys.contains(unitKey(unit, false)))
                 throw HandledException(u"item_unassigned"_s);
         }
-        for (const auto &[key, person] : assignment) {
+        for (const auto &entry : assignment) {
+            // A named copy: clang 14 cannot capture a structured binding in a lambda.
+            const QString &key = entry.first;
+            const auto &person = entry.second;
             const auto found = std::find_if(units.cbegin(), units.cend(),
                 [&](const PosOrderItem &u) { return unitKey(u, true) == key || unitKey(u, false) == key; });
             if (found == units.cend())

@@ -1,12 +1,12 @@
 #include "place_search_client.h"
 
+#include "network/bounded_read.h"
 #include "network/server_url.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QCoroNetworkReply>
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +35,14 @@ QString statusFailure(int status, const QString &reason, const QByteArray &body)
 PlaceSearchClient::PlaceSearchClient(QString baseUrl, QObject *parent)
     : QObject(parent)
     , _baseUrl(baseUrl.isEmpty() ? ServerUrl::balancerUrl() : std::move(baseUrl))
-{ }
+{
+    _http.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+void PlaceSearchClient::setTimeout(std::chrono::milliseconds timeout)
+{
+    _timeout = timeout;
+}
 
 PlaceSearchClient::~PlaceSearchClient()
 {
@@ -67,32 +74,28 @@ QCoro::Task<QJsonObject> PlaceSearchClient::get(
     QUrl url(_baseUrl + path);
     url.setQuery(q.toString(QUrl::FullyEncoded), QUrl::StrictMode);
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect is never followed: it would carry the typed address to
+    // whatever host and port the answer names. It fails as any other status.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = _http.get(request);
-    reply->setReadBufferSize(0);
     if (isSearch) {
         cancelSearch();
         _search = reply;
     }
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxAnswerBytes) {
-            reply->setProperty("tooLarge", true);
-            reply->abort();
-        }
-    });
     QPointer<PlaceSearchClient> self(this);
-    co_await qCoro(reply).waitForFinished();
-    const QByteArray body
-        = reply->isOpen() && reply->bytesAvailable() <= kMaxAnswerBytes ? reply->readAll() : QByteArray();
+    QCoro::Task<BoundedRead> reading = readBounded(reply, kMaxAnswerBytes, _timeout);
+    const BoundedRead read = co_await std::move(reading);
+    const QByteArray &body = read.body;
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    const bool tooLarge = reply->property("tooLarge").toBool();
     reply->deleteLater();
     if (self && _search == reply)
         _search = nullptr;
-    if (tooLarge)
+    if (read.end == BoundedRead::End::tooLarge)
         throw PlaceRequestError(u"The answer of the API server is too large"_s);
+    if (read.end == BoundedRead::End::timedOut)
+        throw PlaceRequestError(u"Receive timeout in connection with API server"_s);
     if (error == QNetworkReply::OperationCanceledError)
         throw PlaceRequestError(u"Request to API server was cancelled"_s);
     if (status != 0 && (status < 200 || status > 299))

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <chrono>
+
 class QNetworkReply;
 
 namespace quelby {
@@ -33,12 +35,15 @@ private:
 // through the server's maps proxy, over an HTTP client of its own (plain GET
 // requests, no session token, no headers of the application) to the fixed
 // address of the load-balanced host. One search runs at a time: a new search
-// cancels the one under way. Answers are bounded in size.
+// cancels the one under way. Answers are bounded in size and time, and
+// redirects are not followed.
 class PlaceSearchClient : public QObject
 {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+    // The whole exchange, as for the server's other requests.
+    static constexpr std::chrono::milliseconds kDefaultTimeout {15000};
 
     // Without a base address, the load-balanced host's.
     explicit PlaceSearchClient(QString baseUrl = {}, QObject *parent = nullptr);
@@ -49,6 +54,8 @@ public:
     QCoro::Task<PlacesAutocompleteResponse> autocomplete(
         QString input, QString rid, QStringList countries, QString language = QStringLiteral("en"));
     QCoro::Task<PlaceLocation> details(QString placeId);
+    // How long one request may take in all (tests shorten it).
+    void setTimeout(std::chrono::milliseconds timeout);
     // Cancels the search under way, if any.
     void cancelSearch();
 
@@ -61,6 +68,7 @@ private:
     QString _baseUrl;
     QNetworkAccessManager _http;
     QPointer<QNetworkReply> _search;
+    std::chrono::milliseconds _timeout = kDefaultTimeout;
 };
 
 } // namespace quelby

@@ -165,7 +165,9 @@ class TestOrderLines : public QObject
     {
         const QString component = newTimeUuid();
         QList<PosOrderItem> lines;
-        for (const auto &[sub, price] : {std::pair {first, firstPrice}, std::pair {second, secondPrice}}) {
+        for (const auto &part : {std::pair {first, firstPrice}, std::pair {second, secondPrice}}) {
+            const QString &sub = part.first;
+            const double price = part.second;
             lines.append(storeLine(u"p1"_s, quantity, [&](PosOrderItem &l) {
                 l = menu(u"p1"_s).generateItem(&menu(sub));
                 l.restaurantId = kRestaurant;

@@ -134,21 +134,28 @@ QJsonObject StandinSync::upload(const QString &restaurantId, const QJsonObject &
     for (const QString &list : plainLists())
         answer.insert(list, changed(r, list, mark));
 
-    // Every line and split of each order in the answer, grouped by order.
-    QJsonObject items;
-    QJsonObject splits;
-    for (const QJsonValue &order : answer.value(u"orders"_s).toArray()) {
-        const QString orderId = order.toObject().value(u"id"_s).toString();
-        for (auto [list, out] :
-            {std::pair {u"order_items"_s, &items}, std::pair {u"order_splits"_s, &splits}}) {
-            QJsonArray rows;
-            for (const Stored &s : r.lists.value(list))
-                if (s.json.value(u"order_id"_s).toString() == orderId)
-                    rows.append(s.json);
-            if (!rows.isEmpty())
-                out->insert(orderId, rows);
+    // Every line and split of each order in the answer, grouped by order:
+    // one pass over each list, and the groups go in in key order, which is
+    // the order the object keeps them in (so each one is appended).
+    QSet<QString> answered;
+    for (const QJsonValue &order : answer.value(u"orders"_s).toArray())
+        answered.insert(order.toObject().value(u"id"_s).toString());
+    const auto grouped = [&r, &answered](const QString &list) {
+        QHash<QString, QJsonArray> byOrder;
+        for (const Stored &s : r.lists.value(list)) {
+            const QString orderId = s.json.value(u"order_id"_s).toString();
+            if (answered.contains(orderId))
+                byOrder[orderId].append(s.json);
         }
-    }
+        QStringList orderIds = byOrder.keys();
+        std::sort(orderIds.begin(), orderIds.end());
+        QJsonObject out;
+        for (const QString &orderId : std::as_const(orderIds))
+            out.insert(orderId, byOrder.value(orderId));
+        return out;
+    };
+    const QJsonObject items = grouped(u"order_items"_s);
+    const QJsonObject splits = grouped(u"order_splits"_s);
     answer.insert(u"order_items"_s, items);
     answer.insert(u"order_splits"_s, splits);
     return answer;

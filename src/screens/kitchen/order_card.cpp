@@ -48,6 +48,8 @@ OrderCard::OrderCard(KitchenContext context, const PosOrder &order, QWidget *par
         _customer->setAlignment(Qt::AlignRight);
         right->addWidget(_customer, 0, Qt::AlignRight);
     } else {
+        // Out of the layout, so owned here: the card deletes it with itself.
+        _customer->setParent(band);
         _customer->hide();
     }
     right->addStretch(1);

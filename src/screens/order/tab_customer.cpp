@@ -16,9 +16,10 @@ namespace quelby {
 
 namespace {
 
-RoundedBox *whitePanel(const QString &name)
+// Owned by the tab from the start: a panel it never shows is deleted with it.
+RoundedBox *whitePanel(const QString &name, QWidget *owner)
 {
-    auto *panel = new RoundedBox(Qt::white, 5);
+    auto *panel = new RoundedBox(Qt::white, 5, RoundedBox::Corners::all, owner);
     panel->setObjectName(name);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
@@ -206,7 +207,7 @@ void TabCustomer::rebuild()
     // The card of the selected customer, on its white panel.
     const bool cardShown = (wide || !_selectedId.isEmpty()) && !formMode;
     if (!_card)
-        _card = whitePanel(u"customerCard"_s);
+        _card = whitePanel(u"customerCard"_s, this);
     if (!cardShown || _infoId != _selectedId) {
         discard(_info);
     }
@@ -241,7 +242,7 @@ void TabCustomer::rebuild()
         discard(_form);
     }
     if (!_formBox)
-        _formBox = whitePanel(u"customerFormPanel"_s);
+        _formBox = whitePanel(u"customerFormPanel"_s, this);
     if (formMode && !_form) {
         _formForEdit = _editMode;
         CustomerFormArgs args {.client = _editMode ? _editing : std::nullopt,

@@ -408,7 +408,8 @@ void ReservationsChart::rebuild()
     auto *old = _rows;
     _rows = new ChartTimeline(
         {.scale = _scale, .rows = int(_tableIds.size()), .stripHeight = 0, .rowLine = kRowLine});
-    old->parentWidget()->layout()->replaceWidget(old, _rows);
+    // The layout hands back the old widget's item, which is ours to delete.
+    delete old->parentWidget()->layout()->replaceWidget(old, _rows);
     delete old;
     _rows->setItems(bars(_providers, _scale, _tableIds, _day, _reservations, this));
     if (_rowsLine && _rowsLine->isLineShown())
