@@ -15,6 +15,7 @@
 #include "helpers/exceptions.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -530,6 +531,30 @@ private slots:
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.at(0).at(0).toString(), u"Incorrect port"_s);
         QCOMPARE(found.size(), 0);
+    }
+
+    // scripts/run points the printer search at the stand-in printer on
+    // 127.0.0.1; anything but an IPv4 address leaves the machine's own.
+    void sweepAddressFollowsTheEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("swept");
+        QTest::newRow("unset") << QByteArray() << u"192.168.1.20"_s;
+        QTest::newRow("loopback") << QByteArray("127.0.0.1") << u"127.0.0.1"_s;
+        QTest::newRow("spaces around") << QByteArray(" 127.0.0.1 ") << u"127.0.0.1"_s;
+        QTest::newRow("not an address") << QByteArray("printer.local") << u"192.168.1.20"_s;
+        QTest::newRow("IPv6") << QByteArray("::1") << u"192.168.1.20"_s;
+    }
+    void sweepAddressFollowsTheEnvironment()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, swept);
+        const auto restore = qScopeGuard([] { qunsetenv("QUELBY_PRINTER_SWEEP_ADDRESS"); });
+        if (setting.isNull())
+            qunsetenv("QUELBY_PRINTER_SWEEP_ADDRESS");
+        else
+            qputenv("QUELBY_PRINTER_SWEEP_ADDRESS", setting);
+        QCOMPARE(PortSweep::sweepAddress(u"192.168.1.20"_s), swept);
     }
 
     void standinListensOnLoopbackOnly()
