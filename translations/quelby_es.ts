@@ -2985,6 +2985,10 @@
         <translation>Impresión cancelada</translation>
     </message>
     <message>
+        <source>The printer did not confirm the document; it may have printed. Check the printer before printing again</source>
+        <translation>La impresora no ha confirmado el documento; puede que se haya impreso. Compruebe la impresora antes de volver a imprimir</translation>
+    </message>
+    <message>
         <source>Unable to get TBAI, the receipt will be printed without it</source>
         <translation>No se ha podido conectar con TBAI, el recibo sera impreso sin TBAI</translation>
     </message>

@@ -2985,6 +2985,10 @@
         <translation>Stampa annullata</translation>
     </message>
     <message>
+        <source>The printer did not confirm the document; it may have printed. Check the printer before printing again</source>
+        <translation>La stampante non ha confermato il documento; potrebbe averlo stampato. Controllare la stampante prima di stampare di nuovo</translation>
+    </message>
+    <message>
         <source>Unable to get TBAI, the receipt will be printed without it</source>
         <translation>Impossibile ottenere TBAI, lo scontrino verrà stampato senza</translation>
     </message>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quelby {
 
@@ -38,6 +39,30 @@ char alignCode(PrintAlign align)
     return '0';
 }
 
+// Takes from `text` what the next row of a column shows: all of it when it
+// fits, else up to the last space that fits (the space goes), so that a word
+// moves whole to the next row; a word longer than the column is cut.
+QByteArray nextPart(QByteArray &text, int capacity)
+{
+    if (text.size() <= capacity) {
+        return std::exchange(text, {});
+    }
+    qsizetype cut = text.lastIndexOf(' ', capacity);
+    // Leading spaces are an indent, not a word boundary.
+    while (cut > 0 && text.at(cut - 1) == ' ')
+        --cut;
+    const bool atWord = cut > 0 && !text.left(cut).trimmed().isEmpty();
+    const qsizetype take = atWord ? cut : capacity;
+    QByteArray part = text.left(take);
+    qsizetype skip = take;
+    if (atWord) {
+        while (skip < text.size() && text.at(skip) == ' ')
+            ++skip;
+    }
+    text.remove(0, skip);
+    return part;
+}
+
 } // namespace
 
 EscPosGenerator::EscPosGenerator(PrinterPaperSize paper)
@@ -46,6 +71,14 @@ EscPosGenerator::EscPosGenerator(PrinterPaperSize paper)
     , _dots(paper == PrinterPaperSize::mm58 ? 372 : 558)
 {
     _out.reserve(2048);
+    _out.append(codeTableCommand());
+}
+
+QByteArray EscPosGenerator::codeTableCommand()
+{
+    // ESC t 16: Windows-1252, which holds every letter of the three
+    // languages at the same bytes as ISO-8859-1.
+    return command({0x1B, 0x74, 0x10});
 }
 
 QByteArray EscPosGenerator::encode(const QString &text)
@@ -71,7 +104,9 @@ QByteArray EscPosGenerator::encode(const QString &text)
         default:
             break;
         }
-        if (u > 0xFF) {
+        // Above FF there is no byte for it; 80 to 9F are control characters
+        // in the text, and other letters at those bytes in the code table.
+        if (u > 0xFF || (u >= 0x80 && u < 0xA0)) {
             throw PrintBuildError("the text holds a character the printer cannot print (U+"
                 + QString::number(u, 16).toUpper().rightJustified(4, u'0').toStdString() + ")");
         }
@@ -149,8 +184,7 @@ void EscPosGenerator::row(const QList<PrintColumn> &columns)
             const int span = std::clamp(column.width, 1, 12);
             const int capacity = columnCapacity(start, span, column.style.width);
             QByteArray &text = pending[i];
-            const QByteArray part = text.left(capacity);
-            text.remove(0, part.size());
+            const QByteArray part = nextPart(text, capacity);
 
             if (span == 12) {
                 moveTo(0);

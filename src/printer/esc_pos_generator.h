@@ -56,8 +56,9 @@ struct PrintColumn
 // Builds one ESC/POS document in memory for one paper width. It remembers
 // the style it last sent and sends only the style commands that change it;
 // nothing is kept between documents, so each document gets its own
-// generator. The document starts with its first command: initialising the
-// printer is the transport's business.
+// generator. The document starts by selecting its code table (Windows-1252),
+// so that accented letters print as sent whatever table the printer starts
+// in; initialising the printer is the transport's business.
 class EscPosGenerator
 {
 public:
@@ -97,9 +98,12 @@ public:
     int columnCapacity(int start, int span, int widthMultiplier = 1) const;
 
     // The bytes of a text as sent: typographic quotes, the no-break space and
-    // the bullet replaced, then ISO-8859-1, one byte per character. Throws
-    // PrintBuildError for any other character outside ISO-8859-1.
+    // the bullet replaced, then one byte per character in the document's
+    // code table (Windows-1252 at the bytes it shares with ISO-8859-1).
+    // Throws PrintBuildError for any other character.
     static QByteArray encode(const QString &text);
+    // The command that starts every document: select Windows-1252.
+    static QByteArray codeTableCommand();
 
     // The most bytes a QR payload may carry (version 40, level L, byte mode).
     static constexpr int kMaxQrBytes = 2953;

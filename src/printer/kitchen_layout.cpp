@@ -20,6 +20,31 @@ QString quantityText(qint64 quantity, qint64 split)
     return split > 1 ? QString::number(quantity) + u'/' + QString::number(split) : QString::number(quantity);
 }
 
+// The twelfths the quantity column takes so that the widest quantity of the
+// ticket fits on one row: a cook must never read "1" for 12. The rest of the
+// row is the name's, `room` characters wide.
+struct LineColumns
+{
+    int quantity = 1;
+    int room = 0;
+
+    // Characters of a name on one row: the wrapping width, or less where the
+    // column is narrower, so that names break between words.
+    int wrap(int width, qsizetype prefix = 0) const { return std::min(width, room - int(prefix)); }
+};
+
+LineColumns lineColumns(const EscPosGenerator &gen, const QStringList &quantities, int widthMultiplier)
+{
+    qsizetype widest = 1;
+    for (const QString &text : quantities)
+        widest = std::max(widest, text.size());
+    LineColumns out;
+    while (out.quantity < 6 && gen.columnCapacity(0, out.quantity, widthMultiplier) < widest)
+        ++out.quantity;
+    out.room = gen.columnCapacity(out.quantity, 12 - out.quantity, widthMultiplier);
+    return out;
+}
+
 QString optionName(const PosOrderItem &option)
 {
     QString name = option.name;
@@ -54,6 +79,14 @@ public:
     {
         const bool big = context.posConfig && context.posConfig->kitchenReceiptFontBig;
         _lineStyle = big ? PrintStyle::wide() : PrintStyle::plain();
+        QStringList quantities;
+        for (const QList<PosOrderItem> *list : {&task.items, &task.others}) {
+            for (const PosOrderItem &line : *list) {
+                if (!line.isFragment)
+                    quantities.append(quantityText(line.quantity, line.split));
+            }
+        }
+        _columns = lineColumns(_gen, quantities, _lineStyle.width);
     }
 
     QByteArray build()
@@ -128,16 +161,18 @@ private:
             _gen.text(segment, _lineStyle);
     }
 
-    void lineRow(const QString &quantity, const QString &text)
+    void lineRow(const QString &quantity, const QString &text, const PrintStyle &style)
     {
-        _gen.row({{1, quantity, _lineStyle}, {11, text, _lineStyle}});
+        _gen.row({{_columns.quantity, quantity, style}, {12 - _columns.quantity, text, style}});
     }
+    void lineRow(const QString &quantity, const QString &text) { lineRow(quantity, text, _lineStyle); }
 
     // Rows of the folded text wrapped at 21: `first` before the first
     // segment, `further` before the others.
     void indented(const QString &text, const QString &first, const QString &further)
     {
-        const QStringList segments = splitName(prepareText(text), kLocalLineWidth);
+        const QStringList segments
+            = splitName(prepareText(text), _columns.wrap(kLocalLineWidth, first.size()));
         for (qsizetype i = 0; i < segments.size(); ++i)
             lineRow({}, (i == 0 ? first : further) + segments.at(i));
     }
@@ -154,7 +189,8 @@ private:
                     _lineStyle);
                 guest = line.grouping;
             }
-            const QStringList name = splitName(prepareText(printedName(line)), kLocalLineWidth);
+            const QStringList name
+                = splitName(prepareText(printedName(line)), _columns.wrap(kLocalLineWidth));
             for (qsizetype i = 0; i < name.size(); ++i)
                 lineRow(i == 0 ? quantityText(line.quantity, line.split) : QString(), name.at(i));
 
@@ -176,7 +212,7 @@ private:
             }
             if (!line.comment.isEmpty()) {
                 for (const QString &segment : splitName(prepareText(line.comment), kLocalLineWidth))
-                    _gen.row({{1, QString(), PrintStyle::plain()}, {11, segment, PrintStyle::plain()}});
+                    lineRow({}, segment, PrintStyle::plain());
             }
         }
     }
@@ -186,6 +222,7 @@ private:
     const PosOrder _order;
     EscPosGenerator _gen;
     PrintStyle _lineStyle;
+    LineColumns _columns;
 };
 
 class OnlineTicket
@@ -258,6 +295,12 @@ private:
     void lines(const OrderPrint &merged)
     {
         const PrintStyle wide = PrintStyle::wide();
+        QStringList counts;
+        for (const OrderItem &line : merged.items) {
+            if (!line.isOrder && !line.isInfo)
+                counts.append(quantityText(line.count, line.split));
+        }
+        const LineColumns columns = lineColumns(_gen, counts, wide.width);
         for (const OrderItem &line : merged.items) {
             if (line.isOrder) {
                 PrintStyle heading = PrintStyle::wide(PrintAlign::center);
@@ -266,24 +309,26 @@ private:
                 continue;
             }
             if (line.isInfo) {
-                _gen.row({{1, QString(), PrintStyle::plain()}, {11, prepareText(line.title), wide}});
+                _gen.row({{columns.quantity, QString(), PrintStyle::plain()},
+                    {12 - columns.quantity, prepareText(line.title), wide}});
                 continue;
             }
-            const QStringList title = splitName(prepareText(line.title), kBlockWidth);
+            const QStringList title = splitName(prepareText(line.title), columns.wrap(kBlockWidth));
             for (qsizetype i = 0; i < title.size(); ++i) {
-                _gen.row({{1, i == 0 ? quantityText(line.count, line.split) : QString(), wide},
-                    {11, title.at(i), wide}});
+                _gen.row({{columns.quantity, i == 0 ? quantityText(line.count, line.split) : QString(), wide},
+                    {12 - columns.quantity, title.at(i), wide}});
             }
             const auto options = merged.options.constFind(line.id);
             if (options == merged.options.cend())
                 continue;
             for (const OrderItem &option : *options) {
-                const QStringList text = splitName(prepareText(option.title), kOnlineOptionWidth);
+                const QString first = QStringLiteral("> ") + multiplierText(option.count, line.count);
+                const QStringList text
+                    = splitName(prepareText(option.title), columns.wrap(kOnlineOptionWidth, first.size()));
                 for (qsizetype i = 0; i < text.size(); ++i) {
-                    const QString prefix = i == 0
-                        ? QStringLiteral("> ") + multiplierText(option.count, line.count)
-                        : QStringLiteral("  ");
-                    _gen.row({{1, QString(), PrintStyle::plain()}, {11, prefix + text.at(i), wide}});
+                    const QString prefix = i == 0 ? first : QStringLiteral("  ");
+                    _gen.row({{columns.quantity, QString(), PrintStyle::plain()},
+                        {12 - columns.quantity, prefix + text.at(i), wide}});
                 }
             }
         }

@@ -7,7 +7,14 @@
 #include <QCoroTimer>
 #include <QTimer>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#if defined(Q_OS_LINUX)
+#include <linux/sockios.h>
+#endif
+
+#include <cerrno>
+#include <optional>
 
 #include <memory>
 
@@ -48,6 +55,39 @@ private:
     QTimer _timer;
     bool _timedOut = false;
 };
+
+// Bytes the system still holds for the connection: written but not yet
+// acknowledged by the printer. Nothing when it cannot be told.
+std::optional<qint64> kernelUnsent(qintptr descriptor)
+{
+    int queued = 0;
+#if defined(Q_OS_LINUX)
+    if (::ioctl(int(descriptor), SIOCOUTQ, &queued) != 0)
+        return std::nullopt;
+#elif defined(Q_OS_MACOS)
+    socklen_t length = sizeof queued;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_NWRITE, &queued, &length) != 0)
+        return std::nullopt;
+#else
+    Q_UNUSED(descriptor);
+    return std::nullopt;
+#endif
+    return qint64(queued);
+}
+
+// False when the printer reset the connection or it broke: the socket holds
+// an error, or a look at what came in finds one. A printer that only closed
+// its side after taking the document is no fault.
+bool connectionSound(qintptr descriptor)
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+        return false;
+    char byte = 0;
+    const ssize_t peeked = ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked >= 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
 
 // Ends the job with the error code.
 [[noreturn]] void fail(const QString &code)
@@ -100,45 +140,59 @@ QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document,
         socket->abort();
         fail(QStringLiteral("print_failed"));
     }
-    // Every byte goes to the printer before the connection closes.
-    while (socket->bytesToWrite() > 0) {
-        if (socket->state() != QAbstractSocket::ConnectedState) {
-            loge(QStringLiteral("printReceiptWifi writeBytes failed"),
-                QStringLiteral("connection closed with %1 of %2 bytes unsent: %3")
-                    .arg(socket->bytesToWrite())
-                    .arg(out.size())
-                    .arg(socket->errorString()));
-            fail(QStringLiteral("print_failed"));
+
+    // The job is done only when the printer has acknowledged every byte: Qt's
+    // buffer empties into the system's at once, so the system's own count of
+    // unsent bytes decides. The stall guard runs on progress: it restarts
+    // each time the printer takes more, and ends a job whose printer stopped
+    // reading.
+    const auto unsentOf = [&socket]() -> std::optional<qint64> {
+        const std::optional<qint64> queued = kernelUnsent(socket->socketDescriptor());
+        if (!queued)
+            return std::nullopt;
+        return socket->bytesToWrite() + *queued;
+    };
+    const auto failed = [&](const QString &why) {
+        const std::optional<qint64> unsent = unsentOf();
+        loge(QStringLiteral("printReceiptWifi writeBytes failed"),
+            QStringLiteral("%1; %2 of %3 bytes unsent")
+                .arg(why, unsent ? QString::number(*unsent) : QStringLiteral("?"))
+                .arg(out.size()));
+        socket->abort();
+        fail(QStringLiteral("print_failed"));
+    };
+    qint64 unsent = out.size();
+    auto stallBy = steady_clock::now() + _timing.stall;
+    for (;;) {
+        if (socket->state() != QAbstractSocket::ConnectedState
+            || !connectionSound(socket->socketDescriptor()))
+            failed(QStringLiteral("the printer closed or reset the connection: ") + socket->errorString());
+        const std::optional<qint64> now = unsentOf();
+        if (!now)
+            failed(QStringLiteral("the unsent count cannot be read"));
+        if (*now == 0)
+            break;
+        if (*now < unsent) {
+            unsent = *now;
+            stallBy = steady_clock::now() + _timing.stall;
         }
-        SocketWait wait(socket.get(), _timing.stall);
+        const auto left = duration_cast<milliseconds>(stallBy - steady_clock::now());
+        if (left <= 0ms)
+            failed(QStringLiteral("the printer took nothing for %1 ms").arg(_timing.stall.count()));
+        // The system's queue drains without any event: look again shortly,
+        // or at once when the socket reports something.
+        SocketWait wait(socket.get(), std::min(left, _timing.poll));
         co_await wait.wait();
-        if (wait.timedOut()) {
-            loge(QStringLiteral("printReceiptWifi writeBytes failed"),
-                QStringLiteral("the printer took nothing for %1 ms; %2 of %3 bytes unsent")
-                    .arg(_timing.stall.count())
-                    .arg(socket->bytesToWrite())
-                    .arg(out.size()));
-            socket->abort();
-            fail(QStringLiteral("print_failed"));
-        }
     }
+    // A reset that came with the last acknowledgement empties the queue too.
+    if (socket->state() != QAbstractSocket::ConnectedState || !connectionSound(socket->socketDescriptor()))
+        failed(QStringLiteral("the printer reset the connection: ") + socket->errorString());
 
-    // Graceful close: end the sending side, so the system still delivers
-    // what it holds, and give the printer time to close its own side.
-    if (socket->state() == QAbstractSocket::ConnectedState) {
-        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
-        const auto until = steady_clock::now() + _timing.close;
-        while (socket->state() == QAbstractSocket::ConnectedState && steady_clock::now() < until) {
-            SocketWait wait(socket.get(), duration_cast<milliseconds>(until - steady_clock::now()));
-            co_await wait.wait();
-            if (wait.timedOut())
-                break;
-        }
-        socket->readAll();
-        socket->close();
-    }
-
-    co_await QCoro::sleepFor(delay);
+    // Every byte is with the printer: end the sending side and close. Status
+    // bytes it sent are read first, so that the close is no reset.
+    ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    socket->readAll();
+    socket->close();
     if (_socket == socket.get())
         _socket.clear();
 }

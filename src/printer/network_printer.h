@@ -9,10 +9,10 @@ namespace quelby {
 
 // A receipt printer on the network, spoken to over raw TCP (port 9100 by
 // default). A job connects (5 seconds at most), sends ESC @ and FS . before
-// the document, waits until the printer has taken every byte, closes its
-// sending side and lets the printer close, then waits the disconnect delay.
-// A printer that stops taking bytes fails the job instead of having the
-// rest of the document cut off.
+// the document and completes once the printer has acknowledged every byte
+// (the system's queue of unsent bytes is empty), then closes at once. A
+// printer that takes nothing more for the stall time, closes or resets the
+// connection fails the job with "print_failed".
 class NetworkPrinter final : public PrinterTransport
 {
 public:
@@ -21,8 +21,8 @@ public:
         std::chrono::milliseconds connect {5000};
         // Longest wait for the printer to take more of the document.
         std::chrono::milliseconds stall {10000};
-        // Longest wait for the printer to close its side after the document.
-        std::chrono::milliseconds close {3000};
+        // How often the system's queue is looked at while it drains.
+        std::chrono::milliseconds poll {20};
     };
 
     NetworkPrinter() = default;

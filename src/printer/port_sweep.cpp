@@ -40,6 +40,16 @@ PortSweep::~PortSweep()
     dropSocket();
 }
 
+QString PortSweep::sweepAddress(const QString &localAddress)
+{
+    const QString configured = qEnvironmentVariable("QUELBY_PRINTER_SWEEP_ADDRESS").trimmed();
+    QHostAddress parsed;
+    if (!configured.isEmpty() && parsed.setAddress(configured)
+        && parsed.protocol() == QAbstractSocket::IPv4Protocol)
+        return parsed.toString();
+    return localAddress;
+}
+
 void PortSweep::start(const QString &subnet, qint64 port)
 {
     cancel();

@@ -33,6 +33,10 @@ public:
     // three numbers ends the sweep at once with `failed`, no host probed.
     // Starting again cancels the sweep that runs.
     void start(const QString &subnet, qint64 port);
+    // The address whose network the printer search sweeps: the environment
+    // variable QUELBY_PRINTER_SWEEP_ADDRESS when it holds an IPv4 address (a
+    // stand-in printer on 127.0.0.1), else `localAddress`.
+    static QString sweepAddress(const QString &localAddress);
     // Stops at once; nothing more is reported, not even `finished`.
     void cancel();
     bool isRunning() const { return _running; }

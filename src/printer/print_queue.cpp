@@ -64,6 +64,9 @@ QString PrintQueue::errorMessage(const QString &code)
         return tr("Unable to print");
     if (code == u"print_cancelled")
         return tr("Printing canceled");
+    if (code == u"print_unconfirmed")
+        return tr("The printer did not confirm the document; it may have printed. Check the printer before "
+                  "printing again");
     if (code == kNoTbai)
         return tr("Unable to get TBAI, the receipt will be printed without it");
     return tr("An error occured while printing data");

@@ -50,11 +50,21 @@ QCoro::Task<> PrintServicePrinter::send(
             if (received > kMaxAnswerBytes)
                 raw->abort();
         });
+    // Once the whole document is handed over, the service may print it even
+    // when its answer never comes: that is no failure to retry blindly.
+    bool handedOver = false;
+    QObject::connect(
+        reply.get(), &QNetworkReply::uploadProgress, reply.get(), [&handedOver](qint64 sent, qint64 total) {
+            if (total > 0 && sent >= total)
+                handedOver = true;
+        });
     co_await qCoro(reply.get()).waitForFinished();
 
     if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
-        loge(QStringLiteral("printReceiptUtility failed"), reply->errorString());
-        throw PrintException(QStringLiteral("connection_failed"));
+        loge(QStringLiteral("printReceiptUtility failed"),
+            reply->errorString() + (handedOver ? QStringLiteral(" (after the whole document)") : QString()));
+        throw PrintException(
+            handedOver ? QStringLiteral("print_unconfirmed") : QStringLiteral("connection_failed"));
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {

@@ -7,8 +7,10 @@ namespace quelby {
 // The local print service on this machine: one HTTP POST to
 // "/print-data" on the loopback interface at the printer's port, with the
 // document in base64 and the printer's kitchen and drawer flags. Only
-// status 200 is success; anything else, no answer within the time-out, or no
-// service at all is "connection_failed".
+// status 200 is success; another status, or no service at all, is
+// "connection_failed". No answer after the whole document was handed over
+// (time-out, broken connection) is "print_unconfirmed": the service may have
+// printed it, so nothing may print it again unasked.
 class PrintServicePrinter final : public PrinterTransport
 {
 public:

@@ -55,10 +55,13 @@ QString prepareText(const QString &text)
 
 namespace {
 
+// Letters and digits the printer's code table holds make words: an accented
+// letter is part of its word ("Caffè", "più"), never a separator that
+// disappears. Letters it cannot print still separate, so that a wrapped name
+// always prints.
 bool isWordChar(QChar c)
 {
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    return (c.isLetterOrNumber() && c.unicode() <= 0xFF) || c == u'_';
 }
 
 } // namespace

@@ -17,8 +17,8 @@ namespace quelby {
 QString prepareText(const QString &text);
 
 // The text cut into segments of at most `width` characters at the runs of
-// characters that are not ASCII letters, digits or "_" (which disappear). A
-// word longer than the width stands alone; the list is never empty.
+// characters that are not letters, digits or "_" (which disappear). A word
+// longer than the width stands alone; the list is never empty.
 QStringList splitName(const QString &text, int width);
 
 // The option lines of a line: those under its local id (or its id, when the

@@ -11,7 +11,8 @@ namespace quelby {
 
 // One way of getting a document's bytes to a printer. `send` completes when
 // the printer has every byte and fails with a PrintException whose code is
-// "no_printer_chosen", "connection_failed" or "print_failed"; nothing is
+// "no_printer_chosen", "connection_failed", "print_failed" or, when the
+// printer may have printed but did not confirm it, "print_unconfirmed"; nothing is
 // retried. `disconnect` closes the connection of a running job (the user
 // cancelled); that job then fails and its caller ignores it.
 class PrinterTransport

@@ -1,6 +1,7 @@
 #include "sync/print_task_queue.h"
 
 #include "db/db.h"
+#include "db/db_connection.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/print_task.h"
@@ -71,6 +72,44 @@ PrintTaskQueue::PrintTaskQueue(
     _timer.setInterval(interval);
     connect(&_timer, &QTimer::timeout, this,
         [this] { fireAndForget(printOrders(), u"PrintTaskQueue printOrders error"_s); });
+    // A new queue holds no ticket yet: any line still waiting for one lost it
+    // when the queue before this one went (the program ended or was killed).
+    // Before the database is opened there is nothing to look at.
+    if (!DB::documentsPath().isEmpty() && !DB::openFailed()) {
+        fireAndForget(
+            [](QPointer<PrintTaskQueue> self, QString now) -> QCoro::Task<> {
+                auto releasing = releaseLostTickets(now);
+                const int lines = co_await std::move(releasing);
+                if (self)
+                    emit self->lostTicketsReleased(lines);
+            }(this, _context.nowText()),
+            u"PrintTaskQueue releaseLostTickets error"_s);
+    }
+}
+
+QCoro::Task<int> PrintTaskQueue::releaseLostTickets(QString now)
+{
+    // Lines marked sent to print and not printed whose kitchen ticket was
+    // lost. Those the kitchen has not taken up (still new) become unsent
+    // again, so that the kitchen form offers them; any other keeps its
+    // kitchen status and only loses the mark. Their orders go to the server
+    // again with the change.
+    const QString lost = u"sent_to_print = 1 AND IFNULL(printed, 0) = 0"_s;
+    auto releasing = storeTransaction([lost, now](DbConnection &db) {
+        db.rawUpdate(u"UPDATE pos_order SET updated = ?, sync_date = 0 WHERE id IN "
+                     "(SELECT order_id FROM pos_order_item WHERE "_s
+                + lost + u")"_s,
+            {now});
+        db.rawUpdate(u"UPDATE pos_order_item SET status_kitchen = ?, kitchen_start_date = '', "
+                     "kitchen_feed = 0 WHERE status_kitchen = ? AND "_s
+                + lost,
+            {enumCode(OrderItemStatusKitchen::none), enumCode(OrderItemStatusKitchen::isNew)});
+        return db.rawUpdate(u"UPDATE pos_order_item SET sent_to_print = 0 WHERE "_s + lost);
+    });
+    const int lines = co_await std::move(releasing);
+    if (lines > 0)
+        logi(u"PrintTaskQueue released lines whose kitchen ticket was lost: "_s + QString::number(lines));
+    co_return lines;
 }
 
 void PrintTaskQueue::addOrderToPrint(PrintTaskPtr task)

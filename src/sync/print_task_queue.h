@@ -69,6 +69,14 @@ public:
     // Drops every queued task (the session ended or moved to another
     // restaurant); a task in flight is still reported with printDone.
     void clear();
+    // The queue lives in memory, so a ticket it held is lost when the
+    // program ends or is killed. Every kitchen line still marked sent to
+    // print and not printed is released: still new, it becomes unsent again
+    // (the kitchen form offers it); taken up by the kitchen, it keeps its
+    // status. Runs once for each new queue, before any ticket is queued; the
+    // number of lines released. Nothing is printed by it.
+    static QCoro::Task<int> releaseLostTickets(QString now);
+
     // Stops the timer for good (the owner is going away).
     void stop();
 
@@ -81,6 +89,8 @@ signals:
     void printTask(quelby::PrintTaskPtr task);
     // The result of an internet check made by a TicketBAI fetch.
     void onlineChecked(bool online);
+    // The lines whose lost tickets a new queue released (see releaseLostTickets).
+    void lostTicketsReleased(int lines);
 
 private:
     void handOut(const PrintTaskPtr &task);

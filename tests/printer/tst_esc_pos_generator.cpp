@@ -20,7 +20,11 @@ QByteArray run(PrinterPaperSize paper, const std::function<void(EscPosGenerator 
 {
     EscPosGenerator gen(paper);
     steps(gen);
-    return gen.take();
+    const QByteArray out = gen.take();
+    // Every document first selects its code table; the steps' bytes follow.
+    if (!out.startsWith(EscPosGenerator::codeTableCommand()))
+        qWarning() << "no code table selected:" << out.left(8).toHex(' ');
+    return out.startsWith(hex("1b7410")) ? out.mid(3) : QByteArray("no code table");
 }
 
 PosOrderItem line(qint64 id, const QString &localId)
@@ -203,6 +207,36 @@ private slots:
         QCOMPARE(full.toHex(' '), hex("1b240000 1b6132 1c2e 58 0a").toHex(' '));
     }
 
+    // A column breaks its text between words where a word fits, and cuts
+    // only a word longer than the column.
+    void continuationBreaksBetweenWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QByteArray>>("parts");
+        QTest::newRow("name") << u"Hamburguesa doble"_s << QList<QByteArray> {"Hamburguesa", "doble"};
+        QTest::newRow("waiter") << u"Cameriere: Giovanni"_s << QList<QByteArray> {"Cameriere:", "Giovanni"};
+        QTest::newRow("indent is no boundary")
+            << u"  Pasta al ragu e"_s << QList<QByteArray> {"  Pasta al", "ragu e"};
+        QTest::newRow("long word is cut")
+            << u"ABCDEFGHIJKLMNOPQ x"_s << QList<QByteArray> {"ABCDEFGHIJKL", "MNOPQ x"};
+    }
+    void continuationBreaksBetweenWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<QByteArray>, parts);
+        // 58 mm: the name column of 5 twelfths holds 12 characters.
+        const QByteArray out = run(PrinterPaperSize::mm58, [&](EscPosGenerator &g) {
+            g.row({{1, u"1"_s, {}}, {5, text, {}}, {6, QString(), {}}});
+        });
+        QList<QByteArray> printed;
+        for (const QByteArray &row : out.split('\n')) {
+            const QList<QByteArray> columns = row.split('\x2E');
+            if (columns.size() > 2 && !columns.at(2).startsWith('\x1B'))
+                printed.append(columns.at(2).left(columns.at(2).indexOf('\x1B')));
+        }
+        QCOMPARE(printed, parts);
+    }
+
     void encoding_data()
     {
         QTest::addColumn<QString>("text");
@@ -225,6 +259,7 @@ private slots:
         QTest::newRow("en dash") << u"a \u2013 b"_s;
         QTest::newRow("cyrillic") << u"\u0416"_s;
         QTest::newRow("emoji") << u"\U0001F600"_s;
+        QTest::newRow("control character") << u"a\u0085b"_s;
     }
     void charactersOutsideLatin1FailTheBuild()
     {
@@ -269,7 +304,11 @@ private slots:
         QTest::newRow("longer word stands alone")
             << u"ab ABCDEFGHIJKLMNOPQRSTU cd"_s << 18
             << QStringList {u"ab"_s, u"ABCDEFGHIJKLMNOPQRSTU"_s, u"cd"_s};
-        QTest::newRow("non-ASCII letters separate") << u"Caf\u00E0 Bar"_s << 18 << QStringList {u"Caf Bar"_s};
+        QTest::newRow("accented letters stay in their word")
+            << u"Caff\u00E8 pi\u00F9 Tiramis\u00F9"_s << 16
+            << QStringList {u"Caff\u00E8 pi\u00F9"_s, u"Tiramis\u00F9"_s};
+        QTest::newRow("letters without a byte separate")
+            << u"Caf\u0416 Bar"_s << 18 << QStringList {u"Caf Bar"_s};
         QTest::newRow("one-letter tail")
             << u"Hamburguesa doble y"_s << 18 << QStringList {u"Hamburguesa doble"_s, u"y"_s};
     }

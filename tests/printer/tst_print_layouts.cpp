@@ -69,6 +69,32 @@ PrintTask proformaTask()
     return task;
 }
 
+// An Italian bill: accented dish names, options and a comment.
+PrintTask italianTask()
+{
+    PrintTask task = receiptTask();
+    task.items = {orderLine(u"i1"_s, u"Caffè"_s, 1.2, 2),
+        orderLine(u"i2"_s, u"Tiramisù della casa"_s, 5.5, 1),
+        orderLine(u"i3"_s, u"Spaghetti più piccanti"_s, 9, 1), orderLine(u"i4"_s, u"Crème brûlée"_s, 6, 1)};
+    task.members.clear();
+    task.options.clear();
+    task.options.insert(ItemId(u"i2"_s), {orderLine(u"i2o"_s, u"Panna è fresca"_s, 0, 1)});
+    task.order->comment = u"Perché così"_s;
+    return task;
+}
+
+// A kitchen ticket whose quantities take more than one character.
+PrintTask bigQuantitiesTask()
+{
+    PrintTask task(u"o-2024-0002"_s, PrintTaskType::kitchen);
+    task.order = tableOrder();
+    task.order->comment.clear();
+    PosOrderItem half = orderLine(u"k2"_s, u"Crème brûlée"_s, 6, 3);
+    half.split = 2;
+    task.items = {orderLine(u"k1"_s, u"Caffè macchiato"_s, 1.4, 12), half};
+    return task;
+}
+
 PrintTask kitchenTask()
 {
     PosOrder order = tableOrder();
@@ -227,6 +253,66 @@ private slots:
         }) << 32;
         QTest::newRow("test page") << u"test_page_80"_s
                                    << Build([] { return buildTestPage(PrinterPaperSize::mm80); }) << 48;
+        QTest::newRow("Italian receipt, accented names") << u"receipt_it"_s << Build([] {
+            PrintContext context = printContext(&AppLocalizations::lookup(u"it"_s));
+            context.restaurant->name = u"Trattoria Però"_s;
+            return buildReceipt(context, networkPrinter(), italianTask());
+        }) << 48;
+        QTest::newRow("Spanish receipt, 58 mm") << u"receipt_es_58"_s << Build([] {
+            return buildReceipt(
+                printContext(spanish()), networkPrinter(PrinterPaperSize::mm58), receiptTask());
+        }) << 32;
+        QTest::newRow("kitchen ticket, big font, 12 and 3/2") << u"kitchen_big_quantities"_s << Build([] {
+            PrintContext context = printContext(&AppLocalizations::lookup(u"it"_s));
+            context.posConfig->kitchenReceiptFontBig = true;
+            return buildKitchenTicket(context, networkPrinter(), bigQuantitiesTask());
+        }) << 48;
+    }
+
+    // The stored documents as a printer prints them (the renderer starts in
+    // the printer's own code table, as a printer does): every accented
+    // letter shows, every quantity stays on its row, and names break between
+    // words.
+    void goldenDecodesToText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("paperWidth");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("Italian") << u"receipt_it"_s << 48
+                                 << QStringList {u"T R A T T O R I A   P E R Ò"_s, u"Caffè"_s,
+                                        u"Tiramisù della"_s, u"Spaghetti più"_s, u"Crème brûlee"_s,
+                                        u"Panna è fresca"_s, u"Perche così"_s, u"Cameriere: Wendy Waiter"_s}
+                                 << QStringList {u"Caff "_s, u"Tiramis "_s, u"Φ"_s};
+        QTest::newRow("Spanish, 58 mm") << u"receipt_es_58"_s << 32
+                                        << QStringList {u"C A F E   N A N D U"_s, u"PingUino de"_s,
+                                               u"chocolate"_s, u"Menu del dia"_s, u"> Sopa de"_s}
+                                        << QStringList {u"Pingü"_s, u"chocola\n"_s, u"Φ"_s};
+        QTest::newRow("kitchen, big font") << u"kitchen_big_quantities"_s << 48
+                                           << QStringList {u"|1 2     C a f f è   m a c c h i a t o"_s,
+                                                  u"|3 / 2   C r è m e   b r û l e e"_s}
+                                           << QStringList {u"|2 "_s, u"|/ "_s};
+    }
+    void goldenDecodesToText()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, paperWidth);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        QFile stored(fixturePath(name + u".bin"_s));
+        QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(stored.fileName()));
+        const QString rendering = standin::renderEscPos(stored.readAll(), paperWidth);
+        checkTexts(rendering, present, absent);
+    }
+
+    // Without the document's code-table selection, a printer in its own
+    // table prints another letter for "è".
+    void printerDefaultTableShowsUnselectedBytes()
+    {
+        QCOMPARE(standin::renderEscPos(QByteArray("non \xE8 inclusa\n"), 48).section(u'\n', 1, 1).trimmed(),
+            u"|non Φ inclusa                                   |"_s);
+        QByteArray selected = EscPosGenerator::codeTableCommand() + QByteArray("non \xE8 inclusa\n");
+        QVERIFY(standin::renderEscPos(selected, 48).contains(u"non è inclusa"_s));
     }
     void golden()
     {
@@ -503,14 +589,15 @@ private slots:
         QVERIFY(text.contains(u"Daily Resume"_s));
     }
 
-    // A label longer than its column continues after 15 characters on 58 mm.
+    // A label longer than its column continues on the next row on 58 mm, the
+    // break between two words.
     void reportLongLabel()
     {
         CashShiftReport report = cashShiftReport();
         const QString text
             = paper(buildCashShiftReport(printContext(), networkPrinter(PrinterPaperSize::mm58), report),
                 PrinterPaperSize::mm58);
-        QVERIFY2(text.contains(u"Bebidas y cafes"_s) && text.contains(u" especiales"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"|Bebidas y cafes"_s) && text.contains(u"\n|especiales"_s), qPrintable(text));
     }
 
     void documentsPrintInTheCatalogueLanguage()

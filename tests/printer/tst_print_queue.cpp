@@ -37,7 +37,7 @@ namespace {
 
 const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
 constexpr int kNoTimerMs = 3'600'000;
-const QByteArray kDrawerKick = "1b 40 1c 2e 1b 70 30 33 30";
+const QByteArray kDrawerKick = "1b 40 1c 2e 1b 74 10 1b 70 30 33 30";
 
 class RecordingView final : public PrintQueueView
 {
@@ -60,7 +60,8 @@ public:
 PrintReceiptHelper::Transports loopbackTransports()
 {
     PrintReceiptHelper::Transports out;
-    out.network = std::make_unique<NetworkPrinter>(NetworkPrinter::Timing {2000ms, 2000ms, 2000ms});
+    out.network
+        = std::make_unique<NetworkPrinter>(NetworkPrinter::Timing {.connect = 2000ms, .stall = 2000ms});
     out.utility = std::make_unique<PrintServicePrinter>(5s);
     out.bluetooth = std::make_unique<BluetoothPrinter>();
     out.usb = std::make_unique<UsbPrinter>();

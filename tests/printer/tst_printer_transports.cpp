@@ -15,6 +15,7 @@
 #include "helpers/exceptions.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -150,6 +151,7 @@ bool startPrinterPair(standin::StandinPrinter &first, standin::StandinPrinter &s
 Q_DECLARE_METATYPE(
     std::function<QCoro::Task<>(quelby::PrintReceiptHelper &, quelby::PrinterSettings, quelby::PrintContext)>)
 Q_DECLARE_METATYPE(std::function<void(FakeChannel &, quelby::PrinterSettings &)>)
+Q_DECLARE_METATYPE(quelby::standin::StandinPrinter::Options)
 
 class TestPrinterTransports : public QObject
 {
@@ -168,25 +170,74 @@ private slots:
 
         runTask(helper.openDrawer(tcpPrinter(device.port())));
         QTRY_COMPARE(device.documentCount(), 2);
-        QCOMPARE(device.documents().at(1).toHex(' '), QByteArray("1b 40 1c 2e 1b 70 30 33 30"));
+        QCOMPARE(device.documents().at(1).toHex(' '), QByteArray("1b 40 1c 2e 1b 74 10 1b 70 30 33 30"));
     }
 
-    // A printer that reads slowly through a small buffer still gets every
-    // byte: the job waits for it before closing.
-    void slowPrinterGetsTheWholeReport()
+    // "Printed" only when the printer has every byte, "print_failed"
+    // within the stall time otherwise: the stand-in reads slowly, never
+    // reads, or resets the connection part-way. The document (about 300 KB)
+    // is larger than the system's buffers, so the last bytes stay unsent
+    // until the printer reads them.
+    void tcpReportsPrintedOnlyWithEveryByte_data()
     {
-        standin::StandinPrinter device({.receiveBuffer = 2048, .bytesPerRead = 256, .readPauseMs = 4});
+        QTest::addColumn<standin::StandinPrinter::Options>("options");
+        QTest::addColumn<QString>("code");
+        using Options = standin::StandinPrinter::Options;
+        QTest::newRow("reads at once") << Options {} << QString();
+        QTest::newRow("slow reader") << Options {.receiveBuffer = 4096,
+            .bytesPerRead = 8192,
+            .readPauseMs = 1} << QString();
+        QTest::newRow("never reads") << Options {.receiveBuffer = 4096, .neverRead = true}
+                                     << u"print_failed"_s;
+        QTest::newRow("resets after 6912 bytes")
+            << Options {.receiveBuffer = 4096, .resetAfter = 6912} << u"print_failed"_s;
+        QTest::newRow("resets after 200000 bytes")
+            << Options {.receiveBuffer = 4096, .resetAfter = 200000} << u"print_failed"_s;
+    }
+    void tcpReportsPrintedOnlyWithEveryByte()
+    {
+        QFETCH(standin::StandinPrinter::Options, options);
+        QFETCH(QString, code);
+        standin::StandinPrinter device(options);
+        QVERIFY(device.start());
+        constexpr auto stall = 400ms;
+        PrintReceiptHelper helper(transports({.connect = 2000ms, .stall = stall}));
+        QByteArray document;
+        while (document.size() < 300'000)
+            document += "0123456789abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ\n";
+
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(failureOf(helper.printBytes(tcpPrinter(device.port()), document, 0)), code);
+        const qint64 took = clock.elapsed();
+        const QByteArray sent = NetworkPrinter::prefix() + document;
+        if (code.isEmpty()) {
+            // Printed: the printer has every byte; it ends the document when
+            // the terminal closes.
+            QTRY_COMPARE(device.documentCount(), 1);
+            QVERIFY(device.documents().at(0) == sent);
+        } else {
+            // Told within the stall time (and a margin for a loaded machine)
+            // of the printer's last progress.
+            QVERIFY2(took < 5000, QByteArray::number(took).constData());
+            device.stop();
+            for (const QByteArray &received : device.documents())
+                QVERIFY(received.size() < sent.size());
+        }
+        QVERIFY(!helper.transportFor(PrinterType::wifi).isBusy());
+    }
+
+    // A printer that takes every byte at once makes the job end at once: no
+    // fixed wait for it to close its side.
+    void tcpJobEndsWhenTheBytesAreTaken()
+    {
+        standin::StandinPrinter device;
         QVERIFY(device.start());
         PrintReceiptHelper helper(transports());
-        const PrinterSettings printer = tcpPrinter(device.port());
-        CashShiftReport report = bigReport();
-        const QByteArray document = buildCashShiftReport(printContext(), printer, report);
-        QVERIFY2(document.size() >= 20000, QByteArray::number(document.size()).constData());
-
-        runTask(helper.printCashShiftReport(printContext(), printer, bigReport(), 0));
-        QTRY_COMPARE(device.documentCount(), 1);
-        QCOMPARE(device.documents().at(0).size(), document.size() + 4);
-        QVERIFY(device.documents().at(0) == QByteArray::fromHex("1b401c2e") + document);
+        QElapsedTimer clock;
+        clock.start();
+        runTask(helper.printTestReceipt(tcpPrinter(device.port()), 0));
+        QVERIFY2(clock.elapsed() < 1000, QByteArray::number(clock.elapsed()).constData());
     }
 
     void tcpFailures()
@@ -205,17 +256,17 @@ private slots:
 
     void cancelClosesTheRunningJob()
     {
-        // A printer that takes the connection (the system completes it) and
-        // the bytes but never closes: the job would wait a minute for it.
-        QTcpServer printer;
-        QVERIFY(printer.listen(QHostAddress::LocalHost));
-        printer.pauseAccepting();
-        PrintReceiptHelper helper(transports({.close = 60s}));
+        // A printer that takes the connection but never reads a big
+        // report: the job would wait a minute for it.
+        standin::StandinPrinter printer({.receiveBuffer = 4096, .neverRead = true});
+        QVERIFY(printer.start());
+        PrintReceiptHelper helper(transports({.stall = 60s}));
         bool finished = false;
         // Named, so that the coroutine's captures outlive it.
         const auto body = [&]() -> QCoro::Task<> {
             try {
-                co_await helper.printTestReceipt(tcpPrinter(printer.serverPort()), 0);
+                co_await helper.printCashShiftReport(
+                    printContext(), tcpPrinter(printer.port()), bigReport(), 0);
             } catch (const PrintException &) { }
             finished = true;
         };
@@ -246,36 +297,47 @@ private slots:
 
         runTask(helper.openDrawer(servicePrinter(service.port(), false, true), 0));
         QCOMPARE(service.bodies().at(1),
-            QByteArray("{\"data\": \"G3AwMzA=\", \"is_kitchen\": 0, \"open_cash_box\": 1}"));
+            QByteArray("{\"data\": \"G3QQG3AwMzA=\", \"is_kitchen\": 0, \"open_cash_box\": 1}"));
     }
 
+    // A status other than 200, or no service, is "connection_failed". No
+    // answer after the whole document went over (the service printed it and
+    // answered late, or never) is "print_unconfirmed": the cashier is told
+    // the printer may have printed instead of printing it again.
     void printServiceFailures_data()
     {
         QTest::addColumn<int>("status");
+        QTest::addColumn<int>("answerDelayMs");
         QTest::addColumn<bool>("hang");
         QTest::addColumn<bool>("listening");
-        QTest::newRow("204") << 204 << false << true;
-        QTest::newRow("201") << 201 << false << true;
-        QTest::newRow("500") << 500 << false << true;
-        QTest::newRow("no answer in time") << 200 << true << true;
-        QTest::newRow("no service") << 200 << false << false;
+        QTest::addColumn<QString>("code");
+        QTest::newRow("204") << 204 << 0 << false << true << u"connection_failed"_s;
+        QTest::newRow("201") << 201 << 0 << false << true << u"connection_failed"_s;
+        QTest::newRow("500") << 500 << 0 << false << true << u"connection_failed"_s;
+        QTest::newRow("late answer") << 200 << 1500 << false << true << u"print_unconfirmed"_s;
+        QTest::newRow("no answer") << 200 << 0 << true << true << u"print_unconfirmed"_s;
+        QTest::newRow("no service") << 200 << 0 << false << false << u"connection_failed"_s;
     }
     void printServiceFailures()
     {
         QFETCH(int, status);
+        QFETCH(int, answerDelayMs);
         QFETCH(bool, hang);
         QFETCH(bool, listening);
+        QFETCH(QString, code);
         standin::StandinPrintService service;
         service.setStatus(status);
         service.setHang(hang);
+        service.setAnswerDelay(answerDelayMs);
         int port = standin::StandinPrinter::closedPort();
         if (listening) {
             QVERIFY(service.start());
             port = service.port();
         }
         PrintReceiptHelper helper(transports({}, 300ms));
-        QCOMPARE(failureOf(helper.printTestReceipt(servicePrinter(port, false, false), 0)),
-            u"connection_failed"_s);
+        QCOMPARE(failureOf(helper.printTestReceipt(servicePrinter(port, false, false), 0)), code);
+        // The service got the document once; nothing sent it a second time.
+        QCOMPARE(service.log().count(), listening ? 1 : 0);
     }
 
     void switchedOffPrinterSendsNothing()
@@ -469,6 +531,30 @@ private slots:
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.at(0).at(0).toString(), u"Incorrect port"_s);
         QCOMPARE(found.size(), 0);
+    }
+
+    // scripts/run points the printer search at the stand-in printer on
+    // 127.0.0.1; anything but an IPv4 address leaves the machine's own.
+    void sweepAddressFollowsTheEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("swept");
+        QTest::newRow("unset") << QByteArray() << u"192.168.1.20"_s;
+        QTest::newRow("loopback") << QByteArray("127.0.0.1") << u"127.0.0.1"_s;
+        QTest::newRow("spaces around") << QByteArray(" 127.0.0.1 ") << u"127.0.0.1"_s;
+        QTest::newRow("not an address") << QByteArray("printer.local") << u"192.168.1.20"_s;
+        QTest::newRow("IPv6") << QByteArray("::1") << u"192.168.1.20"_s;
+    }
+    void sweepAddressFollowsTheEnvironment()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, swept);
+        const auto restore = qScopeGuard([] { qunsetenv("QUELBY_PRINTER_SWEEP_ADDRESS"); });
+        if (setting.isNull())
+            qunsetenv("QUELBY_PRINTER_SWEEP_ADDRESS");
+        else
+            qputenv("QUELBY_PRINTER_SWEEP_ADDRESS", setting);
+        QCOMPARE(PortSweep::sweepAddress(u"192.168.1.20"_s), swept);
     }
 
     void standinListensOnLoopbackOnly()

@@ -9,6 +9,39 @@ namespace quelby::standin {
 
 namespace {
 
+// The upper halves of the two code tables the renderer knows. A printer
+// starts in PC437 (and goes back to it on ESC @) until ESC t selects another.
+const char16_t kPc437[128] = {u'Ç', u'ü', u'é', u'â', u'ä', u'à', u'å', u'ç', u'ê', u'ë', u'è', u'ï', u'î',
+    u'ì', u'Ä', u'Å', u'É', u'æ', u'Æ', u'ô', u'ö', u'ò', u'û', u'ù', u'ÿ', u'Ö', u'Ü', u'¢', u'£', u'¥',
+    u'₧', u'ƒ', u'á', u'í', u'ó', u'ú', u'ñ', u'Ñ', u'ª', u'º', u'¿', u'⌐', u'¬', u'½', u'¼', u'¡', u'«',
+    u'»', u'░', u'▒', u'▓', u'│', u'┤', u'╡', u'╢', u'╖', u'╕', u'╣', u'║', u'╗', u'╝', u'╜', u'╛', u'┐',
+    u'└', u'┴', u'┬', u'├', u'─', u'┼', u'╞', u'╟', u'╚', u'╔', u'╩', u'╦', u'╠', u'═', u'╬', u'╧', u'╨',
+    u'╤', u'╥', u'╙', u'╘', u'╒', u'╓', u'╫', u'╪', u'┘', u'┌', u'█', u'▄', u'▌', u'▐', u'▀', u'α', u'ß',
+    u'Γ', u'π', u'Σ', u'σ', u'µ', u'τ', u'Φ', u'Θ', u'Ω', u'δ', u'∞', u'φ', u'ε', u'∩', u'≡', u'±', u'≥',
+    u'≤', u'⌠', u'⌡', u'÷', u'≈', u'°', u'∙', u'·', u'√', u'ⁿ', u'²', u'■', u'\u00A0'};
+// Windows-1252 from 80 to 9F; the rest of its upper half is ISO-8859-1.
+// Bytes it leaves undefined print as "?".
+const char16_t kWpc1252[32]
+    = {u'€', u'?', u'‚', u'ƒ', u'„', u'…', u'†', u'‡', u'ˆ', u'‰', u'Š', u'‹', u'Œ', u'?', u'Ž', u'?', u'?',
+        u'‘', u'’', u'“', u'”', u'•', u'–', u'—', u'˜', u'™', u'š', u'›', u'œ', u'?', u'ž', u'Ÿ'};
+
+enum class CodeTable { pc437 = 0, wpc1252 = 16 };
+
+// The character a byte prints as in the table; "?" for a table this
+// renderer does not know.
+QChar printedChar(quint8 byte, int table)
+{
+    if (byte < 0x80)
+        return QChar(char16_t(byte));
+    switch (CodeTable(table)) {
+    case CodeTable::pc437:
+        return QChar(kPc437[byte - 0x80]);
+    case CodeTable::wpc1252:
+        return byte < 0xA0 ? QChar(kWpc1252[byte - 0x80]) : QChar(char16_t(byte));
+    }
+    return QChar(u'?');
+}
+
 struct Style
 {
     int align = 0; // 0 left, 1 centre, 2 right
@@ -47,7 +80,7 @@ public:
                 marker(QStringLiteral("[?? %1]").arg(c, 2, 16, QLatin1Char('0')));
                 ++i;
             } else {
-                put(QChar(char16_t(c)));
+                put(printedChar(c, _table));
                 ++i;
             }
         }
@@ -70,7 +103,11 @@ private:
         switch (command) {
         case '@':
             _style = Style {};
+            _table = int(CodeTable::pc437);
             return i + 2;
+        case 't':
+            _table = at(i + 2);
+            return i + 3;
         case '$': {
             const int dots = at(i + 2) | (at(i + 3) << 8);
             _column = int(std::ceil(dots / _dotsPerChar - 0.05));
@@ -235,6 +272,7 @@ private:
     bool _columns = false; // the line has text at column positions
     QByteArray _qr;
     int _qrModule = 3;
+    int _table = int(CodeTable::pc437);
     QStringList _lines;
 };
 

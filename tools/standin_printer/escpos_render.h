@@ -11,8 +11,9 @@ namespace quelby::standin {
 // right of each line ("B" bold, "R" reverse, "U" underline, "2w" double width,
 // "2h" double height), and the cut, the drawer pulse, QR codes (with their
 // payload) and barcodes (with their digits) marked on lines of their own.
-// Bytes above 7F are shown as ISO-8859-1. Commands it does not know are
-// shown as "[?? xx]".
+// Bytes above 7F are shown as a printer shows them: in PC437, its table at
+// power-on and after ESC @, unless ESC t selects Windows-1252 (16); another
+// table shows them as "?". Commands it does not know are shown as "[?? xx]".
 QString renderEscPos(const QByteArray &document, int charsPerLine = 48);
 
 } // namespace quelby::standin

@@ -154,18 +154,32 @@ void StandinPrinter::receive(int connection)
 {
     ReceivedDocument document;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    if (_options.neverRead) {
+        // The bytes stay in the system's buffers until the terminal gives up.
+        pollfd wake {_wake[0], POLLIN, 0};
+        while (!stopping() && ::poll(&wake, 1, -1) <= 0) { }
+        return;
+    }
     while (!stopping()) {
         pollfd fds[2] = {{connection, POLLIN, 0}, {_wake[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0)
             continue;
         if (fds[1].revents != 0)
             break;
-        const int want = _options.bytesPerRead > 0 ? std::min(_options.bytesPerRead, int(buffer.size()))
-                                                   : int(buffer.size());
+        int want = _options.bytesPerRead > 0 ? std::min(_options.bytesPerRead, int(buffer.size()))
+                                             : int(buffer.size());
+        if (_options.resetAfter > 0)
+            want = int(std::min<qint64>(want, _options.resetAfter - document.bytes.size()));
         const ssize_t got = ::recv(connection, buffer.data(), size_t(want), 0);
         if (got <= 0)
             break; // the terminal closed its side (or reset)
         document.bytes.append(buffer.constData(), got);
+        if (_options.resetAfter > 0 && document.bytes.size() >= _options.resetAfter) {
+            // A close with zero linger time sends a reset, not an orderly end.
+            const linger reset {1, 0};
+            ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            break;
+        }
         if (_options.readPauseMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(_options.readPauseMs));
     }
@@ -215,6 +229,11 @@ StandinPrintService::StandinPrintService()
         document.isKitchen = json.value(QStringLiteral("is_kitchen")).toInt() == 1;
         document.openCashBox = json.value(QStringLiteral("open_cash_box")).toInt() == 1;
         _log.add(document);
+        if (_answerDelayMs > 0) {
+            std::unique_lock lock(_mutex);
+            _released.wait_for(
+                lock, std::chrono::milliseconds(_answerDelayMs.load()), [this] { return _stopping; });
+        }
         if (_hang) {
             std::unique_lock lock(_mutex);
             _released.wait(lock, [this] { return _stopping; });

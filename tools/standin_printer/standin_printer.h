@@ -49,8 +49,9 @@ private:
 
 // A network receipt printer on 127.0.0.1: each connection is one document,
 // read until the terminal closes its side; then the printer closes its own.
-// It can be made slow (a small receive buffer, reading a little at a time)
-// to show that a terminal waits for every byte.
+// It can misbehave on purpose: read slowly (a small receive buffer, a little
+// at a time), never read at all (paper out, cover open), or reset the
+// connection after some bytes (switched off while printing).
 class StandinPrinter
 {
 public:
@@ -59,6 +60,8 @@ public:
         int receiveBuffer = 0; // bytes; 0 keeps the system's
         int bytesPerRead = 0; // 0 reads what is there
         int readPauseMs = 0; // between two reads
+        bool neverRead = false; // takes the connection, never reads from it
+        qint64 resetAfter = 0; // bytes read before resetting; 0 never resets
     };
 
     StandinPrinter();
@@ -97,8 +100,9 @@ private:
 
 // The local print service on 127.0.0.1: POST "/print-data" with the JSON body
 // {"data": base64, "is_kitchen": 0|1, "open_cash_box": 0|1}. It answers the
-// status it is given (200 by default), or with `hang` never answers until it
-// stops.
+// status it is given (200 by default), after `answerDelay` milliseconds when
+// set (it prints first, then answers late), or with `hang` never answers until
+// it stops.
 class StandinPrintService
 {
 public:
@@ -113,6 +117,7 @@ public:
 
     void setStatus(int status) { _status = status; }
     void setHang(bool hang) { _hang = hang; }
+    void setAnswerDelay(int milliseconds) { _answerDelayMs = milliseconds; }
 
     DocumentLog &log() { return _log; }
     // The request bodies as received.
@@ -126,6 +131,7 @@ private:
     int _port = 0;
     std::atomic<int> _status {200};
     std::atomic<bool> _hang {false};
+    std::atomic<int> _answerDelayMs {0};
     mutable std::mutex _mutex;
     std::condition_variable _released;
     bool _stopping = false;

@@ -392,7 +392,7 @@ void SettingsPrinter::_discoverWifiDevices()
     _searching = true;
     _found.clear();
     _foundCount = -1;
-    const QString address = _context.networkInfo().wifiAddress();
+    const QString address = PortSweep::sweepAddress(_context.networkInfo().wifiAddress());
     logd(u"local ip:\t"_s + address);
     if (address.isEmpty()) {
         loge(u"WiFi is not connected"_s);
