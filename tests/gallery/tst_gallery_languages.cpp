@@ -1,9 +1,13 @@
 // Every page, dialog and control the gallery builds follows a language
 // switch at once: after each switch (English, Spanish, Italian, English) no
-// visible text is left in the language before. A new sheet of the gallery
-// joins this test by itself. The tabs of the bars and the courier buttons
+// visible text is left in the language before. Every sheet shows the truth in
+// each language: built from a fresh state, its picture is not blank, shows no
+// message dialog and no spinner it did not ask for, and does not depend on
+// what was shown before it. A new sheet of the gallery joins these tests by
+// itself. The tabs of the bars and the courier buttons
 // show their whole labels in each language, narrow windows included. The
 // controls once found too small for a finger keep a finger's size.
+#include "db/db.h"
 #include "gallery.h"
 #include "test_env.h"
 #include "widget/bar_button.h"
@@ -17,6 +21,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -79,7 +85,7 @@ QStringList visibleTexts(const QWidget *root)
 
 // Shows the sheet of that name in the navigator, built for a window of that
 // width; false when the gallery has no such sheet.
-bool showSheet(const QString &name, int width, Navigator &navigator)
+bool showSheet(const QString &name, int width, Navigator &navigator, QStringList *faults = nullptr)
 {
     navigator.setTransitionDuration(0);
     navigator.resize(width, 900);
@@ -91,6 +97,8 @@ bool showSheet(const QString &name, int width, Navigator &navigator)
     for (const gallery::Sheet &sheet : sheets) {
         if (sheet.name == name) {
             gallery::present(sheet, &navigator);
+            if (faults)
+                *faults = gallery::faults(sheet, &navigator);
             return true;
         }
     }
@@ -139,9 +147,21 @@ private slots:
     {
         QFETCH(QString, sheet);
         QFETCH(int, width);
+        // Built in Spanish and in Italian, from a fresh state, the sheet shows
+        // what it is for.
+        for (const QString &language : {u"es"_s, u"it"_s}) {
+            switchTo(language);
+            Navigator navigator;
+            QStringList faults;
+            QVERIFY(showSheet(sheet, width, navigator, &faults));
+            QVERIFY2(faults.isEmpty(), qPrintable(language + u": "_s + faults.join(u"; "_s)));
+        }
+
         switchTo(u"en"_s);
         Navigator navigator;
-        QVERIFY(showSheet(sheet, width, navigator));
+        QStringList faults;
+        QVERIFY(showSheet(sheet, width, navigator, &faults));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"en: "_s + faults.join(u"; "_s)));
 
         QString before = u"en"_s;
         for (const QString &language : {u"es"_s, u"it"_s, u"en"_s}) {
@@ -164,6 +184,49 @@ private slots:
             }
             before = language;
         }
+    }
+
+    // Shown a second time, a sheet gives the same picture: nothing it did
+    // the first time (lines added to the database, a notification already
+    // shown, a form already filled) carries over. These sheets once came out
+    // empty or wrong when not the first of a run.
+    void aSheetShowsTheSameTwice_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        for (const char *name : {"order_item_form", "notification_toast", "promo_bonus_page", "tables_plan",
+                 "pass_form_pad", "desk_transaction_dialog", "desk_cash_close_refused_dialog"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void aSheetShowsTheSameTwice()
+    {
+        QFETCH(QString, sheet);
+        QImage first;
+        {
+            Navigator navigator;
+            QVERIFY(showSheet(sheet, 1280, navigator));
+            first = navigator.grab().toImage();
+        }
+        Navigator navigator;
+        QVERIFY(showSheet(sheet, 1280, navigator));
+        QVERIFY(navigator.grab().toImage() == first);
+    }
+
+    // What a sheet stores lives in the run's own temporary folder, never in
+    // the user's folders, and each sheet has a new database.
+    void aSheetKeepsItsDataInTheRunFolder()
+    {
+        QString before;
+        {
+            Navigator navigator;
+            QVERIFY(showSheet(u"kitchen_orders"_s, 1280, navigator));
+            before = DB::documentsPath();
+        }
+        QVERIFY2(before.startsWith(gallery::runFolder() + u'/'), qPrintable(before));
+        Navigator navigator;
+        QVERIFY(showSheet(u"kitchen_orders"_s, 1280, navigator));
+        QVERIFY(DB::documentsPath().startsWith(gallery::runFolder() + u'/'));
+        QVERIFY(DB::documentsPath() != before);
+        QVERIFY(!QFileInfo::exists(before));
     }
 
     // The controls once found too small for a finger stay at least a

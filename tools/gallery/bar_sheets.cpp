@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -47,13 +46,11 @@ void drain()
 // Three provider trees show the three states of the synchronisation light.
 struct BarWorld
 {
-    QTemporaryDir dir;
     AppContext context;
     QList<ProviderTree *> trees;
 
     BarWorld()
     {
-        DB::setDocumentsDirectory(dir.path());
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
         restaurant.name = u"Trattoria"_s;
@@ -81,7 +78,7 @@ struct BarWorld
             ProviderTree::Options options;
             options.loadSession = false;
             options.syncIntervalMs = 3'600'000;
-            auto *tree = new ProviderTree(options, qApp);
+            auto *tree = new ProviderTree(options, sheetScope());
             // The pictures never synchronise.
             QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
             trees.append(tree);
@@ -110,8 +107,7 @@ struct BarWorld
 
 BarWorld &world()
 {
-    static BarWorld *built = new BarWorld; // lives as long as the program
-    return *built;
+    return perSheet<BarWorld>();
 }
 
 QWidget *bars()

@@ -27,7 +27,6 @@
 #include "widget/navigator.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +59,6 @@ void drain()
 // is: the pages read the restaurant through their own providers.
 struct DeskWorld
 {
-    QTemporaryDir dir;
     StillClock clock;
     AppContext context;
     ProviderTree *tree = nullptr;
@@ -85,7 +83,7 @@ struct DeskWorld
         options.clock = &clock;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        auto *made = new ProviderTree(options, qApp);
+        auto *made = new ProviderTree(options, sheetScope());
         OrdersProvider *added = &OrdersProvider::addTo(*made, clock);
         PosSync mark;
         mark.syncDate = 1;
@@ -100,8 +98,6 @@ struct DeskWorld
 
     DeskWorld()
     {
-        if (DB::documentsPath().isEmpty())
-            DB::setDocumentsDirectory(dir.path());
         // The online ordering switch asks the server: never past loopback.
         if (!qEnvironmentVariableIsSet("QUELBY_SERVER_URL")) {
             qputenv("QUELBY_SERVER_URL", "http://127.0.0.1:9");
@@ -181,8 +177,7 @@ struct DeskWorld
 
 DeskWorld &world()
 {
-    static DeskWorld *built = new DeskWorld; // lives as long as the program
-    return *built;
+    return perSheet<DeskWorld>();
 }
 
 QWidget *background()

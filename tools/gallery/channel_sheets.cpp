@@ -32,7 +32,6 @@
 #include <QApplication>
 #include <QHostAddress>
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -72,7 +71,6 @@ PosUser courier(const QString &id, const QString &name, CourierType type)
 // 127.0.0.1 answers the channel's list of actions.
 struct ChannelWorld
 {
-    QTemporaryDir dir;
     AppContext context;
     standin::StandinServer server;
     ProviderTree *tree = nullptr;
@@ -113,7 +111,6 @@ struct ChannelWorld
 
     ChannelWorld()
     {
-        DB::setDocumentsDirectory(dir.path());
         server.start();
         server.state().addToken(kToken, QString());
         PosRestaurant restaurant;
@@ -192,7 +189,7 @@ struct ChannelWorld
         ProviderTree::Options options;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
         engine = &OrderProvider::addTo(*tree, context.clock());
         PosSync mark;
@@ -219,8 +216,7 @@ struct ChannelWorld
 
 ChannelWorld &world()
 {
-    static ChannelWorld *built = new ChannelWorld; // lives as long as the program
-    return *built;
+    return perSheet<ChannelWorld>();
 }
 
 QWidget *onBackground(QWidget *inner, bool stretch = true)

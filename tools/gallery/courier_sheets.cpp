@@ -89,7 +89,7 @@ struct CourierWorld
         ProviderTree::Options options;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         tree->sync().polling()->setListsForTest({},
             {header(u"g-c1"_s, u"A-0041"_s, 2, 2, 20.5, 0), header(u"g-c2"_s, u"A-0042"_s, 3, 1, 0, 14.9),
                 header(u"g-c3"_s, u"A-0043"_s, 0, 2, 11, 0)});
@@ -98,8 +98,7 @@ struct CourierWorld
 
 CourierWorld &world()
 {
-    static CourierWorld *built = new CourierWorld; // lives as long as the program
-    return *built;
+    return perSheet<CourierWorld>();
 }
 
 QWidget *orderPage(bool history = false)

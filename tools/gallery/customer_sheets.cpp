@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -74,7 +73,6 @@ PosClientAddress sampleAddress(qint64 id, const QString &clientId, const QString
 // customers and one delivery order bound to the first of them.
 struct CustomerWorld
 {
-    QTemporaryDir dir;
     AppContext context;
     ProviderTree *tree = nullptr;
     OrderProvider *engine = nullptr;
@@ -91,8 +89,6 @@ struct CustomerWorld
 
     CustomerWorld()
     {
-        if (DB::documentsPath().isEmpty())
-            DB::setDocumentsDirectory(dir.path());
         // The address search would ask the server: never past loopback.
         if (!qEnvironmentVariableIsSet("QUELBY_SERVER_URL")) {
             qputenv("QUELBY_SERVER_URL", "http://127.0.0.1:9");
@@ -184,7 +180,7 @@ struct CustomerWorld
         ProviderTree::Options options;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
         engine = &OrderProvider::addTo(*tree, context.clock());
         PosSync mark;
@@ -208,8 +204,7 @@ struct CustomerWorld
 
 CustomerWorld &world()
 {
-    static CustomerWorld *built = new CustomerWorld; // lives as long as the program
-    return *built;
+    return perSheet<CustomerWorld>();
 }
 
 // The controls on the order screen's white panels, as the customer tab

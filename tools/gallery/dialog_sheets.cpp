@@ -30,9 +30,9 @@ QWidget *sampleForm()
     return form;
 }
 
-Sheet dialog(const QString &name, std::function<void(Navigator *)> open)
+Sheet dialog(const QString &name, std::function<void(Navigator *)> open, Expect expect = {})
 {
-    return {name, backdrop, std::move(open)};
+    return {name, backdrop, std::move(open), {}, expect};
 }
 
 } // namespace
@@ -41,18 +41,21 @@ QList<Sheet> dialogSheets()
 {
     return {
         dialog(u"dialog_message"_s,
-            [](Navigator *n) { showMessageDialog(n, u"The order was sent to the kitchen"_s, u"OK"_s); }),
+            [](Navigator *n) { showMessageDialog(n, u"The order was sent to the kitchen"_s, u"OK"_s); },
+            {.message = true}),
         dialog(u"dialog_message_switch"_s,
             [](Navigator *n) {
                 showMessageDialog(
                     n, u"No connection to the server"_s, u"Retry"_s, {.switchMode = true, .width = 500});
-            }),
+            },
+            {.message = true}),
         dialog(u"dialog_confirm"_s, [](Navigator *n) { confirmDialog(n, u"Close the order?"_s, [] {}); }),
         dialog(u"dialog_prompt"_s,
             [](Navigator *n) { showPromptDialog(n, u"Diners"_s, new QLabel(u"  How many guests?"_s)); }),
         dialog(u"dialog_form"_s,
             [](Navigator *n) { showFormDialog(n, u"Guest details"_s, sampleForm(), {.width = 500}); }),
-        dialog(u"dialog_loading"_s, [](Navigator *n) { loadingDialog(n, u"Printing..."_s, [] {}); }),
+        dialog(u"dialog_loading"_s, [](Navigator *n) { loadingDialog(n, u"Printing..."_s, [] {}); },
+            {.spinner = true}),
         dialog(u"dialog_blocking"_s,
             [](Navigator *n) {
                 showBlockingDialog(n, u"Card payment"_s, new QLabel(u"  Waiting for the terminal"_s));

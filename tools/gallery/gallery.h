@@ -17,6 +17,14 @@ class Navigator;
 
 namespace quelby::gallery {
 
+// What a sheet shows on purpose that would otherwise count as a fault of
+// its picture.
+struct Expect
+{
+    bool message = false; // a message dialog (an error, for instance)
+    bool spinner = false; // a turning ring: the picture is of a wait
+};
+
 // One picture of the gallery: a page, and optionally what to open over it
 // (a dialog) once the page stands in the navigator.
 struct Sheet
@@ -27,10 +35,50 @@ struct Sheet
     // When given, the picture waits until it holds for the page (a check
     // the page runs once shown has answered, for instance).
     std::function<bool(QWidget *page)> ready {};
+    Expect expect {};
 };
 
 // Shows the sheet in the navigator and waits until it is ready to be seen.
+// The sheet starts from a fresh state (see freshState), so that what an
+// earlier sheet, language or size left behind never shows in its picture.
 void present(const Sheet &sheet, Navigator *navigator);
+
+// What is wrong with the picture the navigator shows of the sheet, in words:
+// a blank window, a message dialog the sheet did not ask for, or a spinner
+// (data still on its way) where the sheet shows no wait. Empty when nothing.
+QStringList faults(const Sheet &sheet, Navigator *navigator);
+
+// Drops everything the previous sheet built (its worlds, provider trees and
+// database) and gives the next one an empty database in a folder of its own
+// under the run's temporary folder; no process-wide session, menu or server
+// address is left over. The pages of the previous sheet must be gone.
+void freshState();
+// Drops what the last sheet built and closes its database; the end of a run
+// calls it while the application still stands.
+void dropSheet();
+// The run's temporary data folder, removed when the program ends; nothing
+// of the gallery is written to the user's own folders.
+QString runFolder();
+// The owner of what the sheet being shown builds (provider trees and the
+// like): deleted with everything else of the sheet at the next fresh state.
+QObject *sheetScope();
+// Runs `drop` at the next fresh state, before the sheet's scope goes.
+void atNextSheet(std::function<void()> drop);
+
+// The world of type T (fixtures, providers) built for the sheet being shown:
+// made at its first use by the sheet, dropped at the next fresh state.
+template <class T> T &perSheet()
+{
+    static T *made = nullptr;
+    if (!made) {
+        made = new T;
+        atNextSheet([] {
+            delete made;
+            made = nullptr;
+        });
+    }
+    return *made;
+}
 
 QList<Sheet> buttonSheets();
 QList<Sheet> itemSheets();

@@ -27,7 +27,6 @@
 #include "widget/popup_frame.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -105,7 +104,6 @@ PosInvoice payment(const QString &id, const QString &orderId, PosPaymentMethod m
 // without payment, a cancelled one and one from an outside channel.
 struct HistoryWorld
 {
-    QTemporaryDir dir;
     StillClock clock;
     AppContext context;
     ProviderTree *tree = nullptr;
@@ -113,8 +111,6 @@ struct HistoryWorld
 
     HistoryWorld()
     {
-        if (DB::documentsPath().isEmpty())
-            DB::setDocumentsDirectory(dir.path());
         context.setClock(clock);
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
@@ -225,7 +221,7 @@ struct HistoryWorld
         options.clock = &clock;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         history = &HistoryProvider::addTo(*tree, clock);
         PosSession session;
         session.id = u"u-history"_s;
@@ -264,8 +260,7 @@ struct HistoryWorld
 
 HistoryWorld &world()
 {
-    static HistoryWorld *built = new HistoryWorld; // lives as long as the program
-    return *built;
+    return perSheet<HistoryWorld>();
 }
 
 QWidget *screenWith(const QString &selected)

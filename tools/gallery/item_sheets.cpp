@@ -114,7 +114,7 @@ QList<Sheet> itemSheets()
                         leaderRow(u"Card terminal"_s, u"3.00"_s), new ColorTimeLine(0.35, Theme::red),
                         new ColorTimeLine(0.8, Theme::main), new Loader, dialogParts()});
             },
-            {}},
+            {}, {}, {.spinner = true}},
         {u"empty_states"_s,
             [] {
                 return column(u"Empty states"_s,

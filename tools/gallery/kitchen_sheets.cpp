@@ -22,7 +22,6 @@
 #include "widget/navigator.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +54,6 @@ void drain()
 // multi-component dish, options and comments, and one order finished.
 struct KitchenWorld
 {
-    QTemporaryDir dir;
     StillClock clock;
     ProviderTree *tree = nullptr;
     KitchenProvider *store = nullptr;
@@ -95,8 +93,6 @@ struct KitchenWorld
 
     KitchenWorld()
     {
-        if (DB::documentsPath().isEmpty())
-            DB::setDocumentsDirectory(dir.path());
         QList<Row> stations;
         for (const auto &[id, name] : {std::pair {1, u"Hot kitchen"_s}, std::pair {2, u"Cold kitchen"_s}}) {
             PosStation s;
@@ -192,7 +188,7 @@ struct KitchenWorld
         options.clock = &clock;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         // Fed by hand: the process's current session belongs to other sheets.
         auto kitchen = std::make_unique<KitchenProvider>(clock, nullptr);
         store = kitchen.get();
@@ -216,18 +212,14 @@ struct KitchenWorld
         wait(tree->restaurant().getTables());
         wait(tree->restaurant().getDeliveryConfig());
         wait(tree->restaurant().getWaiters());
-        // The menu index is shared by every sheet; it is read here only when
-        // no other sheet filled it.
-        if (RestaurantProvider::menuMap().isEmpty())
-            wait(tree->restaurant().getMenu());
+        wait(tree->restaurant().getMenu());
         drain();
     }
 };
 
 KitchenWorld &world()
 {
-    static KitchenWorld *built = new KitchenWorld; // lives as long as the program
-    return *built;
+    return perSheet<KitchenWorld>();
 }
 
 QWidget *display(qint64 type)
@@ -244,24 +236,19 @@ bool loaded(QWidget *page)
     return !screen->isBusy() && (screen->emptyState() || !screen->cards().isEmpty());
 }
 
-// The start dialog of a line whose dish is on the menu the sheets share.
+// The start dialog of the first line of the dine-in order: a lasagne with
+// extra parmesan.
 void openStart(Navigator *navigator)
 {
     KitchenWorld &w = world();
-    const QHash<QString, PosMenu> &menu = RestaurantProvider::menuMap();
     PosOrderItem line;
     line.orderId = u"k-dine"_s;
     line.localId = u"l1"_s;
+    line.menuId = u"k-lasagne"_s;
+    line.name = u"Lasagne"_s;
     line.quantity = 1;
     line.comment = u"One without cheese"_s;
     line.statusKitchen = OrderItemStatusKitchen::isNew;
-    for (auto it = menu.cbegin(); it != menu.cend(); ++it) {
-        if (!it->isOption && !it->parentId.isEmpty() && it->parentId != QStringView(kZeroUuid)) {
-            line.menuId = it.key();
-            line.name = it->name;
-            break;
-        }
-    }
     auto *action = new OrderItemAction(
         {w.tree, w.store, &w.clock}, line, OrderStatus::isNew, 0, navigator->currentPage());
     action->hide();

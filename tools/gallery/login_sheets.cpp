@@ -19,7 +19,6 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -41,11 +40,10 @@ public:
 };
 
 // What the steps talk to: a stand-in server on 127.0.0.1 with the fixture
-// accounts, a database in a temporary folder, and one provider tree. Made on
-// first use and kept until the program ends.
+// accounts, the sheet's database, and one provider tree. Made for each sheet
+// that uses it and dropped with it.
 struct Stage
 {
-    QTemporaryDir dir;
     standin::StandinServer server;
     AppContext context;
     GalleryPackage *package = nullptr;
@@ -54,7 +52,6 @@ struct Stage
 
     Stage()
     {
-        DB::setDocumentsDirectory(dir.path());
         server.start();
         qputenv("QUELBY_SERVER_URL", server.baseUrl().toUtf8());
         qputenv("QUELBY_DIRECT_SERVER_URL", server.baseUrl().toUtf8());
@@ -69,25 +66,20 @@ struct Stage
         context.registerPackageInfo(std::move(packageInfo));
         tree = std::make_unique<ProviderTree>(ProviderTree::Options {.loadSession = false});
     }
-};
 
-Stage *made = nullptr;
+    // Taken down in order: the providers, then the database worker, then the
+    // server.
+    ~Stage()
+    {
+        Network::setHostResolver({});
+        tree.reset();
+        DB::close();
+    }
+};
 
 Stage &stage()
 {
-    if (!made) {
-        made = new Stage;
-        // Taken down while the application still stands: the providers, then
-        // the database worker, then the server.
-        qAddPostRoutine([] {
-            Network::setHostResolver({});
-            made->tree.reset();
-            DB::close();
-            delete made;
-            made = nullptr;
-        });
-    }
-    return *made;
+    return perSheet<Stage>();
 }
 
 // Runs the event loop until the condition holds (or 10 seconds passed).

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -23,11 +24,14 @@ bool render(const gallery::Sheet &sheet, const QString &language, QSize size, co
     navigator.show();
     gallery::setWindowWidth(size.width());
     gallery::present(sheet, &navigator);
+    const QStringList faults = gallery::faults(sheet, &navigator);
     const QString file = out.filePath(
         QStringLiteral("%1_%2_%3x%4.png").arg(sheet.name, language).arg(size.width()).arg(size.height()));
     const bool saved = navigator.grab().save(file);
     QTextStream(stdout) << (saved ? "wrote " : "FAILED ") << file << Qt::endl;
-    return saved; // the navigator takes what the sheet opened with it
+    for (const QString &fault : faults)
+        QTextStream(stdout) << "FAULT " << file << ": " << fault << Qt::endl;
+    return saved && faults.isEmpty(); // the navigator takes what the sheet opened with it
 }
 
 } // namespace
@@ -36,6 +40,14 @@ int main(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Whatever the program would keep in the user's folders goes to the
+    // run's temporary folder instead, and goes with it.
+    const QDir run(gallery::runFolder());
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString path = run.filePath(QString::fromLatin1(variable).toLower());
+        QDir().mkpath(path);
+        qputenv(variable, QFile::encodeName(path));
+    }
     QApplication app(argc, argv);
     Theme::apply(app);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery"));
@@ -56,5 +68,6 @@ int main(int argc, char *argv[])
                 ok = render(sheet, language, size, out) && ok;
         }
     }
+    gallery::dropSheet();
     return ok ? 0 : 1;
 }

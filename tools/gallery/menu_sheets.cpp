@@ -31,7 +31,6 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QTemporaryDir>
 
 #include <qcorotask.h>
 
@@ -78,14 +77,12 @@ PosMenu menuEntry(const QString &id, const QString &parent, const QString &name,
 // cards of the page are given their quantities by hand.
 struct MenuWorld
 {
-    QTemporaryDir dir;
     ProviderTree *tree = nullptr;
     PosMenu pizza;
     QList<PosMenu> pizzaChildren;
 
     MenuWorld()
     {
-        DB::setDocumentsDirectory(dir.path());
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
         restaurant.name = u"Trattoria"_s;
@@ -170,7 +167,7 @@ struct MenuWorld
         ProviderTree::Options options;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
         PosSync mark;
         mark.syncDate = 1;
@@ -186,8 +183,7 @@ struct MenuWorld
 
 MenuWorld &world()
 {
-    static MenuWorld *built = new MenuWorld; // lives as long as the program
-    return *built;
+    return perSheet<MenuWorld>();
 }
 
 QWidget *background()
@@ -221,10 +217,11 @@ MenuAddForm *modifierForm(bool isDialog)
 
 QWidget *paymentControls()
 {
-    static TextController tips(u"2.50"_s);
-    static TextController cash(u"20"_s);
-    static TextController card(u"0"_s);
-    static TextController discount(u"10"_s);
+    // The controllers go with the sheet.
+    auto &tips = *new TextController(u"2.50"_s, sheetScope());
+    auto &cash = *new TextController(u"20"_s, sheetScope());
+    auto &card = *new TextController(u"0"_s, sheetScope());
+    auto &discount = *new TextController(u"10"_s, sheetScope());
     auto *pad = new NumericPad({.onKey = [](const QString &) {}, .onBackspace = [] {}});
     pad->setMinimumHeight(420);
     auto *tiles = new QWidget;

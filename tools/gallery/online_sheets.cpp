@@ -41,14 +41,13 @@ struct OnlineWorld
         ProviderTree::Options options;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
     }
 };
 
 OnlineWorld &world()
 {
-    static OnlineWorld *built = new OnlineWorld; // lives as long as the program
-    return *built;
+    return perSheet<OnlineWorld>();
 }
 
 Order summary(

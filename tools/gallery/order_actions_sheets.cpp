@@ -27,7 +27,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -68,16 +67,15 @@ PosMenu menuEntry(const QString &id, const QString &parent, const QString &name,
 // extras, and one table order whose lines are partly in the kitchen.
 struct ActionsWorld
 {
-    QTemporaryDir dir;
     AppContext context;
     ProviderTree *tree = nullptr;
     OrderProvider *engine = nullptr;
+    OrderCalls calls;
     PosOrderItem pizza;
     PosOrderItem soup;
 
     ActionsWorld()
     {
-        DB::setDocumentsDirectory(dir.path());
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
         restaurant.name = u"Trattoria"_s;
@@ -154,7 +152,7 @@ struct ActionsWorld
         ProviderTree::Options options;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
         engine = &OrderProvider::addTo(*tree, context.clock());
         PosSync mark;
@@ -177,8 +175,7 @@ struct ActionsWorld
 
 ActionsWorld &world()
 {
-    static ActionsWorld *built = new ActionsWorld; // lives as long as the program
-    return *built;
+    return perSheet<ActionsWorld>();
 }
 
 QWidget *onGreen(QWidget *inner)
@@ -196,9 +193,8 @@ QWidget *onGreen(QWidget *inner)
 QWidget *actionsMenu(OrderActions::Mode mode)
 {
     ActionsWorld &w = world();
-    static OrderCalls calls;
     auto *holder = new QWidget;
-    auto *actions = new OrderActions(w.context, *w.tree, *w.engine, calls, holder);
+    auto *actions = new OrderActions(w.context, *w.tree, *w.engine, w.calls, holder);
     actions->hide();
     actions->setMode(mode);
     auto *row = new QVBoxLayout(holder);
@@ -210,13 +206,12 @@ QWidget *actionsMenu(OrderActions::Mode mode)
 QWidget *buttons()
 {
     ActionsWorld &w = world();
-    static OrderCalls calls;
     auto *bar = new QWidget;
     bar->setObjectName(u"buttonsBar"_s);
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(u"#buttonsBar { background: %1; }"_s.arg(Theme::main.name()));
     auto *row = new QHBoxLayout(bar);
-    row->addWidget(new OrderActions(w.context, *w.tree, *w.engine, calls));
+    row->addWidget(new OrderActions(w.context, *w.tree, *w.engine, w.calls));
     row->addWidget(new PrintButton(w.context, *w.tree, *w.engine, false));
     row->addWidget(new PrintButton(w.context, *w.tree, *w.engine, true));
     row->addStretch(1);

@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -59,7 +58,6 @@ public:
 // database; the order engine never synchronises.
 struct OrderWorld
 {
-    QTemporaryDir dir;
     AppContext context;
     ProviderTree *tree = nullptr;
     QString tableOrder;
@@ -67,7 +65,6 @@ struct OrderWorld
 
     OrderWorld()
     {
-        DB::setDocumentsDirectory(dir.path());
         context.registerSoundPlayer(std::make_unique<SilentPlayer>());
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
@@ -161,7 +158,7 @@ struct OrderWorld
         ProviderTree::Options options;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
         OrderProvider &engine = OrderProvider::addTo(*tree, context.clock());
         PosSync mark;
@@ -181,8 +178,7 @@ struct OrderWorld
 
 OrderWorld &world()
 {
-    static OrderWorld *built = new OrderWorld; // lives as long as the program
-    return *built;
+    return perSheet<OrderWorld>();
 }
 
 bool loaded(QWidget *page)

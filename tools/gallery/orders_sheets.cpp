@@ -23,7 +23,6 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -82,7 +81,6 @@ void line(const QString &orderId, const QString &name, double price, qint64 quan
 // tables and order types, and open orders of today and of an earlier day.
 struct OrdersWorld
 {
-    QTemporaryDir dir;
     StillClock clock;
     AppContext context;
     ProviderTree *tree = nullptr;
@@ -90,8 +88,6 @@ struct OrdersWorld
 
     OrdersWorld()
     {
-        if (DB::documentsPath().isEmpty())
-            DB::setDocumentsDirectory(dir.path());
         context.setClock(clock);
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
@@ -164,7 +160,7 @@ struct OrdersWorld
         options.clock = &clock;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         store = &OrdersProvider::addTo(*tree, clock);
         PosSession session;
         session.id = u"u-orders"_s;
@@ -194,8 +190,7 @@ struct OrdersWorld
 
 OrdersWorld &world()
 {
-    static OrdersWorld *built = new OrdersWorld; // lives as long as the program
-    return *built;
+    return perSheet<OrdersWorld>();
 }
 
 QWidget *listPage(bool openPrevious)

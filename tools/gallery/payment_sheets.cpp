@@ -7,7 +7,6 @@
 #include "models/pos_restaurant.h"
 #include "models/pos_session.h"
 #include "models/pos_sync.h"
-#include "network/network.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -22,8 +21,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QHostAddress>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -51,14 +48,12 @@ void drain()
 // order of three lines on it, in a private database; nothing synchronises.
 struct PaymentWorld
 {
-    QTemporaryDir dir;
     AppContext context;
     ProviderTree *tree = nullptr;
     QString orderId;
 
     PaymentWorld()
     {
-        DB::setDocumentsDirectory(dir.path());
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
         restaurant.name = u"Trattoria"_s;
@@ -115,7 +110,7 @@ struct PaymentWorld
         ProviderTree::Options options;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
         OrderProvider &engine = OrderProvider::addTo(*tree, context.clock());
         PosSync mark;
@@ -142,10 +137,7 @@ struct PaymentWorld
 
 PaymentWorld &world()
 {
-    static PaymentWorld *built = new PaymentWorld; // lives as long as the program
-    // Other sheets point the process's database elsewhere.
-    DB::setDocumentsDirectory(built->dir.path());
-    return *built;
+    return perSheet<PaymentWorld>();
 }
 
 PaymentScreen *paymentScreen()
@@ -166,10 +158,10 @@ PaymentForm *formOf(Navigator *navigator)
     return screen ? screen->form() : nullptr;
 }
 
-// The card-terminal dialog of a till that has lost its network.
+// The card-terminal dialog of a till that has lost its network (every
+// sheet's terminal is offline).
 void offlineTerminal(Navigator *navigator)
 {
-    Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> { co_return {}; });
     auto *dojo = new PaymentDojo({.dojoTerminalID = u"tid-bar-01"_s,
                                      .orderId = world().orderId,
                                      .amount = 20,
@@ -182,7 +174,6 @@ void offlineTerminal(Navigator *navigator)
     QDeadlineTimer deadline(3000);
     while (dojo->state() != u"offline"_s && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    Network::setHostResolver({});
 }
 
 } // namespace
@@ -210,7 +201,7 @@ QList<Sheet> paymentSheets()
                 if (auto *screen = qobject_cast<PaymentScreen *>(navigator->currentPage()))
                     screen->onPaidWithChange(7.7, {.isBack = true});
             },
-            formShown},
+            formShown, {.message = true}},
         {u"payment_terminal_offline"_s, [] { return paymentScreen(); }, offlineTerminal, formShown},
     };
 }

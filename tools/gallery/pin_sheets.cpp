@@ -34,7 +34,6 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -55,19 +54,14 @@ PosUser staff(const QString &id, const QString &name, Role role, const QString &
     return user;
 }
 
-// The terminal the sheets run on; it lives as long as the application.
+// The terminal a sheet runs on, made for each sheet.
 class Terminal : public QObject
 {
 public:
     Terminal()
-        : QObject(qApp)
     {
-        qputenv("QUELBY_SERVER_URL", "http://127.0.0.1:9");
-        qputenv("QUELBY_DIRECT_SERVER_URL", "http://127.0.0.1:9");
-        ServerUrl::reset();
         Network::setHostResolver(
             [](QString) -> QCoro::Task<QList<QHostAddress>> { co_return QList<QHostAddress> {}; });
-        DB::setDocumentsDirectory(_dir.path());
         ProviderTree::Options options;
         options.syncIntervalMs = 3'600'000;
         options.loadSession = false;
@@ -99,15 +93,11 @@ public:
 
     AppContext context;
     ProviderTree *tree = nullptr;
-
-private:
-    QTemporaryDir _dir;
 };
 
 Terminal &terminal()
 {
-    static Terminal *t = new Terminal;
-    return *t;
+    return perSheet<Terminal>();
 }
 
 StartFrame *signInPage(const QList<QWidget *> &parts)

@@ -21,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -84,14 +83,12 @@ PosPromotion promotion(
 // stands for a restaurant without promotions.
 struct PromoWorld
 {
-    QTemporaryDir dir;
     AppContext context;
     ProviderTree *tree = nullptr;
     ProviderTree *empty = nullptr;
 
     PromoWorld()
     {
-        DB::setDocumentsDirectory(dir.path());
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
         restaurant.name = u"Trattoria"_s;
@@ -166,7 +163,7 @@ struct PromoWorld
         ProviderTree::Options options;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
         OrderProvider &engine = OrderProvider::addTo(*tree, context.clock());
         PosSync mark;
@@ -181,17 +178,14 @@ struct PromoWorld
         wait(engine.getOrder(order.id, RestaurantIntegration::menuOrder, true, u"t1"_s));
         drain();
 
-        empty = new ProviderTree(options, qApp);
+        empty = new ProviderTree(options, sheetScope());
         QObject::disconnect(&empty->session(), &SessionProvider::changed, empty, &ProviderTree::updateSync);
     }
 };
 
 PromoWorld &world()
 {
-    static PromoWorld *built = new PromoWorld; // lives as long as the program
-    // Other sheets point the process's database elsewhere.
-    DB::setDocumentsDirectory(built->dir.path());
-    return *built;
+    return perSheet<PromoWorld>();
 }
 
 QWidget *background()

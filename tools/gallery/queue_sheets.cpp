@@ -43,15 +43,17 @@ UsersQueue entry(qint64 id, const QString &name, qint64 guests, UsersQueueStatus
 struct QueueWorld
 {
     QueueClock clock;
+    AppContext context;
     ProviderTree *tree;
 
     QueueWorld()
     {
+        context.setClock(clock);
         ProviderTree::Options options;
         options.clock = &clock;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         tree->sync().polling()->setListsForTest(
             {entry(31, u"Ane Etxeberria"_s, 4, UsersQueueStatus::isNew, u"2024-05-01 12:51:00"_s,
                  u"Terrace if possible"_s),
@@ -66,18 +68,12 @@ struct QueueWorld
 
 QueueWorld &world()
 {
-    static QueueWorld *built = new QueueWorld; // lives as long as the program
-    return *built;
+    return perSheet<QueueWorld>();
 }
 
 AppContext &context()
 {
-    static AppContext *made = [] {
-        auto *c = new AppContext;
-        c->setClock(world().clock);
-        return c;
-    }();
-    return *made;
+    return world().context;
 }
 
 } // namespace

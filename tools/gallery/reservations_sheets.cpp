@@ -20,7 +20,6 @@
 #include "widget/navigator.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +53,6 @@ void drain()
 // over two tables) and an open order.
 struct ReservationsWorld
 {
-    QTemporaryDir dir;
     StillClock clock;
     AppContext context;
     ProviderTree *tree = nullptr;
@@ -85,8 +83,6 @@ struct ReservationsWorld
 
     ReservationsWorld()
     {
-        if (DB::documentsPath().isEmpty())
-            DB::setDocumentsDirectory(dir.path());
         context.setClock(clock);
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
@@ -151,7 +147,7 @@ struct ReservationsWorld
         options.clock = &clock;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         OrdersProvider *store = &OrdersProvider::addTo(*tree, clock);
         PosSession session;
         session.id = u"u-reservations"_s;
@@ -176,8 +172,7 @@ struct ReservationsWorld
 
 ReservationsWorld &world()
 {
-    static ReservationsWorld *built = new ReservationsWorld; // lives as long as the program
-    return *built;
+    return perSheet<ReservationsWorld>();
 }
 
 ReservationsScreen *book(bool chart)

@@ -23,7 +23,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -76,13 +75,11 @@ QWidget *framePage()
 // leaves the machine: the terminal list is given, and no search runs.
 struct SettingsWorld
 {
-    QTemporaryDir dir;
     AppContext context;
     ProviderTree *tree = nullptr;
 
     SettingsWorld()
     {
-        DB::setDocumentsDirectory(dir.path());
         PosRestaurant restaurant;
         restaurant.id = u"gallery-settings"_s;
         restaurant.name = u"Trattoria"_s;
@@ -133,7 +130,7 @@ struct SettingsWorld
         ProviderTree::Options options;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         // The pictures never synchronise.
         QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
         wait(tree->session().saveSession(session));
@@ -156,8 +153,7 @@ struct SettingsWorld
 
 SettingsWorld &world()
 {
-    static SettingsWorld *built = new SettingsWorld; // lives as long as the program
-    return *built;
+    return perSheet<SettingsWorld>();
 }
 
 QCoro::Task<QList<DojoTerminal>> galleryTerminals(QString)

@@ -1,10 +1,17 @@
 #include "gallery.h"
 #include "l10n/app_localizations.h"
+#include "widget/dialog_guard.h"
+#include "widget/loader.h"
 #include "widget/navigator.h"
+#include "widget/overlay_route.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QImage>
+#include <QLabel>
 #include <QLocale>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +43,12 @@ QList<Sheet> allSheets()
 }
 
 namespace {
+bool spinnerShows(const QWidget *root)
+{
+    const auto loaders = root->findChildren<Loader *>();
+    return std::any_of(loaders.cbegin(), loaders.cend(), [](const Loader *l) { return l->isVisible(); });
+}
+
 void settle()
 {
     // Let layouts, pending resizes, language changes and zero-delay timers run.
@@ -46,6 +59,7 @@ void settle()
 
 void present(const Sheet &sheet, Navigator *navigator)
 {
+    freshState();
     QWidget *page = sheet.page();
     navigator->pushPage(page);
     settle();
@@ -58,6 +72,44 @@ void present(const Sheet &sheet, Navigator *navigator)
         sheet.over(navigator);
         settle();
     }
+    // The picture is of what the data shows, not of the wait for it, unless
+    // the wait is what the sheet shows.
+    if (!sheet.expect.spinner) {
+        QDeadlineTimer deadline(10000);
+        while (spinnerShows(navigator) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        settle();
+    }
+}
+
+QStringList faults(const Sheet &sheet, Navigator *navigator)
+{
+    QStringList found;
+    const QImage picture = navigator->grab().toImage();
+    bool uniform = !picture.isNull();
+    const QRgb first = uniform ? picture.pixel(0, 0) : 0;
+    for (int y = 0; uniform && y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != first) {
+                uniform = false;
+                break;
+            }
+        }
+    }
+    if (picture.isNull() || uniform)
+        found << u"the picture is blank"_s;
+
+    if (OverlayRoute *dialog = DialogGuard::message().route(); dialog && !sheet.expect.message) {
+        QStringList texts;
+        for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                texts << label->text();
+        }
+        found << u"a message it did not ask for: "_s + texts.join(u" / "_s);
+    }
+    if (!sheet.expect.spinner && spinnerShows(navigator))
+        found << u"a spinner: data still on its way"_s;
+    return found;
 }
 
 QStringList languages()

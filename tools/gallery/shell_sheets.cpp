@@ -33,9 +33,9 @@ QList<Sheet> shellSheets()
 {
     return {
         {u"error_screen"_s, [] { return new ErrorScreen(false, [] {}); }, {}},
-        {u"error_screen_busy"_s, [] { return new ErrorScreen(true, [] {}); }, {}},
+        {u"error_screen_busy"_s, [] { return new ErrorScreen(true, [] {}); }, {}, {}, {.spinner = true}},
         {u"pin_pad"_s, [] { return pinPage(u"12"_s, false); }, {}},
-        {u"pin_pad_busy"_s, [] { return pinPage(u"1234"_s, true); }, {}},
+        {u"pin_pad_busy"_s, [] { return pinPage(u"1234"_s, true); }, {}, {}, {.spinner = true}},
     };
 }
 

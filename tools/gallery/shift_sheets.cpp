@@ -28,23 +28,24 @@ public:
 
 // The forms only reach the providers when "Open" is pressed, which the
 // gallery never does.
-// Both live until the process ends, past the application object.
+struct ShiftWorld
+{
+    StillClock clock;
+    AppContext context;
+    ProviderTree *tree
+        = new ProviderTree(ProviderTree::Options {.clock = &clock, .loadSession = false}, sheetScope());
+
+    ShiftWorld() { context.setClock(clock); }
+};
+
 AppContext &context()
 {
-    static const StillClock clock;
-    static AppContext *shared = [] {
-        auto *made = new AppContext;
-        made->setClock(clock);
-        return made;
-    }();
-    return *shared;
+    return perSheet<ShiftWorld>().context;
 }
 
 ProviderTree &providers()
 {
-    static ProviderTree *tree
-        = new ProviderTree(ProviderTree::Options {.clock = &context().clock(), .loadSession = false});
-    return *tree;
+    return *perSheet<ShiftWorld>().tree;
 }
 
 QWidget *background()

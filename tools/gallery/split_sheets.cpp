@@ -27,7 +27,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -56,7 +55,6 @@ void drain()
 // private database; nothing synchronises.
 struct SplitWorld
 {
-    QTemporaryDir dir;
     AppContext context;
     ProviderTree *tree = nullptr;
     OrderProvider *engine = nullptr;
@@ -96,7 +94,6 @@ struct SplitWorld
 
     SplitWorld()
     {
-        DB::setDocumentsDirectory(dir.path());
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
         restaurant.name = u"Trattoria"_s;
@@ -124,7 +121,7 @@ struct SplitWorld
         ProviderTree::Options options;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
         engine = &OrderProvider::addTo(*tree, context.clock());
         PosSync mark;
@@ -142,7 +139,6 @@ struct SplitWorld
 
     void open(const QString &orderId)
     {
-        DB::setDocumentsDirectory(dir.path());
         wait(engine->getOrder(orderId, RestaurantIntegration::menuOrder, true));
         drain();
     }
@@ -150,8 +146,7 @@ struct SplitWorld
 
 SplitWorld &world()
 {
-    static SplitWorld *built = new SplitWorld; // lives as long as the program
-    return *built;
+    return perSheet<SplitWorld>();
 }
 
 // A plain page standing for the order screen under a dialog.

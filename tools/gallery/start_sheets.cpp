@@ -21,8 +21,8 @@ namespace quelby::gallery {
 
 namespace {
 
-// A clock far ahead, so that any session the other sheets stored has long
-// expired and the start page welcomes the user.
+// A clock far ahead: no session is current and the start page welcomes the
+// user.
 class LateClock final : public Clock
 {
 public:
@@ -41,14 +41,13 @@ struct StartWorld
         options.clock = &clock;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
     }
 };
 
 StartWorld &startWorld()
 {
-    static StartWorld *world = new StartWorld; // lives as long as the program
-    return *world;
+    return perSheet<StartWorld>();
 }
 
 QWidget *startPage()
@@ -94,7 +93,7 @@ QList<Sheet> startSheets()
         // for its answer.
         {u"start_screen"_s, startPage, {},
             [](QWidget *page) { return !static_cast<StartScreen *>(page)->busy(); }},
-        {u"sign_in_loading"_s, loadingStep, {}},
+        {u"sign_in_loading"_s, loadingStep, {}, {}, {.spinner = true}},
         {u"badges"_s, badges, {}},
     };
 }

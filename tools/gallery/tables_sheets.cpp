@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +53,6 @@ void drain()
 // reservation, and two tables stored without a size.
 struct TablesWorld
 {
-    QTemporaryDir dir;
     StillClock clock;
     AppContext context;
     ProviderTree *tree = nullptr;
@@ -63,8 +61,6 @@ struct TablesWorld
 
     TablesWorld()
     {
-        if (DB::documentsPath().isEmpty())
-            DB::setDocumentsDirectory(dir.path());
         context.setClock(clock);
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
@@ -145,7 +141,7 @@ struct TablesWorld
         options.clock = &clock;
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
-        tree = new ProviderTree(options, qApp);
+        tree = new ProviderTree(options, sheetScope());
         store = &OrdersProvider::addTo(*tree, clock);
         PosSession session;
         session.id = kUser;
@@ -171,8 +167,7 @@ struct TablesWorld
 
 TablesWorld &world()
 {
-    static TablesWorld *built = new TablesWorld; // lives as long as the program
-    return *built;
+    return perSheet<TablesWorld>();
 }
 
 QWidget *screen(const TablesScreenArg &arg)
