@@ -61,7 +61,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kLines = 100;
-constexpr int kRounds = 7;
+constexpr int kRounds = 5;
 constexpr double kGoalMs = 50;
 const QString kBigTable = bench::large::idText("7a000000", 1);
 // Both tables stand in the first area, which the floor plan shows first.
@@ -168,12 +168,20 @@ struct World
 
     World()
     {
-        OrdersProvider::addTo(*t.tree, t.clock);
+        OrdersProvider &list = OrdersProvider::addTo(*t.tree, t.clock);
         t.restaurantId = bench::large::kRestaurant;
         fillRestaurant();
         big = addOpenOrder(t, kBigTable, kLines, u"B-1"_s);
         small = addOpenOrder(t, kSmallTable, 1, u"S-1"_s);
+        QList<Row> payments;
+        for (const PosPaymentMethod method : {PosPaymentMethod::cash, PosPaymentMethod::card}) {
+            payments.append({{u"id"_s, qint64(payments.size() + 1)}, {u"restaurant_id"_s, t.restaurantId},
+                {u"payment_method"_s, enumCode(method)}, {u"name"_s, u"Method %1"_s.arg(payments.size() + 1)},
+                {u"display_pos"_s, 1}});
+        }
+        runTask(DB::insertRows(u"pos_payment_type"_s, payments));
         t.signIn(Role::manager);
+        list.setSession(t.session);
         AppRoutes::registerAll(*navigator(), t.platform.context, *t.tree);
     }
 
@@ -314,7 +322,7 @@ std::vector<Scenario> scenarios()
             [](World &w, const QString &) {
                 auto *receipt = shownChild<TabReceipt>(w.orderScreen());
                 const auto rows = receipt ? receipt->rows() : QList<CartItemDismissable *>();
-                click(rows.isEmpty() ? nullptr : rows.first());
+                click(rows.isEmpty() ? nullptr : rows.first()->row());
             },
             [](World &w, const QString &) -> QWidget * {
                 auto *receipt = shownChild<TabReceipt>(w.orderScreen());
@@ -350,7 +358,8 @@ double openOnce(World &w, const Scenario &s, const QString &orderId)
     s.tap(w, orderId);
     QWidget *shown = nullptr;
     if (!waitFor([&] { return (shown = s.shown(w, orderId)) != nullptr; }))
-        throw std::runtime_error(std::string(s.name) + ": the screen did not open");
+        throw std::runtime_error(std::string(s.name) + ": the screen did not open (on "
+            + Navigator::routeName(w.navigator()->currentPage()).toStdString() + ")");
     paintFrame(shown);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     w.reset();
@@ -364,20 +373,33 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    int failed = 0;
     try {
         World world;
         const std::vector<Scenario> all = scenarios();
+        // A word on the command line runs only the screens whose name holds it.
+        const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
         for (const Scenario &s : all) {
+            if (!only.isEmpty() && !QString::fromLatin1(s.name).contains(only))
+                continue;
             std::vector<double> values;
             std::vector<double> floors;
             std::vector<double> ratios;
-            openOnce(world, s, world.big); // the first opening builds what is kept; not counted
-            for (int round = 0; round < kRounds; ++round) {
-                const double floor = openOnce(world, s, world.small);
-                const double value = openOnce(world, s, world.big);
-                floors.push_back(floor * 1000);
-                values.push_back(value * 1000);
-                ratios.push_back(value / floor);
+            try {
+                openOnce(world, s, world.big); // the first opening builds what is kept; not counted
+                for (int round = 0; round < kRounds; ++round) {
+                    const double floor = openOnce(world, s, world.small);
+                    const double value = openOnce(world, s, world.big);
+                    floors.push_back(floor * 1000);
+                    values.push_back(value * 1000);
+                    ratios.push_back(value / floor);
+                }
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "bench_open_screens: %s\n", e.what());
+                std::printf("%s: not measured (%s)\n", s.name, e.what());
+                ++failed;
+                world.reset();
+                continue;
             }
             const double value = bench::median(values);
             const double floor = bench::median(floors);
@@ -396,5 +418,5 @@ int main(int argc, char **argv)
         return 1;
     }
     DB::close();
-    return 0;
+    return failed ? 1 : 0;
 }

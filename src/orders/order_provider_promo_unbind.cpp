@@ -7,6 +7,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -410,16 +411,33 @@ std::optional<std::pair<QList<PosOrderItem>, QList<PosOrderItem>>> changedLines(
     const QList<PosOrderItem> &before, const OptionMap &beforeOptions, const QList<PosOrderItem> &after,
     const OptionMap &afterOptions)
 {
+    std::vector<bool> keptBefore(size_t(before.size()), false);
+    std::vector<bool> keptAfter(size_t(after.size()), false);
+    // With the same option lines on both sides, the equal lines at the head
+    // and the tail pair up by place; only the lines between need their keys.
+    const bool sameOptions = beforeOptions == afterOptions;
+    qsizetype head = 0;
+    qsizetype tail = 0;
+    if (sameOptions) {
+        const qsizetype shorter = std::min(before.size(), after.size());
+        while (head < shorter && before.at(head) == after.at(head)) {
+            keptBefore[size_t(head)] = keptAfter[size_t(head)] = true;
+            ++head;
+        }
+        while (tail < shorter - head
+            && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail)) {
+            keptBefore[size_t(before.size() - 1 - tail)] = keptAfter[size_t(after.size() - 1 - tail)] = true;
+            ++tail;
+        }
+    }
     std::map<ItemId, qsizetype> byKey;
-    for (qsizetype i = 0; i < before.size(); ++i) {
+    for (qsizetype i = head; i < before.size() - tail; ++i) {
         if (!byKey.emplace(before.at(i).getItemId(), i).second)
             return std::nullopt;
     }
     std::set<ItemId> afterKeys;
-    std::vector<bool> keptBefore(size_t(before.size()), false);
-    std::vector<bool> keptAfter(size_t(after.size()), false);
     QSet<QString> groups;
-    for (qsizetype i = 0; i < after.size(); ++i) {
+    for (qsizetype i = head; i < after.size() - tail; ++i) {
         const PosOrderItem &line = after.at(i);
         const ItemId key = line.getItemId();
         if (!afterKeys.insert(key).second)
@@ -428,8 +446,9 @@ std::optional<std::pair<QList<PosOrderItem>, QList<PosOrderItem>>> changedLines(
         if (found != byKey.end()) {
             const PosOrderItem &old = before.at(found->second);
             if (old == line
-                && OrderProvider::itemOptions(old, beforeOptions)
-                    == OrderProvider::itemOptions(line, afterOptions)) {
+                && (sameOptions
+                    || OrderProvider::itemOptions(old, beforeOptions)
+                        == OrderProvider::itemOptions(line, afterOptions))) {
                 keptBefore[size_t(found->second)] = keptAfter[size_t(i)] = true;
                 continue;
             }
