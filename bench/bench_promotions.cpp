@@ -1,9 +1,13 @@
 // The promotions of an open order of 200 lines against 30 promotions: every
 // promotion's flags and counts evaluated, and that evaluation with the
-// re-check of the applied promotions as it runs after each cart change. The
-// floor is one count of the order's lines by product and category, which any
-// evaluation must make at least once. The program prints the medians and
-// their ratios to the floor.
+// re-check of the applied promotions as it runs after each cart change, on
+// lines one of which changed just before (so nothing counted before the
+// change may be reused). Two layouts: a guest on every line with 3
+// promotions applied, and the worst one, no guests (nothing keeps the lines
+// of a product apart) with 8 applied. The floor is one count of the order's
+// lines by product and category, which any evaluation must make at least
+// once. The program prints the medians and their ratios to the floor; the
+// goal is a re-check under 5 ms in either layout.
 #include "db/db.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_restaurant.h"
@@ -20,12 +24,29 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 using namespace quelby;
 using namespace Qt::StringLiterals;
+
+namespace quelby {
+// Changes one of the engine's lines between the measured re-checks, as a
+// cart edit changes them, without the edit's own re-check running first.
+class OrderProviderTest
+{
+public:
+    static void touchLine(OrderProvider &engine, int round)
+    {
+        PosOrderItem &line = engine._items[round % engine._items.size()];
+        line.comment = u"round %1"_s.arg(round);
+    }
+};
+} // namespace quelby
 
 namespace {
 
@@ -35,7 +56,15 @@ const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
 constexpr int kLines = 200;
 constexpr int kPromotions = 30;
 constexpr int kProducts = 40;
-constexpr int kApplied = 3;
+
+// Where the lines stand and how many promotions are applied to them.
+struct Layout
+{
+    const char *name;
+    bool guests; // a guest on every line keeps the lines of a product apart
+    int applied;
+};
+constexpr Layout kLayouts[] = {{"guests, 3 applied", true, 3}, {"no guests, 8 applied", false, 8}};
 
 PosPromotion promotionNo(int i)
 {
@@ -74,7 +103,7 @@ struct Fixture
     QString orderId = newTimeUuid();
     QList<PosOrderItem> lines;
 
-    Fixture()
+    explicit Fixture(const Layout &layout)
     {
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
@@ -101,7 +130,8 @@ struct Fixture
             line.restaurantId = kRestaurant;
             line.localId = newTimeUuid();
             line.orderId = orderId;
-            line.grouping = 1 + i % 4; // guests keep the lines apart
+            if (layout.guests)
+                line.grouping = 1 + i % 4;
             line.prepareQtyParts();
             stored.append(line);
         }
@@ -119,12 +149,12 @@ struct Fixture
             throw std::runtime_error("the order or its promotions did not load");
         int applied = 0;
         for (const PosPromotion &p : QList<PosPromotion>(engine.promo())) {
-            if (applied < kApplied
+            if (applied < layout.applied
                 && p.customerReceive != PromotionCustomerReceive::rewardsForSpecificProducts
                 && runTask(engine.applyPromocode(p)))
                 ++applied;
         }
-        if (applied < kApplied)
+        if (applied < layout.applied)
             throw std::runtime_error("too few promotions applied");
         // A first re-check fits them to the lines; the measured ones keep them.
         runTask(engine.checkAppliedPromo());
@@ -132,34 +162,44 @@ struct Fixture
     }
 };
 
-std::unique_ptr<Fixture> g_fixture;
+std::map<int, std::unique_ptr<Fixture>> g_fixtures;
 
-Fixture &fixture()
+Fixture &fixture(int layout)
 {
-    if (!g_fixture)
-        g_fixture = std::make_unique<Fixture>();
-    return *g_fixture;
+    auto &f = g_fixtures[layout];
+    if (!f)
+        f = std::make_unique<Fixture>(kLayouts[layout]);
+    return *f;
 }
 
-void BM_CountLines(benchmark::State &state)
+void countLines(benchmark::State &state, int layout)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(layout);
     for (auto _ : state)
         benchmark::DoNotOptimize(promotions::promoStat(f.lines));
 }
 
-void BM_Evaluate(benchmark::State &state)
+void evaluate(benchmark::State &state, int layout)
 {
-    Fixture &f = fixture();
-    for (auto _ : state)
+    Fixture &f = fixture(layout);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OrderProviderTest::touchLine(f.engine, ++round);
+        state.ResumeTiming();
         runTask(f.engine.checkPromo());
+    }
 }
 
-void BM_RecheckAfterChange(benchmark::State &state)
+void recheckAfterChange(benchmark::State &state, int layout)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(layout);
     const qint64 marked = f.engine.order()->promoId.size();
+    int round = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        OrderProviderTest::touchLine(f.engine, ++round);
+        state.ResumeTiming();
         runTask(f.engine.checkPromo());
         runTask(f.engine.checkAppliedPromo());
     }
@@ -167,44 +207,58 @@ void BM_RecheckAfterChange(benchmark::State &state)
         state.SkipWithError("the re-check changed the applied promotions");
 }
 
-} // namespace
+std::string nameOf(const char *measure, int layout)
+{
+    return std::string(measure) + "/" + kLayouts[layout].name;
+}
 
-BENCHMARK(BM_CountLines)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Evaluate)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RecheckAfterChange)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+void registerAll()
+{
+    for (int layout = 0; layout < int(std::size(kLayouts)); ++layout) {
+        for (const auto &[measure, fn] :
+            {std::pair {"BM_CountLines", &countLines}, std::pair {"BM_Evaluate", &evaluate},
+                std::pair {"BM_RecheckAfterChange", &recheckAfterChange}}) {
+            benchmark::RegisterBenchmark(nameOf(measure, layout).c_str(), fn, layout)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(9)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    registerAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    g_fixture.reset();
-    const auto floor = reporter.medians.find("BM_CountLines");
-    if (floor != reporter.medians.end() && floor->second > 0) {
-        for (const char *name : {"BM_Evaluate", "BM_RecheckAfterChange"}) {
+    g_fixtures.clear();
+    for (int layout = 0; layout < int(std::size(kLayouts)); ++layout) {
+        const auto floor = reporter.medians.find(nameOf("BM_CountLines", layout));
+        if (floor == reporter.medians.end() || floor->second <= 0)
+            continue;
+        for (const char *measure : {"BM_Evaluate", "BM_RecheckAfterChange"}) {
+            const std::string name = nameOf(measure, layout);
             const auto found = reporter.medians.find(name);
             if (found == reporter.medians.end())
                 continue;
+            const bool recheck = std::string(measure) == "BM_RecheckAfterChange";
             std::printf("%s on %d lines x %d promotions: median %.3f ms; floor (one count of the lines) "
                         "%.3f ms; ratio %.1f\n",
-                name, kLines, kPromotions, found->second, floor->second, found->second / floor->second);
-            bench::printGoalLine({.measure = name, .value = found->second, .floor = floor->second});
+                name.c_str(), kLines, kPromotions, found->second, floor->second,
+                found->second / floor->second);
+            bench::printGoalLine({.measure = name.c_str(),
+                .value = found->second,
+                .floor = floor->second,
+                .goal = recheck ? "under 5 ms" : nullptr,
+                .met = found->second < 5.0});
         }
     }
     DB::close();

@@ -5,6 +5,7 @@
 #include "db/db.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "promotions/promo_stat_memo.h"
 #include "sync/sync_provider.h"
 
 using namespace Qt::StringLiterals;
@@ -221,7 +222,8 @@ bool OrderProvider::evaluateLoadedPromo(qint64 id)
     PosPromotion *live = loadedPromo(id);
     if (!live || !_order)
         return false;
-    const PromoContext context {promoStat(_items), promoStat(_items, true), _clock.now().toLocalTime()};
+    const PromoContext context {
+        sharedPromoStats().of(_items), sharedPromoStats().of(_items, true), _clock.now().toLocalTime()};
     if (!evaluatePromo(*live, context))
         return false;
     return !live->unavailable && !live->outsideHours && !live->notApplicable;
@@ -231,7 +233,13 @@ QCoro::Task<> OrderProvider::checkPromo()
 {
     if (!_order || _order->splitPerson > 1 || _order->status == OrderStatus::paid)
         co_return;
-    PromoContext context {promoStat(_items), promoStat(_items, true), _clock.now().toLocalTime()};
+    if (_promo.isEmpty()) {
+        // Nothing to judge: the lines need no count.
+        notify();
+        co_return;
+    }
+    PromoContext context {
+        sharedPromoStats().of(_items), sharedPromoStats().of(_items, true), _clock.now().toLocalTime()};
     // The list may be replaced by a reload meanwhile: the walk keeps the
     // list it started with and writes the fields of the loaded promotions.
     const QList<PosPromotion> walked = _promo;
@@ -250,7 +258,7 @@ QCoro::Task<> OrderProvider::checkPromo()
         co_await std::move(applying);
         if (!_order)
             co_return;
-        context.free = promoStat(_items);
+        context.free = sharedPromoStats().of(_items);
     }
     notify();
 }
@@ -266,8 +274,8 @@ int OrderProvider::recheckPromo(PosPromotion &p, qint64 &units) const
         || participantsMatch(p, *_order, _client);
     if (!matching)
         return remove;
-    const PromoStats full = promoStat(_items, true);
-    const PromoStats freeUnpaid = promoStat(_items, false, true);
+    const PromoStats &full = sharedPromoStats().of(_items, true);
+    const PromoStats &freeUnpaid = sharedPromoStats().of(_items, false, true);
     const bool buyX = isKind(p, PromotionCustomerReceive::buyXGetYFree);
     const qint64 extra = dealUnits(p);
     qint64 fit = 0;
@@ -343,7 +351,9 @@ QCoro::Task<> OrderProvider::checkAppliedPromo()
         if (!_order || !live || !_order->promoId.contains(id))
             continue;
         if (_order->splitPerson <= 1)
-            evaluatePromo(*live, {promoStat(_items), promoStat(_items, true), _clock.now().toLocalTime()});
+            evaluatePromo(*live,
+                {sharedPromoStats().of(_items), sharedPromoStats().of(_items, true),
+                    _clock.now().toLocalTime()});
         qint64 units = 0;
         const int decision = recheckPromo(*live, units);
         const PosPromotion promotion = *live;

@@ -7,6 +7,13 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -394,6 +401,77 @@ QStringList holdings(const QList<PosOrderItem> &lines, const OptionMap &options)
     return single;
 }
 
+// The lines of each side that a re-fit may have changed: those without an
+// equal line of the same key (options included) on the other side, and every
+// line of a component group one of them belongs to. The lines left out hold
+// the same on both sides, so the holdings of the rest decide, and the check
+// costs what the re-fit touched rather than the whole order. Nothing when a
+// key repeats on a side and the lines cannot be paired.
+std::optional<std::pair<QList<PosOrderItem>, QList<PosOrderItem>>> changedLines(
+    const QList<PosOrderItem> &before, const OptionMap &beforeOptions, const QList<PosOrderItem> &after,
+    const OptionMap &afterOptions)
+{
+    std::vector<bool> keptBefore(size_t(before.size()), false);
+    std::vector<bool> keptAfter(size_t(after.size()), false);
+    // With the same option lines on both sides, the equal lines at the head
+    // and the tail pair up by place; only the lines between need their keys.
+    const bool sameOptions = beforeOptions == afterOptions;
+    qsizetype head = 0;
+    qsizetype tail = 0;
+    if (sameOptions) {
+        const qsizetype shorter = std::min(before.size(), after.size());
+        while (head < shorter && before.at(head) == after.at(head)) {
+            keptBefore[size_t(head)] = keptAfter[size_t(head)] = true;
+            ++head;
+        }
+        while (tail < shorter - head
+            && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail)) {
+            keptBefore[size_t(before.size() - 1 - tail)] = keptAfter[size_t(after.size() - 1 - tail)] = true;
+            ++tail;
+        }
+    }
+    std::map<ItemId, qsizetype> byKey;
+    for (qsizetype i = head; i < before.size() - tail; ++i) {
+        if (!byKey.emplace(before.at(i).getItemId(), i).second)
+            return std::nullopt;
+    }
+    std::set<ItemId> afterKeys;
+    QSet<QString> groups;
+    for (qsizetype i = head; i < after.size() - tail; ++i) {
+        const PosOrderItem &line = after.at(i);
+        const ItemId key = line.getItemId();
+        if (!afterKeys.insert(key).second)
+            return std::nullopt;
+        const auto found = byKey.find(key);
+        if (found != byKey.end()) {
+            const PosOrderItem &old = before.at(found->second);
+            if (old == line
+                && (sameOptions
+                    || OrderProvider::itemOptions(old, beforeOptions)
+                        == OrderProvider::itemOptions(line, afterOptions))) {
+                keptBefore[size_t(found->second)] = keptAfter[size_t(i)] = true;
+                continue;
+            }
+        }
+        if (line.isMulti())
+            groups.insert(line.componentId);
+    }
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (!keptBefore[size_t(i)] && before.at(i).isMulti())
+            groups.insert(before.at(i).componentId);
+    }
+    const auto rest = [&groups](const QList<PosOrderItem> &lines, const std::vector<bool> &kept) {
+        QList<PosOrderItem> left;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const PosOrderItem &line = lines.at(i);
+            if (!kept[size_t(i)] || (line.isMulti() && groups.contains(line.componentId)))
+                left.append(line);
+        }
+        return left;
+    };
+    return std::pair {rest(before, keptBefore), rest(after, keptAfter)};
+}
+
 } // namespace
 
 bool OrderProvider::refitChangesNothing(const PromoWork &work) const
@@ -405,6 +483,8 @@ bool OrderProvider::refitChangesNothing(const PromoWork &work) const
     // Taking a promotion off merges a bound line back into its equal line
     // and binding it again splits the same units off under a new key: the
     // order then holds the same, only in other rows.
+    if (const auto changed = changedLines(_items, _options, after, work.options))
+        return holdings(changed->second, work.options) == holdings(changed->first, _options);
     return holdings(after, work.options) == holdings(_items, _options);
 }
 

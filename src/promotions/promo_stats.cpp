@@ -1,5 +1,7 @@
 #include "promotions/promo_stats.h"
 
+#include "promotions/promo_stat_memo.h"
+
 namespace quelby::promotions {
 
 namespace {
@@ -53,6 +55,27 @@ PromoStats promoStat(const QList<PosOrderItem> &lines, bool includePromo, bool s
         }
     }
     return stats;
+}
+
+const PromoStats &PromoStatMemo::of(const QList<PosOrderItem> &lines, bool includePromo, bool skipPaid)
+{
+    Entry &entry = _entries[(includePromo ? 2 : 0) + (skipPaid ? 1 : 0)];
+    // The same buffer held by both lists means the same lines: the copy kept
+    // here forces a detach on any write to the caller's list.
+    const bool same
+        = entry.counted && entry.lines.size() == lines.size() && entry.lines.constData() == lines.constData();
+    if (!same) {
+        entry.stats = promoStat(lines, includePromo, skipPaid);
+        entry.lines = lines;
+        entry.counted = true;
+    }
+    return entry.stats;
+}
+
+PromoStatMemo &sharedPromoStats()
+{
+    static PromoStatMemo memo;
+    return memo;
 }
 
 const PromotionCatStat *statOf(const PromoStats &stats, const QString &key)

@@ -8,9 +8,12 @@
 #include "models/pos_promotion.h"
 #include "order_fixture.h"
 #include "order_terminal.h"
+#include "promotions/promo_stat_memo.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -80,10 +83,14 @@ QString shape(const OrderProvider &engine)
     return parts.join(u' ');
 }
 
+// A change made to an order's lines.
+using LinesChange = std::function<void(Lines &)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(PosPromotion)
 Q_DECLARE_METATYPE(Lines)
+Q_DECLARE_METATYPE(LinesChange)
 
 class TestPromotions : public QObject
 {
@@ -525,6 +532,52 @@ private slots:
         QCOMPARE(engine().discountsPromo(), 3.0);
         runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = ? WHERE id = ?"_s, {mark, _orderId}));
         verifyStored();
+    }
+
+    // The counts the re-checks share are those of the lines as they are
+    // now, whatever way the lines changed since they were counted: in place,
+    // by a copy swapped in, grown or emptied.
+    void theSharedCountsFollowEveryChange_data()
+    {
+        using Change = LinesChange;
+        QTest::addColumn<Change>("change");
+        QTest::newRow("nothing") << Change([](Lines &) {});
+        QTest::newRow("units raised in place") << Change([](Lines &l) { l[0].quantity += 2; });
+        QTest::newRow("price changed in place") << Change([](Lines &l) { l.last().price = 7.5; });
+        QTest::newRow("bound to a promotion") << Change([](Lines &l) { l[1].promoId = 7; });
+        QTest::newRow("paid") << Change([](Lines &l) { l[0].status = OrderItemStatus::paid; });
+        QTest::newRow("an edited copy swapped in") << Change([](Lines &l) {
+            Lines copy = l;
+            copy[2].menuId = u"C"_s;
+            l = std::move(copy);
+        });
+        QTest::newRow("a line added") << Change([](Lines &l) { l.append(line(u"B"_s, 3, 4)); });
+        QTest::newRow("emptied") << Change([](Lines &l) { l.clear(); });
+    }
+
+    void theSharedCountsFollowEveryChange()
+    {
+        QFETCH(LinesChange, change);
+        const auto text = [](const promotions::PromoStats &stats) {
+            QStringList entries;
+            for (auto it = stats.cbegin(); it != stats.cend(); ++it)
+                entries.append(it.key() + u'=' + it.value().toString());
+            entries.sort();
+            return entries;
+        };
+        Lines lines {line(u"A"_s, 10, 2), line(u"B"_s, 4, 1), line(u"A"_s, 10, 3)};
+        promotions::PromoStatMemo memo;
+        for (bool includePromo : {false, true}) {
+            for (bool skipPaid : {false, true})
+                memo.of(lines, includePromo, skipPaid);
+        }
+        change(lines);
+        for (bool includePromo : {false, true}) {
+            for (bool skipPaid : {false, true}) {
+                QCOMPARE(text(memo.of(lines, includePromo, skipPaid)),
+                    text(promotions::promoStat(lines, includePromo, skipPaid)));
+            }
+        }
     }
 
     // A removal that leaves the re-check to its caller still brings the

@@ -70,7 +70,8 @@ OrderScreen::OrderScreen(
         if (!_loading && (!_body == _engine->order().has_value()))
             rebuildBody();
     });
-    rebuildBody();
+    // The load shows the loader at once and the body once the order is read:
+    // a body built here first would be thrown away unseen.
     fireAndForget(load(), u"OrderScreen getOrder"_s);
 }
 
@@ -176,9 +177,9 @@ QStringList OrderScreen::checkWarnings(bool currentTabOnly) const
 void OrderScreen::showTab(OrderTab tab)
 {
     _tab = tab;
-    rebuildBody();
     _bar->refresh();
-    // Every build of the screen loads the order again.
+    // Every build of the screen loads the order again; the load puts up the
+    // loader and then builds the tab once.
     fireAndForget(load(), u"OrderScreen getOrder"_s);
 }
 

@@ -7,11 +7,13 @@
 #include "widget/small_button.h"
 #include "widget/theme.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,13 @@ namespace quelby {
 namespace {
 
 constexpr int kBox = 24;
+// A unit row's outer margins, its top and bottom padding, the gaps between
+// its box, texts and amount, and between its text lines.
+constexpr int kRowMargin = 12;
+constexpr int kRowPadding = 10;
+constexpr int kRowSpacing = 10;
+constexpr int kTextSpacing = 2;
+constexpr int kRowMinHeight = 48;
 
 QString weightSuffix(qint64 weight)
 {
@@ -172,10 +181,9 @@ UnitRow::UnitRow(const OrderUnits &units, const PosOrderItem &unit, const QStrin
     : QAbstractButton(parent)
     , _unit(unit)
     , _key(OrderUnits::unitKey(unit))
-    , _box(new QLabel)
-    , _title(Theme::label(unit.getName() + weightSuffix(unit.weight), 15, Theme::text, QFont::Medium))
-    , _details(Theme::label(QString(), 13, Theme::darkGrey))
-    , _amount(Theme::label(QString::number(units.amount(unit) + 0.0, 'f', 2), 15, Theme::text))
+    , _title(unit.getName() + weightSuffix(unit.weight))
+    , _promo(promoName)
+    , _amount(QString::number(units.amount(unit) + 0.0, 'f', 2))
 {
     setObjectName(u"unitRow"_s);
     setCursor(Qt::PointingHandCursor);
@@ -195,55 +203,63 @@ UnitRow::UnitRow(const OrderUnits &units, const PosOrderItem &unit, const QStrin
         if (!options.isEmpty())
             details.append(options.join(u", "_s));
     }
-    _title->setWordWrap(true);
-    _details->setWordWrap(true);
-    _details->setText(details.join(u'\n'));
-    _details->setVisible(!details.isEmpty());
-    _box->setFixedSize(kBox, kBox);
-    _amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    _details = details.join(u'\n');
+    setAccessibleName(_title);
+    setMinimumHeight(kRowMinHeight);
+}
 
-    auto *text = new QVBoxLayout;
-    text->setSpacing(2);
-    text->addWidget(_title);
-    if (!promoName.isEmpty()) {
-        auto *promo = Theme::label(promoName, 13, Theme::darkGrey);
-        promo->setObjectName(u"unitPromo"_s);
-        promo->setWordWrap(true);
-        text->addWidget(promo);
+UnitRow::Parts UnitRow::partsAt(int width) const
+{
+    const QFontMetrics title(Theme::font(15, QFont::Medium));
+    const QFontMetrics small(Theme::font(13));
+    const QFontMetrics amount(Theme::font(15));
+    const int amountWidth = amount.horizontalAdvance(_amount);
+    const int textLeft = kRowMargin + kBox + kRowSpacing;
+    const int textWidth = std::max(1, width - textLeft - kRowSpacing - amountWidth - kRowMargin);
+    const auto block = [textLeft, textWidth](const QFontMetrics &metrics, const QString &text, int top) {
+        const QRect bounds = metrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, text);
+        return QRect(textLeft, top, textWidth, bounds.height());
+    };
+    Parts parts;
+    parts.title = block(title, _title, kRowPadding);
+    int bottom = parts.title.bottom() + 1;
+    if (!_promo.isEmpty()) {
+        parts.promo = block(small, _promo, bottom + kTextSpacing);
+        bottom = parts.promo.bottom() + 1;
     }
-    text->addWidget(_details);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-    row->addWidget(_box, 0, Qt::AlignTop);
-    row->addLayout(text, 1);
-    row->addWidget(_amount, 0, Qt::AlignTop);
-    setMinimumHeight(48);
-    setTicked(false);
+    if (!_details.isEmpty()) {
+        parts.details = block(small, _details, bottom + kTextSpacing);
+        bottom = parts.details.bottom() + 1;
+    }
+    parts.box = QRect(kRowMargin, kRowPadding, kBox, kBox);
+    parts.amount = QRect(width - kRowMargin - amountWidth, kRowPadding, amountWidth, amount.height());
+    const int content = std::max({bottom - kRowPadding, kBox, amount.height()});
+    parts.height = std::max(kRowMinHeight, content + 2 * kRowPadding);
+    return parts;
+}
+
+QSize UnitRow::sizeHint() const
+{
+    const int width = std::max(this->width(), 320);
+    return QSize(width, partsAt(width).height);
+}
+
+QSize UnitRow::minimumSizeHint() const
+{
+    return QSize(kRowMargin * 2 + kBox, kRowMinHeight);
+}
+
+int UnitRow::heightForWidth(int width) const
+{
+    return partsAt(width).height;
 }
 
 void UnitRow::setTicked(bool ticked)
 {
-    if (_ticked == ticked && !_box->pixmap().isNull())
+    if (_ticked == ticked)
         return;
     _ticked = ticked;
-    _box->setPixmap(Assets::pixmap(
-        ticked ? u"checkbox_ticked"_s : u"checkbox_empty"_s, QSize(kBox, kBox), devicePixelRatioF()));
-}
-
-QString UnitRow::title() const
-{
-    return _title->text();
-}
-
-QString UnitRow::details() const
-{
-    return _details->text();
-}
-
-QString UnitRow::amountText() const
-{
-    return _amount->text();
+    update();
 }
 
 void UnitRow::paintEvent(QPaintEvent *)
@@ -252,6 +268,22 @@ void UnitRow::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Qt::white);
     p.setPen(QColor(0xE5, 0xE5, 0xE5));
     p.drawLine(rect().bottomLeft(), rect().bottomRight());
+    const Parts parts = partsAt(width());
+    p.drawPixmap(parts.box,
+        Assets::pixmap(
+            _ticked ? u"checkbox_ticked"_s : u"checkbox_empty"_s, QSize(kBox, kBox), devicePixelRatioF()));
+    p.setPen(Theme::text);
+    p.setFont(Theme::font(15, QFont::Medium));
+    p.drawText(parts.title, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _title);
+    p.setPen(Theme::darkGrey);
+    p.setFont(Theme::font(13));
+    if (!_promo.isEmpty())
+        p.drawText(parts.promo, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _promo);
+    if (!_details.isEmpty())
+        p.drawText(parts.details, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _details);
+    p.setPen(Theme::text);
+    p.setFont(Theme::font(15));
+    p.drawText(parts.amount, Qt::AlignRight | Qt::AlignTop, _amount);
 }
 
 } // namespace quelby

@@ -52,7 +52,9 @@ struct OrderUnits
 // One unit as a check-box row: the name (with its weight), an optional
 // promotion name, the component lines or the option line, and the row's
 // amount at the right. A tap anywhere on it asks for a toggle; the form
-// decides and ticks the rows itself.
+// decides and ticks the rows itself. The row paints its texts itself: a
+// large order gives hundreds of rows, and a label per text made the forms
+// slow to open.
 class UnitRow : public QAbstractButton
 {
     Q_OBJECT
@@ -64,21 +66,39 @@ public:
     const QString &key() const { return _key; }
     bool ticked() const { return _ticked; }
     void setTicked(bool ticked);
-    QString title() const;
-    QString details() const;
-    QString amountText() const;
+    QString title() const { return _title; }
+    QString promoName() const { return _promo; }
+    QString details() const { return _details; }
+    QString amountText() const { return _amount; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Where each part sits in a row of the width.
+    struct Parts
+    {
+        QRect box;
+        QRect title;
+        QRect promo;
+        QRect details;
+        QRect amount;
+        int height = 0;
+    };
+    Parts partsAt(int width) const;
+
     PosOrderItem _unit;
     QString _key;
     bool _ticked = false;
-    QLabel *_box;
-    QLabel *_title;
-    QLabel *_details;
-    QLabel *_amount;
+    QString _title;
+    QString _promo;
+    QString _details;
+    QString _amount;
 };
 
 // The rows of the shown units in a scrolling list, in order; a row's tap

@@ -31,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +41,33 @@ using namespace Qt::StringLiterals;
 namespace quelby {
 
 namespace {
+
+// The one sheet of the cart's rows, set on the list that holds them: a sheet
+// per row and per cell made the rows of a long order slow to build.
+const QString &cartListStyle()
+{
+    static const QString style
+        = u"#cartItem { background: white; border-bottom: 1px solid #E5E5E5; }"
+          "#cartItem[edited=\"true\"] { background: %1; }"
+          "#cartItem QLabel { border: none; background: transparent; }"_s.arg(Theme::paleGreen.name());
+    return style;
+}
+
+// Marks the row of the line being edited (named as its holder is), and only
+// it, in place.
+void markEdited(const QList<CartItemDismissable *> &items, const QString &edited)
+{
+    for (CartItemDismissable *item : items) {
+        QWidget *row = item->row();
+        const bool mark = !edited.isEmpty() && item->objectName() == edited;
+        if (row->property("edited").toBool() == mark)
+            continue;
+        row->setProperty("edited", mark);
+        row->style()->unpolish(row);
+        row->style()->polish(row);
+        row->update();
+    }
+}
 
 constexpr int kMoneyColumn = 70;
 // A row is a finger's height at least.
@@ -396,7 +424,7 @@ void TabReceipt::rebuildList()
     QString key = QString::number(_wide->wide()) + u'|' + QString::number(splitList) + u'|'
         + QString::number(_engine.person()) + u'|' + QString::number(_engine.groupNum()) + u'|'
         + QString::number(_engine.locked()) + u'|' + QString::number(static_cast<int>(order->status)) + u'|'
-        + QString::number(order->splitPerson) + u'|' + (_edited ? lineKey(*_edited) : QString()) + u'|'
+        + QString::number(order->splitPerson) + u'|'
         + QString::number(_providers.restaurant().promoNames().size());
     for (qint64 g : guests)
         key += u'g' + QString::number(g);
@@ -408,13 +436,16 @@ void TabReceipt::rebuildList()
             + QString::number(l.discount + l.discountPromo) + u':'
             + QString::number(static_cast<int>(l.status)) + u':' + QString::number(l.weight) + u':'
             + QString::number(_engine.getItemOptionsAll(l).size());
-    if (key == _listKey && _listHost)
+    if (key == _listKey && _listHost) {
+        markEdited(rows(), _edited ? u"ds_"_s + lineKey(*_edited) : QString());
         return;
+    }
     _listKey = key;
 
     const int scrolled = _scroll->verticalScrollBar()->value();
     _listHost = new QWidget;
     _listHost->setObjectName(u"cartList"_s);
+    _listHost->setStyleSheet(cartListStyle());
     auto *column = new QVBoxLayout(_listHost);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -565,8 +596,8 @@ QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
     auto *row = new TapRow(
         tappable ? std::function<void()>([this, copy] { edit(copy); }) : std::function<void()>());
     row->setObjectName(u"cartItem"_s);
-    row->setStyleSheet(u"background: %1; border-bottom: 1px solid #E5E5E5;"_s.arg(
-        edited ? Theme::paleGreen.name() : QStringLiteral("white")));
+    // Styled by the list's one sheet (cartListStyle).
+    row->setProperty("edited", edited);
     auto *r = new QHBoxLayout(row);
     r->setContentsMargins(12, 8, 12, 8);
     auto *name = new QLabel(html);
@@ -574,13 +605,11 @@ QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
     name->setTextFormat(Qt::RichText);
     name->setWordWrap(true);
     name->setFont(Theme::font(15));
-    name->setStyleSheet(u"border: none; background: transparent;"_s);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     const auto cell = [&](const QString &text, const QString &objectName, Qt::Alignment align) {
         auto *l = Theme::label(text, 15, colour);
         l->setObjectName(objectName);
         l->setAlignment(align | Qt::AlignTop);
-        l->setStyleSheet(u"border: none; background: transparent;"_s);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         return l;
     };
@@ -606,8 +635,8 @@ QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
 void TabReceipt::edit(const PosOrderItem &line)
 {
     if (_wide->wide()) {
+        // The list stays; only the rows' marks follow the chosen line.
         _edited = line;
-        _listKey.clear();
         refresh();
         return;
     }
@@ -622,7 +651,6 @@ void TabReceipt::edit(const PosOrderItem &line)
 void TabReceipt::editCancel()
 {
     _edited.reset();
-    _listKey.clear();
     refresh();
 }
 

@@ -72,7 +72,8 @@ PaymentScreen::PaymentScreen(
         _bar->backButton()->setLabel(tr("Back"));
         refreshBar();
     });
-    refreshBody();
+    // The load puts up the loader at once and the form once the order is
+    // read: a form built here first would be thrown away unseen.
     fireAndForget(load(), u"PaymentScreen getOrder"_s);
 }
 
