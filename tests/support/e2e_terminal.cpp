@@ -262,12 +262,22 @@ void E2eTerminal::signInHere(
         emit box->activated(index);
         QTest::mouseClick(form->actionButton(), Qt::LeftButton);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(screen->step(), LoginScreen::kPinSet, kServerWaitMs);
-    auto *pinSet = screen->findChild<PinSetForm *>();
-    QVERIFY(pinSet);
-    typePin(pinSet->pad(), kDemoPin);
-    QTRY_VERIFY(pinSet->confirming());
-    typePin(pinSet->pad(), kDemoPin);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        screen->step() == LoginScreen::kPinSet || screen->step() == LoginScreen::kPinCheck, kServerWaitMs);
+    if (screen->step() == LoginScreen::kPinCheck) {
+        // The terminal's PIN is set already: the account signed in picks
+        // itself and types it.
+        QTRY_VERIFY(screen->findChild<UserForm *>() && !screen->findChild<UserForm *>()->loading());
+        pickUser(screen->findChild<UserForm *>()->dropdown(), SessionProvider::session()->id);
+        QTRY_VERIFY(shownChild<PinCheckForm>(screen));
+        typePin(shownChild<PinCheckForm>(screen)->pad(), kDemoPin);
+    } else {
+        auto *pinSet = screen->findChild<PinSetForm *>();
+        QVERIFY(pinSet);
+        typePin(pinSet->pad(), kDemoPin);
+        QTRY_VERIFY(pinSet->confirming());
+        typePin(pinSet->pad(), kDemoPin);
+    }
     // The shift opens as it stands: the restaurant's cash shift when it
     // has none open, else the staff member's own.
     QTRY_VERIFY_WITH_TIMEOUT(formDialog(navigator()) || route() == landing, kServerWaitMs);
