@@ -516,6 +516,10 @@
 <context>
     <name>quelby::CartFooter</name>
     <message>
+        <source>Are you sure you want to send the order to an external courier provider?</source>
+        <translation>¿Está seguro de que desea enviar el pedido a un proveedor externo?</translation>
+    </message>
+    <message>
         <source>Add product</source>
         <translation>Agregar producto</translation>
     </message>

@@ -516,6 +516,10 @@
 <context>
     <name>quelby::CartFooter</name>
     <message>
+        <source>Are you sure you want to send the order to an external courier provider?</source>
+        <translation>Sei sicuro di voler inviare l&apos;ordine a un fornitore di corrieri esterno?</translation>
+    </message>
+    <message>
         <source>Add product</source>
         <translation>Aggiungi prodotto</translation>
     </message>

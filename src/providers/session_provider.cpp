@@ -226,10 +226,15 @@ QCoro::Task<bool> SessionProvider::checkWaiterPin(QString userId, QString pin)
     const DbHandle db = co_await opening;
     QCoro::Task<std::optional<Row>> finding = db.run(std::move(find));
     const std::optional<Row> row = co_await finding;
-    if (!row)
+    // The account that signed this terminal in gets back in with the PIN it
+    // chose here even when the restaurant lists no staff row for it: it is
+    // the only one who may sign the terminal out, so refusing it would lock
+    // the terminal to this restaurant for good.
+    if (!row && !ownSessionPin)
         co_return false;
 
-    PosUser user = PosUser::fromJsonDB(*row);
+    PosUser user = row ? PosUser::fromJsonDB(*row)
+                       : PosUser(session->id, session->name, session->roleId, session->status);
     const QString id = user.id;
     current().waiter = std::move(user);
     if (self) {

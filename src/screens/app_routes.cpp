@@ -33,7 +33,6 @@
 #include "screens/order/order_item_screen.h"
 #include "screens/order/order_screen.h"
 #include "screens/payment/payment_screen.h"
-#include "screens/placeholder_screen.h"
 #include "screens/restore/restore_screen.h"
 #include "screens/settings/settings_printer_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -42,6 +41,7 @@
 #include "screens/transaction/transaction_screen.h"
 #include "screens/user_shift/user_shift_add_screen.h"
 #include "screens/user_shift/user_shift_close_screen.h"
+#include "helpers/log_helper.h"
 #include "services/app_context.h"
 #include "widget/login_screen_arg.h"
 #include "widget/functions_button.h"
@@ -55,26 +55,22 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace quelby {
 
-QStringList AppRoutes::placeholderRoutes()
+namespace {
+
+// A route whose provider is not running is a fault of the code that opened
+// it, not something staff can act on: it is logged and nothing opens.
+bool hasProvider(const QObject *provider, const QString &route)
 {
-    static const QStringList built {routes::start, routes::login, routes::restore, routes::shiftAdd,
-        routes::shiftUserAdd, routes::settings, routes::settingsPrinter, routes::orders, routes::menu,
-        routes::menuAdd, routes::about, routes::order, routes::tables, routes::queueApi, routes::queueAddApi,
-        routes::courierOrders, routes::courierHistory, routes::courierOrder, routes::courierFinish,
-        routes::orderItem, routes::kitchenOrders, routes::kitchenHistory, routes::shiftClose,
-        routes::shiftUserClose, routes::transaction, routes::functions, routes::payment, routes::reservations,
-        routes::reservationAdd, routes::reservationDetails, routes::history, routes::ordersApi,
-        routes::tablesApi, routes::historyApi, routes::menuApi, routes::promo};
-    QStringList rest;
-    const QStringList all = routes::all();
-    for (const QString &route : all) {
-        if (!built.contains(route))
-            rest.append(route);
-    }
-    return rest;
+    if (!provider)
+        loge(u"AppRoutes: "_s + route + u" opened without its provider"_s);
+    return provider != nullptr;
 }
+
+} // namespace
 
 void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderTree &providers)
 {
@@ -109,8 +105,8 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
     navigator.addRoute(routes::promo, [tree]() -> QWidget * { return new PromotionScreen(*tree); });
 
     navigator.addRoute<OrderScreenArg>(routes::order, [ctx, tree](const OrderScreenArg &arg) -> QWidget * {
-        if (!tree->dependent<OrderProvider>())
-            return new PlaceholderScreen(routes::order);
+        if (!hasProvider(tree->dependent<OrderProvider>(), routes::order))
+            return nullptr;
         return new OrderScreen(*ctx, *tree, arg, engineOrderCalls(*tree));
     });
 
@@ -137,8 +133,8 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
             item = *given;
         else if (const auto *line = std::any_cast<PosOrderItem>(&arg))
             item.item = *line;
-        if (!engine)
-            return new PlaceholderScreen(routes::orderItem);
+        if (!hasProvider(engine, routes::orderItem))
+            return nullptr;
         return new OrderItemScreen(*ctx, *tree, *engine, item);
     });
     navigator.addRoute<OrdersKitchenScreenArg>(routes::kitchenOrders,
@@ -158,8 +154,8 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
     });
     FunctionsButton::setMenuFactory([ctx, tree]() -> QWidget * { return new FunctionsList(*ctx, *tree, false); });
     navigator.addRoute<PaymentScreenArg>(routes::payment, [ctx, tree](const PaymentScreenArg &arg) -> QWidget * {
-        if (!tree->dependent<OrderProvider>())
-            return new PlaceholderScreen(routes::payment);
+        if (!hasProvider(tree->dependent<OrderProvider>(), routes::payment))
+            return nullptr;
         return new PaymentScreen(*ctx, *tree, arg);
     });
 
@@ -176,16 +172,10 @@ void AppRoutes::registerAll(Navigator &navigator, AppContext &context, ProviderT
     });
 
     navigator.addRoute(routes::history, [ctx, tree]() -> QWidget * {
-        if (!tree->dependent<HistoryProvider>())
-            return new PlaceholderScreen(routes::history);
+        if (!hasProvider(tree->dependent<HistoryProvider>(), routes::history))
+            return nullptr;
         return new HistoryScreen(*ctx, *tree);
     });
-
-    const QStringList rest = placeholderRoutes();
-    for (const QString &route : rest) {
-        navigator.addUntypedRoute(
-            route, [route](const std::any &) -> QWidget * { return new PlaceholderScreen(route); });
-    }
 }
 
 } // namespace quelby

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace quelby {
 
@@ -19,10 +18,6 @@ public:
     // Every route with the builder of its screen; each screen gets the
     // context and the providers.
     static void registerAll(Navigator &navigator, AppContext &context, ProviderTree &providers);
-
-    // The routes whose screen is not part of the program yet: each shows a
-    // placeholder naming it and takes whatever argument it is given.
-    static QStringList placeholderRoutes();
 
     AppRoutes() = delete;
 };

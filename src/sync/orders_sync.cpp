@@ -85,6 +85,21 @@ QString skipLog(const QHash<QString, bool> &marks)
 
 } // namespace
 
+namespace {
+
+// A courier's round takes no orders in (its upload and its merge leave them
+// out), so its mark is kept under a type of its own: a till signed in later
+// on the same terminal must still be sent every order changed since its own
+// last round, the courier's hand-overs and deliveries among them.
+constexpr qint64 kCourierOrdersMark = 3;
+
+qint64 ordersRunType(bool courier)
+{
+    return courier ? kCourierOrdersMark : PosSync::kOrders;
+}
+
+} // namespace
+
 QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
 {
     QPointer<SyncProvider> self(this);
@@ -155,7 +170,7 @@ QCoro::Task<SyncOrders> SyncProvider::getDataForOrdersSync(
     SyncOrders record;
     auto readingMark = DB::query(u"pos_sync"_s,
         {.where = u"restaurant_id = ? AND sync_type = ?"_s,
-            .whereArgs = {restaurantId, PosSync::kOrders},
+            .whereArgs = {restaurantId, ordersRunType(role == Role::courier)},
             .order = u"sync_date desc"_s,
             .limit = 1});
     const QList<Row> marks = co_await std::move(readingMark);
@@ -260,10 +275,10 @@ QCoro::Task<> SyncProvider::mergeOrders(
         && answer.clients.isEmpty() && answer.clientAddress.isEmpty() && answer.invoices.isEmpty()
         && answer.users.isEmpty() && answer.userShifts.isEmpty() && answer.reservations.isEmpty()
         && answer.notifications.isEmpty();
-    if (empty && _lastSync && _lastSync->syncType == PosSync::kOrders && _lastSync->userId == userId
-        && _lastSync->id)
+    const qint64 runType = ordersRunType(input.courier);
+    if (empty && _lastSync && _lastSync->syncType == runType && _lastSync->userId == userId && _lastSync->id)
         input.reuse = *_lastSync;
-    input.fresh.syncType = PosSync::kOrders;
+    input.fresh.syncType = runType;
     input.fresh.restaurantId = restaurantId;
     input.fresh.userId = userId;
     input.fresh.syncDate = d;

@@ -9,19 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
-namespace {
-// Stands in for a control of later work: an empty spot that takes no input.
-QWidget *placeholder(const QString &name, QWidget *parent)
-{
-    auto *spot = new QWidget(parent);
-    spot->setObjectName(name);
-    spot->setAttribute(Qt::WA_TransparentForMouseEvents);
-    spot->setAttribute(Qt::WA_NoSystemBackground);
-    spot->setFixedSize(0, 0);
-    return spot;
-}
-} // namespace
-
 BaseWidget::BaseWidget(QWidget *child, Navigator *navigator, ProviderTree &providers, AppContext &context,
     std::function<void(const QString &languageCode)> setLocale, QWidget *parent)
     : QWidget(parent)

@@ -24,7 +24,7 @@ FormStreetAutocomplete::FormStreetAutocomplete(ProviderTree &providers, Options 
     , _options(std::move(options))
     , _caption(Theme::label(_options.label, 18, Theme::darkGrey))
     , _field(new QLineEdit(_options.value))
-    , _list(new QListWidget)
+    , _list(new QListWidget(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 10, 0, 0);
@@ -36,6 +36,8 @@ FormStreetAutocomplete::FormStreetAutocomplete(ProviderTree &providers, Options 
     _field->setProperty("formField", true);
     column->addWidget(_field);
     _list->setObjectName(u"streetList"_s);
+    // A pop-up window of its own over the form, yet the form's child: it
+    // goes with the form and never outlives it on screen.
     _list->setWindowFlags(Qt::ToolTip);
     _list->setFocusPolicy(Qt::NoFocus);
     _list->setStyleSheet(u"QListWidget { background: white; border: none; } QListWidget::item { padding: 16px; } "
@@ -117,6 +119,12 @@ void FormStreetAutocomplete::placeList()
     const int rowHeight = _list->sizeHintForRow(0) > 0 ? _list->sizeHintForRow(0) : 48;
     _list->setFixedSize(width, std::min(200, rowHeight * static_cast<int>(_offered.size()) + 4));
     _list->move(_field->mapToGlobal(QPoint(0, _field->height() + 2)));
+}
+
+void FormStreetAutocomplete::hideEvent(QHideEvent *event)
+{
+    _list->hide();
+    QWidget::hideEvent(event);
 }
 
 bool FormStreetAutocomplete::eventFilter(QObject *watched, QEvent *event)

@@ -274,9 +274,12 @@ void NotificationsList::showList(const QList<PosNotification> &list)
         case NotificationType::kitchenReady: {
             texts << tr("The dish is ready") << (n.info ? n.info->orderItemName : QString());
             if (n.info && !n.info->tableId.isEmpty()) {
-                for (const PosTable &t : restaurant.tables()) {
-                    if (t.id == n.info->tableId)
-                        texts << t.name;
+                // "Area - table", or the table alone when its area is not known.
+                const auto table = restaurant.tableMap().constFind(n.info->tableId);
+                if (table != restaurant.tableMap().cend()) {
+                    const auto area = restaurant.areaMap().constFind(table->areaId);
+                    texts << (area != restaurant.areaMap().cend() ? area->name + u" - "_s + table->name
+                                                                  : table->name);
                 }
             }
             tappable = n.info.has_value();

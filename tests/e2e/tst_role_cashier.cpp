@@ -161,8 +161,11 @@ class TestRoleCashier : public E2eTest
         if (QTest::currentTestFailed())
             return;
 
+        // The actions menu opens from its button, which staff can see.
         auto *actions = shownChild<OrderActions>(_till->window());
         QVERIFY(actions);
+        QVERIFY(actions->button()->isVisible());
+        QVERIFY(standsOut(actions->button()));
         tap(actions->button());
         QTRY_VERIFY(actions->isOpen());
         pressAction(actions, u"Split the order"_s);

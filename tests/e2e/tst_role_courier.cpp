@@ -50,9 +50,11 @@ class TestRoleCourier : public E2eTest
         return _service->record(u"orders"_s, orderId);
     }
 
-    CourierOrderCard *courierCard(const QString &orderId) const
+    CourierOrderCard *courierCard(const QString &orderId) const { return courierCard(*_courier, orderId); }
+
+    static CourierOrderCard *courierCard(const E2eTerminal &terminal, const QString &orderId)
     {
-        auto *list = _courier->page<OrdersCourierScreen>();
+        auto *list = terminal.page<OrdersCourierScreen>();
         if (!list)
             return nullptr;
         for (CourierOrderCard *card : list->cards()) {
@@ -81,6 +83,24 @@ class TestRoleCourier : public E2eTest
         emit box->activated(index);
         QVERIFY(action->canPress());
         tap(action->button());
+    }
+
+    // From the courier's list: the order opened, "Mark as Delivered" and
+    // "Yes"; ends on the finish page with the server holding it delivered.
+    void markDelivered(E2eTerminal &terminal, const QString &orderId)
+    {
+        tap(courierCard(terminal, orderId));
+        QTRY_COMPARE(terminal.route(), routes::courierOrder);
+        auto *screen = terminal.page<OrderCourierScreen>();
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->statusButton() && !screen->isLocked(), kServerWaitMs);
+        QCOMPARE(screen->statusButton()->text(), u"Mark as Delivered"_s);
+        tap(screen->statusButton());
+        QTRY_VERIFY(courierDialogButton(u"Yes"_s));
+        courierDialogButton(u"Yes"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.route(), routes::courierFinish, kServerWaitMs);
+        QCOMPARE(
+            onServer(orderId)->value(u"status_kitchen"_s).toInt(), enumCode(OrderStatusKitchen::delivered));
     }
 
     void setUp() override { _courier = std::make_unique<E2eTerminal>(); }
@@ -119,18 +139,9 @@ private slots:
         QVERIFY2(!MessageDialogProbe::isShown(), qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
         QVERIFY(courierCard(orderId)->statusPill());
         QCOMPARE(courierCard(orderId)->statusPill()->text(), u"Delivering"_s);
-        tap(courierCard(orderId));
-        QTRY_COMPARE(_courier->route(), routes::courierOrder);
-        auto *screen = _courier->page<OrderCourierScreen>();
-        QVERIFY(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->statusButton() && !screen->isLocked(), kServerWaitMs);
-        QCOMPARE(screen->statusButton()->text(), u"Mark as Delivered"_s);
-        tap(screen->statusButton());
-        QTRY_VERIFY(courierDialogButton(u"Yes"_s));
-        courierDialogButton(u"Yes"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(_courier->route(), routes::courierFinish, kServerWaitMs);
-        QCOMPARE(
-            onServer(orderId)->value(u"status_kitchen"_s).toInt(), enumCode(OrderStatusKitchen::delivered));
+        markDelivered(*_courier, orderId);
+        if (QTest::currentTestFailed())
+            return;
         _courier->end();
 
         // The till's round brings the delivery back.

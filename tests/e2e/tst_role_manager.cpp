@@ -9,6 +9,7 @@
 #include "e2e_manager.h"
 #include "e2e_terminal.h"
 #include "e2e_test.h"
+#include "providers/session_provider.h"
 #include "run_task.h"
 #include "screens/functions/functions_list.h"
 #include "screens/history/history_list.h"
@@ -17,6 +18,7 @@
 #include "screens/history/history_receipt_payment_row.h"
 #include "screens/history/history_receipt_print.h"
 #include "screens/history/history_screen.h"
+#include "screens/login/login_screen.h"
 #include "screens/payment/payment_form.h"
 #include "widget/numeric_pad.h"
 #include "widget/route_names.h"
@@ -29,6 +31,10 @@
 using namespace Qt::StringLiterals;
 using namespace quelby;
 using namespace quelby::test;
+
+namespace {
+const QString kCasaQuelby = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+} // namespace
 
 class TestRoleManager : public E2eTest
 {
@@ -149,6 +155,28 @@ private slots:
         }
         QCOMPARE(
             _service->record(u"orders"_s, orderId)->value(u"status"_s).toInt(), enumCode(OrderStatus::paid));
+    }
+
+    // The owner of several restaurants signs a till in to the second of
+    // them, is let back in by the PIN he chose there, and signs the
+    // terminal out: no restaurant of his leaves a terminal locked.
+    void chainOwnerSignsInOnASecondRestaurantAndOut()
+    {
+        _till->signInFresh(u"chain@quelby.test"_s, u"chain-secret"_s, routes::orders, u"Casa Quelby"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(SessionProvider::session()->restaurantId, kCasaQuelby);
+        _till->end();
+        _till->signInAgain(kChainOwner, routes::orders);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(SessionProvider::waiter()->id, kChainOwner);
+        _till->openFunction(FunctionsList::Tile::signOut);
+        QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::login, kServerWaitMs);
+        // Signed out: the sign-in asks for an e-mail again.
+        auto *login = _till->page<LoginScreen>();
+        QVERIFY(login);
+        QTRY_COMPARE_WITH_TIMEOUT(login->step(), LoginScreen::kLogin, kServerWaitMs);
     }
 };
 

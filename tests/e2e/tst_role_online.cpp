@@ -11,6 +11,8 @@
 #include "e2e_terminal.h"
 #include "navigator_fixture.h"
 #include "run_task.h"
+#include "screens/online/order_app_bar.h"
+#include "screens/queue/queue_api_screen.h"
 #include "screen_probes.h"
 #include "screens/online/online_cart_controls.h"
 #include "screens/online/online_controls.h"
@@ -193,6 +195,27 @@ private slots:
         QVERIFY(bar);
         QTRY_VERIFY_WITH_TIMEOUT(bar->badge(0)->isVisible(), kServerWaitMs);
         QCOMPARE(bar->badge(0)->text(), u"1"_s);
+    }
+
+    // The waiter signs in for the wait list from the main bar: the wait
+    // list's bar shows it as the entry on show, and "Orders" leads to the
+    // online orders.
+    void waitListWaiterReachesTheOrdersFromTheBar()
+    {
+        auto waiter = std::make_unique<E2eTerminal>();
+        waiter->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
+        waiter->openTab(u"Wait list"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(waiter->route(), routes::queueApi, kServerWaitMs);
+        auto *queue = waiter->page<QueueApiScreen>();
+        QVERIFY(queue);
+        QueueAppBar *bar = queue->appBar();
+        QVERIFY(bar->queueButton()->button()->isActive());
+        QVERIFY(!bar->ordersButton()->isActive());
+        tap(bar->ordersButton());
+        QTRY_COMPARE_WITH_TIMEOUT(waiter->route(), routes::ordersApi, kServerWaitMs);
+        auto *orders = waiter->page<OrdersApiScreen>();
+        QVERIFY(orders);
+        QVERIFY(orders->appBar()->ordersButton()->isActive());
     }
 };
 

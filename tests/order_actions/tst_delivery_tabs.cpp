@@ -15,10 +15,13 @@
 #include "screens/customers/customer_list.h"
 #include "screens/order/delivery_address.h"
 #include "screens/order/delivery_address_form.h"
+#include "screens/order/cart_footer.h"
 #include "screens/order/delivery_details.h"
 #include "screens/order/engine_order_calls.h"
+#include "screens/order/order_calls.h"
 #include "screens/order/order_screen.h"
 #include "screens/order/tab_customer.h"
+#include "widget/courier_dropdown.h"
 #include "widget/dialog_guard.h"
 #include "widget/dropdown_box.h"
 #include "widget/form_dropdown.h"
@@ -94,6 +97,8 @@ class TestDeliveryTabs : public QObject
     Q_OBJECT
 
     std::unique_ptr<OrderTerminal> _t;
+    OrderCalls _calls;
+    int _handOvers = 0;
 
     // A restaurant with the zone "Zone" (by car: 30 min for 2.50, and 45 min
     // for 4.00) and the couriers given.
@@ -163,6 +168,8 @@ class TestDeliveryTabs : public QObject
                 emit fields->deliveryArea()->box()->activated(i);
         }
     }
+
+    static QCoro::Task<bool> answerWith(bool sent) { co_return sent; }
 
     Row orderRow() const { return runTask(DB::query(u"pos_order"_s)).first(); }
 
@@ -573,6 +580,68 @@ private slots:
         QVERIFY(!DialogGuard::confirm().isSet());
         QVERIFY(!details->busy());
         QVERIFY(_t->hosts.balancer().requests(u"/pos/external/delivery"_s).isEmpty());
+    }
+
+    // ---- the cart footer's courier row
+
+    // Choosing the outside courier in the cart asks first; "Continue" hands
+    // the order over, and when nothing could be sent (no connection) or the
+    // question is declined the order keeps its own courier.
+    void cartFooterHandsTheOrderToTheOutsideCourier_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<int>("handOvers");
+        QTest::addColumn<QString>("chosenAfter");
+        QTest::newRow("continue, handed over") << u"Continue"_s << true << 1 << CourierDropdown::kExternal;
+        QTest::newRow("continue, no connection") << u"Continue"_s << false << 1 << u"ok"_s;
+        QTest::newRow("cancel") << u"Cancel"_s << true << 0 << u"ok"_s;
+    }
+
+    void cartFooterHandsTheOrderToTheOutsideCourier()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, sent);
+        QFETCH(int, handOvers);
+        QFETCH(QString, chosenAfter);
+        start({courier(u"ok"_s, CourierType::bicycle)}, true);
+        open(u"delivery_rate = 'Zone', courier_type = 2, courier_id = 'ok', status_kitchen = "_s
+            + QString::number(enumCode(OrderStatusKitchen::processing)));
+        _handOvers = 0;
+        _calls = OrderCalls {};
+        _calls.sendToExternal = [this, sent] {
+            ++_handOvers;
+            return answerWith(sent);
+        };
+        auto *footer = show(new CartFooter(_t->platform.context, *_t->tree, *_t->engine, _calls));
+        QVERIFY(footer->courierRow()->isVisible());
+        DropdownBox *box = footer->courierChooser()->box();
+        int external = -1;
+        for (int i = 0; i < box->entries().size(); ++i) {
+            if (box->entries().at(i).value.toString() == CourierDropdown::kExternal)
+                external = i;
+        }
+        QVERIFY(external >= 0);
+        emit box->activated(external);
+
+        QTRY_VERIFY(DialogGuard::confirm().isSet());
+        QStringList texts;
+        for (const QLabel *label : DialogGuard::confirm().route()->findChildren<QLabel *>())
+            texts.append(label->text());
+        QVERIFY2(texts.contains(u"Are you sure you want to send the order to an external courier provider?"_s),
+            qPrintable(texts.join(u" | "_s)));
+        QCOMPARE(_handOvers, 0);
+        SmallButton *button = nullptr;
+        for (SmallButton *b : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
+            if (b->text() == answer)
+                button = b;
+        }
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(!DialogGuard::confirm().isSet());
+        QTRY_COMPARE(_handOvers, handOvers);
+        QTRY_VERIFY(!footer->busy());
+        QCOMPARE(footer->selectedCourier(), chosenAfter);
     }
 
     // ---- the planned time

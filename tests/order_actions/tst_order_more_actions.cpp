@@ -8,6 +8,8 @@
 #include "models/pos_dictionary_category.h"
 #include "models/pos_station.h"
 #include "order_terminal.h"
+#include "screen_probes.h"
+#include "screens/order/cart_footer.h"
 #include "screens/order/kitchen_form.h"
 #include "screens/order/order_actions.h"
 #include "screens/order/order_item_form.h"
@@ -92,6 +94,7 @@ class TestOrderActions : public QObject
     Q_OBJECT
 
     std::unique_ptr<OrderTerminal> _t;
+    OrderCalls _calls;
 
     // A restaurant with stations 1 (kitchen) and 2 (bar), a category for each
     // and one without a station, a product in each, the printers given and
@@ -253,6 +256,31 @@ private slots:
         QCOMPARE(texts(actions->entries()), items);
     }
 
+    // The actions button is white dots on a filled box: it stands out on
+    // the white cart footer, and a tap on it opens the menu.
+    void actionsButtonStandsOutOnTheFooter_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 600;
+        QTest::newRow("wide") << 1280;
+    }
+
+    void actionsButtonStandsOutOnTheFooter()
+    {
+        QFETCH(int, width);
+        start(Role::manager, {}, {printer(1, false, {})}, QSize(width, 768));
+        open({line(u"p1"_s, u"Soup"_s)});
+        auto *footer = show(new CartFooter(_t->platform.context, *_t->tree, *_t->engine, _calls));
+        auto *actions = footer->findChild<OrderActions *>();
+        QVERIFY(actions);
+        QToolButton *button = actions->button();
+        QVERIFY(button->isVisible());
+        QVERIFY(standsOut(button));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(actions->isOpen());
+        actions->close();
+    }
+
     void listsOfChoicesAndClosingBringBackTheItems()
     {
         start(Role::manager, {{u"show_floor_plan"_s, 1}, {u"show_guest_count"_s, 1}});
@@ -372,6 +400,36 @@ private slots:
             QCOMPARE(row.value(u"status_kitchen"_s).toInt(), 1);
             QCOMPARE(row.value(u"sent_to_print"_s).toInt(), 1);
         }
+    }
+
+    // "Print all" marks as sent only the lines a printer takes: with the
+    // only printer switched off nothing is marked and nothing queued.
+    void printAllMarksOnlyWhatAPrinterTakes_data()
+    {
+        QTest::addColumn<QList<PrinterSettings>>("printers");
+        QTest::addColumn<QStringList>("tickets");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("a printer on") << QList<PrinterSettings> {printer(1, true, {1})}
+                                      << QStringList {u"1:Soup,Beer"_s} << 1;
+        QTest::newRow("the printer switched off")
+            << QList<PrinterSettings> {printer(1, true, {1}, false)} << QStringList {} << 0;
+    }
+
+    void printAllMarksOnlyWhatAPrinterTakes()
+    {
+        QFETCH(QList<PrinterSettings>, printers);
+        QFETCH(QStringList, tickets);
+        QFETCH(int, sent);
+        start(Role::manager, {}, printers);
+        const PosOrderItem soup = line(u"p1"_s, u"Soup"_s);
+        const PosOrderItem beer = line(u"p2"_s, u"Beer"_s);
+        open({soup, beer});
+        auto *actions = show(new OrderActions(_t->platform.context, *_t->tree, *_t->engine, _calls));
+        runTask(actions->printAll());
+        settle();
+        QCOMPARE(::tickets(queue()), tickets);
+        for (const PosOrderItem &l : {soup, beer})
+            QCOMPARE(stored(l).value(u"sent_to_print"_s).toInt(), sent);
     }
 
     void unticksAndServingsReachTheKitchen()

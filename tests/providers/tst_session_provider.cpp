@@ -327,8 +327,12 @@ private slots:
             << u"me"_s << QVariant(u"1234"_s) << u"7777"_s << u"7777"_s << true;
         QTest::newRow("own staff-row PIN")
             << u"me"_s << QVariant(u"1234"_s) << u"7777"_s << u"1234"_s << true;
+        // The account that signed in is the one who can sign out: it is
+        // never locked out of its own terminal.
         QTest::newRow("own session PIN without a staff row")
-            << u"me"_s << noRow << u"7777"_s << u"7777"_s << false;
+            << u"me"_s << noRow << u"7777"_s << u"7777"_s << true;
+        QTest::newRow("wrong own PIN without a staff row")
+            << u"me"_s << noRow << u"7777"_s << u"1234"_s << false;
         QTest::newRow("own empty PINs, empty entry")
             << u"me"_s << QVariant(u""_s) << QString() << QString() << false;
     }
@@ -351,9 +355,12 @@ private slots:
         QCOMPARE(SessionProvider::waiter()->id, accepted ? userId : u"earlier"_s);
         QCOMPARE(provider.waiterIds().contains(userId), accepted);
         QCOMPARE(changed.count(), accepted ? 1 : 0);
-        if (accepted) // the waiter is the staff record as stored
+        // The waiter is the staff record as stored; without one, the account.
+        if (accepted && storedPin.isValid())
             QCOMPARE(
                 SessionProvider::waiter(), std::optional(PosUser::fromJsonDB(*rowOf(u"pos_user"_s, userId))));
+        else if (accepted)
+            QCOMPARE(SessionProvider::waiter()->roleId, SessionProvider::session()->roleId);
     }
 
     void pinChecksNeedASession()

@@ -12,7 +12,6 @@
 #include "screens/app_routes.h"
 #include "screens/error/error_screen.h"
 #include "screens/login/login_screen.h"
-#include "screens/placeholder_screen.h"
 #include "screens/start/start_screen.h"
 #include "standin_hosts.h"
 #include "sync/sync_provider.h"
@@ -257,9 +256,6 @@ private slots:
         QCOMPARE(all.size(), 36);
         for (const QString &route : all)
             QVERIFY2(navigator->hasRoute(route), qPrintable(route));
-        const QStringList placeholders = AppRoutes::placeholderRoutes();
-        // Every route has its own screen now: none is left to a placeholder.
-        QCOMPARE(placeholders, QStringList {});
     }
 
     void signInRouteTakesItsArgumentOrTheDefaults()

@@ -1030,8 +1030,6 @@ private slots:
         signIn(Role::manager);
         NavigatorFixture app(QSize(width, 800));
         AppRoutes::registerAll(*app.get(), _f->platform.context, *_f->tree);
-        for (const QString &route : {routes::shiftClose, routes::shiftUserClose, routes::transaction, routes::functions})
-            QVERIFY(!AppRoutes::placeholderRoutes().contains(route));
         auto *button = new FunctionsButton;
         app.get()->pushPage(button);
         button->click();

@@ -833,6 +833,16 @@ private slots:
         runTask(form->save());
         QVERIFY(form->isMissing(u"k2"_s));
         QVERIFY(_engine->items().isEmpty());
+        // The components still empty are framed on screen, the filled one not.
+        const auto marked = [form] {
+            QStringList ids;
+            for (const MenuOptionCard *card : form->modifiers()->optionCards()) {
+                if (card->marked())
+                    ids.append(card->options().entry.id);
+            }
+            return ids;
+        };
+        QCOMPARE(marked(), (QStringList {u"k2"_s, u"k3"_s}));
         for (const QString &key : {u"k2"_s, u"k3"_s}) {
             form->onAdd(children[key == u"k2" ? 1 : 2], u"k1"_s); // switches the component
             QCOMPARE(form->currentKey(), key);

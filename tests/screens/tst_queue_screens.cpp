@@ -10,6 +10,8 @@
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
+#include "screens/online/online_controls.h"
+#include "screens/online/order_app_bar.h"
 #include "screens/queue/queue_api_screen.h"
 #include "screens/queue/queue_dialogs.h"
 #include "screens/queue/queue_form.h"
@@ -18,6 +20,7 @@
 #include "standin_restaurants.h"
 #include "standin_server.h"
 #include "standin_state.h"
+#include "sync/order_polling.h"
 #include "sync/sync_provider.h"
 #include "widget/dialog_guard.h"
 #include "widget/dropdown_box.h"
@@ -325,6 +328,39 @@ private slots:
         QVERIFY(MessageDialogProbe::press(buttons.first()));
         if (status == 401)
             QTRY_VERIFY(_pushed.contains(routes::login));
+    }
+
+    // Whatever tab the online lists were left on (signing in for the wait
+    // list sets none), the wait list's bar shows the wait list active and
+    // leads to the lists from "Orders" and "Tables".
+    void barShowsTheWaitListActiveAndLeadsToTheLists_data()
+    {
+        QTest::addColumn<int>("leftOn");
+        QTest::addColumn<int>("pressed");
+        QTest::newRow("left on orders, Orders") << int(ApiTabs::orders) << int(ApiTabs::orders);
+        QTest::newRow("left on orders, Tables") << int(ApiTabs::orders) << int(ApiTabs::tables);
+        QTest::newRow("left on tables, Tables") << int(ApiTabs::tables) << int(ApiTabs::tables);
+        QTest::newRow("left on the queue, Orders") << int(ApiTabs::queue) << int(ApiTabs::orders);
+    }
+
+    void barShowsTheWaitListActiveAndLeadsToTheLists()
+    {
+        QFETCH(int, leftOn);
+        QFETCH(int, pressed);
+        OrderPolling *polling = _f->tree->sync().polling();
+        polling->setApiTab(ApiTabs(leftOn));
+        QueueApiScreen *screen = showScreen();
+        QueueAppBar *bar = screen->appBar();
+        QCOMPARE(bar->activeTab(), ApiTabs::queue);
+        QVERIFY(bar->queueButton()->button()->isActive());
+        QVERIFY(!bar->ordersButton()->isActive());
+        QVERIFY(!bar->tablesButton()->isActive());
+
+        OnlineIconSmallButton *button
+            = ApiTabs(pressed) == ApiTabs::orders ? bar->ordersButton() : bar->tablesButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(_pushed, QStringList {routes::ordersApi});
+        QCOMPARE(polling->apiTab(), ApiTabs(pressed));
     }
 
     // ---- counter

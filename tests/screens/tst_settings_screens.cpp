@@ -774,6 +774,14 @@ private slots:
         auto *screen = qobject_cast<SettingsScreen *>(_window->navigator->push(routes::settings));
         QVERIFY(screen);
         QCOMPARE(screen->dojo() != nullptr, shown);
+        // The block is built once, however often the providers notify while
+        // it is built and after.
+        emit restaurant().changed();
+        emit _tree->session().changed();
+        if (shown)
+            QTRY_VERIFY(!screen->dojo()->isBusy());
+        drainLoads();
+        QCOMPARE(screen->findChildren<SettingsDojo *>().size(), shown ? 1 : 0);
     }
 
     void settingsTextsFollowTheLanguage_data()

@@ -304,8 +304,16 @@ private slots:
                 {u"status"_s, 0}, {u"status_kitchen"_s, 3}, {u"courier_id"_s, courier}, {u"code"_s, id},
                 {u"created"_s, u"2024-05-03 14:25:00"_s}};
         };
+        // Mine goes out at a planned time to a stored address.
+        QJsonObject mine = order(u"o-mine"_s, rider);
+        mine.insert(u"delivery_date"_s, u"2024-05-03 15:10:00"_s);
+        mine.insert(u"client_address_sid"_s, u"addr-1"_s);
+        const QJsonObject address {{u"sync_id"_s, u"addr-1"_s}, {u"restaurant_id"_s, demo},
+            {u"address1"_s, u"Calle Mayor 5"_s}, {u"city"_s, u"Bilbao"_s}, {u"latitude"_s, 43.26},
+            {u"longitude"_s, -2.93}, {u"comment"_s, u"Second floor"_s}};
         const QJsonObject upload {{u"sync_date"_s, u"0"_s},
-            {u"orders"_s, QJsonArray {order(u"o-mine"_s, rider), order(u"o-theirs"_s, u"someone-else"_s)}},
+            {u"orders"_s, QJsonArray {mine, order(u"o-theirs"_s, u"someone-else"_s)}},
+            {u"client_address"_s, QJsonArray {address}},
             {u"order_items"_s,
                 QJsonObject {{u"o-mine"_s,
                     QJsonArray {QJsonObject {{u"local_id"_s, u"l1"_s}, {u"name"_s, u"Hake"_s},
@@ -325,6 +333,21 @@ private slots:
             return ids;
         };
         QCOMPARE(courierList(false), QStringList {u"o-mine"_s});
+        // The card's time and address come with the list.
+        const QJsonObject listed
+            = QJsonDocument::fromJson(fetch(manager, server.baseUrl() + u"/api/list-orders-courier"_s, "rider",
+                                          QJsonDocument(QJsonObject {{u"restaurant_id"_s, demo}}).toJson(), true)
+                                          .body)
+                  .object()
+                  .value(u"items"_s)
+                  .toArray()
+                  .first()
+                  .toObject();
+        QCOMPARE(listed.value(u"delivery_date"_s).toString(), u"03-05-2024 15:10"_s);
+        QCOMPARE(listed.value(u"address1"_s).toString(), u"Calle Mayor 5"_s);
+        QCOMPARE(listed.value(u"city"_s).toString(), u"Bilbao"_s);
+        QCOMPARE(listed.value(u"address_comment"_s).toString(), u"Second floor"_s);
+        QCOMPARE(listed.value(u"latitude"_s).toDouble(), 43.26);
         const Result detail = fetch(manager, server.baseUrl() + u"/api/order/o-mine"_s, "rider");
         QCOMPARE(detail.status, 200);
         QCOMPARE(QJsonDocument::fromJson(detail.body).object().value(u"items"_s).toArray().size(), 1);

@@ -46,6 +46,8 @@
 #include "standin_sync.h"
 #include "sync/sync_provider.h"
 #include "widget/bar_back_button.h"
+#include "widget/select_restaurant_dropdown.h"
+#include "widget/dropdown_box.h"
 #include "widget/bar_button.h"
 #include "widget/bar_menu.h"
 #include "widget/bar_tab_button.h"
@@ -227,7 +229,8 @@ void E2eTerminal::end()
     DB::close();
 }
 
-void E2eTerminal::signInFresh(const QString &email, const QString &password, const QString &landing)
+void E2eTerminal::signInFresh(
+    const QString &email, const QString &password, const QString &landing, const QString &restaurant)
 {
     start();
     QTRY_COMPARE(route(), routes::start);
@@ -235,6 +238,12 @@ void E2eTerminal::signInFresh(const QString &email, const QString &password, con
     QVERIFY(start);
     QTRY_VERIFY(!start->busy());
     QTest::mouseClick(start->openButton(), Qt::LeftButton);
+    signInHere(email, password, landing, restaurant);
+}
+
+void E2eTerminal::signInHere(
+    const QString &email, const QString &password, const QString &landing, const QString &restaurant)
+{
     QTRY_COMPARE(route(), routes::login);
     auto *screen = page<LoginScreen>();
     QVERIFY(screen);
@@ -244,12 +253,31 @@ void E2eTerminal::signInFresh(const QString &email, const QString &password, con
     QTest::keyClicks(form->emailInput(), email);
     QTest::keyClicks(form->passwordInput(), password);
     QTest::mouseClick(form->actionButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(screen->step(), LoginScreen::kPinSet, kServerWaitMs);
-    auto *pinSet = screen->findChild<PinSetForm *>();
-    QVERIFY(pinSet);
-    typePin(pinSet->pad(), kDemoPin);
-    QTRY_VERIFY(pinSet->confirming());
-    typePin(pinSet->pad(), kDemoPin);
+    if (!restaurant.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(form->choosing() && form->restaurantChooser(), kServerWaitMs);
+        DropdownBox *box = form->restaurantChooser()->box();
+        const int index = box->findText(restaurant);
+        QVERIFY2(index >= 0, qPrintable(restaurant));
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        QTest::mouseClick(form->actionButton(), Qt::LeftButton);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        screen->step() == LoginScreen::kPinSet || screen->step() == LoginScreen::kPinCheck, kServerWaitMs);
+    if (screen->step() == LoginScreen::kPinCheck) {
+        // The terminal's PIN is set already: the account signed in picks
+        // itself and types it.
+        QTRY_VERIFY(screen->findChild<UserForm *>() && !screen->findChild<UserForm *>()->loading());
+        pickUser(screen->findChild<UserForm *>()->dropdown(), SessionProvider::session()->id);
+        QTRY_VERIFY(shownChild<PinCheckForm>(screen));
+        typePin(shownChild<PinCheckForm>(screen)->pad(), kDemoPin);
+    } else {
+        auto *pinSet = screen->findChild<PinSetForm *>();
+        QVERIFY(pinSet);
+        typePin(pinSet->pad(), kDemoPin);
+        QTRY_VERIFY(pinSet->confirming());
+        typePin(pinSet->pad(), kDemoPin);
+    }
     // The shift opens as it stands: the restaurant's cash shift when it
     // has none open, else the staff member's own.
     QTRY_VERIFY_WITH_TIMEOUT(formDialog(navigator()) || route() == landing, kServerWaitMs);

@@ -43,6 +43,8 @@ inline const QString kDemoManager = QStringLiteral("a1000000-0000-4000-8000-0000
 inline const QString kDemoCashier = QStringLiteral("a1000000-0000-4000-8000-000000000103");
 inline const QString kDemoRider = QStringLiteral("a1000000-0000-4000-8000-000000000105");
 inline const QString kDemoCook = QStringLiteral("a1000000-0000-4000-8000-000000000106");
+// The owner of the demo restaurant and of the two older ones.
+inline const QString kChainOwner = QStringLiteral("a1000000-0000-4000-8000-000000000111");
 // The demo restaurant's card terminal at the till.
 inline const QString kDemoCardTerminal = QStringLiteral("tid-demo-till-01");
 // A request to the server; a synchronisation round runs every 15 seconds.
@@ -126,9 +128,14 @@ public:
     // then the database is closed, so another terminal may start.
     void end();
 
-    // A fresh install: the start page, the e-mail sign-in, a new PIN typed
+    // A fresh install: the start page, the e-mail sign-in (and the choice of
+    // `restaurant`, by its name, for an account of several), a new PIN typed
     // twice, and the shift opened as it stands. Ends on `landing`.
-    void signInFresh(const QString &email, const QString &password, const QString &landing);
+    void signInFresh(const QString &email, const QString &password, const QString &landing,
+        const QString &restaurant = {});
+    // The same from the sign-in page on show (after a sign-out, say).
+    void signInHere(const QString &email, const QString &password, const QString &landing,
+        const QString &restaurant = {});
     // A run on files with a stored session: the staff member picks herself
     // and types her PIN. Ends on `landing`.
     void signInAgain(const QString &userId, const QString &landing);

@@ -5,6 +5,7 @@
 #include "widget/overlay_route.h"
 #include "widget/popup_frame.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,26 @@ inline QPushButton *menuEntry(PopupFrame *menu, const QString &text)
             return button;
     }
     return nullptr;
+}
+
+// Whether the control can be told apart where it is drawn in its window: a
+// good share of light and of dark pixels over its area (white marks on a
+// filled box), not one flat colour as a white icon on a white bar gives.
+inline bool standsOut(QWidget *control)
+{
+    QWidget *top = control->window();
+    const QImage shot = top->grab(QRect(control->mapTo(top, QPoint(0, 0)), control->size())).toImage();
+    qint64 light = 0;
+    qint64 dark = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const int lightness = shot.pixelColor(x, y).lightness();
+            light += lightness >= 230 ? 1 : 0;
+            dark += lightness <= 120 ? 1 : 0;
+        }
+    }
+    const qint64 area = qint64(shot.width()) * shot.height();
+    return area > 0 && light > area / 50 && dark > area / 4;
 }
 
 // The first widget of the kind under `root` that is on show.

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -114,6 +115,38 @@ private slots:
         for (const QJsonValue &item : items)
             listed.append(item.toObject().value(u"id"_s).toString());
         QCOMPARE(listed, restaurants);
+    }
+
+    // Whoever can sign a terminal in to a restaurant is on that restaurant's
+    // staff list: the PIN list offers them and lets them back in, and only
+    // they can sign the terminal out again.
+    void everyAccountIsStaffOfEachOfItsRestaurants()
+    {
+        const QString dir = qEnvironmentVariable("QUELBY_TEST_SOURCE_DIR") + u"/tools/standin/fixtures/"_s;
+        const auto read = [&dir](const QString &name) {
+            QFile file(dir + name);
+            if (!file.open(QIODevice::ReadOnly))
+                return QJsonObject {};
+            return QJsonDocument::fromJson(file.readAll()).object();
+        };
+        const QJsonArray accounts = read(u"accounts.json"_s).value(u"accounts"_s).toArray();
+        const QJsonObject settings = read(u"settings.json"_s).value(u"settings"_s).toObject();
+        QVERIFY2(!accounts.isEmpty() && !settings.isEmpty(), qPrintable(dir));
+        for (const QJsonValue &value : accounts) {
+            const QJsonObject account = value.toObject();
+            // These two never get past the e-mail sign-in.
+            if (account.value(u"blocked"_s).toBool() || account.value(u"captcha"_s).toBool())
+                continue;
+            const QString id = account.value(u"id"_s).toString();
+            for (const QJsonValue &restaurant : account.value(u"restaurants"_s).toArray()) {
+                bool listed = false;
+                const QJsonArray staff
+                    = settings.value(restaurant.toString()).toObject().value(u"users"_s).toArray();
+                for (const QJsonValue &user : staff)
+                    listed = listed || user.toObject().value(u"id"_s).toString() == id;
+                QVERIFY2(listed, qPrintable(account.value(u"email"_s).toString() + u" at "_s + restaurant.toString()));
+            }
+        }
     }
 
     // One sign-in and one download serve every check below: they only read.

@@ -76,8 +76,9 @@ struct Terminal
     void start()
     {
         QVERIFY(runTask(provider->syncSettings()));
+        // An orders mark: a till's, or a courier's kept apart from it.
         QTRY_VERIFY(!provider->isSyncing() && provider->lastSync()
-            && provider->lastSync()->syncType == PosSync::kOrders);
+            && provider->lastSync()->syncType != PosSync::kSettings);
     }
 
     bool sync() { return runTask(provider->syncOrders()); }

@@ -16,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -266,6 +268,29 @@ private slots:
         form->pick(0);
         QCOMPARE(form->field()->text(), form->offered().first().street);
         QCOMPARE(reported, (QStringList {form->offered().first().street, form->offered().first().areaName}));
+    }
+
+    // The suggestions are a pop-up of the form: hidden with it and gone with
+    // it, never a window left behind on the screen.
+    void suggestionListGoesWithItsForm()
+    {
+        PosDeliveryStreetArea street;
+        street.id = 1;
+        street.restaurantId = OrderTerminal::kRestaurant;
+        street.areaName = u"Centro"_s;
+        street.street = u"Via Roma"_s;
+        insertRows(u"pos_delivery_street_area"_s, {street.toJsonDB()});
+        auto *form = new FormStreetAutocomplete(*_t->tree, {.label = u"Street"_s});
+        showOnPage(form);
+        form->field()->setFocus();
+        QTest::keyClicks(form->field(), u"via"_s);
+        QPointer<QListWidget> list = form->list();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list->parent(), form);
+        form->hide();
+        QVERIFY(!list->isVisible());
+        delete form;
+        QVERIFY(list.isNull());
     }
 };
 

@@ -553,8 +553,19 @@ QJsonObject StandinRestaurants::headerOut(const Restaurant &restaurant, const Se
     out.insert(u"today"_s, order.created.date() == now.date());
     out.insert(u"paid"_s, totals.value(u"paid"_s));
     out.insert(u"due"_s, totals.value(u"due"_s));
-    out.insert(u"delivery_date"_s, QString());
+    // The planned delivery time and the delivery address, as the courier's
+    // list shows them.
+    const QDateTime delivery
+        = QDateTime::fromString(order.header.value(u"delivery_date"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s);
+    out.insert(u"delivery_date"_s, delivery.isValid() ? dayFirstTime(delivery) : QString());
     out.insert(u"courier_date"_s, order.courierDate.isValid() ? dayFirstTime(order.courierDate) : QString());
+    if (order.clientAddress.isObject()) {
+        const QJsonObject address = order.clientAddress.toObject();
+        for (const QString &key : {u"address1"_s, u"address2"_s, u"zip"_s, u"city"_s, u"country"_s, u"state"_s,
+                 u"latitude"_s, u"longitude"_s})
+            out.insert(key, address.value(key));
+        out.insert(u"address_comment"_s, address.value(u"comment"_s));
+    }
     return out;
 }
 

@@ -354,11 +354,12 @@ QString MenuAddForm::subtotalText() const
 void MenuAddForm::refresh()
 {
     _subtotalValue->setText(subtotalText());
-    if (_modifiers && _modifiersKey == _currentKey) {
+    if (_modifiers && _modifiersKey == _currentKey)
         _modifiers->setLine(_lines.value(_currentKey), _extras.value(_currentKey));
-        return;
-    }
-    showChooser();
+    else
+        showChooser();
+    // The components the last "Add to the order" found without an extra.
+    _modifiers->setMarked(_missing);
 }
 
 void MenuAddForm::showChooser()

@@ -119,6 +119,12 @@ void MenuModifiers::setLine(std::optional<PosOrderItem> item, QList<PosOrderItem
     refresh();
 }
 
+void MenuModifiers::setMarked(const QSet<QString> &entryIds)
+{
+    for (MenuOptionCard *card : std::as_const(_optionCards))
+        card->setMarked(entryIds.contains(card->options().entry.id));
+}
+
 QList<MenuOptionCard *> MenuModifiers::shownExtraCards() const
 {
     QList<MenuOptionCard *> shown;

@@ -3,6 +3,7 @@
 #include "models/pos_menu.h"
 #include "models/pos_order_item.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -45,6 +46,8 @@ public:
 
     // Redraws the cards for a changed line, in place.
     void setLine(std::optional<PosOrderItem> item, QList<PosOrderItem> additions);
+    // Frames in red the option cards of these entries (components to fill).
+    void setMarked(const QSet<QString> &entryIds);
 
     // Whether the line may be changed: no line yet, or a line not printed or
     // sent, not finished in the kitchen and without a promotion.

@@ -70,7 +70,11 @@ protected:
             painter.drawText(bar.adjusted(6, 0, -6, -3), Qt::AlignLeft | Qt::AlignBottom, price);
         }
         painter.setClipping(false);
-        if (_card->bordered()) {
+        if (_card->marked()) {
+            painter.setPen(QPen(Theme::red, 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kRadius, kRadius);
+        } else if (_card->bordered()) {
             painter.setPen(QPen(Theme::main, 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kRadius, kRadius);
@@ -126,6 +130,14 @@ void MenuOptionCard::setState(
     setCursor(_options.onAdd ? Qt::PointingHandCursor : Qt::ArrowCursor);
     _minus->setVisible(layered());
     update();
+    _layer->update();
+}
+
+void MenuOptionCard::setMarked(bool marked)
+{
+    if (_marked == marked)
+        return;
+    _marked = marked;
     _layer->update();
 }
 

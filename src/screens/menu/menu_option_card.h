@@ -17,7 +17,8 @@ class RestaurantProvider;
 // when prices are shown). A chosen option, and a chosen extra under a limit
 // of 1, get a dark teal border; an extra with units under any other limit is
 // covered in lilac showing its count (or its weight in grams) with a minus
-// at the top right. Without an add action the card cannot be tapped;
+// at the top right. A component the form still needs is framed in red.
+// Without an add action the card cannot be tapped;
 // without a remove action its minus does nothing.
 class MenuOptionCard : public QAbstractButton
 {
@@ -42,6 +43,9 @@ public:
         std::function<void()> onRemove);
     const Options &options() const { return _options; }
     bool bordered() const;
+    // A component still to be filled in: a red border over any other.
+    void setMarked(bool marked);
+    bool marked() const { return _marked; }
     bool layered() const;
     // The figure on the lilac layer ("2", "250g"); empty without one.
     QString layerText() const;
@@ -68,6 +72,7 @@ private:
     MenuItemImage *_image;
     QWidget *_layer;
     QAbstractButton *_minus;
+    bool _marked = false;
 };
 
 } // namespace quelby

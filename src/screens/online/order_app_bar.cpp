@@ -36,8 +36,15 @@ namespace quelby {
 
 OrderAppBar::OrderAppBar(ProviderTree &providers, std::function<void(ApiTabs)> onTab,
     std::function<void()> onMenu, QWidget *parent)
+    : OrderAppBar(providers, std::nullopt, std::move(onTab), std::move(onMenu), parent)
+{
+}
+
+OrderAppBar::OrderAppBar(ProviderTree &providers, std::optional<ApiTabs> fixedTab,
+    std::function<void(ApiTabs)> onTab, std::function<void()> onMenu, QWidget *parent)
     : QWidget(parent)
     , _providers(providers)
+    , _fixedTab(fixedTab)
     , _onTab(std::move(onTab))
 {
     setAttribute(Qt::WA_StyledBackground, true);
@@ -99,9 +106,14 @@ OrderAppBar::OrderAppBar(ProviderTree &providers, std::function<void(ApiTabs)> o
     refresh();
 }
 
+ApiTabs OrderAppBar::activeTab() const
+{
+    return _fixedTab.value_or(_providers.sync().polling()->apiTab());
+}
+
 void OrderAppBar::refresh()
 {
-    const ApiTabs tab = _providers.sync().polling()->apiTab();
+    const ApiTabs tab = activeTab();
     _orders->setActive(tab == ApiTabs::orders);
     _tables->setActive(tab == ApiTabs::tables);
     _queue->button()->setActive(tab == ApiTabs::queue);
@@ -109,8 +121,8 @@ void OrderAppBar::refresh()
 
 void OrderAppBar::tabPressed(ApiTabs tab)
 {
-    // The tab on show is inert.
-    if (_providers.sync().polling()->apiTab() == tab)
+    // The entry on show is inert.
+    if (activeTab() == tab)
         return;
     if (_onTab)
         _onTab(tab);
@@ -118,6 +130,14 @@ void OrderAppBar::tabPressed(ApiTabs tab)
         if (Navigator *navigator = Navigator::of(this))
             navigator->replace(routes::queueApi);
     }
+}
+
+// ---- QueueAppBar
+
+QueueAppBar::QueueAppBar(
+    ProviderTree &providers, std::function<void(ApiTabs)> onTab, std::function<void()> onMenu, QWidget *parent)
+    : OrderAppBar(providers, ApiTabs::queue, std::move(onTab), std::move(onMenu), parent)
+{
 }
 
 // ---- DrawerButton

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QToolButton;
@@ -32,18 +33,37 @@ public:
     OnlineIconSmallButton *posButton() const { return _pos; }
     QueueBarButton *queueButton() const { return _queue; }
     QToolButton *menuButton() const { return _menu; }
+    // The entry drawn active: the fixed one of the bar's screen, else the
+    // tab the online lists show.
+    ApiTabs activeTab() const;
+
+protected:
+    OrderAppBar(ProviderTree &providers, std::optional<ApiTabs> fixedTab, std::function<void(ApiTabs)> onTab,
+        std::function<void()> onMenu, QWidget *parent);
 
 private:
     void refresh();
     void tabPressed(ApiTabs tab);
 
     ProviderTree &_providers;
+    std::optional<ApiTabs> _fixedTab;
     std::function<void(ApiTabs)> _onTab;
     OnlineIconSmallButton *_orders;
     OnlineIconSmallButton *_tables;
     QueueBarButton *_queue;
     OnlineIconSmallButton *_pos;
     QToolButton *_menu;
+};
+
+// The bar of the wait list: the same entries, with the wait list active
+// whatever tab the online lists were left on (signing in for the wait list
+// sets none), so "Orders" and "Tables" always lead to their lists.
+class QueueAppBar : public OrderAppBar
+{
+    Q_OBJECT
+public:
+    QueueAppBar(ProviderTree &providers, std::function<void(ApiTabs)> onTab, std::function<void()> onMenu,
+        QWidget *parent = nullptr);
 };
 
 // One entry of the side drawer: a red-tinted picture and a label.

@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -266,10 +268,7 @@ CartFooter::CartFooter(
                                },
           .style = BtnStyle::green}))
     , _courierRow(new QWidget)
-    , _courier(new CourierDropdown({.onChanged = [this](const QString &value) {
-          _selectedCourier = value;
-          refresh();
-      }}))
+    , _courier(new CourierDropdown({.onChanged = [this](const QString &value) { courierChosen(value); }}))
     , _deliver(new SmallButton({.style = BtnStyle::green}))
     , _delivered(new SmallButton({.action = [this] {
                                       if (_calls.deliveredOrder)
@@ -567,6 +566,65 @@ QCoro::Task<> CartFooter::close(bool confirmed)
     if (_calls.refreshOrders)
         _calls.refreshOrders(true);
     fireAndForget(NavigatorHelper::clearStackAndGo(this, routes::orders), u"CartFooter _close"_s);
+}
+
+void CartFooter::courierChosen(const QString &value)
+{
+    _selectedCourier = value;
+    refresh();
+    if (value != CourierDropdown::kExternal)
+        return;
+    // Handing the order to the outside service sends it away: asked first.
+    QPointer<CartFooter> self(this);
+    confirmDialog(this, tr("Are you sure you want to send the order to an external courier provider?"),
+        [self] {
+            if (self)
+                fireAndForget(self->sendToExternal(), u"CartFooter _sendToExternal"_s);
+        },
+        {.cancelButtonText = tr("Cancel"),
+            .cancelCallback =
+                [self] {
+                    if (self)
+                        self->resetCourier();
+                },
+            .confirmButtonText = tr("Continue")});
+}
+
+void CartFooter::resetCourier()
+{
+    const auto &order = _engine.order();
+    _selectedCourier = order ? order->courierId : QString();
+    refresh();
+}
+
+namespace {
+
+// Keeps the hand-over's answer for the footer; takes what it uses by value.
+QCoro::Task<> sendAndNote(std::function<QCoro::Task<bool>()> send, std::shared_ptr<bool> sent)
+{
+    auto sending = send();
+    *sent = co_await std::move(sending);
+}
+
+} // namespace
+
+QCoro::Task<> CartFooter::sendToExternal()
+{
+    if (_busy)
+        co_return;
+    if (!_calls.sendToExternal) {
+        logi(u"CartFooter _sendToExternal: the hand-over is not available"_s);
+        resetCourier();
+        co_return;
+    }
+    QPointer<CartFooter> self(this);
+    auto sent = std::make_shared<bool>(false);
+    auto running = runAction(
+        u"_sendToExternal"_s, [send = _calls.sendToExternal, sent] { return sendAndNote(send, sent); });
+    co_await std::move(running);
+    // Without a connection nothing was handed over: the order keeps its courier.
+    if (self && !*sent)
+        resetCourier();
 }
 
 QCoro::Task<> CartFooter::runAction(QString name, std::function<QCoro::Task<>()> call)

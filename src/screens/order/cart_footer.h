@@ -62,6 +62,9 @@ public:
     // The main button on show (the cash picture's in a narrow window's "Pay").
     SmallButton *mainButton() const;
     QWidget *courierRow() const { return _courierRow; }
+    CourierDropdown *courierChooser() const { return _courier; }
+    // The courier chosen in the row: a staff id, "external" or empty.
+    QString selectedCourier() const { return _selectedCourier; }
     QLabel *totalLabel() const { return _total; }
     QLabel *commentLabel() const { return _comment; }
     CartSubtotal *subtotal() const { return _subtotal; }
@@ -76,6 +79,11 @@ public:
 private:
     void pay();
     QCoro::Task<> runAction(QString name, std::function<QCoro::Task<>()> call);
+    void courierChosen(const QString &value);
+    // The hand-over to the outside courier service, once confirmed.
+    QCoro::Task<> sendToExternal();
+    // The choice goes back to the order's own courier (none when it has none).
+    void resetCourier();
 
     AppContext &_context;
     ProviderTree &_providers;

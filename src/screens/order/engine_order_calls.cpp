@@ -62,6 +62,13 @@ QCoro::Task<> delivered(QPointer<OrderProvider> engine)
     co_await std::move(running);
 }
 
+QCoro::Task<bool> toExternal(QPointer<OrderProvider> engine)
+{
+    require(engine);
+    auto running = engine->sendToExternal();
+    co_return co_await std::move(running);
+}
+
 QCoro::Task<> close(QPointer<OrderProvider> engine)
 {
     require(engine);
@@ -87,6 +94,7 @@ OrderCalls engineOrderCalls(ProviderTree &providers)
     calls.readyOrder = [tree] { return ready(engineOf(tree)); };
     calls.deliverOrder = [tree](PosUser courier) { return deliver(engineOf(tree), std::move(courier)); };
     calls.deliveredOrder = [tree] { return delivered(engineOf(tree)); };
+    calls.sendToExternal = [tree] { return toExternal(engineOf(tree)); };
     calls.closeOrder = [tree] { return close(engineOf(tree)); };
     calls.createOrder = [tree](qint64 orderType, QString tableId) {
         return create(QPointer<OrdersProvider>(tree->dependent<OrdersProvider>()), orderType, std::move(tableId));

@@ -91,9 +91,9 @@ KitchenForm::KitchenForm(ProviderTree &providers, OrderProvider &engine, Options
     load();
     build();
     refresh();
-    // At a bar-mode table whose unsent lines all go to the bar there is
-    // nothing to choose: they are served at once.
-    if (_stations.isEmpty() && !_bar.isEmpty()) {
+    // At a bar-mode table with no station to choose from there is nothing
+    // to ask: the lines go at once (those of the bar as served).
+    if (_barMode && _stations.isEmpty()) {
         QPointer<KitchenForm> self(this);
         QMetaObject::invokeMethod(
             this, [self] { if (self) fireAndForget(self->save(), u"KitchenForm _save"_s); }, Qt::QueuedConnection);
@@ -109,6 +109,7 @@ void KitchenForm::load()
         const auto table = restaurant.tableMap().constFind(order->tableId);
         barMode = table != restaurant.tableMap().cend() && table->enableBarMode;
     }
+    _barMode = barMode;
     const QList<PosStation> &stations = restaurant.stations();
     std::optional<qint64> barStation;
     if (barMode) {

@@ -69,6 +69,7 @@ private:
     QMap<QString, PosOrderItem> _lines;
     QMap<QString, qint64> _selected;
     QMap<QString, qint64> _bar;
+    bool _barMode = false;
     QList<qint64> _stations;
     bool _busy = false;
     QVBoxLayout *_list;

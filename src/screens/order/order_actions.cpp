@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,7 +103,10 @@ OrderActions::OrderActions(
     _button->setObjectName(u"orderActionsButton"_s);
     _button->setIcon(Assets::icon(u"more"_s, QSize(34, 34), Qt::white));
     _button->setIconSize(QSize(34, 34));
-    _button->setAutoRaise(true);
+    // The white dots sit on a filled dark teal box, as the footer is white.
+    _button->setStyleSheet(u"QToolButton#orderActionsButton { background: %1; border: none; border-radius: 10px; }"
+                           "QToolButton#orderActionsButton:pressed { background: %2; }"_s.arg(
+                               Theme::main.name(), Theme::mainLight.name()));
     _button->setCursor(Qt::PointingHandCursor);
     row->addWidget(_button);
     const auto applyWide = [this] { _button->setFixedSize(60, _wide->wide() ? 60 : 50); };
@@ -601,7 +605,21 @@ QCoro::Task<> OrderActions::printAll()
         co_await std::move(loading);
         if (!engine)
             co_return;
-        const QList<PosOrderItem> lines = engine->items();
+        // Only the lines a kitchen printer takes are marked: a line of no
+        // printed station would wait for a ticket that never comes.
+        QSet<QString> routed;
+        const auto tickets = OrderPrinting::routeKitchenLines(providers->restaurant(), engine->items());
+        for (const QList<PosOrderItem> &ticket : tickets) {
+            for (const PosOrderItem &line : ticket)
+                routed.insert(OrderPrinting::lineKey(line));
+        }
+        QList<PosOrderItem> lines;
+        for (const PosOrderItem &line : engine->items()) {
+            if (routed.contains(OrderPrinting::lineKey(line)))
+                lines.append(line);
+        }
+        if (lines.isEmpty())
+            co_return;
         QMap<ItemId, QList<PosOrderItem>> options;
         for (const auto &[key, list] : engine->options())
             options.insert(key, list);

@@ -9,6 +9,7 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "services/app_context.h"
+#include "sync/order_polling.h"
 #include "sync/sync_provider.h"
 #include "widget/assets.h"
 #include "widget/bar_back_button.h"
@@ -234,6 +235,7 @@ OrderBar::OrderBar(AppContext &context, ProviderTree &providers, OrderProvider &
     });
     connect(_wide, &WideWatcher::wideChanged, this, &OrderBar::refresh);
     connect(&providers.sync(), &SyncProvider::changed, this, &OrderBar::refresh);
+    connect(providers.sync().polling(), &OrderPolling::changed, this, &OrderBar::refresh);
     followLanguage(this, [this] {
         _back->setLabel(tr("Orders"));
         _tabKey.clear();
@@ -265,10 +267,12 @@ void OrderBar::refresh()
     _waiter->setToolTip(waiter);
     _waiter->setVisible(width >= 965 && !waiter.isEmpty());
     _online->setVisible(wide);
-    // The online-order count comes with the online waiter mode; until then
-    // the badge stays hidden.
-    if (auto *badge = _online->findChild<CountBadge *>())
-        badge->hide();
+    // The count of the server's open orders, as the main bar shows it.
+    if (auto *badge = _online->findChild<CountBadge *>()) {
+        const int count = _providers.sync().polling()->apiOrdersCount();
+        badge->setText(QString::number(count));
+        badge->setVisible(count > 0);
+    }
     const auto &config = _providers.restaurant().posConfig();
     _floorPlan->setVisible(wide && config && config->showFloorPlan);
     _functions->setVisible(wide);

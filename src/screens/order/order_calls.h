@@ -23,6 +23,9 @@ struct OrderCalls
     std::function<QCoro::Task<>()> readyOrder {};
     std::function<QCoro::Task<>(PosUser courier)> deliverOrder {};
     std::function<QCoro::Task<>()> deliveredOrder {};
+    // Hands the order to the outside courier service; false when nothing was
+    // sent (no connection).
+    std::function<QCoro::Task<bool>()> sendToExternal {};
     std::function<QCoro::Task<>()> closeOrder {};
     // Creates an order of that type at that table; answers its id.
     std::function<QCoro::Task<QString>(qint64 orderType, QString tableId)> createOrder {};

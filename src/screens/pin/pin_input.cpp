@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPen>
 #include <QVBoxLayout>
 
 namespace quelby {
@@ -27,9 +28,11 @@ void PinDigit::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+    // An empty square is outlined: the narrow page has the keypad's pale
+    // colour behind it and would swallow a bare one.
+    painter.setPen(_filled ? QPen(Qt::NoPen) : QPen(QColor(0xB9, 0xBE, 0xBD), 1));
     painter.setBrush(_filled ? Theme::red : Theme::background);
-    painter.drawRoundedRect(rect(), 3, 3);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
 }
 
 PinInput::PinInput(QWidget *parent)

@@ -88,7 +88,7 @@ QueueApiScreen::QueueApiScreen(AppContext &context, ProviderTree &providers, QWi
     QPointer<QueueApiScreen> self(this);
     // The wait list's bar leads back to the orders screen on "Orders" and
     // "Tables".
-    _bar = new OrderAppBar(
+    _bar = new QueueAppBar(
         providers,
         [self](ApiTabs tab) {
             if (!self)

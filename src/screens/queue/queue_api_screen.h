@@ -19,8 +19,8 @@ namespace quelby {
 class AppContext;
 class Clock;
 class NoData;
-class OrderAppBar;
 class ProviderTree;
+class QueueAppBar;
 class QueueListItem;
 class SmallButton;
 class WideWatcher;
@@ -53,7 +53,7 @@ public:
     bool isEmptyShown() const;
     QueueListHeader *header() const { return _header; }
     SmallButton *addButton() const { return _add; }
-    OrderAppBar *appBar() const { return _bar; }
+    QueueAppBar *appBar() const { return _bar; }
 
     void addQueue();
     void handleError(const std::optional<NetworkException> &error);
@@ -63,7 +63,7 @@ private:
     ProviderTree &_providers;
     const Clock &_clock;
     WideWatcher *_wide;
-    OrderAppBar *_bar;
+    QueueAppBar *_bar;
     QLabel *_title;
     SmallButton *_add;
     QueueListHeader *_header;

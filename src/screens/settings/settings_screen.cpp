@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace quelby {
@@ -78,7 +79,22 @@ bool SettingsScreen::showsDojo() const
 
 void SettingsScreen::updateDojo()
 {
-    const bool shown = showsDojo();
+    // Building the block reads the providers, which may notify at once: a
+    // call made meanwhile would build a second block. The loop below looks
+    // again once the block stands.
+    if (_updatingDojo) {
+        _dojoAskedAgain = true;
+        return;
+    }
+    const QScopedValueRollback guard(_updatingDojo, true);
+    do {
+        _dojoAskedAgain = false;
+        applyDojo(showsDojo());
+    } while (_dojoAskedAgain);
+}
+
+void SettingsScreen::applyDojo(bool shown)
+{
     if (shown == (_dojoRow != nullptr))
         return;
     auto *rows = static_cast<QVBoxLayout *>(_rows->layout());

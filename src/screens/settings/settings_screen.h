@@ -36,6 +36,7 @@ private:
     // Whether the card-terminal row belongs on the screen now.
     bool showsDojo() const;
     void updateDojo();
+    void applyDojo(bool shown);
 
     ProviderTree &_providers;
     SettingsDojo::TerminalSource _terminals;
@@ -45,6 +46,8 @@ private:
     QWidget *_rows;
     SettingsRow *_dojoRow = nullptr;
     SettingsDojo *_dojo = nullptr;
+    bool _updatingDojo = false;
+    bool _dojoAskedAgain = false;
 };
 
 } // namespace quelby
