@@ -351,7 +351,7 @@ QCoro::Task<> OrderProvider::checkAppliedPromo()
             auto removing = removePromocodeHeld(promotion);
             co_await std::move(removing);
             guard.release();
-            calcTotal();
+            refreshTotals();
             notify();
         } else if (decision == 2) {
             PromoWork work = promoWork();
@@ -427,7 +427,7 @@ QCoro::Task<> OrderProvider::storePromoWork(PromoWork &work)
 void OrderProvider::promoWritten(bool renew)
 {
     fireAndForget(checkPromo(), u"OrderProvider _checkPromo"_s);
-    calcTotal();
+    refreshTotals();
     notify();
     if (renew)
         renewLock();
