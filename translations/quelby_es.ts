@@ -4124,4 +4124,19 @@
         <translation>mins</translation>
     </message>
 </context>
+<context>
+    <name>LineLimits</name>
+    <message>
+        <source>The quantity must be from 1 to %1</source>
+        <translation>La cantidad debe estar entre 1 y %1</translation>
+    </message>
+    <message>
+        <source>The weight must be from 1 to %1 grams</source>
+        <translation>El peso debe estar entre 1 y %1 gramos</translation>
+    </message>
+    <message>
+        <source>The price must be from 0 to %1</source>
+        <translation>El precio debe estar entre 0 y %1</translation>
+    </message>
+</context>
 </TS>

@@ -23,7 +23,7 @@ QString realText(double value)
 
 void PosOrderPart::calc()
 {
-    total = roundDouble(amount - discount - discountPromo + exclusiveTax + serviceCharge);
+    total = roundDouble(amount - discount - discountPromo + exclusiveTax + serviceCharge + delivery);
     due = roundDouble(total - paid);
     if (due <= 0)
         status = InvoiceStatus::paid;

@@ -18,6 +18,8 @@ struct PosOrderPart
     double inclusiveTax = 0; // contained in `amount`
     double exclusiveTax = 0;
     double serviceCharge = 0;
+    // The share of the delivery charge (with its tax) of a delivery order.
+    double delivery = 0;
     double total = 0;
     double paid = 0;
     double due = 0;

@@ -361,20 +361,18 @@ QCoro::Task<> OrderProvider::finishChange(QString orderId, bool bonusChanged, bo
 {
     if (bonusChanged)
         fireAndForget(onPromoBonusChanged(orderId), u"OrderProvider _onPromoBonusChanged"_s);
-    calcTotal();
     // The persons' shares follow the lines they are cut from.
-    if (_order && _order->splitPerson > 1) {
-        auto splitting = getSplits();
-        co_await std::move(splitting);
-    }
+    refreshTotals();
     if (!notifyAfterChecks)
         notify();
     auto promoCheck = checkPromo();
     co_await std::move(promoCheck);
     auto appliedPromoCheck = checkAppliedPromo();
     co_await std::move(appliedPromoCheck);
-    if (notifyAfterChecks)
-        notify();
+    // A promotion applied, removed or re-fitted by the checks moved the
+    // total again: the shares are cut from the lines as they now stand.
+    refreshTotals();
+    notify();
     auto marking = SyncProvider::skipOrder(orderId);
     co_await std::move(marking);
     renewLock();
@@ -387,8 +385,15 @@ QCoro::Task<> OrderProvider::getOrder(
 {
     logd(u"OrderProvider getOrder: "_s + (_session ? logJson(_session->toJson()) : u"null"_s)
         + u", reload: "_s + (reload ? u"true"_s : u"false"_s));
-    if (_loading || !_session || !integration)
+    if (!_session || !integration)
         co_return;
+    if (_loading) {
+        // A sync round that lands during a load of the same order is read
+        // by one more pass when this one ends, never dropped.
+        if (orderId == _orderId)
+            _reloadPending = true;
+        co_return;
+    }
     _loading = true;
     try {
         if (orderId != _orderId || reload) {
@@ -404,105 +409,138 @@ QCoro::Task<> OrderProvider::getOrder(
             _draftInvoice.reset();
             _groups.clear();
         }
-        if (!_integrationLoaded) {
-            auto restaurantRead = getRestaurantIntegration();
-            co_await std::move(restaurantRead);
-        }
-
-        auto locking = _mutex.lock();
-
-        AsyncMutex::Guard guard = co_await std::move(locking);
-        QVariantList args {_session->restaurantId, orderId};
-        args.append(openOrderArgs());
-        auto reading = DB::query(u"pos_order"_s,
-            {.where = u"restaurant_id = ? AND id = ? AND (status < ?"_s + kOpenOrderPiece + u")"_s,
-                .whereArgs = args});
-        const QList<Row> rows = co_await std::move(reading);
-        // The lines are read before anything is reset, so the visible order
-        // goes from the old state to the new one in one step.
-        QList<Row> lineRows;
-        if (!rows.isEmpty()) {
-            const QString sql = lineQuery(_multicomponentRoundUp);
-            auto readingLines = DB::rawQuery({orderId}, sql);
-            lineRows = co_await std::move(readingLines);
-        }
-        _order.reset();
-        _deliveryConfig.reset();
-        _client.reset();
-        _clientAddress.reset();
-        _clientGroup.reset();
-        _invoices.clear();
-        _items.clear();
-        _similar.clear();
-        _promo.clear();
-        _options.clear();
-        _members.clear();
-        _parts.clear();
-        _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = 0;
-        _isExternal = false;
-        if (rows.isEmpty()) {
-            _loading = false;
-            notify();
-            co_return;
-        }
-        _order = PosOrder::fromJsonDB(rows.first());
-        _isExternal = !_order->externalSystem.isEmpty() || _order->courierType == CourierType::external;
-
-        QList<qint64> collected;
-        for (const Row &row : std::as_const(lineRows)) {
-            PosOrderItem line = PosOrderItem::fromJsonDB(row);
-            if (line.grouping > 0 && !_groups.contains(line.grouping) && !collected.contains(line.grouping))
-                collected.append(line.grouping);
-            if (line.itemParentId < 1 && line.localParentId.isEmpty()) {
-                if (line.isMulti()) {
-                    QList<PosOrderItem> &group = _members[line.componentId];
-                    line.isFragment = !group.isEmpty();
-                    group.append(line);
-                }
-                _items.append(line);
-            } else {
-                _options[parentKey(line)].append(line);
-            }
-        }
-        _groups.append(collected);
-        std::sort(_groups.begin(), _groups.end());
-        if (_groups.isEmpty())
-            _groupNum = 0;
-        else if (!_groups.contains(_groupNum))
-            _groupNum = _groups.last();
-        guard.release();
-
-        if (_order->orderType == 2) {
-            auto deliveryLoad = getDeliveryConfig();
-            co_await std::move(deliveryLoad);
-        }
-        auto similarLoad = getSimilar();
-        co_await std::move(similarLoad);
-        auto clientLoad = getClient();
-        co_await std::move(clientLoad);
-        auto addressesLoad = getAddresses();
-        co_await std::move(addressesLoad);
-        auto promoLoad = getPromo();
-        co_await std::move(promoLoad);
-        auto invoicesLoad = getInvoices();
-        co_await std::move(invoicesLoad);
-        calcTotal();
-        auto splitting = getSplits();
-        co_await std::move(splitting);
-        if (reload && _order && _order->splitPerson > 0) {
-            _splitMode = true;
-            _person = 1;
-        }
-        auto lockCheck = checkIsLocked(orderId);
-        co_await std::move(lockCheck);
-        auto promoCheck = checkAppliedPromo();
-        co_await std::move(promoCheck);
+        do {
+            _reloadPending = false;
+            auto loading = loadOpenOrder(orderId, reload);
+            co_await std::move(loading);
+        } while (_reloadPending && _orderId == orderId && _session);
     } catch (...) {
         _loading = false;
+        _reloadPending = false;
         throw;
     }
     _loading = false;
     notify();
+}
+
+QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
+{
+    if (!_integrationLoaded) {
+        auto restaurantRead = getRestaurantIntegration();
+        co_await std::move(restaurantRead);
+    }
+    if (!_session)
+        co_return;
+
+    // The whole reload is one step under the engine's mutex: an edit waits
+    // for it, and never sees lines without their invoices, promotions or
+    // customer discount.
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    QVariantList args {_session->restaurantId, orderId};
+    args.append(openOrderArgs());
+    auto reading = DB::query(u"pos_order"_s,
+        {.where = u"restaurant_id = ? AND id = ? AND (status < ?"_s + kOpenOrderPiece + u")"_s,
+            .whereArgs = args});
+    const QList<Row> rows = co_await std::move(reading);
+    // Everything of the order is read before anything is reset, so the
+    // visible order goes from the old state to the new one in one step.
+    QList<Row> lineRows;
+    QList<Row> invoiceRows;
+    QList<Row> splitRows;
+    if (!rows.isEmpty()) {
+        auto readingLines = DB::rawQuery({orderId}, lineQuery(_multicomponentRoundUp));
+        lineRows = co_await std::move(readingLines);
+        auto readingInvoices = DB::query(u"pos_invoice"_s,
+            {.where = u"order_id = ? AND status <> ?"_s,
+                .whereArgs = {orderId, enumCode(InvoiceStatus::draft)}});
+        invoiceRows = co_await std::move(readingInvoices);
+        auto readingSplits = DB::query(u"pos_order_split"_s,
+            {.where = u"order_id = ? AND is_deleted = 0"_s,
+                .whereArgs = {orderId},
+                .order = u"person ASC"_s});
+        splitRows = co_await std::move(readingSplits);
+    }
+    if (!_session)
+        co_return;
+    _order.reset();
+    _deliveryConfig.reset();
+    _client.reset();
+    _clientAddress.reset();
+    _clientGroup.reset();
+    _invoices.clear();
+    _items.clear();
+    _similar.clear();
+    _options.clear();
+    _members.clear();
+    _parts.clear();
+    _splitRows.clear();
+    _readOnly = false;
+    _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = 0;
+    _isExternal = false;
+    if (rows.isEmpty())
+        co_return;
+    _order = PosOrder::fromJsonDB(rows.first());
+    _isExternal = !_order->externalSystem.isEmpty() || _order->courierType == CourierType::external;
+
+    QList<qint64> collected;
+    for (const Row &row : std::as_const(lineRows)) {
+        PosOrderItem line = PosOrderItem::fromJsonDB(row);
+        if (line.grouping > 0 && !_groups.contains(line.grouping) && !collected.contains(line.grouping))
+            collected.append(line.grouping);
+        if (line.itemParentId < 1 && line.localParentId.isEmpty()) {
+            if (line.isMulti()) {
+                QList<PosOrderItem> &group = _members[line.componentId];
+                line.isFragment = !group.isEmpty();
+                group.append(line);
+            }
+            _items.append(line);
+        } else {
+            _options[parentKey(line)].append(line);
+        }
+    }
+    _groups.append(collected);
+    std::sort(_groups.begin(), _groups.end());
+    if (_groups.isEmpty())
+        _groupNum = 0;
+    else if (!_groups.contains(_groupNum))
+        _groupNum = _groups.last();
+    for (const Row &row : std::as_const(invoiceRows))
+        _invoices.append(PosInvoice::fromJsonDB(row));
+    for (const Row &row : std::as_const(splitRows))
+        _splitRows.append(PosOrderSplit::fromJsonDB(row));
+    _readOnly = _order->splitPerson >= 2 && somebodyPaid();
+
+    if (_order->orderType == 2) {
+        auto deliveryLoad = getDeliveryConfig();
+        co_await std::move(deliveryLoad);
+    }
+    auto clientLoad = getClient();
+    co_await std::move(clientLoad);
+    auto addressesLoad = getAddresses();
+    co_await std::move(addressesLoad);
+    refreshTotals();
+    // The promotions are read again (a sync round may have brought new
+    // ones) and replaced in one step; the list is never empty meanwhile.
+    auto promoLoad = getPromo(false);
+    co_await std::move(promoLoad);
+    if (!_order || _order->id != orderId)
+        co_return;
+    refreshTotals();
+    if (reload && _order->splitPerson > 0) {
+        _splitMode = true;
+        _person = 1;
+    }
+    guard.release();
+
+    auto similarLoad = getSimilar();
+    co_await std::move(similarLoad);
+    auto lockCheck = checkIsLocked(orderId);
+    co_await std::move(lockCheck);
+    auto promoCheck = checkPromo();
+    co_await std::move(promoCheck);
+    auto appliedPromoCheck = checkAppliedPromo();
+    co_await std::move(appliedPromoCheck);
 }
 
 QCoro::Task<> OrderProvider::getSimilar()
@@ -561,6 +599,8 @@ QCoro::Task<> OrderProvider::getInvoices()
     for (const Row &row : rows)
         invoices.append(PosInvoice::fromJsonDB(row));
     _invoices = invoices;
+    // A card invoice recorded since moves what each share still owes.
+    buildParts();
     setReadOnly();
 }
 

@@ -16,6 +16,7 @@
 #include "models/pos_order.h"
 #include "models/pos_order_item.h"
 #include "models/pos_order_part.h"
+#include "models/pos_order_split.h"
 #include "models/pos_payment_type.h"
 #include "models/pos_promotion.h"
 #include "models/pos_restaurant.h"
@@ -208,6 +209,7 @@ public:
     QList<PosOrderItem> singleOutItems() const;
 
     // --- bill splits and courses -------------------------------------------------
+    // Reads the split rows and rebuilds `parts`.
     QCoro::Task<> getSplits();
     QCoro::Task<bool> splitOrder(
         qint64 persons, SplitType type, QList<std::pair<QString, qint64>> assignment = {});
@@ -388,9 +390,17 @@ private:
     friend class OrderProviderTest;
 
     QCoro::Task<> getRestaurantIntegration();
+    // One pass of getOrder: every read and the swap under the mutex.
+    QCoro::Task<> loadOpenOrder(QString orderId, bool reload);
     void setReadOnly();
     // A person of the split bill has paid their share.
     bool somebodyPaid() const;
+    // Rebuilds `parts` from the split rows held in memory and the lines,
+    // totals and invoices as they are now: the shares always add up to what
+    // is due.
+    void buildParts();
+    // The totals and the shares, after anything that moves the total.
+    void refreshTotals();
     void updateItemMembers();
     void addItemMembers(
         const PosOrderItem &head, const QList<PosOrderItem> &lines, const OptionMap &optionMap);
@@ -461,6 +471,9 @@ private:
     QCoro::Task<double> allowedBonus(double asked, double amount);
     // Runs the batch as one transaction, the order marked as being edited first.
     QCoro::Task<> writeBatch(OrderBatch batch, QString orderId);
+    // The batch and, when the order is still open, the patch of the order in
+    // memory, as one step under the engine's mutex.
+    QCoro::Task<> writeOrderPatch(OrderBatch batch, QString orderId, std::function<void()> patch);
     // One statement on an order's row under the engine's mutex, the order
     // marked first; the number of rows changed.
     QCoro::Task<int> writeOrderRow(QString orderId, QString sql, QVariantList args);
@@ -477,6 +490,8 @@ private:
 
     const Clock &_clock;
     bool _loading = false;
+    // A reload asked while one was running: one more pass follows.
+    bool _reloadPending = false;
     AsyncMutex _mutex;
     QString _orderId;
     QString _tableId;
@@ -503,6 +518,8 @@ private:
     QList<PosInvoice> _invoices;
     std::optional<PosInvoice> _draftInvoice;
     QMap<qint64, PosOrderPart> _parts;
+    // The open order's live split rows, as the database holds them.
+    QList<PosOrderSplit> _splitRows;
     std::optional<PosDeliveryConfig> _deliveryConfig;
     bool _readOnly = false;
     std::optional<PosClient> _client;

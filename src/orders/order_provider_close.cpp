@@ -150,6 +150,7 @@ QCoro::Task<bool> OrderProvider::clearOrder(QString orderId)
         _items.clear();
         _members.clear();
         _options.clear();
+        _splitRows.clear();
         _parts.clear();
         _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = 0;
         _taxData.clear();

@@ -1,6 +1,7 @@
 // A product line's entered price, its weight and its comment for the kitchen.
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
+#include "orders/line_limits.h"
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
 #include "providers/restaurant_provider.h"
@@ -71,6 +72,7 @@ QCoro::Task<PosOrderItem> OrderProvider::repriceLine(PosOrderItem line, bool wit
 
 QCoro::Task<double> OrderProvider::clcPrice(PosOrderItem line, double price)
 {
+    requireLinePrice(price);
     auto repricing = repriceLine(
         line, false, [price](const PosOrderItem &found) -> std::optional<std::pair<double, qint64>> {
             const auto &menu = RestaurantProvider::menuMap();
@@ -88,6 +90,7 @@ QCoro::Task<double> OrderProvider::clcPrice(PosOrderItem line, double price)
 
 QCoro::Task<qint64> OrderProvider::clcWeight(PosOrderItem line, qint64 weight)
 {
+    requireLineWeight(weight, true);
     auto repricing = repriceLine(
         line, true, [weight](const PosOrderItem &found) -> std::optional<std::pair<double, qint64>> {
             const auto &menu = RestaurantProvider::menuMap();

@@ -96,6 +96,8 @@ QCoro::Task<bool> OrderProvider::customerChecks(bool needSession)
 
 QCoro::Task<> OrderProvider::updateDiscount()
 {
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order)
@@ -141,6 +143,7 @@ QCoro::Task<> OrderProvider::updateDiscount()
         _items = std::move(working);
         updateItemMembers();
         _options = std::move(workingOptions);
+        refreshTotals();
     }
     guard.release();
     auto marking = SyncProvider::skipOrder(orderId);
@@ -155,7 +158,7 @@ QCoro::Task<> OrderProvider::bindingTail(QString orderId, bool force)
     co_await std::move(addressesLoad);
     auto discounting = updateDiscount();
     co_await std::move(discounting);
-    calcTotal();
+    refreshTotals();
     auto promoCheck = checkPromo();
     co_await std::move(promoCheck);
     auto appliedPromoCheck = checkAppliedPromo();
@@ -238,16 +241,15 @@ QCoro::Task<QString> OrderProvider::applyClientAddressToOrder(std::optional<PosC
     args.append({updated, orderId});
     OrderBatch batch;
     batch.execute(kBindSql, args);
-    auto writing = writeBatch(std::move(batch), orderId);
-    co_await std::move(writing);
-    if (_order && _order->id == orderId) {
+    auto writing = writeOrderPatch(std::move(batch), orderId, [&] {
         _order->clientId = clientId;
         _order->clientAddressId = address ? address->id : 0;
         _order->clientAddressSid = address ? address->syncId : QString();
         _order->updated = updated;
         _order->syncDate = 0;
         setDeliveryRateParams(rate);
-    }
+    });
+    co_await std::move(writing);
     if (clientChanged) {
         auto tail = bindingTail(orderId, false);
         co_await std::move(tail);
@@ -306,15 +308,14 @@ QCoro::Task<QString> OrderProvider::storeAddressAndApply(PosClientAddress addres
     args.append(values.args());
     args.append({updated, orderId});
     batch.execute(kAddressSql, args);
-    auto writing = writeBatch(std::move(batch), orderId);
-    co_await std::move(writing);
-    if (_order && _order->id == orderId) {
+    auto writing = writeOrderPatch(std::move(batch), orderId, [&] {
         _order->clientAddressId = address.id;
         _order->clientAddressSid = address.syncId;
         _order->updated = updated;
         _order->syncDate = 0;
         setDeliveryRateParams(rate);
-    }
+    });
+    co_await std::move(writing);
     auto addressesLoad = getAddresses();
     co_await std::move(addressesLoad);
     notify();
@@ -429,16 +430,15 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
     args.append(values.args());
     args.append({updated, orderId});
     batch.execute(kBindSql, args);
-    auto writing = writeBatch(std::move(batch), orderId);
-    co_await std::move(writing);
-    if (_order && _order->id == orderId) {
+    auto writing = writeOrderPatch(std::move(batch), orderId, [&] {
         _order->clientId = client.id;
         _order->clientAddressId = withAddress ? chosen->id : 0;
         _order->clientAddressSid = withAddress ? chosen->syncId : QString();
         _order->updated = updated;
         _order->syncDate = 0;
         setDeliveryRateParams(rate);
-    }
+    });
+    co_await std::move(writing);
     auto tail = bindingTail(orderId, true);
     co_await std::move(tail);
     co_return client.id;

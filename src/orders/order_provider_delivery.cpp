@@ -45,6 +45,16 @@ QCoro::Task<> OrderProvider::writeBatch(OrderBatch batch, QString orderId)
     co_await std::move(writing);
 }
 
+QCoro::Task<> OrderProvider::writeOrderPatch(OrderBatch batch, QString orderId, std::function<void()> patch)
+{
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    auto writing = writeBatch(std::move(batch), orderId);
+    co_await std::move(writing);
+    if (_order && _order->id == orderId)
+        patch();
+}
+
 QCoro::Task<int> OrderProvider::writeOrderRow(QString orderId, QString sql, QVariantList args)
 {
     auto locking = _mutex.lock();
@@ -116,7 +126,7 @@ void OrderProvider::setDeliveryRateParams(const std::optional<PosDeliveryRate> &
     _order->deliveryExclusiveTax = v.deliveryExclusiveTax;
     if (!skipDate)
         _order->deliveryDate = v.deliveryDate;
-    calcTotal();
+    refreshTotals();
 }
 
 QCoro::Task<PosClientAddress> OrderProvider::getDeliveryZone(PosClientAddress address, bool save)
@@ -358,7 +368,7 @@ QCoro::Task<int> OrderProvider::updateOrderType(QString orderId, qint64 orderTyp
     co_await std::move(promoCheck);
     auto appliedPromoCheck = checkAppliedPromo();
     co_await std::move(appliedPromoCheck);
-    calcTotal();
+    refreshTotals();
     auto similarLoad = getSimilar();
     co_await std::move(similarLoad);
     auto addressesLoad = getAddresses();

@@ -3,6 +3,7 @@
 #include "models/helpers/json.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
+#include "orders/line_limits.h"
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
 #include "providers/restaurant_provider.h"
@@ -59,6 +60,8 @@ void OrderProvider::completeNewLine(PosOrderItem &line) const
 
 QCoro::Task<qint64> OrderProvider::addMenuItem(PosMenu menu, qint64 weight, double customPrice)
 {
+    requireLineWeight(weight, menu.isWeight);
+    requireLinePrice(customPrice);
     auto lockCheck = requireUnlocked();
     co_await std::move(lockCheck);
     auto locking = _mutex.lock();
@@ -164,6 +167,18 @@ qsizetype OrderProvider::findExistedItem(const PosOrderItem &first,
 QCoro::Task<bool> OrderProvider::addItemWithOptions(QList<std::pair<QString, PosOrderItem>> lines,
     QMap<QString, QList<PosOrderItem>> options, QMap<QString, double> waived)
 {
+    const auto &menu = RestaurantProvider::menuMap();
+    for (const auto &[key, line] : std::as_const(lines)) {
+        requireLineQuantity(line.quantity);
+        requireLinePrice(line.price);
+        const auto entry = menu.constFind(isUsableUuid(line.menuSubId) ? line.menuSubId : line.menuId);
+        requireLineWeight(line.weight, entry != menu.constEnd() && entry->isWeight);
+        for (const PosOrderItem &option : options.value(key)) {
+            requireLineQuantity(option.quantity);
+            requireLinePrice(option.price);
+            requireLineWeight(option.weight, false);
+        }
+    }
     auto lockCheck = requireUnlocked();
     co_await std::move(lockCheck);
     auto locking = _mutex.lock();
@@ -226,6 +241,7 @@ QCoro::Task<bool> OrderProvider::addItemWithOptions(QList<std::pair<QString, Pos
 
 QCoro::Task<qint64> OrderProvider::clcPlus(PosOrderItem line, qint64 n)
 {
+    requireLineQuantity(n);
     auto lockCheck = requireUnlocked();
     co_await std::move(lockCheck);
     if (!isTopLevel(line))
@@ -238,6 +254,7 @@ QCoro::Task<qint64> OrderProvider::clcPlus(PosOrderItem line, qint64 n)
     const PosOrderItem copy = _items.at(index);
     const qint64 old = copy.quantity;
     const qint64 raised = old + n;
+    requireLineQuantity(raised);
     const PosPromotion *promotion = findPromo(copy.promoId);
     if ((promotion && (promotion->unavailable || promotion->outsideHours || promotion->notApplicable))
         || !copy.promoRelated.isEmpty()) {
@@ -292,6 +309,8 @@ QCoro::Task<qint64> OrderProvider::clcPlus(PosOrderItem line, qint64 n)
 
 QCoro::Task<qint64> OrderProvider::clcCopy(PosOrderItem line)
 {
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
     if (!isTopLevel(line))
         co_return line.quantity;
     auto locking = _mutex.lock();
@@ -362,18 +381,8 @@ QCoro::Task<qint64> OrderProvider::clcCopy(PosOrderItem line)
     addItemMembers(copies.first(), copies, made);
     emit itemAdded(copies.first().localId);
     guard.release();
-    calcTotal();
-    if (_order && _order->splitPerson > 1) {
-        auto splitting = getSplits();
-        co_await std::move(splitting);
-    }
-    notify();
-    auto marking = SyncProvider::skipOrder(orderId);
-    co_await std::move(marking);
-    auto promoCheck = checkPromo();
-    co_await std::move(promoCheck);
-    auto appliedPromoCheck = checkAppliedPromo();
-    co_await std::move(appliedPromoCheck);
+    auto finishing = finishChange(orderId, false);
+    co_await std::move(finishing);
     co_return 1;
 }
 

@@ -103,6 +103,10 @@ QCoro::Task<bool> OrderProvider::loadOrderLock(bool doCheck, QString event, QStr
         if (doCheck) {
             auto lockCheck = checkIsLocked(orderId);
             co_await std::move(lockCheck);
+            // The check may ask the server again: the engine may have gone
+            // with its window meanwhile.
+            if (!self)
+                co_return false;
         }
     }
     notify();

@@ -2,6 +2,7 @@
 // the prices of a multi-component product under the round-up rule.
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
+#include "orders/line_limits.h"
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
 #include "providers/restaurant_provider.h"
@@ -205,6 +206,8 @@ QCoro::Task<bool> OrderProvider::changeOptions(
 
 QCoro::Task<bool> OrderProvider::clcPlusExtra(PosOrderItem line, PosMenu menu, qint64 weight, double price)
 {
+    requireLineWeight(weight, false);
+    requireLinePrice(price);
     auto changing
         = changeOptions(line, [&](const PosOrderItem &product, OptionMap &working, OrderBatch &batch) {
               plusExtra(product, menu, weight, price, working, batch);
@@ -225,6 +228,8 @@ QCoro::Task<bool> OrderProvider::clcMinusExtra(PosOrderItem line, PosMenu menu)
 QCoro::Task<bool> OrderProvider::clcReplaceExtra(
     PosOrderItem line, PosMenu replaced, PosMenu menu, qint64 weight, double price)
 {
+    requireLineWeight(weight, false);
+    requireLinePrice(price);
     auto changing
         = changeOptions(line, [&](const PosOrderItem &product, OptionMap &working, OrderBatch &batch) {
               minusExtra(product, replaced.id, working, batch);
@@ -237,6 +242,8 @@ QCoro::Task<bool> OrderProvider::clcReplaceExtra(
 QCoro::Task<bool> OrderProvider::clcSelectOption(
     PosOrderItem line, PosMenu variant, PosMenu product, qint64 weight, double price)
 {
+    requireLineWeight(weight, false);
+    requireLinePrice(price);
     auto lockCheck = requireUnlocked();
     co_await std::move(lockCheck);
     auto locking = _mutex.lock();

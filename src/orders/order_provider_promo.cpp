@@ -361,7 +361,7 @@ QCoro::Task<> OrderProvider::checkAppliedPromo()
             auto removing = removePromocodeHeld(promotion);
             co_await std::move(removing);
             guard.release();
-            calcTotal();
+            refreshTotals();
             notify();
         } else if (decision == 2) {
             PromoWork work = promoWork();
@@ -437,7 +437,7 @@ QCoro::Task<> OrderProvider::storePromoWork(PromoWork &work)
 void OrderProvider::promoWritten(bool renew)
 {
     fireAndForget(checkPromo(), u"OrderProvider _checkPromo"_s);
-    calcTotal();
+    refreshTotals();
     notify();
     if (renew)
         renewLock();

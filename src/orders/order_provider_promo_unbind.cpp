@@ -86,7 +86,7 @@ QCoro::Task<bool> OrderProvider::removePromocode(PosPromotion promotion, bool qu
     if (quiet) {
         // The caller re-evaluates and renews the lock; the totals and the
         // listeners must not wait for it.
-        calcTotal();
+        refreshTotals();
         notify();
     } else {
         promoWritten(true);
@@ -168,6 +168,10 @@ void OrderProvider::unbindPromo(const PosPromotion &p, PromoWork &work) const
 
 QCoro::Task<bool> OrderProvider::removePromocodeItem(PosOrderItem line, bool silent)
 {
+    auto lockCheck = checkIsLocked();
+    co_await std::move(lockCheck);
+    if (_locked)
+        co_return false;
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
     auto removing = removePromocodeItemHeld(line);
@@ -177,7 +181,7 @@ QCoro::Task<bool> OrderProvider::removePromocodeItem(PosOrderItem line, bool sil
         co_return false;
     if (!silent)
         fireAndForget(checkPromo(), u"OrderProvider _checkPromo"_s);
-    calcTotal();
+    refreshTotals();
     notify();
     co_return true;
 }
@@ -267,6 +271,10 @@ bool OrderProvider::unbindPromoItem(const PosOrderItem &given, PromoWork &work) 
 
 QCoro::Task<bool> OrderProvider::changePromocodePart(PosPromotion promotion, qint64 units)
 {
+    auto lockCheck = checkIsLocked();
+    co_await std::move(lockCheck);
+    if (_locked)
+        co_return false;
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order)

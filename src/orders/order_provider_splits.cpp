@@ -35,21 +35,40 @@ QString OrderProvider::unitKey(const PosOrderItem &unit, bool serverForm)
 
 QCoro::Task<> OrderProvider::getSplits()
 {
-    _parts.clear();
-    if (!_session || !_order || _order->splitPerson <= 1 || _items.isEmpty())
+    if (!_session || !_order || _order->splitPerson <= 1) {
+        _splitRows.clear();
+        buildParts();
         co_return;
+    }
     const QString orderId = _order->id;
     auto reading = DB::query(u"pos_order_split"_s,
         {.where = u"order_id = ? AND is_deleted = 0"_s, .whereArgs = {orderId}, .order = u"person ASC"_s});
     const QList<Row> rows = co_await std::move(reading);
-    if (rows.isEmpty() || !_order || _order->id != orderId)
+    if (!_order || _order->id != orderId)
         co_return;
+    QList<PosOrderSplit> splits;
+    for (const Row &row : rows)
+        splits.append(PosOrderSplit::fromJsonDB(row));
+    _splitRows = splits;
+    buildParts();
+}
+
+void OrderProvider::refreshTotals()
+{
+    calcTotal();
+    buildParts();
+}
+
+void OrderProvider::buildParts()
+{
+    _parts.clear();
+    if (!_session || !_order || _order->splitPerson <= 1 || _items.isEmpty() || _splitRows.isEmpty())
+        return;
     const QList<PosOrderItem> units = singleOutItems();
     QMap<qint64, PosOrderPart> parts;
     double base = 0;
     if (_order->splitType == SplitType::person) {
-        for (const Row &row : rows) {
-            const PosOrderSplit split = PosOrderSplit::fromJsonDB(row);
+        for (const PosOrderSplit &split : std::as_const(_splitRows)) {
             const bool byLocal = isUsableUuid(split.localItemId);
             const ItemId key = byLocal ? ItemId(split.localItemId) : ItemId(split.itemId);
             for (const PosOrderItem &unit : units) {
@@ -71,6 +90,9 @@ QCoro::Task<> OrderProvider::getSplits()
             }
         }
     } else {
+        // The sums are over the unpaid units only: lines paid by a part
+        // payment before the split are not shared out again, and neither is
+        // their promotion discount.
         double amount = 0;
         double discount = 0;
         double promo = 0;
@@ -103,15 +125,21 @@ QCoro::Task<> OrderProvider::getSplits()
             } else {
                 part.amount = roundDouble(amount - given.amount);
                 part.discount = roundDouble(discount - given.discount);
-                part.discountPromo = roundDouble(_discountsPromo - given.discountPromo);
+                part.discountPromo = roundDouble(promo - given.discountPromo);
                 part.inclusiveTax = roundDouble(inclusive - given.inclusiveTax);
                 part.exclusiveTax = roundDouble(exclusive - given.exclusiveTax);
             }
             parts.insert(person, part);
         }
     }
+    if (parts.isEmpty())
+        return;
     const double percent = RestaurantProvider::serviceCharge();
     const double charge = roundDouble(base / 100 * percent);
+    // The delivery charge is the whole table's: it is shared out like an
+    // equal bill.
+    const QList<double> deliveryShares
+        = equalBills(roundDouble(_order->deliveryPrice + _order->deliveryExclusiveTax), parts.size());
     double givenCharge = 0;
     qsizetype i = 0;
     for (auto it = parts.begin(); it != parts.end(); ++it, ++i) {
@@ -121,13 +149,37 @@ QCoro::Task<> OrderProvider::getSplits()
         } else {
             it->serviceCharge = roundDouble(charge - givenCharge);
         }
+        it->delivery = deliveryShares.at(i);
         it->calc();
     }
+    // What the persons owe together is the order's total less what was paid
+    // outside the shares (a part payment before the split). Unit rounding,
+    // the service charge of paid lines and lines given to nobody leave a
+    // difference to that: the last share takes it (whatever was paid since,
+    // so the shares never move under a payment), and the shares paid settle
+    // the order exactly.
+    double outside = 0;
     for (const PosInvoice &invoice : std::as_const(_invoices)) {
-        if (invoice.status != InvoiceStatus::paid || !parts.contains(invoice.person))
-            continue;
-        PosOrderPart &part = parts[invoice.person];
-        part.paid = roundDouble(part.paid + invoice.amount);
+        if (invoice.status == InvoiceStatus::paid && !parts.contains(invoice.person))
+            addRounded(outside, invoice.amount);
+    }
+    double shares = 0;
+    for (const PosOrderPart &part : std::as_const(parts))
+        addRounded(shares, part.total);
+    const double gap = roundDouble(_total - outside - shares);
+    if (gap != 0) {
+        PosOrderPart &last = parts.last();
+        last.amount = roundDouble(last.amount + gap);
+    }
+    for (const PosInvoice &invoice : std::as_const(_invoices)) {
+        if (invoice.status == InvoiceStatus::paid && parts.contains(invoice.person)) {
+            PosOrderPart &part = parts[invoice.person];
+            part.paid = roundDouble(part.paid + invoice.amount);
+        }
+    }
+    // A share is paid once nothing of it is left, judged on its final figures.
+    for (PosOrderPart &part : parts) {
+        part.status = InvoiceStatus::isNew;
         part.calc();
     }
     _parts = parts;
@@ -151,6 +203,7 @@ QCoro::Task<bool> OrderProvider::splitOrder(
     const QString orderId = _order->id;
     const QString created = now();
     OrderBatch batch;
+    QList<PosOrderSplit> made;
     batch.execute(u"UPDATE pos_order_split SET is_deleted = 1 WHERE order_id = ?"_s, {orderId});
     const auto makeRow = [&](qint64 person, qint64 itemId, const QString &localItemId, qint64 index) {
         PosOrderSplit split;
@@ -163,6 +216,7 @@ QCoro::Task<bool> OrderProvider::splitOrder(
         split.itemIndex = index;
         split.created = created;
         batch.insert(u"pos_order_split"_s, split.toJsonDB());
+        made.append(split);
     };
     if (type == SplitType::person) {
         QSet<QString> keys;
@@ -197,9 +251,11 @@ QCoro::Task<bool> OrderProvider::splitOrder(
     _order->splitType = type;
     _splitMode = true;
     _person = 1;
+    std::stable_sort(made.begin(), made.end(),
+        [](const PosOrderSplit &a, const PosOrderSplit &b) { return a.person < b.person; });
+    _splitRows = made;
+    buildParts();
     guard.release();
-    auto splitting = getSplits();
-    co_await std::move(splitting);
     notify();
     auto marking = SyncProvider::skipOrder(orderId);
     co_await std::move(marking);
@@ -227,6 +283,7 @@ QCoro::Task<bool> OrderProvider::cancelSplitOrder()
     co_await std::move(writing);
     _order->splitType = SplitType::person;
     _order->splitPerson = 0;
+    _splitRows.clear();
     _parts.clear();
     _splitMode = false;
     _person = 0;
@@ -283,7 +340,7 @@ QCoro::Task<> OrderProvider::addGroup()
         _items = std::move(working);
         updateItemMembers();
         _options = std::move(workingOptions);
-        calcTotal();
+        refreshTotals();
     }
     _groupNum = _groups.last();
     guard.release();

@@ -497,9 +497,11 @@ private slots:
         QCOMPARE(reloadedState(), stateOf(*_engine));
     }
 
-    void sharesThatMissTheTotalByACentStillCompleteTheOrder()
+    void sharesCutFromUnitPricesAddUpToTheTotal()
     {
-        // Three units at 3.335 make 10.00 as one line but 3.33 each as units.
+        // Three units at 3.335 round one way as one line and another as
+        // units: the last share takes the difference, so the shares settle
+        // the order to the cent.
         open({{dish(u"d1"_s, 3.335), 3}});
         const PosOrderItem line = _engine->items().first();
         QList<std::pair<QString, qint64>> assignment;
@@ -509,7 +511,7 @@ private slots:
         QVERIFY(runTask(_engine->splitOrder(2, SplitType::person, assignment)));
         const double first = _engine->parts().value(1).total;
         const double second = _engine->parts().value(2).total;
-        QVERIFY(qAbs(first + second - _engine->total()) > 0.005);
+        QCOMPARE(roundDouble(first + second), _engine->total());
         QCOMPARE(payNow(pay({{PosPaymentMethod::cash, first}}), 0, 1), OrderStatus::isNew);
         QCOMPARE(payNow(pay({{PosPaymentMethod::cash, second}}), 0, 2), OrderStatus::paid);
         QCOMPARE(orderRow().value(u"status"_s).toInt(), 3);

@@ -5,6 +5,7 @@
 #include "helpers/log_helper.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
+#include "orders/line_limits.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -237,7 +238,9 @@ void BarcodeScanner::failed(const QString &operation, const std::exception &e)
         SnackBar::open(this, tr("An error occured while recieving data"));
     } else {
         loge(u"BarcodeScanner "_s + operation + u" error"_s, e);
-        SnackBar::open(this, QString::fromUtf8(e.what()));
+        const auto *handled = dynamic_cast<const HandledException *>(&e);
+        const QString limit = handled ? lineLimitText(handled->code) : QString();
+        SnackBar::open(this, limit.isEmpty() ? QString::fromUtf8(e.what()) : limit);
     }
 }
 
@@ -397,6 +400,10 @@ QCoro::Task<> BarcodeScanner::menuAdd(PosMenu menu, bool wide, qint64 weight, do
         co_return;
     }
     try {
+        // A scanned or typed weight and price are checked before any amount
+        // is worked out from them.
+        requireLineWeight(weight, menu.isWeight);
+        requireLinePrice(price);
         if (parent) {
             double linePrice = price > 0 ? price : menu.price;
             if (menu.isWeight)

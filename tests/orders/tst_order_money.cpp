@@ -1,0 +1,759 @@
+// The open order's money under every interleaving of edits, promotions,
+// customers, splits, payments, sync rounds and reloads: the shares of a split
+// always add up to what is due, the order in memory always equals the order
+// read back from the database, and impossible input never reaches either.
+#include "db/db.h"
+#include "foreign_lock.h"
+#include "helpers/async.h"
+#include "helpers/async_mutex.h"
+#include "models/helpers/item_id.h"
+#include "models/helpers/round_double.h"
+#include "models/pos_client.h"
+#include "models/pos_client_address.h"
+#include "models/pos_menu.h"
+#include "models/pos_promotion.h"
+#include "network/network.h"
+#include "order_fixture.h"
+#include "order_terminal.h"
+#include "orders/line_limits.h"
+#include "refusal.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+
+namespace quelby {
+
+// Reaches the engine's one mutex, to hold it while a write is on its way.
+class OrderProviderTest
+{
+public:
+    static AsyncMutex &mutex(OrderProvider &engine) { return engine._mutex; }
+};
+
+} // namespace quelby
+
+namespace {
+
+// A restaurant the stand-in knows, so that sync rounds reach it.
+const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kZero = u"00000000-0000-0000-0000-000000000000"_s;
+const QString kClient = u"client-1"_s;
+
+using Kind = PromotionCustomerReceive;
+using Step = std::function<void(OrderProvider &)>;
+
+qint64 cents(double amount)
+{
+    return std::llround(amount * 100.0);
+}
+
+PosPromotionCondition condition(const QString &menuId, qint64 howMuch)
+{
+    PosPromotionCondition c;
+    c.menuId = menuId;
+    c.howMuch = howMuch;
+    return c;
+}
+
+// A promotion open every day at every hour for every visitor.
+PosPromotion promotion(qint64 id, Kind kind, const QString &menuId, qint64 howMuch)
+{
+    PosPromotion p;
+    p.id = id;
+    p.restaurantId = kCasa;
+    p.name = u"Promotion %1"_s.arg(id);
+    p.customerReceive = kind;
+    p.conditions = {condition(menuId, howMuch)};
+    p.conditionType = PromotionConditionType::and_;
+    p.participants = PromotionParticipants::allVisitors;
+    p.dayMon = p.dayTue = p.dayWed = p.dayThu = p.dayFri = p.daySat = p.daySun = true;
+    p.promotionTimes = {PosPromotionTime {}};
+    p.numberOfProducts = kind == Kind::buyXGetYFree ? 1 : 0;
+    p.discountPercentage = 10;
+    return p;
+}
+
+// Ten per cent off every two units of A; buy two B, get one free.
+const qint64 kTenOff = 7;
+const qint64 kThreeForTwo = 5;
+
+PosMenu menuOf(const QString &id, double price, bool weighed = false, bool customPrice = false)
+{
+    PosMenu m;
+    m.id = id;
+    m.restaurantId = kCasa;
+    m.parentId = u"cat"_s;
+    m.name = u"Dish "_s + id;
+    m.price = price;
+    m.isWeight = weighed;
+    m.isCustomPrice = customPrice;
+    return m;
+}
+
+PosOrderItem line(const QString &product, double price, qint64 quantity)
+{
+    PosOrderItem l(product, u"Dish "_s + product, price, quantity, 1);
+    l.menuParentId = u"cat"_s;
+    l.prepareQtyParts();
+    return l;
+}
+
+PaymentMethodAmounts pay(PosPaymentMethod method, double amount)
+{
+    PaymentMethodAmounts out;
+    out.add(method, amount);
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(std::function<bool(quelby::OrderProvider &)>)
+Q_DECLARE_METATYPE(QList<quelby::PosOrderItem>)
+Q_DECLARE_METATYPE(quelby::SplitType)
+
+class TestOrderMoney : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OrderTerminal> _t;
+    QString _orderId;
+
+    OrderProvider &engine() { return *_t->engine; }
+
+    void start()
+    {
+        _t = std::make_unique<OrderTerminal>();
+        _t->restaurantId = kCasa;
+        _t->hosts.signIn();
+        Network::setHostResolver(
+            [](QString) -> QCoro::Task<QList<QHostAddress>> { co_return {QHostAddress::LocalHost}; });
+        _t->signIn(Role::manager);
+        _t->tree->sync().setSession(_t->session);
+        const QList<PosMenu> menu {menuOf(u"A"_s, 10), menuOf(u"B"_s, 3.33), menuOf(u"C"_s, 7.77),
+            menuOf(u"W"_s, 2.5, true), menuOf(u"P"_s, 0, false, true)};
+        for (const PosMenu &m : menu)
+            runTask(DB::insert(u"pos_menu"_s, m.toJsonDB()));
+        for (const PosPromotion &p : {promotion(kTenOff, Kind::discountRateForPromotionalProducts, u"A"_s, 2),
+                 promotion(kThreeForTwo, Kind::buyXGetYFree, u"B"_s, 2)})
+            runTask(DB::insert(u"pos_promotion"_s, p.toJsonDB()));
+        PosClient client;
+        client.id = kClient;
+        client.restaurantId = kCasa;
+        client.bonus = 10;
+        runTask(DB::insert(u"pos_client"_s, client.toJsonDB()));
+        // The menu as the line editor knows it.
+        runTask(_t->tree->restaurant().getMenu());
+    }
+
+    void open(const QList<PosOrderItem> &lines, qint64 orderType = 0, const QString &orderSql = {})
+    {
+        _orderId = _t->addOrder(orderType, lines);
+        if (!orderSql.isEmpty())
+            runTask(DB::rawUpdate(orderSql, {_orderId}));
+        runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(engine().order());
+        settle();
+    }
+
+    const PosPromotion &loaded(qint64 id)
+    {
+        for (const PosPromotion &p : engine().promo()) {
+            if (p.id == id)
+                return p;
+        }
+        qFatal("promotion not loaded");
+    }
+
+    // Lets every load, sync round and check started so far run to its end.
+    void settle()
+    {
+        QTRY_VERIFY(!engine().loading() && Network::requestsInFlight() == 0);
+        drainLoads(8);
+        QCoreApplication::processEvents();
+        drainLoads(8);
+    }
+
+    double paidSum() const
+    {
+        double paid = 0;
+        for (const PosInvoice &i : _t->engine->invoices()) {
+            if (i.status == InvoiceStatus::paid)
+                paid = roundDouble(paid + i.amount);
+        }
+        return paid;
+    }
+
+    // The shares, when there are any, add up to exactly what is due.
+    void verifyShares()
+    {
+        const OrderProvider &e = engine();
+        if (e.parts().isEmpty())
+            return;
+        double due = 0;
+        for (const PosOrderPart &part : e.parts())
+            due = roundDouble(due + part.due);
+        if (cents(due) != cents(e.total() - paidSum())) {
+            for (const PosOrderPart &part : e.parts())
+                qWarning("%s", qPrintable(part.toString()));
+        }
+        QCOMPARE(cents(due), cents(e.total() - paidSum()));
+        QCOMPARE(cents(e.totalDue()), std::max<qint64>(0, cents(e.total() - paidSum())));
+    }
+
+    // What a second engine reads of the order equals the engine's memory.
+    void verifyStored()
+    {
+        settle();
+        // The reading engine must only read: without promotions of its own
+        // it re-checks nothing.
+        runTask(DB::rawUpdate(u"UPDATE pos_promotion SET restaurant_id = 'elsewhere'"_s));
+        OrderProvider fresh(_t->clock);
+        fresh.setSession(_t->session);
+        runTask(fresh.getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        runTask(DB::rawUpdate(u"UPDATE pos_promotion SET restaurant_id = ?"_s, {kCasa}));
+        const QStringList memory = stateOf(engine());
+        const QStringList stored = stateOf(fresh);
+        if (memory != stored)
+            qWarning(
+                "memory:\n%s\nstored:\n%s", qPrintable(memory.join(u'\n')), qPrintable(stored.join(u'\n')));
+        QCOMPARE(memory, stored);
+    }
+
+    // Pays every open share in turn; the last one completes the order, and
+    // the invoices then hold exactly its total.
+    void payEveryShare()
+    {
+        const QList<qint64> persons = engine().parts().keys();
+        for (qint64 person : persons) {
+            const PosOrderPart part = engine().parts().value(person);
+            if (part.status == InvoiceStatus::paid)
+                continue;
+            runTask(engine().payOrder(
+                pay(PosPaymentMethod::cash, part.due), std::nullopt, {}, {}, person, 0, {}));
+        }
+        QCOMPARE(engine().order()->status, OrderStatus::paid);
+        QCOMPARE(cents(paidSum()), cents(engine().total()));
+    }
+
+    PosOrderItem firstLineOf(const QString &product, bool bound)
+    {
+        for (const PosOrderItem &l : engine().items()) {
+            if (l.menuId == product && (l.promoId > 0) == bound)
+                return l;
+        }
+        qFatal("no such line");
+    }
+
+private slots:
+    void init() { }
+
+    void cleanup()
+    {
+        if (_t)
+            settle();
+        _t.reset();
+        Network::setHostResolver({});
+    }
+
+    // --- the shares of a split follow everything that moves the total ----------
+
+    void sharesFollowEveryChange_data()
+    {
+        QTest::addColumn<QList<PosOrderItem>>("lines");
+        QTest::addColumn<Step>("before");
+        QTest::addColumn<Step>("change");
+        QTest::addColumn<double>("total");
+        const Step nothing = [](OrderProvider &) {};
+        const auto apply = [this](qint64 id) {
+            return [this, id](OrderProvider &e) { QVERIFY(runTask(e.applyPromocode(loaded(id)))); };
+        };
+        QTest::newRow("a customer discount")
+            << QList {line(u"A"_s, 10, 1), line(u"D"_s, 8, 1)} << nothing
+            << Step([](OrderProvider &e) { runTask(e.updateOrderClientId(kClient)); }) << 16.2;
+        QTest::newRow("a promotion applied")
+            << QList {line(u"A"_s, 10, 2)} << nothing << Step(apply(kTenOff)) << 18.0;
+        QTest::newRow("a promotion removed")
+            << QList {line(u"A"_s, 10, 2)} << Step(apply(kTenOff))
+            << Step([this](OrderProvider &e) { QVERIFY(runTask(e.removePromocode(loaded(kTenOff)))); })
+            << 20.0;
+        // A third unit of a bound line is more than the deal covers: the
+        // re-fit cuts it off at full price.
+        QTest::newRow("a re-fit") << QList {line(u"A"_s, 10, 2)} << Step(apply(kTenOff))
+                                  << Step([this](OrderProvider &e) {
+                                         runTask(e.clcPlus(firstLineOf(u"A"_s, true), 1));
+                                     })
+                                  << 28.0;
+    }
+
+    void sharesFollowEveryChange()
+    {
+        QFETCH(QList<PosOrderItem>, lines);
+        QFETCH(Step, before);
+        QFETCH(Step, change);
+        QFETCH(double, total);
+        start();
+        open(lines);
+        before(engine());
+        settle();
+        QVERIFY(runTask(engine().splitOrder(2, SplitType::equal)));
+        change(engine());
+        settle();
+        QCOMPARE(engine().total(), total);
+        verifyShares();
+        verifyStored();
+        payEveryShare();
+        verifyStored();
+    }
+
+    void anEqualSplitAfterAPartPaymentAddsUpToWhatIsDue()
+    {
+        start();
+        open({line(u"A"_s, 10, 3), line(u"C"_s, 7.77, 1)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(kTenOff))));
+        settle();
+        QVERIFY(engine().discountsPromo() > 0);
+        // One unit of the discounted line is paid on its own first.
+        const PosOrderItem bound = firstLineOf(u"A"_s, true);
+        const QString draft
+            = runTask(engine().partPaymentInvoice({itemIdToString(bound.getItemId()) + u"_0"_s}));
+        QVERIFY(!draft.isEmpty());
+        runTask(engine().payOrder(
+            pay(PosPaymentMethod::card, engine().draftInvoice()->amount), std::nullopt, draft, {}, 0, 0, {}));
+        settle();
+        QVERIFY(runTask(engine().splitOrder(2, SplitType::equal)));
+        settle();
+        verifyShares();
+        verifyStored();
+        payEveryShare();
+        verifyStored();
+    }
+
+    void deliveryBillsIncludeTheCharge_data()
+    {
+        QTest::addColumn<SplitType>("type");
+        QTest::addColumn<QList<double>>("shares");
+        QTest::newRow("equal") << SplitType::equal << QList<double> {6.25, 6.25};
+        QTest::newRow("by person") << SplitType::person << QList<double> {8.0 + 1.25, 2.0 + 1.25};
+    }
+
+    void deliveryBillsIncludeTheCharge()
+    {
+        QFETCH(SplitType, type);
+        QFETCH(QList<double>, shares);
+        start();
+        open({line(u"D"_s, 8, 1), line(u"E"_s, 2, 1)}, 2,
+            u"UPDATE pos_order SET delivery_price = 2.5 WHERE id = ?"_s);
+        QCOMPARE(engine().total(), 12.5);
+        QList<std::pair<QString, qint64>> assignment;
+        if (type == SplitType::person) {
+            for (const PosOrderItem &l : engine().items())
+                assignment.append({itemIdToString(l.getItemId()) + u"_0"_s, l.menuId == u"D"_s ? 1 : 2});
+        }
+        QVERIFY(runTask(engine().splitOrder(2, type, assignment)));
+        QList<double> totals;
+        for (const PosOrderPart &part : engine().parts())
+            totals.append(part.total);
+        QCOMPARE(totals, shares);
+        verifyShares();
+        verifyStored();
+        payEveryShare();
+    }
+
+    // --- a reload is one step under the engine's mutex --------------------------
+
+    void anEditDuringAReloadKeepsThePromotion()
+    {
+        start();
+        // Without a reload: the "+" on the free unit of a three-for-two deal.
+        const auto plusOnTheDeal = [this](bool duringReload) {
+            open({line(u"B"_s, 3.33, 3)});
+            QVERIFY(runTask(engine().applyPromocode(loaded(kThreeForTwo))));
+            settle();
+            QCOMPARE(engine().total(), 6.66);
+            const PosOrderItem free = firstLineOf(u"B"_s, true);
+            if (duringReload)
+                fireAndForget(
+                    engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true), u"reload"_s);
+            runTask(engine().clcPlus(free, 1));
+            settle();
+        };
+        plusOnTheDeal(false);
+        const double alone = engine().total();
+        verifyStored();
+        plusOnTheDeal(true);
+        // The "+" kept the deal's promotion: never the full price of a unit.
+        QVERIFY2(engine().total() <= alone, qPrintable(QString::number(engine().total())));
+        verifyStored();
+    }
+
+    // --- every change waits for the mutex and respects another's edit lock ------
+
+    void aForeignLockRefusesEveryChange_data()
+    {
+        QTest::addColumn<std::function<bool(OrderProvider &)>>("step");
+        QTest::addColumn<QString>("refusal");
+        const auto row = [](const char *name, std::function<bool(OrderProvider &)> f, const QString &code) {
+            QTest::newRow(name) << std::move(f) << code;
+        };
+        row(
+            "copy a bound line", [](OrderProvider &e) { return runTask(e.clcCopy(e.items().first())) > 0; },
+            u"order_locked"_s);
+        row("take a line out of its promotion",
+            [](OrderProvider &e) { return runTask(e.removePromocodeItem(e.items().first())); }, {});
+        row(
+            "write the customer discount",
+            [](OrderProvider &e) {
+                runTask(e.updateDiscount());
+                return true;
+            },
+            u"order_locked"_s);
+        row("re-fit a promotion",
+            [this](OrderProvider &e) { return runTask(e.changePromocodePart(loaded(kThreeForTwo), 0)); }, {});
+    }
+
+    void aForeignLockRefusesEveryChange()
+    {
+        QFETCH(std::function<bool(OrderProvider &)>, step);
+        QFETCH(QString, refusal);
+        start();
+        open({line(u"B"_s, 3.33, 3)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(kThreeForTwo))));
+        settle();
+        _t->clock.advanceSecs(3600);
+        holdForeignLock(_t->hosts, engine(), kCasa, _orderId, _t->clock.now());
+        settle();
+        const QList<Row> lines = tableRows(u"pos_order_item"_s);
+        const QList<Row> order = tableRows(u"pos_order"_s);
+        const QStringList memory = stateOf(engine());
+        bool changed = false;
+        QCOMPARE(quelby::test::refusal([&] { changed = step(engine()); }), refusal);
+        QVERIFY(!changed);
+        settle();
+        QCOMPARE(tableRows(u"pos_order_item"_s), lines);
+        QCOMPARE(tableRows(u"pos_order"_s), order);
+        QCOMPARE(stateOf(engine()), memory);
+    }
+
+    void anAddressWaitsForTheMutex()
+    {
+        start();
+        open({line(u"A"_s, 10, 1)}, 0, u"UPDATE pos_order SET client_id = 'client-1' WHERE id = ?"_s);
+        PosClientAddress address;
+        address.id = 41;
+        address.syncId = u"addr-41"_s;
+        address.clientId = kClient;
+        address.restaurantId = kCasa;
+        address.address1 = u"Calle Mayor, 3"_s;
+        address.deliveryRate = u"Centro"_s;
+        runTask(DB::insert(u"pos_client_address"_s, address.toJsonDB()));
+
+        std::optional<AsyncMutex::Guard> held;
+        held.emplace(runTask(OrderProviderTest::mutex(engine()).lock()));
+        bool done = false;
+        fireAndForget(
+            [](OrderProvider *e, PosClientAddress a, bool *finished) -> QCoro::Task<> {
+                co_await e->applyClientAddressToOrder(a);
+                *finished = true;
+            }(&engine(), address, &done),
+            u"apply address"_s);
+        drainLoads(12);
+        QCoreApplication::processEvents();
+        drainLoads(12);
+        // Held off by the edit in progress: neither the row nor memory moved.
+        QVERIFY(!done);
+        QCOMPARE(tableRows(u"pos_order"_s).first().value(u"client_address_id"_s).toLongLong(), 0);
+        QCOMPARE(engine().order()->clientAddressId, 0);
+        held.reset();
+        QTRY_VERIFY(done);
+        QCOMPARE(engine().order()->clientAddressId, 41);
+        verifyStored();
+    }
+
+    // --- impossible input --------------------------------------------------------
+
+    void impossibleInputIsRefused_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<QString>("refusal");
+        const auto add = [](PosOrderItem l) {
+            return Step([l](OrderProvider &e) { runTask(e.addItemWithOptions({{kZero, l}}, {})); });
+        };
+        QTest::newRow("no units") << add(line(u"C"_s, 7.77, 0)) << u"quantity_invalid"_s;
+        QTest::newRow("minus two units") << add(line(u"C"_s, 7.77, -2)) << u"quantity_invalid"_s;
+        QTest::newRow("a negative price") << add(line(u"C"_s, -7.77, 1)) << u"price_invalid"_s;
+        PosOrderItem scanned = line(u"W"_s, 2.5, 1);
+        scanned.weight = -250;
+        QTest::newRow("a negative scanned weight") << add(scanned) << u"weight_invalid"_s;
+        scanned.weight = 0;
+        QTest::newRow("a weighed line of no weight") << add(scanned) << u"weight_invalid"_s;
+        QTest::newRow("weighed without a weight")
+            << Step([](OrderProvider &e) { runTask(e.addMenuItem(menuOf(u"W"_s, 2.5, true), 0)); })
+            << u"weight_invalid"_s;
+        QTest::newRow("a negative custom price")
+            << Step([](OrderProvider &e) { runTask(e.addMenuItem(menuOf(u"P"_s, 0, false, true), 0, -5)); })
+            << u"price_invalid"_s;
+        QTest::newRow("a weight set to zero")
+            << Step([](OrderProvider &e) { runTask(e.clcWeight(e.items().last(), 0)); })
+            << u"weight_invalid"_s;
+        QTest::newRow("a price set below zero")
+            << Step([](OrderProvider &e) { runTask(e.clcPrice(e.items().first(), -1)); })
+            << u"price_invalid"_s;
+        QTest::newRow("no units more")
+            << Step([](OrderProvider &e) { runTask(e.clcPlus(e.items().first(), 0)); })
+            << u"quantity_invalid"_s;
+        QTest::newRow("999,999 units more")
+            << Step([](OrderProvider &e) { runTask(e.clcPlus(e.items().first(), 999'999)); })
+            << u"quantity_invalid"_s;
+        QTest::newRow("one unit past the bound")
+            << Step([](OrderProvider &e) { runTask(e.clcPlus(e.items().first(), kMaxLineQuantity)); })
+            << u"quantity_invalid"_s;
+    }
+
+    void impossibleInputIsRefused()
+    {
+        QFETCH(Step, step);
+        QFETCH(QString, refusal);
+        start();
+        PosOrderItem weighed = line(u"W"_s, 6.25, 1);
+        weighed.weight = 250;
+        open({line(u"A"_s, 10, 1), weighed});
+        const QList<Row> lines = tableRows(u"pos_order_item"_s);
+        const QStringList memory = stateOf(engine());
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(quelby::test::refusal([&] { step(engine()); }), refusal);
+        QVERIFY2(clock.elapsed() < 2000, "a refusal answers at once");
+        settle();
+        QCOMPARE(tableRows(u"pos_order_item"_s), lines);
+        QCOMPARE(stateOf(engine()), memory);
+    }
+
+    void aLineUpToTheBoundIsKept()
+    {
+        start();
+        open({line(u"A"_s, 10, 1)});
+        QCOMPARE(runTask(engine().clcPlus(engine().items().first(), kMaxLineQuantity - 1)), kMaxLineQuantity);
+        settle();
+        QCOMPARE(engine().total(), 10.0 * double(kMaxLineQuantity));
+        verifyStored();
+    }
+
+    // --- a lock renewal after the engine went --------------------------------------
+
+    void aLockRenewalEndsQuietlyWhenTheEngineGoes()
+    {
+        OrderFixture f(kCasa, u"money-token"_s);
+        f.start();
+        f.storeRestaurant([](PosRestaurant &r) { r.waitLockTime = 5; });
+        f.orderId = f.storeOrder();
+        f.openEngine();
+        QTRY_VERIFY(Network::requestsInFlight() == 0);
+        drainLoads(8);
+        // The server keeps the lock ours but close to its end: each answer
+        // makes the engine ask again, slowly.
+        const QJsonObject own {{u"device_id"_s, OrderFixture::kDevice}, {u"user_id"_s, u"u-owner"_s},
+            {u"order_id"_s, f.orderId}, {u"event"_s, u"edit"_s},
+            {u"time"_s, f.clock->now().toUTC().addSecs(60).toString(Qt::ISODateWithMs)}};
+        standin::Fault slow = standin::Fault::jsonAnswer(
+            {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonObject {{f.orderId, own}}}});
+        slow.delayMs = 200;
+        f.hosts->balancer().setFault(f.lockPath(), slow);
+        f.hosts->balancer().clearRequests();
+        runTask(DB::insert(u"pos_menu"_s, menuOf(u"A"_s, 10).toJsonDB()));
+        runTask(f.engine->addMenuItem(menuOf(u"A"_s, 10)));
+        // The renewal's check asks again; the engine goes while it waits.
+        QTRY_VERIFY(f.hosts->balancer().requests(f.lockPath()).size() >= 2);
+        f.engine.reset();
+        QTRY_COMPARE(Network::requestsInFlight(), 0);
+        QCoreApplication::processEvents();
+        drainLoads(8);
+        f.stop();
+    }
+
+    // --- random operations ---------------------------------------------------------
+
+    void randomOperationsKeepTheMoneyRight_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("steps");
+        for (quint32 seed : {11u, 23u, 37u, 41u})
+            QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed << 60;
+    }
+
+    void randomOperationsKeepTheMoneyRight()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, steps);
+        start();
+        QRandomGenerator random(seed);
+        const QList<PosMenu> dishes {menuOf(u"A"_s, 10), menuOf(u"B"_s, 3.33), menuOf(u"C"_s, 7.77)};
+        open({line(u"A"_s, 10, 2), line(u"B"_s, 3.33, 3)});
+        QStringList done;
+        int refused = 0;
+        int orders = 1;
+        const auto anyLine = [&]() -> std::optional<PosOrderItem> {
+            QList<PosOrderItem> open;
+            for (const PosOrderItem &l : engine().items()) {
+                if (l.status != OrderItemStatus::paid)
+                    open.append(l);
+            }
+            if (open.isEmpty())
+                return std::nullopt;
+            return open.at(random.bounded(int(open.size())));
+        };
+        for (int step = 0; step < steps; ++step) {
+            const int kind = random.bounded(15);
+            QString name;
+            try {
+                switch (kind) {
+                case 0:
+                case 1: {
+                    name = u"add"_s;
+                    runTask(engine().addMenuItem(dishes.at(random.bounded(int(dishes.size())))));
+                    break;
+                }
+                case 2: {
+                    name = u"minus"_s;
+                    if (const auto l = anyLine())
+                        runTask(engine().clcMinus(*l));
+                    break;
+                }
+                case 3: {
+                    name = u"remove"_s;
+                    if (const auto l = anyLine())
+                        runTask(engine().clcDismiss(*l));
+                    break;
+                }
+                case 4: {
+                    name = u"copy"_s;
+                    if (const auto l = anyLine())
+                        runTask(engine().clcCopy(*l));
+                    break;
+                }
+                case 5: {
+                    name = u"customer"_s;
+                    runTask(engine().updateOrderClientId(kClient));
+                    break;
+                }
+                case 6: {
+                    name = u"promotion on"_s;
+                    runTask(engine().applyPromocode(loaded(random.bounded(2) ? kTenOff : kThreeForTwo)));
+                    break;
+                }
+                case 7: {
+                    name = u"promotion off"_s;
+                    runTask(engine().removePromocode(loaded(random.bounded(2) ? kTenOff : kThreeForTwo)));
+                    break;
+                }
+                case 8: {
+                    name = u"split"_s;
+                    if (random.bounded(3) == 0) {
+                        runTask(engine().cancelSplitOrder());
+                    } else {
+                        runTask(engine().splitOrder(2 + random.bounded(2), SplitType::equal));
+                    }
+                    break;
+                }
+                case 9: {
+                    name = u"part payment"_s;
+                    const QList<PosOrderItem> units = engine().singleOutItems();
+                    if (units.isEmpty())
+                        break;
+                    const PosOrderItem unit = units.at(random.bounded(int(units.size())));
+                    const QString draft
+                        = runTask(engine().partPaymentInvoice({OrderProvider::unitKey(unit, true)}));
+                    if (!draft.isEmpty()) {
+                        runTask(
+                            engine().payOrder(pay(PosPaymentMethod::cash, engine().draftInvoice()->amount),
+                                std::nullopt, draft, {}, 0, 0, {}));
+                    }
+                    break;
+                }
+                case 10:
+                case 11: {
+                    name = u"pay"_s;
+                    const PosPaymentMethod method
+                        = random.bounded(2) ? PosPaymentMethod::cash : PosPaymentMethod::card;
+                    QList<qint64> open;
+                    for (const PosOrderPart &part : engine().parts()) {
+                        if (part.status != InvoiceStatus::paid)
+                            open.append(part.person);
+                    }
+                    if (!open.isEmpty()) {
+                        const qint64 person = open.at(random.bounded(int(open.size())));
+                        runTask(engine().payOrder(pay(method, engine().parts().value(person).due),
+                            std::nullopt, {}, {}, person, 0, {}));
+                    } else if (engine().parts().isEmpty() && engine().totalDue() > 0) {
+                        // Half now, or the rest.
+                        const double amount
+                            = random.bounded(2) ? roundDouble(engine().totalDue() / 2) : engine().totalDue();
+                        runTask(engine().payOrder(pay(method, amount), std::nullopt, {}, {}, 0, 0, {}));
+                    }
+                    break;
+                }
+                case 12: {
+                    name = u"sync round"_s;
+                    // The round lands in the middle of the next step.
+                    fireAndForget([](SyncProvider *sync) -> QCoro::Task<> { co_await sync->syncOrders(); }(
+                                                             &_t->tree->sync()),
+                        u"sync round"_s);
+                    break;
+                }
+                case 13: {
+                    name = u"reload"_s;
+                    fireAndForget(
+                        engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true), u"reload"_s);
+                    break;
+                }
+                default: {
+                    name = u"plus"_s;
+                    if (const auto l = anyLine())
+                        runTask(engine().clcPlus(*l, 1 + random.bounded(3)));
+                    break;
+                }
+                }
+            } catch (const std::exception &e) {
+                ++refused;
+                name += u" refused: "_s + QString::fromUtf8(e.what());
+            }
+            done.append(name);
+            if (kind == 12 || kind == 13)
+                continue;
+            settle();
+            const QString trail = done.join(u", "_s);
+            verifyShares();
+            if (QTest::currentTestFailed())
+                qWarning("after: %s", qPrintable(trail));
+            if (engine().order() && engine().order()->status == OrderStatus::paid)
+                QVERIFY2(cents(paidSum()) >= cents(engine().total()), qPrintable(trail));
+            verifyStored();
+            if (QTest::currentTestFailed()) {
+                qWarning("after: %s", qPrintable(trail));
+                return;
+            }
+            if (!engine().order() || engine().order()->status == OrderStatus::paid
+                || engine().items().isEmpty()) {
+                open({line(u"A"_s, 10, 1 + random.bounded(3)), line(u"B"_s, 3.33, 2)});
+                ++orders;
+            }
+        }
+        settle();
+        verifyShares();
+        verifyStored();
+        qInfo("seed %u: %d steps over %d orders, %d refused", seed, steps, orders, refused);
+    }
+};
+
+QTEST_MAIN(TestOrderMoney)
+#include "tst_order_money.moc"
