@@ -24,7 +24,7 @@ import sys
 
 NAME = re.compile(
     r'^(?:template\s*<[^>]*>\s*)?(?:(?:static|inline|constexpr|const|extern)\s+)*'
-    r'[A-Za-z_][\w:<>,\s\*&]*?[\s\*&]([A-Za-z_]\w*)\s*(?:\(|=|\{|\[|;)')
+    r'[A-Za-z_][\w:<>,\s\*&]*?[\s\*&]([A-Za-z_]\w*)\s*(?:\(|=|\{|\[|;|$)')
 TYPE = re.compile(r'^(?:class|struct|union|enum(?:\s+class)?|using)\s+([A-Za-z_]\w*)\b(?!\s*::)')
 MACRO = re.compile(r'^#\s*define\s+([A-Za-z_]\w*)')
 SKIP_START = ('namespace', 'using', 'class', 'struct', 'enum', 'return', 'Q_', '#', '//', '/*', '*', '}', 'template')
@@ -37,9 +37,10 @@ def strip(line):
 
 
 def file_level_names(path, header=False):
-    """The names a source defines at file level; for a header, only those it
-    defines inline (functions and templates) in the global namespace or in
-    quelby (which sources take in whole), and so every includer sees."""
+    """The names a source defines at file level; for a header, only the types
+    and those it defines inline (functions and templates) in the global
+    namespace or in quelby (which sources take in whole), and so every
+    includer sees."""
     names = set()
     after_template = False
     depth = 0
@@ -50,7 +51,10 @@ def file_level_names(path, header=False):
             line = strip(raw)
             text = line.strip()
             at_file_level = depth == len(open_namespaces)
-            if at_file_level and text and not header:
+            # A header's types count too: a source's own type of the same name
+            # would be ambiguous beside it under "using namespace quelby".
+            header_scope = ''.join(namespace_names) in ('', 'quelby')
+            if at_file_level and text and (not header or header_scope):
                 kind = TYPE.match(text)
                 if kind and not text.rstrip().endswith(';'):
                     names.add(kind.group(1))
@@ -61,7 +65,7 @@ def file_level_names(path, header=False):
                     names.add(macro.group(1))
             inline_start = after_template or text.startswith(('inline', 'template', 'constexpr', 'static'))
             after_template = at_file_level and bool(re.match(r'^template\s*<[^{;]*>\s*$', text))
-            if header and (not inline_start or ''.join(namespace_names) not in ('', 'quelby')):
+            if header and (not inline_start or not header_scope):
                 pass
             elif at_file_level and text and not text.startswith(SKIP_START):
                 m = NAME.match(text)
