@@ -29,3 +29,22 @@ function(quelby_precompile target)
     target_precompile_headers(${target} PRIVATE ${ARGN})
   endif()
 endfunction()
+
+# The test programs of a build from scratch are compiled in batches of up to
+# SIZE sources; unity_groups.py packs them so that no two of a batch define
+# the same file-local name (nor one that a header under HEADER_DIRS defines
+# inline); a source it cannot place is compiled alone, and so is one marked
+# "// quelby: build alone".
+#   quelby_batch_sources(OUT_VAR SIZE HEADER_DIRS <dirs...> SOURCES <files...>)
+# sets OUT_VAR to a list of "<batch>|<file>" entries, batch "alone" for alone.
+function(quelby_batch_sources out size)
+  cmake_parse_arguments(arg "" "" "HEADER_DIRS;SOURCES" ${ARGN})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py
+            ${PROJECT_SOURCE_DIR} ${size} ${arg_HEADER_DIRS} -- ${arg_SOURCES}
+    OUTPUT_VARIABLE lines OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX REPLACE "(^|\n)([^ \n]+) " "\\1\\2|" lines "${lines}")
+  string(REPLACE "\n" ";" lines "${lines}")
+  set(${out} ${lines} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Packs sources into batches for a batched (unity) build.
+
+A batched build compiles several sources as one, so two file-local helpers of
+the same name (in an unnamed namespace, or static) would collide. This finds
+the names each source defines at file level and packs the sources into
+batches of at most SIZE in which no two sources define the same name.
+
+    unity_groups.py ROOT SIZE HEADER_DIR... -- SOURCE...
+
+prints one line per source, "<batch number> <source>", or "alone <source>"
+for a source that must be compiled by itself:
+- a source with the comment "// quelby: build alone" (the way out for a
+  source whose clash this check misses: the batched build then fails with a
+  "redefinition" error naming both sources);
+- a source that defines its own main();
+- a source that defines a name a header under a HEADER_DIR defines inline,
+  which any other source of the batch could see.
+"""
+import collections
+import os
+import re
+import sys
+
+NAME = re.compile(
+    r'^(?:template\s*<[^>]*>\s*)?(?:(?:static|inline|constexpr|const|extern)\s+)*'
+    r'[A-Za-z_][\w:<>,\s\*&]*?[\s\*&]([A-Za-z_]\w*)\s*(?:\(|=|\{|\[|;|$)')
+TYPE = re.compile(r'^(?:class|struct|union|enum(?:\s+class)?|using)\s+([A-Za-z_]\w*)\b(?!\s*::)')
+MACRO = re.compile(r'^#\s*define\s+([A-Za-z_]\w*)')
+SKIP_START = ('namespace', 'using', 'class', 'struct', 'enum', 'return', 'Q_', '#', '//', '/*', '*', '}', 'template')
+
+
+def strip(line):
+    line = re.sub(r'"(?:\\.|[^"\\])*"', '""', line)
+    line = re.sub(r"'(?:\\.|[^'\\])*'", "''", line)
+    return line.split('//')[0]
+
+
+def file_level_names(path, header=False):
+    """The names a source defines at file level; for a header, only the types
+    and those it defines inline (functions and templates) in the global
+    namespace or in quelby (which sources take in whole), and so every
+    includer sees."""
+    names = set()
+    after_template = False
+    depth = 0
+    open_namespaces = []  # depths at which a namespace block was opened
+    namespace_names = []  # and the name of each
+    with open(path, encoding='utf-8', errors='ignore') as f:
+        for raw in f:
+            line = strip(raw)
+            text = line.strip()
+            at_file_level = depth == len(open_namespaces)
+            # A header's types count too: a source's own type of the same name
+            # would be ambiguous beside it under "using namespace quelby".
+            header_scope = ''.join(namespace_names) in ('', 'quelby')
+            if at_file_level and text and (not header or header_scope):
+                kind = TYPE.match(text)
+                if kind and not text.rstrip().endswith(';'):
+                    names.add(kind.group(1))
+                elif kind and '=' in text:
+                    names.add(kind.group(1))
+                macro = MACRO.match(text)
+                if macro:
+                    names.add(macro.group(1))
+            inline_start = after_template or text.startswith(('inline', 'template', 'constexpr', 'static'))
+            after_template = at_file_level and bool(re.match(r'^template\s*<[^{;]*>\s*$', text))
+            if header and (not inline_start or not header_scope):
+                pass
+            elif at_file_level and text and not text.startswith(SKIP_START):
+                m = NAME.match(text)
+                if m:
+                    declarator = text.split('(')[0].split('=')[0].split('{')[0]
+                    if '::' not in declarator.split()[-1] if declarator.split() else True:
+                        names.add(m.group(1))
+            if re.match(r'^(?:inline\s+)?namespace\b[^;]*\{', text) and '}' not in text:
+                open_namespaces.append(depth)
+                named = re.match(r'^(?:inline\s+)?namespace\s+([\w:]+)', text)
+                namespace_names.append(named.group(1) if named else '<unnamed>')
+                depth += 1
+                continue
+            depth += line.count('{') - line.count('}')
+            while open_namespaces and depth <= open_namespaces[-1]:
+                open_namespaces.pop()
+                namespace_names.pop()
+    return names
+
+
+ALONE_MARK = re.compile(r'//\s*quelby:\s*build alone\b')
+OWN_MAIN = re.compile(r'^\s*int\s+main\s*\(', re.M)
+
+
+def must_be_alone(path):
+    with open(path, encoding='utf-8', errors='ignore') as f:
+        text = f.read()
+    return bool(ALONE_MARK.search(text) or OWN_MAIN.search(text))
+
+
+def main():
+    root, size = sys.argv[1], int(sys.argv[2])
+    split = sys.argv.index('--')
+    header_dirs, sources = sys.argv[3:split], sys.argv[split + 1:]
+    in_headers = set()
+    for folder in header_dirs:
+        for dirpath, _, files in sorted(os.walk(os.path.join(root, folder))):
+            for name in sorted(files):
+                if name.endswith('.h'):
+                    in_headers.update(file_level_names(os.path.join(dirpath, name), header=True))
+    placed = {}
+    names_of = {}
+    for source in sorted(sources):
+        if not source.endswith(('.cpp', '.cxx', '.cc')):
+            continue
+        names = file_level_names(source)
+        if must_be_alone(source) or names & in_headers:
+            placed[source] = 'alone'
+        else:
+            names_of[source] = names
+    # A name that n sources define needs n batches: place the sources of the
+    # most shared names first, each in the smallest batch it fits in, so
+    # that the batches come out few and even.
+    sharing = collections.Counter(name for names in names_of.values() for name in names)
+    batches = []  # [names defined, sources]
+    for source in sorted(names_of, key=lambda s: (-max((sharing[n] for n in names_of[s]), default=0), s)):
+        names = names_of[source]
+        fits = [b for b in batches if len(b[1]) < size and not (b[0] & names)]
+        if fits:
+            batch = min(fits, key=lambda b: len(b[1]))
+        else:
+            batch = [set(), []]
+            batches.append(batch)
+        batch[0].update(names)
+        batch[1].append(source)
+    for number, batch in enumerate(batches):
+        for source in batch[1]:
+            placed[source] = str(number)
+    for source in sorted(placed):
+        print(placed[source], source)
+
+
+if __name__ == '__main__':
+    main()
