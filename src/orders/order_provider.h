@@ -326,8 +326,8 @@ public:
     // in one transaction, so a failure leaves every line as it was. Answers
     // the top-level lines as committed; none without a session, an open order
     // or a selection; "item_not_found" when a chosen line was sent already.
-    QCoro::Task<std::optional<QList<PosOrderItem>>> dispatchToKitchen(QMap<QString, qint64> feeds,
-        QMap<QString, qint64> served, bool duplicateReceipt, bool sentToPrint);
+    QCoro::Task<std::optional<QList<PosOrderItem>>> dispatchToKitchen(
+        QMap<QString, qint64> feeds, QMap<QString, qint64> served, bool duplicateReceipt, bool sentToPrint);
     // `items` less one entry per line the database holds as printed.
     QCoro::Task<QList<PosOrderItem>> checkPrinted(QString orderId, QList<PosOrderItem> items);
     // The marks of a kitchen ticket of any order by id: printed (and no longer
@@ -346,7 +346,19 @@ public:
     QCoro::Task<OrderStatus> payOrder(PaymentMethodAmounts payments, std::optional<PosInvoice> dojoInvoice,
         QString invoiceId, QMap<PosPaymentMethod, PosPaymentType> paymentTypes, qint64 person, double tips,
         QString userId, PaymentExtras extras = {});
+    // A card payment started on the terminal, stored at once and kept out of
+    // the upload; it is no money (not counted, never uploaded as paid) until
+    // the terminal approves it.
     QCoro::Task<> addDojoInvoice(PosInvoice invoice);
+    // The terminal's outcome of a card payment, stored at once whoever holds
+    // the edit lock: approved, the charge counts as received and waits for
+    // the next payment of its order to record it; otherwise it is kept as
+    // removed and never counts.
+    QCoro::Task<> settleDojoInvoice(PosInvoice invoice, bool approved);
+    // An approved card charge of the open order that no payment has recorded
+    // yet (of that person; any with 0): the next payment resumes from it.
+    std::optional<PosInvoice> approvedCardCharge(qint64 person) const;
+    static bool isUnrecordedCharge(const PosInvoice &invoice);
     QCoro::Task<std::optional<PosPaymentMethod>> applyPaymentMethodToOrder(PosPaymentMethod method);
     // A draft invoice of the chosen units (by unit key); "" when none was made.
     QCoro::Task<QString> partPaymentInvoice(QStringList selection);
@@ -461,6 +473,12 @@ private:
     QCoro::Task<OrderStatus> payDraftInvoice(QString invoiceId, double tips, PaymentMethodAmounts payments,
         QString userId, PaymentExtras extras, std::optional<PosInvoice> dojoInvoice,
         QMap<PosPaymentMethod, PosPaymentType> paymentTypes);
+    // Writes a card invoice with sync_date 1 and puts it among the open
+    // order's invoices; the caller holds the mutex.
+    QCoro::Task<> storeCardInvoice(PosInvoice invoice);
+    // The person's share is paid even without the card invoice being
+    // recorded now.
+    bool sharePaidWithout(qint64 person, const std::optional<PosInvoice> &card) const;
     double applySpecialDiscount(double amount, PosOrderItem &line, OrderBatch &batch) const;
     void spreadSpecialDiscount(
         double amount, QList<PosOrderItem> &lines, OptionMap &optionMap, OrderBatch &batch) const;

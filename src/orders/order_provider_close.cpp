@@ -26,6 +26,8 @@ QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrder(QString orderI
         auto restaurantRead = getRestaurantIntegration();
         co_await std::move(restaurantRead);
     }
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
     const QString updated = now();
     OrderBatch batch;
     batch.execute(
@@ -38,6 +40,9 @@ QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrder(QString orderI
         _order->statusKitchen = OrderStatusKitchen::processed;
         _order->updated = updated;
         _order->syncDate = 0;
+    }
+    guard.release();
+    if (_order && _order->id == id) {
         notify();
         if (!given)
             renewLock();

@@ -13,6 +13,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -106,12 +107,19 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     co_await std::move(lockCheck);
     if (!_order || _items.isEmpty())
         throw std::runtime_error("order_invalid");
-    if (person > 0) {
+    // What the terminal charged is what the card pays, whatever the form
+    // still shows.
+    if (dojoInvoice)
+        payments.set(PosPaymentMethod::card, roundDouble(dojoInvoice->amount + dojoInvoice->tips));
+    const auto checkPerson = [this, person, &dojoInvoice] {
+        if (person <= 0)
+            return;
         if (!_parts.contains(person))
             throw std::runtime_error("person_invalid");
-        if (_parts.value(person).status == InvoiceStatus::paid)
+        if (sharePaidWithout(person, dojoInvoice))
             throw std::runtime_error("order_paid");
-    }
+    };
+    checkPerson();
     if (!invoiceId.isEmpty()) {
         auto paying = payDraftInvoice(invoiceId, tips, std::move(payments), userId, extras,
             std::move(dojoInvoice), std::move(paymentTypes));
@@ -236,6 +244,17 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
         tipsLeft = roundDouble(tipsLeft - share);
         collected.append(invoice);
     }
+    // Any other approved card charge of the order is money received: it is
+    // recorded with this payment rather than left out of the upload.
+    QList<PosInvoice> swept;
+    for (const PosInvoice &invoice : std::as_const(_invoices)) {
+        if (isUnrecordedCharge(invoice) && !(dojoInvoice && invoice.id == dojoInvoice->id)) {
+            swept.append(invoice);
+            swept.last().syncDate = 0;
+            swept.last().updated = stamp;
+            batch.insert(u"pos_invoice"_s, swept.last().toJsonDB());
+        }
+    }
     if (person == 0 && paidInFull) {
         for (const PosOrderItem &line : std::as_const(working)) {
             if (line.status != OrderItemStatus::paid)
@@ -313,6 +332,12 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
         if (dojoInvoice) {
             _invoices.removeIf([&](const PosInvoice &i) { return i.id == dojoInvoice->id; });
         }
+        for (const PosInvoice &recorded : std::as_const(swept)) {
+            for (PosInvoice &invoice : _invoices) {
+                if (invoice.id == recorded.id)
+                    invoice = recorded;
+            }
+        }
         _invoices.append(collected);
         if (spread) {
             _items = std::move(working);
@@ -334,23 +359,105 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     co_return _order && _order->id == orderId ? _order->status : status;
 }
 
+bool OrderProvider::sharePaidWithout(qint64 person, const std::optional<PosInvoice> &card) const
+{
+    const PosOrderPart part = _parts.value(person);
+    if (part.status != InvoiceStatus::paid)
+        return false;
+    if (!card)
+        return true;
+    double paid = 0;
+    for (const PosInvoice &invoice : _invoices) {
+        if (invoice.status == InvoiceStatus::paid && invoice.person == person && invoice.id != card->id)
+            paid = roundDouble(paid + invoice.amount);
+    }
+    return cents(paid) >= cents(part.total);
+}
+
 QCoro::Task<> OrderProvider::addDojoInvoice(PosInvoice invoice)
 {
     if (!_session || !_order)
         co_return;
     auto lockCheck = requireUnlocked();
     co_await std::move(lockCheck);
-    if (!_order)
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    // The terminal's outcome may have been stored first; it is never undone.
+    if (!_order || _order->id != invoice.orderId
+        || std::any_of(_invoices.cbegin(), _invoices.cend(),
+            [&invoice](const PosInvoice &i) { return i.id == invoice.id; }))
         co_return;
-    // Not uploaded until the payment marks it paid.
+    // The server answers the start of a card payment with the invoice it
+    // will keep; until the terminal approves it, it is no money.
+    invoice.status = InvoiceStatus::isNew;
+    auto storing = storeCardInvoice(std::move(invoice));
+    co_await std::move(storing);
+    guard.release();
+    notify();
+    renewLock();
+}
+
+QCoro::Task<> OrderProvider::settleDojoInvoice(PosInvoice invoice, bool approved)
+{
+    // No edit lock check: the card was charged or not whoever holds the
+    // order, and an approved charge must be on record at once.
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    // A payment that recorded the charge already is never taken back.
+    auto reading = DB::query(u"pos_invoice"_s, {.where = u"id = ?"_s, .whereArgs = {invoice.id}, .limit = 1});
+    const QList<Row> stored = co_await std::move(reading);
+    if (!stored.isEmpty()) {
+        const PosInvoice current = PosInvoice::fromJsonDB(stored.first());
+        if (current.status == InvoiceStatus::paid && current.syncDate != 1)
+            co_return;
+    }
+    invoice.status = approved ? InvoiceStatus::paid : InvoiceStatus::removed;
+    if (approved)
+        invoice.paidDate = now();
+    const QString orderId = invoice.orderId;
+    auto storing = storeCardInvoice(std::move(invoice));
+    co_await std::move(storing);
+    logd(u"OrderProvider settleDojoInvoice: "_s + (approved ? u"approved"_s : u"not approved"_s));
+    guard.release();
+    if (_order && _order->id == orderId) {
+        calcTotal();
+        auto splitting = getSplits();
+        co_await std::move(splitting);
+        setReadOnly();
+    }
+}
+
+QCoro::Task<> OrderProvider::storeCardInvoice(PosInvoice invoice)
+{
+    // Kept out of the upload: a payment records it (see payOrder).
     invoice.syncDate = 1;
     OrderBatch batch;
     batch.insert(u"pos_invoice"_s, invoice.toJsonDB());
-    auto writing = writeBatch(std::move(batch), _order->id);
+    auto writing = writeBatch(std::move(batch), invoice.orderId);
     co_await std::move(writing);
-    _invoices.append(invoice);
-    notify();
-    renewLock();
+    if (!_order || _order->id != invoice.orderId)
+        co_return;
+    const auto it = std::find_if(
+        _invoices.begin(), _invoices.end(), [&invoice](const PosInvoice &i) { return i.id == invoice.id; });
+    if (it == _invoices.end())
+        _invoices.append(std::move(invoice));
+    else
+        *it = std::move(invoice);
+}
+
+std::optional<PosInvoice> OrderProvider::approvedCardCharge(qint64 person) const
+{
+    for (const PosInvoice &invoice : _invoices) {
+        if (isUnrecordedCharge(invoice) && (person == 0 || invoice.person == person))
+            return invoice;
+    }
+    return std::nullopt;
+}
+
+bool OrderProvider::isUnrecordedCharge(const PosInvoice &invoice)
+{
+    return invoice.paymentMethod == PosPaymentMethod::card && invoice.status == InvoiceStatus::paid
+        && invoice.syncDate == 1;
 }
 
 QCoro::Task<std::optional<PosPaymentMethod>> OrderProvider::applyPaymentMethodToOrder(PosPaymentMethod method)
@@ -359,6 +466,8 @@ QCoro::Task<std::optional<PosPaymentMethod>> OrderProvider::applyPaymentMethodTo
         co_return std::nullopt;
     auto lockCheck = requireUnlocked();
     co_await std::move(lockCheck);
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order)
         co_return std::nullopt;
     const QString orderId = _order->id;
@@ -373,6 +482,7 @@ QCoro::Task<std::optional<PosPaymentMethod>> OrderProvider::applyPaymentMethodTo
     _order->paymentMethod = method;
     _order->updated = updated;
     _order->syncDate = 0;
+    guard.release();
     notify();
     auto marking = SyncProvider::skipOrder(orderId);
     co_await std::move(marking);

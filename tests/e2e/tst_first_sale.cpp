@@ -22,6 +22,7 @@
 #include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
 #include "screens/order/print_button.h"
+#include "screens/order/split_equal_form.h"
 #include "screens/orders/order_list_item.h"
 #include "screens/orders/orders_screen.h"
 #include "screens/payment/payment_dojo.h"
@@ -33,6 +34,7 @@
 #include "widget/big_button.h"
 #include "widget/new_order_dropdown.h"
 #include "widget/numeric_pad.h"
+#include "widget/numeric_pad_button.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 
@@ -181,7 +183,74 @@ class TestFirstSale : public E2eTest
         QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::orders, kServerWaitMs);
     }
 
+    // Table 3 split in two equal bills of 14.75; the first goes on the card
+    // terminal while a synchronisation round runs during the card dialog.
+    void payFirstBillByCardDuringARound(const QString &orderId, QString &cardInvoice)
+    {
+        _till->openOrder(orderId);
+        QTRY_VERIFY(_till->orderScreen() && !_till->orderScreen()->loading());
+        _till->pressOrderAction(u"Split the order"_s);
+        _till->pressOrderAction(u"Equally"_s);
+        QTRY_VERIFY(formDialog(_till->navigator()));
+        auto *split = qobject_cast<SplitEqualForm *>(formDialog(_till->navigator())->content());
+        QVERIFY(split);
+        tap(split->keys()->key(2));
+        QTRY_COMPARE(split->count(), qint64(2));
+        tap(split->saveButton());
+        QTRY_VERIFY(!formDialog(_till->navigator()));
+        OrderProvider *engine = _till->engine();
+        QTRY_COMPARE(engine->parts().size(), 2);
+        QCOMPARE(engine->parts().value(1).due, 14.75);
+
+        PaymentForm *card = _till->openBillPayment(1);
+        QVERIFY(card);
+        QCOMPARE(card->amount(), 14.75);
+        card->focusField(PosPaymentMethod::cash);
+        card->backspacePressed();
+        card->focusField(PosPaymentMethod::card);
+        QTRY_VERIFY(card->valid());
+        tap(card->payButton());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            E2eTerminal::dojo() && E2eTerminal::dojo()->state() == u"pay_check"_s, kServerWaitMs);
+        QVERIFY(_till->syncRound());
+        QVERIFY(E2eTerminal::dojo());
+        _till->approveOnCardTerminal();
+        // The bill is paid and the order stays open with the second one due.
+        QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::order, kServerWaitMs);
+        QTRY_VERIFY(_till->orderScreen() && !_till->orderScreen()->loading());
+        QTRY_COMPARE(engine->parts().value(1).status, InvoiceStatus::paid);
+        QCOMPARE(engine->order()->status, OrderStatus::isNew);
+        const QList<Row> invoices = runTask(
+            DB::query(u"pos_invoice"_s, {.where = u"order_id = ? AND status = 1"_s, .whereArgs = {orderId}}));
+        QCOMPARE(invoices.size(), 1);
+        QCOMPARE(invoices.first().value(u"sync_date"_s).toLongLong(), 0);
+        cardInvoice = invoices.first().value(u"id"_s).toString();
+    }
+
 private slots:
+    // A split bill paid by card while the synchronisation runs during the
+    // card dialog, the other bill in cash: the order ends paid with its
+    // receipt, and the server gets the card payment once.
+    void splitBillByCardWithARoundDuringTheDialog()
+    {
+        _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
+        setUpTill();
+        QString tableOrder;
+        seatTable3AndSendToKitchen(tableOrder);
+        QString cardInvoice;
+        if (!QTest::currentTestFailed())
+            payFirstBillByCardDuringARound(tableOrder, cardInvoice);
+        if (QTest::currentTestFailed())
+            return;
+
+        _till->payBillInCash(2, 14.75, {u"2"_s, u"0"_s}, u"Change 5.25"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(_service->receipts.documentCount(), 1, kServerWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(_service->paidOnServer(tableOrder), kSyncWaitMs);
+        QCOMPARE(_service->uploadsCarrying(cardInvoice), 1);
+    }
+
     void wholeService()
     {
         _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);

@@ -110,17 +110,6 @@ class TestRoleCashier : public E2eTest
         QTRY_COMPARE(_till->orderScreen()->currentTab(), tab);
     }
 
-    void pressAction(OrderActions *actions, const QString &text)
-    {
-        for (const OrderActions::Entry &entry : actions->entries()) {
-            if (entry.text == text) {
-                actions->press(entry);
-                return;
-            }
-        }
-        QFAIL(qPrintable(u"no action "_s + text));
-    }
-
     void tickUnits(SplitPersonForm *form, int tab, const QStringList &names)
     {
         QTabBar *tabs = form->tabs();
@@ -168,9 +157,9 @@ class TestRoleCashier : public E2eTest
         QVERIFY(standsOut(actions->button()));
         tap(actions->button());
         QTRY_VERIFY(actions->isOpen());
-        pressAction(actions, u"Split the order"_s);
+        _till->pressOrderAction(u"Split the order"_s);
         QTRY_COMPARE(actions->mode(), OrderActions::Mode::split);
-        pressAction(actions, u"By dishes"_s);
+        _till->pressOrderAction(u"By dishes"_s);
         QTRY_VERIFY(formDialog(_till->navigator()));
         auto *form = qobject_cast<SplitPersonForm *>(formDialog(_till->navigator())->content());
         QVERIFY(form);
@@ -189,32 +178,11 @@ class TestRoleCashier : public E2eTest
         QCOMPARE(engine->parts().value(2).due, 9.5);
     }
 
-    // The bill of the cart's split view, chosen, and its payment page.
-    PaymentForm *payBill(qint64 person)
-    {
-        SplitItem *bill = nullptr;
-        const auto find = [&] {
-            bill = nullptr;
-            for (SplitItem *item : _till->orderScreen()->findChildren<SplitItem *>()) {
-                if (item->isVisible() && item->split().person == person)
-                    bill = item;
-            }
-            return bill != nullptr;
-        };
-        if (!QTest::qWaitFor(find, kServerWaitMs))
-            return nullptr;
-        if (!bill->selected())
-            tap(bill);
-        if (!QTest::qWaitFor([&] { return _till->engine()->person() == person; }))
-            return nullptr;
-        return _till->openPayment();
-    }
-
     // The first bill (hake, 21.00) on the card terminal, the second (9.50)
     // in cash from 20, with 10.50 change.
     void payTheBills(const QString &orderId)
     {
-        PaymentForm *card = payBill(1);
+        PaymentForm *card = _till->openBillPayment(1);
         QVERIFY(card);
         QCOMPARE(card->amount(), 21.0);
         card->focusField(PosPaymentMethod::cash);
@@ -229,21 +197,9 @@ class TestRoleCashier : public E2eTest
         QTRY_COMPARE(_till->engine()->parts().value(1).status, InvoiceStatus::paid);
         QCOMPARE(_till->engine()->order()->status, OrderStatus::isNew);
 
-        PaymentForm *cash = payBill(2);
-        QVERIFY(cash);
-        QCOMPARE(cash->amount(), 9.5);
-        // The card of the first bill is offered again: the cashier clears it.
-        cash->focusField(PosPaymentMethod::card);
-        cash->backspacePressed();
-        cash->focusField(PosPaymentMethod::cash);
-        pressKeys(cash->keypad(), {u"2"_s, u"0"_s});
-        QTRY_VERIFY(cash->valid());
-        tap(cash->payButton());
-        QTRY_VERIFY_WITH_TIMEOUT(MessageDialogProbe::isShown(), kServerWaitMs);
-        QVERIFY2(MessageDialogProbe::texts().contains(u"Change 10.50"_s),
-            qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
-        QVERIFY(MessageDialogProbe::press(u"OK"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::orders, kServerWaitMs);
+        _till->payBillInCash(2, 9.5, {u"2"_s, u"0"_s}, u"Change 10.50"_s);
+        if (QTest::currentTestFailed())
+            return;
 
         const QList<Row> invoices = invoicesOf(orderId);
         QCOMPARE(invoices.size(), 2);

@@ -9,6 +9,7 @@
 #include "models/helpers/uuid_gen.h"
 #include "network/network.h"
 #include "order_fixture.h"
+#include "order_provider_test.h"
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
 #include "providers/restaurant_provider.h"
@@ -29,17 +30,6 @@
 using namespace quelby;
 using namespace quelby::test;
 using namespace Qt::StringLiterals;
-
-namespace quelby {
-
-// Reaches the engine's mutex, to stand in for the next change that takes it.
-class OrderProviderTest
-{
-public:
-    static QCoro::Task<AsyncMutex::Guard> lock(OrderProvider &engine) { return engine._mutex.lock(); }
-};
-
-} // namespace quelby
 
 namespace {
 

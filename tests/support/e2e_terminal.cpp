@@ -6,6 +6,7 @@
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
 #include "models/pos_params.h"
+#include "message_dialog_probe.h"
 #include "navigator_fixture.h"
 #include "network/network.h"
 #include "orders/order_provider.h"
@@ -25,8 +26,10 @@
 #include "screens/menu/menu_header.h"
 #include "screens/menu/menu_screen.h"
 #include "screens/order/cart_footer.h"
+#include "screens/order/order_actions.h"
 #include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
+#include "screens/order/split_item.h"
 #include "screens/orders/order_list_item.h"
 #include "screens/orders/orders_screen.h"
 #include "screens/payment/payment_dojo.h"
@@ -453,6 +456,62 @@ PaymentForm *E2eTerminal::openPayment()
     if (!screen || !QTest::qWaitFor([screen] { return !screen->loading() && screen->form(); }))
         return nullptr;
     return screen->form();
+}
+
+PaymentForm *E2eTerminal::openBillPayment(qint64 person)
+{
+    SplitItem *bill = nullptr;
+    const auto find = [&] {
+        bill = nullptr;
+        for (SplitItem *item : orderScreen()->findChildren<SplitItem *>()) {
+            if (item->isVisible() && item->split().person == person)
+                bill = item;
+        }
+        return bill != nullptr;
+    };
+    if (!QTest::qWaitFor(find, kServerWaitMs))
+        return nullptr;
+    if (!bill->selected())
+        tap(bill);
+    if (!QTest::qWaitFor([&] { return engine()->person() == person; }))
+        return nullptr;
+    return openPayment();
+}
+
+void E2eTerminal::payBillInCash(qint64 person, double due, const QStringList &keys, const QString &changeShown)
+{
+    PaymentForm *cash = openBillPayment(person);
+    QVERIFY(cash);
+    QCOMPARE(cash->amount(), due);
+    // The card of an earlier bill may be offered again: the cashier clears it.
+    cash->focusField(PosPaymentMethod::card);
+    cash->backspacePressed();
+    cash->focusField(PosPaymentMethod::cash);
+    pressKeys(cash->keypad(), keys);
+    QTRY_VERIFY(cash->valid());
+    tap(cash->payButton());
+    QTRY_VERIFY_WITH_TIMEOUT(MessageDialogProbe::isShown(), kServerWaitMs);
+    QVERIFY2(MessageDialogProbe::texts().contains(changeShown),
+        qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
+    QVERIFY(MessageDialogProbe::press(u"OK"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(route(), routes::orders, kServerWaitMs);
+}
+
+void E2eTerminal::pressOrderAction(const QString &text)
+{
+    auto *actions = shownChild<OrderActions>(window());
+    QVERIFY(actions);
+    if (!actions->isOpen()) {
+        tap(actions->button());
+        QTRY_VERIFY(actions->isOpen());
+    }
+    for (const OrderActions::Entry &entry : actions->entries()) {
+        if (entry.text == text) {
+            actions->press(entry);
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no action "_s + text));
 }
 
 PaymentDojo *E2eTerminal::dojo()

@@ -162,6 +162,15 @@ public:
     void tapCard(const QString &name);
     // The payment page of the order on show, loaded; null when it failed.
     PaymentForm *openPayment();
+    // The payment page of one bill of the split order on show, chosen in
+    // the cart's split view; null when a step failed.
+    PaymentForm *openBillPayment(qint64 person);
+    // The bill of that person in cash: the card field cleared, the keys
+    // typed on the cash field, paid, and the change shown (that text) taken
+    // with "OK"; the order then ends on the orders list.
+    void payBillInCash(qint64 person, double due, const QStringList &keys, const QString &changeShown);
+    // Presses the entry of the order's action menu with that text.
+    void pressOrderAction(const QString &text);
     // The card terminal's dialog, when shown.
     static PaymentDojo *dojo();
     // The card terminal's dialog, once shown, followed to the terminal's

@@ -6,7 +6,9 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +69,9 @@ void StandinCardTerminals::finish(Transaction &transaction, const QString &statu
 {
     transaction.steps = transaction.steps.mid(0, transaction.at + 1);
     transaction.steps.append({status, msg});
+    // An answer by hand or to the signature check decides at once.
+    if (status == kSuccess)
+        transaction.approved = true;
 }
 
 QString StandinCardTerminals::start(
@@ -119,6 +124,8 @@ QJsonObject StandinCardTerminals::pay(
     const QString id = start(restaurant, request, false, amount);
     if (id.isEmpty())
         return refusedWith(u"terminal:not_found"_s);
+    _transactions[id].orderId = orderId;
+    _transactions[id].charge = amount + tips;
     const QString now = rowTime(QDateTime::currentDateTime());
     // The server records a terminal payment under "Dojo_" and the payment's
     // id: that is how a terminal later finds what to refund.
@@ -136,10 +143,19 @@ QJsonObject StandinCardTerminals::pay(
 
 QJsonObject StandinCardTerminals::check(const QJsonObject &restaurant, const QString &id)
 {
+    int delayMs = 0;
+    {
+        std::lock_guard lock(_mutex);
+        delayMs = _checkDelayMs;
+    }
+    if (delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     std::lock_guard lock(_mutex);
     Transaction &t = find(restaurant, id);
     t.at = std::min(t.at + 1, t.steps.size() - 1);
     const Step &step = t.steps.at(t.at);
+    if (step.status == kSuccess)
+        t.approved = true;
     return answer(step.status, id, step.msg);
 }
 
@@ -218,6 +234,23 @@ void StandinCardTerminals::script(const QStringList &statuses)
         _script.append(
             {colon < 0 ? status : status.left(colon), colon < 0 ? QString() : status.mid(colon + 1)});
     }
+}
+
+void StandinCardTerminals::setCheckDelay(int ms)
+{
+    std::lock_guard lock(_mutex);
+    _checkDelayMs = ms;
+}
+
+double StandinCardTerminals::taken(const QString &orderId) const
+{
+    std::lock_guard lock(_mutex);
+    double sum = 0;
+    for (const Transaction &t : _transactions) {
+        if (!t.refund && t.approved && (orderId.isEmpty() || t.orderId == orderId))
+            sum += t.charge;
+    }
+    return std::round(sum * 100) / 100;
 }
 
 int StandinCardTerminals::started() const

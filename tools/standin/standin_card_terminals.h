@@ -28,7 +28,8 @@ namespace quelby::standin {
 // script() answers the given statuses one per status query, in order, the
 // last one holding ("A", "S", "F", "M", "V", "R" or any other letter; "A:PRESENT_CARD" adds a
 // message key). An answer by hand or to the signature check then ends the
-// transaction as usual.
+// transaction as usual. So a test makes the terminal decline ({"F"}), never
+// decide ({"A"}), or, with setCheckDelay, answer slowly.
 class StandinCardTerminals
 {
 public:
@@ -50,6 +51,11 @@ public:
     // For tests: the statuses of the transactions started from now on; an
     // empty list goes back to the outcome by the amount's cents.
     void script(const QStringList &statuses);
+    // For tests: every status query waits this long before it answers.
+    void setCheckDelay(int ms);
+    // For tests: the money the terminals took, amount and tips of every
+    // payment they approved (refunds not deducted), of one order or of all.
+    double taken(const QString &orderId = {}) const;
 
 private:
     struct Step
@@ -64,6 +70,9 @@ private:
         QList<Step> steps; // the last one holds until an answer moves it on
         qsizetype at = -1; // the step shown by the last query
         bool refunded = false;
+        QString orderId;
+        double charge = 0; // amount and tips of a payment
+        bool approved = false;
     };
 
     Transaction &find(const QJsonObject &restaurant, const QString &id);
@@ -75,6 +84,7 @@ private:
     QHash<QString, QJsonArray> _terminals; // by restaurant id
     QHash<QString, Transaction> _transactions; // by id
     QList<Step> _script;
+    int _checkDelayMs = 0;
 };
 
 } // namespace quelby::standin

@@ -259,10 +259,12 @@ QCoro::Task<> PaymentDojo::dojoCheck()
                 _state = kCheck;
         } else if (_status == u"F"_s) {
             stopTimer();
+            settle(false);
             if (_state != kCancel)
                 _state = kFinish;
         } else if (_status == u"S"_s) {
             stopTimer();
+            settle(true);
             _state = kFinish;
         } else if (_status == u"M"_s) {
             _state = kResultManual;
@@ -332,10 +334,25 @@ void PaymentDojo::cancelled()
     setState(kCancel);
 }
 
+void PaymentDojo::settle(bool approved)
+{
+    if (!_invoice || _settled || isRefund())
+        return;
+    _settled = true;
+    if (_services.engine)
+        fireAndForget(_services.engine->settleDojoInvoice(*_invoice, approved), u"PaymentDojo settle"_s);
+}
+
 void PaymentDojo::success(std::optional<PosInvoice> invoice)
 {
     if (_closed)
         return;
+    // The cashier's "Yes" stands for the terminal's approval; going on
+    // without the terminal leaves the charge unapproved.
+    if (invoice)
+        settle(true);
+    else
+        settle(false);
     const Result callback = _options.onSuccess;
     close();
     if (callback)
@@ -346,6 +363,7 @@ void PaymentDojo::fail()
 {
     if (_closed)
         return;
+    settle(false);
     const Result callback = _options.onFail;
     close();
     if (callback)

@@ -26,7 +26,10 @@ class SmallButton;
 // questions (signature, result by hand), and ends only through one of its
 // buttons, which first hands the outcome to the opener and then closes the
 // dialog. A payment's card invoice is stored as soon as the server answers
-// the charge, before the card's outcome is known.
+// the charge, before the card's outcome is known, as no money yet; the
+// terminal's approval (or the cashier's word that the terminal approved) is
+// stored the moment it is known, and a decline or a cashier giving up marks
+// the invoice as never paid.
 //
 // A refund counts only when the terminal itself confirms it: its failure
 // states offer "Close", never going on without the terminal.
@@ -95,6 +98,9 @@ private:
     QCoro::Task<> answer(bool manual, bool yes);
     void started(const QString &id, const std::optional<PosInvoice> &invoice);
     void refused(const std::optional<QStringList> &errors);
+    // Stores the terminal's outcome of the card invoice once: approved, the
+    // charge is money received from then on, whatever happens next.
+    void settle(bool approved);
     void cancel();
     void cancelled();
     void success(std::optional<PosInvoice> invoice);
@@ -120,6 +126,7 @@ private:
     QString _error;
     bool _signatureAnswered = false;
     bool _manualAnswered = false;
+    bool _settled = false;
 
     QLabel *_headline;
     QLabel *_question;

@@ -201,23 +201,33 @@ void PaymentForm::init(bool first)
         it = _fields.erase(it);
     }
 
+    // A card charge the terminal approved that no payment recorded yet (the
+    // cashier left, the program stopped): this payment resumes from it and
+    // never charges the card again.
+    const bool resumed = !_terminalInvoice
+        && (_terminalInvoice = _engine.approvedCardCharge(_invoiceId.isEmpty() ? _part : 0)).has_value();
     if (_invoiceId.isEmpty()) {
         const auto &parts = _engine.parts();
-        if (_part >= 1 && parts.contains(_part) && parts.value(_part).status == InvoiceStatus::isNew)
+        // Until the engine records the payment, the confirmed card payment is
+        // still part of this one, whether or not the engine's amounts count it.
+        const auto paidBesidesCard = [this](qint64 person) {
+            double paid = 0;
+            for (const PosInvoice &invoice : _engine.invoices()) {
+                if (invoice.status == InvoiceStatus::paid && invoice.id != _terminalInvoice->id
+                    && (person == 0 || invoice.person == person))
+                    paid = roundDouble(paid + invoice.amount);
+            }
+            return paid;
+        };
+        const bool share = _part >= 1 && parts.contains(_part);
+        if (share && _terminalInvoice)
+            _amount = std::max(0.0, roundDouble(parts.value(_part).total - paidBesidesCard(_part)));
+        else if (share && parts.value(_part).status == InvoiceStatus::isNew)
             _amount = roundDouble(parts.value(_part).due);
         else if (!_terminalInvoice)
             _amount = _engine.totalDue();
-        else {
-            // A confirmed card payment already stands among the order's
-            // invoices; until the engine records the payment it is still part
-            // of this one, whether or not the engine's amount due counts it.
-            double paid = 0;
-            for (const PosInvoice &invoice : _engine.invoices()) {
-                if (invoice.status == InvoiceStatus::paid && invoice.id != _terminalInvoice->id)
-                    paid = roundDouble(paid + invoice.amount);
-            }
-            _amount = std::max(0.0, roundDouble(_engine.total() - paid));
-        }
+        else
+            _amount = std::max(0.0, roundDouble(_engine.total() - paidBesidesCard(0)));
     } else {
         const auto &draft = _engine.draftInvoice();
         _amount = draft && draft->id == _invoiceId ? draft->amount : 0;
@@ -235,6 +245,13 @@ void PaymentForm::init(bool first)
     } else {
         onTotalChanged();
         onDiscountChanged();
+    }
+    if (resumed && _offered.contains(PosPaymentMethod::card)) {
+        _tips->setText(twoDecimals(_terminalInvoice->tips));
+        for (PosPaymentMethod method : std::as_const(_offered))
+            field(method)->setText(u"0"_s);
+        field(PosPaymentMethod::card)
+            ->setText(twoDecimals(roundDouble(_terminalInvoice->amount + _terminalInvoice->tips)));
     }
 
     _maximum.clear();
