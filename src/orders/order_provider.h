@@ -25,6 +25,7 @@
 #include "models/pos_tax_data.h"
 #include "models/pos_user.h"
 #include "orders/order_batch.h"
+#include "promotions/promo_stat_memo.h"
 #include "promotions/promo_stats.h"
 #include "promotions/promo_times.h"
 
@@ -549,6 +550,9 @@ private:
     QList<PosPromotion> _promo;
     // Read once, asked at every evaluation.
     mutable promotions::PromoTimes _promoTimes;
+    // Counts of the lines, shared by every promotion judged on one state of
+    // them; recounted after any write to the lines.
+    mutable promotions::PromoStatMemo _promoStats;
     std::optional<OrderLock> _orderLock;
     bool _locked = false;
     bool _isExternal = false;

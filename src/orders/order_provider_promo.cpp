@@ -223,7 +223,7 @@ bool OrderProvider::evaluateLoadedPromo(qint64 id)
     if (!live || !_order)
         return false;
     const PromoContext context {
-        sharedPromoStats().of(_items), sharedPromoStats().of(_items, true), _clock.now().toLocalTime()};
+        _promoStats.of(_items), _promoStats.of(_items, true), _clock.now().toLocalTime()};
     if (!evaluatePromo(*live, context))
         return false;
     return !live->unavailable && !live->outsideHours && !live->notApplicable;
@@ -239,7 +239,7 @@ QCoro::Task<> OrderProvider::checkPromo()
         co_return;
     }
     PromoContext context {
-        sharedPromoStats().of(_items), sharedPromoStats().of(_items, true), _clock.now().toLocalTime()};
+        _promoStats.of(_items), _promoStats.of(_items, true), _clock.now().toLocalTime()};
     // The list may be replaced by a reload meanwhile: the walk keeps the
     // list it started with and writes the fields of the loaded promotions.
     const QList<PosPromotion> walked = _promo;
@@ -258,7 +258,7 @@ QCoro::Task<> OrderProvider::checkPromo()
         co_await std::move(applying);
         if (!_order)
             co_return;
-        context.free = sharedPromoStats().of(_items);
+        context.free = _promoStats.of(_items);
     }
     notify();
 }
@@ -274,8 +274,8 @@ int OrderProvider::recheckPromo(PosPromotion &p, qint64 &units) const
         || participantsMatch(p, *_order, _client);
     if (!matching)
         return remove;
-    const PromoStats &full = sharedPromoStats().of(_items, true);
-    const PromoStats &freeUnpaid = sharedPromoStats().of(_items, false, true);
+    const PromoStats &full = _promoStats.of(_items, true);
+    const PromoStats &freeUnpaid = _promoStats.of(_items, false, true);
     const bool buyX = isKind(p, PromotionCustomerReceive::buyXGetYFree);
     const qint64 extra = dealUnits(p);
     qint64 fit = 0;
@@ -352,7 +352,7 @@ QCoro::Task<> OrderProvider::checkAppliedPromo()
             continue;
         if (_order->splitPerson <= 1)
             evaluatePromo(*live,
-                {sharedPromoStats().of(_items), sharedPromoStats().of(_items, true),
+                {_promoStats.of(_items), _promoStats.of(_items, true),
                     _clock.now().toLocalTime()});
         qint64 units = 0;
         const int decision = recheckPromo(*live, units);

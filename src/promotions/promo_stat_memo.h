@@ -27,10 +27,4 @@ private:
     std::array<Entry, 4> _entries;
 };
 
-// The memo the order engine's checks share. The checks all run on the GUI
-// thread, and the memo holds nothing but counts of a list it keeps itself,
-// so one memo serves any engine: a list of another engine never shares its
-// buffer with the one counted.
-PromoStatMemo &sharedPromoStats();
-
 } // namespace quelby::promotions

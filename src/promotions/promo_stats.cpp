@@ -72,11 +72,6 @@ const PromoStats &PromoStatMemo::of(const QList<PosOrderItem> &lines, bool inclu
     return entry.stats;
 }
 
-PromoStatMemo &sharedPromoStats()
-{
-    static PromoStatMemo memo;
-    return memo;
-}
 
 const PromotionCatStat *statOf(const PromoStats &stats, const QString &key)
 {
