@@ -38,9 +38,9 @@ def strip(line):
 
 def file_level_names(path, header=False):
     """The names a source defines at file level; for a header, only the types
-    and those it defines inline (functions and templates) in the global
-    namespace or in quelby (which sources take in whole), and so every
-    includer sees."""
+    and those it defines inline (functions, templates and constants) in any
+    named namespace, which a source may take in whole, and so every includer
+    sees."""
     names = set()
     after_template = False
     depth = 0
@@ -52,8 +52,10 @@ def file_level_names(path, header=False):
             text = line.strip()
             at_file_level = depth == len(open_namespaces)
             # A header's types count too: a source's own type of the same name
-            # would be ambiguous beside it under "using namespace quelby".
-            header_scope = ''.join(namespace_names) in ('', 'quelby')
+            # would be ambiguous beside it under a "using namespace" of the
+            # header's namespace, whichever that is (tests take in
+            # quelby::test whole).
+            header_scope = '<unnamed>' not in namespace_names
             if at_file_level and text and (not header or header_scope):
                 kind = TYPE.match(text)
                 if kind and not text.rstrip().endswith(';'):
