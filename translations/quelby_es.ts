@@ -115,6 +115,21 @@
     </message>
 </context>
 <context>
+    <name>LineLimits</name>
+    <message>
+        <source>The quantity must be from 1 to %1</source>
+        <translation>La cantidad debe estar entre 1 y %1</translation>
+    </message>
+    <message>
+        <source>The weight must be from 1 to %1 grams</source>
+        <translation>El peso debe estar entre 1 y %1 gramos</translation>
+    </message>
+    <message>
+        <source>The price must be from 0 to %1</source>
+        <translation>El precio debe estar entre 0 y %1</translation>
+    </message>
+</context>
+<context>
     <name>NetworkError</name>
     <message>
         <source>Invalid http method</source>
@@ -4122,21 +4137,6 @@
     <message>
         <source>min(s)</source>
         <translation>mins</translation>
-    </message>
-</context>
-<context>
-    <name>LineLimits</name>
-    <message>
-        <source>The quantity must be from 1 to %1</source>
-        <translation>La cantidad debe estar entre 1 y %1</translation>
-    </message>
-    <message>
-        <source>The weight must be from 1 to %1 grams</source>
-        <translation>El peso debe estar entre 1 y %1 gramos</translation>
-    </message>
-    <message>
-        <source>The price must be from 0 to %1</source>
-        <translation>El precio debe estar entre 0 y %1</translation>
     </message>
 </context>
 </TS>

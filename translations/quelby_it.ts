@@ -115,6 +115,21 @@
     </message>
 </context>
 <context>
+    <name>LineLimits</name>
+    <message>
+        <source>The quantity must be from 1 to %1</source>
+        <translation>La quantità deve essere tra 1 e %1</translation>
+    </message>
+    <message>
+        <source>The weight must be from 1 to %1 grams</source>
+        <translation>Il peso deve essere tra 1 e %1 grammi</translation>
+    </message>
+    <message>
+        <source>The price must be from 0 to %1</source>
+        <translation>Il prezzo deve essere tra 0 e %1</translation>
+    </message>
+</context>
+<context>
     <name>NetworkError</name>
     <message>
         <source>Invalid http method</source>
@@ -4122,21 +4137,6 @@
     <message>
         <source>min(s)</source>
         <translation>min</translation>
-    </message>
-</context>
-<context>
-    <name>LineLimits</name>
-    <message>
-        <source>The quantity must be from 1 to %1</source>
-        <translation>La quantità deve essere tra 1 e %1</translation>
-    </message>
-    <message>
-        <source>The weight must be from 1 to %1 grams</source>
-        <translation>Il peso deve essere tra 1 e %1 grammi</translation>
-    </message>
-    <message>
-        <source>The price must be from 0 to %1</source>
-        <translation>Il prezzo deve essere tra 0 e %1</translation>
     </message>
 </context>
 </TS>

@@ -495,7 +495,7 @@ private slots:
         QVERIFY(casa.dojoEnabled);
         QCOMPARE(casa.areas.size(), 2);
         QCOMPARE(casa.tables.size(), 4);
-        QCOMPARE(casa.users.size(), 4);
+        QCOMPARE(casa.users.size(), 5);
         QCOMPARE(casa.menu.size(), 10);
         QCOMPARE(casa.paymentTypes.size(), 2);
         QVERIFY(casa.posConfig.has_value());

@@ -31,11 +31,6 @@ namespace {
 
 const QString kRestaurant = u"r1"_s;
 
-QString keyText(const ItemId &id)
-{
-    return itemIdToString(id);
-}
-
 QString idsOf(const QList<PosOrderItem> &lines)
 {
     QStringList out;
