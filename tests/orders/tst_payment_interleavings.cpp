@@ -498,6 +498,10 @@ private slots:
             QTRY_VERIFY(std::any_of(engine.invoices().cbegin(), engine.invoices().cend(),
                 [](const PosInvoice &i) { return i.status == InvoiceStatus::removed; }));
             QCOMPARE(engine.totalDue(), unpaidDue);
+            // The terminal's answer can end the dialog while the cashier's
+            // own answer is still on its way: the button takes taps again
+            // once that is back.
+            QTRY_VERIFY(dojo()->leftButton()->isEnabled());
             dojo()->leftButton()->click(); // Close / Cancel
             QTRY_VERIFY(!dojo());
             QCOMPARE(form()->amount(), due);

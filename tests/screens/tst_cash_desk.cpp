@@ -167,6 +167,17 @@ class TestCashDesk : public QObject
         return *printer.id;
     }
 
+    // The sign-in comes only once every report job has ended. A job ends
+    // "printed" when the printer's side holds every byte; the stand-in files
+    // the document when it reads the end, a moment later, so its count is
+    // awaited rather than read at the sign-in.
+    void expectPrintedBySignIn(const QList<int> &expected)
+    {
+        QVERIFY(loginPage());
+        QVERIFY(_f->tree->sync().printQueue()->queue().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(printedCounts().mid(0, expected.size()), expected, kPrintWaitMs);
+    }
+
     QList<int> printedCounts() const
     {
         QList<int> counts;
@@ -451,10 +462,7 @@ private slots:
         QTRY_VERIFY(!form->isBusy());
         form->finishButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(loginPage(), kPrintWaitMs);
-        QList<int> atSignIn = loginPage()->printed;
-        atSignIn.resize(printedAtSignIn.size());
-        QCOMPARE(atSignIn, printedAtSignIn);
-        QVERIFY(_f->tree->sync().printQueue()->queue().isEmpty());
+        expectPrintedBySignIn(printedAtSignIn);
         QVERIFY(_printers.at(0)->documents().first().toLower().contains("daily resume"));
         QCOMPARE(_printers.back()->documentCount(), 0);
     }
@@ -506,7 +514,7 @@ private slots:
         // The form goes before anything after the close has run.
         delete shown.data();
         QTRY_VERIFY_WITH_TIMEOUT(loginPage(), kPrintWaitMs);
-        QCOMPARE(loginPage()->printed, QList<int> {1});
+        expectPrintedBySignIn({1});
         QCOMPARE(rows(u"pos_cash_shift"_s).first().value(u"is_open"_s).toInt(), 0);
         QCOMPARE(PosOrder::fromJsonDB(rows(u"pos_order"_s, u"id = ?"_s, {emptyBar}).first()).status,
             OrderStatus::removed);
@@ -526,7 +534,7 @@ private slots:
         QTRY_VERIFY(!form->isBusy());
         form->finishButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(loginPage(), kPrintWaitMs);
-        QCOMPARE(loginPage()->printed, QList<int> {1});
+        expectPrintedBySignIn({1});
         QCOMPARE(rows(u"pos_cash_shift"_s).first().value(u"is_open"_s).toInt(), 0);
     }
 
