@@ -238,8 +238,7 @@ QCoro::Task<> OrderProvider::checkPromo()
         notify();
         co_return;
     }
-    PromoContext context {
-        _promoStats.of(_items), _promoStats.of(_items, true), _clock.now().toLocalTime()};
+    PromoContext context {_promoStats.of(_items), _promoStats.of(_items, true), _clock.now().toLocalTime()};
     // The list may be replaced by a reload meanwhile: the walk keeps the
     // list it started with and writes the fields of the loaded promotions.
     const QList<PosPromotion> walked = _promo;
@@ -351,9 +350,8 @@ QCoro::Task<> OrderProvider::checkAppliedPromo()
         if (!_order || !live || !_order->promoId.contains(id))
             continue;
         if (_order->splitPerson <= 1)
-            evaluatePromo(*live,
-                {_promoStats.of(_items), _promoStats.of(_items, true),
-                    _clock.now().toLocalTime()});
+            evaluatePromo(
+                *live, {_promoStats.of(_items), _promoStats.of(_items, true), _clock.now().toLocalTime()});
         qint64 units = 0;
         const int decision = recheckPromo(*live, units);
         const PosPromotion promotion = *live;

@@ -72,7 +72,6 @@ const PromoStats &PromoStatMemo::of(const QList<PosOrderItem> &lines, bool inclu
     return entry.stats;
 }
 
-
 const PromotionCatStat *statOf(const PromoStats &stats, const QString &key)
 {
     auto it = stats.constFind(key);
