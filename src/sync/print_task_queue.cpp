@@ -80,8 +80,13 @@ PrintTaskQueue::PrintTaskQueue(
             [](QPointer<PrintTaskQueue> self, QString now) -> QCoro::Task<> {
                 auto releasing = releaseLostTickets(now);
                 const int lines = co_await std::move(releasing);
-                if (self)
-                    emit self->lostTicketsReleased(lines);
+                // The job is issued here, ahead of any later kitchen mark, but
+                // it can end before the constructor returns; the news goes out
+                // from the event loop, once anyone can be listening.
+                if (self) {
+                    QMetaObject::invokeMethod(
+                        self, [self, lines] { emit self->lostTicketsReleased(lines); }, Qt::QueuedConnection);
+                }
             }(this, _context.nowText()),
             u"PrintTaskQueue releaseLostTickets error"_s);
     }
