@@ -36,9 +36,8 @@ QByteArray gzipped(const QByteArray &data)
 
 // Closes the server's end of connections on the port: the one that carries a
 // request from `remotePort`, or every one when it is 0. The client sees the
-// connection dropped before a byte of the answer. With SHUT_RD only reading
-// ends: the answer still goes out, and nothing after it is read.
-void shutdownConnections(int serverPort, int remotePort, int how = SHUT_RDWR)
+// connection dropped before a byte of the answer.
+void shutdownConnections(int serverPort, int remotePort)
 {
     rlimit limit {};
     int maxFd = 4096;
@@ -56,7 +55,7 @@ void shutdownConnections(int serverPort, int remotePort, int how = SHUT_RDWR)
             continue; // the listening socket
         if (remotePort != 0 && ntohs(peer.sin_port) != remotePort)
             continue;
-        ::shutdown(fd, how);
+        ::shutdown(fd, SHUT_RDWR);
         if (remotePort != 0)
             return;
     }
@@ -166,23 +165,12 @@ StandinServer::StandinServer(std::shared_ptr<StandinState> state, const std::opt
         _server = std::make_unique<httplib::Server>();
     }
     _server->set_payload_max_length(kDefaultMaxBodyBytes);
-    // Enough workers that a few clients sending their requests slowly leave
-    // the others served.
-    _server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     installRoutes();
-    // Bodies are refused, when they must be, before a byte of them is read,
-    // and read here, within the limit, whatever their framing.
-    _server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
-        return refuseBody(req, res) ? httplib::Server::HandlerResponse::Handled
-                                    : httplib::Server::HandlerResponse::Unhandled;
-    });
     const auto any = [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); };
-    const auto withBody = [this](const httplib::Request &req, httplib::Response &res,
-                              const httplib::ContentReader &reader) { readAndServe(req, res, reader); };
     _server->Get(".*", any);
-    _server->Post(".*", withBody);
-    _server->Put(".*", withBody);
-    _server->Delete(".*", withBody);
+    _server->Post(".*", any);
+    _server->Put(".*", any);
+    _server->Delete(".*", any);
 }
 
 StandinServer::~StandinServer()
@@ -260,8 +248,15 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
     const QString path = QString::fromStdString(req.path);
     // The token is checked before anything of the request is kept: an
     // unknown caller's body is neither stored nor looked at.
+    std::optional<StandinAccounts::Account> caller;
     const bool open = isPublicPath(path);
-    const std::optional<StandinAccounts::Account> caller = callerOf(req);
+    if (!open) {
+        const std::string authorization = req.get_header_value("Authorization");
+        const std::string prefix = "Bearer ";
+        if (authorization.rfind(prefix, 0) == 0)
+            caller = _state->accounts().accountOf(
+                QString::fromStdString(authorization.substr(prefix.size())), path == u"/auth/refresh-token");
+    }
     record(req, open || caller.has_value());
     const Fault fault = takeFault(path).value_or(Fault());
 
@@ -280,7 +275,8 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
 
     Answer answer;
     if (!open && !caller) {
-        answer = unauthorized();
+        answer.status = 401;
+        answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("unauthorized")}});
         send(res, answer, fault.gzip, fault.trickleMs);
         return;
     }
@@ -295,123 +291,6 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
         dispatch(req, caller, answer);
     }
     send(res, answer, fault.gzip, fault.trickleMs);
-}
-
-StandinServer::Answer StandinServer::unauthorized()
-{
-    Answer answer;
-    answer.status = 401;
-    answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("unauthorized")}});
-    return answer;
-}
-
-std::optional<StandinAccounts::Account> StandinServer::callerOf(const httplib::Request &req) const
-{
-    const QString path = QString::fromStdString(req.path);
-    if (isPublicPath(path))
-        return std::nullopt;
-    const std::string authorization = req.get_header_value("Authorization");
-    const std::string prefix = "Bearer ";
-    if (authorization.rfind(prefix, 0) != 0)
-        return std::nullopt;
-    return _state->accounts().accountOf(
-        QString::fromStdString(authorization.substr(prefix.size())), path == u"/auth/refresh-token");
-}
-
-bool StandinServer::refuseBody(const httplib::Request &req, httplib::Response &res)
-{
-    // The library reads a body for these methods only; without a length it
-    // reads until the connection closes.
-    if (req.method != "POST" && req.method != "PUT" && req.method != "DELETE" && req.method != "PATCH")
-        return false;
-    const bool chunked = req.has_header("Transfer-Encoding");
-    const bool announced = req.has_header("Content-Length") && !chunked;
-    const uint64_t length = announced ? req.get_header_value<uint64_t>("Content-Length") : 0;
-    if (announced && length == 0)
-        return false;
-    const bool encoded = req.has_header("Content-Encoding");
-    Answer answer;
-    if (!isPublicPath(QString::fromStdString(req.path)) && !callerOf(req)) {
-        // A body of announced length within the limit is passed over
-        // unread (readAndServe), so that the caller gets its 401 on a sound
-        // connection; any other is refused before a byte of it arrives.
-        if (announced && !encoded && length <= _maxBodyBytes)
-            return false;
-        record(req, false);
-        answer = unauthorized();
-    } else if (announced && length > _maxBodyBytes) {
-        answer = tooLarge();
-    } else {
-        return false;
-    }
-    send(res, answer, false, 0);
-    // The body stays unread: the connection ends with the answer, or the
-    // library would take the body's bytes for the next request.
-    shutdownConnections(_port, req.remote_port, SHUT_RD);
-    return true;
-}
-
-void StandinServer::readAndServe(
-    const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader)
-{
-    // Counted as it arrives, inflated when gzip-encoded: neither a length
-    // the request does not announce nor a small compressed body makes the
-    // server hold more than the limit. An unknown caller's body is passed
-    // over without being kept.
-    const bool keep = isPublicPath(QString::fromStdString(req.path)) || callerOf(req).has_value();
-    httplib::Request full = req;
-    size_t total = 0;
-    const auto within = [&total, this](size_t n) {
-        total += n;
-        return total <= _maxBodyBytes;
-    };
-    bool read = false;
-    if (keep && req.is_multipart_form_data()) {
-        std::vector<httplib::MultipartFormData> parts;
-        read = reader(
-            [&parts](const httplib::MultipartFormData &part) {
-                parts.push_back(part);
-                return true;
-            },
-            [&parts, &within](const char *data, size_t n) {
-                if (!within(n) || parts.empty())
-                    return false;
-                parts.back().content.append(data, n);
-                return true;
-            });
-        for (httplib::MultipartFormData &part : parts) {
-            std::string field = part.name;
-            full.files.emplace(std::move(field), std::move(part));
-        }
-    } else {
-        read = reader([&full, &within, keep](const char *data, size_t n) {
-            if (!within(n))
-                return false;
-            if (keep)
-                full.body.append(data, n);
-            return true;
-        });
-    }
-    if (read) {
-        serve(full, res);
-        return;
-    }
-    record(req, false);
-    Answer answer = tooLarge();
-    if (total <= _maxBodyBytes) {
-        answer.status = 400;
-        answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("Unreadable body")}});
-    }
-    send(res, answer, false, 0);
-    shutdownConnections(_port, req.remote_port, SHUT_RD);
-}
-
-StandinServer::Answer StandinServer::tooLarge()
-{
-    Answer answer;
-    answer.status = 413;
-    answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("Request body too large")}});
-    return answer;
 }
 
 bool StandinServer::servePicture(const QString &path, Answer &answer) const
@@ -522,7 +401,6 @@ void StandinServer::setHistoryLimits(qsizetype requests, qsizetype bytes)
 
 void StandinServer::setMaxBodyBytes(size_t bytes)
 {
-    _maxBodyBytes = bytes;
     _server->set_payload_max_length(bytes);
 }
 

@@ -19,7 +19,6 @@
 
 namespace httplib {
 class Server;
-class ContentReader;
 struct Request;
 struct Response;
 } // namespace httplib
@@ -90,9 +89,8 @@ struct TlsIdentity
 // the terminal from its state in memory (loaded from the JSON fixtures
 // compiled into it, ":/standin/fixtures/..."), checks the bearer token where
 // the real server does, records the latest requests (bodies only of those
-// that passed the token check), refuses bodies above a limit with 413 and
-// bodies of unknown callers with 401 (before reading them, whatever their
-// framing), and can be told per path to misbehave.
+// that passed the token check), refuses bodies above a limit with 413, and
+// can be told per path to misbehave.
 class StandinServer
 {
 public:
@@ -102,8 +100,6 @@ public:
     // bodies once they hold more than kMaxRecordedBytes in all.
     static constexpr qsizetype kMaxRecorded = 2000;
     static constexpr qsizetype kMaxRecordedBytes = 64 * 1024 * 1024;
-    // Requests served at once; more wait for a worker.
-    static constexpr size_t kWorkers = 32;
 
     explicit StandinServer(
         std::shared_ptr<StandinState> state = {}, const std::optional<TlsIdentity> &tls = {});
@@ -168,16 +164,6 @@ private:
     void installRoutes();
     void on(const std::string &method, const QString &pattern, Route route);
     void serve(const httplib::Request &req, httplib::Response &res);
-    // Answers a body's request early (401, 413) when its body must not be
-    // read; false lets it through.
-    bool refuseBody(const httplib::Request &req, httplib::Response &res);
-    // Reads the body within the limit, then serves the request.
-    void readAndServe(
-        const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader);
-    // The account of the request's token; none on public paths.
-    std::optional<StandinAccounts::Account> callerOf(const httplib::Request &req) const;
-    static Answer unauthorized();
-    static Answer tooLarge();
     void dispatch(const httplib::Request &req, const std::optional<StandinAccounts::Account> &caller,
         Answer &answer) const;
     void send(httplib::Response &res, const Answer &answer, bool gzip, int trickleMs);
@@ -194,7 +180,6 @@ private:
     bool _tls = false;
     std::thread _thread;
     int _port = 0;
-    size_t _maxBodyBytes = kDefaultMaxBodyBytes;
     QList<RouteEntry> _routes;
 
     mutable std::mutex _mutex;
