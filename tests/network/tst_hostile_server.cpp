@@ -221,8 +221,10 @@ private slots:
     void initTestCase()
     {
         _env = std::make_unique<test::TestEnv>();
-        // The time-out of the server's requests, 15 "seconds", lasts 1.5 s.
-        Network::setTimeoutSecond(std::chrono::milliseconds(100));
+        // The time-out of the server's requests, 15 "seconds", lasts 1.5 s
+        // (three times that in the sanitizer build, where taking 32 MB in
+        // takes that much longer; a slow redirect still outlasts it).
+        Network::setTimeoutSecond(std::chrono::milliseconds(100 * kSlowdown));
     }
     void cleanupTestCase()
     {
@@ -323,7 +325,7 @@ private slots:
             places->setTimeout(std::chrono::milliseconds(1500));
             running = capture(places->details(u"p"_s), outcome);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 20000 * kSlowdown);
         ticker.stop();
         const qint64 peakMb = memory.riseMb();
         qInfo("%s: %lld ms, peak memory +%lld MB, longest event-loop stall %lld ms (%lld ms of it working)",
@@ -345,8 +347,11 @@ private:
     // cost it 0.45 to 1.8 s. The sanitizer build runs several times slower.
 #if defined(QUELBY_SANITIZED_BUILD)
     static constexpr qint64 kMaxStallMs = 800;
+    // How many times slower than a debug build this build runs.
+    static constexpr int kSlowdown = 3;
 #else
     static constexpr qint64 kMaxStallMs = 300;
+    static constexpr int kSlowdown = 1;
 #endif
     std::unique_ptr<test::TestEnv> _env;
 };
