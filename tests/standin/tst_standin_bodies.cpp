@@ -25,7 +25,8 @@ namespace {
 
 constexpr size_t kLimit = 1024 * 1024;
 constexpr qint64 kOffered = 64LL * 1024 * 1024;
-constexpr qint64 kBoundMb = qint64(StandinServer::kWorkers) * kLimit / (1024 * 1024) + 16;
+constexpr qint64 kBoundMb
+    = quelby::test::memoryBoundMb(qint64(StandinServer::kWorkers) * kLimit / (1024 * 1024) + 16);
 
 // The next piece of a body; empty when it has ended.
 using Body = std::function<QByteArray()>;
