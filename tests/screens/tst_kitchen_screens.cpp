@@ -295,6 +295,49 @@ private slots:
         QCOMPARE(lines, (QStringList {u"one"_s, u"two"_s}));
     }
 
+    // A product of several courses lists under each course the extras
+    // chosen for it, whether an extra points at its course by the course's
+    // own id or by the id the server gave the course.
+    void eachCourseListsItsExtras()
+    {
+        setUpTerminal(QSize(1280, 800));
+        _scene->order(u"A"_s);
+        const QString first = u"3a000000-0000-4000-8000-000000000001"_s;
+        const QString second = u"3a000000-0000-4000-8000-000000000002"_s;
+        const auto course = [&](const QString &localId, qint64 id, const QString &name) {
+            PosOrderItem l = _scene->make(u"A"_s, localId, u"p1"_s, S::isNew);
+            l.id = id;
+            l.componentId = u"k-menu"_s;
+            l.name = u"Menu of the day[nbsp]"_s + name;
+            KitchenScene::write(l);
+        };
+        course(first, 55, u"First"_s);
+        course(second, 56, u"Second"_s);
+        // The first course's extra still points at it by its own id alone.
+        PosOrderItem sauce
+            = _scene->make(u"A"_s, u"3a000000-0000-4000-8000-000000000011"_s, u"opt"_s, S::isNew, 0, first);
+        sauce.name = u"Sauce"_s;
+        KitchenScene::write(sauce);
+        PosOrderItem salad
+            = _scene->make(u"A"_s, u"3a000000-0000-4000-8000-000000000012"_s, u"p1b"_s, S::isNew, 0, second);
+        salad.itemParentId = 56;
+        salad.name = u"Salad"_s;
+        KitchenScene::write(salad);
+        OrdersKitchenScreen *screen = openDisplay();
+        auto *card = qobject_cast<OrderCard *>(screen->cards().value(0));
+        QVERIFY(card);
+        QCOMPARE(card->lineCards().size(), 1);
+        QStringList texts;
+        for (const QLabel *label : card->lineCards().first()->findChildren<QLabel *>())
+            texts << label->text();
+        // Both courses are steaks on the menu: each is named, its extra below.
+        const qsizetype firstAt = texts.indexOf(u"Steak: "_s);
+        const qsizetype secondAt = texts.indexOf(u"Steak: "_s, firstAt + 1);
+        QVERIFY2(firstAt >= 0 && secondAt > firstAt, qPrintable(texts.join(u" | "_s)));
+        QCOMPARE(
+            texts.mid(firstAt), (QStringList {u"Steak: "_s, u"1x Sauce"_s, u"Steak: "_s, u"1x Salad"_s}));
+    }
+
     void theBoardTitlesColumnsWithTheirCounts()
     {
         setUpTerminal(QSize(1600, 800));
