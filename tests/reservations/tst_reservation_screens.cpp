@@ -515,6 +515,25 @@ private slots:
         }
     }
 
+    // A phone number with its country prefix shows whole in the list of a
+    // wide window.
+    void aPhoneNumberShowsWholeInTheList_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("1920") << 1920;
+    }
+
+    void aPhoneNumberShowsWholeInTheList()
+    {
+        QFETCH(int, width);
+        const auto [from, to] = ReservationsListColumns::ranges(width, true)[ReservationsListColumns::phone];
+        const int room = to - from - 2 * ReservationsListColumns::inset(true);
+        const int needed = QFontMetrics(Theme::font(16)).horizontalAdvance(u"+39 347 120 4567"_s);
+        QVERIFY2(needed <= room, qPrintable(u"%1 needed, %2 given"_s.arg(needed).arg(room)));
+    }
+
     // A tapped online-reservation notification opens the reservation its
     // link names: in a dialog in a wide window, on the page in a narrow one.
     // A link that is no number finds nothing, not a booking still waiting
