@@ -228,8 +228,11 @@ private slots:
         QTest::addColumn<int>("window");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("order");
-        QTest::newRow("1600") << 1600 << 400 << 350;
-        QTest::newRow("1000") << 1000 << 350 << 350;
+        // Wide: the four board columns share the strip within the window.
+        QTest::newRow("1920") << 1920 << 467 << 350;
+        QTest::newRow("1600") << 1600 << 387 << 350;
+        QTest::newRow("1280") << 1280 << 307 << 350;
+        QTest::newRow("1000") << 1000 << 280 << 350;
         QTest::newRow("300") << 300 << 290 << 280;
     }
 
@@ -248,6 +251,12 @@ private slots:
         screen->filter()->choose(KitchenProvider::kBoard);
         QTRY_COMPARE(screen->cards().size(), 4);
         QTRY_COMPARE(screen->cards().first()->width(), status);
+        // From 1280 pixels up the fourth column ends inside the window.
+        if (window >= 1280) {
+            QWidget *last = screen->cards().last();
+            QTRY_VERIFY2(last->mapTo(screen->window(), QPoint(last->width(), 0)).x() <= window,
+                qPrintable(QString::number(last->mapTo(screen->window(), QPoint(last->width(), 0)).x())));
+        }
     }
 
     void anOrderCardShowsPlaceServingsAndCustomer_data()
