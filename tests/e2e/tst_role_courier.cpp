@@ -104,6 +104,26 @@ class TestRoleCourier : public E2eTest
             onServer(orderId)->value(u"status_kitchen"_s).toInt(), enumCode(OrderStatusKitchen::delivered));
     }
 
+    // The cashier signs the till in, takes a delivery order and hands it to
+    // the rider from the orders list; its id, empty when a step failed.
+    QString cashierHandsADeliveryToTheRider()
+    {
+        QString orderId;
+        [&] {
+            _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
+            const QString id = _till->takeOrder(
+                u"Delivery"_s, {{u"Mains"_s, u"Hake in green sauce"_s}}, E2eTerminal::EndOn::list);
+            if (QTest::currentTestFailed())
+                return;
+            handOver(id, kDemoRider);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_COMPARE(statusOnTill(id), u"EN ROUTE"_s);
+            orderId = id;
+        }();
+        return orderId;
+    }
+
     void setUp() override { _courier = std::make_unique<E2eTerminal>(); }
     void tearDown() override { _courier.reset(); }
 
@@ -120,13 +140,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->isEmptyShown(), kServerWaitMs);
         _courier->end();
 
-        _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
-        const QString orderId = _till->takeOrder(
-            u"Delivery"_s, {{u"Mains"_s, u"Hake in green sauce"_s}}, E2eTerminal::EndOn::list);
+        const QString orderId = cashierHandsADeliveryToTheRider();
         if (QTest::currentTestFailed())
             return;
-        handOver(orderId, kDemoRider);
-        QTRY_COMPARE(statusOnTill(orderId), u"EN ROUTE"_s);
         QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
         QVERIFY(onServer(orderId));
         QCOMPARE(onServer(orderId)->value(u"courier_id"_s).toString(), kDemoRider);
@@ -166,13 +182,9 @@ private slots:
     // again: after her rounds the till no longer shows it "En route".
     void deliveryMarkedOnTheTillsTerminalReachesTheTill()
     {
-        _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
-        const QString orderId = _till->takeOrder(
-            u"Delivery"_s, {{u"Mains"_s, u"Hake in green sauce"_s}}, E2eTerminal::EndOn::list);
+        const QString orderId = cashierHandsADeliveryToTheRider();
         if (QTest::currentTestFailed())
             return;
-        handOver(orderId, kDemoRider);
-        QTRY_COMPARE(statusOnTill(orderId), u"EN ROUTE"_s);
         QVERIFY(_till->syncUntil([this, orderId] {
             return onServer(orderId) && onServer(orderId)->value(u"courier_id"_s).toString() == kDemoRider;
         }));
