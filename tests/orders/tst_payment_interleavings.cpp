@@ -133,7 +133,7 @@ class TestPaymentInterleavings : public QObject
         runTask(place.getParams(true));
         runTask(place.getPrinterConfig(true));
         drainLoads();
-        _orderId = _t->addOrder(0, {OrderTerminal::line(u"Menu"_s, 10, 2)});
+        _orderId = _t->addOrder(0, {OrderTerminal::unitLine(u"Menu"_s, 10, 2)});
         Navigator *navigator = _t->window->get();
         for (const QString &route : {routes::orders, routes::tables})
             navigator->addRoute(route, []() -> QWidget * { return new QWidget; });
@@ -401,7 +401,7 @@ private slots:
             {"dialog", Stage::dialog}, {"answer", Stage::answer}, {"payment", Stage::payment}};
         // The bill and part-payment kinds are not in the table yet: their
         // fixture does not load the order's lines in this program.
-        for (const auto &[kindName, kind] : QList<std::pair<const char *, Kind>> {{"whole", Kind::whole}}) {
+        for (const auto &[kindName, kind] : QList<std::pair<const char *, Kind>> {{"whole", Kind::whole}, {"share", Kind::share}, {"part", Kind::part}}) {
             for (const auto &[outcomeName, outcome] : outcomes) {
                 for (const auto &[stageName, stage] : stages) {
                     QTest::addRow("%s, %s, round at %s", kindName, outcomeName, stageName)

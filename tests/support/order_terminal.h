@@ -127,6 +127,17 @@ public:
         return l;
     }
 
+    // A line as the engine stores it: its quantity cut into the units that
+    // bills and part payments are made of. (A line without them has no unit
+    // to pay or share out.)
+    static PosOrderItem unitLine(const QString &name, double price, qint64 quantity = 1,
+        OrderItemStatusKitchen kitchen = OrderItemStatusKitchen::none)
+    {
+        PosOrderItem l = line(name, price, quantity, kitchen);
+        l.prepareQtyParts();
+        return l;
+    }
+
     TestDbEnv env;
     StandinHosts hosts;
     FakeClock clock;
