@@ -281,9 +281,8 @@ class TestPaymentInterleavings : public QObject
                 == enumCode(OrderStatus::paid),
             covered);
 
-        // After the next round every paid invoice is on the server once, as
-        // paid, and nothing else of the order is. (A round that overlaps the
-        // payment may send an invoice twice; the server keeps it once by id.)
+        // After the next round every paid invoice has been sent exactly
+        // once, is on the server as paid, and nothing else of the order is.
         roundNow();
         QHash<QString, int> sent;
         for (const standin::RecordedRequest &request : _t->hosts.balancer().requests(kOrdersPath)) {
@@ -296,7 +295,7 @@ class TestPaymentInterleavings : public QObject
         for (const Row &row : paidRows) {
             const QString id = row.value(u"id"_s).toString();
             paidIds.append(id);
-            QVERIFY(sent.value(id) >= 1);
+            QCOMPARE(sent.value(id), 1);
         }
         QStringList stored;
         for (const QJsonObject &record :
@@ -401,7 +400,8 @@ private slots:
             {"dialog", Stage::dialog}, {"answer", Stage::answer}, {"payment", Stage::payment}};
         // The bill and part-payment kinds are not in the table yet: their
         // fixture does not load the order's lines in this program.
-        for (const auto &[kindName, kind] : QList<std::pair<const char *, Kind>> {{"whole", Kind::whole}, {"share", Kind::share}, {"part", Kind::part}}) {
+        for (const auto &[kindName, kind] : QList<std::pair<const char *, Kind>> {
+                 {"whole", Kind::whole}, {"share", Kind::share}, {"part", Kind::part}}) {
             for (const auto &[outcomeName, outcome] : outcomes) {
                 for (const auto &[stageName, stage] : stages) {
                     QTest::addRow("%s, %s, round at %s", kindName, outcomeName, stageName)
