@@ -56,8 +56,10 @@ const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
 const QString kTerminal = u"tid-bar-01"_s;
 const QString kOrdersPath = u"/pos/sync-pos-orders/"_s + kCasa;
 
-// Where the payment waits when the round lands.
-enum class Stage { dialog, answer, payment };
+// Where the payment waits when the round lands: the split or the part
+// payment that makes the bill, the card dialog, the terminal's answer, the
+// payment's recording.
+enum class Stage { bill, dialog, answer, payment };
 // What the terminal and the cashier do.
 enum class Outcome {
     approved,
@@ -200,8 +202,8 @@ class TestPaymentInterleavings : public QObject
         QTest::mouseClick(form->payButton(), Qt::LeftButton);
     }
 
-    // The payment's last step with a round started beside it when asked.
-    void lastStep(bool withRound, const std::function<void()> &step)
+    // A step of the payment with a round started beside it when asked.
+    void besideARound(bool withRound, const std::function<void()> &step)
     {
         if (!withRound) {
             step();
@@ -396,14 +398,15 @@ private slots:
             {"cancelled", Outcome::cancelled}, {"timed out", Outcome::timedOut},
             {"failed record", Outcome::failedRecord}, {"leave and return", Outcome::leaveReturn},
             {"restart", Outcome::restart}};
-        const QList<std::pair<const char *, Stage>> stages {
-            {"dialog", Stage::dialog}, {"answer", Stage::answer}, {"payment", Stage::payment}};
-        // The bill and part-payment kinds are not in the table yet: their
-        // fixture does not load the order's lines in this program.
+        const QList<std::pair<const char *, Stage>> stages {{"bill", Stage::bill}, {"dialog", Stage::dialog},
+            {"answer", Stage::answer}, {"payment", Stage::payment}};
         for (const auto &[kindName, kind] : QList<std::pair<const char *, Kind>> {
                  {"whole", Kind::whole}, {"share", Kind::share}, {"part", Kind::part}}) {
             for (const auto &[outcomeName, outcome] : outcomes) {
                 for (const auto &[stageName, stage] : stages) {
+                    // Paying the whole order makes no bill first.
+                    if (kind == Kind::whole && stage == Stage::bill)
+                        continue;
                     QTest::addRow("%s, %s, round at %s", kindName, outcomeName, stageName)
                         << kind << outcome << stage;
                 }
@@ -419,16 +422,18 @@ private slots:
         OrderProvider &engine = *_t->engine;
 
         PaymentScreenArg arg {.orderId = _orderId, .tableId = u"t1"_s};
-        if (kind == Kind::share) {
-            QVERIFY(runTask(engine.splitOrder(2, SplitType::equal)));
-            arg.part = 1;
-        } else if (kind == Kind::part) {
-            const QList<PosOrderItem> units = engine.singleOutItems();
-            QVERIFY(!units.isEmpty());
-            arg.invoiceId
-                = runTask(engine.partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
-            QVERIFY(!arg.invoiceId.isEmpty());
-        }
+        besideARound(stage == Stage::bill, [&] {
+            if (kind == Kind::share) {
+                QVERIFY(runTask(engine.splitOrder(2, SplitType::equal)));
+                arg.part = 1;
+            } else if (kind == Kind::part) {
+                const QList<PosOrderItem> units = engine.singleOutItems();
+                QVERIFY(!units.isEmpty());
+                arg.invoiceId
+                    = runTask(engine.partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
+                QVERIFY(!arg.invoiceId.isEmpty());
+            }
+        });
 
         switch (outcome) {
         case Outcome::declined:
@@ -506,7 +511,7 @@ private slots:
             QTRY_VERIFY(!dojo());
             QCOMPARE(form()->amount(), due);
             _cash = due;
-            lastStep(stage == Stage::payment, [this] { payAllWith(form(), PosPaymentMethod::cash); });
+            besideARound(stage == Stage::payment, [this] { payAllWith(form(), PosPaymentMethod::cash); });
         } else {
             // The approval counts at once, before the cashier goes on.
             QTRY_COMPARE(engine.totalDue(), roundDouble(unpaidDue - due));
@@ -527,10 +532,10 @@ private slots:
                 QVERIFY(form()->keptTerminalInvoice());
                 QCOMPARE(form()->amount(), due);
                 QVERIFY(form()->valid());
-                lastStep(stage == Stage::payment,
+                besideARound(stage == Stage::payment,
                     [this] { QTest::mouseClick(form()->payButton(), Qt::LeftButton); });
             } else {
-                lastStep(stage == Stage::payment, [this] { dojo()->rightButton()->click(); });
+                besideARound(stage == Stage::payment, [this] { dojo()->rightButton()->click(); });
                 QTRY_VERIFY(!dojo());
                 if (outcome == Outcome::failedRecord || outcome == Outcome::leaveReturn) {
                     QTRY_VERIFY(form() && !form()->busy());
