@@ -1,5 +1,6 @@
-// The card payment road with a synchronisation round (upload, merge, reload)
-// landing wherever it waits, against a stand-in card terminal that approves,
+// The card payment road (the whole order, one bill of a split, or a part
+// payment) with a synchronisation round (upload, merge, reload) landing
+// wherever it waits, against a stand-in card terminal that approves,
 // declines, never decides, times out or answers slowly, and a cashier who
 // gives up, retries after a failed recording, leaves and comes back, or whose
 // program is restarted. After each case the money adds up: what the terminal
@@ -71,8 +72,9 @@ enum class Outcome {
     leaveReturn, // approved, the recording fails, the cashier leaves and comes back
     restart, // approved, then the program ends before the cashier goes on
 };
-// What is paid by card.
-enum class Kind { whole, share, part };
+// What is paid by card: the whole order, an equal bill, a bill of the units
+// one guest had, or units chosen for a part payment.
+enum class Kind { whole, share, personShare, part };
 
 bool approves(Outcome o)
 {
@@ -400,8 +402,8 @@ private slots:
             {"restart", Outcome::restart}};
         const QList<std::pair<const char *, Stage>> stages {{"bill", Stage::bill}, {"dialog", Stage::dialog},
             {"answer", Stage::answer}, {"payment", Stage::payment}};
-        for (const auto &[kindName, kind] : QList<std::pair<const char *, Kind>> {
-                 {"whole", Kind::whole}, {"share", Kind::share}, {"part", Kind::part}}) {
+        for (const auto &[kindName, kind] : QList<std::pair<const char *, Kind>> {{"whole", Kind::whole},
+                 {"share", Kind::share}, {"person's bill", Kind::personShare}, {"part", Kind::part}}) {
             for (const auto &[outcomeName, outcome] : outcomes) {
                 for (const auto &[stageName, stage] : stages) {
                     // Paying the whole order makes no bill first.
@@ -425,6 +427,14 @@ private slots:
         besideARound(stage == Stage::bill, [&] {
             if (kind == Kind::share) {
                 QVERIFY(runTask(engine.splitOrder(2, SplitType::equal)));
+                arg.part = 1;
+            } else if (kind == Kind::personShare) {
+                // One unit each for two guests.
+                const QList<PosOrderItem> units = engine.singleOutItems();
+                QCOMPARE(units.size(), 2);
+                QVERIFY(runTask(engine.splitOrder(2, SplitType::person,
+                    {{OrderProvider::unitKey(units.at(0), false), 1},
+                        {OrderProvider::unitKey(units.at(1), false), 2}})));
                 arg.part = 1;
             } else if (kind == Kind::part) {
                 const QList<PosOrderItem> units = engine.singleOutItems();
