@@ -5,6 +5,7 @@
 #include "helpers/log_helper.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
+#include "orders/order_provider_promo.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
@@ -526,6 +527,15 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     co_await std::move(promoLoad);
     if (!_order || _order->id != orderId)
         co_return;
+    // The promotions just read are judged on the lines just read before an
+    // edit waiting for the mutex sees them: a "+" on a free unit asks
+    // whether its deal still has room.
+    if (_order->splitPerson <= 1) {
+        const PromoContext context {
+            _promoStats.of(_items), _promoStats.of(_items, true), _clock.now().toLocalTime()};
+        for (PosPromotion &p : _promo)
+            evaluatePromo(p, context);
+    }
     refreshTotals();
     if (reload && _order->splitPerson > 0) {
         _splitMode = true;

@@ -301,6 +301,8 @@ private:
     void unbindPromo(const PosPromotion &promotion, PromoWork &work) const;
     bool unbindPromoItem(const PosOrderItem &line, PromoWork &work) const;
     bool refitPromo(const PosPromotion &promotion, qint64 units, PromoWork &work) const;
+    void unbindSurplus(
+        const PosPromotion &promotion, const PosPromotionCondition &condition, qint64 surplus, PromoWork &work) const;
     bool refitChangesNothing(const PromoWork &work) const;
     // What the re-check decides for one applied promotion: 0 keep, 1 remove,
     // 2 re-fit with `units`.

@@ -289,6 +289,31 @@ QCoro::Task<bool> OrderProvider::changePromocodePart(PosPromotion promotion, qin
     co_return true;
 }
 
+void OrderProvider::unbindSurplus(
+    const PosPromotion &p, const PosPromotionCondition &c, qint64 surplus, PromoWork &work) const
+{
+    QList<PosOrderItem> &lines = work.lines;
+    const PromoStats stats = promoStat(lines, true);
+    // The last bound units go first: the deals made earlier stay as they are.
+    for (qsizetype i = lines.size() - 1; i >= 0 && surplus > 0; --i) {
+        const PosOrderItem &l = lines.at(i);
+        if (l.promoId != p.id || isPaid(l) || l.isFragment || l.quantity <= 0 || !matchesKey(l, c.menuId, stats))
+            continue;
+        const qint64 take = std::min(surplus, l.quantity);
+        // The line keeps the units taken back; the rest stays free on a new line.
+        if (take < l.quantity)
+            splitUpItem(i, take, lines, work.members, work.options, work.batch, &p);
+        for (const PosOrderItem &member : itemMembers(lines.at(i), work.members)) {
+            const qsizetype mi = findByKey(lines, member.getItemId());
+            if (mi < 0)
+                continue;
+            clearLine(lines[mi], _discountPercent, work.batch);
+            clearOptions(lines.at(mi), work.options, _discountPercent, work.batch);
+        }
+        surplus -= take;
+    }
+}
+
 bool OrderProvider::refitPromo(const PosPromotion &p, qint64 units, PromoWork &work) const
 {
     if (!work.order.promoId.contains(p.id) || !p.customerReceive)
@@ -325,6 +350,12 @@ bool OrderProvider::refitPromo(const PosPromotion &p, qint64 units, PromoWork &w
     case PromotionCustomerReceive::buyXGetYFree:
         if (p.outsideHours)
             return false;
+        // More units are free than the deals in the order give (a "+" on
+        // the free line, say): the surplus goes back to its full price.
+        for (const PosPromotionCondition &condition : p.conditions) {
+            if (condition.type == 0 && condition.qtyToApply < 0)
+                unbindSurplus(p, condition, -condition.qtyToApply, work);
+        }
         for (const PosPromotionCondition &condition : p.conditions) {
             if (condition.qtyToApply > 0)
                 applyPromocodeCond(p, condition, work);

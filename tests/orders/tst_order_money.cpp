@@ -375,7 +375,8 @@ private slots:
     void anEditDuringAReloadKeepsThePromotion()
     {
         start();
-        // Without a reload: the "+" on the free unit of a three-for-two deal.
+        // The "+" on the free unit of a three-for-two deal, with or without
+        // the reload a sync round starts just before it.
         const auto plusOnTheDeal = [this](bool duringReload) {
             open({line(u"B"_s, 3.33, 3)});
             QVERIFY(runTask(engine().applyPromocode(loaded(kThreeForTwo))));
@@ -389,11 +390,34 @@ private slots:
             settle();
         };
         plusOnTheDeal(false);
-        const double alone = engine().total();
+        // Four units, one of them free.
+        QCOMPARE(cents(engine().total()), cents(9.99));
         verifyStored();
         plusOnTheDeal(true);
-        // The "+" kept the deal's promotion: never the full price of a unit.
-        QVERIFY2(engine().total() <= alone, qPrintable(QString::number(engine().total())));
+        QCOMPARE(cents(engine().total()), cents(9.99));
+        verifyStored();
+    }
+
+    void freeUnitsBeyondTheDealGoBackToFullPrice()
+    {
+        start();
+        open({line(u"B"_s, 3.33, 3)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(kThreeForTwo))));
+        settle();
+        // Two free units on a deal that gives one, as a "+" that raced the
+        // deal's re-check left them: the next re-check takes one back.
+        const PosOrderItem free = firstLineOf(u"B"_s, true);
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order_item SET quantity = quantity * 2, discount_promo = discount_promo * 2 "
+            "WHERE local_id = ?"_s,
+            {free.localId}));
+        runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        settle();
+        QCOMPARE(cents(engine().total()), cents(9.99));
+        qint64 freeUnits = 0;
+        for (const PosOrderItem &l : engine().items())
+            freeUnits += l.promoId == kThreeForTwo ? l.quantity : 0;
+        QCOMPARE(freeUnits, 1);
         verifyStored();
     }
 
