@@ -24,14 +24,6 @@
 using namespace Qt::StringLiterals;
 using namespace quelby;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELBY_SANITIZED_BUILD
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELBY_SANITIZED_BUILD
-#endif
-#endif
-
 namespace {
 
 // A server on 127.0.0.1 that answers every request the way its case says,
@@ -221,8 +213,11 @@ private slots:
     void initTestCase()
     {
         _env = std::make_unique<test::TestEnv>();
-        // The time-out of the server's requests, 15 "seconds", lasts 1.5 s.
-        Network::setTimeoutSecond(std::chrono::milliseconds(100));
+        // The time-out of the server's requests, 15 "seconds", lasts 4.5 s
+        // here and 7.5 s in the sanitizer build: taking 32 MB in takes about
+        // a second here, several times that in the sanitizer build, and
+        // longer again on a busy machine. A slow server slows down as much.
+        Network::setTimeoutSecond(std::chrono::milliseconds(kSecondMs));
     }
     void cleanupTestCase()
     {
@@ -259,7 +254,7 @@ private slots:
             << Client::network
             << trickled("HTTP/1.1 302 Found\r\nLocation: {watcher}\r\n"
                         "Content-Length: 40\r\n\r\n0123456789012345678901234567890123456789",
-                   100)
+                   kSecondMs)
             << u"TimeoutException"_s;
         QTest::newRow("place search redirected")
             << Client::places << answerOf("HTTP/1.1 307 Temporary Redirect\r\nLocation: {watcher}\r\n", {})
@@ -323,7 +318,7 @@ private slots:
             places->setTimeout(std::chrono::milliseconds(1500));
             running = capture(places->details(u"p"_s), outcome);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 100 * kSecondMs);
         ticker.stop();
         const qint64 peakMb = memory.riseMb();
         qInfo("%s: %lld ms, peak memory +%lld MB, longest event-loop stall %lld ms (%lld ms of it working)",
@@ -334,7 +329,7 @@ private slots:
         // A time-out on the balancer repeats a read once on the direct
         // host, which is this same server.
         QVERIFY(server.connections() >= 1 && server.connections() <= 2);
-        QVERIFY2(peakMb < 100, qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
+        QVERIFY2(peakMb < test::memoryBoundMb(100), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
         QVERIFY2(busy < kMaxStallMs, qPrintable(u"event loop held for %1 ms of work"_s.arg(busy)));
     }
 
@@ -345,8 +340,11 @@ private:
     // cost it 0.45 to 1.8 s. The sanitizer build runs several times slower.
 #if defined(QUELBY_SANITIZED_BUILD)
     static constexpr qint64 kMaxStallMs = 800;
+    // One "second" of the server's request time-outs.
+    static constexpr int kSecondMs = 500;
 #else
     static constexpr qint64 kMaxStallMs = 300;
+    static constexpr int kSecondMs = 300;
 #endif
     std::unique_ptr<test::TestEnv> _env;
 };

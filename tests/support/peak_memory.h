@@ -4,7 +4,38 @@
 #include <QRegularExpression>
 #include <QString>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELBY_SANITIZED_BUILD
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELBY_SANITIZED_BUILD
+#endif
+#endif
+
+#if defined(QUELBY_SANITIZED_BUILD)
+// The sanitizer keeps freed blocks aside (256 MB of them by default) to catch
+// a use after free, and a measure of the peak would count them as the
+// program's: the programs that measure keep a smaller quarantine. Only the
+// one source of such a program includes this header.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+#endif
+
 namespace quelby::test {
+
+// What a bound on the memory the code under test holds comes to in this
+// build: the sanitizer adds its shadow (an eighth of what is touched) and
+// its quarantine of freed blocks.
+constexpr qint64 memoryBoundMb(qint64 mb)
+{
+#if defined(QUELBY_SANITIZED_BUILD)
+    return mb + mb / 8 + 16;
+#else
+    return mb;
+#endif
+}
 
 // The process's resident memory, as the kernel counts it, for tests that
 // bound what a hostile peer can make the process hold (Linux only).

@@ -11,10 +11,15 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace quelby::standin {
 
@@ -34,10 +39,9 @@ QByteArray gzipped(const QByteArray &data)
     return QByteArray::fromStdString(out);
 }
 
-// Closes the server's end of connections on the port: the one that carries a
-// request from `remotePort`, or every one when it is 0. The client sees the
-// connection dropped before a byte of the answer.
-void shutdownConnections(int serverPort, int remotePort)
+// Calls `visit` with each socket of this process on the server's port and
+// the port of its peer (0 for the listening socket), until it returns false.
+void forEachSocketOn(int serverPort, const std::function<bool(int fd, int peerPort)> &visit)
 {
     rlimit limit {};
     int maxFd = 4096;
@@ -51,15 +55,244 @@ void shutdownConnections(int serverPort, int remotePort)
             || ntohs(local.sin_port) != serverPort)
             continue;
         length = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0)
-            continue; // the listening socket
-        if (remotePort != 0 && ntohs(peer.sin_port) != remotePort)
-            continue;
-        ::shutdown(fd, SHUT_RDWR);
-        if (remotePort != 0)
+        const bool listening = getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0;
+        if (!visit(fd, listening ? 0 : ntohs(peer.sin_port)))
             return;
     }
 }
+
+// Closes the server's end of connections on the port: the one that carries a
+// request from `remotePort`, or every one when it is 0. The client sees the
+// connection dropped before a byte of the answer.
+void shutdownConnections(int serverPort, int remotePort)
+{
+    forEachSocketOn(serverPort, [remotePort](int fd, int peerPort) {
+        if (peerPort == 0 || (remotePort != 0 && peerPort != remotePort))
+            return true;
+        ::shutdown(fd, SHUT_RDWR);
+        return remotePort == 0;
+    });
+}
+
+// The library listens with a queue of 5 connections not yet accepted; a
+// burst of clients beyond it would wait a second for the handshake to be
+// repeated. The queue the system allows instead.
+void widenListenQueue(int serverPort)
+{
+    forEachSocketOn(serverPort, [](int fd, int peerPort) {
+        if (peerPort != 0)
+            return true;
+        ::listen(fd, SOMAXCONN);
+        return false;
+    });
+}
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Waits until the socket is ready for `events` or the time is up; false on
+// time-out. A peer's close or error counts as ready: the next call says it.
+bool waitFor(int fd, short events, milliseconds timeout)
+{
+    const Clock::time_point until = Clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+        pollfd ready {fd, events, 0};
+        const int n = ::poll(&ready, 1, static_cast<int>(std::max<milliseconds::rep>(0, left.count())));
+        if (n > 0)
+            return true;
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// One connection of the plain front, read and written by the worker that
+// serves it. The head of each request must arrive within a total time
+// however slowly its bytes trickle in (the library's own time-out counts
+// per read, so a byte every few seconds would hold a worker for ever); and a
+// request whose body is refused unread ends the connection with a lingering
+// close.
+class Connection final : public httplib::Stream
+{
+public:
+    Connection(int fd, milliseconds readTimeout, milliseconds writeTimeout)
+        : _fd(fd)
+        , _readTimeout(readTimeout)
+        , _writeTimeout(writeTimeout)
+    { }
+
+    bool is_readable() const override { return _begin < _end || waitFor(_fd, POLLIN, readWait()); }
+    bool is_writable() const override { return waitFor(_fd, POLLOUT, _writeTimeout); }
+
+    ssize_t read(char *ptr, size_t size) override
+    {
+        if (_begin == _end) {
+            if (!is_readable()) {
+                _headFailed = _inHead;
+                return -1;
+            }
+            const ssize_t n = receive(_buffer, sizeof _buffer);
+            if (n <= 0)
+                return n;
+            _begin = 0;
+            _end = static_cast<size_t>(n);
+        }
+        const size_t n = std::min(size, _end - _begin);
+        std::copy_n(_buffer + _begin, n, ptr);
+        _begin += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        ssize_t n = 0;
+        do {
+            n = ::send(_fd, ptr, size, MSG_NOSIGNAL);
+        } while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    void get_remote_ip_and_port(std::string &ip, int &port) const override { address(false, ip, port); }
+    void get_local_ip_and_port(std::string &ip, int &port) const override { address(true, ip, port); }
+    socket_t socket() const override { return _fd; }
+
+    // Waits for the next request of the connection (its first byte), then
+    // starts the clock of its head.
+    bool nextRequest(milliseconds idle, milliseconds headTimeout)
+    {
+        if (_begin == _end && !waitFor(_fd, POLLIN, idle))
+            return false;
+        _headUntil = Clock::now() + headTimeout;
+        _inHead = true;
+        _headFailed = false;
+        return true;
+    }
+    // The head has arrived whole: the body is read at the library's pace.
+    void headDone() { _inHead = false; }
+    // True when the head did not arrive (in time).
+    bool headFailed() const { return _headFailed; }
+
+    void endAfterAnswer() { _endAfterAnswer = true; }
+    bool endsAfterAnswer() const { return _endAfterAnswer; }
+
+    // Sends the end of the answer (the peer reads it whole, then sees the
+    // end), then reads and drops what the peer still sends, within bounds,
+    // before closing. A close with unread input would send the peer a reset
+    // that can destroy the answer before the peer reads it.
+    void lingeringClose(milliseconds time, qint64 bytes)
+    {
+        ::shutdown(_fd, SHUT_WR);
+        const Clock::time_point until = Clock::now() + time;
+        qint64 dropped = static_cast<qint64>(_end - _begin);
+        while (dropped < bytes) {
+            const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+            if (left.count() <= 0 || !waitFor(_fd, POLLIN, left))
+                break;
+            const ssize_t n = receive(_buffer, sizeof _buffer);
+            if (n <= 0)
+                break; // the peer closed (or reset) its side
+            dropped += n;
+        }
+        ::close(_fd);
+    }
+
+    void close()
+    {
+        ::shutdown(_fd, SHUT_RDWR);
+        ::close(_fd);
+    }
+
+private:
+    milliseconds readWait() const
+    {
+        if (!_inHead)
+            return _readTimeout;
+        const auto left = std::chrono::ceil<milliseconds>(_headUntil - Clock::now());
+        return std::clamp(left, milliseconds(0), _readTimeout);
+    }
+
+    ssize_t receive(char *ptr, size_t size)
+    {
+        ssize_t n = 0;
+        do {
+            n = ::recv(_fd, ptr, size, 0);
+        } while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    void address(bool local, std::string &ip, int &port) const
+    {
+        sockaddr_storage address {};
+        socklen_t length = sizeof address;
+        auto *any = reinterpret_cast<sockaddr *>(&address);
+        if ((local ? ::getsockname(_fd, any, &length) : ::getpeername(_fd, any, &length)) != 0)
+            return;
+        char host[NI_MAXHOST] = {};
+        char service[NI_MAXSERV] = {};
+        if (::getnameinfo(
+                any, length, host, sizeof host, service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV)
+            != 0)
+            return;
+        ip = host;
+        port = std::atoi(service);
+    }
+
+    int _fd;
+    milliseconds _readTimeout;
+    milliseconds _writeTimeout;
+    char _buffer[16 * 1024];
+    size_t _begin = 0;
+    size_t _end = 0;
+    Clock::time_point _headUntil;
+    bool _inHead = false;
+    bool _headFailed = false;
+    bool _endAfterAnswer = false;
+};
+
+// The connection the calling worker serves on the plain front; none on the
+// TLS front, whose connections the library keeps.
+thread_local Connection *t_connection = nullptr;
+
+// The plain front: the library's server with connections of our own.
+class PlainFront final : public httplib::Server
+{
+public:
+    using HeadTimeout = std::function<milliseconds()>;
+    explicit PlainFront(HeadTimeout headTimeout)
+        : _headTimeout(std::move(headTimeout))
+    { }
+
+private:
+    bool process_and_close_socket(socket_t sock) override
+    {
+        const auto duration = [](time_t sec, time_t usec) {
+            return milliseconds(static_cast<milliseconds::rep>(sec) * 1000 + usec / 1000);
+        };
+        Connection connection(sock, duration(read_timeout_sec_, read_timeout_usec_),
+            duration(write_timeout_sec_, write_timeout_usec_));
+        t_connection = &connection;
+        bool served = false;
+        const milliseconds idle(static_cast<milliseconds::rep>(keep_alive_timeout_sec_) * 1000);
+        for (size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+            if (!connection.nextRequest(idle, _headTimeout()))
+                break;
+            bool closed = false;
+            served = process_request(connection, left == 1, closed, nullptr);
+            if (!served || closed || connection.endsAfterAnswer() || connection.headFailed())
+                break;
+        }
+        t_connection = nullptr;
+        if (connection.endsAfterAnswer())
+            connection.lingeringClose(StandinServer::kLingerTime, StandinServer::kLingerBytes);
+        else
+            connection.close();
+        return served;
+    }
+
+    HeadTimeout _headTimeout;
+};
 
 } // namespace
 
@@ -162,15 +395,35 @@ StandinServer::StandinServer(std::shared_ptr<StandinState> state, const std::opt
         _server = std::make_unique<httplib::SSLServer>(
             tls->certificateFile.toLocal8Bit().constData(), tls->keyFile.toLocal8Bit().constData());
     } else {
-        _server = std::make_unique<httplib::Server>();
+        _server = std::make_unique<PlainFront>([this] { return _headTimeout.load(); });
     }
     _server->set_payload_max_length(kDefaultMaxBodyBytes);
+    // Enough workers that a few clients sending their requests slowly leave
+    // the others served.
+    _server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     installRoutes();
+    // A body is refused, when it must be, before a byte of it is read; any
+    // other is read here, within the limit, whatever its framing. On the
+    // TLS front (whose connections the library keeps) every body is read
+    // counted, so that nothing unread is left on a connection kept open.
+    _server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        return refuseBeforeBody(req, res) != 0 ? httplib::Server::HandlerResponse::Handled
+                                               : httplib::Server::HandlerResponse::Unhandled;
+    });
+    // A client that waits for leave to send its body is refused before it
+    // sends a byte of it.
+    _server->set_expect_100_continue_handler([this](const httplib::Request &req, httplib::Response &res) {
+        const int refused = refuseBeforeBody(req, res);
+        return refused != 0 ? refused : 100;
+    });
     const auto any = [this](const httplib::Request &req, httplib::Response &res) { serve(req, res); };
+    const auto withBody = [this](const httplib::Request &req, httplib::Response &res,
+                              const httplib::ContentReader &reader) { readAndServe(req, res, reader); };
     _server->Get(".*", any);
-    _server->Post(".*", any);
-    _server->Put(".*", any);
-    _server->Delete(".*", any);
+    _server->Post(".*", withBody);
+    _server->Put(".*", withBody);
+    _server->Patch(".*", withBody);
+    _server->Delete(".*", withBody);
 }
 
 StandinServer::~StandinServer()
@@ -248,15 +501,8 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
     const QString path = QString::fromStdString(req.path);
     // The token is checked before anything of the request is kept: an
     // unknown caller's body is neither stored nor looked at.
-    std::optional<StandinAccounts::Account> caller;
     const bool open = isPublicPath(path);
-    if (!open) {
-        const std::string authorization = req.get_header_value("Authorization");
-        const std::string prefix = "Bearer ";
-        if (authorization.rfind(prefix, 0) == 0)
-            caller = _state->accounts().accountOf(
-                QString::fromStdString(authorization.substr(prefix.size())), path == u"/auth/refresh-token");
-    }
+    const std::optional<StandinAccounts::Account> caller = callerOf(req);
     record(req, open || caller.has_value());
     const Fault fault = takeFault(path).value_or(Fault());
 
@@ -275,8 +521,7 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
 
     Answer answer;
     if (!open && !caller) {
-        answer.status = 401;
-        answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("unauthorized")}});
+        answer = unauthorized();
         send(res, answer, fault.gzip, fault.trickleMs);
         return;
     }
@@ -291,6 +536,144 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
         dispatch(req, caller, answer);
     }
     send(res, answer, fault.gzip, fault.trickleMs);
+}
+
+StandinServer::Answer StandinServer::unauthorized()
+{
+    Answer answer;
+    answer.status = 401;
+    answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("unauthorized")}});
+    return answer;
+}
+
+StandinServer::Answer StandinServer::tooLarge()
+{
+    Answer answer;
+    answer.status = 413;
+    answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("Request body too large")}});
+    return answer;
+}
+
+std::optional<StandinAccounts::Account> StandinServer::callerOf(const httplib::Request &req) const
+{
+    const QString path = QString::fromStdString(req.path);
+    if (isPublicPath(path))
+        return std::nullopt;
+    const std::string authorization = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (authorization.rfind(prefix, 0) != 0)
+        return std::nullopt;
+    return _state->accounts().accountOf(
+        QString::fromStdString(authorization.substr(prefix.size())), path == u"/auth/refresh-token");
+}
+
+std::optional<StandinServer::Answer> StandinServer::refusalBeforeBody(const httplib::Request &req) const
+{
+    // The library reads a body for these methods only: of the announced
+    // length, in chunks, or, with neither, until the connection ends.
+    if (req.method != "POST" && req.method != "PUT" && req.method != "DELETE" && req.method != "PATCH")
+        return std::nullopt;
+    const bool chunked = req.has_header("Transfer-Encoding");
+    const bool announced = req.has_header("Content-Length") && !chunked;
+    const uint64_t length = announced ? req.get_header_value<uint64_t>("Content-Length") : 0;
+    if (announced && length == 0)
+        return std::nullopt;
+    if (!isPublicPath(QString::fromStdString(req.path)) && !callerOf(req))
+        return unauthorized();
+    if (announced && length > _maxBodyBytes)
+        return tooLarge();
+    return std::nullopt;
+}
+
+int StandinServer::refuseBeforeBody(const httplib::Request &req, httplib::Response &res)
+{
+    if (t_connection == nullptr)
+        return 0;
+    t_connection->headDone();
+    const std::optional<Answer> refusal = refusalBeforeBody(req);
+    if (!refusal)
+        return 0;
+    refuseUnread(req, res, *refusal);
+    return refusal->status;
+}
+
+void StandinServer::refuseUnread(const httplib::Request &req, httplib::Response &res, const Answer &answer)
+{
+    // An unknown caller leaves a trace of its call; a body too large, none.
+    if (answer.status != 413)
+        record(req, false);
+    res.status = answer.status;
+    res.set_header("Connection", "close");
+    res.set_content(answer.body.toStdString(), answer.contentType.toStdString());
+    // Whatever is left of the body stays unread: the connection ends after
+    // the answer, or the library would take the body for the next request.
+    if (t_connection != nullptr)
+        t_connection->endAfterAnswer();
+}
+
+void StandinServer::readAndServe(
+    const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader)
+{
+    // Counted as it arrives, inflated when gzip-encoded: neither a length
+    // the request does not announce nor a small compressed body makes the
+    // server hold more than the limit. An unknown caller's body (read only
+    // on the TLS front) is passed over without being kept.
+    const bool keep = isPublicPath(QString::fromStdString(req.path)) || callerOf(req).has_value();
+    httplib::Request full = req;
+    const size_t limit = _maxBodyBytes;
+    size_t total = 0;
+    const auto within = [&total, limit](size_t n) {
+        total += n;
+        return total <= limit;
+    };
+    bool read = false;
+    if (keep && req.is_multipart_form_data()) {
+        std::vector<httplib::MultipartFormData> parts;
+        read = reader(
+            [&parts](const httplib::MultipartFormData &part) {
+                parts.push_back(part);
+                return true;
+            },
+            [&parts, &within](const char *data, size_t n) {
+                if (!within(n) || parts.empty())
+                    return false;
+                parts.back().content.append(data, n);
+                return true;
+            });
+        for (httplib::MultipartFormData &part : parts) {
+            std::string field = part.name;
+            full.files.emplace(std::move(field), std::move(part));
+        }
+    } else {
+        // Kept in the pieces it arrives in until it is whole: a body grown in
+        // one block would leave each worker's allocator holding twice the
+        // limit after a refusal halfway.
+        std::vector<std::string> pieces;
+        read = reader([&pieces, &within, keep](const char *data, size_t n) {
+            if (!within(n))
+                return false;
+            if (keep)
+                pieces.emplace_back(data, n);
+            return true;
+        });
+        if (read) {
+            full.body.reserve(total);
+            for (const std::string &piece : pieces)
+                full.body += piece;
+        }
+    }
+    if (read) {
+        serve(full, res);
+        return;
+    }
+    // Past the limit (or announced above it, which the library refuses on
+    // its own), or a body that could not be read.
+    Answer answer = tooLarge();
+    if (total <= limit && res.status != 413) {
+        answer.status = 400;
+        answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("Unreadable body")}});
+    }
+    refuseUnread(req, res, answer);
 }
 
 bool StandinServer::servePicture(const QString &path, Answer &answer) const
@@ -401,7 +784,13 @@ void StandinServer::setHistoryLimits(qsizetype requests, qsizetype bytes)
 
 void StandinServer::setMaxBodyBytes(size_t bytes)
 {
+    _maxBodyBytes = bytes;
     _server->set_payload_max_length(bytes);
+}
+
+void StandinServer::setRequestHeadTimeout(std::chrono::milliseconds timeout)
+{
+    _headTimeout = timeout;
 }
 
 bool StandinServer::pause(int ms)
@@ -460,6 +849,7 @@ bool StandinServer::start(int port)
         _port = _server->bind_to_port(kHost, port) ? port : -1;
     if (_port <= 0)
         return false;
+    widenListenQueue(_port);
     _thread = std::thread([this] { _server->listen_after_bind(); });
     // Bound already, so connections queue; wait until the loop accepts them.
     while (!_server->is_running())
@@ -469,8 +859,11 @@ bool StandinServer::start(int port)
 
 bool StandinServer::listenBlocking(int port)
 {
+    if (!_server->bind_to_port(kHost, port))
+        return false;
     _port = port;
-    return _server->listen(kHost, port);
+    widenListenQueue(_port);
+    return _server->listen_after_bind();
 }
 
 void StandinServer::stop()

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -19,6 +21,7 @@
 
 namespace httplib {
 class Server;
+class ContentReader;
 struct Request;
 struct Response;
 } // namespace httplib
@@ -89,8 +92,9 @@ struct TlsIdentity
 // the terminal from its state in memory (loaded from the JSON fixtures
 // compiled into it, ":/standin/fixtures/..."), checks the bearer token where
 // the real server does, records the latest requests (bodies only of those
-// that passed the token check), refuses bodies above a limit with 413, and
-// can be told per path to misbehave.
+// that passed the token check), refuses bodies above a limit with 413 and
+// bodies of unknown callers with 401 (before reading them, whatever their
+// framing), and can be told per path to misbehave.
 class StandinServer
 {
 public:
@@ -100,6 +104,17 @@ public:
     // bodies once they hold more than kMaxRecordedBytes in all.
     static constexpr qsizetype kMaxRecorded = 2000;
     static constexpr qsizetype kMaxRecordedBytes = 64 * 1024 * 1024;
+    // Requests served at once; more wait for a worker.
+    static constexpr size_t kWorkers = 32;
+    // The whole head of a request (its line and headers) must arrive within
+    // this time, however its bytes trickle in: a terminal sends it at once.
+    static constexpr std::chrono::milliseconds kDefaultRequestHeadTimeout {5000};
+    // After a refusal with the body unread, what the client still sends is
+    // read and dropped for at most this long and this much (more than the
+    // socket buffers of a loopback connection hold in flight), so that the
+    // refusal reaches it before the connection closes.
+    static constexpr std::chrono::milliseconds kLingerTime {2000};
+    static constexpr qint64 kLingerBytes = 16 * 1024 * 1024;
 
     explicit StandinServer(
         std::shared_ptr<StandinState> state = {}, const std::optional<TlsIdentity> &tls = {});
@@ -115,6 +130,8 @@ public:
 
     // Before start(): the body limit (413 above it).
     void setMaxBodyBytes(size_t bytes);
+    // The time the head of each request has to arrive in whole.
+    void setRequestHeadTimeout(std::chrono::milliseconds timeout);
     // How many requests, and how many body bytes in all, the history keeps.
     void setHistoryLimits(qsizetype requests, qsizetype bytes);
 
@@ -164,6 +181,23 @@ private:
     void installRoutes();
     void on(const std::string &method, const QString &pattern, Route route);
     void serve(const httplib::Request &req, httplib::Response &res);
+    // The refusal of a request whose body must not be read at all: from an
+    // unknown caller, or announced above the limit. None when the body may
+    // be read, counted as it arrives.
+    std::optional<Answer> refusalBeforeBody(const httplib::Request &req) const;
+    // On the plain front, once the head is in: answers that refusal, if any,
+    // and gives its status (0: none).
+    int refuseBeforeBody(const httplib::Request &req, httplib::Response &res);
+    // Answers the refusal of a request whose body is left unread (in part
+    // or whole), and ends the connection after it.
+    void refuseUnread(const httplib::Request &req, httplib::Response &res, const Answer &answer);
+    // Reads the body within the limit, then serves the request.
+    void readAndServe(
+        const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader);
+    // The account of the request's token; none on public paths.
+    std::optional<StandinAccounts::Account> callerOf(const httplib::Request &req) const;
+    static Answer unauthorized();
+    static Answer tooLarge();
     void dispatch(const httplib::Request &req, const std::optional<StandinAccounts::Account> &caller,
         Answer &answer) const;
     void send(httplib::Response &res, const Answer &answer, bool gzip, int trickleMs);
@@ -180,6 +214,8 @@ private:
     bool _tls = false;
     std::thread _thread;
     int _port = 0;
+    std::atomic<size_t> _maxBodyBytes = kDefaultMaxBodyBytes;
+    std::atomic<std::chrono::milliseconds> _headTimeout = kDefaultRequestHeadTimeout;
     QList<RouteEntry> _routes;
 
     mutable std::mutex _mutex;
