@@ -482,9 +482,11 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         if (pendingOrders.size() > 0) {
             const QString ofPending
                 = u"order_id IN (SELECT id FROM pos_order WHERE restaurant_id = ? AND sync_date = 0)"_s;
-            linesNow = Children(DbRows::read(db, {rid}, u"SELECT * FROM pos_order_item WHERE "_s + ofPending));
+            linesNow
+                = Children(DbRows::read(db, {rid}, u"SELECT * FROM pos_order_item WHERE "_s + ofPending));
             splitsNow = Children(DbRows::read(db, {rid},
-                u"SELECT * FROM pos_order_split WHERE "_s + ofPending + u" AND (is_deleted = 0 OR id > 0)"_s));
+                u"SELECT * FROM pos_order_split WHERE "_s + ofPending
+                    + u" AND (is_deleted = 0 OR id > 0)"_s));
         }
         QHash<QString, const PosOrder *> sentOrders;
         sentOrders.reserve(sent.orders.size());
@@ -606,8 +608,16 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                     && sameRows(invoiceLinesNow.value(now.id), rowsOf(up.invoiceItems));
             });
         for (PosInvoice invoice : answer.invoices) {
-            if (leftAlone.contains(invoice.orderId))
+            if (leftAlone.contains(invoice.orderId)) {
+                // The order keeps its local state, but an invoice the server
+                // took exactly as it is here is on the server: it is marked
+                // sent, or the next round would send the payment again.
+                if (!changedInvoices.contains(invoice.id)) {
+                    db.rawUpdate(u"UPDATE pos_invoice SET sync_date = ? WHERE id = ? AND sync_date = 0"_s,
+                        {d, invoice.id});
+                }
                 continue;
+            }
             if (changedInvoices.contains(invoice.id)) {
                 ++result.keptRows;
                 continue;

@@ -11,10 +11,10 @@
 #include "sync/sync_provider.h"
 #include "theme.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
@@ -26,7 +26,12 @@ namespace quelby {
 
 namespace {
 
-// The white card itself: rounded, with a light shadow, taking no taps.
+// How far the card's shadow falls to the right and below it.
+constexpr int kShadow = 3;
+
+// The white card itself: rounded, with a light shadow, taking no taps. The
+// shadow is painted with the card, so that the one effect a widget may have
+// is free for the fade.
 class ToastCard : public QWidget
 {
 public:
@@ -35,17 +40,10 @@ public:
     {
         setObjectName(u"notificationToastCard"_s);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(u"#notificationToastCard { background: white; border-radius: 5px; }"_s);
-        setFixedSize(NotificationToast::kCardWidth, NotificationToast::kCardHeight);
-        auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(Theme::withOpacity(Theme::grey, 0.5));
-        shadow->setOffset(3, 3);
-        shadow->setBlurRadius(1);
-        setGraphicsEffect(shadow);
+        setFixedSize(NotificationToast::kCardWidth + kShadow, NotificationToast::kCardHeight + kShadow);
 
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 8, 16, 8);
+        row->setContentsMargins(16, 8, 16 + kShadow, 8 + kShadow);
         row->setSpacing(16);
         if (!texts.icon.isEmpty()) {
             auto *icon = new QLabel;
@@ -80,6 +78,19 @@ public:
             }
         });
         row->addLayout(column, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF card(0, 0, NotificationToast::kCardWidth, NotificationToast::kCardHeight);
+        painter.setBrush(Theme::withOpacity(Theme::grey, 0.5));
+        painter.drawRoundedRect(card.translated(kShadow, kShadow), 5, 5);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(card, 5, 5);
     }
 };
 
@@ -211,12 +222,23 @@ void NotificationToast::showCard(const Texts &texts)
     slideIn->setEasingCurve(QEasingCurve::OutCubic);
     sequence->addAnimation(slideIn);
     sequence->addPause(kStayMs);
-    auto *slideOut = new QPropertyAnimation(card, "pos", sequence);
+    // It slides out fading.
+    auto *fade = new QGraphicsOpacityEffect(card);
+    fade->setOpacity(1);
+    card->setGraphicsEffect(fade);
+    auto *leaving = new QParallelAnimationGroup(sequence);
+    auto *slideOut = new QPropertyAnimation(card, "pos", leaving);
     slideOut->setDuration(kSlideMs);
     slideOut->setStartValue(shown);
     slideOut->setEndValue(hidden);
     slideOut->setEasingCurve(QEasingCurve::InCubic);
-    sequence->addAnimation(slideOut);
+    auto *fadeOut = new QPropertyAnimation(fade, "opacity", leaving);
+    fadeOut->setDuration(kSlideMs);
+    fadeOut->setStartValue(1.0);
+    fadeOut->setEndValue(0.0);
+    leaving->addAnimation(slideOut);
+    leaving->addAnimation(fadeOut);
+    sequence->addAnimation(leaving);
     connect(sequence, &QAbstractAnimation::finished, card, &QObject::deleteLater);
     sequence->start();
 }

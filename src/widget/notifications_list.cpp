@@ -16,6 +16,7 @@
 #include "reservation_screen_args.h"
 #include "route_names.h"
 #include "sync/sync_provider.h"
+#include "table_label.h"
 #include "theme.h"
 #include "wide_watcher.h"
 
@@ -274,13 +275,9 @@ void NotificationsList::showList(const QList<PosNotification> &list)
         case NotificationType::kitchenReady: {
             texts << tr("The dish is ready") << (n.info ? n.info->orderItemName : QString());
             if (n.info && !n.info->tableId.isEmpty()) {
-                // "Area - table", or the table alone when its area is not known.
-                const auto table = restaurant.tableMap().constFind(n.info->tableId);
-                if (table != restaurant.tableMap().cend()) {
-                    const auto area = restaurant.areaMap().constFind(table->areaId);
-                    texts << (area != restaurant.areaMap().cend() ? area->name + u" - "_s + table->name
-                                                                  : table->name);
-                }
+                const QString table = tableLabel(restaurant, n.info->tableId);
+                if (!table.isEmpty())
+                    texts << table;
             }
             tappable = n.info.has_value();
             break;

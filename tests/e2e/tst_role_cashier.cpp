@@ -35,13 +35,16 @@
 #include "screens/tables/floor_plan.h"
 #include "screens/tables/table_item.h"
 #include "screens/tables/tables_screen.h"
+#include "standin_restaurants.h"
 #include "widget/bar_tab_button.h"
 #include "widget/courier_dropdown.h"
+#include "widget/dialog_guard.h"
 #include "widget/dropdown_box.h"
 #include "widget/form_dropdown.h"
 #include "widget/form_input.h"
 #include "widget/new_order_dropdown.h"
 #include "widget/numeric_pad_button.h"
+#include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 
@@ -403,6 +406,54 @@ private slots:
                 && !_service->record(u"cash_shifts"_s, shift)->value(u"end_date"_s).toString().isEmpty(),
             kServerWaitMs);
         QCOMPARE(_service->record(u"cash_shifts"_s, shift)->value(u"end_of_shift"_s).toDouble(), 100.0);
+    }
+
+    // With the outside courier service switched on for the restaurant, the
+    // cashier picks it in the cart's courier row, is asked first, and
+    // "Continue" hands the order over: the server has it, and the order
+    // keeps the outside courier, on the terminal and after its round.
+    void deliveryGoesToTheOutsideCourierFromTheCart()
+    {
+        auto &restaurants = _service->hosts.balancer().state().restaurants();
+        QVERIFY(restaurants.setRecordValue(kDemoRestaurant, u"enable_external_courier"_s, 1));
+        QVERIFY(restaurants.setRecordValue(kDemoRestaurant, u"enable_external_delivery"_s, 1));
+        _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
+        const QString orderId = _till->takeOrder(u"Delivery"_s, {{u"Desserts"_s, u"Cheesecake"_s}});
+        if (QTest::currentTestFailed())
+            return;
+
+        auto *footer = shownChild<CartFooter>(_till->window());
+        QVERIFY(footer);
+        QTRY_VERIFY(footer->courierRow()->isVisible());
+        DropdownBox *box = footer->courierChooser()->box();
+        int external = -1;
+        for (int i = 0; i < box->entries().size(); ++i) {
+            if (box->entries().at(i).value.toString() == CourierDropdown::kExternal)
+                external = i;
+        }
+        QVERIFY2(external >= 0, "the outside courier is not offered");
+        box->setCurrentIndex(external);
+        emit box->activated(external);
+        QTRY_VERIFY(DialogGuard::confirm().isSet());
+        QCOMPARE(restaurants.handedOver(), QStringList());
+        SmallButton *proceed = nullptr;
+        for (SmallButton *button : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
+            if (button->text() == u"Continue"_s)
+                proceed = button;
+        }
+        QVERIFY(proceed);
+        tap(proceed);
+        QTRY_VERIFY(!DialogGuard::confirm().isSet());
+        QTRY_COMPARE_WITH_TIMEOUT(restaurants.handedOver(), QStringList {orderId}, kServerWaitMs);
+        OrderProvider *engine = _till->engine();
+        QTRY_VERIFY(engine->order() && engine->order()->courierType == CourierType::external);
+        QTRY_VERIFY(!footer->busy());
+        QCOMPARE(footer->selectedCourier(), CourierDropdown::kExternal);
+        QVERIFY(_till->syncUntil([this, orderId] {
+            const auto held = _service->record(u"orders"_s, orderId);
+            return held && held->value(u"courier_type"_s).toInt() == enumCode(CourierType::external);
+        }));
+        QVERIFY2(!MessageDialogProbe::isShown(), qPrintable(MessageDialogProbe::texts().join(u" | "_s)));
     }
 };
 

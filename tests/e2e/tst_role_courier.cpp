@@ -10,6 +10,7 @@
 #include "orders/order_provider.h"
 #include "screens/courier/courier_lists.h"
 #include "screens/courier/order_courier_screen.h"
+#include "screens/login/login_screen.h"
 #include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
 #include "screens/orders/order_action_button.h"
@@ -103,6 +104,26 @@ class TestRoleCourier : public E2eTest
             onServer(orderId)->value(u"status_kitchen"_s).toInt(), enumCode(OrderStatusKitchen::delivered));
     }
 
+    // The cashier signs the till in, takes a delivery order and hands it to
+    // the rider from the orders list; its id, empty when a step failed.
+    QString cashierHandsADeliveryToTheRider()
+    {
+        QString orderId;
+        [&] {
+            _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
+            const QString id = _till->takeOrder(
+                u"Delivery"_s, {{u"Mains"_s, u"Hake in green sauce"_s}}, E2eTerminal::EndOn::list);
+            if (QTest::currentTestFailed())
+                return;
+            handOver(id, kDemoRider);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_COMPARE(statusOnTill(id), u"EN ROUTE"_s);
+            orderId = id;
+        }();
+        return orderId;
+    }
+
     void setUp() override { _courier = std::make_unique<E2eTerminal>(); }
     void tearDown() override { _courier.reset(); }
 
@@ -119,13 +140,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading() && list->isEmptyShown(), kServerWaitMs);
         _courier->end();
 
-        _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
-        const QString orderId = _till->takeOrder(
-            u"Delivery"_s, {{u"Mains"_s, u"Hake in green sauce"_s}}, E2eTerminal::EndOn::list);
+        const QString orderId = cashierHandsADeliveryToTheRider();
         if (QTest::currentTestFailed())
             return;
-        handOver(orderId, kDemoRider);
-        QTRY_COMPARE(statusOnTill(orderId), u"EN ROUTE"_s);
         QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
         QVERIFY(onServer(orderId));
         QCOMPARE(onServer(orderId)->value(u"courier_id"_s).toString(), kDemoRider);
@@ -148,6 +165,58 @@ private slots:
         _till->signInAgain(kDemoCashier, routes::orders);
         QTRY_COMPARE_WITH_TIMEOUT(statusOnTill(orderId), u"DELIVERED"_s, kSyncWaitMs);
         checkTimerPollGoes(*_till);
+    }
+
+    // Signs the account out from the functions menu: the sign-in that
+    // follows asks for an e-mail.
+    void signOut(E2eTerminal &terminal)
+    {
+        terminal.openFunction(FunctionsList::Tile::signOut);
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.route(), routes::login, kServerWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.page<LoginScreen>()->step(), LoginScreen::kLogin, kServerWaitMs);
+    }
+
+    // On one terminal: the cashier hands the order over and signs out, the
+    // rider signs in with his own account, marks it delivered (his rounds
+    // run on the terminal's files) and signs out, and the cashier signs in
+    // again: after her rounds the till no longer shows it "En route".
+    void deliveryMarkedOnTheTillsTerminalReachesTheTill()
+    {
+        const QString orderId = cashierHandsADeliveryToTheRider();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(_till->syncUntil([this, orderId] {
+            return onServer(orderId) && onServer(orderId)->value(u"courier_id"_s).toString() == kDemoRider;
+        }));
+        signOut(*_till);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The till holds the rider's staff row: he types the PIN it lists.
+        _till->signInHere(u"rider@quelby.test"_s, u"rider-secret"_s, routes::courierOrders, {}, u"4444"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(courierCard(*_till, orderId), kServerWaitMs);
+        markDelivered(*_till, orderId);
+        if (QTest::currentTestFailed())
+            return;
+        // The rider's rounds run on the terminal's files after the delivery.
+        for (int round = 0; round < 2; ++round)
+            QVERIFY(_till->syncRound());
+        auto *finish = _till->page<FinishCourierScreen>();
+        QVERIFY(finish);
+        tap(finish->homeButton());
+        QTRY_COMPARE(_till->route(), routes::courierOrders);
+        signOut(*_till);
+        if (QTest::currentTestFailed())
+            return;
+
+        _till->signInHere(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
+        if (QTest::currentTestFailed())
+            return;
+        for (int round = 0; round < 3; ++round)
+            QVERIFY(_till->syncRound());
+        QTRY_COMPARE(statusOnTill(orderId), u"DELIVERED"_s);
     }
 };
 

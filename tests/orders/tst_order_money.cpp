@@ -442,8 +442,16 @@ private slots:
                 return true;
             },
             u"order_locked"_s);
+        // A deal that gives one free unit fewer than the lines hold: a
+        // re-fit that would take one back.
         row("re-fit a promotion",
-            [this](OrderProvider &e) { return runTask(e.changePromocodePart(loaded(kThreeForTwo), 0)); }, {});
+            [this](OrderProvider &e) {
+                PosPromotion surplus = loaded(kThreeForTwo);
+                for (PosPromotionCondition &c : surplus.conditions)
+                    c.qtyToApply = c.type == 0 ? -1 : 0;
+                return runTask(e.changePromocodePart(surplus, 0));
+            },
+            {});
     }
 
     void aForeignLockRefusesEveryChange()

@@ -1,5 +1,6 @@
-// The card payment road with a synchronisation round (upload, merge, reload)
-// landing wherever it waits, against a stand-in card terminal that approves,
+// The card payment road (the whole order, one bill of a split, or a part
+// payment) with a synchronisation round (upload, merge, reload) landing
+// wherever it waits, against a stand-in card terminal that approves,
 // declines, never decides, times out or answers slowly, and a cashier who
 // gives up, retries after a failed recording, leaves and comes back, or whose
 // program is restarted. After each case the money adds up: what the terminal
@@ -56,8 +57,10 @@ const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
 const QString kTerminal = u"tid-bar-01"_s;
 const QString kOrdersPath = u"/pos/sync-pos-orders/"_s + kCasa;
 
-// Where the payment waits when the round lands.
-enum class Stage { dialog, answer, payment };
+// Where the payment waits when the round lands: the split or the part
+// payment that makes the bill, the card dialog, the terminal's answer, the
+// payment's recording.
+enum class Stage { bill, dialog, answer, payment };
 // What the terminal and the cashier do.
 enum class Outcome {
     approved,
@@ -69,8 +72,9 @@ enum class Outcome {
     leaveReturn, // approved, the recording fails, the cashier leaves and comes back
     restart, // approved, then the program ends before the cashier goes on
 };
-// What is paid by card.
-enum class Kind { whole, share, part };
+// What is paid by card: the whole order, an equal bill, a bill of the units
+// one guest had, or units chosen for a part payment.
+enum class Kind { whole, share, personShare, part };
 
 bool approves(Outcome o)
 {
@@ -133,7 +137,7 @@ class TestPaymentInterleavings : public QObject
         runTask(place.getParams(true));
         runTask(place.getPrinterConfig(true));
         drainLoads();
-        _orderId = _t->addOrder(0, {OrderTerminal::line(u"Menu"_s, 10, 2)});
+        _orderId = _t->addOrder(0, {OrderTerminal::unitLine(u"Menu"_s, 10, 2)});
         Navigator *navigator = _t->window->get();
         for (const QString &route : {routes::orders, routes::tables})
             navigator->addRoute(route, []() -> QWidget * { return new QWidget; });
@@ -200,8 +204,8 @@ class TestPaymentInterleavings : public QObject
         QTest::mouseClick(form->payButton(), Qt::LeftButton);
     }
 
-    // The payment's last step with a round started beside it when asked.
-    void lastStep(bool withRound, const std::function<void()> &step)
+    // A step of the payment with a round started beside it when asked.
+    void besideARound(bool withRound, const std::function<void()> &step)
     {
         if (!withRound) {
             step();
@@ -281,9 +285,8 @@ class TestPaymentInterleavings : public QObject
                 == enumCode(OrderStatus::paid),
             covered);
 
-        // After the next round every paid invoice is on the server once, as
-        // paid, and nothing else of the order is. (A round that overlaps the
-        // payment may send an invoice twice; the server keeps it once by id.)
+        // After the next round every paid invoice has been sent exactly
+        // once, is on the server as paid, and nothing else of the order is.
         roundNow();
         QHash<QString, int> sent;
         for (const standin::RecordedRequest &request : _t->hosts.balancer().requests(kOrdersPath)) {
@@ -296,7 +299,7 @@ class TestPaymentInterleavings : public QObject
         for (const Row &row : paidRows) {
             const QString id = row.value(u"id"_s).toString();
             paidIds.append(id);
-            QVERIFY(sent.value(id) >= 1);
+            QCOMPARE(sent.value(id), 1);
         }
         QStringList stored;
         for (const QJsonObject &record :
@@ -397,13 +400,15 @@ private slots:
             {"cancelled", Outcome::cancelled}, {"timed out", Outcome::timedOut},
             {"failed record", Outcome::failedRecord}, {"leave and return", Outcome::leaveReturn},
             {"restart", Outcome::restart}};
-        const QList<std::pair<const char *, Stage>> stages {
-            {"dialog", Stage::dialog}, {"answer", Stage::answer}, {"payment", Stage::payment}};
-        // The bill and part-payment kinds are not in the table yet: their
-        // fixture does not load the order's lines in this program.
-        for (const auto &[kindName, kind] : QList<std::pair<const char *, Kind>> {{"whole", Kind::whole}}) {
+        const QList<std::pair<const char *, Stage>> stages {{"bill", Stage::bill}, {"dialog", Stage::dialog},
+            {"answer", Stage::answer}, {"payment", Stage::payment}};
+        for (const auto &[kindName, kind] : QList<std::pair<const char *, Kind>> {{"whole", Kind::whole},
+                 {"share", Kind::share}, {"person's bill", Kind::personShare}, {"part", Kind::part}}) {
             for (const auto &[outcomeName, outcome] : outcomes) {
                 for (const auto &[stageName, stage] : stages) {
+                    // Paying the whole order makes no bill first.
+                    if (kind == Kind::whole && stage == Stage::bill)
+                        continue;
                     QTest::addRow("%s, %s, round at %s", kindName, outcomeName, stageName)
                         << kind << outcome << stage;
                 }
@@ -419,16 +424,26 @@ private slots:
         OrderProvider &engine = *_t->engine;
 
         PaymentScreenArg arg {.orderId = _orderId, .tableId = u"t1"_s};
-        if (kind == Kind::share) {
-            QVERIFY(runTask(engine.splitOrder(2, SplitType::equal)));
-            arg.part = 1;
-        } else if (kind == Kind::part) {
-            const QList<PosOrderItem> units = engine.singleOutItems();
-            QVERIFY(!units.isEmpty());
-            arg.invoiceId
-                = runTask(engine.partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
-            QVERIFY(!arg.invoiceId.isEmpty());
-        }
+        besideARound(stage == Stage::bill, [&] {
+            if (kind == Kind::share) {
+                QVERIFY(runTask(engine.splitOrder(2, SplitType::equal)));
+                arg.part = 1;
+            } else if (kind == Kind::personShare) {
+                // One unit each for two guests.
+                const QList<PosOrderItem> units = engine.singleOutItems();
+                QCOMPARE(units.size(), 2);
+                QVERIFY(runTask(engine.splitOrder(2, SplitType::person,
+                    {{OrderProvider::unitKey(units.at(0), false), 1},
+                        {OrderProvider::unitKey(units.at(1), false), 2}})));
+                arg.part = 1;
+            } else if (kind == Kind::part) {
+                const QList<PosOrderItem> units = engine.singleOutItems();
+                QVERIFY(!units.isEmpty());
+                arg.invoiceId
+                    = runTask(engine.partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
+                QVERIFY(!arg.invoiceId.isEmpty());
+            }
+        });
 
         switch (outcome) {
         case Outcome::declined:
@@ -506,7 +521,7 @@ private slots:
             QTRY_VERIFY(!dojo());
             QCOMPARE(form()->amount(), due);
             _cash = due;
-            lastStep(stage == Stage::payment, [this] { payAllWith(form(), PosPaymentMethod::cash); });
+            besideARound(stage == Stage::payment, [this] { payAllWith(form(), PosPaymentMethod::cash); });
         } else {
             // The approval counts at once, before the cashier goes on.
             QTRY_COMPARE(engine.totalDue(), roundDouble(unpaidDue - due));
@@ -527,10 +542,10 @@ private slots:
                 QVERIFY(form()->keptTerminalInvoice());
                 QCOMPARE(form()->amount(), due);
                 QVERIFY(form()->valid());
-                lastStep(stage == Stage::payment,
+                besideARound(stage == Stage::payment,
                     [this] { QTest::mouseClick(form()->payButton(), Qt::LeftButton); });
             } else {
-                lastStep(stage == Stage::payment, [this] { dojo()->rightButton()->click(); });
+                besideARound(stage == Stage::payment, [this] { dojo()->rightButton()->click(); });
                 QTRY_VERIFY(!dojo());
                 if (outcome == Outcome::failedRecord || outcome == Outcome::leaveReturn) {
                     QTRY_VERIFY(form() && !form()->busy());

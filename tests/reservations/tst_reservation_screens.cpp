@@ -4,6 +4,7 @@
 // saving on to the floor plan.
 #include "db/db.h"
 #include "helpers/async.h"
+#include "l10n/app_localizations.h"
 #include "models/helpers/date_text.h"
 #include "models/helpers/json.h"
 #include "navigator_fixture.h"
@@ -431,6 +432,37 @@ private slots:
         QVERIFY(!screen->body()->header()->chartChoice());
     }
 
+    // "+ New reservation" shows whole in every language when the header
+    // has room for it, narrow windows included.
+    void theNewReservationButtonShowsWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        for (const QString &language : {u"en"_s, u"es"_s, u"it"_s}) {
+            QTest::addRow("600, %s", qPrintable(language)) << QSize(600, 900) << language;
+            QTest::addRow("1280, %s", qPrintable(language)) << QSize(1280, 800) << language;
+        }
+    }
+
+    void theNewReservationButtonShowsWhole()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        signIn(Role::waiter);
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        ReservationsScreen *screen = showBook(size);
+        QTRY_VERIFY(!screen->body()->isBusy() && screen->body()->header());
+        settle();
+        SmallButton *add = screen->body()->header()->addButton();
+        const QString shown = add->text();
+        const int width = add->width();
+        const int needed = add->sizeHint().width();
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QVERIFY2(width >= needed, qPrintable(u"%1: %2 of %3"_s.arg(shown).arg(width).arg(needed)));
+    }
+
     // A form save, a status change and a synchronisation bringing
     // reservations each reload the book; the last load started decides.
     void bookReloads()
@@ -513,6 +545,25 @@ private slots:
             QCOMPARE(_pushed.size(), 1);
             QCOMPARE(std::any_cast<ReservationDetailsScreenArg>(_pushed[0].second).localId, u"r"_s);
         }
+    }
+
+    // A phone number with its country prefix shows whole in the list of a
+    // wide window.
+    void aPhoneNumberShowsWholeInTheList_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("1920") << 1920;
+    }
+
+    void aPhoneNumberShowsWholeInTheList()
+    {
+        QFETCH(int, width);
+        const auto [from, to] = ReservationsListColumns::ranges(width, true)[ReservationsListColumns::phone];
+        const int room = to - from - 2 * ReservationsListColumns::inset(true);
+        const int needed = QFontMetrics(Theme::font(16)).horizontalAdvance(u"+39 347 120 4567"_s);
+        QVERIFY2(needed <= room, qPrintable(u"%1 needed, %2 given"_s.arg(needed).arg(room)));
     }
 
     // A tapped online-reservation notification opens the reservation its

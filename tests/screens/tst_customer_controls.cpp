@@ -3,6 +3,7 @@
 // with "Apply"/"Unbind" and its address tiles, the account block, and the
 // customer form's checks and Save.
 #include "db/db.h"
+#include "l10n/app_localizations.h"
 #include "models/pos_client.h"
 #include "models/pos_client_group.h"
 #include "models/pos_invoice.h"
@@ -542,6 +543,48 @@ private slots:
         QCOMPARE(form->isShown(u"fiscal_doc_type"_s), !mexico);
         QCOMPARE(form->isShown(u"fiscal_address"_s), !mexico);
         QVERIFY(!form->isShown(u"fiscal_doc_number"_s));
+    }
+
+    // Wide: Cancel and Save side by side at the right end. Narrow: Cancel
+    // alone at the left in its own width, Save across the bar under the
+    // page; in every language.
+    void theFormButtonsStandWhereTheWindowPutsThem_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("wide, en") << 1000 << u"en"_s;
+        QTest::newRow("narrow, en") << 600 << u"en"_s;
+        QTest::newRow("narrow, es") << 600 << u"es"_s;
+        QTest::newRow("narrow, it") << 600 << u"it"_s;
+    }
+
+    void theFormButtonsStandWhereTheWindowPutsThem()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        start(width);
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        CustomerForm *form = showForm(std::nullopt, {}, width);
+        settle();
+        SmallButton *cancel = form->cancelButton();
+        SmallButton *save = form->saveButton();
+        const QRect cancelBox(cancel->mapTo(form, QPoint()), cancel->size());
+        const QRect saveBox(save->mapTo(form, QPoint()), save->size());
+        QVERIFY(cancel->isVisible() && save->isVisible());
+        QVERIFY(cancelBox.width() >= cancel->sizeHint().width() - 1);
+        if (width >= 700) {
+            QVERIFY(cancelBox.right() < saveBox.left());
+            QCOMPARE(saveBox.top(), cancelBox.top());
+            QVERIFY(cancelBox.left() > form->width() / 3);
+        } else {
+            QCOMPARE(cancelBox.left(), 20);
+            QVERIFY2(cancelBox.width() < form->width() / 2, qPrintable(QString::number(cancelBox.width())));
+            QVERIFY(saveBox.top() > cancelBox.bottom());
+            QVERIFY(saveBox.width() > form->width() * 3 / 4);
+        }
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     }
 
     // A new customer takes the digits of the search as phone, the first

@@ -442,8 +442,18 @@ private slots:
         }
     }
 
+    // The card the terminal took is recorded on "Confirm" again, or when
+    // the cashier leaves the dialog and pays by card anew: the terminal is
+    // asked once, whatever the cashier does next.
+    void aFailedRecordingNeverChargesTheCardTwice_data()
+    {
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("confirm again") << false;
+        QTest::newRow("leave and pay again") << true;
+    }
     void aFailedRecordingNeverChargesTheCardTwice()
     {
+        QFETCH(bool, leave);
         start();
         setRestaurant(u"dojo_enabled"_s, 1);
         insertRows(u"pos_params"_s,
@@ -465,8 +475,20 @@ private slots:
         QCOMPARE(confirmBody(), body);
         QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
         runTask(DB::rawUpdate(u"DROP TRIGGER refuse_paid"_s));
-        body->confirmButton()->click();
+        if (leave) {
+            DialogGuard::form().dismiss();
+            QTRY_VERIFY(!confirmBody());
+            // The charge counts as received, but it is still to be recorded.
+            QCOMPARE(_t->engine->totalDue(), 0.0);
+            body = tapAndConfirm(bar->cardButton());
+            QVERIFY(body);
+            QVERIFY(body->terminalInvoice());
+            QCOMPARE(body->amount(), 25.0);
+        } else {
+            body->confirmButton()->click();
+        }
         QTRY_COMPARE(routeNow(), routes::orders);
+        QVERIFY(!dojo());
         QCOMPARE(int(_t->hosts.balancer().requests(u"/auth/dojo-pay/"_s + kCasa).size()), 1);
         QCOMPARE(paidInvoices().size(), 1);
     }

@@ -228,8 +228,11 @@ private slots:
         QTest::addColumn<int>("window");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("order");
-        QTest::newRow("1600") << 1600 << 400 << 350;
-        QTest::newRow("1000") << 1000 << 350 << 350;
+        // Wide: the four board columns share the strip within the window.
+        QTest::newRow("1920") << 1920 << 467 << 350;
+        QTest::newRow("1600") << 1600 << 387 << 350;
+        QTest::newRow("1280") << 1280 << 307 << 350;
+        QTest::newRow("1000") << 1000 << 280 << 350;
         QTest::newRow("300") << 300 << 290 << 280;
     }
 
@@ -248,6 +251,12 @@ private slots:
         screen->filter()->choose(KitchenProvider::kBoard);
         QTRY_COMPARE(screen->cards().size(), 4);
         QTRY_COMPARE(screen->cards().first()->width(), status);
+        // From 1280 pixels up the fourth column ends inside the window.
+        if (window >= 1280) {
+            QWidget *last = screen->cards().last();
+            QTRY_VERIFY2(last->mapTo(screen->window(), QPoint(last->width(), 0)).x() <= window,
+                qPrintable(QString::number(last->mapTo(screen->window(), QPoint(last->width(), 0)).x())));
+        }
     }
 
     void anOrderCardShowsPlaceServingsAndCustomer_data()
@@ -293,6 +302,49 @@ private slots:
         for (OrderItemCard *line : card->lineCards())
             lines << line->line().localId;
         QCOMPARE(lines, (QStringList {u"one"_s, u"two"_s}));
+    }
+
+    // A product of several courses lists under each course the extras
+    // chosen for it, whether an extra points at its course by the course's
+    // own id or by the id the server gave the course.
+    void eachCourseListsItsExtras()
+    {
+        setUpTerminal(QSize(1280, 800));
+        _scene->order(u"A"_s);
+        const QString first = u"3a000000-0000-4000-8000-000000000001"_s;
+        const QString second = u"3a000000-0000-4000-8000-000000000002"_s;
+        const auto course = [&](const QString &localId, qint64 id, const QString &name) {
+            PosOrderItem l = _scene->make(u"A"_s, localId, u"p1"_s, S::isNew);
+            l.id = id;
+            l.componentId = u"k-menu"_s;
+            l.name = u"Menu of the day[nbsp]"_s + name;
+            KitchenScene::write(l);
+        };
+        course(first, 55, u"First"_s);
+        course(second, 56, u"Second"_s);
+        // The first course's extra still points at it by its own id alone.
+        PosOrderItem sauce
+            = _scene->make(u"A"_s, u"3a000000-0000-4000-8000-000000000011"_s, u"opt"_s, S::isNew, 0, first);
+        sauce.name = u"Sauce"_s;
+        KitchenScene::write(sauce);
+        PosOrderItem salad
+            = _scene->make(u"A"_s, u"3a000000-0000-4000-8000-000000000012"_s, u"p1b"_s, S::isNew, 0, second);
+        salad.itemParentId = 56;
+        salad.name = u"Salad"_s;
+        KitchenScene::write(salad);
+        OrdersKitchenScreen *screen = openDisplay();
+        auto *card = qobject_cast<OrderCard *>(screen->cards().value(0));
+        QVERIFY(card);
+        QCOMPARE(card->lineCards().size(), 1);
+        QStringList texts;
+        for (const QLabel *label : card->lineCards().first()->findChildren<QLabel *>())
+            texts << label->text();
+        // Both courses are steaks on the menu: each is named, its extra below.
+        const qsizetype firstAt = texts.indexOf(u"Steak: "_s);
+        const qsizetype secondAt = texts.indexOf(u"Steak: "_s, firstAt + 1);
+        QVERIFY2(firstAt >= 0 && secondAt > firstAt, qPrintable(texts.join(u" | "_s)));
+        QCOMPARE(
+            texts.mid(firstAt), (QStringList {u"Steak: "_s, u"1x Sauce"_s, u"Steak: "_s, u"1x Salad"_s}));
     }
 
     void theBoardTitlesColumnsWithTheirCounts()

@@ -4,6 +4,8 @@
 // and subtotal columns, guests, the main button's "Pay"/"Close" matrix, and
 // the keyboard-wedge scanner.
 #include "l10n/app_localizations.h"
+#include "models/pos_area.h"
+#include "models/pos_table.h"
 #include "order_terminal.h"
 #include "screens/menu/menu_add_form.h"
 #include "screens/menu/menu_weight_form.h"
@@ -11,8 +13,8 @@
 #include "screens/order/cart_footer.h"
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/order_bar.h"
-#include "screens/order/order_screen.h"
 #include "screens/order/order_item_form.h"
+#include "screens/order/order_screen.h"
 #include "screens/order/tab_customer.h"
 #include "screens/order/tab_receipt.h"
 #include "screens/pin/pass_form.h"
@@ -230,6 +232,39 @@ private slots:
         QCOMPARE(entries.first().text, u"Order # A-1"_s);
         QCOMPARE(entries.last().text == u"Create new"_s, createNew);
         QCOMPARE(screen->bar()->dropdown()->box()->shownText(), u"Order #A-1"_s);
+    }
+
+    // Below the closed switcher, with the floor plan on: the table as staff
+    // name it, its area first when it has one.
+    void switcherNamesTheTableWithItsArea_data()
+    {
+        QTest::addColumn<QString>("areaId");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("table in an area") << u"a1"_s << u"Terrace - T1"_s;
+        QTest::newRow("table without an area") << QString() << u"T1"_s;
+    }
+
+    void switcherNamesTheTableWithItsArea()
+    {
+        QFETCH(QString, areaId);
+        QFETCH(QString, shown);
+        start(QSize(1024, 768), Role::manager, {{u"show_floor_plan"_s, 1}});
+        PosArea area;
+        area.id = u"a1"_s;
+        area.restaurantId = OrderTerminal::kRestaurant;
+        area.name = u"Terrace"_s;
+        insertRows(u"pos_area"_s, {area.toJsonDB()});
+        PosTable table;
+        table.id = u"t1"_s;
+        table.restaurantId = OrderTerminal::kRestaurant;
+        table.areaId = areaId;
+        table.name = u"T1"_s;
+        insertRows(u"pos_table"_s, {table.toJsonDB()});
+        runTask(_t->tree->restaurant().getTables());
+        OrderScreen *screen = open(_t->addOrder(0));
+        QLabel *label = screen->bar()->dropdown()->tableLabel();
+        QTRY_COMPARE(label->text(), shown);
+        QVERIFY(label->isVisible());
     }
 
     void warningsMatrix_data()

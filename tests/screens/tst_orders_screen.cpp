@@ -38,6 +38,7 @@
 #include "widget/tables_screen_arg.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -247,8 +248,26 @@ private slots:
         QVERIFY(screen->header()->isHidden());
         QVERIFY(screen->filter()->tabButtons().isEmpty());
         QVERIFY(screen->filter()->tabChooser());
-        // A channel without a picture of ours shows its name.
+        // A channel without a picture of ours shows its name, in red and bold
+        // as drawn.
         QCOMPARE(row->channelText(), u"marketplace "_s);
+        QLabel *channel = nullptr;
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (label->text() == u"marketplace "_s)
+                channel = label;
+        }
+        QVERIFY(channel);
+        QVERIFY(channel->font().weight() >= QFont::DemiBold);
+        const QImage drawn = channel->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 110 && c.blue() < 110)
+                    ++red;
+            }
+        }
+        QVERIFY2(red > 20, qPrintable(QString::number(red)));
     }
 
     // A synchronisation that brings a new order adds its row; the other rows,

@@ -21,6 +21,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -230,6 +231,54 @@ private slots:
         dismissFormDialog(nav.page());
         settle();
         QCOMPARE(ran, runs);
+    }
+
+    // In its dialog, with two approvers to choose from, every key of the
+    // pad shows whole inside the dialog's box without scrolling.
+    void everyKeyShowsInTheDialog_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("800x600") << QSize(800, 600);
+    }
+    void everyKeyShowsInTheDialog()
+    {
+        QFETCH(QSize, window);
+        signInWaiter({SignInFixture::user(u"m-1"_s, Role::manager, u"4444"_s),
+            SignInFixture::user(u"m-2"_s, Role::owner, u"5555"_s)});
+        NavigatorFixture nav(window);
+        PassGate::run(nav.page(), _f->platform.context, *_f->tree, PassGate::kAsk, [] {});
+        QPointer<FormDialogRoute> route = qobject_cast<FormDialogRoute *>(DialogGuard::form().route());
+        QVERIFY(route);
+        QPointer<PassForm> form = qobject_cast<PassForm *>(route->content());
+        QVERIFY(form);
+        QTRY_VERIFY(form->isVisible() && !form->loading());
+        QVERIFY(form->findChild<UserDropdown *>()->isVisible());
+        pickUser(form->findChild<UserDropdown *>(), u"m-2"_s);
+        QTRY_VERIFY(form->pad()->isVisible());
+        settle();
+        // What the dialog shows of the form: its scrolling area's view, itself
+        // inside the dialog's box.
+        const QWidget *view = form->findChild<QScrollArea *>()->viewport();
+        const QRect box = QRect(view->mapTo(route, QPoint()), view->size())
+                              .intersected(QRect(route->box()->mapTo(route, QPoint()), route->box()->size()));
+        for (NumPadButton *key : form->pad()->numPad()->keys()) {
+            const QRect shown(key->mapTo(route, QPoint()), key->size());
+            QVERIFY2(box.contains(shown),
+                qPrintable(u"key %1 at %2,%3 %4x%5 outside the dialog %6,%7 %8x%9"_s.arg(key->label())
+                               .arg(shown.x())
+                               .arg(shown.y())
+                               .arg(shown.width())
+                               .arg(shown.height())
+                               .arg(box.x())
+                               .arg(box.y())
+                               .arg(box.width())
+                               .arg(box.height())));
+            QVERIFY(shown.height() >= 48);
+        }
+        dismissFormDialog(nav.page());
+        settle();
     }
 
     // Who passes without asking: anyone when the setting is not 100, and

@@ -244,8 +244,8 @@ void E2eTerminal::signInFresh(
     signInHere(email, password, landing, restaurant);
 }
 
-void E2eTerminal::signInHere(
-    const QString &email, const QString &password, const QString &landing, const QString &restaurant)
+void E2eTerminal::signInHere(const QString &email, const QString &password, const QString &landing,
+    const QString &restaurant, const QString &pin)
 {
     QTRY_COMPARE(route(), routes::login);
     auto *screen = page<LoginScreen>();
@@ -273,7 +273,7 @@ void E2eTerminal::signInHere(
         QTRY_VERIFY(screen->findChild<UserForm *>() && !screen->findChild<UserForm *>()->loading());
         pickUser(screen->findChild<UserForm *>()->dropdown(), SessionProvider::session()->id);
         QTRY_VERIFY(shownChild<PinCheckForm>(screen));
-        typePin(shownChild<PinCheckForm>(screen)->pad(), kDemoPin);
+        typePin(shownChild<PinCheckForm>(screen)->pad(), pin);
     } else {
         auto *pinSet = screen->findChild<PinSetForm *>();
         QVERIFY(pinSet);

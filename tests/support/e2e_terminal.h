@@ -133,9 +133,11 @@ public:
     // twice, and the shift opened as it stands. Ends on `landing`.
     void signInFresh(const QString &email, const QString &password, const QString &landing,
         const QString &restaurant = {});
-    // The same from the sign-in page on show (after a sign-out, say).
+    // The same from the sign-in page on show (after a sign-out, say); an
+    // account whose staff row this terminal holds already types that row's
+    // PIN (`pin`).
     void signInHere(const QString &email, const QString &password, const QString &landing,
-        const QString &restaurant = {});
+        const QString &restaurant = {}, const QString &pin = kDemoPin);
     // A run on files with a stored session: the staff member picks herself
     // and types her PIN. Ends on `landing`.
     void signInAgain(const QString &userId, const QString &landing);

@@ -45,7 +45,8 @@ public:
         options.syncIntervalMs = 3'600'000;
         options.loadSession = false;
         tree = std::make_unique<ProviderTree>(options);
-        QObject::disconnect(&tree->session(), &SessionProvider::changed, tree.get(), &ProviderTree::updateSync);
+        QObject::disconnect(
+            &tree->session(), &SessionProvider::changed, tree.get(), &ProviderTree::updateSync);
         engine = &OrderProvider::addTo(*tree, clock);
         window = std::make_unique<NavigatorFixture>(size);
     }
@@ -69,7 +70,8 @@ public:
         restaurant.country = country;
         restaurant.languageApp = QStringLiteral("en");
         insertRows(QStringLiteral("pos_restaurant"), {restaurant.toJsonDB()});
-        Row configRow {{QStringLiteral("id"), QStringLiteral("c1")}, {QStringLiteral("restaurant_id"), restaurantId}};
+        Row configRow {
+            {QStringLiteral("id"), QStringLiteral("c1")}, {QStringLiteral("restaurant_id"), restaurantId}};
         for (auto it = config.cbegin(); it != config.cend(); ++it)
             configRow.insert(it.key(), it.value());
         insertRows(QStringLiteral("pos_config"), {configRow});
@@ -124,6 +126,17 @@ public:
     {
         PosOrderItem l(QStringLiteral("m-") + name, name, price, quantity, 1);
         l.statusKitchen = kitchen;
+        return l;
+    }
+
+    // A line as the engine stores it: its quantity cut into the units that
+    // bills and part payments are made of. (A line without them has no unit
+    // to pay or share out.)
+    static PosOrderItem unitLine(const QString &name, double price, qint64 quantity = 1,
+        OrderItemStatusKitchen kitchen = OrderItemStatusKitchen::none)
+    {
+        PosOrderItem l = line(name, price, quantity, kitchen);
+        l.prepareQtyParts();
         return l;
     }
 

@@ -7,7 +7,9 @@
 #include "widget/notifications_list.h"
 #include "widget/overlay_route.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QSequentialAnimationGroup>
 #include <QTest>
 
 using namespace quelby;
@@ -118,6 +120,41 @@ private slots:
             QVERIFY(!toast->card());
             QVERIFY(_t->platform.sound->played.isEmpty());
         }
+    }
+
+    // The card stays opaque while it slides in and stands, and fades while
+    // it slides out (the animation is stepped, not waited for).
+    void toastFadesAsItSlidesOut()
+    {
+        QWidget frame;
+        frame.resize(1024, 700);
+        auto *toast = new NotificationToast(*_t->tree, _t->platform.context, &frame);
+        frame.show();
+        setWaiter({config(NotificationType::onlineReservation, true)});
+        _t->tree->sync().notifications()->addNotification(
+            notification(1, NotificationType::onlineReservation, minutesAgo(1)));
+        QTRY_VERIFY(toast->card());
+        QWidget *card = toast->card();
+        auto *steps = card->findChild<QSequentialAnimationGroup *>();
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(card->graphicsEffect());
+        QVERIFY(steps);
+        QVERIFY(fade);
+        const int standing = NotificationToast::kSlideMs + NotificationToast::kStayMs;
+        const auto at = [&](int ms) {
+            steps->setCurrentTime(ms);
+            return std::pair {card->x(), fade->opacity()};
+        };
+        const auto [inX, inOpacity] = at(NotificationToast::kSlideMs / 2);
+        const auto [shownX, shownOpacity] = at(standing - 1);
+        const auto [outX, outOpacity] = at(standing + NotificationToast::kSlideMs / 2);
+        const auto [goneX, goneOpacity] = at(standing + NotificationToast::kSlideMs - 1);
+        QVERIFY(inX > shownX);
+        QCOMPARE(inOpacity, 1.0);
+        QCOMPARE(shownOpacity, 1.0);
+        QVERIFY(outX > shownX);
+        QVERIFY2(outOpacity < 1.0 && outOpacity > 0.0, qPrintable(QString::number(outOpacity)));
+        QVERIFY(goneX > outX);
+        QVERIFY(goneOpacity < 0.05);
     }
 
     void noToastWithoutSubscriptions()

@@ -1183,6 +1183,17 @@ bool StandinRestaurants::setClientAddress(const QString &orderId, const QJsonObj
     return false;
 }
 
+bool StandinRestaurants::setRecordValue(
+    const QString &restaurantId, const QString &key, const QJsonValue &value)
+{
+    std::lock_guard lock(_mutex);
+    const auto found = _restaurants.find(restaurantId);
+    if (found == _restaurants.end())
+        return false;
+    found->record.insert(key, value);
+    return true;
+}
+
 QStringList StandinRestaurants::handedOver() const
 {
     std::lock_guard lock(_mutex);

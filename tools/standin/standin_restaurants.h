@@ -90,6 +90,10 @@ public:
     // lines in the online lists' form. The terminals get it with their next
     // synchronisation, as they get every change the online calls make.
     void placeOrder(const QString &restaurantId, const QJsonObject &header, const QJsonArray &lines);
+    // For tests: one key of a restaurant's record set, as its owner switches
+    // a feature on; terminals get it with their next settings download.
+    // False when there is no such restaurant.
+    bool setRecordValue(const QString &restaurantId, const QString &key, const QJsonValue &value);
 
 private:
     struct OutsideChannel

@@ -299,6 +299,10 @@ CustomerForm::CustomerForm(ProviderTree &providers, OrderProvider &engine, Optio
     buttons->addWidget(leadSpace, 1);
     buttons->addWidget(_cancel);
     buttons->addWidget(_saveTop);
+    // In a narrow window Cancel keeps its own width at the left.
+    auto *trailSpace = new QWidget;
+    trailSpace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    buttons->addWidget(trailSpace, 1);
     _saveBar = new QWidget;
     _saveBar->setFixedHeight(75);
     auto *barRow = new QHBoxLayout(_saveBar);
@@ -321,17 +325,19 @@ CustomerForm::CustomerForm(ProviderTree &providers, OrderProvider &engine, Optio
     columns->addLayout(formColumn, 2);
     columns->addWidget(_side, 1);
 
-    connect(_wide, &WideWatcher::wideChanged, this, [this, leadSpace](bool wide) {
+    connect(_wide, &WideWatcher::wideChanged, this, [this, leadSpace, trailSpace](bool wide) {
         _saveTop->setVisible(wide);
         _saveBar->setVisible(!wide);
         _side->setVisible(wide);
         leadSpace->setVisible(wide);
+        trailSpace->setVisible(!wide);
         refresh();
     });
     _saveTop->setVisible(_wide->wide());
     _saveBar->setVisible(!_wide->wide());
     _side->setVisible(_wide->wide());
     leadSpace->setVisible(_wide->wide());
+    trailSpace->setVisible(!_wide->wide());
 
     followLanguage(this,
         [this, firstName, lastName, phone, group, gender, email, comment, fiscalName, docType, docNumber, zip,

@@ -25,8 +25,6 @@ namespace quelby {
 
 namespace {
 
-constexpr int kGap = 10;
-
 QString stationsSignature(ProviderTree &providers)
 {
     QString out;

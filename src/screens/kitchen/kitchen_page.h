@@ -30,6 +30,9 @@ class KitchenPage : public QWidget
 {
     Q_OBJECT
 public:
+    // The space around the strip of cards and between two cards.
+    static constexpr int kGap = 10;
+
     KitchenBar *bar() const { return _bar; }
     KitchenFilter *filter() const { return _filter; }
     bool isBusy() const;

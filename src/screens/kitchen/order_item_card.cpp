@@ -100,18 +100,17 @@ QWidget *OrderItemCard::details(KitchenContext context, const PosOrderItem &line
     if (withComment && !line.comment.isEmpty())
         column->addWidget(detailLine(line.comment, box, QFont::DemiBold));
     KitchenProvider &store = *context.store;
-    const QList<PosOrderItem> options = store.getItemOptionsAll(line);
+    // Each course lists the extras the store files under it, as the kitchen
+    // ticket does: by the course's own id or by the server's, whichever the
+    // extra was written with.
     if (line.isMulti()) {
         for (const PosOrderItem &member : store.getItemMembers(line)) {
             column->addWidget(detailLine(member.getName(true) + u": "_s, box, QFont::DemiBold));
-            const ItemId key = member.getItemId(false);
-            for (const PosOrderItem &option : options) {
-                if (option.getItemParentId(false) == key)
-                    column->addWidget(detailLine(KitchenItemHeader::optionText(option, member.quantity), box));
-            }
+            for (const PosOrderItem &option : store.getItemOptions(member))
+                column->addWidget(detailLine(KitchenItemHeader::optionText(option, member.quantity), box));
         }
     } else {
-        for (const PosOrderItem &option : options)
+        for (const PosOrderItem &option : store.getItemOptions(line))
             column->addWidget(detailLine(KitchenItemHeader::optionText(option, line.quantity), box));
     }
     return box;

@@ -1,6 +1,7 @@
 #include "screens/kitchen/status_card.h"
 
 #include "providers/kitchen_provider.h"
+#include "screens/kitchen/kitchen_page.h"
 #include "screens/kitchen/order_item_card.h"
 #include "widget/follow_language.h"
 #include "widget/rounded_box.h"
@@ -60,8 +61,12 @@ void StatusCard::retitle()
 
 int StatusCard::widthFor(int windowWidth)
 {
+    // In a wide window the four columns share the strip, so that the fourth
+    // is not cut at the window's edge (a quarter of the window, at least 350,
+    // would not fit below 1450 pixels); they never go narrower than a line
+    // card reads well in.
     if (WideWatcher::isWideWidth(windowWidth))
-        return std::max(windowWidth / 4, 350);
+        return std::max((windowWidth - 5 * KitchenPage::kGap) / 4, kMinWideWidth);
     return std::min(350, windowWidth - 10);
 }
 

@@ -19,8 +19,11 @@ class StatusCard : public QWidget
 public:
     StatusCard(KitchenContext context, const PosOrder &entry, QWidget *parent = nullptr);
 
-    // Wide windows: a quarter of the width, at least 350; narrow ones 350,
-    // or the width less 10 when that is smaller.
+    // The narrowest a column of a wide window gets.
+    static constexpr int kMinWideWidth = 280;
+    // Wide windows: a quarter of what the strip leaves between its gaps, at
+    // least kMinWideWidth; narrow ones 350, or the width less 10 when that
+    // is smaller.
     static int widthFor(int windowWidth);
     // The name of a status group ("1" to "4"); "None" for any other.
     static QString statusName(const QString &id);

@@ -98,6 +98,17 @@ FastPaymentConfirm::FastPaymentConfirm(AppContext &context, ProviderTree &provid
         if (part != engine.parts().cend() && part->status == InvoiceStatus::isNew)
             _amount = roundDouble(part->due);
     }
+    // A card charge the terminal approved that no payment recorded yet (the
+    // recording failed and the cashier left, or the program stopped): this
+    // payment records it and never charges the card again.
+    if (method == PosPaymentMethod::card && !close) {
+        _terminalInvoice = engine.approvedCardCharge(person);
+        if (_terminalInvoice) {
+            _amount = roundDouble(_terminalInvoice->amount + _terminalInvoice->tips);
+            if (engine.parts().contains(_terminalInvoice->person))
+                _person = _terminalInvoice->person;
+        }
+    }
     _question->setWordWrap(true);
     _question->setAlignment(Qt::AlignCenter);
     _question->setVisible(!close);

@@ -1,11 +1,11 @@
 #include "order_bar.h"
 
+#include "db/database_exception.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
-#include "db/database_exception.h"
-#include "orders/order_provider.h"
 #include "order_calls.h"
 #include "order_screen.h"
+#include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "services/app_context.h"
@@ -28,6 +28,7 @@
 #include "widget/shift_status.h"
 #include "widget/snack_bar.h"
 #include "widget/sync_status_box.h"
+#include "widget/table_label.h"
 #include "widget/theme.h"
 #include "widget/wide_watcher.h"
 
@@ -104,12 +105,8 @@ void OrderDropdown::refresh()
     _box->setValue(_engine.similar().isEmpty() || !order ? QVariant(QString()) : QVariant(order->id));
     QString table;
     const auto &config = _providers.restaurant().posConfig();
-    if (order && config && config->showFloorPlan && !order->tableId.isEmpty()) {
-        for (const PosTable &t : _providers.restaurant().tables()) {
-            if (t.id == order->tableId)
-                table = t.name;
-        }
-    }
+    if (order && config && config->showFloorPlan && !order->tableId.isEmpty())
+        table = quelby::tableLabel(_providers.restaurant(), order->tableId);
     _table->setText(table);
     _table->setVisible(!table.isEmpty());
 }

@@ -76,6 +76,11 @@ OrderListItem::OrderListItem(ProviderTree &providers, OrderSteps *steps, const C
     firstLine->setSpacing(8);
     _marker->setFixedSize(kIconSize, kIconSize);
     firstLine->addWidget(_marker, 0, Qt::AlignTop);
+    // A channel without a picture of ours shows its name in red and bold;
+    // set here, with the other labels, so that it holds once the row is
+    // shown and styled.
+    _channel->setFont(Theme::font(16, QFont::DemiBold));
+    Theme::setLabelColor(_channel, Theme::red);
     firstLine->addWidget(_channel, 0, Qt::AlignTop);
     _place->setWordWrap(true);
     _place->setTextFormat(Qt::PlainText);
@@ -213,8 +218,6 @@ void OrderListItem::refreshTexts()
             _channel->setPixmap(Assets::pixmap(asset, QSize(kIconSize * 2, kIconSize), devicePixelRatioF()));
         } else {
             _channel->setText(_order.externalSystem + u' ');
-            _channel->setFont(Theme::font(16, QFont::DemiBold));
-            Theme::setLabelColor(_channel, Theme::red);
         }
     }
 

@@ -84,9 +84,15 @@ void NumPad::placeKeys()
     }
 }
 
+void NumPad::setCompact(bool compact)
+{
+    _compact = compact;
+    updateLarge();
+}
+
 void NumPad::updateLarge()
 {
-    const bool large = largeKeysFor(window()->size());
+    const bool large = !_compact && largeKeysFor(window()->size());
     if (large == _large)
         return;
     _large = large;

@@ -30,6 +30,9 @@ public:
     // Whether keys are large in a window of this size.
     static bool largeKeysFor(QSize window);
     bool largeKeys() const { return _large; }
+    // A pad in a dialog of fixed height keeps the lower keys whatever the
+    // window: they are never large there.
+    void setCompact(bool compact);
 
     // The keys row by row, left to right.
     const QList<NumPadButton *> &keys() const { return _keys; }
@@ -52,6 +55,7 @@ private:
     QList<NumPadButton *> _keys;
     WideWatcher *_window;
     bool _large = false;
+    bool _compact = false;
 };
 
 } // namespace quelby

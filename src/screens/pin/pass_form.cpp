@@ -7,6 +7,7 @@
 #include "providers/session_provider.h"
 #include "screens/login/step_failure.h"
 #include "screens/login/user_dropdown.h"
+#include "screens/pin/num_pad.h"
 #include "screens/pin/pin_form.h"
 #include "screens/start_frame.h"
 #include "widget/dropdown_box.h"
@@ -67,8 +68,8 @@ PassForm::PassForm(
     row->addStretch();
     row->addWidget(_column);
     row->addStretch();
-    // The dialog is 450 high: with the chooser over the pad, the lowest keys
-    // are reached by scrolling rather than cut off.
+    // Should a taller message or a larger font still overflow the dialog,
+    // the rest is reached by scrolling rather than cut off.
     auto *scroll = new QScrollArea;
     scroll->setWidget(body);
     scroll->setWidgetResizable(true);
@@ -82,7 +83,13 @@ PassForm::PassForm(
     followLanguage(this, [this] {
         _message->setText(tr("Sorry, we have technical problems right now. Please come back a bit later."));
     });
-    const auto fitColumn = [this] { _column->setFixedWidth(StartFrame::columnWidth(_wide->wide())); };
+    // In a wide window the form stands in its 450-high dialog: the chooser,
+    // the squares and the four rows of keys fit there with keys 4/3 as wide
+    // as high, so no key is below the dialog's edge.
+    const auto fitColumn = [this] {
+        _column->setFixedWidth(StartFrame::columnWidth(_wide->wide()));
+        _pad->numPad()->setCompact(_wide->wide());
+    };
     connect(_wide, &WideWatcher::wideChanged, this, fitColumn);
     fitColumn();
     refresh();

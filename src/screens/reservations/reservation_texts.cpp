@@ -4,6 +4,7 @@
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "providers/restaurant_provider.h"
+#include "widget/table_label.h"
 #include "widget/theme.h"
 
 #include <QLocale>
@@ -32,13 +33,7 @@ QString ReservationTexts::durationShort(qint64 minutes)
 
 QString ReservationTexts::table(const RestaurantProvider &restaurant, const QString &tableId)
 {
-    const auto table = restaurant.tableMap().constFind(tableId);
-    if (table == restaurant.tableMap().constEnd())
-        return QString();
-    const auto area = restaurant.areaMap().constFind(table->areaId);
-    if (area == restaurant.areaMap().constEnd())
-        return table->name;
-    return area->name + u" - "_s + table->name;
+    return tableLabel(restaurant, tableId);
 }
 
 QStringList ReservationTexts::tables(

@@ -21,7 +21,9 @@ namespace quelby {
 
 namespace {
 
-constexpr int kShares[ReservationsListColumns::count] = {2, 3, 3, 2, 2, 2, 2};
+// The phone column is as wide as the customer's, so that a number with its
+// country prefix shows whole; the table's text wraps in its column instead.
+constexpr int kShares[ReservationsListColumns::count] = {2, 2, 3, 3, 2, 2, 2};
 constexpr bool kWideOnly[ReservationsListColumns::count] = {false, false, false, true, false, true, true};
 const QColor kLine {0xF2, 0xF0, 0xF0};
 

@@ -199,9 +199,12 @@ ReservationsHeader::ReservationsHeader(Options options, QWidget *parent)
                 .child = arrow(true)});
             right << _previous << _today << _next;
         }
+        // Three equal thirds keep the middle buttons centred; a third with
+        // nothing in it gives its room to the others, so that "New
+        // reservation" is not cut beside empty space.
         row->addWidget(part(Qt::AlignLeft, {_add}), 1);
-        row->addWidget(part(Qt::AlignCenter, centre), 1);
-        row->addWidget(part(Qt::AlignRight, right), 1);
+        row->addWidget(part(Qt::AlignCenter, centre), centre.isEmpty() ? 0 : 1);
+        row->addWidget(part(Qt::AlignRight, right), right.isEmpty() ? 0 : 1);
     }
     followLanguage(this, [this] {
         _add->setText(u"+ "_s + Reservations::tr("New reservation"));
