@@ -48,3 +48,50 @@ function(quelby_batch_sources out size)
   string(REPLACE "\n" ";" lines "${lines}")
   set(${out} ${lines} PARENT_SCOPE)
 endfunction()
+
+# A build from scratch runs moc through a wrapper that leaves the include
+# paths out (cmake/moc_without_includes.in says why). Called once, after
+# every target exists.
+function(quelby_moc_without_includes)
+  get_target_property(moc Qt6::moc IMPORTED_LOCATION)
+  set(QUELBY_MOC ${moc})
+  set(wrapper ${CMAKE_BINARY_DIR}/moc_without_includes)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc_without_includes.in ${wrapper}
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+    @ONLY)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# Compiles TARGET's sources in batches of SIZE, but for those whose
+# file-local names meet another source's (cmake/unity_clashes.py finds them
+# under the folders DIRS of ROOT), which are compiled alone.
+#   quelby_unity_target(TARGET SIZE ROOT DIRS...)
+function(quelby_unity_target target size root)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_clashes.py ${root} ${ARGN}
+    OUTPUT_VARIABLE alone OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" alone "${alone}")
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  # In a batch the file-local types of one source sit in a file the
+  # compiler takes for a header, and it would warn for each use of them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  if(alone)
+    list(TRANSFORM alone PREPEND ${root}/)
+    set_source_files_properties(${alone} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()

@@ -2,34 +2,13 @@
 
 // Checks shared by the record tests.
 
+#include "json_checks.h"
 #include "models/helpers/record.h"
 
 #include <QStringList>
 #include <QTest>
 
 namespace quelby::test {
-
-inline JsonObject parseJson(const char *text)
-{
-    return json::parseObject(QByteArray(text));
-}
-
-// JSON as it travels: written to text and parsed again.
-inline JsonObject throughText(const JsonObject &object)
-{
-    return json::parseObject(json::serialize(object));
-}
-
-// `object` with `key` set to the JSON text `value`, or removed when `value`
-// is empty.
-inline JsonObject changed(JsonObject object, const QString &key, const QByteArray &value)
-{
-    if (value.isEmpty())
-        object.remove(key);
-    else
-        object.insert(key, json::parse(value));
-    return object;
-}
 
 // The row's keys are exactly `columns` (blank-separated, any order), and
 // every value but those in `nullable` is bound as a value, never as null.

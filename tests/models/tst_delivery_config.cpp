@@ -17,7 +17,7 @@ const QString kColumns = u"id restaurant_id active active_pickup status_ready st
 
 JsonObject required()
 {
-    return parseJson("{\"id\":\"d1\",\"restaurant_id\":\"r1\",\"print_receipt\":1,"
+    return jsonOf("{\"id\":\"d1\",\"restaurant_id\":\"r1\",\"print_receipt\":1,"
                      "\"created\":\"2024-05-01 10:00:00\",\"preparation_time\":20}");
 }
 
@@ -144,7 +144,7 @@ private slots:
     void rateDefaults()
     {
         const PosDeliveryRate r
-            = PosDeliveryRate::fromJson(parseJson("{\"name\":\"A\",\"rate\":3,\"delivery_time\":45}"));
+            = PosDeliveryRate::fromJson(jsonOf("{\"name\":\"A\",\"rate\":3,\"delivery_time\":45}"));
         QCOMPARE(r.rate, 3.0);
         QCOMPARE(r.basePrice, 0.0);
         QCOMPARE(r.courierType, CourierType::none);
@@ -173,7 +173,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosDeliveryConfig::fromJson(changed(required(), key, value)));
+        QVERIFY_THROWS_EXCEPTION(ModelError, PosDeliveryConfig::fromJson(withKey(required(), key, value)));
     }
 
     void streetRecords()

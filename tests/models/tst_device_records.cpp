@@ -24,7 +24,7 @@ const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'714'560'000, Qt::UTC);
 
 JsonObject sessionJson()
 {
-    return parseJson("{\"id\":\"u1\",\"email\":\"ana@example.com\",\"name\":\"Ana\",\"role_id\":3,"
+    return jsonOf("{\"id\":\"u1\",\"email\":\"ana@example.com\",\"name\":\"Ana\",\"role_id\":3,"
                      "\"token\":\"tok\",\"expires\":1714560000,\"status\":1,\"sid\":\"s1\","
                      "\"created\":\"2024-05-01 10:00:00\"}");
 }
@@ -79,7 +79,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosSession::fromJson(changed(sessionJson(), key, value)));
+        QVERIFY_THROWS_EXCEPTION(ModelError, PosSession::fromJson(withKey(sessionJson(), key, value)));
     }
 
     void expiry_data()
@@ -129,7 +129,7 @@ private slots:
         PosParams p;
         p.name = u"scanner"_s;
         p.type = PosParams::kStructured;
-        p.details = parseJson("{\"useTimer\":false}");
+        p.details = jsonOf("{\"useTimer\":false}");
         QCOMPARE(json::serialize(p.toJson()),
             QByteArray("{\"name\":\"scanner\",\"restaurant_id\":\"\",\"type\":1,\"value\":\"\"}"));
 
@@ -233,7 +233,7 @@ private slots:
         p.isKitchen = true;
         p.paperSize = PrinterPaperSize::mm58;
         p.openCashBox = true;
-        p.details = parseJson("{\"vendorId\":1208,\"productId\":3605,\"deviceId\":4}");
+        p.details = jsonOf("{\"vendorId\":1208,\"productId\":3605,\"deviceId\":4}");
 
         const JsonObject json = p.toJson();
         QCOMPARE(json.value(u"is_kitchen"_s), JsonValue(true));
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(PrinterSettings::fromJsonDB(row).stations, (QList<qint64> {3, 5}));
         QVERIFY(!PrinterSettings::fromJsonDB(row).details);
 
-        const PrinterSettings fromMap = PrinterSettings::fromJson(parseJson("{\"stations\":[]}"));
+        const PrinterSettings fromMap = PrinterSettings::fromJson(jsonOf("{\"stations\":[]}"));
         QCOMPARE(fromMap.printerWifiPort, 9100);
         QCOMPARE(fromMap.printerType, PrinterType::wifi);
         QVERIFY(!fromMap.id);

@@ -227,7 +227,7 @@ private slots:
     void optionalKeysReadEmpty()
     {
         const PosOpeningHours e = PosOpeningHours::fromJson(
-            parseJson("{\"time_from\":{},\"time_to\":{\"hour\":2},\"disabled\":false,\"time_from2\":null}"));
+            jsonOf("{\"time_from\":{},\"time_to\":{\"hour\":2},\"disabled\":false,\"time_from2\":null}"));
         QCOMPARE(e.timeFrom, PosTime {});
         QCOMPARE(e.timeTo.hour, 2);
         QVERIFY(!e.second);
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(rowHasColumns(row, u"id restaurant_id value"_s));
         QCOMPARE(PosDuration::fromJsonDB(row), d);
         QCOMPARE(PosDuration::fromJson(throughText(d.toJson())), d);
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosDuration::fromJson(parseJson("{\"value\":1.5}")));
+        QVERIFY_THROWS_EXCEPTION(ModelError, PosDuration::fromJson(jsonOf("{\"value\":1.5}")));
     }
 };
 

@@ -50,7 +50,7 @@ const char *const kFlags[] = {
 
 JsonObject required()
 {
-    return parseJson("{\"id\":\"p1\",\"restaurant_id\":\"r1\",\"pass_remove_product\":100,"
+    return jsonOf("{\"id\":\"p1\",\"restaurant_id\":\"r1\",\"pass_remove_product\":100,"
                      "\"pass_add_discount\":0,\"pass_remove_promotion\":0,\"pass_make_report\":0,"
                      "\"pass_split_order\":0,\"pass_close_order\":100,\"pass_add_client\":0,"
                      "\"created\":\"2024-05-01 10:00:00\"}");
@@ -127,7 +127,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosConfig::fromJson(changed(required(), key, value)));
+        QVERIFY_THROWS_EXCEPTION(ModelError, PosConfig::fromJson(withKey(required(), key, value)));
     }
 
     void zeroCreatedIsEmpty()

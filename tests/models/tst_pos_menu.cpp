@@ -27,7 +27,7 @@ const char *const kMenuFlags[] = {"disabled", "delivery", "exclude_loyalty", "wi
 
 JsonObject requiredMenu()
 {
-    return parseJson(
+    return jsonOf(
         "{\"id\":\"m1\",\"restaurant_id\":\"r1\",\"parent_id\":\"00000000-0000-0000-0000-000000000000\","
         "\"plu\":\"100\",\"num\":1,\"name\":\"Pizza\",\"description\":\"\",\"name_es\":\"\","
         "\"description_es\":\"\",\"name_fr\":\"\",\"description_fr\":\"\",\"name_eu\":\"Pizza EU\","
@@ -101,7 +101,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosMenu::fromJson(changed(requiredMenu(), key, value)));
+        QVERIFY_THROWS_EXCEPTION(ModelError, PosMenu::fromJson(withKey(requiredMenu(), key, value)));
     }
 
     void bothFormsRoundTrip()
@@ -290,7 +290,7 @@ private slots:
     void filterForms()
     {
         const PosMenuFilter f = PosMenuFilter::fromJson(
-            parseJson("{\"id\":4,\"restaurant_id\":\"r1\",\"name\":\"Drinks\",\"name_es\":\"Bebidas\","
+            jsonOf("{\"id\":4,\"restaurant_id\":\"r1\",\"name\":\"Drinks\",\"name_es\":\"Bebidas\","
                       "\"name_fr\":\"\",\"name_eu\":\"\",\"num\":2}"));
         QCOMPARE(f.nameIt, QString());
         QCOMPARE(f.getName(u"es"_s), u"Bebidas"_s);
@@ -300,13 +300,13 @@ private slots:
         QCOMPARE(PosMenuFilter::fromJsonDB(row), f);
         QCOMPARE(PosMenuFilter::fromJson(throughText(f.toJson())), f);
         QVERIFY_THROWS_EXCEPTION(
-            ModelError, PosMenuFilter::fromJson(parseJson("{\"id\":4,\"restaurant_id\":\"r1\"}")));
+            ModelError, PosMenuFilter::fromJson(jsonOf("{\"id\":4,\"restaurant_id\":\"r1\"}")));
     }
 
     void categoryForms()
     {
         PosDictionaryCategory c = PosDictionaryCategory::fromJson(
-            parseJson("{\"id\":7,\"company_id\":\"c1\",\"dtype\":1,\"name\":\"Extras\",\"name_es\":\"\","
+            jsonOf("{\"id\":7,\"company_id\":\"c1\",\"dtype\":1,\"name\":\"Extras\",\"name_es\":\"\","
                       "\"name_fr\":\"\",\"name_eu\":\"\",\"additions_limit\":2}"));
         QCOMPARE(c.additionsLimitMin, 0);
         QCOMPARE(c.namePt, QString());
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(PosDictionaryCategory::fromJsonDB(row), c);
         QVERIFY_THROWS_EXCEPTION(ModelError,
             PosDictionaryCategory::fromJson(
-                parseJson("{\"id\":7,\"company_id\":\"c1\",\"dtype\":1,\"name\":\"E\","
+                jsonOf("{\"id\":7,\"company_id\":\"c1\",\"dtype\":1,\"name\":\"E\","
                           "\"name_es\":\"\",\"name_fr\":\"\",\"name_eu\":\"\"}")));
     }
 };

@@ -23,7 +23,7 @@ const QString kColumns
 // A server record with only its required keys.
 JsonObject required()
 {
-    return parseJson(
+    return jsonOf(
         "{\"id\":\"r1\",\"company_id\":\"c1\",\"uniq_name\":\"casa\",\"name\":\"Casa\","
         "\"description\":\"\",\"website\":\"\",\"currency\":\"EUR\",\"file_pdf\":\"\","
         "\"file_logo\":\"logo.png\",\"pos_type\":1,\"integration\":2,\"timezone\":\"Europe/Madrid\","
@@ -115,7 +115,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, value);
-        QVERIFY_THROWS_EXCEPTION(ModelError, PosRestaurant::fromJson(changed(required(), key, value)));
+        QVERIFY_THROWS_EXCEPTION(ModelError, PosRestaurant::fromJson(withKey(required(), key, value)));
     }
 
     void dojoFlag_data()
@@ -133,7 +133,7 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(bool, expected);
         QCOMPARE(
-            PosRestaurant::fromJson(changed(required(), u"dojo_enabled"_s, value)).dojoEnabled, expected);
+            PosRestaurant::fromJson(withKey(required(), u"dojo_enabled"_s, value)).dojoEnabled, expected);
     }
 
     void jsonRoundTrip()
@@ -204,7 +204,7 @@ private slots:
     void eInvoicingMode()
     {
         QFETCH(bool, withSwitches);
-        PosRestaurant r = PosRestaurant::fromJson(changed(required(), u"e_invoicing"_s, "true"));
+        PosRestaurant r = PosRestaurant::fromJson(withKey(required(), u"e_invoicing"_s, "true"));
         QVERIFY(r.eInvoicing);
         if (withSwitches) {
             r.experimental = PosExperimental {};

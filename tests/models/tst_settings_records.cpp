@@ -52,7 +52,7 @@ const Kind kLoyalty {
 
 template <class T> void checkForms(const Kind &kind, const char *flagToSet = nullptr)
 {
-    JsonObject json = parseJson(kind.json);
+    JsonObject json = jsonOf(kind.json);
     if (flagToSet)
         json.insert(QString::fromLatin1(flagToSet), 1);
     const T record = T::fromJson(json);
@@ -67,7 +67,7 @@ template <class T> void checkForms(const Kind &kind, const char *flagToSet = nul
 
 template <class T> void checkEachRequiredKey(const Kind &kind)
 {
-    const JsonObject json = parseJson(kind.json);
+    const JsonObject json = jsonOf(kind.json);
     for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
         JsonObject missing = json;
         missing.remove(it.key());
@@ -122,7 +122,7 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(bool, expected);
         const auto with = [&value](const Kind &kind, const char *key) {
-            return changed(parseJson(kind.json), QString::fromLatin1(key), value);
+            return withKey(jsonOf(kind.json), QString::fromLatin1(key), value);
         };
         QCOMPARE(PosStation::fromJson(with(kStation, "barmod")).barmod, expected);
         QCOMPARE(PosPaymentType::fromJson(with(kPaymentType, "display_pos")).displayPos, expected);
@@ -134,16 +134,16 @@ private slots:
 
     void numbersKeepTheirKinds()
     {
-        QCOMPARE(PosPaymentType::fromJson(parseJson(kPaymentType.json)).fee, 2.0);
-        QCOMPARE(PosLoyaltyConfig::fromJson(parseJson(kLoyalty.json)).maxPercent, 30.0);
-        JsonObject table = parseJson(kTable.json);
+        QCOMPARE(PosPaymentType::fromJson(jsonOf(kPaymentType.json)).fee, 2.0);
+        QCOMPARE(PosLoyaltyConfig::fromJson(jsonOf(kLoyalty.json)).maxPercent, 30.0);
+        JsonObject table = jsonOf(kTable.json);
         table.insert(u"x"_s, 10.0);
         QVERIFY_THROWS_EXCEPTION(ModelError, PosTable::fromJson(table));
     }
 
     void orderTypeKeyOrder()
     {
-        const PosOrderType t = PosOrderType::fromJson(parseJson(kOrderType.json));
+        const PosOrderType t = PosOrderType::fromJson(jsonOf(kOrderType.json));
         QCOMPARE(t.orderType, 2);
         QCOMPARE(json::serialize(t.toJson()),
             QByteArray("{\"id\":3,\"restaurant_id\":\"r1\",\"order_type\":2,\"name\":\"Delivery\","
@@ -152,7 +152,7 @@ private slots:
 
     void receiptZeroDate()
     {
-        JsonObject o = parseJson(kReceipt.json);
+        JsonObject o = jsonOf(kReceipt.json);
         o.insert(u"created"_s, u"0001-01-01 00:00:00"_s);
         QCOMPARE(PosReceiptConfig::fromJson(o).created, QString());
     }
