@@ -303,6 +303,10 @@ private:
     bool refitPromo(const PosPromotion &promotion, qint64 units, PromoWork &work) const;
     void unbindSurplus(
         const PosPromotion &promotion, const PosPromotionCondition &condition, qint64 surplus, PromoWork &work) const;
+    // Clears the promotion from up to `units` units of the line at `index`,
+    // cut from it first when it has more; returns the units cleared.
+    qint64 takeBackUnits(
+        qsizetype index, qint64 units, const PosPromotion &promotion, PromoWork &work, bool withOptions) const;
     bool refitChangesNothing(const PromoWork &work) const;
     // What the re-check decides for one applied promotion: 0 keep, 1 remove,
     // 2 re-fit with `units`.

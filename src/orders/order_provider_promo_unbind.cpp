@@ -297,21 +297,30 @@ void OrderProvider::unbindSurplus(
     // The last bound units go first: the deals made earlier stay as they are.
     for (qsizetype i = lines.size() - 1; i >= 0 && surplus > 0; --i) {
         const PosOrderItem &l = lines.at(i);
-        if (l.promoId != p.id || isPaid(l) || l.isFragment || l.quantity <= 0 || !matchesKey(l, c.menuId, stats))
+        if (l.promoId != p.id || isPaid(l) || l.isFragment || l.quantity <= 0
+            || !matchesKey(l, c.menuId, stats))
             continue;
-        const qint64 take = std::min(surplus, l.quantity);
-        // The line keeps the units taken back; the rest stays free on a new line.
-        if (take < l.quantity)
-            splitUpItem(i, take, lines, work.members, work.options, work.batch, &p);
-        for (const PosOrderItem &member : itemMembers(lines.at(i), work.members)) {
-            const qsizetype mi = findByKey(lines, member.getItemId());
-            if (mi < 0)
-                continue;
-            clearLine(lines[mi], _discountPercent, work.batch);
-            clearOptions(lines.at(mi), work.options, _discountPercent, work.batch);
-        }
-        surplus -= take;
+        surplus -= takeBackUnits(i, surplus, p, work, true);
     }
+}
+
+qint64 OrderProvider::takeBackUnits(
+    qsizetype index, qint64 units, const PosPromotion &p, PromoWork &work, bool withOptions) const
+{
+    QList<PosOrderItem> &lines = work.lines;
+    const qint64 taken = std::min(units, lines.at(index).quantity);
+    // The line keeps the units taken back; the rest stays bound on a new line.
+    if (taken < lines.at(index).quantity)
+        splitUpItem(index, taken, lines, work.members, work.options, work.batch, &p);
+    for (const PosOrderItem &member : itemMembers(lines.at(index), work.members)) {
+        const qsizetype mi = findByKey(lines, member.getItemId());
+        if (mi < 0)
+            continue;
+        clearLine(lines[mi], _discountPercent, work.batch);
+        if (withOptions)
+            clearOptions(lines.at(mi), work.options, _discountPercent, work.batch);
+    }
+    return taken;
 }
 
 bool OrderProvider::refitPromo(const PosPromotion &p, qint64 units, PromoWork &work) const
@@ -329,16 +338,7 @@ bool OrderProvider::refitPromo(const PosPromotion &p, qint64 units, PromoWork &w
                 const PosOrderItem &l = lines.at(i);
                 if (l.promoId != p.id || isPaid(l) || l.isFragment || l.quantity <= 0)
                     continue;
-                qint64 b = l.quantity;
-                if (u < b) {
-                    splitUpItem(i, u, lines, work.members, work.options, work.batch, &p);
-                    b = u;
-                }
-                for (const PosOrderItem &member : itemMembers(lines.at(i), work.members)) {
-                    const qsizetype mi = findByKey(lines, member.getItemId());
-                    if (mi >= 0)
-                        clearLine(lines[mi], _discountPercent, work.batch);
-                }
+                const qint64 b = takeBackUnits(i, u, p, work, false);
                 if (u == b)
                     break;
                 u -= b;
