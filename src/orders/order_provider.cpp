@@ -531,8 +531,7 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     // edit waiting for the mutex sees them: a "+" on a free unit asks
     // whether its deal still has room.
     if (_order->splitPerson <= 1) {
-        const PromoContext context {
-            _promoStats.of(_items), _promoStats.of(_items, true), _clock.now().toLocalTime()};
+        const PromoContext context = promoContext();
         for (PosPromotion &p : _promo)
             evaluatePromo(p, context);
     }

@@ -286,6 +286,8 @@ private:
     // Runs the tests of one promotion on the open order; false when there is
     // no order to evaluate.
     bool evaluatePromo(PosPromotion &promotion, const PromoContext &context) const;
+    // The counts of the lines as they are now, and the time, for evaluatePromo.
+    PromoContext promoContext() const;
     bool evaluateLoadedPromo(qint64 id);
     bool bindPromo(const PosPromotion &promotion, const QList<PosOrderItem> &chosen, PromoWork &work) const;
     void bindDiscounts(const PosPromotion &promotion, PromoWork &work, bool refit) const;
@@ -301,12 +303,12 @@ private:
     void unbindPromo(const PosPromotion &promotion, PromoWork &work) const;
     bool unbindPromoItem(const PosOrderItem &line, PromoWork &work) const;
     bool refitPromo(const PosPromotion &promotion, qint64 units, PromoWork &work) const;
-    void unbindSurplus(
-        const PosPromotion &promotion, const PosPromotionCondition &condition, qint64 surplus, PromoWork &work) const;
+    void unbindSurplus(const PosPromotion &promotion, const PosPromotionCondition &condition, qint64 surplus,
+        PromoWork &work) const;
     // Clears the promotion from up to `units` units of the line at `index`,
     // cut from it first when it has more; returns the units cleared.
-    qint64 takeBackUnits(
-        qsizetype index, qint64 units, const PosPromotion &promotion, PromoWork &work, bool withOptions) const;
+    qint64 takeBackUnits(qsizetype index, qint64 units, const PosPromotion &promotion, PromoWork &work,
+        bool withOptions) const;
     bool refitChangesNothing(const PromoWork &work) const;
     // What the re-check decides for one applied promotion: 0 keep, 1 remove,
     // 2 re-fit with `units`.

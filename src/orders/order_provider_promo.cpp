@@ -110,6 +110,11 @@ PosPromotion *OrderProvider::loadedPromo(qint64 id)
 
 // --- evaluation --------------------------------------------------------------------
 
+OrderProvider::PromoContext OrderProvider::promoContext() const
+{
+    return {_promoStats.of(_items), _promoStats.of(_items, true), _clock.now().toLocalTime()};
+}
+
 bool OrderProvider::evaluatePromo(PosPromotion &p, const PromoContext &context) const
 {
     if (!_order)
@@ -222,8 +227,7 @@ bool OrderProvider::evaluateLoadedPromo(qint64 id)
     PosPromotion *live = loadedPromo(id);
     if (!live || !_order)
         return false;
-    const PromoContext context {
-        _promoStats.of(_items), _promoStats.of(_items, true), _clock.now().toLocalTime()};
+    const PromoContext context = promoContext();
     if (!evaluatePromo(*live, context))
         return false;
     return !live->unavailable && !live->outsideHours && !live->notApplicable;
@@ -238,7 +242,7 @@ QCoro::Task<> OrderProvider::checkPromo()
         notify();
         co_return;
     }
-    PromoContext context {_promoStats.of(_items), _promoStats.of(_items, true), _clock.now().toLocalTime()};
+    PromoContext context = promoContext();
     // The list may be replaced by a reload meanwhile: the walk keeps the
     // list it started with and writes the fields of the loaded promotions.
     const QList<PosPromotion> walked = _promo;
@@ -350,8 +354,7 @@ QCoro::Task<> OrderProvider::checkAppliedPromo()
         if (!_order || !live || !_order->promoId.contains(id))
             continue;
         if (_order->splitPerson <= 1)
-            evaluatePromo(
-                *live, {_promoStats.of(_items), _promoStats.of(_items, true), _clock.now().toLocalTime()});
+            evaluatePromo(*live, promoContext());
         qint64 units = 0;
         const int decision = recheckPromo(*live, units);
         const PosPromotion promotion = *live;
