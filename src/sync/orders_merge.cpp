@@ -516,8 +516,17 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         QList<PosOrder> orders;
         QSet<QString> leftAlone = in.skipOrders;
         for (PosOrder order : answer.orders) {
-            if (in.skipOrders.contains(order.id))
+            if (in.skipOrders.contains(order.id)) {
+                // The order keeps its local state while it is being edited,
+                // but one stored exactly as this round uploaded it is on the
+                // server: it is marked sent, or the next round would send it
+                // again.
+                if (sentOrders.contains(order.id) && !changedOrders.contains(order.id)) {
+                    db.rawUpdate(u"UPDATE pos_order SET sync_date = ? WHERE id = ? AND sync_date = 0"_s,
+                        {d, order.id});
+                }
                 continue;
+            }
             if (changedOrders.contains(order.id)) {
                 result.keptOrders.append(order.id);
                 leftAlone.insert(order.id);

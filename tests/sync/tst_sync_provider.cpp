@@ -499,6 +499,37 @@ private slots:
             server().record(kRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(), u"edited"_s);
     }
 
+    // An order marked as being edited while the round's answer is on its way
+    // keeps its local state; if it is still as the round uploaded it, it is
+    // on the server and must not go up again.
+    void anOrderMarkedDuringTheRoundGoesUpOnceUnlessItChanged_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("marked only") << false;
+        QTest::newRow("edited and marked") << true;
+    }
+    void anOrderMarkedDuringTheRoundGoesUpOnceUnlessItChanged()
+    {
+        QFETCH(bool, edited);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(1, 0, false);
+        QVERIFY(syncWithWriteInFlight(a, [&] {
+            if (edited) {
+                runTask(DB::rawUpdate(
+                    u"UPDATE pos_order SET comment = ? WHERE id = ?"_s, {u"edited"_s, orderId}));
+            }
+            runTask(SyncProvider::skipOrder(orderId));
+        }));
+        QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong() == 0, edited);
+        QCOMPARE(comment(orderId), edited ? u"edited"_s : u"first"_s);
+
+        QVERIFY(a.sync());
+        const QJsonArray sent
+            = body(_hosts->balancer().requests(kOrdersPath).last()).value(u"orders"_s).toArray();
+        QCOMPARE(sent.size(), edited ? 1 : 0);
+    }
+
     void aShiftChangedWhileTheAnswerIsInFlightIsNotReverted()
     {
         Terminal a(u"dev-a"_s);
