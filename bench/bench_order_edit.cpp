@@ -173,8 +173,11 @@ int main(int argc, char **argv)
     if (floor != reporter.medians.end() && edit != reporter.medians.end() && floor->second > 0) {
         std::printf("cart edit on %d lines: median %.3f ms; bare UPDATE floor: median %.3f ms; ratio %.2f\n",
             kLines, edit->second, floor->second, edit->second / floor->second);
-        bench::printGoalLine(
-            {.measure = "cart edit on 100 lines, beside the bare UPDATE", .value = edit->second, .floor = floor->second});
+        bench::printGoalLine({.measure = "cart edit on 100 lines, beside the bare UPDATE",
+            .value = edit->second,
+            .floor = floor->second,
+            .goal = "under 5 ms",
+            .met = edit->second < 5.0});
     }
     DB::close();
     return 0;
