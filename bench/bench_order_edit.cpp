@@ -1,6 +1,9 @@
 // One cart edit of the order engine on an open order of 100 lines: the edit
 // lock check against a lock this terminal holds, the transaction, the swap of
-// the lines, the totals and the notification (raising a line by one). The
+// the lines, the totals and the notification. The edits take turns raising the
+// line by one and lowering it again, so every edit meets the same line of 3 or
+// 4 units: a line raised on every edit would reach thousands of units, and its
+// cost (one part per unit) would follow how many edits the run managed. The
 // floor is the bare UPDATE of that line's quantity on the same connection.
 // The program prints both medians and their ratio.
 #include "db/db.h"
@@ -20,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -117,11 +121,24 @@ void BM_BareUpdate(benchmark::State &state)
 void BM_CartEdit(benchmark::State &state)
 {
     Fixture &f = fixture();
+    const qint64 base = f.edited.quantity;
+    bool raise = true;
     for (auto _ : state) {
-        const qint64 quantity = runTask(f.engine.clcPlus(f.edited));
+        const qint64 quantity
+            = raise ? runTask(f.engine.clcPlus(f.edited)) : runTask(f.engine.clcMinus(f.edited));
         benchmark::DoNotOptimize(quantity);
+        raise = !raise;
     }
-    if (f.engine.locked() || f.hosts.balancer().requests(u"/pos/sync-pos-lock/"_s + kRestaurant).size() != 2)
+    // An odd count of edits leaves the line raised: the next run starts from the same line.
+    if (!raise)
+        runTask(f.engine.clcMinus(f.edited));
+    const QList<PosOrderItem> &lines = f.engine.items();
+    const auto found = std::find_if(lines.cbegin(), lines.cend(),
+        [&f](const PosOrderItem &line) { return line.localId == f.edited.localId; });
+    if (found == lines.cend() || found->quantity != base)
+        state.SkipWithError("the edited line did not come back to its quantity");
+    else if (f.engine.locked()
+        || f.hosts.balancer().requests(u"/pos/sync-pos-lock/"_s + kRestaurant).size() != 2)
         state.SkipWithError("the edits asked the server about the lock");
 }
 
@@ -156,8 +173,11 @@ int main(int argc, char **argv)
     if (floor != reporter.medians.end() && edit != reporter.medians.end() && floor->second > 0) {
         std::printf("cart edit on %d lines: median %.3f ms; bare UPDATE floor: median %.3f ms; ratio %.2f\n",
             kLines, edit->second, floor->second, edit->second / floor->second);
-        bench::printGoalLine(
-            {.measure = "cart edit on 100 lines, beside the bare UPDATE", .value = edit->second, .floor = floor->second});
+        bench::printGoalLine({.measure = "cart edit on 100 lines, beside the bare UPDATE",
+            .value = edit->second,
+            .floor = floor->second,
+            .goal = "under 5 ms",
+            .met = edit->second < 5.0});
     }
     DB::close();
     return 0;

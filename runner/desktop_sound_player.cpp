@@ -1,10 +1,15 @@
 #include "desktop_sound_player.h"
 
 #include "helpers/log_helper.h"
-#include "widget/assets.h"
 
-#include <QSoundEffect>
-#include <QUrl>
+#ifdef QUELBY_SOUND_MODULE
+#include "sound_module.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+#else
+#include "multimedia_sound_player.h"
+#endif
 
 namespace quelby {
 
@@ -16,19 +21,24 @@ DesktopSoundPlayer::~DesktopSoundPlayer() = default;
 
 void DesktopSoundPlayer::play(const QString &name)
 {
-    QSoundEffect *effect = _effects.value(name);
-    if (!effect) {
-        Assets::ensureRegistered();
-        effect = new QSoundEffect(this);
-        connect(effect, &QSoundEffect::statusChanged, this, [effect, name] {
-            if (effect->status() == QSoundEffect::Error)
-                loge(QStringLiteral("DesktopSoundPlayer: cannot play ") + name);
-        });
-        effect->setSource(QUrl(QStringLiteral("qrc") + SoundPlayer::resourcePath(name)));
-        _effects.insert(name, effect);
+    if (!_tried) {
+        _tried = true;
+#ifdef QUELBY_SOUND_MODULE
+        // Only the program's own folder: never a library search path or the
+        // working directory. The module stays loaded for the rest of the run,
+        // as the player it makes does.
+        QLibrary module(QCoreApplication::applicationDirPath() + QLatin1StringView(kSoundModule));
+        const auto create = reinterpret_cast<CreateSoundPlayer>(module.resolve(kCreateSoundPlayer));
+        if (create)
+            _player.reset(create());
+        else
+            loge(QStringLiteral("DesktopSoundPlayer: no sound module"), module.errorString());
+#else
+        _player = std::make_unique<MultimediaSoundPlayer>();
+#endif
     }
-    // A sound still loading starts as soon as it is ready.
-    effect->play();
+    if (_player)
+        _player->play(name);
 }
 
 } // namespace quelby

@@ -2,15 +2,17 @@
 
 #include "services/sound_player.h"
 
-#include <QHash>
 #include <QObject>
 
-class QSoundEffect;
+#include <memory>
 
 namespace quelby {
 
-// Plays the compiled sounds through Qt Multimedia. Each sound is loaded on
-// its first use, so a run that plays nothing never opens the audio device.
+// Plays the compiled sounds through Qt Multimedia (MultimediaSoundPlayer),
+// made on the first sound. On Linux that player lives in the module beside
+// the program, loaded then: Qt Multimedia and the audio libraries under it
+// are never loaded by a start that plays nothing. A module that cannot be
+// loaded is logged once, and the program goes on without sound.
 class DesktopSoundPlayer final : public QObject, public SoundPlayer
 {
     Q_OBJECT
@@ -21,7 +23,8 @@ public:
     void play(const QString &name) override;
 
 private:
-    QHash<QString, QSoundEffect *> _effects;
+    bool _tried = false;
+    std::unique_ptr<SoundPlayer> _player;
 };
 
 } // namespace quelby

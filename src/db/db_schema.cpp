@@ -389,6 +389,11 @@ QStringList DbSchema::indexStatements()
         statements.append(u"CREATE INDEX IF NOT EXISTS "_s + table + u'_' + column + u" ON "_s + table
             + u" ("_s + column + u')');
     }
+    // The kitchen lines whose ticket was lost, released at every start: only
+    // the few lines waiting for a ticket, not every line ever sold, so the
+    // release reads nothing else. Its condition is the release's own.
+    statements.append(u"CREATE INDEX IF NOT EXISTS pos_order_item_lost_ticket ON pos_order_item (order_id) "
+                      "WHERE sent_to_print = 1 AND IFNULL(printed, 0) = 0"_s);
     return statements;
 }
 

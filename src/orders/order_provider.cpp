@@ -273,6 +273,22 @@ void OrderProvider::updateItemMembers()
     }
 }
 
+void OrderProvider::applyLineEdits(const LineEdits &edits)
+{
+    for (const auto &[index, line] : edits.lines) {
+        // The index is where the line was when the change was built; the
+        // line is found again by its key should the lines have moved since.
+        qsizetype at = index;
+        if (at >= _items.size() || _items.at(at).getItemId() != line.getItemId())
+            at = indexOf(line);
+        if (at >= 0)
+            _items[at] = line;
+    }
+    updateItemMembers();
+    for (const auto &[line, options] : edits.options)
+        replaceItemOptions(line, options, _options);
+}
+
 void OrderProvider::addItemMembers(
     const PosOrderItem &head, const QList<PosOrderItem> &lines, const OptionMap &optionMap)
 {

@@ -423,6 +423,16 @@ private:
     // The totals and the shares, after anything that moves the total.
     void refreshTotals();
     void updateItemMembers();
+    // The new state of the lines one change touches, built on copies of
+    // those lines only (not of the whole order) and put in place once the
+    // change is written: each line with its index in `_items`, and each new
+    // option list with the line it belongs to.
+    struct LineEdits
+    {
+        QList<std::pair<qsizetype, PosOrderItem>> lines;
+        QList<std::pair<PosOrderItem, QList<PosOrderItem>>> options;
+    };
+    void applyLineEdits(const LineEdits &edits);
     void addItemMembers(
         const PosOrderItem &head, const QList<PosOrderItem> &lines, const OptionMap &optionMap);
     qsizetype indexOf(const PosOrderItem &line) const;

@@ -262,13 +262,13 @@ QCoro::Task<qint64> OrderProvider::clcPlus(PosOrderItem line, qint64 n)
         auto copying = clcCopy(copy);
         co_return co_await std::move(copying);
     }
-    QList<PosOrderItem> working = _items;
-    OptionMap workingOptions = _options;
+    LineEdits edits;
     OrderBatch batch;
     bool bonusChanged = false;
-    for (PosOrderItem &w : working) {
-        if (!copy.isSame(w))
+    for (qsizetype i = 0; i < _items.size(); ++i) {
+        if (!copy.isSame(_items.at(i)))
             continue;
+        PosOrderItem w = _items.at(i);
         const qint64 before = w.quantity;
         w.quantity = raised;
         w.prepareQtyParts();
@@ -279,7 +279,7 @@ QCoro::Task<qint64> OrderProvider::clcPlus(PosOrderItem line, qint64 n)
         w.calculateDiscount(_discountPercent);
         w.calculateTax();
         quantityUpdate(batch, w);
-        QList<PosOrderItem> opts = itemOptions(w, workingOptions);
+        QList<PosOrderItem> opts = itemOptions(w, _options);
         for (PosOrderItem &o : opts) {
             o.quantity = (before > 0 ? o.quantity / before : 0) * raised;
             o.prepareQtyParts(raised);
@@ -292,14 +292,13 @@ QCoro::Task<qint64> OrderProvider::clcPlus(PosOrderItem line, qint64 n)
             quantityUpdate(batch, o);
         }
         if (!opts.isEmpty())
-            replaceItemOptions(w, opts, workingOptions);
+            edits.options.append({w, opts});
+        edits.lines.append({i, w});
     }
     const QString orderId = _orderId;
     auto writing = commit(std::move(batch), orderId);
     co_await std::move(writing);
-    _items = std::move(working);
-    updateItemMembers();
-    _options = std::move(workingOptions);
+    applyLineEdits(edits);
     emit itemAdded(line.localId);
     guard.release();
     auto finishing = finishChange(orderId, bonusChanged);

@@ -87,12 +87,12 @@ QCoro::Task<qint64> OrderProvider::clcMinus(PosOrderItem line)
         const qint64 old = k.quantity;
         const qint64 lowered = old - 1;
         const PosPromotion *kept = lowered >= 1 ? findPromo(k.promoId) : nullptr;
-        QList<PosOrderItem> working = _items;
-        OptionMap workingOptions = _options;
-        for (PosOrderItem &l : working) {
-            if (!k.isSame(l))
+        LineEdits edits;
+        for (qsizetype i = 0; i < _items.size(); ++i) {
+            if (!k.isSame(_items.at(i)))
                 continue;
-            QList<PosOrderItem> opts = itemOptions(l, workingOptions);
+            PosOrderItem l = _items.at(i);
+            QList<PosOrderItem> opts = itemOptions(l, _options);
             if (lowered <= 0) {
                 deletion(batch, l);
                 for (const PosOrderItem &o : std::as_const(opts))
@@ -119,14 +119,13 @@ QCoro::Task<qint64> OrderProvider::clcMinus(PosOrderItem line)
                 o.calculateTax();
                 quantityUpdate(batch, o);
             }
-            replaceItemOptions(l, opts, workingOptions);
+            edits.options.append({l, opts});
+            edits.lines.append({i, l});
         }
         auto writing = commit(std::move(batch), orderId);
         co_await std::move(writing);
         if (lowered > 0) {
-            _items = std::move(working);
-            updateItemMembers();
-            _options = std::move(workingOptions);
+            applyLineEdits(edits);
             result = lowered;
         } else {
             removeItemMembers(k);

@@ -39,10 +39,22 @@ void OrderProvider::calcTotal()
         exclusive = roundDouble(exclusive + line.exclusiveTax);
         calcTaxTotal(line, _taxData);
     };
+    // The options of a line in the order getItemOptions gives them, read in
+    // place: the totals run after every edit, over every line.
+    const auto addOptions = [&](const ItemId &key) {
+        const auto found = _options.find(key);
+        if (found == _options.end())
+            return;
+        for (const PosOrderItem &option : found->second)
+            add(option);
+    };
     for (const PosOrderItem &line : std::as_const(_items)) {
         add(line);
-        for (const PosOrderItem &option : getItemOptions(line))
-            add(option);
+        const ItemId local = line.getItemId();
+        addOptions(local);
+        const ItemId server = line.getItemId(false);
+        if (server != local)
+            addOptions(server);
     }
 
     const bool ownCharges = !_isExternal || _order->courierType == CourierType::external;

@@ -17,6 +17,7 @@
 #include "widget/base_widget.h"
 #include "widget/navigator.h"
 
+#include <QFontMetrics>
 #include <QStackedLayout>
 #include <QTimer>
 
@@ -75,6 +76,11 @@ QCoro::Task<> AppRoot::start()
     bool failed = false;
     try {
         QCoro::Task<> opening = DB::init();
+        // The worker opens the file meanwhile: the first screen's text needs
+        // the font database, which is read from the system's font set up the
+        // first time a font is measured, so it is read now instead of after
+        // the opening.
+        loadFonts();
         co_await opening;
     } catch (const std::exception &e) {
         loge(u"MyApp start: the database cannot be opened"_s, e);
@@ -85,6 +91,12 @@ QCoro::Task<> AppRoot::start()
         co_return;
     _openError = failed;
     build();
+}
+
+void AppRoot::loadFonts()
+{
+    const QFontMetrics metrics(font());
+    static_cast<void>(metrics.height());
 }
 
 QCoro::Task<> AppRoot::reinitDB()

@@ -75,6 +75,8 @@ private:
     void showApplicationTree();
     void createProviders();
     bool databaseFailed() const;
+    // Reads the system's fonts and loads the one the screens' text uses.
+    void loadFonts();
 
     AppContext &_context;
     // Declared before the trees, so that it outlives every screen using it.

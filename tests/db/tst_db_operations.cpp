@@ -220,6 +220,27 @@ private slots:
         QCOMPARE(count(u"pos_area"_s), 2);
     }
 
+    // The release of lost kitchen tickets at every start looks only at the
+    // lines waiting for a ticket: on a restaurant's years of lines a whole
+    // scan held the single worker (and the first screen) for tens of ms.
+    void theLostTicketReleaseReadsOnlyTheWaitingLines()
+    {
+        const QString lost = u"sent_to_print = 1 AND IFNULL(printed, 0) = 0"_s;
+        const QStringList statements {
+            u"SELECT order_id FROM pos_order_item WHERE "_s + lost,
+            u"UPDATE pos_order_item SET sent_to_print = 0 WHERE "_s + lost,
+            u"UPDATE pos_order_item SET kitchen_feed = 0 WHERE status_kitchen = 1 AND "_s + lost,
+        };
+        for (const QString &statement : statements) {
+            const QList<Row> plan = runTask(DB::rawQuery({}, u"EXPLAIN QUERY PLAN "_s + statement));
+            QString steps;
+            for (const Row &row : plan)
+                steps += row.value(u"detail"_s).toString() + u"; "_s;
+            QVERIFY2(steps.contains(u"USING INDEX pos_order_item_lost_ticket"_s),
+                qPrintable(statement + u": "_s + steps));
+        }
+    }
+
     void deleteTableEmptiesTheStaff()
     {
         for (const char *id : {"u1", "u2", "u3"})

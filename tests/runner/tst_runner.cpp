@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,6 +67,52 @@ QString sourceFile(const QString &relative)
     return qEnvironmentVariable("QUELBY_TEST_SOURCE_DIR") + u'/' + relative;
 }
 
+// The program on its own, without a display, in a home of its own, closing
+// once its first screen is shown.
+QProcessEnvironment programEnvironment(const QTemporaryDir &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, home.path());
+    environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
+    environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+    environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
+    environment.insert(u"XDG_RUNTIME_DIR"_s, home.path());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"QUELBY_CLOSE_AFTER_FIRST_SCREEN"_s, u"1"_s);
+    // Its server stays on this machine, though this run calls none.
+    environment.insert(u"QUELBY_SERVER_URL"_s, u"http://127.0.0.1:9"_s);
+    environment.insert(u"QUELBY_DIRECT_SERVER_URL"_s, u"http://127.0.0.1:9"_s);
+    return environment;
+}
+
+struct Run
+{
+    bool ended = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QByteArray output;
+};
+
+Run runProgram(const QTemporaryDir &home, const QProcessEnvironment &environment)
+{
+    Run run;
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(home.path());
+    program.start(qEnvironmentVariable("QUELBY_RUNNER"), {});
+    if (!program.waitForStarted(30000)) {
+        run.output = program.errorString().toUtf8();
+        return run;
+    }
+    run.ended = program.waitForFinished(120000);
+    run.output = program.readAllStandardOutput() + program.readAllStandardError();
+    if (!run.ended)
+        program.kill();
+    run.status = program.exitStatus();
+    run.code = program.exitCode();
+    return run;
+}
+
 } // namespace
 
 class TestRunner : public QObject
@@ -85,30 +133,11 @@ private slots:
     {
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, home.path());
-        environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
-        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
-        environment.insert(u"XDG_RUNTIME_DIR"_s, home.path());
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        environment.insert(u"QUELBY_CLOSE_AFTER_FIRST_SCREEN"_s, u"1"_s);
-        // Its server stays on this machine, though this run calls none.
-        environment.insert(u"QUELBY_SERVER_URL"_s, u"http://127.0.0.1:9"_s);
-        environment.insert(u"QUELBY_DIRECT_SERVER_URL"_s, u"http://127.0.0.1:9"_s);
-
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(home.path());
-        program.start(qEnvironmentVariable("QUELBY_RUNNER"), {});
-        QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
-        const bool ended = program.waitForFinished(120000);
-        const QByteArray output = program.readAllStandardOutput() + program.readAllStandardError();
-        if (!ended)
-            program.kill();
-        QVERIFY2(ended, output.constData());
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(program.exitCode() == 0, output.constData());
+        const Run run = runProgram(home, programEnvironment(home));
+        const QByteArray &output = run.output;
+        QVERIFY2(run.ended, output.constData());
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QVERIFY2(run.code == 0, output.constData());
 
         const QString documents = home.filePath(u"data/Quelby/QuelbyPOS"_s);
         QVERIFY2(QFile::exists(QDir(documents).filePath(u"quelby.db"_s)), output.constData());
@@ -117,6 +146,31 @@ private slots:
         QVERIFY2(output.contains("Starting app"), output.constData());
 #endif
     }
+
+#ifdef Q_OS_LINUX
+    // The sound player is a module loaded on the first sound: a start that
+    // plays nothing loads neither Qt Multimedia nor the audio libraries.
+    void startsWithoutTheSoundLibraries()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment environment = programEnvironment(home);
+        // The loader names every library it loads.
+        environment.insert(u"LD_DEBUG"_s, u"files"_s);
+        const Run run = runProgram(home, environment);
+        QVERIFY2(run.ended && run.code == 0, run.output.constData());
+        QVERIFY2(run.output.contains("libQt6Widgets"), "the loader's list is missing");
+        QVERIFY2(!run.output.contains("libQt6Multimedia"), "Qt Multimedia is loaded at the start");
+    }
+
+    void theSoundModuleBesideTheProgramHasItsEntry()
+    {
+        const QString module
+            = QFileInfo(qEnvironmentVariable("QUELBY_RUNNER")).absolutePath() + u"/QuelbyPOS_sound"_s;
+        QLibrary library(module);
+        QVERIFY2(library.resolve("quelbyCreateSoundPlayer"), qPrintable(library.errorString()));
+    }
+#endif
 
     void entitlementsAreExactlyTheFive()
     {
