@@ -450,10 +450,11 @@ private slots:
         auto *tab = screen->findChild<TabReceipt *>();
         QVERIFY(tab);
         QCOMPARE(tab->rows().size(), 1);
-        QWidget *row = tab->rows().first();
-        QTEST(row->findChild<QLabel *>(u"cartItemQuantity"_s)->text(), "shownQuantity");
-        QTEST(row->findChild<QLabel *>(u"cartItemPrice"_s)->text(), "shownPrice");
-        QTEST(row->findChild<QLabel *>(u"cartItemSubtotal"_s)->text(), "shownSubtotal");
+        auto *row = qobject_cast<CartLineRow *>(tab->rows().first()->row());
+        QVERIFY(row);
+        QTEST(row->texts().quantity, "shownQuantity");
+        QTEST(row->texts().price, "shownPrice");
+        QTEST(row->texts().subtotal, "shownSubtotal");
     }
 
     // The first guest puts every line into guest 1 and selects an empty

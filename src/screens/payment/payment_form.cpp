@@ -45,6 +45,8 @@
 
 #include <cmath>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -104,7 +106,12 @@ PaymentForm::PaymentForm(AppContext &context, ProviderTree &providers, OrderProv
     _root->setContentsMargins(0, 0, 0, 0);
     init(true);
     connect(_wide, &WideWatcher::wideChanged, this, [this] { buildView(); });
-    followLanguage(this, [this] { buildView(); });
+    // init() has just built the view in the language of the moment; only a
+    // later switch builds it again.
+    followLanguage(this, [this, built = true]() mutable {
+        if (!std::exchange(built, false))
+            buildView();
+    });
     fireAndForget(loadPrinter(), u"PaymentForm _loadPrinter"_s);
 }
 
