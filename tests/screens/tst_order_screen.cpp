@@ -413,6 +413,38 @@ private slots:
         QVERIFY(countdown.shownText().isEmpty());
     }
 
+    // A long order shows its first rows at once and the rest right after:
+    // every line arrives once and in order, also when the list is built again
+    // (the window turning narrow and wide) before the rest have arrived.
+    void longCartListsEveryLineOnceInOrder()
+    {
+        start(QSize(1024, 768));
+        QList<PosOrderItem> lines;
+        for (int i = 0; i < 60; ++i)
+            lines.append(OrderTerminal::line(u"Dish %1"_s.arg(i), 2, 1));
+        OrderScreen *screen = open(_t->addOrder(0, lines));
+        auto *tab = screen->findChild<TabReceipt *>();
+        QVERIFY(tab);
+        const auto names = [tab] {
+            QStringList shown;
+            for (CartItemDismissable *row : tab->rows())
+                shown.append(qobject_cast<CartLineRow *>(row->row())->texts().name);
+            return shown;
+        };
+        QStringList expected;
+        for (int i = 0; i < 60; ++i)
+            expected.append(u"Dish %1"_s.arg(i));
+        QTRY_COMPARE(names(), expected);
+
+        QWidget *window = screen->window();
+        window->resize(600, 768);
+        window->resize(1024, 768);
+        QVERIFY(tab->rows().size() < 60);
+        QTRY_COMPARE(names(), expected);
+        settle();
+        QCOMPARE(names(), expected);
+    }
+
     void priceAndSubtotalColumns_data()
     {
         QTest::addColumn<double>("price");

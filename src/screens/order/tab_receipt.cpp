@@ -36,6 +36,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -55,6 +58,8 @@ void markEdited(const QList<CartItemDismissable *> &items, const QString &edited
 constexpr int kMoneyColumn = 70;
 // A row is a finger's height at least.
 constexpr int kRowHeight = 48;
+// The rows below the fold are built this many at a time.
+constexpr qsizetype kRowsPerBatch = 20;
 
 QString money(double value)
 {
@@ -671,14 +676,29 @@ void TabReceipt::rebuildList()
             }
         }
     } else {
+        // A list that opens at its top builds before the first frame only the
+        // rows the window can show (a row is a finger high at least); the
+        // rest follow below the fold in small batches right after. A list
+        // kept scrolled, or one that reveals a new line, is built whole.
+        const bool defer = scrolled == 0 && _reveal.isEmpty();
+        const int atOnce = defer ? window()->height() / kRowHeight + 2 : std::numeric_limits<int>::max();
+        QList<std::pair<PosOrderItem, bool>> later;
+        int built = 0;
         for (const PosOrderItem &l : _engine.items()) {
             if (l.isFragment)
                 continue;
+            if (built >= atOnce) {
+                later.append({l, swipeAllowed(l)});
+                continue;
+            }
             QWidget *row = cartRow(l, swipeAllowed(l));
+            ++built;
             if (lineKey(l) == _reveal || l.localId == _reveal)
                 toReveal = row;
             column->addWidget(row);
         }
+        if (!later.isEmpty())
+            appendRowsLater(std::move(later));
     }
     column->addStretch();
     _scroll->setWidget(_listHost);
@@ -691,6 +711,23 @@ void TabReceipt::rebuildList()
             _reveal.clear();
         });
     }
+}
+
+void TabReceipt::appendRowsLater(QList<std::pair<PosOrderItem, bool>> lines)
+{
+    QPointer<QWidget> host(_listHost);
+    QTimer::singleShot(0, this, [this, host, lines]() mutable {
+        // A list rebuilt meanwhile has rows of its own.
+        if (!host || host != _listHost)
+            return;
+        auto *column = static_cast<QVBoxLayout *>(host->layout());
+        const qsizetype batch = std::min<qsizetype>(lines.size(), kRowsPerBatch);
+        for (qsizetype i = 0; i < batch; ++i)
+            column->insertWidget(column->count() - 1, cartRow(lines.at(i).first, lines.at(i).second));
+        lines.remove(0, batch);
+        if (!lines.isEmpty())
+            appendRowsLater(std::move(lines));
+    });
 }
 
 QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)

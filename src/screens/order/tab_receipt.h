@@ -173,6 +173,9 @@ private:
     // The fast payment bar, the line editor and the cover over the menu.
     void placeMenuLayers();
     QWidget *cartRow(const PosOrderItem &line, bool swipeAllowed);
+    // Adds the rows of the lines (each with its swipe allowance) to the end
+    // of the list shown now, a batch per turn of the event loop.
+    void appendRowsLater(QList<std::pair<PosOrderItem, bool>> lines);
     bool failed(const QString &action, const std::exception &e);
 
     AppContext &_context;
