@@ -8,9 +8,12 @@
 #include "widget/theme.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,6 +32,8 @@ constexpr int kRowPadding = 10;
 constexpr int kRowSpacing = 10;
 constexpr int kTextSpacing = 2;
 constexpr int kRowMinHeight = 48;
+// The rows below the fold are built this many at a time.
+constexpr qsizetype kRowsPerBatch = 20;
 
 QString weightSuffix(qint64 weight)
 {
@@ -43,6 +48,25 @@ QString optionText(const PosOrderItem &option, const PosOrderItem &owner)
     if (times >= 2)
         text += u" x "_s + QString::number(times);
     return text;
+}
+
+using RowMaker = std::function<UnitRow *(const PosOrderItem &)>;
+
+// Adds the rows of the units from `from` on to the end of the list, a batch
+// per turn of the event loop, and tells `added` after each batch.
+void appendRowsLater(
+    QWidget *list, QList<PosOrderItem> units, qsizetype from, RowMaker make, std::function<void()> added)
+{
+    QTimer::singleShot(0, list, [list, units, from, make, added] {
+        auto *column = static_cast<QVBoxLayout *>(list->layout());
+        const qsizetype to = std::min(from + kRowsPerBatch, units.size());
+        for (qsizetype i = from; i < to; ++i)
+            column->insertWidget(column->count() - 1, make(units.at(i)));
+        if (added)
+            added();
+        if (to < units.size())
+            appendRowsLater(list, units, to, make, added);
+    });
 }
 
 } // namespace
@@ -144,25 +168,36 @@ void OrderUnits::toggle(QMap<QString, qint64> &marks, const PosOrderItem &unit, 
 }
 
 QScrollArea *unitRowList(const OrderUnits &units, const std::function<void(const PosOrderItem &)> &onTap,
-    QList<UnitRow *> &rows, const std::function<QString(const PosOrderItem &)> &promoName)
+    QList<UnitRow *> &rows, const std::function<QString(const PosOrderItem &)> &promoName,
+    const std::function<void()> &added)
 {
     auto *list = new QWidget;
     list->setObjectName(u"unitRows"_s);
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (const PosOrderItem &unit : units.shown) {
+    const RowMaker make = [&units, &rows, onTap, promoName](const PosOrderItem &unit) {
         auto *row = new UnitRow(units, unit, promoName ? promoName(unit) : QString());
         QObject::connect(row, &QAbstractButton::clicked, row, [onTap, unit] { onTap(unit); });
-        column->addWidget(row);
         rows.append(row);
-    }
+        return row;
+    };
+    // The rows a screen can show are built before the form opens (a row is a
+    // finger high at least); the rest follow below the fold in batches on
+    // the next turns of the event loop.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qsizetype atOnce = (screen ? screen->geometry().height() : 1280) / kRowMinHeight + 2;
+    const qsizetype first = std::min(atOnce, units.shown.size());
+    for (qsizetype i = 0; i < first; ++i)
+        column->addWidget(make(units.shown.at(i)));
     column->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
+    if (first < units.shown.size())
+        appendRowsLater(list, units.shown, first, make, added);
     return scroll;
 }
 

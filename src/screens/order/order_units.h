@@ -129,8 +129,12 @@ private:
 
 // The rows of the shown units in a scrolling list, in order; a row's tap
 // calls `onTap` with its unit. `promoName` gives the promotion line of a unit.
+// The rows below the fold are added on the next turns of the event loop, to
+// `rows` too; `added` is told after each batch (to tick and show them). The
+// list uses `units` and `rows` as long as it lives.
 QScrollArea *unitRowList(const OrderUnits &units, const std::function<void(const PosOrderItem &)> &onTap,
-    QList<UnitRow *> &rows, const std::function<QString(const PosOrderItem &)> &promoName = {});
+    QList<UnitRow *> &rows, const std::function<QString(const PosOrderItem &)> &promoName = {},
+    const std::function<void()> &added = {});
 
 // The footer of the split and part payment forms: one button across the row.
 QWidget *formFooter(SmallButton *button);
