@@ -268,9 +268,9 @@ const UnitRow::Parts &UnitRow::partsAt(int width) const
     if (width == _partsWidth)
         return _parts;
     const int amountHeight = QFontMetrics(Theme::font(15)).height();
-    const int textLeft = kRowMargin + kBox + kRowSpacing;
+    constexpr int textLeft = kRowMargin + kBox + kRowSpacing;
     const int textWidth = std::max(1, width - textLeft - kRowSpacing - _amountWidth - kRowMargin);
-    const auto block = [textLeft, textWidth](const WrappedText &text, int top) {
+    const auto block = [textWidth](const WrappedText &text, int top) {
         return QRect(textLeft, top, textWidth, text.heightAt(textWidth));
     };
     Parts parts;
