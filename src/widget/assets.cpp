@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +40,15 @@ bool Assets::exists(const QString &name)
 
 QPixmap Assets::pixmap(const QString &name, QSize size, qreal devicePixelRatio, const QColor &tint)
 {
+    // Screens draw the same few pictures over and over (a tick box on every
+    // row, the icons of every bar): each is read and drawn from its file once
+    // and then taken from the pixmap cache.
+    const QString key = u"quelby-asset|"_s + name + u'|' + QString::number(size.width()) + u'x'
+        + QString::number(size.height()) + u'@' + QString::number(devicePixelRatio) + u'|'
+        + (tint.isValid() ? QString::number(tint.rgba(), 16) : QString());
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     QImageReader reader(path(name));
     reader.setScaledSize(size * devicePixelRatio);
     QImage image = reader.read();
@@ -53,7 +63,9 @@ QPixmap Assets::pixmap(const QString &name, QSize size, qreal devicePixelRatio, 
         painter.fillRect(image.rect(), tint);
     }
     image.setDevicePixelRatio(devicePixelRatio);
-    return QPixmap::fromImage(image);
+    QPixmap drawn = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, drawn);
+    return drawn;
 }
 
 QIcon Assets::icon(const QString &name, QSize size, const QColor &tint)

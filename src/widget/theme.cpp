@@ -3,6 +3,7 @@
 #include "assets.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleFactory>
@@ -108,9 +109,24 @@ QColor Theme::withOpacity(QColor color, qreal opacity)
 
 QFont Theme::font(int pixelSize, QFont::Weight weight)
 {
-    QFont font = QApplication::font();
+    // Each size and weight is made once and then shared: a font made anew
+    // looks its glyphs up again on its first use, and rows that measure their
+    // texts ask for their fonts hundreds of times.
+    static QFont base;
+    static QHash<std::pair<int, int>, QFont> made;
+    const QFont application = QApplication::font();
+    if (!(application == base) || application.resolveMask() != base.resolveMask()) {
+        base = application;
+        made.clear();
+    }
+    const std::pair<int, int> key {pixelSize, static_cast<int>(weight)};
+    const auto it = made.constFind(key);
+    if (it != made.cend())
+        return *it;
+    QFont font = application;
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
+    made.insert(key, font);
     return font;
 }
 

@@ -413,6 +413,38 @@ private slots:
         QVERIFY(countdown.shownText().isEmpty());
     }
 
+    // A long order shows its first rows at once and the rest right after:
+    // every line arrives once and in order, also when the list is built again
+    // (the window turning narrow and wide) before the rest have arrived.
+    void longCartListsEveryLineOnceInOrder()
+    {
+        start(QSize(1024, 768));
+        QList<PosOrderItem> lines;
+        for (int i = 0; i < 60; ++i)
+            lines.append(OrderTerminal::line(u"Dish %1"_s.arg(i), 2, 1));
+        OrderScreen *screen = open(_t->addOrder(0, lines));
+        auto *tab = screen->findChild<TabReceipt *>();
+        QVERIFY(tab);
+        const auto names = [tab] {
+            QStringList shown;
+            for (CartItemDismissable *row : tab->rows())
+                shown.append(qobject_cast<CartLineRow *>(row->row())->texts().name);
+            return shown;
+        };
+        QStringList expected;
+        for (int i = 0; i < 60; ++i)
+            expected.append(u"Dish %1"_s.arg(i));
+        QTRY_COMPARE(names(), expected);
+
+        QWidget *window = screen->window();
+        window->resize(600, 768);
+        window->resize(1024, 768);
+        QVERIFY(tab->rows().size() < 60);
+        QTRY_COMPARE(names(), expected);
+        settle();
+        QCOMPARE(names(), expected);
+    }
+
     void priceAndSubtotalColumns_data()
     {
         QTest::addColumn<double>("price");
@@ -450,10 +482,11 @@ private slots:
         auto *tab = screen->findChild<TabReceipt *>();
         QVERIFY(tab);
         QCOMPARE(tab->rows().size(), 1);
-        QWidget *row = tab->rows().first();
-        QTEST(row->findChild<QLabel *>(u"cartItemQuantity"_s)->text(), "shownQuantity");
-        QTEST(row->findChild<QLabel *>(u"cartItemPrice"_s)->text(), "shownPrice");
-        QTEST(row->findChild<QLabel *>(u"cartItemSubtotal"_s)->text(), "shownSubtotal");
+        auto *row = qobject_cast<CartLineRow *>(tab->rows().first()->row());
+        QVERIFY(row);
+        QTEST(row->texts().quantity, "shownQuantity");
+        QTEST(row->texts().price, "shownPrice");
+        QTEST(row->texts().subtotal, "shownSubtotal");
     }
 
     // The first guest puts every line into guest 1 and selects an empty

@@ -11,9 +11,11 @@
 #include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
 #include "screens/payment/payment_input.h"
+#include "screens/payment/payment_print_dropdown.h"
 #include "screens/payment/payment_radio.h"
 #include "screens/payment/payment_screen.h"
 #include "widget/dialog_guard.h"
+#include "widget/form_dropdown.h"
 #include "widget/numeric_pad.h"
 #include "widget/order_screen_arg.h"
 #include "widget/overlay_route.h"
@@ -265,6 +267,23 @@ private slots:
         QCOMPARE(form->tipsField()->text(), tips);
         QCOMPARE(form->totalField()->text(), total);
         QCOMPARE(form->field(PosPaymentMethod::cash)->text(), cash);
+    }
+
+    // The receipt choice follows the printers read after the form opens:
+    // with no receipt printer it shows (and keeps) "do not print".
+    void receiptChoiceFollowsThePrintersRead()
+    {
+        PaymentForm *form = openForm({}, 10);
+        QTRY_COMPARE(form->receiptChoice(), InvoicePrint::none);
+        settle();
+        const auto choosers = form->findChildren<PaymentPrintDropdown *>();
+        QList<PaymentPrintDropdown *> shown;
+        for (PaymentPrintDropdown *chooser : choosers) {
+            if (chooser->isVisibleTo(form))
+                shown.append(chooser);
+        }
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->dropdown()->value().toInt(), int(InvoicePrint::none));
     }
 
     void keypadEditing()

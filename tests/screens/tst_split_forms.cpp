@@ -234,6 +234,26 @@ private slots:
             QCOMPARE(form->keys()->key(n)->selectedFlag(), n == 3);
     }
 
+    // A long order's rows below the fold come after the form opens, in order,
+    // ticked and shown for the bill chosen as the first ones are.
+    void aLongOrdersLaterRowsFollowTheBill()
+    {
+        QList<PosOrderItem> lines;
+        QStringList first;
+        QStringList second;
+        for (int i = 0; i < 60; ++i) {
+            const QString name = u"Dish %1"_s.arg(i);
+            lines.append(dish(name, 2, 1, 1 + i % 2));
+            (i % 2 ? second : first).append(name + u"*"_s);
+        }
+        open(lines);
+        auto *form = show(new SplitPersonForm(*_t->engine));
+        QTRY_COMPARE(form->findChildren<UnitRow *>().size(), 60);
+        QCOMPARE(titles(form->visibleRows()), first);
+        form->tabs()->setCurrentIndex(1);
+        QCOMPARE(titles(form->visibleRows()), second);
+    }
+
     void aTickHidesTheUnitFromTheOtherBills()
     {
         open({dish(u"Soup"_s, 5), dish(u"Wine"_s, 6, 3)});

@@ -125,26 +125,33 @@ void OrderScreen::rebuildBody()
         _stack->addWidget(new NoOrder([this] { fireAndForget(_engine->clearOrderLock(), u"NoOrder"_s); }));
         return;
     }
+    // The tab is built inside the screen's window, so that it is laid out for
+    // the window's width from the start: a tab built apart took itself for a
+    // narrow window and was built once more when shown in a wide one.
+    QWidget *area = _stack->parentWidget();
     switch (_tab) {
     case OrderTab::receipt:
-        _body = new TabReceipt(_context, _providers, *_engine, _calls);
+        _body = new TabReceipt(_context, _providers, *_engine, _calls, area);
         break;
     case OrderTab::customer:
-        _body = new TabCustomer(_providers, *_engine, [this](OrderTab tab, bool skipIfSame, bool zoneMissing) {
-            tabSelected(tab, skipIfSame, zoneMissing);
-        });
+        _body = new TabCustomer(
+            _providers, *_engine,
+            [this](OrderTab tab, bool skipIfSame, bool zoneMissing) {
+                tabSelected(tab, skipIfSame, zoneMissing);
+            },
+            area);
         break;
     case OrderTab::delivery:
-        _body = new TabDelivery(_context, _providers, *_engine);
+        _body = new TabDelivery(_context, _providers, *_engine, area);
         break;
     case OrderTab::takeout:
-        _body = new TabTakeout(_context, _providers, *_engine);
+        _body = new TabTakeout(_context, _providers, *_engine, area);
         break;
     }
     _stack->addWidget(_body);
-    _scanner = new BarcodeScanner(_providers, *_engine, _calls,
-        [this] { tabSelected(OrderTab::customer); },
-        [this] { tabSelected(OrderTab::receipt, true); });
+    _scanner = new BarcodeScanner(
+        _providers, *_engine, _calls, [this] { tabSelected(OrderTab::customer); },
+        [this] { tabSelected(OrderTab::receipt, true); }, area);
     _stack->addWidget(_scanner);
     _scanner->raise();
 }

@@ -8,9 +8,12 @@
 #include "widget/theme.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,6 +32,8 @@ constexpr int kRowPadding = 10;
 constexpr int kRowSpacing = 10;
 constexpr int kTextSpacing = 2;
 constexpr int kRowMinHeight = 48;
+// The rows below the fold are built this many at a time.
+constexpr qsizetype kRowsPerBatch = 20;
 
 QString weightSuffix(qint64 weight)
 {
@@ -43,6 +48,25 @@ QString optionText(const PosOrderItem &option, const PosOrderItem &owner)
     if (times >= 2)
         text += u" x "_s + QString::number(times);
     return text;
+}
+
+using RowMaker = std::function<UnitRow *(const PosOrderItem &)>;
+
+// Adds the rows of the units from `from` on to the end of the list, a batch
+// per turn of the event loop, and tells `added` after each batch.
+void appendRowsLater(
+    QWidget *list, QList<PosOrderItem> units, qsizetype from, RowMaker make, std::function<void()> added)
+{
+    QTimer::singleShot(0, list, [list, units, from, make, added] {
+        auto *column = static_cast<QVBoxLayout *>(list->layout());
+        const qsizetype to = std::min(from + kRowsPerBatch, units.size());
+        for (qsizetype i = from; i < to; ++i)
+            column->insertWidget(column->count() - 1, make(units.at(i)));
+        if (added)
+            added();
+        if (to < units.size())
+            appendRowsLater(list, units, to, make, added);
+    });
 }
 
 } // namespace
@@ -144,25 +168,36 @@ void OrderUnits::toggle(QMap<QString, qint64> &marks, const PosOrderItem &unit, 
 }
 
 QScrollArea *unitRowList(const OrderUnits &units, const std::function<void(const PosOrderItem &)> &onTap,
-    QList<UnitRow *> &rows, const std::function<QString(const PosOrderItem &)> &promoName)
+    QList<UnitRow *> &rows, const std::function<QString(const PosOrderItem &)> &promoName,
+    const std::function<void()> &added)
 {
     auto *list = new QWidget;
     list->setObjectName(u"unitRows"_s);
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (const PosOrderItem &unit : units.shown) {
+    const RowMaker make = [&units, &rows, onTap, promoName](const PosOrderItem &unit) {
         auto *row = new UnitRow(units, unit, promoName ? promoName(unit) : QString());
         QObject::connect(row, &QAbstractButton::clicked, row, [onTap, unit] { onTap(unit); });
-        column->addWidget(row);
         rows.append(row);
-    }
+        return row;
+    };
+    // The rows a screen can show are built before the form opens (a row is a
+    // finger high at least); the rest follow below the fold in batches on
+    // the next turns of the event loop.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qsizetype atOnce = (screen ? screen->geometry().height() : 1280) / kRowMinHeight + 2;
+    const qsizetype first = std::min(atOnce, units.shown.size());
+    for (qsizetype i = 0; i < first; ++i)
+        column->addWidget(make(units.shown.at(i)));
     column->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
+    if (first < units.shown.size())
+        appendRowsLater(list, units.shown, first, make, added);
     return scroll;
 }
 
@@ -175,15 +210,35 @@ QWidget *formFooter(SmallButton *button)
     return new FormDialogFooter(row, 62);
 }
 
+// --- WrappedText ----------------------------------------------------------------
+
+WrappedText::WrappedText(QString text, const QFont &font)
+    : _text(std::move(text))
+    , _font(font)
+    , _natural(_text.isEmpty()
+              ? QSize()
+              : QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000), 0, _text).size())
+{ }
+
+int WrappedText::heightAt(int width) const
+{
+    if (_text.isEmpty())
+        return 0;
+    if (_natural.width() <= width)
+        return _natural.height();
+    return QFontMetrics(_font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, _text).height();
+}
+
 // --- UnitRow --------------------------------------------------------------------
 
 UnitRow::UnitRow(const OrderUnits &units, const PosOrderItem &unit, const QString &promoName, QWidget *parent)
     : QAbstractButton(parent)
     , _unit(unit)
     , _key(OrderUnits::unitKey(unit))
-    , _title(unit.getName() + weightSuffix(unit.weight))
-    , _promo(promoName)
+    , _title(unit.getName() + weightSuffix(unit.weight), Theme::font(15, QFont::Medium))
+    , _promo(promoName, Theme::font(13))
     , _amount(QString::number(units.amount(unit) + 0.0, 'f', 2))
+    , _amountWidth(QFontMetrics(Theme::font(15)).horizontalAdvance(_amount))
 {
     setObjectName(u"unitRow"_s);
     setCursor(Qt::PointingHandCursor);
@@ -203,39 +258,39 @@ UnitRow::UnitRow(const OrderUnits &units, const PosOrderItem &unit, const QStrin
         if (!options.isEmpty())
             details.append(options.join(u", "_s));
     }
-    _details = details.join(u'\n');
-    setAccessibleName(_title);
+    _details = WrappedText(details.join(u'\n'), Theme::font(13));
+    setAccessibleName(_title.text());
     setMinimumHeight(kRowMinHeight);
 }
 
-UnitRow::Parts UnitRow::partsAt(int width) const
+const UnitRow::Parts &UnitRow::partsAt(int width) const
 {
-    const QFontMetrics title(Theme::font(15, QFont::Medium));
-    const QFontMetrics small(Theme::font(13));
-    const QFontMetrics amount(Theme::font(15));
-    const int amountWidth = amount.horizontalAdvance(_amount);
-    const int textLeft = kRowMargin + kBox + kRowSpacing;
-    const int textWidth = std::max(1, width - textLeft - kRowSpacing - amountWidth - kRowMargin);
-    const auto block = [textLeft, textWidth](const QFontMetrics &metrics, const QString &text, int top) {
-        const QRect bounds = metrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, text);
-        return QRect(textLeft, top, textWidth, bounds.height());
+    if (width == _partsWidth)
+        return _parts;
+    const int amountHeight = QFontMetrics(Theme::font(15)).height();
+    constexpr int textLeft = kRowMargin + kBox + kRowSpacing;
+    const int textWidth = std::max(1, width - textLeft - kRowSpacing - _amountWidth - kRowMargin);
+    const auto block = [textWidth](const WrappedText &text, int top) {
+        return QRect(textLeft, top, textWidth, text.heightAt(textWidth));
     };
     Parts parts;
-    parts.title = block(title, _title, kRowPadding);
+    parts.title = block(_title, kRowPadding);
     int bottom = parts.title.bottom() + 1;
     if (!_promo.isEmpty()) {
-        parts.promo = block(small, _promo, bottom + kTextSpacing);
+        parts.promo = block(_promo, bottom + kTextSpacing);
         bottom = parts.promo.bottom() + 1;
     }
     if (!_details.isEmpty()) {
-        parts.details = block(small, _details, bottom + kTextSpacing);
+        parts.details = block(_details, bottom + kTextSpacing);
         bottom = parts.details.bottom() + 1;
     }
     parts.box = QRect(kRowMargin, kRowPadding, kBox, kBox);
-    parts.amount = QRect(width - kRowMargin - amountWidth, kRowPadding, amountWidth, amount.height());
-    const int content = std::max({bottom - kRowPadding, kBox, amount.height()});
+    parts.amount = QRect(width - kRowMargin - _amountWidth, kRowPadding, _amountWidth, amountHeight);
+    const int content = std::max({bottom - kRowPadding, kBox, amountHeight});
     parts.height = std::max(kRowMinHeight, content + 2 * kRowPadding);
-    return parts;
+    _parts = parts;
+    _partsWidth = width;
+    return _parts;
 }
 
 QSize UnitRow::sizeHint() const
@@ -268,19 +323,19 @@ void UnitRow::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Qt::white);
     p.setPen(QColor(0xE5, 0xE5, 0xE5));
     p.drawLine(rect().bottomLeft(), rect().bottomRight());
-    const Parts parts = partsAt(width());
+    const Parts &parts = partsAt(width());
     p.drawPixmap(parts.box,
         Assets::pixmap(
             _ticked ? u"checkbox_ticked"_s : u"checkbox_empty"_s, QSize(kBox, kBox), devicePixelRatioF()));
     p.setPen(Theme::text);
     p.setFont(Theme::font(15, QFont::Medium));
-    p.drawText(parts.title, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _title);
+    p.drawText(parts.title, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _title.text());
     p.setPen(Theme::darkGrey);
     p.setFont(Theme::font(13));
     if (!_promo.isEmpty())
-        p.drawText(parts.promo, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _promo);
+        p.drawText(parts.promo, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _promo.text());
     if (!_details.isEmpty())
-        p.drawText(parts.details, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _details);
+        p.drawText(parts.details, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, _details.text());
     p.setPen(Theme::text);
     p.setFont(Theme::font(15));
     p.drawText(parts.amount, Qt::AlignRight | Qt::AlignTop, _amount);

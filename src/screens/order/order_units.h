@@ -3,6 +3,7 @@
 #include "models/pos_order_item.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -49,6 +50,26 @@ struct OrderUnits
     void toggle(QMap<QString, qint64> &marks, const PosOrderItem &unit, qint64 value) const;
 };
 
+// A text a row draws word-wrapped: how high it stands at a width. Its size
+// on one line is measured once; it is laid out again only at a width too
+// narrow for that line, so a layout pass that asks a long list of rows at
+// many widths shapes no text.
+class WrappedText
+{
+public:
+    WrappedText() = default;
+    WrappedText(QString text, const QFont &font);
+
+    const QString &text() const { return _text; }
+    bool isEmpty() const { return _text.isEmpty(); }
+    int heightAt(int width) const;
+
+private:
+    QString _text;
+    QFont _font;
+    QSize _natural;
+};
+
 // One unit as a check-box row: the name (with its weight), an optional
 // promotion name, the component lines or the option line, and the row's
 // amount at the right. A tap anywhere on it asks for a toggle; the form
@@ -66,9 +87,9 @@ public:
     const QString &key() const { return _key; }
     bool ticked() const { return _ticked; }
     void setTicked(bool ticked);
-    QString title() const { return _title; }
-    QString promoName() const { return _promo; }
-    QString details() const { return _details; }
+    QString title() const { return _title.text(); }
+    QString promoName() const { return _promo.text(); }
+    QString details() const { return _details.text(); }
     QString amountText() const { return _amount; }
 
     QSize sizeHint() const override;
@@ -90,21 +111,30 @@ private:
         QRect amount;
         int height = 0;
     };
-    Parts partsAt(int width) const;
+    // A layout pass asks each row its height several times at one width;
+    // the parts of the last width asked are kept (the texts never change).
+    const Parts &partsAt(int width) const;
 
     PosOrderItem _unit;
     QString _key;
     bool _ticked = false;
-    QString _title;
-    QString _promo;
-    QString _details;
+    WrappedText _title;
+    WrappedText _promo;
+    WrappedText _details;
     QString _amount;
+    int _amountWidth = 0;
+    mutable Parts _parts;
+    mutable int _partsWidth = -1;
 };
 
 // The rows of the shown units in a scrolling list, in order; a row's tap
 // calls `onTap` with its unit. `promoName` gives the promotion line of a unit.
+// The rows below the fold are added on the next turns of the event loop, to
+// `rows` too; `added` is told after each batch (to tick and show them). The
+// list uses `units` and `rows` as long as it lives.
 QScrollArea *unitRowList(const OrderUnits &units, const std::function<void(const PosOrderItem &)> &onTap,
-    QList<UnitRow *> &rows, const std::function<QString(const PosOrderItem &)> &promoName = {});
+    QList<UnitRow *> &rows, const std::function<QString(const PosOrderItem &)> &promoName = {},
+    const std::function<void()> &added = {});
 
 // The footer of the split and part payment forms: one button across the row.
 QWidget *formFooter(SmallButton *button);

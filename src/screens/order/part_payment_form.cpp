@@ -33,12 +33,15 @@ PartPaymentForm::PartPaymentForm(ProviderTree &providers, OrderProvider &engine,
           .height = 48}))
 {
     setObjectName(u"partPaymentForm"_s);
-    const QMap<qint64, QString> &promoNames = providers.restaurant().promoNames();
+    // The rows below the fold are made after the form opens: the names are
+    // read from the restaurant's own map then.
+    const QMap<qint64, QString> *promoNames = &providers.restaurant().promoNames();
     QScrollArea *scroll = unitRowList(
         _units, [this](const PosOrderItem &unit) { checkItem(unit); }, _rows,
-        [&promoNames](const PosOrderItem &unit) {
-            return unit.promoId > 0 ? promoNames.value(unit.promoId) : QString();
-        });
+        [promoNames](const PosOrderItem &unit) {
+            return unit.promoId > 0 ? promoNames->value(unit.promoId) : QString();
+        },
+        [this] { refreshRows(); });
     _proceed->setObjectName(u"partPaymentProceed"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

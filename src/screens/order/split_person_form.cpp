@@ -75,7 +75,7 @@ SplitPersonForm::SplitPersonForm(OrderProvider &engine, QWidget *parent)
             if (!_busy && _bill >= 1)
                 checkItem(_bill, unit);
         },
-        _rows);
+        _rows, {}, [this] { refreshRows(); });
     _save->setObjectName(u"splitSave"_s);
 
     auto *column = new QVBoxLayout(this);

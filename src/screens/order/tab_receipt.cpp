@@ -36,42 +36,30 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
 
 namespace {
 
-// The one sheet of the cart's rows, set on the list that holds them: a sheet
-// per row and per cell made the rows of a long order slow to build.
-const QString &cartListStyle()
-{
-    static const QString style
-        = u"#cartItem { background: white; border-bottom: 1px solid #E5E5E5; }"
-          "#cartItem[edited=\"true\"] { background: %1; }"
-          "#cartItem QLabel { border: none; background: transparent; }"_s.arg(Theme::paleGreen.name());
-    return style;
-}
-
 // Marks the row of the line being edited (named as its holder is), and only
 // it, in place.
 void markEdited(const QList<CartItemDismissable *> &items, const QString &edited)
 {
     for (CartItemDismissable *item : items) {
-        QWidget *row = item->row();
-        const bool mark = !edited.isEmpty() && item->objectName() == edited;
-        if (row->property("edited").toBool() == mark)
-            continue;
-        row->setProperty("edited", mark);
-        row->style()->unpolish(row);
-        row->style()->polish(row);
-        row->update();
+        if (auto *row = qobject_cast<CartLineRow *>(item->row()))
+            row->setEdited(!edited.isEmpty() && item->objectName() == edited);
     }
 }
 
 constexpr int kMoneyColumn = 70;
 // A row is a finger's height at least.
 constexpr int kRowHeight = 48;
+// The rows below the fold are built this many at a time.
+constexpr qsizetype kRowsPerBatch = 20;
 
 QString money(double value)
 {
@@ -109,13 +97,29 @@ private:
     std::function<void()> _tap;
 };
 
+// A plain area filled with one colour. It paints the colour itself: a style
+// sheet of its own on the cart's column made every widget of the cart (a
+// hundred rows on a long order) take a style of its own as it was added.
+class Fill : public QWidget
+{
+public:
+    explicit Fill(const QColor &colour, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , _colour(colour)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), _colour); }
+
+private:
+    QColor _colour;
+};
+
 // The dark column header.
 QWidget *cartHeader()
 {
-    auto *bar = new QWidget;
+    auto *bar = new Fill(Theme::main);
     bar->setObjectName(u"cartHeader"_s);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(u"#cartHeader { background: %1; }"_s.arg(Theme::main.name()));
     bar->setFixedHeight(40);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 0, 12, 0);
@@ -141,28 +145,194 @@ QWidget *cartHeader()
     return bar;
 }
 
-QString kitchenMark(const PosOrderItem &line)
+CartLineRow::Mark kitchenMark(const PosOrderItem &line)
 {
-    const QString red = Theme::red.name();
     switch (line.statusKitchen) {
     case OrderItemStatusKitchen::ready:
-        return u"<img src=\":/assets/bell.svg\" width=\"14\" height=\"14\"> "_s;
+        return CartLineRow::Mark::ready;
     case OrderItemStatusKitchen::cancelled:
-        return u"<span style=\"color:%1\"><b>!</b></span> "_s.arg(red);
+        return CartLineRow::Mark::cancelled;
     case OrderItemStatusKitchen::delivered:
-        return u"<span style=\"color:%1\">&#10003;</span> "_s.arg(red);
+        return CartLineRow::Mark::delivered;
     default:
         break;
     }
-    const bool pale = line.sentToPrint || line.printed || line.statusKitchen != OrderItemStatusKitchen::none;
-    const bool half = line.sentToPrint && !line.printed;
-    const QString colour = half ? Theme::mainLight.name()
-        : pale                  ? Theme::lightGreen.name()
-                                : Theme::main.name();
-    return u"<span style=\"color:%1; font-size:9px\">&#9632;</span> "_s.arg(colour);
+    if (line.sentToPrint && !line.printed)
+        return CartLineRow::Mark::sending;
+    const bool sent = line.sentToPrint || line.printed || line.statusKitchen != OrderItemStatusKitchen::none;
+    return sent ? CartLineRow::Mark::sent : CartLineRow::Mark::notSent;
 }
 
+// The row's texts and cells as the columns of the header place them.
+constexpr int kRowMargin = 12;
+constexpr int kRowPadding = 8;
+constexpr int kColumnSpacing = 6;
+constexpr int kTextFont = 15;
+constexpr int kPromoFont = 12;
+constexpr int kOptionFont = 13;
+constexpr int kBell = 14;
+
 } // namespace
+
+// --- cart line row ------------------------------------------------------------
+
+CartLineRow::CartLineRow(Texts texts, std::function<void()> tap, QWidget *parent)
+    : QWidget(parent)
+    , _texts(std::move(texts))
+    , _name(_texts.name, Theme::font(kTextFont))
+    , _promo(_texts.promo, Theme::font(kPromoFont))
+    , _options(_texts.options.join(u'\n'), Theme::font(kOptionFont))
+    , _tap(std::move(tap))
+{
+    setObjectName(u"cartItem"_s);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setAccessibleName(_texts.name);
+    if (_tap)
+        setCursor(Qt::PointingHandCursor);
+    const QFontMetrics text(Theme::font(kTextFont));
+    switch (_texts.mark) {
+    case Mark::ready:
+        _markWidth = kBell;
+        break;
+    case Mark::cancelled:
+        _markWidth = QFontMetrics(Theme::font(kTextFont, QFont::Bold)).horizontalAdvance(u'!');
+        break;
+    case Mark::delivered:
+        _markWidth = text.horizontalAdvance(QChar(0x2713));
+        break;
+    default:
+        _markWidth = QFontMetrics(Theme::font(9)).horizontalAdvance(QChar(0x25A0));
+        break;
+    }
+    _markWidth += text.horizontalAdvance(u' ');
+    _priceWidth = std::max(kMoneyColumn, text.horizontalAdvance(_texts.price));
+    _subtotalWidth = std::max(kMoneyColumn, text.horizontalAdvance(_texts.subtotal));
+}
+
+void CartLineRow::setEdited(bool edited)
+{
+    if (_edited == edited)
+        return;
+    _edited = edited;
+    update();
+}
+
+const CartLineRow::Parts &CartLineRow::partsAt(int width) const
+{
+    if (width == _partsWidth)
+        return _parts;
+    const int lineHeight = QFontMetrics(Theme::font(kTextFont)).height();
+    const int flexible
+        = std::max(0, width - 2 * kRowMargin - _priceWidth - _subtotalWidth - 3 * kColumnSpacing);
+    // The name takes three shares of what the money leaves, the quantity one,
+    // as in the header above the rows.
+    const int nameWidth = std::max(1, flexible * 3 / 4);
+    const int quantityWidth = std::max(1, flexible - nameWidth);
+    const int nameLeft = kRowMargin + _markWidth;
+    const int textWidth = std::max(1, kRowMargin + nameWidth - nameLeft);
+    const auto block = [nameLeft, textWidth](const WrappedText &text, int top) {
+        return QRect(nameLeft, top, textWidth, text.heightAt(textWidth));
+    };
+
+    Parts parts;
+    parts.mark = QRect(kRowMargin, kRowPadding, _markWidth, lineHeight);
+    parts.name = block(_name, kRowPadding);
+    int bottom = std::max(parts.name.bottom() + 1, kRowPadding + lineHeight);
+    if (!_promo.isEmpty()) {
+        parts.promo = block(_promo, bottom);
+        bottom = parts.promo.bottom() + 1;
+    }
+    if (!_options.isEmpty()) {
+        parts.options = block(_options, bottom);
+        bottom = parts.options.bottom() + 1;
+    }
+    int left = kRowMargin + nameWidth + kColumnSpacing;
+    parts.quantity = QRect(left, kRowPadding, quantityWidth, lineHeight);
+    left += quantityWidth + kColumnSpacing;
+    parts.price = QRect(left, kRowPadding, _priceWidth, lineHeight);
+    left += _priceWidth + kColumnSpacing;
+    parts.subtotal = QRect(left, kRowPadding, _subtotalWidth, lineHeight);
+    parts.height = std::max(kRowHeight, bottom + kRowPadding);
+    _parts = parts;
+    _partsWidth = width;
+    return _parts;
+}
+
+QSize CartLineRow::sizeHint() const
+{
+    const int width = std::max(this->width(), 320);
+    return QSize(width, partsAt(width).height);
+}
+
+QSize CartLineRow::minimumSizeHint() const
+{
+    return QSize(2 * kRowMargin + 2 * kMoneyColumn, kRowHeight);
+}
+
+int CartLineRow::heightForWidth(int width) const
+{
+    return partsAt(width).height;
+}
+
+void CartLineRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), _edited ? Theme::paleGreen : QColor(Qt::white));
+    p.setPen(QColor(0xE5, 0xE5, 0xE5));
+    p.drawLine(0, height() - 1, width(), height() - 1);
+    const Parts &parts = partsAt(width());
+    const QColor colour = _texts.paid ? Theme::grey : Theme::text;
+    switch (_texts.mark) {
+    case Mark::ready: {
+        const QRect bell(parts.mark.left(), parts.mark.center().y() - kBell / 2 + 1, kBell, kBell);
+        p.drawPixmap(bell, Assets::pixmap(u"bell"_s, bell.size(), devicePixelRatioF()));
+        break;
+    }
+    case Mark::cancelled:
+        p.setPen(Theme::red);
+        p.setFont(Theme::font(kTextFont, QFont::Bold));
+        p.drawText(parts.mark, Qt::AlignLeft | Qt::AlignVCenter, u"!"_s);
+        break;
+    case Mark::delivered:
+        p.setPen(Theme::red);
+        p.setFont(Theme::font(kTextFont));
+        p.drawText(parts.mark, Qt::AlignLeft | Qt::AlignVCenter, QString(QChar(0x2713)));
+        break;
+    case Mark::sending:
+    case Mark::sent:
+    case Mark::notSent:
+        p.setPen(_texts.mark == Mark::sending ? Theme::mainLight
+                : _texts.mark == Mark::sent   ? Theme::lightGreen
+                                              : Theme::main);
+        p.setFont(Theme::font(9));
+        p.drawText(parts.mark, Qt::AlignLeft | Qt::AlignVCenter, QString(QChar(0x25A0)));
+        break;
+    }
+    p.setPen(colour);
+    p.setFont(Theme::font(kTextFont));
+    const int wrap = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+    p.drawText(parts.name, wrap, _name.text());
+    p.drawText(parts.quantity, Qt::AlignHCenter | Qt::AlignTop, _texts.quantity);
+    p.drawText(parts.price, Qt::AlignRight | Qt::AlignTop, _texts.price);
+    p.drawText(parts.subtotal, Qt::AlignRight | Qt::AlignTop, _texts.subtotal);
+    if (!_texts.promo.isEmpty()) {
+        p.setFont(Theme::font(kPromoFont));
+        p.drawText(parts.promo, wrap, _promo.text());
+    }
+    if (!_texts.options.isEmpty()) {
+        p.setFont(Theme::font(kOptionFont));
+        p.drawText(parts.options, wrap, _options.text());
+    }
+}
+
+void CartLineRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (_tap && rect().contains(event->position().toPoint()))
+        _tap();
+    else
+        QWidget::mouseReleaseEvent(event);
+}
 
 // --- swipe wrapper ------------------------------------------------------------
 
@@ -275,7 +445,7 @@ TabReceipt::TabReceipt(AppContext &context, ProviderTree &providers, OrderProvid
     , _engine(engine)
     , _calls(calls)
     , _wide(new WideWatcher(this))
-    , _cartColumn(new QWidget)
+    , _cartColumn(new Fill(Qt::white))
     , _header(cartHeader())
     , _splitHeader(new SplitHeader(engine.splitMode(), [this](bool on) { _engine.setSplitMode(on); }))
     , _scroll(new QScrollArea)
@@ -289,15 +459,13 @@ TabReceipt::TabReceipt(AppContext &context, ProviderTree &providers, OrderProvid
     , _footer(new CartFooter(context, providers, engine, calls))
     , _menuArea(new QWidget)
     , _fastPayment(new FastPayment(context, providers, engine))
-    , _cover(new QWidget(_menuArea))
+    , _cover(new Fill(QColor(255, 255, 255, 150), _menuArea))
 {
     setObjectName(u"tabReceipt"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     _cartColumn->setObjectName(u"cartColumn"_s);
-    _cartColumn->setAttribute(Qt::WA_StyledBackground);
-    _cartColumn->setStyleSheet(u"#cartColumn { background: white; }"_s);
     auto *column = new QVBoxLayout(_cartColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -320,8 +488,6 @@ TabReceipt::TabReceipt(AppContext &context, ProviderTree &providers, OrderProvid
     menuColumn->addWidget(new MenuScreen(providers, {.embedded = true}), 1);
     _fastPayment->setParent(_menuArea);
     _cover->setObjectName(u"menuCover"_s);
-    _cover->setAttribute(Qt::WA_StyledBackground);
-    _cover->setStyleSheet(u"#menuCover { background: rgba(255, 255, 255, 150); }"_s);
     _cover->hide();
     row->addWidget(_menuArea, 4);
 
@@ -445,7 +611,6 @@ void TabReceipt::rebuildList()
     const int scrolled = _scroll->verticalScrollBar()->value();
     _listHost = new QWidget;
     _listHost->setObjectName(u"cartList"_s);
-    _listHost->setStyleSheet(cartListStyle());
     auto *column = new QVBoxLayout(_listHost);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -511,14 +676,29 @@ void TabReceipt::rebuildList()
             }
         }
     } else {
+        // A list that opens at its top builds before the first frame only the
+        // rows the window can show (a row is a finger high at least); the
+        // rest follow below the fold in small batches right after. A list
+        // kept scrolled, or one that reveals a new line, is built whole.
+        const bool defer = scrolled == 0 && _reveal.isEmpty();
+        const int atOnce = defer ? window()->height() / kRowHeight + 2 : std::numeric_limits<int>::max();
+        QList<std::pair<PosOrderItem, bool>> later;
+        int built = 0;
         for (const PosOrderItem &l : _engine.items()) {
             if (l.isFragment)
                 continue;
+            if (built >= atOnce) {
+                later.append({l, swipeAllowed(l)});
+                continue;
+            }
             QWidget *row = cartRow(l, swipeAllowed(l));
+            ++built;
             if (lineKey(l) == _reveal || l.localId == _reveal)
                 toReveal = row;
             column->addWidget(row);
         }
+        if (!later.isEmpty())
+            appendRowsLater(std::move(later));
     }
     column->addStretch();
     _scroll->setWidget(_listHost);
@@ -531,6 +711,23 @@ void TabReceipt::rebuildList()
             _reveal.clear();
         });
     }
+}
+
+void TabReceipt::appendRowsLater(QList<std::pair<PosOrderItem, bool>> lines)
+{
+    QPointer<QWidget> host(_listHost);
+    QTimer::singleShot(0, this, [this, host, lines]() mutable {
+        // A list rebuilt meanwhile has rows of its own.
+        if (!host || host != _listHost)
+            return;
+        auto *column = static_cast<QVBoxLayout *>(host->layout());
+        const qsizetype batch = std::min<qsizetype>(lines.size(), kRowsPerBatch);
+        for (qsizetype i = 0; i < batch; ++i)
+            column->insertWidget(column->count() - 1, cartRow(lines.at(i).first, lines.at(i).second));
+        lines.remove(0, batch);
+        if (!lines.isEmpty())
+            appendRowsLater(std::move(lines));
+    });
 }
 
 QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
@@ -561,17 +758,18 @@ QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
     subtotal += optionsUnit * line.quantity;
     const double shownUnit = unit / (line.split > 0 ? line.split : 1);
 
-    const QColor colour = linePaid ? Theme::grey : Theme::text;
-    const QString c = colour.name();
-    QString html
-        = kitchenMark(line) + u"<span style=\"color:%1\">%2</span>"_s.arg(c, line.getName().toHtmlEscaped());
-    if (line.promoId >= 1) {
-        const QString promo = _providers.restaurant().promoNames().value(line.promoId);
-        if (!promo.isEmpty())
-            html += u"<br><span style=\"color:%1; font-size:12px\">%2</span>"_s.arg(c, promo.toHtmlEscaped());
-    }
+    CartLineRow::Texts texts {.mark = kitchenMark(line),
+        .name = line.getName(),
+        .promo = {},
+        .options = {},
+        .quantity = line.weight >= 1 ? QString::number(line.weight) + u'g' : QString::number(line.quantity),
+        .price = money(shownUnit),
+        .subtotal = money(subtotal),
+        .paid = linePaid};
+    if (line.promoId >= 1)
+        texts.promo = _providers.restaurant().promoNames().value(line.promoId);
     const auto optionText = [&](const PosOrderItem &o) {
-        QString t = o.getName().toHtmlEscaped();
+        QString t = o.getName();
         if (o.weight >= 1)
             t += u' ' + QString::number(o.weight) + u'g';
         const qint64 n = o.quantity / (line.quantity < 1 ? 1 : line.quantity);
@@ -584,46 +782,17 @@ QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
             QStringList parts;
             for (const PosOrderItem &o : _engine.getItemOptions(m))
                 parts.append(optionText(o));
-            html += u"<br><span style=\"color:%1; font-size:13px\">%2: %3</span>"_s.arg(
-                c, m.getName(true).toHtmlEscaped(), parts.join(u", "_s));
+            texts.options.append(m.getName(true) + u": "_s + parts.join(u", "_s));
         }
     } else {
         for (const PosOrderItem &o : options)
-            html += u"<br><span style=\"color:%1; font-size:13px\">%2</span>"_s.arg(c, optionText(o));
+            texts.options.append(optionText(o));
     }
 
     const PosOrderItem copy = line;
-    auto *row = new TapRow(
+    auto *row = new CartLineRow(std::move(texts),
         tappable ? std::function<void()>([this, copy] { edit(copy); }) : std::function<void()>());
-    row->setObjectName(u"cartItem"_s);
-    // Styled by the list's one sheet (cartListStyle).
-    row->setProperty("edited", edited);
-    auto *r = new QHBoxLayout(row);
-    r->setContentsMargins(12, 8, 12, 8);
-    auto *name = new QLabel(html);
-    name->setObjectName(u"cartItemName"_s);
-    name->setTextFormat(Qt::RichText);
-    name->setWordWrap(true);
-    name->setFont(Theme::font(15));
-    name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const auto cell = [&](const QString &text, const QString &objectName, Qt::Alignment align) {
-        auto *l = Theme::label(text, 15, colour);
-        l->setObjectName(objectName);
-        l->setAlignment(align | Qt::AlignTop);
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        return l;
-    };
-    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    r->addWidget(name, 3);
-    r->addWidget(cell(line.weight >= 1 ? QString::number(line.weight) + u'g' : QString::number(line.quantity),
-                     u"cartItemQuantity"_s, Qt::AlignHCenter),
-        1);
-    auto *price = cell(money(shownUnit), u"cartItemPrice"_s, Qt::AlignRight);
-    price->setMinimumWidth(kMoneyColumn);
-    r->addWidget(price);
-    auto *sub = cell(money(subtotal), u"cartItemSubtotal"_s, Qt::AlignRight);
-    sub->setMinimumWidth(kMoneyColumn);
-    r->addWidget(sub);
+    row->setEdited(edited);
 
     CartItemDismissable::Remove remove;
     if (swipeAllowed) {

@@ -2,6 +2,7 @@
 
 #include "models/pos_order_item.h"
 #include "order_calls.h"
+#include "order_units.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -62,6 +63,76 @@ private:
     bool _moved = false;
 };
 
+// One line of the cart, drawn by itself: the kitchen mark and the name, the
+// promotion and the options under it, and the quantity, price and subtotal
+// columns. A tap anywhere on it runs the action (none: it takes no taps). A
+// large order gives a hundred rows, and a label per text made the order slow
+// to open.
+class CartLineRow : public QWidget
+{
+    Q_OBJECT
+public:
+    // What the kitchen has done with the line, drawn before its name.
+    enum class Mark { notSent, sending, sent, ready, cancelled, delivered };
+    struct Texts
+    {
+        Mark mark = Mark::notSent;
+        QString name;
+        QString promo;
+        // One entry a line under the name.
+        QStringList options;
+        QString quantity;
+        QString price;
+        QString subtotal;
+        bool paid = false;
+    };
+
+    CartLineRow(Texts texts, std::function<void()> tap, QWidget *parent = nullptr);
+
+    const Texts &texts() const { return _texts; }
+    bool edited() const { return _edited; }
+    void setEdited(bool edited);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // Where each part sits in a row of the width.
+    struct Parts
+    {
+        QRect mark;
+        QRect name;
+        QRect promo;
+        QRect options;
+        QRect quantity;
+        QRect price;
+        QRect subtotal;
+        int height = 0;
+    };
+    // A layout pass asks a row its height several times at one width; the
+    // parts of the last width asked are kept (the texts never change).
+    const Parts &partsAt(int width) const;
+
+    Texts _texts;
+    WrappedText _name;
+    WrappedText _promo;
+    WrappedText _options;
+    // The widths of the mark with the space after it, and of the money.
+    int _markWidth = 0;
+    int _priceWidth = 0;
+    int _subtotalWidth = 0;
+    std::function<void()> _tap;
+    bool _edited = false;
+    mutable Parts _parts;
+    mutable int _partsWidth = -1;
+};
+
 // The receipt tab: the cart by guest (or by bill when split), the cart
 // footer, and on a wide window the menu area beside it.
 class TabReceipt : public QWidget
@@ -102,6 +173,9 @@ private:
     // The fast payment bar, the line editor and the cover over the menu.
     void placeMenuLayers();
     QWidget *cartRow(const PosOrderItem &line, bool swipeAllowed);
+    // Adds the rows of the lines (each with its swipe allowance) to the end
+    // of the list shown now, a batch per turn of the event loop.
+    void appendRowsLater(QList<std::pair<PosOrderItem, bool>> lines);
     bool failed(const QString &action, const std::exception &e);
 
     AppContext &_context;

@@ -45,6 +45,8 @@
 
 #include <cmath>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -104,7 +106,12 @@ PaymentForm::PaymentForm(AppContext &context, ProviderTree &providers, OrderProv
     _root->setContentsMargins(0, 0, 0, 0);
     init(true);
     connect(_wide, &WideWatcher::wideChanged, this, [this] { buildView(); });
-    followLanguage(this, [this] { buildView(); });
+    // init() has just built the view in the language of the moment; only a
+    // later switch builds it again.
+    followLanguage(this, [this, built = true]() mutable {
+        if (!std::exchange(built, false))
+            buildView();
+    });
     fireAndForget(loadPrinter(), u"PaymentForm _loadPrinter"_s);
 }
 
@@ -677,6 +684,7 @@ QCoro::Task<> PaymentForm::loadPrinter()
                 _printers.append(printer);
         }
         _printersKnown = true;
+        const InvoicePrint shown = _print;
         const auto &place = _providers.restaurant().restaurant();
         const auto &order = _engine.order();
         if (_printers.isEmpty())
@@ -687,7 +695,18 @@ QCoro::Task<> PaymentForm::loadPrinter()
             _print = InvoicePrint::none;
         else
             _print = InvoicePrint::print;
-        buildView();
+        // Only the receipt choice shows what was read: it alone is made
+        // again, in its place, and only when its value changed.
+        if (_print != shown) {
+            if (_receipt && _receipt->parentWidget() && _receipt->parentWidget()->layout()) {
+                PaymentPrintDropdown *old = _receipt;
+                _receipt = printChoice(_wide->wide());
+                delete old->parentWidget()->layout()->replaceWidget(old, _receipt);
+                old->deleteLater();
+            } else {
+                buildView();
+            }
+        }
     } catch (const std::exception &e) {
         logFailure(u"_loadPrinter"_s, e);
         if (self)
@@ -1075,26 +1094,8 @@ QWidget *PaymentForm::buildPaymentView(bool wide)
         listLayout->addWidget(in);
     }
 
-    const bool printable = canPrint();
-    const auto &order = _engine.order();
-    const auto &client = _engine.client();
-    const bool detailed
-        = twoDecimals(_amount) == twoDecimals(_engine.totalDue()) && client && client->hasFiscal(_series);
-    std::function<void(InvoicePrint)> onChanged;
-    if (!isLocked && printable)
-        onChanged = [self](InvoicePrint choice) {
-            if (!self)
-                return;
-            self->_print = choice;
-            self->buildView();
-        };
-    auto *receipt = new PaymentPrintDropdown({.value = _print,
-        .canPrint = printable,
-        .canPrintDetailed = detailed,
-        .onChanged = std::move(onChanged)});
-    receipt->setContentsMargins(wide ? 40 : 47, 12, wide ? 40 : 47, 12);
-    listLayout->addWidget(receipt);
-    Q_UNUSED(order);
+    _receipt = printChoice(wide);
+    listLayout->addWidget(_receipt);
 
     _payButton = new SmallButton({.text = tr("Pay"),
         .action =
@@ -1144,6 +1145,29 @@ QWidget *PaymentForm::buildPaymentView(bool wide)
         holderLayout->addLayout(bar);
     }
     return holder;
+}
+
+PaymentPrintDropdown *PaymentForm::printChoice(bool wide)
+{
+    QPointer<PaymentForm> self(this);
+    const bool printable = canPrint();
+    const auto &client = _engine.client();
+    const bool detailed
+        = twoDecimals(_amount) == twoDecimals(_engine.totalDue()) && client && client->hasFiscal(_series);
+    std::function<void(InvoicePrint)> onChanged;
+    if (!locked() && printable)
+        onChanged = [self](InvoicePrint choice) {
+            if (!self)
+                return;
+            self->_print = choice;
+            self->buildView();
+        };
+    auto *receipt = new PaymentPrintDropdown({.value = _print,
+        .canPrint = printable,
+        .canPrintDetailed = detailed,
+        .onChanged = std::move(onChanged)});
+    receipt->setContentsMargins(wide ? 40 : 47, 12, wide ? 40 : 47, 12);
+    return receipt;
 }
 
 QWidget *PaymentForm::buildCloseView(bool wide)

@@ -25,6 +25,7 @@ class AppContext;
 class NumericPad;
 class OrderProvider;
 class PaymentInput;
+class PaymentPrintDropdown;
 class PaymentDiscount;
 class ProviderTree;
 class SmallButton;
@@ -148,6 +149,8 @@ private:
     void buildView();
     QWidget *buildPaymentView(bool wide);
     QWidget *buildCloseView(bool wide);
+    // The chooser of the receipt printed with the payment, as the form stands.
+    PaymentPrintDropdown *printChoice(bool wide);
     void refreshView();
     bool locked() const;
     bool payAllowed() const;
@@ -193,6 +196,7 @@ private:
     WideWatcher *_wide;
     QVBoxLayout *_root;
     QPointer<QWidget> _view;
+    QPointer<PaymentPrintDropdown> _receipt;
     NumericPad *_pad = nullptr;
     QLabel *_header = nullptr;
     PaymentInput *_tipsInput = nullptr;
