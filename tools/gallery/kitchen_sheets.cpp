@@ -227,6 +227,9 @@ QWidget *display(qint64 type)
     KitchenWorld &w = world();
     w.store->setTypeId(type);
     w.store->setType(type);
+    // The load the type starts ends before the page starts its own: its
+    // answer, for no station yet, must not land over the page's.
+    drain();
     return new OrdersKitchenScreen(*w.tree, w.clock, {});
 }
 
