@@ -217,8 +217,8 @@ private slots:
     // In a wide window of 800 pixels, in every language: the tabs show whole
     // labels (or their pictures when the labels cannot fit), the order
     // number shows whole, and every part of the bar stands inside it, side
-    // by side, finger-sized.
-    void theBarFitsAtEightHundred_data()
+    // by side, finger-sized; the pay button shows the whole amount due.
+    void theBarAndPayFitAtEightHundred_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qint64>("orderType");
@@ -228,7 +228,7 @@ private slots:
         }
     }
 
-    void theBarFitsAtEightHundred()
+    void theBarAndPayFitAtEightHundred()
     {
         QFETCH(QString, language);
         QFETCH(qint64, orderType);
@@ -261,6 +261,11 @@ private slots:
             end = w->x() + w->width();
         }
         QVERIFY2(end <= bar->width(), qPrintable(QString::number(end)));
+
+        SmallButton *pay = screen->findChild<CartFooter *>()->mainButton();
+        QVERIFY(pay->text().endsWith(u" EUR"_s));
+        QCOMPARE(pay->shownLabel(), pay->text());
+        QVERIFY(pay->labelFont().pixelSize() >= 16);
     }
 
     void switcherEntriesPerOrderType_data()
