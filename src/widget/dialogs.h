@@ -27,7 +27,8 @@ struct MessageDialogOptions
     QColor bkgColor = QColor(0xAD, 0xAD, 0xAD);
     std::optional<int> height {};
     bool switchMode = false; // adds "Continue offline"
-    QColor txtColor = Qt::white;
+    // Dark grey: white on the grey box reads at only 2.2:1, this at 5.3:1.
+    QColor txtColor = QColor(0x34, 0x38, 0x37);
     std::optional<int> width {};
 };
 

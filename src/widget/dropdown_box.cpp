@@ -156,8 +156,16 @@ void DropdownBox::paintEvent(QPaintEvent *)
         painter.setOpacity(_entries.at(index).opacity);
     painter.setPen(color);
     painter.setFont(font());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-        fontMetrics().elidedText(shownText(), Qt::ElideRight, textRect.width()));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shownLabel());
+}
+
+QString DropdownBox::shownLabel() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect textRect
+        = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(shownText(), Qt::ElideRight, textRect.width());
 }
 
 } // namespace quelby

@@ -27,6 +27,8 @@ public:
     QVariant value() const;
     // The text the closed chooser shows now.
     QString shownText() const;
+    // That text as drawn in the chooser's width, with an ellipsis when cut.
+    QString shownLabel() const;
     void setPlaceholder(const QString &placeholder)
     {
         _placeholder = placeholder;

@@ -9,7 +9,8 @@ namespace quelby {
 class WideWatcher;
 
 // The text field of the sign-in screens: no caption, a white outline (red
-// with the error flag), dark teal when focused.
+// with the error flag), dark teal when focused. A hint too long for the
+// field is drawn smaller rather than cut; typed text keeps its size.
 class LoginInput : public QLineEdit
 {
     Q_OBJECT
@@ -28,8 +29,15 @@ public:
 
     void setError(bool error);
     bool hasError() const { return _error; }
+    // Sets the hint shown while the field is empty.
+    void setHint(const QString &hint);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitHint();
+
     WideWatcher *_wide;
     bool _error = false;
 };

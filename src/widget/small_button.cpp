@@ -156,9 +156,26 @@ void SmallButton::paintEvent(QPaintEvent *)
         return;
     const QRect textRect = boxRect().adjusted(sideSpace(), 0, -sideSpace(), 0);
     painter.setPen(labelColor());
-    painter.setFont(font());
-    painter.drawText(
-        textRect, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+    painter.setFont(labelFont());
+    painter.drawText(textRect, Qt::AlignCenter, shownLabel());
+}
+
+QFont SmallButton::labelFont() const
+{
+    QFont font = this->font();
+    const int room = boxRect().width() - 2 * sideSpace();
+    const int size = font.pixelSize();
+    for (int smaller = size - 1; smaller >= _options.smallestFontSize && _options.smallestFontSize > 0
+         && QFontMetrics(font).horizontalAdvance(text()) > room;
+         --smaller)
+        font.setPixelSize(smaller);
+    return font;
+}
+
+QString SmallButton::shownLabel() const
+{
+    const int room = boxRect().width() - 2 * sideSpace();
+    return QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, room);
 }
 
 } // namespace quelby

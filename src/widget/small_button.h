@@ -35,6 +35,9 @@ public:
         bool noShadow = false;
         bool strongBorder = false;
         int sideSpace = 16;
+        // When above 0, a label too long for the button is drawn smaller,
+        // down to this pixel size, before it loses its end.
+        int smallestFontSize = 0;
     };
 
     struct Colors
@@ -46,6 +49,9 @@ public:
     static Colors colors(BtnStyle style);
 
     explicit SmallButton(Options options, QWidget *parent = nullptr);
+    // The font and text the label is drawn with in the button's width now.
+    QFont labelFont() const;
+    QString shownLabel() const;
 
     void setAction(std::function<void()> action) { _options.action = std::move(action); }
     void setButtonStyle(BtnStyle style);

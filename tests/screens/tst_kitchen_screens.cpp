@@ -36,9 +36,14 @@
 
 #include <QHostAddress>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+
 #include <QTest>
+#include <algorithm>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -257,6 +262,64 @@ private slots:
             QTRY_VERIFY2(last->mapTo(screen->window(), QPoint(last->width(), 0)).x() <= window,
                 qPrintable(QString::number(last->mapTo(screen->window(), QPoint(last->width(), 0)).x())));
         }
+    }
+
+    // In a narrow window the first card shows whole and the edge of the next
+    // tells staff that more follow; a finger drag over the strip reaches
+    // them, and a tap on a card's button still answers.
+    void aNarrowStripScrollsByDrag()
+    {
+        setUpTerminal(QSize(600, 900));
+        for (const QString &id : {u"A"_s, u"B"_s, u"C"_s}) {
+            _scene->order(id);
+            _scene->line(id, id.toLower(), u"p1"_s, S::isNew);
+        }
+        OrdersKitchenScreen *screen = openDisplay();
+        QTRY_COMPARE(screen->cards().size(), 3);
+        QWidget *viewport = screen->strip()->viewport();
+        QScrollBar *bar = screen->strip()->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const QList<QWidget *> cards = screen->cards();
+        const QRect first(cards[0]->mapTo(viewport, QPoint()), cards[0]->size());
+        QVERIFY2(viewport->rect().contains(first), qPrintable(QString::number(first.right())));
+        QVERIFY(cards[1]->mapTo(viewport, QPoint()).x() < viewport->width() - 40);
+
+        // Drag from right to left, starting on the first card's header.
+        // The finger's events as the application hands them to the widget
+        // the press landed on.
+        const auto drag = [viewport](QPoint start, int travel) {
+            QWidget *under = viewport->childAt(start);
+            QVERIFY(under);
+            const auto send = [under, viewport](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                                  Qt::MouseButtons buttons) {
+                const QPoint local = under->mapFrom(viewport, at);
+                QMouseEvent event(type, local, under->mapToGlobal(local), button, buttons, Qt::NoModifier);
+                QApplication::sendEvent(under, &event);
+            };
+            send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+            for (int step = 1; step <= 10; ++step)
+                send(QEvent::MouseMove, start + QPoint(step * travel / 10, 0), Qt::NoButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, start + QPoint(travel, 0), Qt::LeftButton, Qt::NoButton);
+        };
+        drag(QPoint(first.right() - 40, first.top() + 15), -250);
+        QCOMPARE(bar->value(), std::min(250, bar->maximum()));
+
+        // A drag that starts on a button moves the strip and fires nothing;
+        // a tap on it opens its dialog.
+        SmallButton *startButton = nullptr;
+        for (SmallButton *b : screen->findChildren<SmallButton *>()) {
+            if (b->text() == u"Start"_s && b->isVisible()
+                && viewport->rect().contains(b->mapTo(viewport, b->rect().center())))
+                startButton = b;
+        }
+        QVERIFY(startButton);
+        const int before = bar->value();
+        drag(startButton->mapTo(viewport, startButton->rect().center()), 100);
+        QCOMPARE(bar->value(), before - 100);
+        test::settle();
+        QVERIFY(!_t->window->navigator->findChild<OrderItemActionConfirm *>());
+        QTest::mouseClick(startButton, Qt::LeftButton);
+        QTRY_VERIFY(_t->window->navigator->findChild<OrderItemActionConfirm *>());
     }
 
     void anOrderCardShowsPlaceServingsAndCustomer_data()

@@ -405,6 +405,37 @@ private slots:
         QCOMPARE(_form->passwordInput()->placeholderText(), u"Inserisci la password"_s);
         QCOMPARE(_form->langDropdown()->current(), u"it"_s);
     }
+
+    // The Spanish e-mail hint is longer than the wide window's 280-pixel
+    // column allows at the field's size: it is drawn smaller, whole, and
+    // typed text keeps the field's size.
+    void aLongHintShowsWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("es") << u"es"_s << u"Ingresa tu correo electrónico"_s;
+        QTest::newRow("it") << u"it"_s << u"Inserisci la tua email"_s;
+        QTest::newRow("en") << u"en"_s << u"Enter your email"_s;
+    }
+    void aLongHintShowsWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, hint);
+        AppLocalizations::setCurrent(QLocale(language));
+        LoginInput *input = _form->emailInput();
+        QTRY_COMPARE(input->placeholderText(), hint);
+        QTRY_COMPARE(input->width(), 280);
+        // Inside the 1-pixel outline, the 14-pixel padding and the field's
+        // own 2-pixel margins.
+        const int room = input->width() - 2 * (1 + 14 + 2);
+        QVERIFY2(QFontMetrics(input->font()).horizontalAdvance(hint) <= room,
+            qPrintable(QString::number(QFontMetrics(input->font()).horizontalAdvance(hint))));
+        QVERIFY(input->font().pixelSize() >= 12);
+        QTest::keyClicks(input, u"a"_s);
+        QCOMPARE(input->font().pixelSize(), 18);
+        input->clear();
+        QVERIFY(QFontMetrics(input->font()).horizontalAdvance(hint) <= room);
+    }
 };
 
 QTEST_MAIN(TestLoginForm)

@@ -971,6 +971,55 @@ private slots:
         QVERIFY(!chooser.card(u"e1"_s)->options().onRemove);
     }
 
+    // The figure of a chosen extra and the picture's initials share the room
+    // above the name bar at every card size the chooser uses: the 4:3 cards
+    // of a wide window (from a 700-pixel window's dialog up) and the squares
+    // of a narrow one, under the taller bar that shows prices.
+    void theCountNeverCoversTheInitials_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("count");
+        for (const QSize size :
+            {QSize(120, 90), QSize(139, 104), QSize(240, 180), QSize(140, 140), QSize(270, 270)}) {
+            QTest::addRow("%dx%d", size.width(), size.height()) << size << u"2"_s;
+            QTest::addRow("%dx%d weighed", size.width(), size.height()) << size << u"250g"_s;
+        }
+    }
+    void theCountNeverCoversTheInitials()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, count);
+        PosMenu dish = entry(u"d1"_s, u"c1"_s, u"Dish"_s, 10);
+        dish.additionsLimit = 5;
+        PosMenu extra = entry(u"e1"_s, u"d1"_s, u"Extra cheese"_s, 1);
+        extra.isWeight = count.endsWith(u'g');
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0), dish, extra});
+        MenuOptionCard card(&_tree->restaurant(), {.entry = extra, .count = 2, .weight = 250, .limit = 5});
+        card.resize(size);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QCOMPARE(card.image()->size(), size);
+        QVERIFY(card.layered());
+        QCOMPARE(card.layerText(), count);
+        QVERIFY(!card.priceText().isEmpty());
+        const QRectF figure = card.layerTextRect();
+        const QRectF initials = card.image()->initialsRect();
+        const auto text = [](const QRectF &r) {
+            return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY(!initials.isEmpty());
+        QVERIFY2(!figure.intersects(initials), qPrintable(text(figure) + u" over "_s + text(initials)));
+        QVERIFY2(figure.bottom() <= size.height() - card.barHeight(), qPrintable(text(figure)));
+        QVERIFY2(QRectF(QPointF(), QSizeF(size)).contains(figure), qPrintable(text(figure)));
+        // Both stay readable.
+        QVERIFY(card.layerFont().pixelSize() >= 12);
+        QVERIFY2(initials.height() >= 12, qPrintable(text(initials)));
+        // Without units nothing is pushed down: the initials use the whole room.
+        card.setState(0, 0, 0, {}, {});
+        QVERIFY(card.layerTextRect().isEmpty());
+        QVERIFY(card.image()->initialsRect().height() > initials.height());
+    }
+
     void extrasHeadingTexts_data()
     {
         QTest::addColumn<QString>("language");

@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace quelby;
 using namespace quelby::test;
 using namespace Qt::StringLiterals;
@@ -210,6 +212,60 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
             QCOMPARE(tabNames(screen->bar()), tabs);
         }
+    }
+
+    // In a wide window of 800 pixels, in every language: the tabs show whole
+    // labels (or their pictures when the labels cannot fit), the order
+    // number shows whole, and every part of the bar stands inside it, side
+    // by side, finger-sized; the pay button shows the whole amount due.
+    void theBarAndPayFitAtEightHundred_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("orderType");
+        for (const QString &language : {u"en"_s, u"es"_s, u"it"_s}) {
+            for (qint64 type : {0, 2})
+                QTest::addRow("%s %lld", qPrintable(language), type) << language << type;
+        }
+    }
+
+    void theBarAndPayFitAtEightHundred()
+    {
+        QFETCH(QString, language);
+        QFETCH(qint64, orderType);
+        start(QSize(800, 600), Role::manager, {{u"show_floor_plan"_s, 1}});
+        AppLocalizations::setCurrent(QLocale(language));
+        OrderScreen *screen = open(_t->addOrder(orderType, {OrderTerminal::line(u"Soup"_s, 4.5)}));
+        OrderBar *bar = screen->bar();
+        QCOMPARE(bar->width(), 800);
+        QVERIFY(bar->floorPlanButton()->isVisible());
+        QVERIFY(bar->functionsButton()->isVisible());
+        QVERIFY(bar->dropdown()->isVisible());
+        QCOMPARE(bar->tabButtons().size(), orderType == 2 ? 3 : 2);
+        for (BarTabButton *tab : bar->tabButtons()) {
+            QCOMPARE(tab->shownLabel(), tab->text());
+            QVERIFY2(tab->width() >= 44, qPrintable(tab->accessibleName()));
+        }
+        DropdownBox *number = bar->dropdown()->box();
+        QVERIFY(!number->shownText().isEmpty());
+        QCOMPARE(number->shownLabel(), number->shownText());
+        QList<QWidget *> parts;
+        for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible())
+                parts << w;
+        }
+        std::sort(parts.begin(), parts.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+        int end = 0;
+        for (QWidget *w : std::as_const(parts)) {
+            const QString name = w->objectName() + u' ' + QString::fromLatin1(w->metaObject()->className());
+            QVERIFY2(w->x() >= end, qPrintable(name));
+            end = w->x() + w->width();
+        }
+        QVERIFY2(end <= bar->width(), qPrintable(QString::number(end)));
+
+        SmallButton *pay = screen->findChild<CartFooter *>()->mainButton();
+        QVERIFY(pay->text().endsWith(u" EUR"_s));
+        QCOMPARE(pay->shownLabel(), pay->text());
+        QVERIFY(pay->labelFont().pixelSize() >= 16);
     }
 
     void switcherEntriesPerOrderType_data()

@@ -2,6 +2,7 @@
 #include "navigator_fixture.h"
 #include "run_task.h"
 #include "test_env.h"
+#include "widget/alert_box.h"
 #include "widget/courier_button.h"
 #include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
@@ -14,6 +15,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace quelby;
 using namespace Qt::StringLiterals;
@@ -55,6 +59,20 @@ QList<Kind> guardedKinds()
         {u"courier"_s, [](QWidget *c) { courierConfirmDialog(c, courierTexts(), [] {}); },
             dismissCourierDialog, &DialogGuard::courier()},
     };
+}
+
+// The contrast ratio of two colours as the accessibility guidelines count
+// it: 1 for the same colour, 21 for black on white.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel
+            = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -162,6 +180,23 @@ private slots:
         QTRY_VERIFY(shown.isReady());
         showMessageDialog(page(), u"Again"_s, u"OK"_s);
         QVERIFY(DialogGuard::message().isSet());
+    }
+
+    // The message of the shared dialog (the change due after a cash
+    // payment, for one) must be readable on the dialog's grey box.
+    void messageTextReadsOnItsBox()
+    {
+        showMessageDialog(page(), u"Change 46.50"_s, u"OK"_s, {.height = 100, .width = 300});
+        OverlayRoute *route = DialogGuard::message().route();
+        auto *label = _window->findIn<QLabel>(route, u"Change 46.50"_s);
+        QVERIFY(label);
+        auto *box = route->findChild<AlertBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->fill(), QColor(0xAD, 0xAD, 0xAD));
+        const QColor text = label->palette().color(QPalette::WindowText);
+        QVERIFY2(contrast(text, box->fill()) >= 4.5,
+            qPrintable(
+                u"%1 on %2: %3"_s.arg(text.name(), box->fill().name()).arg(contrast(text, box->fill()))));
     }
 
     void messageOverFormClosesAlone()

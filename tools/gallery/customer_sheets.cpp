@@ -287,8 +287,10 @@ QList<Sheet> customerSheets()
                 auto *c = page->findChild<CustomerInfo *>();
                 if (!c || c->loading())
                     return false;
-                // The tab strip is made once the customer is loaded.
-                if (c->tabs() && c->tabs()->current() != CustomerTab::fiscal) {
+                // The tab strip is made once the customer is loaded, and may
+                // already show the tab chosen when the page was made while
+                // its pages do not: the choice is made again, as a tap would.
+                if (c->tabs()) {
                     c->tabs()->setCurrent(CustomerTab::fiscal);
                     emit c->tabs()->currentChanged(CustomerTab::fiscal);
                 }

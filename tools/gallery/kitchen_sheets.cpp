@@ -227,13 +227,21 @@ QWidget *display(qint64 type)
     KitchenWorld &w = world();
     w.store->setTypeId(type);
     w.store->setType(type);
+    // The load the type starts ends before the page starts its own: its
+    // answer, for no station yet, must not land over the page's.
+    drain();
     return new OrdersKitchenScreen(*w.tree, w.clock, {});
 }
 
 bool loaded(QWidget *page)
 {
     auto *screen = static_cast<KitchenPage *>(page);
-    return !screen->isBusy() && (screen->emptyState() || !screen->cards().isEmpty());
+    if (screen->isBusy() || (!screen->emptyState() && screen->cards().isEmpty()))
+        return false;
+    // The counts of the filter's tabs come in by loads of their own: every
+    // sheet shows orders, so the count of all of them is above 0 once in.
+    drain();
+    return world().store->countsType().value(KitchenProvider::kAll, 0) > 0;
 }
 
 // The start dialog of the first line of the dine-in order: a lasagne with

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStyleHints>
 #include <QTextStream>
 
 #include <cstdio>
@@ -49,6 +50,9 @@ int main(int argc, char *argv[])
         qputenv(variable, QFile::encodeName(path));
     }
     QApplication app(argc, argv);
+    // A text field's caret shows steadily instead of blinking, so that it is
+    // in every picture of a focused field, not in some.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     Theme::apply(app);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery"));
     if (!QDir().mkpath(out.path())) {

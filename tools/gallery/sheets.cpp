@@ -5,7 +5,9 @@
 #include "widget/navigator.h"
 #include "widget/overlay_route.h"
 
+#include <QAbstractSlider>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
@@ -49,11 +51,36 @@ bool spinnerShows(const QWidget *root)
     return std::any_of(loaders.cbegin(), loaders.cend(), [](const Loader *l) { return l->isVisible(); });
 }
 
-void settle()
+// Where every shown widget stands and how far each scroll bar is moved.
+QByteArray layoutSignature(const QWidget *root)
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    for (const QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        stream << w->geometry();
+        if (const auto *bar = qobject_cast<const QAbstractSlider *>(w))
+            stream << bar->value() << bar->maximum();
+    }
+    return out;
+}
+
+void settle(const QWidget *root)
 {
     // Let layouts, pending resizes, language changes and zero-delay timers run.
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Then until the layouts rest: a scroll bar that comes or goes lays its
+    // content out again, which a busy machine may leave half done.
+    QByteArray before = layoutSignature(root);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const QByteArray after = layoutSignature(root);
+        if (after == before)
+            break;
+        before = after;
+    }
 }
 } // namespace
 
@@ -62,7 +89,7 @@ void present(const Sheet &sheet, Navigator *navigator)
     freshState();
     QWidget *page = sheet.page();
     navigator->pushPage(page);
-    settle();
+    settle(navigator);
     if (sheet.ready) {
         QDeadlineTimer deadline(10000);
         while (!sheet.ready(page) && !deadline.hasExpired())
@@ -70,7 +97,7 @@ void present(const Sheet &sheet, Navigator *navigator)
     }
     if (sheet.over) {
         sheet.over(navigator);
-        settle();
+        settle(navigator);
     }
     // The picture is of what the data shows, not of the wait for it, unless
     // the wait is what the sheet shows.
@@ -78,7 +105,7 @@ void present(const Sheet &sheet, Navigator *navigator)
         QDeadlineTimer deadline(10000);
         while (spinnerShows(navigator) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        settle();
+        settle(navigator);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "screens/kitchen/kitchen_bar.h"
 #include "screens/kitchen/kitchen_bar_menu.h"
 #include "screens/kitchen/kitchen_filter.h"
+#include "widget/drag_scroll.h"
 #include "widget/follow_language.h"
 #include "widget/loader.h"
 #include "widget/no_data.h"
@@ -58,6 +59,9 @@ KitchenPage::KitchenPage(ProviderTree &providers, const Clock &clock, bool flow,
     _scroll->setWidgetResizable(true);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setWidget(_strip);
+    // A narrow window shows one whole card and the edge of the next: staff
+    // reach the others by dragging the strip with a finger.
+    new DragScroll(_scroll);
     new QHBoxLayout(_strip);
     _strip->layout()->setContentsMargins(kGap, kGap, kGap, kGap);
     _strip->layout()->setSpacing(kGap);

@@ -301,8 +301,8 @@ void LoginForm::redraw()
 void LoginForm::retranslate()
 {
     _intro->setText(tr("Enter your data to access your account"));
-    _emailInput->setPlaceholderText(tr("Enter your email"));
-    _passwordInput->setPlaceholderText(tr("Enter your password"));
+    _emailInput->setHint(tr("Enter your email"));
+    _passwordInput->setHint(tr("Enter your password"));
     _action->setText(_choosing ? tr("Continue") : tr("Sign in"));
 }
 

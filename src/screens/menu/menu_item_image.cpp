@@ -212,9 +212,41 @@ void MenuItemImage::drawPixmap(QPainter &painter, const QPixmap &pixmap, qreal o
     painter.restore();
 }
 
+QRectF MenuItemImage::freeArea() const
+{
+    return QRectF(rect()).adjusted(0, _options.topInset, 0, -_options.bottomInset);
+}
+
+QFont MenuItemImage::initialsFont(const QString &text) const
+{
+    const QRectF area = freeArea();
+    QFont font = Theme::font(qMax(1, int(area.height() * 0.6)), QFont::Bold);
+    // As large as 60 % of the box's height allows, and never wider than it.
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(text);
+    if (width > area.width() * 0.9 && width > 0)
+        font.setPixelSize(qMax(1, int(font.pixelSize() * area.width() * 0.9 / width)));
+    const QFontMetricsF fitted(font);
+    if (fitted.height() > area.height() && fitted.height() > 0)
+        font.setPixelSize(qMax(1, int(font.pixelSize() * area.height() / fitted.height())));
+    return font;
+}
+
+QRectF MenuItemImage::initialsRect() const
+{
+    if (_shown != Shown::initials)
+        return {};
+    const QString text = initials(_options.name);
+    const QFontMetricsF metrics(initialsFont(text));
+    const QRectF area = freeArea();
+    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+    return QRectF(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(),
+        size.height());
+}
+
 void MenuItemImage::drawIcon(QPainter &painter, const QString &name)
 {
-    const QRectF area = QRectF(rect()).adjusted(0, 0, 0, -_options.bottomInset);
+    const QRectF area = freeArea();
     const int side = qMax(1, int(qMin(area.width(), area.height()) * 0.4));
     const QPixmap icon = Assets::pixmap(name, QSize(side, side), devicePixelRatioF());
     const QSizeF size = icon.deviceIndependentSize();
@@ -246,7 +278,7 @@ void MenuItemImage::paintEvent(QPaintEvent *)
         drawIcon(painter, u"picture"_s);
         return;
     case Shown::fullName: {
-        const QRectF area = QRectF(rect()).adjusted(0, 0, 0, -_options.bottomInset);
+        const QRectF area = freeArea();
         const QSizeF box(area.width() * 0.9, area.height() * 0.9);
         const QRectF target(area.center().x() - box.width() / 2, area.center().y() - box.height() / 2,
             box.width(), box.height());
@@ -257,19 +289,9 @@ void MenuItemImage::paintEvent(QPaintEvent *)
     }
     case Shown::initials: {
         const QString text = initials(_options.name);
-        const QRectF area = QRectF(rect()).adjusted(0, 0, 0, -_options.bottomInset);
-        QFont font = Theme::font(qMax(1, int(area.height() * 0.6)), QFont::Bold);
-        // As large as 60 % of the box's height allows, and never wider than it.
-        const QFontMetricsF metrics(font);
-        const qreal width = metrics.horizontalAdvance(text);
-        if (width > area.width() * 0.9 && width > 0)
-            font.setPixelSize(qMax(1, int(font.pixelSize() * area.width() * 0.9 / width)));
-        const QFontMetricsF fitted(font);
-        if (fitted.height() > area.height() && fitted.height() > 0)
-            font.setPixelSize(qMax(1, int(font.pixelSize() * area.height() / fitted.height())));
-        painter.setFont(font);
+        painter.setFont(initialsFont(text));
         painter.setPen(textColor());
-        painter.drawText(area, Qt::AlignCenter, text);
+        painter.drawText(freeArea(), Qt::AlignCenter, text);
         return;
     }
     }

@@ -33,6 +33,7 @@ public:
         QString color {};
         bool fullName = false;
         int bottomInset = 0; // the height of a bar the caller lays over the bottom
+        int topInset = 0; // the height of what the caller draws over the top
     };
 
     MenuItemImage(RestaurantProvider *restaurant, Options options, QWidget *parent = nullptr);
@@ -54,7 +55,19 @@ public:
         _options.bottomInset = inset;
         update();
     }
+    // The height of what the caller draws over the top now: the text and
+    // the icon keep below it.
+    void setTopInset(int inset)
+    {
+        if (inset == _options.topInset)
+            return;
+        _options.topInset = inset;
+        update();
+    }
     const Options &options() const { return _options; }
+    // Where the initials are drawn now, in the box's coordinates; empty when
+    // the box shows no initials.
+    QRectF initialsRect() const;
     // The text drawn: the initials or the full name; empty for a picture.
     QString shownText() const;
     QColor textColor() const;
@@ -73,6 +86,9 @@ private:
     void showFetched(const QPixmap &picture);
     void drawPixmap(QPainter &painter, const QPixmap &pixmap, qreal opacity);
     void drawIcon(QPainter &painter, const QString &name);
+    // The part of the box left free by the caller's top and bottom layers.
+    QRectF freeArea() const;
+    QFont initialsFont(const QString &text) const;
 
     QPointer<RestaurantProvider> _restaurant;
     Options _options;

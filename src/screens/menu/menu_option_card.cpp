@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +21,10 @@ namespace quelby {
 namespace {
 constexpr qreal kRadius = 5;
 constexpr int kBarHeight = 30;
+constexpr int kPricedBarHeight = 44;
 constexpr int kMinus = 32;
+constexpr int kFigureSize = 28;
+constexpr int kFigureTop = 6;
 const QColor kUnknown {0xB9, 0xBE, 0xBD};
 const QColor kLilac {0xEA, 0xE3, 0xFA};
 } // namespace
@@ -48,13 +52,13 @@ protected:
         if (_card->layered()) {
             painter.fillRect(box, Theme::withOpacity(kLilac, 0.7));
             painter.setPen(Qt::white);
-            painter.setFont(Theme::font(28, QFont::Bold));
-            painter.drawText(box.adjusted(6, 6, -kMinus - 6, 0), Qt::AlignHCenter | Qt::AlignTop, _card->layerText());
+            painter.setFont(_card->layerFont());
+            painter.drawText(_card->layerTextRect(), Qt::AlignCenter, _card->layerText());
         }
         const QString price = _card->priceText();
         const QFont nameFont = Theme::font(14, QFont::Medium);
         const QFont priceFont = Theme::font(12);
-        const int barHeight = qMax(kBarHeight, price.isEmpty() ? kBarHeight : 44);
+        const int barHeight = _card->barHeight();
         const QRectF bar(0, box.height() - barHeight, box.width(), barHeight);
         painter.fillRect(bar, Theme::paleGreen);
         const QString lang = AppLocalizations::current().localeName();
@@ -129,6 +133,7 @@ void MenuOptionCard::setState(
     _options.onRemove = std::move(onRemove);
     setCursor(_options.onAdd ? Qt::PointingHandCursor : Qt::ArrowCursor);
     _minus->setVisible(layered());
+    fitImage();
     update();
     _layer->update();
 }
@@ -177,6 +182,35 @@ QString MenuOptionCard::priceText() const
     return shortPrice(price) + u" "_s + currency;
 }
 
+int MenuOptionCard::barHeight() const
+{
+    return priceText().isEmpty() ? kBarHeight : kPricedBarHeight;
+}
+
+QFont MenuOptionCard::layerFont() const
+{
+    // Large figures, but on a small card no taller than half the room above
+    // the name bar: the picture's initials keep the other half.
+    QFont font = Theme::font(kFigureSize, QFont::Bold);
+    const qreal room = (height() - barHeight()) / 2.0 - kFigureTop;
+    const qreal tall = QFontMetricsF(font).height();
+    if (tall > room && room > 0)
+        font.setPixelSize(qMax(8, int(kFigureSize * room / tall)));
+    return font;
+}
+
+QRectF MenuOptionCard::layerTextRect() const
+{
+    if (!layered())
+        return {};
+    const QFontMetricsF metrics(layerFont());
+    // Centred between the card's left edge and the minus.
+    const qreal left = 6;
+    const qreal right = qMax(left, qreal(width() - kMinus - 6));
+    const qreal advance = metrics.horizontalAdvance(layerText());
+    return QRectF((left + right - advance) / 2, kFigureTop, advance, metrics.height());
+}
+
 QColor MenuOptionCard::cardColor() const
 {
     return menuCardColor(_options.color, kUnknown);
@@ -204,10 +238,17 @@ void MenuOptionCard::changeEvent(QEvent *event)
         _layer->update();
 }
 
+void MenuOptionCard::fitImage()
+{
+    _image->setBottomInset(barHeight());
+    // The picture's text and icon keep below the figures of the layer.
+    _image->setTopInset(layered() ? qCeil(layerTextRect().bottom()) : 0);
+}
+
 void MenuOptionCard::place()
 {
     _image->setGeometry(rect());
-    _image->setBottomInset(priceText().isEmpty() ? kBarHeight : 44);
+    fitImage();
     _layer->setGeometry(rect());
     _minus->move(width() - _minus->width(), 0);
     _minus->raise();

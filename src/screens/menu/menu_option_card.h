@@ -51,6 +51,12 @@ public:
     QString layerText() const;
     // The price line under the name; empty when prices are not shown.
     QString priceText() const;
+    // The font of the layer's figure and where it is drawn, above the
+    // picture's initials; an empty rectangle without a layer.
+    QFont layerFont() const;
+    QRectF layerTextRect() const;
+    // The height of the name bar along the bottom.
+    int barHeight() const;
     QAbstractButton *minusButton() const { return _minus; }
     MenuItemImage *image() const { return _image; }
     QColor cardColor() const;
@@ -66,6 +72,7 @@ protected:
 private:
     class Layer;
     void place();
+    void fitImage();
 
     RestaurantProvider *_restaurant;
     Options _options;

@@ -281,7 +281,9 @@ CartFooter::CartFooter(
     , _total(Theme::label(QString(), 20, Theme::text, QFont::Medium))
     , _bottom(new QWidget)
     , _prebill(new PrintButton(context, providers, engine, true))
-    , _main(new SmallButton({.style = BtnStyle::payRed}))
+    // The amount due stays whole beside the other buttons of a narrow column
+    // (800 pixels wide): the label shrinks before it loses its end.
+    , _main(new SmallButton({.style = BtnStyle::payRed, .smallestFontSize = 16}))
     , _mainCash(nullptr)
 {
     auto *cash = new QLabel;

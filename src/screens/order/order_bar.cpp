@@ -35,6 +35,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -103,6 +105,14 @@ void OrderDropdown::refresh()
         entries.append({.value = QString(), .text = tr("Create new")});
     _box->setEntries(entries);
     _box->setValue(_engine.similar().isEmpty() || !order ? QVariant(QString()) : QVariant(order->id));
+    // The chooser asks the width its order number needs, so that the bar
+    // leaves it that room (up to its maximum) rather than cut the number.
+    QStyleOptionComboBox option;
+    option.initFrom(_box);
+    const QSize text(
+        _box->fontMetrics().horizontalAdvance(_box->shownText()) + 2, _box->fontMetrics().height());
+    _box->setMinimumWidth(qMin(maximumWidth() - 16,
+        _box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, _box).width()));
     QString table;
     const auto &config = _providers.restaurant().posConfig();
     if (order && config && config->showFloorPlan && !order->tableId.isEmpty())
@@ -247,7 +257,6 @@ void OrderBar::refresh()
     // The label of the back button may need more than the bar's 110.
     _leading->setMinimumWidth(wide ? 110 : 56);
     _leading->setMaximumWidth(wide ? QWIDGETSIZE_MAX : 56);
-    rebuildTabs();
     const std::optional<PosOrder> &order = _engine.order();
     const bool switcher = wide && order.has_value();
     _dropdown->setVisible(switcher);
@@ -274,6 +283,30 @@ void OrderBar::refresh()
     _floorPlan->setVisible(wide && config && config->showFloorPlan);
     _functions->setVisible(wide);
     _lock->refresh();
+    // Last: the tabs take the room the rest of the bar leaves them.
+    rebuildTabs();
+}
+
+void OrderBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+int OrderBar::roomForTabs() const
+{
+    int used = 0;
+    const QLayout *row = layout();
+    for (int i = 0; i < row->count(); ++i) {
+        const QWidget *w = row->itemAt(i)->widget();
+        if (!w || w->isHidden())
+            continue;
+        if (w == _dropdown)
+            used += qMin(_dropdown->maximumWidth(), _dropdown->sizeHint().width());
+        else
+            used += qMax(w->minimumWidth(), w->sizeHint().width());
+    }
+    return width() - used;
 }
 
 void OrderBar::rebuildTabs()
@@ -301,7 +334,9 @@ void OrderBar::rebuildTabs()
         }
         return false;
     };
-    QString key = QString::number(wide) + u'|' + orderTabText(_screen.currentTab());
+    const int room = roomForTabs();
+    QString key
+        = QString::number(wide) + u'|' + QString::number(room) + u'|' + orderTabText(_screen.currentTab());
     for (OrderTab t : tabs)
         key += u'|' + orderTabText(t) + (wide && done(t) ? u"+"_s : u"-"_s);
     if (key == _tabKey)
@@ -310,7 +345,30 @@ void OrderBar::rebuildTabs()
     qDeleteAll(_tabs);
     _tabs.clear();
     _tabOrder = tabs;
-    for (OrderTab tab : std::as_const(tabs)) {
+    // A wide window shows the tabs' labels where they fit whole beside the
+    // rest of the bar (the Italian ones do not at 800 pixels); otherwise the
+    // tabs show their pictures, as in a narrow window.
+    addTabs(tabs, done, wide);
+    if (wide) {
+        int needed = 0;
+        for (const BarTabButton *button : std::as_const(_tabs))
+            needed += button->sizeHint().width();
+        if (needed > room) {
+            qDeleteAll(_tabs);
+            _tabs.clear();
+            addTabs(tabs, done, false);
+        } else {
+            // Their room is counted: the layout must not share it out by
+            // stretch and cut a label.
+            for (BarTabButton *button : std::as_const(_tabs))
+                button->setMinimumWidth(button->sizeHint().width());
+        }
+    }
+}
+
+void OrderBar::addTabs(const QList<OrderTab> &tabs, const std::function<bool(OrderTab)> &done, bool labelled)
+{
+    for (OrderTab tab : tabs) {
         QString label;
         QString icon;
         switch (tab) {
@@ -333,14 +391,15 @@ void OrderBar::rebuildTabs()
         }
         const bool active = tab == _screen.currentTab();
         QLabel *picture = nullptr;
-        if (!wide) {
+        if (!labelled) {
             picture = new QLabel;
             picture->setAlignment(Qt::AlignCenter);
             picture->setPixmap(Assets::pixmap(icon, QSize(26, 26), devicePixelRatioF(),
                 active ? QColor(Qt::white) : Theme::darkGrey));
         }
-        auto *button = new BarTabButton(wide ? label : QString(), [this, tab] { _screen.tabSelected(tab); }, active,
-            wide && done(tab), picture);
+        auto *button = new BarTabButton(
+            labelled ? label : QString(), [this, tab] { _screen.tabSelected(tab); }, active,
+            labelled && done(tab), picture);
         button->setObjectName(u"tab_"_s + orderTabText(tab).section(u'.', 1));
         button->setAccessibleName(label);
         button->setToolTip(label);

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -68,8 +70,14 @@ public:
     QWidget *functionsButton() const { return _functions; }
     LockStatus *lockStatus() const { return _lock; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void rebuildTabs();
+    void addTabs(const QList<OrderTab> &tabs, const std::function<bool(OrderTab)> &done, bool labelled);
+    // The width the tabs may take: the bar's less what the rest of it shows.
+    int roomForTabs() const;
 
     AppContext &_context;
     ProviderTree &_providers;

@@ -116,6 +116,10 @@ OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, Order
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always there: the extras' cards are a share of the width, and a bar
+    // that came and went with their height would lay them out anew each
+    // time, ending wider or narrower by chance.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *body = new QWidget;
     body->setObjectName(u"orderItemBody"_s);
     body->setAttribute(Qt::WA_StyledBackground);

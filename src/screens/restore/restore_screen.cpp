@@ -146,7 +146,7 @@ void RestoreScreen::redraw()
 void RestoreScreen::retranslate()
 {
     _title->setText(tr("Password reset"));
-    _emailInput->setPlaceholderText(tr("Enter your email"));
+    _emailInput->setHint(tr("Enter your email"));
     _sentMessage->setText(tr("Password reset instructions have been sent to your email address"));
     _action->setText(_sent ? tr("Sign in") : tr("Continue"));
     _cancel->setText(tr("Cancel"));
