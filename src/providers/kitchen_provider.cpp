@@ -356,19 +356,22 @@ QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noC
             startCountsByStatus(false);
     }
     QPointer<KitchenProvider> self(this);
+    // Loads overlap (a station or type change, a sync round, the screen's
+    // own load): only the latest started fills the lists, or an older one
+    // finishing in between would mix its orders with the newer one's lines.
+    const quint64 load = ++_ordersLoads;
     const bool board = _type == kBoard;
     QVariantList args;
     const QString sql = ordersStatement(args);
     auto readingOrders = DB::rawQuery(args, sql);
     const QList<Row> rows = co_await std::move(readingOrders);
-    if (!self)
+    if (!self || load != _ordersLoads)
         co_return;
-    _orders.clear();
-    _ordersById.clear();
-    _feeds.clear();
-    _items.clear();
-    _options.clear();
-    _components.clear();
+    // Built aside and put in place at once: the screen never sees the
+    // orders of this load without their lines.
+    QList<PosOrder> orders;
+    QHash<QString, PosOrder> ordersById;
+    Grouping grouping;
     if (!rows.isEmpty()) {
         QStringList ids;
         ids.reserve(rows.size());
@@ -376,32 +379,33 @@ QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noC
             PosOrder order = PosOrder::fromJsonDB(row);
             ids << order.id;
             if (board)
-                _ordersById.insert(order.id, std::move(order));
+                ordersById.insert(order.id, std::move(order));
             else
-                _orders.append(std::move(order));
+                orders.append(std::move(order));
         }
         if (board) {
             for (OrderItemStatusKitchen s : {OrderItemStatusKitchen::isNew, OrderItemStatusKitchen::processing,
                      OrderItemStatusKitchen::ready, OrderItemStatusKitchen::delivered})
-                _orders.append(PosOrder(QString::number(code(s))));
+                orders.append(PosOrder(QString::number(code(s))));
         }
         QVariantList lineArgs;
         const QString linesSql = linesStatement(ids, lineArgs);
         auto readingLines = DB::rawQuery(lineArgs, linesSql);
         const QList<Row> lines = co_await std::move(readingLines);
-        if (!self)
+        if (!self || load != _ordersLoads)
             co_return;
-        Grouping grouping;
         for (const Row &row : lines) {
             PosOrderItem line = PosOrderItem::fromJsonDB(row);
             const QString group = board ? line.getItemStatusKitchenGroup() : line.orderId;
             grouping.add(std::move(line), group, board);
         }
-        _items = std::move(grouping.items);
-        _feeds = std::move(grouping.feeds);
-        _options = std::move(grouping.options);
-        _components = std::move(grouping.components);
     }
+    _orders = std::move(orders);
+    _ordersById = std::move(ordersById);
+    _items = std::move(grouping.items);
+    _feeds = std::move(grouping.feeds);
+    _options = std::move(grouping.options);
+    _components = std::move(grouping.components);
     notify();
     fireAndForget(
         [](QPointer<KitchenProvider> store) -> QCoro::Task<> {

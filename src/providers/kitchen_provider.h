@@ -145,6 +145,7 @@ private:
     std::optional<PosUser> _waiter;
     qint64 _stationId = 0;
     bool _isHistory = false;
+    quint64 _ordersLoads = 0;
     qint64 _type = kAll;
     qint64 _typeId = kAll;
     QMap<qint64, int> _countsType;

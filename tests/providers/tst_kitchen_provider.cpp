@@ -242,6 +242,41 @@ private slots:
         QTEST(countsText(_store->countsType()), "countsType");
     }
 
+    // Loads overlap (a station change, a sync round, the screen's own load):
+    // the lists end as the latest started load read them, never its orders
+    // with an older load's lines.
+    void overlappingLoadsEndWithTheLatest_data()
+    {
+        QTest::addColumn<bool>("firstHistory");
+        QTest::addColumn<bool>("secondHistory");
+        QTest::addColumn<QString>("orders");
+        QTest::addColumn<QString>("items");
+        QTest::newRow("history, then a station with nothing") << true << false << QString() << QString();
+        QTest::newRow("a station with nothing, then history") << false << true << u"A"_s << u"A:0[a1]"_s;
+    }
+    void overlappingLoadsEndWithTheLatest()
+    {
+        QFETCH(bool, firstHistory);
+        QFETCH(bool, secondHistory);
+        _scene->order(u"A"_s);
+        _scene->line(u"A"_s, u"a1"_s, u"p1"_s, S::delivered);
+        _store->setType(KitchenProvider::kAll);
+        drainLoads();
+        // Station 3 has no product of the scene: its list is empty.
+        const auto load = [this](bool history) { return _store->getOrders(history, true, history ? 0 : 3); };
+        QCoro::Task<> first = load(firstHistory);
+        QCoro::Task<> second = load(secondHistory);
+        runTask(std::move(first));
+        runTask(std::move(second));
+        drainLoads();
+
+        QStringList ids;
+        for (const PosOrder &o : _store->orders())
+            ids << o.id;
+        QTEST(ids.join(u','), "orders");
+        QTEST(itemsText(), "items");
+    }
+
     void theBoardCountsLinesPerStatusGroup()
     {
         _scene->order(u"A"_s);
