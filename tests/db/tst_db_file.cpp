@@ -878,6 +878,7 @@ private:
         u"index pos_notification_read_notification_id pos_notification_read"_s,
         u"index pos_order_item_id pos_order_item"_s,
         u"index pos_order_item_local_id pos_order_item"_s,
+        u"index pos_order_item_lost_ticket pos_order_item"_s,
         u"index pos_order_item_order_id pos_order_item"_s,
         u"index pos_order_split_id pos_order_split"_s,
         u"index pos_order_split_local_id pos_order_split"_s,

@@ -494,6 +494,8 @@ private slots:
 
         QWidget *window = screen->window();
         window->resize(600, 768);
+        // The window narrows: the bar never holds it at its wide width.
+        QCOMPARE(window->width(), 600);
         window->resize(1024, 768);
         QVERIFY(tab->rows().size() < 60);
         QTRY_COMPARE(names(), expected);

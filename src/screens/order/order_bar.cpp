@@ -201,6 +201,10 @@ OrderBar::OrderBar(AppContext &context, ProviderTree &providers, OrderProvider &
 {
     setObjectName(u"orderBar"_s);
     setFixedHeight(56);
+    // The bar fits itself to its width on every resize (labels give way to
+    // pictures, a narrow window drops the switcher): what its wide layout
+    // needs must not hold the window at that width.
+    setMinimumWidth(1);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#orderBar { background: white; }"_s);
     auto *row = new QHBoxLayout(this);
