@@ -333,6 +333,16 @@ QString KitchenProvider::linesStatement(const QStringList &orderIds, QVariantLis
 
 // --- loads ------------------------------------------------------------------------------
 
+void KitchenProvider::clearLists()
+{
+    _orders.clear();
+    _ordersById.clear();
+    _feeds.clear();
+    _items.clear();
+    _options.clear();
+    _components.clear();
+}
+
 QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noCounts, std::optional<qint64> stationId)
 {
     logd(u"KitchenProvider getOrders: "_s + (_session ? logJson(_session->toJson()) : u"empty"_s));
@@ -394,12 +404,16 @@ QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noC
         const QList<Row> lines = co_await std::move(readingLines);
         if (!self || load != _ordersLoads)
             co_return;
+        // Nothing waits from here on: the old lists go first, so the new
+        // ones reuse their memory.
+        clearLists();
         for (const Row &row : lines) {
             PosOrderItem line = PosOrderItem::fromJsonDB(row);
             const QString group = board ? line.getItemStatusKitchenGroup() : line.orderId;
             grouping.add(std::move(line), group, board);
         }
     }
+    clearLists();
     _orders = std::move(orders);
     _ordersById = std::move(ordersById);
     _items = std::move(grouping.items);

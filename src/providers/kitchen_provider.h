@@ -137,6 +137,7 @@ private:
 
     // Files one top-level line (or marks it a fragment) and one option line.
     struct Grouping;
+    void clearLists();
 
     const Clock &_clock;
     SoundPlayer *_sound;
