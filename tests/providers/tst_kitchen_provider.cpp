@@ -91,6 +91,15 @@ class TestKitchenProvider : public QObject
         _store->setWaiter(waiter);
     }
 
+    // The listed orders' ids, in their order.
+    QString orderIdsText() const
+    {
+        QStringList ids;
+        for (const PosOrder &o : _store->orders())
+            ids << o.id;
+        return ids.join(u',');
+    }
+
     // Every line of the groups the store lists, as "group:serving[ids]".
     QString itemsText() const
     {
@@ -225,10 +234,7 @@ private slots:
         runTask(_store->getOrders(history, false, history ? 0 : station));
         drainLoads();
 
-        QStringList ids;
-        for (const PosOrder &o : _store->orders())
-            ids << o.id;
-        QTEST(ids.join(u','), "orders");
+        QTEST(orderIdsText(), "orders");
         QTEST(itemsText(), "items");
         QStringList feeds;
         for (auto it = _store->feeds().cbegin(); it != _store->feeds().cend(); ++it) {
@@ -270,10 +276,7 @@ private slots:
         runTask(std::move(second));
         drainLoads();
 
-        QStringList ids;
-        for (const PosOrder &o : _store->orders())
-            ids << o.id;
-        QTEST(ids.join(u','), "orders");
+        QTEST(orderIdsText(), "orders");
         QTEST(itemsText(), "items");
     }
 
