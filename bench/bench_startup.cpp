@@ -1,6 +1,9 @@
 // Start-up of the real program to its first screen: QuelbyPOS started as a
 // process, without a display, in a home of its own, told to close as soon as
-// its first screen is shown. Once with the database of a large restaurant
+// its first screen is painted; it writes that moment on its output, and the
+// time from the start of the process to it is what is measured. The whole run
+// up to the end of the process (the quit included) is given beside it.
+// Once with the database of a large restaurant
 // (2,000 menu entries, 200 tables, 100 staff, 20,000 past orders with three
 // lines and an invoice each, a signed-in session) and once with an empty
 // database, over repeated runs. The goal is under 100 ms to the first screen
@@ -16,11 +19,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -104,15 +109,25 @@ QString programPath()
     return path;
 }
 
-// One start to the first screen and the end of the process, in seconds.
-double startOnce(const Home &h)
+struct Start
+{
+    double firstScreen = 0; // seconds from the start of the process to its first frame
+    double whole = 0; // seconds to the end of the process
+};
+
+qint64 monotonicNow()
+{
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+}
+
+// One start to the first screen and the end of the process.
+Start startOnce(const Home &h)
 {
     QProcess program;
     program.setProcessEnvironment(h.environment());
     program.setWorkingDirectory(h.dir.path());
     program.setProcessChannelMode(QProcess::MergedChannels);
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 started = monotonicNow();
     program.start(programPath(), {});
     if (!program.waitForStarted(30000))
         throw std::runtime_error("QuelbyPOS did not start: " + program.errorString().toStdString());
@@ -121,13 +136,28 @@ double startOnce(const Home &h)
         program.waitForFinished();
         throw std::runtime_error("QuelbyPOS did not close after its first screen");
     }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const qint64 ended = monotonicNow();
+    const QByteArray output = program.readAll();
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
-        throw std::runtime_error("QuelbyPOS failed: " + program.readAll().toStdString());
-    return seconds;
+        throw std::runtime_error("QuelbyPOS failed: " + output.toStdString());
+    static const QRegularExpression painted(
+        u"^first screen painted at (\\d+)$"_s, QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = painted.match(QString::fromUtf8(output));
+    if (!match.hasMatch())
+        throw std::runtime_error("QuelbyPOS did not tell when its first screen was painted");
+    const qint64 paintedAt = match.captured(1).toLongLong();
+    if (paintedAt < started || paintedAt > ended)
+        throw std::runtime_error("QuelbyPOS told a first frame outside its run");
+    return {double(paintedAt - started) / 1e9, double(ended - started) / 1e9};
 }
 
 std::map<bool, std::vector<double>> &samples()
+{
+    static std::map<bool, std::vector<double>> all;
+    return all;
+}
+
+std::map<bool, std::vector<double>> &wholeRuns()
 {
     static std::map<bool, std::vector<double>> all;
     return all;
@@ -140,9 +170,10 @@ void BM_StartupToFirstScreen(benchmark::State &state)
     try {
         startOnce(h); // warms the file cache; not counted
         for (auto _ : state) {
-            const double seconds = startOnce(h);
-            samples()[large].push_back(seconds);
-            state.SetIterationTime(seconds);
+            const Start start = startOnce(h);
+            samples()[large].push_back(start.firstScreen);
+            wholeRuns()[large].push_back(start.whole);
+            state.SetIterationTime(start.firstScreen);
         }
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
@@ -219,6 +250,11 @@ int main(int argc, char **argv)
         << Qt::endl;
     if (empty > 0)
         out << "  large / empty:     " << QString::number(large / empty, 'f', 2) << Qt::endl;
+    out << "to the end of the process (the quit included), median:" << Qt::endl;
+    out << "  empty database:    " << QString::number(median(wholeRuns()[false]) * 1000, 'f', 1) << " ms"
+        << Qt::endl;
+    out << "  large restaurant:  " << QString::number(median(wholeRuns()[true]) * 1000, 'f', 1) << " ms"
+        << Qt::endl;
     if (large > 0)
         bench::printGoalLine({.measure = "large restaurant, beside the empty database",
             .value = large * 1000,

@@ -5,8 +5,22 @@
 
 #include <QApplication>
 
+#ifdef QUELBY_EARLY_FONT_CONFIGURATION
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+#endif
+
 int main(int argc, char *argv[])
 {
+#ifdef QUELBY_EARLY_FONT_CONFIGURATION
+    // Reading the system's font configuration (some fifty files, and the
+    // font caches) is the longest step before the first screen can show
+    // text. It runs beside the toolkit's and the application's own set-up
+    // instead of after them, and is done before the event loop lays out the
+    // first screen; the toolkit then finds it read.
+    std::thread fontConfiguration([] { FcInit(); });
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuelbyPOS"));
     QApplication::setOrganizationName(QStringLiteral("Quelby"));
@@ -22,5 +36,8 @@ int main(int argc, char *argv[])
 
     quelby::MainWindow window(context);
     window.show();
+#ifdef QUELBY_EARLY_FONT_CONFIGURATION
+    fontConfiguration.join();
+#endif
     return QApplication::exec();
 }

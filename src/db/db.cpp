@@ -140,7 +140,7 @@ void runOnce(DbConnection &db, const QString &sql)
 // Reads the schema and the first and the last row of every table: each
 // table's root page and both edges of its tree. A few pages per table,
 // where a full check would read the whole file (far too slow for a start).
-void probeTables(DbConnection &db)
+void probeEveryTable(DbConnection &db)
 {
     QSet<QString> present;
     {
@@ -161,18 +161,35 @@ void probeTables(DbConnection &db)
     }
 }
 
+void probeTables(DbConnection &db)
+{
+    // One read transaction for all the probes: each statement on its own
+    // would take and drop the file's lock, a dozen system calls every time,
+    // for a hundred statements at every start.
+    db.transaction([](DbConnection &c) { probeEveryTable(c); }, u"BEGIN"_s);
+}
+
 // --- opening ---------------------------------------------------------------------
 
 void createIndexes(DbConnection &db)
 {
     // Only speed: a failure leaves the database usable, so it is logged and
-    // the opening goes on.
-    for (const QString &statement : DbSchema::indexStatements()) {
-        try {
-            db.exec(statement);
-        } catch (const DatabaseException &e) {
-            loge(u"DB init: index not created"_s, e.message);
-        }
+    // the opening goes on. One transaction for all of them, as for the probes:
+    // at every start but the first, each only checks that its index is there.
+    try {
+        db.transaction(
+            [](DbConnection &c) {
+                for (const QString &statement : DbSchema::indexStatements()) {
+                    try {
+                        c.exec(statement);
+                    } catch (const DatabaseException &e) {
+                        loge(u"DB init: index not created"_s, e.message);
+                    }
+                }
+            },
+            u"BEGIN"_s);
+    } catch (const DatabaseException &e) {
+        loge(u"DB init: indexes not created"_s, e.message);
     }
 }
 

@@ -3,9 +3,9 @@
 #include "helpers/log_helper.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSvgRenderer>
 
 using namespace Qt::StringLiterals;
 
@@ -49,14 +49,24 @@ QPixmap Assets::pixmap(const QString &name, QSize size, qreal devicePixelRatio, 
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
-    QImageReader reader(path(name));
-    reader.setScaledSize(size * devicePixelRatio);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        loge(u"Assets: cannot read "_s + name, reader.errorString());
+    // Drawn by the SVG renderer itself rather than through the image
+    // plug-ins: the first picture of a start would otherwise look through
+    // every image plug-in installed before it could draw.
+    QSvgRenderer renderer(path(name));
+    if (!renderer.isValid()) {
+        loge(u"Assets: cannot read "_s + name);
         return {};
     }
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        loge(u"Assets: no room to draw "_s + name);
+        return {};
+    }
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        renderer.render(&painter, QRectF(image.rect()));
+    }
     if (tint.isValid()) {
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -6,6 +6,7 @@
 #include "theme.h"
 #include "wide_watcher.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -34,9 +35,21 @@ StartLogo::StartLogo(QWidget *parent)
     arrange(_wide->wide());
 }
 
-QString StartLogo::logoName() const
+void StartLogo::showEvent(QShowEvent *event)
 {
-    return _wide->wide() ? QStringLiteral("logo_dark_l") : QStringLiteral("logo_dark_s");
+    QWidget::showEvent(event);
+    drawLogo();
+}
+
+void StartLogo::drawLogo()
+{
+    const bool wide = _wide->wide();
+    const QString name = wide ? QStringLiteral("logo_dark_l") : QStringLiteral("logo_dark_s");
+    if (name == _drawn)
+        return;
+    const int logoHeight = wide ? 50 : 40;
+    _logo->setPixmap(Assets::pixmap(name, QSize(logoHeight * 4, logoHeight), qApp->devicePixelRatio()));
+    _drawn = name;
 }
 
 void StartLogo::arrange(bool wide)
@@ -46,8 +59,9 @@ void StartLogo::arrange(bool wide)
     const int logoHeight = wide ? 50 : 40;
     const int above = wide ? 90 : 70;
     _band->setFixedHeight(above + logoHeight);
-    _logo->setPixmap(Assets::pixmap(logoName(), QSize(logoHeight * 4, logoHeight), 2.0));
     _title->setFont(Theme::font(wide ? 30 : 24));
+    if (isVisible())
+        drawLogo();
 }
 
 } // namespace quelby

@@ -15,16 +15,24 @@ class StartLogo : public QWidget
 public:
     explicit StartLogo(QWidget *parent = nullptr);
 
-    // The asset shown now: "logo_dark_l" (wide) or "logo_dark_s".
-    QString logoName() const;
+    // The asset shown now: "logo_dark_l" (wide) or "logo_dark_s"; empty
+    // until the logo is first shown.
+    QString logoName() const { return _drawn; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void arrange(bool wide);
+    // The picture is drawn for the window class it is shown in, not for the
+    // class a widget has before it joins its window, so it is drawn once.
+    void drawLogo();
 
     WideWatcher *_wide;
     QWidget *_band;
     QLabel *_logo;
     QLabel *_title;
+    QString _drawn;
 };
 
 } // namespace quelby

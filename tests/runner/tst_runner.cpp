@@ -4,6 +4,7 @@
 #include <QLibrary>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -138,6 +139,12 @@ private slots:
         QVERIFY2(run.ended, output.constData());
         QCOMPARE(run.status, QProcess::NormalExit);
         QVERIFY2(run.code == 0, output.constData());
+        // It closed after its first frame, and told when (what the start-up
+        // benchmark times).
+        QVERIFY2(QRegularExpression(u"(^|\\n)first screen painted at \\d+\\n"_s)
+                     .match(QString::fromUtf8(output))
+                     .hasMatch(),
+            output.constData());
 
         const QString documents = home.filePath(u"data/Quelby/QuelbyPOS"_s);
         QVERIFY2(QFile::exists(QDir(documents).filePath(u"quelby.db"_s)), output.constData());

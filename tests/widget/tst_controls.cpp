@@ -37,8 +37,22 @@ private slots:
         QDirIterator it(u":/assets"_s);
         int count = 0;
         while (it.hasNext()) {
-            const QString name = QFileInfo(it.next()).completeBaseName();
-            QVERIFY2(!Assets::pixmap(name, QSize(24, 24)).isNull(), qPrintable(name));
+            const QString file = it.next();
+            const QString name = QFileInfo(file).completeBaseName();
+            const QImage picture = Assets::pixmap(name, QSize(24, 24)).toImage();
+            QVERIFY2(!picture.isNull(), qPrintable(name));
+            bool drawn = false;
+            for (int y = 0; y < picture.height() && !drawn; ++y) {
+                for (int x = 0; x < picture.width() && !drawn; ++x)
+                    drawn = qAlpha(picture.pixel(x, y)) != 0;
+            }
+            QVERIFY2(drawn, qPrintable(name + u" draws nothing"_s));
+            // Words in a picture would be drawn with whatever fonts the
+            // terminal has, and the first one would wait for the font set-up:
+            // a picture's letters are outlines.
+            QFile source(file);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QVERIFY2(!source.readAll().contains("<text"), qPrintable(name + u" has text"_s));
             ++count;
         }
         QVERIFY(count > 20);
@@ -158,6 +172,9 @@ private slots:
     {
         auto *bar = new BackBar(u"Settings"_s, u"Back"_s, [] {});
         auto *logo = new StartLogo;
+        // Drawn once, for the window it is shown in: not first for the
+        // narrow class a widget has before it joins its window.
+        QCOMPARE(logo->logoName(), QString());
         auto *column = new QWidget;
         auto *layout = new QVBoxLayout(column);
         layout->addWidget(bar);

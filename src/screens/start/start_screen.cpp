@@ -13,6 +13,7 @@
 #include "widget/theme.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -29,7 +30,10 @@ namespace {
 QPixmap welcomePicture()
 {
     const QSize size(280, 200);
-    const qreal ratio = 2.0;
+    // Drawn for the sharpest screen there is, and no finer: a picture drawn
+    // finer than its screen is scaled down without smoothing, and costs four
+    // times the drawing at every start.
+    const qreal ratio = qApp->devicePixelRatio();
     QPixmap picture = Assets::pixmap(u"start_bg"_s, size, ratio);
     if (picture.isNull())
         return picture;
