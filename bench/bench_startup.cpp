@@ -2,11 +2,11 @@
 // process, without a display, in a home of its own, told to close as soon as
 // its first screen is painted; it writes that moment on its output, and the
 // time from the start of the process to it is what is measured. The whole run
-// up to the end of the process (the quit included) is given beside it.
-// Once with the database of a large restaurant
-// (2,000 menu entries, 200 tables, 100 staff, 20,000 past orders with three
-// lines and an invoice each, a signed-in session) and once with an empty
-// database, over repeated runs. The goal is under 100 ms to the first screen
+// up to the end of the process (the quit included) is given beside it. With
+// the database of a large restaurant (2,000 menu entries, 200 tables, 100
+// staff, 20,000 past orders with three lines and an invoice each, a
+// signed-in session) and with an empty database, in turns, over repeated
+// rounds. The goal is under 100 ms to the first screen
 // with the large database; the summary at the end gives both medians and
 // their ratio. Beside them it gives what opening the large database costs
 // inside that time (the file checks, the upgrade check and the indexes), and,
@@ -163,27 +163,30 @@ std::map<bool, std::vector<double>> &wholeRuns()
     return all;
 }
 
+// Each round starts the program on the empty database and then on the large
+// one, so that a moment of load on the machine falls on both alike.
 void BM_StartupToFirstScreen(benchmark::State &state)
 {
-    const bool large = state.range(0) != 0;
-    const Home &h = home(large);
+    const Home &empty = home(false);
+    const Home &large = home(true);
     try {
-        startOnce(h); // warms the file cache; not counted
+        startOnce(empty); // warm the file cache; not counted
+        startOnce(large);
         for (auto _ : state) {
-            const Start start = startOnce(h);
-            samples()[large].push_back(start.firstScreen);
-            wholeRuns()[large].push_back(start.whole);
-            state.SetIterationTime(start.firstScreen);
+            for (const bool isLarge : {false, true}) {
+                const Start start = startOnce(isLarge ? large : empty);
+                samples()[isLarge].push_back(start.firstScreen);
+                wholeRuns()[isLarge].push_back(start.whole);
+                if (isLarge)
+                    state.SetIterationTime(start.firstScreen);
+            }
         }
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }
-    state.SetLabel(large ? "large restaurant" : "empty database");
+    state.SetLabel("large restaurant");
 }
 BENCHMARK(BM_StartupToFirstScreen)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("large")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -255,12 +258,17 @@ int main(int argc, char **argv)
         << Qt::endl;
     out << "  large restaurant:  " << QString::number(median(wholeRuns()[true]) * 1000, 'f', 1) << " ms"
         << Qt::endl;
-    if (large > 0)
-        bench::printGoalLine({.measure = "large restaurant, beside the empty database",
-            .value = large * 1000,
-            .floor = empty * 1000,
-            .goal = "under 100 ms",
-            .met = large < 0.1});
+    if (large > 0) {
+        bench::printGoalLine(
+            {.measure = "large restaurant, to the first painted frame, beside the empty database",
+                .value = large * 1000,
+                .floor = empty * 1000,
+                .goal = "under 100 ms",
+                .met = large < 0.1});
+        bench::printGoalLine({.measure = "large restaurant, to the end of the process (the quit included)",
+            .value = median(wholeRuns()[true]) * 1000,
+            .floor = median(wholeRuns()[false]) * 1000});
+    }
     if (!samples()[true].empty()) {
         try {
             const Home &h = home(true);
