@@ -276,14 +276,16 @@ void loadingDialog(QWidget *context, const QString &message, std::function<void(
     auto *box = new AlertBox(Theme::grey);
     box->addContent(new Loader(Qt::white, 36, 0), Qt::AlignCenter);
     box->addContentSpacing(16);
-    auto *label = wrappedLabel(message, 18, Qt::white);
+    // Dark grey, as on the message dialog: white reads on the grey box at
+    // only 2.2:1 and amber at 1.5:1, dark grey at 5.3:1.
+    auto *label = wrappedLabel(message, 18, Theme::text);
     box->addContent(label, Qt::AlignCenter);
     auto *cancel = ownText(new QPushButton, QT_TRANSLATE_NOOP("Dialogs", "Cancel"));
     cancel->setFlat(true);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setFont(Theme::font(17));
+    cancel->setFont(Theme::font(17, QFont::Medium));
     QPalette palette = cancel->palette();
-    palette.setColor(QPalette::ButtonText, Theme::amber);
+    palette.setColor(QPalette::ButtonText, Theme::text);
     cancel->setPalette(palette);
     cancel->setMinimumHeight(40);
     QObject::connect(cancel, &QPushButton::clicked,

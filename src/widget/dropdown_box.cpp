@@ -155,17 +155,34 @@ void DropdownBox::paintEvent(QPaintEvent *)
     else
         painter.setOpacity(_entries.at(index).opacity);
     painter.setPen(color);
-    painter.setFont(font());
+    painter.setFont(shownFont());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shownLabel());
+}
+
+int DropdownBox::textWidth() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+}
+
+QFont DropdownBox::shownFont() const
+{
+    // A text a little too long for a narrow chooser (a translated "Choose
+    // a courier" beside "Deliver") is drawn a few sizes smaller, down to a
+    // still readable size, before it is cut.
+    constexpr int kSmallest = 12; // the size of the list's second lines
+    QFont shown = font();
+    const QString text = shownText();
+    const int room = textWidth();
+    while (shown.pixelSize() > kSmallest && QFontMetrics(shown).horizontalAdvance(text) > room)
+        shown.setPixelSize(shown.pixelSize() - 1);
+    return shown;
 }
 
 QString DropdownBox::shownLabel() const
 {
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    const QRect textRect
-        = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    return fontMetrics().elidedText(shownText(), Qt::ElideRight, textRect.width());
+    return QFontMetrics(shownFont()).elidedText(shownText(), Qt::ElideRight, textWidth());
 }
 
 } // namespace quelby

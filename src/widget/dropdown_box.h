@@ -29,6 +29,8 @@ public:
     QString shownText() const;
     // That text as drawn in the chooser's width, with an ellipsis when cut.
     QString shownLabel() const;
+    // The font it is drawn in: the chooser's, or smaller for a long text.
+    QFont shownFont() const;
     void setPlaceholder(const QString &placeholder)
     {
         _placeholder = placeholder;
@@ -47,6 +49,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int textWidth() const;
+
     QList<DropdownEntry> _entries;
     QString _placeholder;
     QColor _entryColor;

@@ -21,7 +21,8 @@ TabButton::TabButton(const QString &text, std::optional<int> count, std::functio
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(Theme::label(text, 18, Qt::white, active ? QFont::Medium : QFont::Light));
+    _label = Theme::label(text, 18, Qt::white, active ? QFont::Medium : QFont::Light);
+    layout->addWidget(_label);
     if (count) {
         const QString number = QString::number(*count);
         if (badge)
@@ -31,6 +32,17 @@ TabButton::TabButton(const QString &text, std::optional<int> count, std::functio
         layout->addWidget(_count);
     }
     setChild(row);
+}
+
+void TabButton::setLabel(const QString &text)
+{
+    setText(text);
+    _label->setText(text);
+}
+
+QString TabButton::shownLabel() const
+{
+    return _label->text();
 }
 
 BoxButton::Look TabButton::look() const

@@ -18,12 +18,17 @@ public:
         bool badge = false, QWidget *parent = nullptr);
 
     bool isActive() const { return _active; }
+    // Changes the label shown (setText alone changes only the button's
+    // text, not the label drawn in it).
+    void setLabel(const QString &text);
+    QString shownLabel() const;
     // The widget that shows the count: a QLabel, a CountBadge, or none.
     QWidget *countWidget() const { return _count; }
     Look look() const override;
 
 private:
     bool _active;
+    QLabel *_label = nullptr;
     QWidget *_count = nullptr;
 };
 

@@ -37,6 +37,7 @@
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
+#include "widget/tab_button.h"
 #include "widget/tables_screen_arg.h"
 #include "widget/theme.h"
 
@@ -430,6 +431,38 @@ private slots:
         QTRY_VERIFY(!screen->body()->chartMode() && !screen->body()->isBusy());
         QVERIFY(screen->body()->list());
         QVERIFY(!screen->body()->header()->chartChoice());
+    }
+
+    // The reservation staff's bar names its two modes, in the language
+    // the screen is shown in and after a switch.
+    void staffTabsShowTheirNames_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("en") << u"en"_s << u"Diagram"_s << u"List"_s;
+        QTest::newRow("es") << u"es"_s << u"Diagrama"_s << u"Lista"_s;
+        QTest::newRow("it") << u"it"_s << u"Diagramma"_s << u"Lista"_s;
+    }
+
+    void staffTabsShowTheirNames()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, chart);
+        QFETCH(QString, list);
+        signIn(Role::reservation);
+        ReservationsScreen *screen = showBook(QSize(1280, 800));
+        QTRY_VERIFY(!screen->body()->isBusy() && screen->body()->header());
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        settle();
+        auto *chartTab = qobject_cast<TabButton *>(screen->body()->header()->chartChoice());
+        auto *listTab = qobject_cast<TabButton *>(screen->body()->header()->listChoice());
+        const QString shown
+            = chartTab && listTab ? chartTab->shownLabel() + u'|' + listTab->shownLabel() : QString();
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(shown, chart + u'|' + list);
     }
 
     // "+ New reservation" shows whole in every language when the header

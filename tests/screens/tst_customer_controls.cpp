@@ -30,6 +30,8 @@
 #include <QListView>
 #include <QPropertyAnimation>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -814,6 +816,42 @@ private slots:
         CustomerTabs tabs;
         QVERIFY(tabs.tabButton(CustomerTab::personal)->isChecked());
         QCOMPARE(tabs.tabButton(CustomerTab::fiscal)->text(), u"Fiscal data"_s);
+    }
+
+    // In a strip too narrow for the three Spanish names the selected tab
+    // shows whole, the first one with the strip at its left edge.
+    void selectedTabShowsWhole_data()
+    {
+        QTest::addColumn<CustomerTab>("tab");
+        QTest::newRow("personal") << CustomerTab::personal;
+        QTest::newRow("addresses") << CustomerTab::addresses;
+        QTest::newRow("fiscal") << CustomerTab::fiscal;
+    }
+
+    void selectedTabShowsWhole()
+    {
+        QFETCH(CustomerTab, tab);
+        AppLocalizations::setCurrent(QLocale(u"es"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        const auto english = qScopeGuard([] {
+            AppLocalizations::setCurrent(QLocale(u"en"_s));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        });
+        CustomerTabs tabs;
+        tabs.resize(460, tabs.sizeHint().height());
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        QWidget *viewport = tabs.scrollArea()->viewport();
+        QVERIFY(tabs.scrollArea()->widget()->width() > viewport->width()); // the names do not all fit
+        tabs.setCurrent(tab);
+        QAbstractButton *button = tabs.tabButton(tab);
+        const auto shown = [&] { // from its left to its right end
+            const int left = button->mapTo(viewport, QPoint(0, 0)).x();
+            return left >= 0 && left + button->width() <= viewport->width();
+        };
+        QTRY_VERIFY(shown());
+        if (tab == CustomerTab::personal)
+            QCOMPARE(tabs.scrollArea()->horizontalScrollBar()->value(), 0);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "helpers/completion.h"
+#include "l10n/app_localizations.h"
 #include "navigator_fixture.h"
 #include "test_env.h"
 #include "widget/courier_dropdown.h"
@@ -189,6 +190,36 @@ private slots:
         dropdown.setCourier(u"external"_s);
         QCOMPARE(dropdown.box()->shownText(), u"External system"_s);
         QVERIFY(!dropdown.box()->isEnabled());
+    }
+
+    // Beside "Deliver" in the cart of an 800 pixel window the chooser is
+    // 214 pixels wide: its placeholder still shows whole in every language.
+    void courierPlaceholderShowsWholeWhenNarrow_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString &language : {u"en"_s, u"es"_s, u"it"_s})
+            QTest::newRow(qPrintable(language)) << language;
+    }
+
+    void courierPlaceholderShowsWholeWhenNarrow()
+    {
+        QFETCH(QString, language);
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        CourierDropdown dropdown({});
+        dropdown.setRestaurantData({.restaurantId = u"r1"_s});
+        dropdown.resize(214, dropdown.sizeHint().height());
+        dropdown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dropdown));
+        DropdownBox *box = dropdown.box();
+        const QString shown = box->shownText();
+        const QString label = box->shownLabel();
+        const int pixels = box->shownFont().pixelSize();
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(label, shown);
+        QVERIFY2(pixels >= 12, qPrintable(QString::number(pixels)));
     }
 
     void orderTypeEntries_data()

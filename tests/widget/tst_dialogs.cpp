@@ -263,6 +263,26 @@ private slots:
         QVERIFY(!DialogGuard::loading().isSet());
     }
 
+    // The message and the cancel of the loading dialog read on its grey box.
+    void loadingTextsReadOnTheirBox()
+    {
+        loadingDialog(page(), u"Printing..."_s, [] {});
+        OverlayRoute *route = DialogGuard::loading().route();
+        auto *box = route->findChild<AlertBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->fill(), QColor(0xAD, 0xAD, 0xAD));
+        auto *label = _window->findIn<QLabel>(route, u"Printing..."_s);
+        auto *cancel = _window->findIn<QPushButton>(route, u"Cancel"_s);
+        QVERIFY(label && cancel);
+        const QList<QColor> texts {
+            label->palette().color(QPalette::WindowText), cancel->palette().color(QPalette::ButtonText)};
+        for (const QColor &text : texts) {
+            QVERIFY2(contrast(text, box->fill()) >= 4.5,
+                qPrintable(
+                    u"%1 on %2: %3"_s.arg(text.name(), box->fill().name()).arg(contrast(text, box->fill()))));
+        }
+    }
+
     void courierConfirmRunsAfterDismiss()
     {
         int confirmed = 0;

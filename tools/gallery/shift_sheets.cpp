@@ -11,6 +11,7 @@
 #include "widget/navigator.h"
 #include "widget/snack_bar.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -69,7 +70,11 @@ QList<Sheet> shiftSheets()
                     CashShiftAddForm::tr("Enter an amount, for example 150.50"));
                 return screen;
             },
-            [](Navigator *n) { SnackBar::open(n, u"An error occured while recieving data"_s); }},
+            // The text a failed store shows, in the language of the picture.
+            [](Navigator *n) {
+                SnackBar::open(
+                    n, QCoreApplication::translate("StepFailure", "An error occured while recieving data"));
+            }},
         Sheet {u"shift_cash_add_dialog"_s, background,
             [](Navigator *n) {
                 showFormDialog(n, CashShiftAddScreen::tr("Start cash shift"),

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +71,7 @@ CustomerTabs::CustomerTabs(QWidget *parent)
     }
     row->addStretch();
     auto *scroll = new QScrollArea;
+    _scroll = scroll;
     scroll->setWidget(strip);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -100,6 +102,23 @@ void CustomerTabs::setCurrent(CustomerTab tab)
 {
     _current = tab;
     restyle();
+    // Once the strip has laid out the new look.
+    QTimer::singleShot(0, this, &CustomerTabs::showCurrent);
+}
+
+void CustomerTabs::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    QTimer::singleShot(0, this, &CustomerTabs::showCurrent);
+}
+
+void CustomerTabs::showCurrent()
+{
+    // A selected tab past the edge of a narrow strip (the Spanish fiscal
+    // data tab) is scrolled into view whole; the first tab keeps the strip
+    // at its left edge.
+    if (QAbstractButton *button = tabButton(_current))
+        _scroll->ensureWidgetVisible(button, 0, 0);
 }
 
 void CustomerTabs::restyle()

@@ -4,6 +4,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QScrollArea;
 
 namespace quelby {
 
@@ -27,14 +28,21 @@ public:
     CustomerTab current() const { return _current; }
     void setCurrent(CustomerTab tab);
     QAbstractButton *tabButton(CustomerTab tab) const;
+    // The sideways scrolling that holds the tabs when they do not fit.
+    QScrollArea *scrollArea() const { return _scroll; }
 
 signals:
     void currentChanged(CustomerTab tab);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void restyle();
+    void showCurrent();
 
     QButtonGroup *_group;
+    QScrollArea *_scroll = nullptr;
     CustomerTab _current = CustomerTab::personal;
 };
 

@@ -208,10 +208,15 @@ ReservationsHeader::ReservationsHeader(Options options, QWidget *parent)
     }
     followLanguage(this, [this] {
         _add->setText(u"+ "_s + Reservations::tr("New reservation"));
-        if (_chart)
-            _chart->setText(Reservations::tr("Diagram"));
-        if (_list)
-            _list->setText(Reservations::tr("List"));
+        // The staff bar's tabs draw a label of their own.
+        const auto name = [](QAbstractButton *choice, const QString &text) {
+            if (auto *tab = qobject_cast<TabButton *>(choice))
+                tab->setLabel(text);
+            else if (choice)
+                choice->setText(text);
+        };
+        name(_chart, Reservations::tr("Diagram"));
+        name(_list, Reservations::tr("List"));
         if (_today)
             _today->setText(Reservations::tr("Today"));
     });
