@@ -293,6 +293,43 @@ private slots:
         QCOMPARE(countsText(_store->countsStatus()), u"-1=3 3=1 4=2"_s);
     }
 
+    // Count loads overlap as well (the filter asks for its counts before the
+    // screen has chosen a station, then the station's load asks again): an
+    // older load's answer never lands over a newer one's, so the tabs never
+    // show the counts of a station no longer shown.
+    void anOlderCountLoadNeverLands_data()
+    {
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("order types") << false << u"-1=1 0=1"_s;
+        QTest::newRow("status board") << true << u"-1=1 1=1"_s;
+    }
+    void anOlderCountLoadNeverLands()
+    {
+        QFETCH(bool, board);
+        QFETCH(QString, counts);
+        // Station 1 has one new line; station 2 has none.
+        _scene->order(u"A"_s);
+        _scene->line(u"A"_s, u"a1"_s, u"p1"_s, S::isNew);
+        const qint64 type = board ? KitchenProvider::kBoard : KitchenProvider::kAll;
+        _store->setTypeId(type);
+        _store->setType(type);
+        _store->setStationId(1);
+        drainLoads();
+        const auto shown
+            = [this, board] { return countsText(board ? _store->countsStatus() : _store->countsType()); };
+        QCOMPARE(shown(), counts);
+        QStringList seen;
+        connect(_store.get(), &KitchenProvider::changed, this, [&seen, &shown] { seen << shown(); });
+
+        _store->setStationId(2);
+        _store->setStationId(1);
+        drainLoads();
+
+        QVERIFY2(!seen.contains(u"-1=0"_s), qPrintable(seen.join(u" / "_s)));
+        QCOMPARE(shown(), counts);
+    }
+
     // Both kinds of parent key reach a line's options; a three-member product
     // is listed once and reaches its members and all their options.
     void membersAndOptionsOfALine()
