@@ -114,6 +114,9 @@ struct MenuWorld
             menuEntry(u"c4"_s, kRoot, u"Desserts"_s, 0, 4, u"violet"_s),
             menuEntry(u"c5"_s, kRoot, u"Soft drinks"_s, 0, 5, u"blue"_s),
             menuEntry(u"c6"_s, kRoot, u"Wines"_s, 0, 6, u"white"_s)};
+        // The top level lists the categories of the chosen filter only.
+        for (PosMenu &category : menu)
+            category.filterId = category.id == u"c5"_s || category.id == u"c6"_s ? 2 : 1;
         pizza = menuEntry(u"p1"_s, u"c1"_s, u"Pizza Margherita"_s, 9.5, 1, u"yellow"_s);
         pizza.withOption = true;
         pizza.optionName = u"Size"_s;
