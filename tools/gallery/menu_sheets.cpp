@@ -16,8 +16,10 @@
 #include "screens/menu/menu_add_form.h"
 #include "screens/menu/menu_add_screen.h"
 #include "screens/menu/menu_card.h"
+#include "screens/menu/menu_header.h"
 #include "screens/menu/menu_price_form.h"
 #include "screens/menu/menu_screen.h"
+#include "screens/menu/menu_search_form.h"
 #include "screens/menu/menu_search_results.h"
 #include "screens/menu/menu_weight_form.h"
 #include "screens/payment/payment_discount.h"
@@ -31,6 +33,8 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <qcorotask.h>
 
@@ -271,6 +275,12 @@ QList<Sheet> menuSheets()
         Sheet {u"menu_page_search"_s,
             [] {
                 auto *screen = new MenuScreen(*world().tree, {.embedded = false});
+                {
+                    // The field shows what was searched for, as if typed.
+                    QLineEdit *field = screen->header()->searchForm()->field();
+                    const QSignalBlocker quiet(field);
+                    field->setText(u"pizza"_s);
+                }
                 screen->searchChange(u"pizza"_s);
                 return screen;
             },
