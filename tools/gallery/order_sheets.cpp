@@ -191,12 +191,16 @@ QWidget *addressInputs()
 {
     OrderWorld &w = world();
     // Nothing answers there: the picture shows the fields as typed.
+    // Labelled as the customer's address form labels them.
+    const auto text = [](const char *source) {
+        return QCoreApplication::translate("quelby::CustomerAddressForm", source);
+    };
     auto *places = new FormPlacesAutocomplete(*w.tree,
-        {.label = u"Find an address"_s,
+        {.label = text("Address search"),
             .country = u"ES"_s,
             .restaurantId = kRestaurant,
             .baseUrl = u"http://127.0.0.1:9"_s});
-    auto *streets = new FormStreetAutocomplete(*w.tree, {.value = u"Via Roma 12"_s, .label = u"Street"_s});
+    auto *streets = new FormStreetAutocomplete(*w.tree, {.value = u"Via Roma 12"_s, .label = text("Address line 1")});
     return column(u"Address inputs"_s, {places, streets});
 }
 
