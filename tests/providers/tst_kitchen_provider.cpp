@@ -2,6 +2,7 @@
 // filter, board and history lists, the members and options of a line, the
 // new-order sound, and the status changes with how they close the order.
 #include "db/db.h"
+#include "db/db_worker.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "kitchen_scene.h"
@@ -11,6 +12,7 @@
 #include "store_fixture.h"
 #include "sync/sync_provider.h"
 
+#include <QSemaphore>
 #include <QTest>
 
 #include <functional>
@@ -322,8 +324,13 @@ private slots:
         QStringList seen;
         connect(_store.get(), &KitchenProvider::changed, this, [&seen, &shown] { seen << shown(); });
 
+        // The database holds both answers back until both loads are asked,
+        // so that the older one is still on its way when the newer starts.
+        QSemaphore gate;
+        const QFuture<void> held = DbWorker::instance().submit([&gate] { gate.acquire(); });
         _store->setStationId(2);
         _store->setStationId(1);
+        gate.release();
         drainLoads();
 
         QVERIFY2(!seen.contains(u"-1=0"_s), qPrintable(seen.join(u" / "_s)));
