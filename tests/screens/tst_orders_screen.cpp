@@ -38,13 +38,13 @@
 #include "widget/tab_button.h"
 #include "widget/tables_screen_arg.h"
 
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QHBoxLayout>
 #include <QTest>
 
 using namespace quelby;

@@ -208,7 +208,8 @@ QWidget *addressInputs()
             .restaurantId = kRestaurant,
             .baseUrl = u"http://127.0.0.1:9"_s});
     follow(places, "Address search");
-    auto *streets = new FormStreetAutocomplete(*w.tree, {.value = u"Via Roma 12"_s, .label = text("Address line 1")});
+    auto *streets
+        = new FormStreetAutocomplete(*w.tree, {.value = u"Via Roma 12"_s, .label = text("Address line 1")});
     follow(streets, "Address line 1");
     return column(u"Address inputs"_s, {places, streets});
 }
