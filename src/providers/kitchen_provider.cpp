@@ -444,9 +444,14 @@ QCoro::Task<> KitchenProvider::getOrdersCountsByType(bool quiet)
     sql += lineCondition(args, false);
     sql += u" LIMIT 1) IS NOT NULL GROUP BY o.order_type"_s;
     QPointer<KitchenProvider> self(this);
+    // As with the lists, only the latest started count lands: an answer of
+    // the database may resume its caller before an older one's (when it is
+    // in by the time it is awaited), and the older one, read for another
+    // station, would then stay on the filter's tabs.
+    const quint64 load = ++_countsTypeLoads;
     auto reading = DB::rawQuery(args, sql);
     const QList<Row> rows = co_await std::move(reading);
-    if (!self)
+    if (!self || load != _countsTypeLoads)
         co_return;
     _countsType = countsOf(rows, u"order_type"_s);
     if (!quiet)
@@ -465,9 +470,10 @@ QCoro::Task<> KitchenProvider::getOrdersCountsByStatus(bool quiet)
         + u" AND pmi.station_id = ? AND oi.status_kitchen > ? GROUP BY status_group"_s;
     args << _stationId << code(OrderItemStatusKitchen::none);
     QPointer<KitchenProvider> self(this);
+    const quint64 load = ++_countsStatusLoads;
     auto reading = DB::rawQuery(args, sql);
     const QList<Row> rows = co_await std::move(reading);
-    if (!self)
+    if (!self || load != _countsStatusLoads)
         co_return;
     _countsStatus = countsOf(rows, u"status_group"_s);
     if (!quiet)

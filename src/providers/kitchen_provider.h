@@ -32,8 +32,9 @@ class SoundPlayer;
 // columns instead of orders.
 //
 // Everything is read from the local database. Loads are not serialised: each
-// replaces its own fields when its statements return, so the last one to
-// finish wins. `changed` is emitted at the end of every load that notifies.
+// replaces its own fields when its statements return, unless a load of the
+// same kind started after it, so the latest started wins. `changed` is
+// emitted at the end of every load that notifies.
 class KitchenProvider : public QObject
 {
     Q_OBJECT
@@ -147,6 +148,8 @@ private:
     qint64 _stationId = 0;
     bool _isHistory = false;
     quint64 _ordersLoads = 0;
+    quint64 _countsTypeLoads = 0;
+    quint64 _countsStatusLoads = 0;
     qint64 _type = kAll;
     qint64 _typeId = kAll;
     QMap<qint64, int> _countsType;

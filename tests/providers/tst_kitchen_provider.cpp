@@ -2,6 +2,7 @@
 // filter, board and history lists, the members and options of a line, the
 // new-order sound, and the status changes with how they close the order.
 #include "db/db.h"
+#include "db/db_worker.h"
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "kitchen_scene.h"
@@ -11,6 +12,7 @@
 #include "store_fixture.h"
 #include "sync/sync_provider.h"
 
+#include <QSemaphore>
 #include <QTest>
 
 #include <functional>
@@ -291,6 +293,48 @@ private slots:
         _store->setStationId(1);
         runTask(_store->getOrdersCountsByStatus());
         QCOMPARE(countsText(_store->countsStatus()), u"-1=3 3=1 4=2"_s);
+    }
+
+    // Count loads overlap as well (the filter asks for its counts before the
+    // screen has chosen a station, then the station's load asks again): an
+    // older load's answer never lands over a newer one's, so the tabs never
+    // show the counts of a station no longer shown.
+    void anOlderCountLoadNeverLands_data()
+    {
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("order types") << false << u"-1=1 0=1"_s;
+        QTest::newRow("status board") << true << u"-1=1 1=1"_s;
+    }
+    void anOlderCountLoadNeverLands()
+    {
+        QFETCH(bool, board);
+        QFETCH(QString, counts);
+        // Station 1 has one new line; station 2 has none.
+        _scene->order(u"A"_s);
+        _scene->line(u"A"_s, u"a1"_s, u"p1"_s, S::isNew);
+        const qint64 type = board ? KitchenProvider::kBoard : KitchenProvider::kAll;
+        _store->setTypeId(type);
+        _store->setType(type);
+        _store->setStationId(1);
+        drainLoads();
+        const auto shown
+            = [this, board] { return countsText(board ? _store->countsStatus() : _store->countsType()); };
+        QCOMPARE(shown(), counts);
+        QStringList seen;
+        connect(_store.get(), &KitchenProvider::changed, this, [&seen, &shown] { seen << shown(); });
+
+        // The database holds both answers back until both loads are asked,
+        // so that the older one is still on its way when the newer starts.
+        QSemaphore gate;
+        const QFuture<void> held = DbWorker::instance().submit([&gate] { gate.acquire(); });
+        _store->setStationId(2);
+        _store->setStationId(1);
+        gate.release();
+        drainLoads();
+
+        QVERIFY2(!seen.contains(u"-1=0"_s), qPrintable(seen.join(u" / "_s)));
+        QCOMPARE(shown(), counts);
     }
 
     // Both kinds of parent key reach a line's options; a three-member product

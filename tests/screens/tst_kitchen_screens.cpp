@@ -23,6 +23,7 @@
 #include "screens/kitchen/order_item_time.h"
 #include "screens/kitchen/orders_kitchen_screen.h"
 #include "screens/kitchen/status_card.h"
+#include "screens/menu/menu_item_image.h"
 #include "widget/bar_button.h"
 #include "widget/dropdown_box.h"
 #include "widget/expandable_item.h"
@@ -462,6 +463,12 @@ private slots:
         QCOMPARE(form->cancelButton() != nullptr, cancel);
         if (cancel)
             QCOMPARE(form->cancelButton()->text(), u"Cancel dish"_s);
+        // The dish's picture box is not filled: its initials are drawn as on
+        // a white card, never white on the dialog's light background.
+        const auto *image = form->findChild<MenuItemImage *>();
+        QVERIFY(image);
+        QCOMPARE(image->shown(), MenuItemImage::Shown::initials);
+        QCOMPARE(image->textColor(), QColor(0xAD, 0xAD, 0xAD));
     }
 
     // When the line time turns red: after its limit, checked every minute

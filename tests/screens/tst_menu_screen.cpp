@@ -605,6 +605,29 @@ private slots:
         QCOMPARE(menuCardColor(u"nope"_s, QColor(0xB9, 0xBE, 0xBD)), QColor(0xB9, 0xBE, 0xBD));
     }
 
+    // The initials stand out from their card: white on a coloured one, grey
+    // on a white one and on the light card of an entry without a known
+    // colour (white there would not show).
+    void initialsShowOnTheirCard_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("red") << u"red"_s << QColor(Qt::white);
+        QTest::newRow("white") << u"white"_s << QColor(0xAD, 0xAD, 0xAD);
+        QTest::newRow("empty") << QString() << QColor(0xAD, 0xAD, 0xAD);
+        QTest::newRow("unknown") << u"purple"_s << QColor(0xAD, 0xAD, 0xAD);
+    }
+    void initialsShowOnTheirCard()
+    {
+        QFETCH(QString, name);
+        PosMenu dish = entry(u"d1"_s, u"c1"_s, u"Diavola"_s, 10);
+        dish.color = name;
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0), dish});
+        MenuCard card(&_tree->restaurant(), {.entry = dish});
+        QCOMPARE(card.image()->shown(), MenuItemImage::Shown::initials);
+        QTEST(card.image()->textColor(), "text");
+    }
+
     void orderedAndOpenQuantities()
     {
         PosOrderItem sent(u"p1"_s, u"Cola"_s, 2.5, 1, 1);

@@ -28,6 +28,7 @@
 #include "sync/sync_provider.h"
 #include "widget/courier_dropdown.h"
 #include "widget/dialog_guard.h"
+#include "widget/dropdown_box.h"
 #include "widget/navigator.h"
 #include "widget/new_order_dropdown.h"
 #include "widget/order_screen_arg.h"
@@ -37,6 +38,7 @@
 #include "widget/tab_button.h"
 #include "widget/tables_screen_arg.h"
 
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -391,6 +393,30 @@ private slots:
         // Never a step for an outside channel's order.
         o.courierType = CourierType::external;
         QCOMPARE(OrderActionButton::stepFor(o, ready, delivered), OrderActionButton::Step::channel);
+    }
+
+    // The courier chooser of a delivery to send shows its whole text in a
+    // wide window too, whose style sheet gives it a larger font once shown:
+    // the button beside it gives way.
+    void theCourierChooserIsNeverCut()
+    {
+        signIn();
+        PosOrder delivery = order(u"o-deliv"_s, stamp(60));
+        delivery.orderType = 2;
+        storeOrder(delivery);
+        _nav = std::make_unique<NavigatorFixture>();
+        FakeSteps steps;
+        auto *row = new QHBoxLayout(_nav->page());
+        auto *button = new OrderActionButton(*_f->tree, &steps, delivery);
+        button->setFixedWidth(300);
+        row->addWidget(button);
+        row->addStretch(1);
+        QCOMPARE(button->step(), OrderActionButton::Step::deliver);
+        QVERIFY(button->chooser());
+        const DropdownBox *box = button->chooser()->box();
+        QCOMPARE(box->shownText(), u"Choose a courier"_s);
+        QTRY_VERIFY(box->isVisible());
+        QTRY_COMPARE(box->shownLabel(), box->shownText());
     }
 
     void closeRunsTheStepAndRefreshes()

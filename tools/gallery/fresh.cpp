@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -101,6 +102,13 @@ void freshState()
     DB::setDocumentsDirectory(r.sheetFolder);
 
     SessionProvider::forgetCurrent();
+    // Nor the fonts' state: where glyphs (and a caret after them) fall to the
+    // fraction of a pixel depends on what the font engines cached before,
+    // and engines are let go by a timer, so the same sheet came out with
+    // other edges after other sheets or on a slower run. Every sheet starts
+    // with new engines (QFont::cleanup drops the font cache, which is made
+    // anew at the next use).
+    QFont::cleanup();
     // No sheet reaches a server unless it starts a stand-in of its own.
     qputenv("QUELBY_SERVER_URL", "http://127.0.0.1:9");
     qputenv("QUELBY_DIRECT_SERVER_URL", "http://127.0.0.1:9");

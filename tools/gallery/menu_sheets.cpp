@@ -16,8 +16,10 @@
 #include "screens/menu/menu_add_form.h"
 #include "screens/menu/menu_add_screen.h"
 #include "screens/menu/menu_card.h"
+#include "screens/menu/menu_header.h"
 #include "screens/menu/menu_price_form.h"
 #include "screens/menu/menu_screen.h"
+#include "screens/menu/menu_search_form.h"
 #include "screens/menu/menu_search_results.h"
 #include "screens/menu/menu_weight_form.h"
 #include "screens/payment/payment_discount.h"
@@ -31,6 +33,8 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <qcorotask.h>
 
@@ -114,6 +118,9 @@ struct MenuWorld
             menuEntry(u"c4"_s, kRoot, u"Desserts"_s, 0, 4, u"violet"_s),
             menuEntry(u"c5"_s, kRoot, u"Soft drinks"_s, 0, 5, u"blue"_s),
             menuEntry(u"c6"_s, kRoot, u"Wines"_s, 0, 6, u"white"_s)};
+        // The top level lists the categories of the chosen filter only.
+        for (PosMenu &category : menu)
+            category.filterId = category.id == u"c5"_s || category.id == u"c6"_s ? 2 : 1;
         pizza = menuEntry(u"p1"_s, u"c1"_s, u"Pizza Margherita"_s, 9.5, 1, u"yellow"_s);
         pizza.withOption = true;
         pizza.optionName = u"Size"_s;
@@ -268,6 +275,12 @@ QList<Sheet> menuSheets()
         Sheet {u"menu_page_search"_s,
             [] {
                 auto *screen = new MenuScreen(*world().tree, {.embedded = false});
+                {
+                    // The field shows what was searched for, as if typed.
+                    QLineEdit *field = screen->header()->searchForm()->field();
+                    const QSignalBlocker quiet(field);
+                    field->setText(u"pizza"_s);
+                }
                 screen->searchChange(u"pizza"_s);
                 return screen;
             },

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -191,12 +192,25 @@ QWidget *addressInputs()
 {
     OrderWorld &w = world();
     // Nothing answers there: the picture shows the fields as typed.
+    // Labelled as the customer's address form labels them, in the language
+    // of the moment.
+    static constexpr const char *kForm = "quelby::CustomerAddressForm";
+    const auto text = [](const char *source) { return QCoreApplication::translate(kForm, source); };
+    const auto follow = [&text](QWidget *input, const char *source) {
+        for (QLabel *caption : input->findChildren<QLabel *>()) {
+            if (caption->text() == text(source))
+                appText(caption, kForm, source);
+        }
+    };
     auto *places = new FormPlacesAutocomplete(*w.tree,
-        {.label = u"Find an address"_s,
+        {.label = text("Address search"),
             .country = u"ES"_s,
             .restaurantId = kRestaurant,
             .baseUrl = u"http://127.0.0.1:9"_s});
-    auto *streets = new FormStreetAutocomplete(*w.tree, {.value = u"Via Roma 12"_s, .label = u"Street"_s});
+    follow(places, "Address search");
+    auto *streets
+        = new FormStreetAutocomplete(*w.tree, {.value = u"Via Roma 12"_s, .label = text("Address line 1")});
+    follow(streets, "Address line 1");
     return column(u"Address inputs"_s, {places, streets});
 }
 

@@ -232,9 +232,12 @@ QWidget *cells()
     outside.externalSystem = u"marketplace"_s;
     PosOrder courier = unpaid;
     courier.courierType = CourierType::external;
+    // The action buttons three to a row: a courier chooser and its button
+    // need the room the list's status column gives them.
+    QList<QWidget *> buttons;
     for (const PosOrder &o : {unpaid, paid, delivery, enRoute, outside, courier})
-        parts << new OrderActionButton(*w.tree, nullptr, o);
-    return column(u"Order cells"_s, {grid(parts, 4)});
+        buttons << new OrderActionButton(*w.tree, nullptr, o);
+    return column(u"Order cells"_s, {grid(parts, 4), grid(buttons, 3)});
 }
 
 bool listed(QWidget *page)

@@ -209,7 +209,10 @@ QList<Sheet> splitSheets()
             [] {
                 world().open(world().tableOrder);
                 auto *page = new QWidget;
-                page->setStyleSheet(u"background: white;"_s);
+                // The page only: a bare rule would paint every text of the
+                // bills white over the chosen bill's green.
+                page->setObjectName(u"splitCartSheet"_s);
+                page->setStyleSheet(u"#splitCartSheet { background: white; }"_s);
                 auto *column = new QVBoxLayout(page);
                 column->setContentsMargins(0, 0, 0, 0);
                 column->addWidget(new SplitHeader(true, [](bool) {}));

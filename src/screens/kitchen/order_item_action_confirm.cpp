@@ -50,8 +50,10 @@ OrderItemActionConfirm::OrderItemActionConfirm(KitchenContext context, const Pos
         picture->setStyleSheet(u"QFrame { border: 1px solid %1; }"_s.arg(Theme::main.name()));
     auto *pictureBox = new QVBoxLayout(picture);
     pictureBox->setContentsMargins(1, 1, 1, 1);
+    // The box is not filled: the initials stand on the dialog's light
+    // background, as on a white card.
     pictureBox->addWidget(new MenuItemImage(&context.providers->restaurant(),
-        {.menuId = item->id, .filePdf = item->filePdf, .name = item->name}, picture));
+        {.menuId = item->id, .filePdf = item->filePdf, .name = item->name, .color = u"white"_s}, picture));
     row->addWidget(picture, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);

@@ -162,7 +162,10 @@ MenuCard::MenuCard(RestaurantProvider *restaurant, Options options, QWidget *par
         {.menuId = _options.entry.id,
             .filePdf = _options.entry.filePdf,
             .name = _options.entry.name,
-            .color = _options.entry.color,
+            // An entry without a known colour gets the light card, on which
+            // white initials or a white name would not show: they are drawn
+            // as on a white card.
+            .color = menuCardColor(_options.entry.color, {}).isValid() ? _options.entry.color : u"white"_s,
             .fullName = fullNameFlag(),
             .bottomInset = kMinBar},
         this);

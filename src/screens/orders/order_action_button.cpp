@@ -26,6 +26,7 @@
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -146,8 +147,11 @@ void OrderActionButton::rebuild()
             .restaurantId = restaurant.session() ? restaurant.session()->restaurantId : QString(),
             .enableExternalCourier = restaurant.restaurant() && restaurant.restaurant()->enableExternalCourier});
         // The chooser's text stays whole; the row's wide order cell gives way.
+        // Its least width follows its font, which the style sheet sets anew
+        // when the window turns wide (see eventFilter).
         _chooser->box()->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         _chooser->box()->setMinimumWidth(_chooser->box()->sizeHint().width());
+        _chooser->box()->installEventFilter(this);
         _row->addWidget(_chooser, 1);
     }
     QString text;
@@ -170,6 +174,13 @@ void OrderActionButton::rebuild()
         this);
     _button->setDisabledFlag(!canPress());
     _row->addWidget(_button, 1);
+}
+
+bool OrderActionButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_chooser && watched == _chooser->box() && event->type() == QEvent::FontChange)
+        _chooser->box()->setMinimumWidth(_chooser->box()->sizeHint().width());
+    return QWidget::eventFilter(watched, event);
 }
 
 void OrderActionButton::setOrder(const PosOrder &order)

@@ -48,6 +48,10 @@ public:
     void chooseCourier(const QString &value);
     void press();
 
+protected:
+    // Keeps the courier chooser as wide as its text in its current font.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
     bool mayAct() const;
