@@ -7,7 +7,9 @@ namespace quelby {
 FormDropdown::FormDropdown(Options options, QWidget *parent)
     : FormFieldFrame(options.label, options.left, options.top, options.flex, parent)
     , _options(std::move(options))
-    , _box(new DropdownBox)
+    // Made inside the frame: a box given its parent once built would take its
+    // style again with its list.
+    , _box(new DropdownBox(this))
 {
     _box->setPlaceholder(_options.placeholder);
     _box->setEntries(_options.items);

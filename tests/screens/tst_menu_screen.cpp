@@ -514,6 +514,28 @@ private slots:
         QCOMPARE(screen->card(u"p1"_s)->quantity().ordered, 2);
     }
 
+    // Beside the cart no card shows the minus, and none builds it: a button
+    // with a style sheet of its own on each of some forty cards was a good
+    // part of opening an order.
+    void cardsBesideTheCartCarryNoStyleSheetOfTheirOwn()
+    {
+        openRestaurant({entry(u"c1"_s, kRoot, u"Drinks"_s, 0), entry(u"p1"_s, u"c1"_s, u"Cola"_s, 2.5)});
+        auto *screen = new MenuScreen(*_tree, {.embedded = true});
+        _nav->get()->pushPage(screen);
+        settle();
+        QVERIFY(screen->card(u"c1"_s));
+        screen->select(screen->card(u"c1"_s)->entry());
+        settle();
+        const QList<MenuCard *> cards = screen->cards();
+        QCOMPARE(cards.size(), 1);
+        for (MenuCard *card : cards) {
+            QVERIFY(!card->minusButton());
+            const QList<QWidget *> parts = card->findChildren<QWidget *>();
+            for (const QWidget *part : parts)
+                QVERIFY2(part->styleSheet().isEmpty(), part->metaObject()->className());
+        }
+    }
+
     // The card's minus takes one unit off the open order through the engine.
     void theMinusTakesOneUnitOff()
     {

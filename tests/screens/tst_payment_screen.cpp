@@ -270,12 +270,38 @@ private slots:
     }
 
     // The receipt choice follows the printers read after the form opens:
-    // with no receipt printer it shows (and keeps) "do not print".
+    // with no receipt printer it shows (and keeps) "do not print". The read
+    // replaces that chooser alone: the fields, the keypad and the buttons
+    // the waiter may already be using stay where they are.
     void receiptChoiceFollowsThePrintersRead()
     {
-        PaymentForm *form = openForm({}, 10);
+        start({}, 10);
+        runTask(_t->engine->getOrder(_orderId, std::nullopt, false, u"t1"_s));
+        // The database waits while the form is built, so that the printers'
+        // read lands on a form that already stands.
+        DbGate gate;
+        auto *form = new PaymentForm(
+            _t->platform.context, *_t->tree, *_t->engine, {}, 0, _t->tree->restaurant().paymentTypes(), {});
+        _t->window->get()->pushPage(form);
+        settle();
+        QCOMPARE(form->receiptChoice(), InvoicePrint::print);
+        const auto parts = [form] {
+            return QList<QWidget *> {form->input(PosPaymentMethod::cash), form->input(PosPaymentMethod::card),
+                form->keypad(), form->payButton(), form->closeButton()};
+        };
+        const QList<QWidget *> before = parts();
+        QVERIFY(!before.contains(nullptr));
+        const QList<QPointer<QWidget>> kept(before.cbegin(), before.cend());
+
+        gate.open();
         QTRY_COMPARE(form->receiptChoice(), InvoicePrint::none);
         settle();
+        const QList<QWidget *> after = parts();
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            QVERIFY2(kept.at(i) && kept.at(i) == after.at(i),
+                qPrintable(u"part %1 of the form was built again"_s.arg(i)));
+            QVERIFY(after.at(i)->isVisibleTo(form));
+        }
         const auto choosers = form->findChildren<PaymentPrintDropdown *>();
         QList<PaymentPrintDropdown *> shown;
         for (PaymentPrintDropdown *chooser : choosers) {

@@ -39,7 +39,10 @@ void CardGrid::setCards(const QList<QWidget *> &cards)
     }
     _cards = cards;
     for (QWidget *card : std::as_const(_cards)) {
-        card->setParent(this);
+        // A card made inside the grid is not parented again, which would
+        // restyle it with everything in it.
+        if (card->parentWidget() != this)
+            card->setParent(this);
         card->show();
     }
     relayout();

@@ -170,17 +170,22 @@ MenuCard::MenuCard(RestaurantProvider *restaurant, Options options, QWidget *par
             .bottomInset = kMinBar},
         this);
     _layer = new Layer(this);
-    _minus = new QToolButton(this);
-    _minus->setIcon(Assets::icon(u"minus"_s, QSize(kMinus, kMinus)));
-    _minus->setIconSize(QSize(kMinus, kMinus));
-    _minus->setFixedSize(kMinus + 12, kMinus + 12);
-    _minus->setFocusPolicy(Qt::NoFocus);
-    _minus->setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
-    _minus->hide();
-    connect(_minus, &QToolButton::clicked, this, [this] {
-        if (_options.onMinus)
-            _options.onMinus(_options.entry);
-    });
+    // Only a card that can ever show the minus has one: beside the cart no
+    // card does, and the button with its own style sheet was a good part of
+    // building the menu there.
+    if (canShowMinus()) {
+        _minus = new QToolButton(this);
+        _minus->setIcon(Assets::icon(u"minus"_s, QSize(kMinus, kMinus)));
+        _minus->setIconSize(QSize(kMinus, kMinus));
+        _minus->setFixedSize(kMinus + 12, kMinus + 12);
+        _minus->setFocusPolicy(Qt::NoFocus);
+        _minus->setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
+        _minus->hide();
+        connect(_minus, &QToolButton::clicked, this, [this] {
+            if (_options.onMinus)
+                _options.onMinus(_options.entry);
+        });
+    }
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_options.onTap)
             _options.onTap(_options.entry);
@@ -204,7 +209,7 @@ void MenuCard::setQuantity(MenuQuantity quantity)
         return;
     _quantity = quantity;
     const bool minus = showsMinus();
-    if (_minus->isVisible() != minus)
+    if (_minus && _minus->isVisible() != minus)
         _minus->setVisible(minus);
     _layer->update();
 }
@@ -222,9 +227,14 @@ bool MenuCard::showsOrdered() const
     return !_options.embedded && _quantity.ordered > 0;
 }
 
+bool MenuCard::canShowMinus() const
+{
+    return !_options.embedded && !_options.entry.withOption && !_options.isCategory;
+}
+
 bool MenuCard::showsMinus() const
 {
-    return !_options.embedded && _quantity.open > 0 && !_options.entry.withOption && !_options.isCategory;
+    return canShowMinus() && _quantity.open > 0;
 }
 
 QString MenuCard::nameText() const
@@ -281,8 +291,10 @@ void MenuCard::resizeEvent(QResizeEvent *event)
     _image->setGeometry(rect());
     _layer->setGeometry(rect());
     _image->setBottomInset(static_cast<Layer *>(_layer)->barHeight());
-    _minus->move(width() - _minus->width(), 0);
-    _minus->raise();
+    if (_minus) {
+        _minus->move(width() - _minus->width(), 0);
+        _minus->raise();
+    }
 }
 
 void MenuCard::changeEvent(QEvent *event)

@@ -51,6 +51,8 @@ public:
     QString priceText() const;
     bool showsMore() const;
     QColor cardColor() const;
+    // The minus; null on a card that never shows it (a category, a product
+    // with options, any card beside the cart).
     QToolButton *minusButton() const { return _minus; }
     MenuItemImage *image() const { return _image; }
     int nameSize() const;
@@ -63,6 +65,7 @@ protected:
 private:
     class Layer;
     bool fullNameFlag() const;
+    bool canShowMinus() const;
 
     RestaurantProvider *_restaurant;
     Options _options;
@@ -70,7 +73,7 @@ private:
     bool _wide = true;
     MenuItemImage *_image;
     QWidget *_layer;
-    QToolButton *_minus;
+    QToolButton *_minus = nullptr;
 };
 
 } // namespace quelby

@@ -57,24 +57,28 @@ MenuScreen::MenuScreen(ProviderTree &providers, Options options, QWidget *parent
     setPalette(palette);
 
     if (!_options.embedded) {
-        _bar = new BackBar({}, {}, [this] { select(std::nullopt, true); });
+        _bar = new BackBar(
+            {}, {}, [this] { select(std::nullopt, true); }, nullptr, this);
         column->addWidget(_bar);
     }
     _header = new MenuHeader(_order,
         {.category = std::nullopt,
             .onSelect = [this](std::optional<PosMenu> entry) { select(std::move(entry)); },
             .searchOpen = !_options.embedded,
-            .onToggle = _options.embedded ? std::function<void(bool)>([this](bool open) { searchToggle(open); })
-                                          : std::function<void(bool)>(),
+            .onToggle = _options.embedded
+                ? std::function<void(bool)>([this](bool open) { searchToggle(open); })
+                : std::function<void(bool)>(),
             .onSearch = [this](const QString &text) { searchChange(text); },
             .embedded = _options.embedded,
             .onPromotions = [this] { openPromotions(); },
-            .timer = _options.timer});
+            .timer = _options.timer},
+        this);
     column->addWidget(_header);
-    _filters = new MenuFilters(_providers.restaurant(), _options.embedded, [this] { select(std::nullopt); });
+    _filters = new MenuFilters(
+        _providers.restaurant(), _options.embedded, [this] { select(std::nullopt); }, this);
     column->addWidget(_filters);
 
-    _gridScroll = new QScrollArea;
+    _gridScroll = new QScrollArea(this);
     _gridScroll->setFrameShape(QFrame::NoFrame);
     _gridScroll->setWidgetResizable(true);
     _gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -82,16 +86,17 @@ MenuScreen::MenuScreen(ProviderTree &providers, Options options, QWidget *parent
     _gridScroll->setWidget(_grid);
     column->addWidget(_gridScroll, 1);
 
-    _results = new MenuSearchResults(_providers.restaurant(), _order, _options.embedded,
-        [this](const PosMenu &entry) { select(entry); });
+    _results = new MenuSearchResults(
+        _providers.restaurant(), _order, _options.embedded, [this](const PosMenu &entry) { select(entry); },
+        this);
     column->addWidget(_results, 1);
 
     if (_options.embedded) {
-        _band = new QWidget;
+        _band = new QWidget(this);
         _band->setFixedHeight(kFastPayBand);
         column->addWidget(_band);
     } else {
-        auto *bottom = new QWidget;
+        auto *bottom = new QWidget(this);
         bottom->setFixedHeight(75);
         auto *row = new QVBoxLayout(bottom);
         row->setContentsMargins(16, 12, 16, 12);
@@ -206,7 +211,8 @@ void MenuScreen::refreshGrid()
                 .embedded = _options.embedded,
                 .isCategory = !menu.value(entry.id).isEmpty(),
                 .onTap = [this](const PosMenu &tapped) { select(tapped); },
-                .onMinus = [this](const PosMenu &tapped) { remove(tapped); }});
+                .onMinus = [this](const PosMenu &tapped) { remove(tapped); }},
+            _grid);
         card->setWide(wide);
         made.append(card);
     }

@@ -244,8 +244,11 @@ void CartSubtotal::refresh()
 
 // --- footer -----------------------------------------------------------------
 
-CartFooter::CartFooter(
-    AppContext &context, ProviderTree &providers, OrderProvider &engine, const OrderCalls &calls, QWidget *parent)
+// The parts are made inside the footer, in the order they are laid out: a
+// part given its parent once built takes its style again with everything in
+// it. The pre-bill and pay buttons join the bottom bar after the others.
+CartFooter::CartFooter(AppContext &context, ProviderTree &providers, OrderProvider &engine,
+    const OrderCalls &calls, QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _providers(providers)
@@ -253,33 +256,41 @@ CartFooter::CartFooter(
     , _calls(calls)
     , _wide(new WideWatcher(this))
     , _addProduct(new IconSmallButton({.prefix = u"+"_s,
-          .action =
-              [this] {
-                  if (Navigator *n = navigatorOf(this))
-                      n->push(routes::menu);
-              },
-          .fontSize = 22,
-          .height = 50,
-          .style = IconBtnStyle::red}))
-    , _comment(Theme::label(QString(), 15, Theme::text))
-    , _cooked(new SmallButton({.action = [this] {
-                                   if (_calls.readyOrder)
-                                       fireAndForget(runAction(u"_ready"_s, _calls.readyOrder), u"CartFooter _ready"_s);
-                               },
-          .style = BtnStyle::green}))
-    , _courierRow(new QWidget)
-    , _courier(new CourierDropdown({.onChanged = [this](const QString &value) { courierChosen(value); }}))
-    , _deliver(new SmallButton({.style = BtnStyle::green}))
-    , _delivered(new SmallButton({.action = [this] {
+                                          .action =
+                                              [this] {
+                                                  if (Navigator *n = navigatorOf(this))
+                                                      n->push(routes::menu);
+                                              },
+                                          .fontSize = 22,
+                                          .height = 50,
+                                          .style = IconBtnStyle::red},
+          this))
+    , _comment(Theme::label(QString(), 15, Theme::text, QFont::Normal, this))
+    , _cooked(new SmallButton({.action =
+                                      [this] {
+                                          if (_calls.readyOrder)
+                                              fireAndForget(runAction(u"_ready"_s, _calls.readyOrder),
+                                                  u"CartFooter _ready"_s);
+                                      },
+                                  .style = BtnStyle::green},
+          this))
+    , _courierRow(new QWidget(this))
+    , _courier(new CourierDropdown(
+          {.onChanged = [this](const QString &value) { courierChosen(value); }}, _courierRow))
+    , _deliver(new SmallButton({.style = BtnStyle::green}, _courierRow))
+    , _delivered(
+          new SmallButton({.action =
+                                  [this] {
                                       if (_calls.deliveredOrder)
                                           fireAndForget(runAction(u"_delivered"_s, _calls.deliveredOrder),
                                               u"CartFooter _delivered"_s);
                                   },
-          .style = BtnStyle::green}))
-    , _externalActions(new QWidget)
-    , _subtotal(new CartSubtotal(providers, engine))
-    , _total(Theme::label(QString(), 20, Theme::text, QFont::Medium))
-    , _bottom(new QWidget)
+                              .style = BtnStyle::green},
+              this))
+    , _externalActions(new QWidget(this))
+    , _subtotal(new CartSubtotal(providers, engine, this))
+    , _total(Theme::label(QString(), 20, Theme::text, QFont::Medium, this))
+    , _bottom(new QWidget(this))
     , _prebill(new PrintButton(context, providers, engine, true))
     // The amount due stays whole beside the other buttons of a narrow column
     // (800 pixels wide): the label shrinks before it loses its end.
@@ -320,8 +331,8 @@ CartFooter::CartFooter(
     _bottom->setObjectName(u"footerBar"_s);
     auto *bar = new QHBoxLayout(_bottom);
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->addWidget(new OrderActions(context, providers, engine, calls));
-    bar->addWidget(new PrintButton(context, providers, engine, false));
+    bar->addWidget(new OrderActions(context, providers, engine, calls, _bottom));
+    bar->addWidget(new PrintButton(context, providers, engine, false, _bottom));
     bar->addWidget(_prebill);
     bar->addStretch(1);
     _main->setObjectName(u"mainButton"_s);

@@ -77,8 +77,8 @@ OrderDropdown::OrderDropdown(ProviderTree &providers, OrderProvider &engine, con
     , _providers(providers)
     , _engine(engine)
     , _calls(calls)
-    , _box(new DropdownBox)
-    , _table(Theme::label(QString(), 13, Theme::darkGrey))
+    , _box(new DropdownBox(this))
+    , _table(Theme::label(QString(), 13, Theme::darkGrey, QFont::Normal, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 0, 8, 0);

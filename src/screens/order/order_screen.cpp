@@ -59,9 +59,11 @@ OrderScreen::OrderScreen(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _bar = new OrderBar(context, providers, *_engine, *this, _calls);
+    // Made inside the screen, not added after: a widget given its parent
+    // once built takes its style again with everything in it.
+    _bar = new OrderBar(context, providers, *_engine, *this, _calls, this);
     column->addWidget(_bar);
-    auto *area = new QWidget;
+    auto *area = new QWidget(this);
     _stack = new QStackedLayout(area);
     _stack->setStackingMode(QStackedLayout::StackAll);
     column->addWidget(area, 1);

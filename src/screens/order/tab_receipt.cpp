@@ -116,9 +116,9 @@ private:
 };
 
 // The dark column header.
-QWidget *cartHeader()
+QWidget *cartHeader(QWidget *parent)
 {
-    auto *bar = new Fill(Theme::main);
+    auto *bar = new Fill(Theme::main, parent);
     bar->setObjectName(u"cartHeader"_s);
     bar->setFixedHeight(40);
     auto *row = new QHBoxLayout(bar);
@@ -445,48 +445,54 @@ TabReceipt::TabReceipt(AppContext &context, ProviderTree &providers, OrderProvid
     , _engine(engine)
     , _calls(calls)
     , _wide(new WideWatcher(this))
-    , _cartColumn(new Fill(Qt::white))
-    , _header(cartHeader())
-    , _splitHeader(new SplitHeader(engine.splitMode(), [this](bool on) { _engine.setSplitMode(on); }))
-    , _scroll(new QScrollArea)
-    , _addGuest(new IconSmallButton({.prefix = u"+"_s,
-          .action =
-              [this] {
-                  fireAndForget([](TabReceipt *t) -> QCoro::Task<> { co_await t->addGroup(); }(this),
-                      u"TabReceipt _addGroup"_s);
-              },
-          .style = IconBtnStyle::red}))
-    , _footer(new CartFooter(context, providers, engine, calls))
-    , _menuArea(new QWidget)
-    , _fastPayment(new FastPayment(context, providers, engine))
-    , _cover(new Fill(QColor(255, 255, 255, 150), _menuArea))
 {
+    // Every part is made inside its final parent, top down, in the order it
+    // is laid out: under the application's style sheet each widget added to
+    // a parent after it was built takes its style again with every widget
+    // below it, and the menu and the cart hold a few hundred.
     setObjectName(u"tabReceipt"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    _cartColumn = new Fill(Qt::white, this);
     _cartColumn->setObjectName(u"cartColumn"_s);
     auto *column = new QVBoxLayout(_cartColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    _splitHeader = new SplitHeader(
+        engine.splitMode(), [this](bool on) { _engine.setSplitMode(on); }, _cartColumn);
     column->addWidget(_splitHeader);
+    _header = cartHeader(_cartColumn);
     column->addWidget(_header);
+    _scroll = new QScrollArea(_cartColumn);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(_scroll, 1);
+    _addGuest = new IconSmallButton(
+        {.prefix = u"+"_s,
+            .action =
+                [this] {
+                    fireAndForget([](TabReceipt *t) -> QCoro::Task<> { co_await t->addGroup(); }(this),
+                        u"TabReceipt _addGroup"_s);
+                },
+            .style = IconBtnStyle::red},
+        _cartColumn);
     _addGuest->setObjectName(u"addGuest"_s);
     column->addWidget(_addGuest);
+    _footer = new CartFooter(context, providers, engine, calls, _cartColumn);
     column->addWidget(_footer);
     row->addWidget(_cartColumn, 3);
 
     // The embedded menu keeps a band free along its bottom edge; the fast
     // payment bar lies over that band.
+    _menuArea = new QWidget(this);
+    _cover = new Fill(QColor(255, 255, 255, 150), _menuArea);
     auto *menuColumn = new QVBoxLayout(_menuArea);
     menuColumn->setContentsMargins(0, 0, 0, 0);
     menuColumn->setSpacing(0);
-    menuColumn->addWidget(new MenuScreen(providers, {.embedded = true}), 1);
-    _fastPayment->setParent(_menuArea);
+    menuColumn->addWidget(new MenuScreen(providers, {.embedded = true}, _menuArea), 1);
+    _fastPayment = new FastPayment(context, providers, engine, _menuArea);
     _cover->setObjectName(u"menuCover"_s);
     _cover->hide();
     row->addWidget(_menuArea, 4);
