@@ -153,7 +153,8 @@ QString fileTimeLine()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-QString elapsedText(qint64 nsecs)
+// Console records only (a development build).
+[[maybe_unused]] QString elapsedText(qint64 nsecs)
 {
     const qint64 totalMicros = nsecs / 1000;
     const qint64 hours = totalMicros / 3600000000LL;
