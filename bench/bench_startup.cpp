@@ -15,6 +15,7 @@
 #include "db/db.h"
 #include "goal_line.h"
 #include "large_restaurant.h"
+#include "program_run.h"
 #include "run_task.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -55,21 +56,7 @@ struct Home
 
     QString documents() const { return dir.filePath(u"data/Quelby/QuelbyPOS"_s); }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, dir.path());
-        env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
-        env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
-        env.insert(u"XDG_CACHE_HOME"_s, dir.filePath(u"cache"_s));
-        env.insert(u"XDG_RUNTIME_DIR"_s, dir.path());
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        env.insert(u"QUELBY_CLOSE_AFTER_FIRST_SCREEN"_s, u"1"_s);
-        // Whatever the program would ask its server goes nowhere but here.
-        env.insert(u"QUELBY_SERVER_URL"_s, u"http://127.0.0.1:9"_s);
-        env.insert(u"QUELBY_DIRECT_SERVER_URL"_s, u"http://127.0.0.1:9"_s);
-        return env;
-    }
+    QProcessEnvironment environment() const { return test::programEnvironment(dir); }
 };
 
 // Builds the database file through the application's own database layer.
@@ -140,12 +127,10 @@ Start startOnce(const Home &h)
     const QByteArray output = program.readAll();
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
         throw std::runtime_error("QuelbyPOS failed: " + output.toStdString());
-    static const QRegularExpression painted(
-        u"^first screen painted at (\\d+)$"_s, QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = painted.match(QString::fromUtf8(output));
-    if (!match.hasMatch())
+    const std::optional<qint64> painted = test::firstScreenPaintedAt(output);
+    if (!painted)
         throw std::runtime_error("QuelbyPOS did not tell when its first screen was painted");
-    const qint64 paintedAt = match.captured(1).toLongLong();
+    const qint64 paintedAt = *painted;
     if (paintedAt < started || paintedAt > ended)
         throw std::runtime_error("QuelbyPOS told a first frame outside its run");
     return {double(paintedAt - started) / 1e9, double(ended - started) / 1e9};

@@ -1,10 +1,11 @@
+#include "program_run.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QMap>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -68,24 +69,6 @@ QString sourceFile(const QString &relative)
     return qEnvironmentVariable("QUELBY_TEST_SOURCE_DIR") + u'/' + relative;
 }
 
-// The program on its own, without a display, in a home of its own, closing
-// once its first screen is shown.
-QProcessEnvironment programEnvironment(const QTemporaryDir &home)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"HOME"_s, home.path());
-    environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
-    environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-    environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
-    environment.insert(u"XDG_RUNTIME_DIR"_s, home.path());
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.insert(u"QUELBY_CLOSE_AFTER_FIRST_SCREEN"_s, u"1"_s);
-    // Its server stays on this machine, though this run calls none.
-    environment.insert(u"QUELBY_SERVER_URL"_s, u"http://127.0.0.1:9"_s);
-    environment.insert(u"QUELBY_DIRECT_SERVER_URL"_s, u"http://127.0.0.1:9"_s);
-    return environment;
-}
-
 struct Run
 {
     bool ended = false;
@@ -134,17 +117,14 @@ private slots:
     {
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        const Run run = runProgram(home, programEnvironment(home));
+        const Run run = runProgram(home, quelby::test::programEnvironment(home));
         const QByteArray &output = run.output;
         QVERIFY2(run.ended, output.constData());
         QCOMPARE(run.status, QProcess::NormalExit);
         QVERIFY2(run.code == 0, output.constData());
         // It closed after its first frame, and told when (what the start-up
         // benchmark times).
-        QVERIFY2(QRegularExpression(u"(^|\\n)first screen painted at \\d+\\n"_s)
-                     .match(QString::fromUtf8(output))
-                     .hasMatch(),
-            output.constData());
+        QVERIFY2(quelby::test::firstScreenPaintedAt(output).has_value(), output.constData());
 
         const QString documents = home.filePath(u"data/Quelby/QuelbyPOS"_s);
         QVERIFY2(QFile::exists(QDir(documents).filePath(u"quelby.db"_s)), output.constData());
@@ -161,7 +141,7 @@ private slots:
     {
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QProcessEnvironment environment = programEnvironment(home);
+        QProcessEnvironment environment = quelby::test::programEnvironment(home);
         // The loader names every library it loads.
         environment.insert(u"LD_DEBUG"_s, u"files"_s);
         const Run run = runProgram(home, environment);
