@@ -413,7 +413,6 @@ QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noC
             grouping.add(std::move(line), group, board);
         }
     }
-    clearLists();
     _orders = std::move(orders);
     _ordersById = std::move(ordersById);
     _items = std::move(grouping.items);
