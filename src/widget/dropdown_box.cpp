@@ -172,12 +172,7 @@ QFont DropdownBox::shownFont() const
     // a courier" beside "Deliver") is drawn a few sizes smaller, down to a
     // still readable size, before it is cut.
     constexpr int kSmallest = 12; // the size of the list's second lines
-    QFont shown = font();
-    const QString text = shownText();
-    const int room = textWidth();
-    while (shown.pixelSize() > kSmallest && QFontMetrics(shown).horizontalAdvance(text) > room)
-        shown.setPixelSize(shown.pixelSize() - 1);
-    return shown;
+    return Theme::fitted(font(), shownText(), textWidth(), kSmallest);
 }
 
 QString DropdownBox::shownLabel() const

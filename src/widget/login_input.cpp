@@ -60,12 +60,8 @@ void LoginInput::fitHint()
         const int room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width()
             - textMargins().left() - textMargins().right() - 4;
         QFont font = this->font();
-        int size = look;
-        for (; size > kSmallest; --size) {
-            font.setPixelSize(size);
-            if (QFontMetrics(font).horizontalAdvance(placeholderText()) <= room)
-                break;
-        }
+        font.setPixelSize(look);
+        const int size = Theme::fitted(font, placeholderText(), room, kSmallest).pixelSize();
         if (size < look)
             sheet = u"QLineEdit { font-size: %1px; }"_s.arg(size);
     }

@@ -162,14 +162,9 @@ void SmallButton::paintEvent(QPaintEvent *)
 
 QFont SmallButton::labelFont() const
 {
-    QFont font = this->font();
-    const int room = boxRect().width() - 2 * sideSpace();
-    const int size = font.pixelSize();
-    for (int smaller = size - 1; smaller >= _options.smallestFontSize && _options.smallestFontSize > 0
-         && QFontMetrics(font).horizontalAdvance(text()) > room;
-         --smaller)
-        font.setPixelSize(smaller);
-    return font;
+    if (_options.smallestFontSize <= 0)
+        return font();
+    return Theme::fitted(font(), text(), boxRect().width() - 2 * sideSpace(), _options.smallestFontSize);
 }
 
 QString SmallButton::shownLabel() const

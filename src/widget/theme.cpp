@@ -3,6 +3,7 @@
 #include "assets.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
 #include <QStyle>
@@ -127,6 +128,13 @@ QFont Theme::font(int pixelSize, QFont::Weight weight)
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     made.insert(key, font);
+    return font;
+}
+
+QFont Theme::fitted(QFont font, const QString &text, int room, int smallest)
+{
+    while (font.pixelSize() > smallest && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
     return font;
 }
 

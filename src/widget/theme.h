@@ -46,6 +46,10 @@ public:
     static QColor withOpacity(QColor color, qreal opacity);
     // A font of the given pixel size and weight in the application's family.
     static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+    // The font made a pixel smaller at a time, down to `smallest`, until the
+    // text fits the room: a text a little too long is drawn smaller before
+    // it is cut.
+    static QFont fitted(QFont font, const QString &text, int room, int smallest);
     // A label drawn in one colour, size and weight.
     static QLabel *label(const QString &text, int pixelSize, const QColor &color,
         QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
