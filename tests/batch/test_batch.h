@@ -6,6 +6,8 @@
 
 #include <QtTest/qtest.h>
 
+#include "../support/function_shard.h"
+
 namespace quelby::test_batch {
 
 using Main = int (*)(int argc, char *argv[]);
@@ -15,7 +17,8 @@ bool add(const char *sourceFile, Main main);
 
 } // namespace quelby::test_batch
 
-// The body of Qt's own QTEST_MAIN_WRAPPER, in a function of its own.
+// The body of Qt's own QTEST_MAIN_WRAPPER, in a function of its own, run
+// through execShard (function_shard.h).
 #undef QTEST_MAIN_WRAPPER
 #define QTEST_MAIN_WRAPPER(TestObject, ...)                                                                  \
     static int quelbyBatchedMain_##TestObject(int argc, char *argv[])                                        \
@@ -25,7 +28,7 @@ bool add(const char *sourceFile, Main main);
         __VA_ARGS__                                                                                          \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
+        return quelby::test::execShard(&tc, argc, argv);                                                     \
     }                                                                                                        \
     [[maybe_unused]] static const bool quelbyBatched_##TestObject                                            \
         = quelby::test_batch::add(__FILE__, &quelbyBatchedMain_##TestObject);

@@ -1,0 +1,20 @@
+// Included before every test source of a test program built alone: its
+// QTEST_*MAIN runs the test through execShard, which can split the program's
+// functions between several CTest entries (function_shard.h).
+#pragma once
+
+#include <QtTest/qtest.h>
+
+#include "function_shard.h"
+
+#undef QTEST_MAIN_WRAPPER
+#define QTEST_MAIN_WRAPPER(TestObject, ...)                                                                  \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        TESTLIB_SELFCOVERAGE_START(#TestObject)                                                              \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                   \
+        __VA_ARGS__                                                                                          \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return quelby::test::execShard(&tc, argc, argv);                                                     \
+    }
