@@ -105,6 +105,25 @@ bool showSheet(const QString &name, int width, Navigator &navigator, QStringList
     return false;
 }
 
+// The sheets of this run: all of them, or with QUELBY_GALLERY_SHEETS=K/N in
+// the environment every N-th from the K-th on (CTest runs the groups as
+// entries of their own, side by side).
+QList<gallery::Sheet> sheetsOfThisRun()
+{
+    const QStringList group = qEnvironmentVariable("QUELBY_GALLERY_SHEETS").split(u'/');
+    const auto sheets = gallery::allSheets();
+    if (group.size() != 2)
+        return sheets;
+    const int part = group.at(0).toInt();
+    const int parts = qMax(1, group.at(1).toInt());
+    QList<gallery::Sheet> chosen;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (i % parts == part)
+            chosen.append(sheets.at(i));
+    }
+    return chosen;
+}
+
 void switchTo(const QString &language)
 {
     gallery::setLanguage(language);
@@ -137,7 +156,7 @@ private slots:
     {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<int>("width");
-        const auto sheets = gallery::allSheets();
+        const auto sheets = sheetsOfThisRun();
         for (const gallery::Sheet &sheet : sheets) {
             for (const int width : {1280, 600})
                 QTest::addRow("%s %d", qPrintable(sheet.name), width) << sheet.name << width;
