@@ -106,22 +106,25 @@ bool showSheet(const QString &name, int width, Navigator &navigator, QStringList
 }
 
 // The sheets of this run: all of them, or with QUELBY_GALLERY_SHEETS=K/N in
-// the environment every N-th from the K-th on (CTest runs the groups as
-// entries of their own, side by side).
+// the environment every N-th from the K-th on, or none with "-" (CTest runs
+// the groups as entries of their own, side by side).
 QList<gallery::Sheet> sheetsOfThisRun()
 {
-    const QStringList group = qEnvironmentVariable("QUELBY_GALLERY_SHEETS").split(u'/');
+    const QString chosen = qEnvironmentVariable("QUELBY_GALLERY_SHEETS");
+    if (chosen == u"-"_s)
+        return {};
+    const QStringList group = chosen.split(u'/');
     const auto sheets = gallery::allSheets();
     if (group.size() != 2)
         return sheets;
     const int part = group.at(0).toInt();
     const int parts = qMax(1, group.at(1).toInt());
-    QList<gallery::Sheet> chosen;
+    QList<gallery::Sheet> inGroup;
     for (qsizetype i = 0; i < sheets.size(); ++i) {
         if (i % parts == part)
-            chosen.append(sheets.at(i));
+            inGroup.append(sheets.at(i));
     }
-    return chosen;
+    return inGroup;
 }
 
 void switchTo(const QString &language)
