@@ -167,6 +167,8 @@ private slots:
     }
     void everySheetFollowsALanguageSwitch()
     {
+        if (qEnvironmentVariable("QUELBY_GALLERY_SHEETS") == u"-"_s)
+            QSKIP("the sheets are walked by the group entries (QUELBY_GALLERY_SHEETS)");
         QFETCH(QString, sheet);
         QFETCH(int, width);
         // Built in Spanish and in Italian, from a fresh state, the sheet shows
