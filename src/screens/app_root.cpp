@@ -70,8 +70,10 @@ QCoro::Task<> AppRoot::start()
     // A statement that later finds the file damaged closes it: the terminal
     // then shows the error screen, whose "Continue" makes the file anew.
     DB::onDamaged(this, [this] {
-        if (!_reinitialising)
-            build();
+        if (_reinitialising)
+            return;
+        retireApplication();
+        build();
     });
     bool failed = false;
     try {
@@ -164,6 +166,30 @@ void AppRoot::createProviders()
     OrdersProvider::addTo(*_providers, _context.clock());
     KitchenProvider::addTo(*_providers, _context.clock(), &_context.soundPlayer());
     HistoryProvider::addTo(*_providers, _context.clock());
+}
+
+void AppRoot::retireApplication()
+{
+    // The pages and the providers hold what the damaged file held; the new
+    // file holds no settings until the next sign-in downloads them. So after
+    // "Continue" the application starts again at "/" under new providers.
+    if (_application) {
+        _trees->removeWidget(_application);
+        _application->hide();
+        _application->deleteLater();
+        _application = nullptr;
+        _navigator = nullptr;
+    }
+    if (_providers) {
+        // Work of the old providers may still be under way (an order
+        // engine's step waiting on the database, a round waiting on the
+        // server): they stay, cut off from the session and with the engine's
+        // timers stopped, until the root goes.
+        QObject::disconnect(&_providers->session(), nullptr, _providers.get(), nullptr);
+        QObject::disconnect(&_providers->sync(), nullptr, _providers.get(), nullptr);
+        _providers->sync().dispose();
+        _retired.push_back(std::move(_providers));
+    }
 }
 
 void AppRoot::showApplicationTree()

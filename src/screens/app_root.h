@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QStackedLayout;
 
@@ -23,8 +24,10 @@ class ProviderTree;
 // while the database cannot be opened (or was found damaged while in use) or
 // is being re-initialised, or the
 // application: its providers and its navigator at the initial route, inside
-// the frame every page shares. The providers are made once, the first time
-// the application is shown, and live as long as the root. It also holds the
+// the frame every page shares. The providers are made the first time the
+// application is shown and live as long as the root; when the file is found
+// damaged in use, the application and its providers are taken off, and the
+// application starts again at the initial route under new ones. It also holds the
 // interface language chosen at run time.
 class AppRoot : public QWidget
 {
@@ -58,7 +61,7 @@ public:
     ErrorScreen *errorScreen() const;
     Navigator *navigator() const;
     // The application's providers; null until the application was first
-    // shown (never while the database could not be opened).
+    // shown, and again once it was taken off after damage.
     ProviderTree *providers() const { return _providers.get(); }
 
     // The supported language closest to the wanted one.
@@ -74,6 +77,9 @@ private:
     void showErrorTree();
     void showApplicationTree();
     void createProviders();
+    // Takes the application and its providers off after the database was
+    // found damaged in use.
+    void retireApplication();
     bool databaseFailed() const;
     // Reads the system's fonts and loads the one the screens' text uses.
     void loadFonts();
@@ -81,6 +87,9 @@ private:
     AppContext &_context;
     // Declared before the trees, so that it outlives every screen using it.
     std::unique_ptr<ProviderTree> _providers;
+    // Providers of an application taken off after damage (see
+    // retireApplication).
+    std::vector<std::unique_ptr<ProviderTree>> _retired;
     QStackedLayout *_trees;
     QPointer<ErrorScreen> _error;
     QPointer<BaseWidget> _application;

@@ -202,6 +202,21 @@ Settlement<T> settle(const QList<T> &pending, const QList<T> &sent, const QList<
     return out;
 }
 
+// The server's ids of the lines (or splits) of an order, written into the
+// local rows that do not have one yet, matched by their local id. Nothing
+// else of the rows changes: the order engine keys its writes by local id.
+template <class Child>
+void takeServerIds(
+    DbConnection &db, const QString &table, const QString &orderId, const QList<Child> &children)
+{
+    for (const Child &child : children) {
+        if (child.id == 0 || child.localId.isEmpty())
+            continue;
+        db.rawUpdate(u"UPDATE "_s + table + u" SET id = ? WHERE order_id = ? AND local_id = ? AND id = 0"_s,
+            {child.id, orderId, child.localId});
+    }
+}
+
 // Deletes the settled rows: by the server's id where they have one, else by
 // their local key column.
 template <class T, class Ids>
@@ -520,10 +535,13 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 // The order keeps its local state while it is being edited,
                 // but one stored exactly as this round uploaded it is on the
                 // server: it is marked sent, or the next round would send it
-                // again.
+                // again. No later answer brings it back then, so the server's
+                // ids of its lines and splits are taken from this one.
                 if (sentOrders.contains(order.id) && !changedOrders.contains(order.id)) {
                     db.rawUpdate(u"UPDATE pos_order SET sync_date = ? WHERE id = ? AND sync_date = 0"_s,
                         {d, order.id});
+                    takeServerIds(db, u"pos_order_item"_s, order.id, answer.orderItems.value(order.id));
+                    takeServerIds(db, u"pos_order_split"_s, order.id, answer.orderSplits.value(order.id));
                 }
                 continue;
             }

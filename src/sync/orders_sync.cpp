@@ -41,7 +41,8 @@ template <class T> QList<T> readRows(const QList<Row> &rows)
 // each record under its order, and its row as read beside it for the merge.
 template <class T>
 QCoro::Task<> readChildren(QString sql, QVariantList orderIds, QMap<QString, QList<T>> &records,
-    UploadedRows &uploaded, QStringList UploadedRows::*columns, QList<QVariantList> UploadedRows::Order::*asRead)
+    UploadedRows &uploaded, QStringList UploadedRows::*columns,
+    QList<QVariantList> UploadedRows::Order::*asRead)
 {
     auto reading = DB::rawRows(orderIds, sql);
     const DbRows rows = co_await std::move(reading);
@@ -116,6 +117,7 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
     // Marked before any wait, so no other run comes between.
     takeSyncFlag();
     const PosSession session = *_session;
+    const quint64 sessionRun = _sessionRun;
 
     try {
         {
@@ -159,7 +161,7 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
     } catch (...) {
         if (!self)
             throw;
-        failed("SyncProvider syncOrders", std::current_exception(), first);
+        failed("SyncProvider syncOrders", std::current_exception(), first, sessionRun);
     }
     co_return false;
 }
@@ -197,8 +199,8 @@ QCoro::Task<SyncOrders> SyncProvider::getDataForOrdersSync(
     // The orders, lines and splits by position: most of an upload is lines,
     // and no row of them needs a map. The rows as read go along with the
     // records for the merge.
-    auto readingOrders = DB::rawRows(
-        {restaurantId}, u"SELECT * FROM pos_order WHERE restaurant_id = ? AND sync_date = 0"_s);
+    auto readingOrders
+        = DB::rawRows({restaurantId}, u"SELECT * FROM pos_order WHERE restaurant_id = ? AND sync_date = 0"_s);
     const DbRows orderRows = co_await std::move(readingOrders);
     if (orderRows.size() > 0) {
         auto uploaded = std::make_shared<UploadedRows>();

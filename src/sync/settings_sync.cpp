@@ -104,6 +104,7 @@ QCoro::Task<bool> SyncProvider::syncSettings(bool first, bool forced)
     takeSyncFlag();
     notify();
     const PosSession session = *_session;
+    const quint64 sessionRun = _sessionRun;
     try {
         auto downloading = SyncApi::syncPosSettings(session.restaurantId, session.deviceId, first);
         SyncSettings download = co_await std::move(downloading);
@@ -127,7 +128,7 @@ QCoro::Task<bool> SyncProvider::syncSettings(bool first, bool forced)
     } catch (...) {
         if (!self)
             throw;
-        failed("SyncProvider syncSettings", std::current_exception(), first);
+        failed("SyncProvider syncSettings", std::current_exception(), first, sessionRun);
     }
     co_return false;
 }

@@ -114,6 +114,13 @@ void SyncProvider::setSession(const std::optional<PosSession> &session)
         notify();
     }
     _session = session;
+    ++_sessionRun;
+    // "unauthorized" was said of the session now replaced; left standing, it
+    // would end the new one as soon as the main bar saw it.
+    if (_serverError == u"unauthorized"_s) {
+        _serverError.clear();
+        notify();
+    }
     startDetached([](SyncProvider &p) { return p.getRestaurant(); }, u"SyncProvider getRestaurant"_s);
     _notes->startRecount();
 }
@@ -269,9 +276,17 @@ bool SyncProvider::refuseRun(const QString &what, bool first, bool forced, const
     return false;
 }
 
-void SyncProvider::failed(const char *what, std::exception_ptr error, bool first)
+void SyncProvider::failed(const char *what, std::exception_ptr error, bool first, quint64 sessionRun)
 {
     const QString where = QString::fromLatin1(what);
+    if (sessionRun != _sessionRun) {
+        logi(where + u": the run of a replaced session failed; its error is not shown"_s);
+        releaseSyncFlag();
+        notify();
+        if (first)
+            std::rethrow_exception(error);
+        return;
+    }
     try {
         std::rethrow_exception(error);
     } catch (const DatabaseException &e) {

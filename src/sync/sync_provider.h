@@ -180,8 +180,11 @@ private:
     };
     void startPictures();
     QCoro::Task<> fetchPictures();
-    // Sets the error fields after a failed run; rethrows with `first`.
-    void failed(const char *what, std::exception_ptr error, bool first);
+    // Sets the error fields after a failed run begun under the session of
+    // `sessionRun` (see _sessionRun); rethrows with `first`. The failure of a
+    // run whose session has been replaced since leaves them as they are: a
+    // refusal of the old session says nothing about the new one.
+    void failed(const char *what, std::exception_ptr error, bool first, quint64 sessionRun);
     static QCoro::Task<QByteArray> fetchPicture(QString path);
     static void writePicture(const QString &directory, const QString &name, const QByteArray &bytes);
 
@@ -198,6 +201,9 @@ private:
     QString _syncError;
     QString _serverError;
     std::optional<PosSession> _session;
+    // Counts the changes of session: a run remembers it at its start, so
+    // that its answer is known to belong to a session since replaced.
+    quint64 _sessionRun = 0;
     std::optional<PosRestaurant> _restaurant;
     std::optional<PosUser> _waiter;
     std::optional<PosSync> _lastSync;

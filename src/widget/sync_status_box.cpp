@@ -114,6 +114,10 @@ void SyncStatusBox::refresh()
         _signOutScheduled = true;
         QTimer::singleShot(0, this, [this] {
             _signOutScheduled = false;
+            // A round or a new sign-in may have cleared the error meanwhile:
+            // the session that is held now is not the refused one.
+            if (_providers.sync().serverError() != kUnauthorized)
+                return;
             fireAndForget(signOut(this, _providers), u"SyncStatusBox _signOut"_s);
         });
     }

@@ -105,6 +105,28 @@ bool showSheet(const QString &name, int width, Navigator &navigator, QStringList
     return false;
 }
 
+// The sheets of this run: all of them, or with QUELBY_GALLERY_SHEETS=K/N in
+// the environment every N-th from the K-th on, or none with "-" (CTest runs
+// the groups as entries of their own, side by side).
+QList<gallery::Sheet> sheetsOfThisRun()
+{
+    const QString chosen = qEnvironmentVariable("QUELBY_GALLERY_SHEETS");
+    if (chosen == u"-"_s)
+        return {};
+    const QStringList group = chosen.split(u'/');
+    const auto sheets = gallery::allSheets();
+    if (group.size() != 2)
+        return sheets;
+    const int part = group.at(0).toInt();
+    const int parts = qMax(1, group.at(1).toInt());
+    QList<gallery::Sheet> inGroup;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (i % parts == part)
+            inGroup.append(sheets.at(i));
+    }
+    return inGroup;
+}
+
 void switchTo(const QString &language)
 {
     gallery::setLanguage(language);
@@ -137,7 +159,7 @@ private slots:
     {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<int>("width");
-        const auto sheets = gallery::allSheets();
+        const auto sheets = sheetsOfThisRun();
         for (const gallery::Sheet &sheet : sheets) {
             for (const int width : {1280, 600})
                 QTest::addRow("%s %d", qPrintable(sheet.name), width) << sheet.name << width;
@@ -145,6 +167,8 @@ private slots:
     }
     void everySheetFollowsALanguageSwitch()
     {
+        if (qEnvironmentVariable("QUELBY_GALLERY_SHEETS") == u"-"_s)
+            QSKIP("the sheets are walked by the group entries (QUELBY_GALLERY_SHEETS)");
         QFETCH(QString, sheet);
         QFETCH(int, width);
         // Built in Spanish and in Italian, from a fresh state, the sheet shows

@@ -62,32 +62,6 @@ bool runOnFile(const QString &path, const QStringList &statements)
     return ok;
 }
 
-// Where in the file the page of the order table's tree that holds its
-// middle rows starts, by SQLite's page statistics, and the page size; zeros
-// when they cannot be read.
-std::pair<qint64, qint64> middleOrderPage(const QString &path)
-{
-    QList<qint64> leaves;
-    qint64 pageSize = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fixture"_s);
-        db.setDatabaseName(path);
-        QSqlQuery query(db);
-        if (db.open()
-            && query.exec(
-                u"SELECT pageno FROM dbstat WHERE name = 'pos_order' AND pagetype = 'leaf' ORDER BY path"_s)) {
-            while (query.next())
-                leaves.append(query.value(0).toLongLong());
-            if (query.exec(u"PRAGMA page_size"_s) && query.next())
-                pageSize = query.value(0).toLongLong();
-        }
-    }
-    QSqlDatabase::removeDatabase(u"fixture"_s);
-    if (leaves.size() <= 10 || pageSize == 0)
-        return {0, 0};
-    return {(leaves.at(leaves.size() / 2) - 1) * pageSize, pageSize};
-}
-
 // What the root showed at one of its screenShown signals.
 struct Shown
 {
@@ -408,24 +382,29 @@ private slots:
         test::runTask(
             DB::rawUpdate(u"INSERT INTO pos_session (id, token) VALUES (?, ?)"_s, {u"u1"_s, u"t"_s}));
         DB::close();
-        const auto [offset, pageSize] = middleOrderPage(_env->databasePath());
-        QVERIFY(offset > 0);
-        {
-            QFile file(_env->databasePath());
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.seek(offset));
-            QCOMPARE(file.write(QByteArray(pageSize, '\xff')), pageSize);
-        }
+        QVERIFY(test::damageMiddlePage(_env->databasePath(), u"pos_order"_s));
 
         AppRoot *root = startRoot();
-        QTRY_VERIFY(root->navigator() || root->errorScreen());
+        QTRY_VERIFY(root->navigator());
+        const ProviderTree *before = root->providers();
+        QVERIFY(before);
         QVERIFY_THROWS_EXCEPTION(DatabaseException, test::runTask(DB::query(u"pos_order"_s)));
         QTRY_VERIFY(root->errorScreen());
         QVERIFY(DB::openFailed());
         QVERIFY(!root->errorScreen()->continueButton()->isHidden());
+        QVERIFY(!root->providers());
 
+        // The application starts again: at "/", under new providers.
+        QStringList routesShown;
+        connect(root, &AppRoot::screenShown, root, [root, &routesShown] {
+            if (Navigator *navigator = root->navigator())
+                routesShown.append(Navigator::routeName(navigator->currentPage()));
+        });
         QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
         QTRY_VERIFY(root->navigator());
+        QCOMPARE(routesShown, QStringList {routes::start});
+        QVERIFY(root->providers() && root->providers() != before);
+        QCOMPARE(root->navigator()->pageCount(), 1);
         QVERIFY(!DB::openFailed());
         QCOMPARE(test::runTask(DB::query(u"pos_order"_s)).size(), 0);
         const auto sessions = test::runTask(DB::rawQuery({}, u"SELECT id FROM pos_session"_s));

@@ -5,8 +5,8 @@
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
-#include "models/pos_params.h"
 #include "message_dialog_probe.h"
+#include "models/pos_params.h"
 #include "navigator_fixture.h"
 #include "network/network.h"
 #include "orders/order_provider.h"
@@ -49,13 +49,12 @@
 #include "standin_sync.h"
 #include "sync/sync_provider.h"
 #include "widget/bar_back_button.h"
-#include "widget/select_restaurant_dropdown.h"
-#include "widget/dropdown_box.h"
 #include "widget/bar_button.h"
 #include "widget/bar_menu.h"
 #include "widget/bar_tab_button.h"
 #include "widget/big_button.h"
 #include "widget/dialog_guard.h"
+#include "widget/dropdown_box.h"
 #include "widget/form_input.h"
 #include "widget/functions_button.h"
 #include "widget/login_input.h"
@@ -64,6 +63,7 @@
 #include "widget/numeric_pad_button.h"
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
+#include "widget/select_restaurant_dropdown.h"
 #include "widget/small_button.h"
 
 #include <QCheckBox>
@@ -298,6 +298,11 @@ void E2eTerminal::signInHere(const QString &email, const QString &password, cons
 void E2eTerminal::signInAgain(const QString &userId, const QString &landing)
 {
     start();
+    signInAgainHere(userId, landing);
+}
+
+void E2eTerminal::signInAgainHere(const QString &userId, const QString &landing)
+{
     QTRY_COMPARE_WITH_TIMEOUT(route(), routes::login, kServerWaitMs);
     auto *screen = page<LoginScreen>();
     QTRY_COMPARE_WITH_TIMEOUT(screen->step(), LoginScreen::kPinCheck, kServerWaitMs);
@@ -478,7 +483,8 @@ PaymentForm *E2eTerminal::openBillPayment(qint64 person)
     return openPayment();
 }
 
-void E2eTerminal::payBillInCash(qint64 person, double due, const QStringList &keys, const QString &changeShown)
+void E2eTerminal::payBillInCash(
+    qint64 person, double due, const QStringList &keys, const QString &changeShown)
 {
     PaymentForm *cash = openBillPayment(person);
     QVERIFY(cash);

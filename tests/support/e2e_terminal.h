@@ -141,6 +141,8 @@ public:
     // A run on files with a stored session: the staff member picks herself
     // and types her PIN. Ends on `landing`.
     void signInAgain(const QString &userId, const QString &landing);
+    // The same in the run under way, from its start or sign-in page.
+    void signInAgainHere(const QString &userId, const QString &landing);
 
     void openTab(const QString &label);
     void openFunction(FunctionsList::Tile tile);

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -501,7 +502,9 @@ private slots:
 
     // An order marked as being edited while the round's answer is on its way
     // keeps its local state; if it is still as the round uploaded it, it is
-    // on the server and must not go up again.
+    // on the server and must not go up again, and its lines and splits take
+    // the server's ids from that answer (no later answer brings them). An
+    // edited one goes up again and takes them from the next answer.
     void anOrderMarkedDuringTheRoundGoesUpOnceUnlessItChanged_data()
     {
         QTest::addColumn<bool>("edited");
@@ -513,7 +516,11 @@ private slots:
         QFETCH(bool, edited);
         Terminal a(u"dev-a"_s);
         a.start();
-        const QString orderId = insertOrder(1, 0, false);
+        const QString orderId = insertOrder(2, 1, false);
+        const auto withoutServerId = [&orderId] {
+            return rows(u"pos_order_item"_s, u"order_id = ? AND id = 0"_s, {orderId}).size()
+                + rows(u"pos_order_split"_s, u"order_id = ? AND id = 0"_s, {orderId}).size();
+        };
         QVERIFY(syncWithWriteInFlight(a, [&] {
             if (edited) {
                 runTask(DB::rawUpdate(
@@ -523,11 +530,15 @@ private slots:
         }));
         QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong() == 0, edited);
         QCOMPARE(comment(orderId), edited ? u"edited"_s : u"first"_s);
+        QCOMPARE(withoutServerId() == 0, !edited);
 
         QVERIFY(a.sync());
         const QJsonArray sent
             = body(_hosts->balancer().requests(kOrdersPath).last()).value(u"orders"_s).toArray();
         QCOMPARE(sent.size(), edited ? 1 : 0);
+        QCOMPARE(withoutServerId(), 0);
+        QCOMPARE(rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId}).size(), 2);
+        QCOMPARE(rows(u"pos_order_split"_s, u"order_id = ?"_s, {orderId}).size(), 1);
     }
 
     void aShiftChangedWhileTheAnswerIsInFlightIsNotReverted()
@@ -593,6 +604,58 @@ private slots:
         QVERIFY(a.sync());
         QVERIFY(a.provider->serverError().isEmpty() && a.provider->syncError().isEmpty());
         QVERIFY(rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first().value(u"sync_date"_s).toLongLong() > 0);
+    }
+
+    // "unauthorized" ends the session on show. A refusal of the session
+    // that a new sign-in replaced, said before the sign-in or answered after
+    // it, must not end the new one.
+    void aRefusedSessionsErrorDoesNotReachTheNextSignIn_data()
+    {
+        QTest::addColumn<bool>("heldAnswer"); // else a stored session found expired
+        QTest::newRow("expired session refused, then a sign-in") << false;
+        QTest::newRow("401 held until after the sign-in") << true;
+    }
+    void aRefusedSessionsErrorDoesNotReachTheNextSignIn()
+    {
+        QFETCH(bool, heldAnswer);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const auto sessionOf = [](const QString &id, const QString &token, qint64 expires) {
+            PosSession s;
+            s.id = id;
+            s.roleId = Role::manager;
+            s.token = token;
+            s.expires = expires;
+            s.restaurantId = kRestaurant;
+            s.deviceId = u"dev-a"_s;
+            return s;
+        };
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        std::optional<QCoro::Task<bool>> refused;
+        if (heldAnswer) {
+            standin::Fault late = standin::Fault::answer(401, "unauthorized");
+            late.delayMs = 800;
+            late.times = 1;
+            _hosts->balancer().setFault(kOrdersPath, late);
+            const qsizetype before = _hosts->balancer().requests(kOrdersPath).size();
+            refused.emplace(a.provider->syncOrders());
+            QTRY_COMPARE(_hosts->balancer().requests(kOrdersPath).size(), before + 1);
+        } else {
+            a.provider->setSession(sessionOf(u"u-rider"_s, u"old-token"_s, now - 60));
+            QTRY_COMPARE(a.provider->serverError(), u"unauthorized"_s);
+        }
+
+        _hosts->signIn(u"new-token"_s);
+        a.provider->setSession(sessionOf(u"u-cashier"_s, u"new-token"_s, now + 86400));
+        QCOMPARE(a.provider->serverError(), QString());
+        if (heldAnswer) {
+            QVERIFY(!runTask(std::move(*refused)));
+            QVERIFY(!a.provider->isSyncing());
+        }
+        QCOMPARE(a.provider->serverError(), QString());
+        // The new session's rounds go through.
+        QVERIFY(a.sync());
+        QCOMPARE(a.provider->serverError(), QString());
     }
 
     // The promise of the synchronisation: a change made here goes up at the
@@ -905,12 +968,14 @@ private slots:
         QTest::newRow("JSON text written with other spacing after the upload")
             << QString() << u"UPDATE pos_order_item SET tax_data = '[ ]', parts = ' []'"_s << true;
         QTest::newRow("a line removed after the upload")
-            << QString() << u"DELETE FROM pos_order_item WHERE rowid = (SELECT min(rowid) FROM pos_order_item)"_s
-            << false;
+            << QString()
+            << u"DELETE FROM pos_order_item WHERE rowid = (SELECT min(rowid) FROM pos_order_item)"_s << false;
         QTest::newRow("two lines' contents swapped after the upload")
             << QString()
-            << u"UPDATE pos_order_item SET local_id = CASE WHEN rowid = (SELECT min(rowid) FROM pos_order_item) "
-               u"THEN (SELECT local_id FROM pos_order_item ORDER BY rowid DESC LIMIT 1) ELSE (SELECT local_id "
+            << u"UPDATE pos_order_item SET local_id = CASE WHEN rowid = (SELECT min(rowid) FROM "
+               u"pos_order_item) "
+               u"THEN (SELECT local_id FROM pos_order_item ORDER BY rowid DESC LIMIT 1) ELSE (SELECT "
+               u"local_id "
                u"FROM pos_order_item ORDER BY rowid LIMIT 1) END WHERE rowid IN ((SELECT min(rowid) FROM "
                u"pos_order_item), (SELECT max(rowid) FROM pos_order_item))"_s
             << false;

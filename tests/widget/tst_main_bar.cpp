@@ -506,6 +506,24 @@ private slots:
         QCOMPARE(stored.first().value(u"expires"_s).toLongLong(), 0);
     }
 
+    // The error is gone before the sign-out it called for runs (a round went
+    // through, or a new sign-in replaced the refused session): nobody is
+    // signed out.
+    void unauthorizedClearedBeforeTheSignOutRunsKeepsTheSession()
+    {
+        Terminal terminal;
+        terminal.signIn(Role::manager);
+        terminal.showBar();
+        QSignalSpy sessionChanges(&terminal.tree->session(), &SessionProvider::changed);
+        terminal.tree->sync().setStatusForTest(true, QString(), u"unauthorized"_s);
+        terminal.tree->sync().setStatusForTest(true, QString(), QString());
+        drainLoads();
+        settle();
+        QCOMPARE(terminal.logins.size(), 0);
+        QCOMPARE(sessionChanges.count(), 0);
+        QVERIFY(SessionProvider::session());
+    }
+
     // --- shift guard ----------------------------------------------------------
 
     void shiftGuard_data()
