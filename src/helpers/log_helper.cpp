@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -228,8 +228,8 @@ QString LogHelper::currentStack()
     return lines.join(u'\n');
 }
 
-QStringList LogHelper::formatRecord(const QString &timeLine, const QString &message,
-                                    const QString &error, const QString &stack)
+QStringList LogHelper::formatRecord(
+    const QString &timeLine, const QString &message, const QString &error, const QString &stack)
 {
     QStringList lines;
     if (!error.isEmpty()) {
@@ -254,12 +254,15 @@ QStringList LogHelper::formatRecord(const QString &timeLine, const QString &mess
     return lines;
 }
 
-void LogHelper::writeLog(LogLevel level, const QString &message, const QString &error,
-                         const QString &stack, bool save)
+void LogHelper::writeLog(
+    LogLevel level, const QString &message, const QString &error, const QString &stack, bool save)
 {
     const QString time = fileTimeLine();
+    // The stack of an error is read once for the file and the console: its
+    // symbols take tens of milliseconds to look up.
+    const QString trace = error.isEmpty() || !stack.isEmpty() ? stack : currentStack();
     if (save) {
-        const QStringList lines = formatRecord(time, message, error, stack);
+        const QStringList lines = formatRecord(time, message, error, trace);
         bool now = false;
         bool schedule = false;
         {
@@ -279,7 +282,7 @@ void LogHelper::writeLog(LogLevel level, const QString &message, const QString &
 #ifdef QUELBY_DEV_BUILD
     const QString consoleTime = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))
         + QStringLiteral(" (+") + elapsedText(_sinceStart.nsecsElapsed()) + u')';
-    printToConsole(level, formatRecord(consoleTime, message, error, stack));
+    printToConsole(level, formatRecord(consoleTime, message, error, trace));
 #else
     Q_UNUSED(level)
 #endif
@@ -366,8 +369,8 @@ void logi(const QString &message)
 void loge(const QString &message, const QString &error, const QString &stack)
 {
     // An error record always carries an error text, so that its stack is shown.
-    LogHelper::instance().writeLog(LogLevel::error, message,
-                                   error.isEmpty() ? QStringLiteral("Error") : error, stack, true);
+    LogHelper::instance().writeLog(
+        LogLevel::error, message, error.isEmpty() ? QStringLiteral("Error") : error, stack, true);
 }
 
 void loge(const QString &message, const std::exception &error)
@@ -377,7 +380,7 @@ void loge(const QString &message, const std::exception &error)
 
 QString toPrettyJson(const QString &text)
 {
-    QJsonArray holder{text};
+    QJsonArray holder {text};
     const QByteArray json = QJsonDocument(holder).toJson(QJsonDocument::Compact);
     // "[" + literal + "]"
     return QString::fromUtf8(json.mid(1, json.size() - 2));
@@ -417,7 +420,8 @@ QString logJson(const QJsonObject &object)
 
 QString logJson(const QVariantMap &row)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(redactForLog(row))).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(redactForLog(row))).toJson(QJsonDocument::Compact));
 }
 
 } // namespace quelby
