@@ -1,5 +1,7 @@
 #include "helpers/log_helper.h"
 
+#include "helpers/private_files.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -338,8 +340,9 @@ void LogHelper::flush()
         if (lines.isEmpty() || path.isEmpty())
             return;
         QFile file(path);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        makePrivateFolder(QFileInfo(path).absolutePath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             std::fprintf(stderr, "LogHelper: cannot write %s\n", qPrintable(path));
             return;
         }
