@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
@@ -220,12 +221,24 @@ QString LogHelper::currentStack()
 {
     void *frames[kMaxStackFrames + 16];
     const int count = backtrace(frames, kMaxStackFrames + 16);
-    char **symbols = backtrace_symbols(frames, count);
+    // Looking a frame's symbol up takes milliseconds in a large library, and
+    // errors come again and again from the same places (a failing request
+    // every sync round): each address is looked up once.
+    static QMutex namesMutex;
+    static QHash<quintptr, QString> names;
     QStringList lines;
-    if (symbols) {
-        for (int i = 0; i < count; ++i)
-            lines.append(QString::fromLocal8Bit(symbols[i]));
-        free(symbols);
+    QMutexLocker lock(&namesMutex);
+    if (names.size() > 4096)
+        names.clear();
+    for (int i = 0; i < count; ++i) {
+        const quintptr address = reinterpret_cast<quintptr>(frames[i]);
+        auto known = names.constFind(address);
+        if (known == names.cend()) {
+            char **symbol = backtrace_symbols(frames + i, 1);
+            known = names.insert(address, symbol ? QString::fromLocal8Bit(symbol[0]) : QString());
+            free(symbol);
+        }
+        lines.append(*known);
     }
     return lines.join(u'\n');
 }
