@@ -12,7 +12,8 @@ namespace quelby {
 // installation: the environment variables QUELBY_MAPS_KEY and QUELBY_MAPS_URL
 // (the public service when unset). Neither the key nor the request's address
 // is ever logged. Pictures are bounded in size and in total time, and a
-// redirect is never followed.
+// redirect is never followed. Deleting the service ends its fetches under
+// way with their failure.
 class HttpMapImageService final : public MapImageService
 {
 public:
