@@ -3,6 +3,7 @@
 #include "db/db_log.h"
 #include "db/db_merge.h"
 #include "helpers/log_helper.h"
+#include "helpers/private_files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -225,6 +226,8 @@ void openOnWorker(const QString &path)
     if (check.state == FileState::notDatabase || check.state == FileState::damaged)
         throw DatabaseException(u"open "_s + path + u": "_s + check.problem);
     auto db = std::make_unique<DbConnection>(kConnectionName, path);
+    // SQLite gives its journal the database file's mode.
+    tightenFile(path);
     // A merge into a large table touches pages all over it; with SQLite's
     // default cache of 2 MB they are written out and read back in the middle
     // of the transaction. The cache grows only as far as it is used.
@@ -495,8 +498,12 @@ QCoro::Task<> DB::init(bool deleteFirst)
         co_return;
     const QString directory
         = state().documentsOverride.isEmpty() ? defaultDocumentsDirectory() : state().documentsOverride;
-    if (directory.isEmpty() || !QDir().mkpath(directory))
+    // The folder and its files hold the session token, staff PINs and
+    // customers' data: the user's alone, also when an earlier version made
+    // them readable by all.
+    if (!makePrivateFolder(directory))
         throw std::runtime_error("DB init: the documents directory cannot be created");
+    tightenFilesIn(directory);
     state().documentsPath = directory;
     const QString path = QDir(directory).filePath(fileName());
 

@@ -1,14 +1,17 @@
 #include "helpers/log_helper.h"
 
+#include "helpers/private_files.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -218,18 +221,30 @@ QString LogHelper::currentStack()
 {
     void *frames[kMaxStackFrames + 16];
     const int count = backtrace(frames, kMaxStackFrames + 16);
-    char **symbols = backtrace_symbols(frames, count);
+    // Looking a frame's symbol up takes milliseconds in a large library, and
+    // errors come again and again from the same places (a failing request
+    // every sync round): each address is looked up once.
+    static QMutex namesMutex;
+    static QHash<quintptr, QString> names;
     QStringList lines;
-    if (symbols) {
-        for (int i = 0; i < count; ++i)
-            lines.append(QString::fromLocal8Bit(symbols[i]));
-        free(symbols);
+    QMutexLocker lock(&namesMutex);
+    if (names.size() > 4096)
+        names.clear();
+    for (int i = 0; i < count; ++i) {
+        const quintptr address = reinterpret_cast<quintptr>(frames[i]);
+        auto known = names.constFind(address);
+        if (known == names.cend()) {
+            char **symbol = backtrace_symbols(frames + i, 1);
+            known = names.insert(address, symbol ? QString::fromLocal8Bit(symbol[0]) : QString());
+            free(symbol);
+        }
+        lines.append(*known);
     }
     return lines.join(u'\n');
 }
 
-QStringList LogHelper::formatRecord(const QString &timeLine, const QString &message,
-                                    const QString &error, const QString &stack)
+QStringList LogHelper::formatRecord(
+    const QString &timeLine, const QString &message, const QString &error, const QString &stack)
 {
     QStringList lines;
     if (!error.isEmpty()) {
@@ -254,12 +269,15 @@ QStringList LogHelper::formatRecord(const QString &timeLine, const QString &mess
     return lines;
 }
 
-void LogHelper::writeLog(LogLevel level, const QString &message, const QString &error,
-                         const QString &stack, bool save)
+void LogHelper::writeLog(
+    LogLevel level, const QString &message, const QString &error, const QString &stack, bool save)
 {
     const QString time = fileTimeLine();
+    // The stack of an error is read once for the file and the console: its
+    // symbols take tens of milliseconds to look up.
+    const QString trace = error.isEmpty() || !stack.isEmpty() ? stack : currentStack();
     if (save) {
-        const QStringList lines = formatRecord(time, message, error, stack);
+        const QStringList lines = formatRecord(time, message, error, trace);
         bool now = false;
         bool schedule = false;
         {
@@ -279,7 +297,7 @@ void LogHelper::writeLog(LogLevel level, const QString &message, const QString &
 #ifdef QUELBY_DEV_BUILD
     const QString consoleTime = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))
         + QStringLiteral(" (+") + elapsedText(_sinceStart.nsecsElapsed()) + u')';
-    printToConsole(level, formatRecord(consoleTime, message, error, stack));
+    printToConsole(level, formatRecord(consoleTime, message, error, trace));
 #else
     Q_UNUSED(level)
 #endif
@@ -335,8 +353,9 @@ void LogHelper::flush()
         if (lines.isEmpty() || path.isEmpty())
             return;
         QFile file(path);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        makePrivateFolder(QFileInfo(path).absolutePath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             std::fprintf(stderr, "LogHelper: cannot write %s\n", qPrintable(path));
             return;
         }
@@ -366,8 +385,8 @@ void logi(const QString &message)
 void loge(const QString &message, const QString &error, const QString &stack)
 {
     // An error record always carries an error text, so that its stack is shown.
-    LogHelper::instance().writeLog(LogLevel::error, message,
-                                   error.isEmpty() ? QStringLiteral("Error") : error, stack, true);
+    LogHelper::instance().writeLog(
+        LogLevel::error, message, error.isEmpty() ? QStringLiteral("Error") : error, stack, true);
 }
 
 void loge(const QString &message, const std::exception &error)
@@ -377,7 +396,7 @@ void loge(const QString &message, const std::exception &error)
 
 QString toPrettyJson(const QString &text)
 {
-    QJsonArray holder{text};
+    QJsonArray holder {text};
     const QByteArray json = QJsonDocument(holder).toJson(QJsonDocument::Compact);
     // "[" + literal + "]"
     return QString::fromUtf8(json.mid(1, json.size() - 2));
@@ -417,7 +436,8 @@ QString logJson(const QJsonObject &object)
 
 QString logJson(const QVariantMap &row)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(redactForLog(row))).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(redactForLog(row))).toJson(QJsonDocument::Compact));
 }
 
 } // namespace quelby

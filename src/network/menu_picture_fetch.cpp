@@ -1,17 +1,14 @@
 #include "network/menu_picture_fetch.h"
 
 #include "helpers/plain_file_path.h"
+#include "network/bounded_read.h"
 #include "network/network.h"
 #include "network/server_url.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 
-#include <memory>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -53,31 +50,14 @@ QCoro::Task<QByteArray> MenuPictureFetch::fetch(QString menuId, QString fileName
     } catch (const std::exception &) {
         throw std::runtime_error("not a valid picture path");
     }
-    QNetworkRequest request {QUrl(address)};
-    request.setTransferTimeout(kTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        pictureClient().get(request), [](QNetworkReply *r) { r->deleteLater(); });
-    QNetworkReply *raw = reply.get();
-    raw->setReadBufferSize(0);
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge](qint64 received, qint64 total) {
-        if (received > kMaxPictureBytes || total > kMaxPictureBytes) {
-            *tooLarge = true;
-            // Not from inside the reply's own signal.
-            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
-        }
-    });
-    co_await raw;
-    if (*tooLarge)
+    QCoro::Task<BoundedFetch> fetching = fetchBounded(pictureClient(), QNetworkRequest(QUrl(address)),
+        kMaxPictureBytes, Network::timeoutLength(kTimeoutSecs));
+    BoundedFetch fetched = co_await std::move(fetching);
+    if (fetched.end == BoundedRead::End::tooLarge)
         throw std::runtime_error("picture too large");
-    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (raw->error() != QNetworkReply::NoError || status < 200 || status > 299)
+    if (!fetched.ok())
         throw std::runtime_error("picture not available");
-    const QByteArray body = raw->readAll();
-    if (body.size() > kMaxPictureBytes)
-        throw std::runtime_error("picture too large");
-    co_return body;
+    co_return std::move(fetched.body);
 }
 
 } // namespace quelby

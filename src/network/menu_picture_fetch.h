@@ -12,12 +12,12 @@ namespace quelby {
 // values percent-encoded as one path segment each. The file name must be a
 // plain base name. Throws std::runtime_error for a refused name, a status
 // other than 2xx, a picture larger than kMaxPictureBytes, or no complete
-// answer within kTimeoutMs.
+// answer within kTimeoutSecs (whole, whatever the pace of the bytes).
 class MenuPictureFetch
 {
 public:
     static constexpr qsizetype kMaxPictureBytes = 8 * 1024 * 1024;
-    static constexpr int kTimeoutMs = 15000;
+    static constexpr int kTimeoutSecs = 15;
 
     // The file name under which a picture is cached and asked for.
     static QString cachedName(const QString &fileName);

@@ -208,17 +208,24 @@ std::chrono::milliseconds &timeoutSecond()
 
 // Awaits one attempt for at most `timeoutSecs` in all and sorts out how it
 // ended; the answer is read within the size limit (see readBounded).
-QCoro::Task<Attempt> settleAttempt(QNetworkReply *reply, int timeoutSecs)
+QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs)
 {
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
+    const ReplyOwner owner(started);
     QCoro::Task<BoundedRead> reading
-        = readBounded(reply, Network::kMaxAnswerBytes, timeoutSecs * timeoutSecond());
+        = readBounded(started, Network::kMaxAnswerBytes, Network::timeoutLength(timeoutSecs));
     BoundedRead read = co_await std::move(reading);
     const bool tooLarge = read.end == BoundedRead::End::tooLarge;
     const bool timedOut = read.end == BoundedRead::End::timedOut;
     QByteArray body = std::move(read.body);
 
+    QNetworkReply *reply = owner.get();
+    if (!reply) {
+        // Only the end of the process deletes the client under a request.
+        Attempt gone;
+        gone.failure = Failure::other;
+        gone.error = QStringLiteral("the request was cancelled");
+        co_return gone;
+    }
     Attempt attempt;
     const QNetworkReply::NetworkError error = reply->error();
     if (tooLarge) {
@@ -377,6 +384,12 @@ QByteArray charsetOf(const QByteArray &contentType)
     return {};
 }
 
+// UTF-8 is JSON's own encoding, taken when the answer names none.
+bool isUtf8(const QByteArray &charset)
+{
+    return charset.isEmpty() || charset == "utf-8" || charset == "utf8";
+}
+
 // The answer rules; a large body is parsed on a worker thread.
 QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
 {
@@ -428,6 +441,11 @@ int Network::requestsInFlight()
 void Network::setTimeoutSecond(std::chrono::milliseconds length)
 {
     timeoutSecond() = length;
+}
+
+std::chrono::milliseconds Network::timeoutLength(int seconds)
+{
+    return seconds * timeoutSecond();
 }
 
 QCoro::Task<JsonObject> Network::sendRequest(
@@ -523,7 +541,7 @@ QCoro::Task<JsonObject> Network::sendFile(
 QString Network::decodeBody(const HttpResponse &response)
 {
     const QByteArray charset = charsetOf(response.header("Content-Type"));
-    if (charset.isEmpty() || charset == "utf-8" || charset == "utf8")
+    if (isUtf8(charset))
         return QString::fromUtf8(response.body);
     if (charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1" || charset == "us-ascii"
         || charset == "ascii")
@@ -536,10 +554,13 @@ QString Network::decodeBody(const HttpResponse &response)
 
 JsonObject Network::getResult(const HttpResponse &response, bool logAnswer)
 {
-    const QString text = decodeBody(response);
     const int status = response.statusCode;
     if (status >= 200 && status <= 299) {
-        JsonObject answer = json::parseObject(text.toUtf8());
+        // Parsed from the bytes as they came: an answer of tens of megabytes
+        // is never copied whole into text and back.
+        JsonObject answer = isUtf8(charsetOf(response.header("Content-Type")))
+            ? json::parseObject(response.body)
+            : json::parseObject(decodeBody(response).toUtf8());
         // What arrived, never its content: answers carry customers' names,
         // phones and addresses.
         if (logAnswer)
@@ -557,6 +578,7 @@ JsonObject Network::getResult(const HttpResponse &response, bool logAnswer)
         loge(QStringLiteral("Network response error status %1").arg(status), failure.toString());
         throw failure;
     }
+    const QString text = decodeBody(response);
     int code = status;
     if (status == 400) {
         const QStringList lines = text.trimmed().split(u'\n');

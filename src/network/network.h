@@ -101,6 +101,8 @@ public:
     // see a time-out of the full default length without waiting for it;
     // the application never changes it.
     static void setTimeoutSecond(std::chrono::milliseconds length);
+    // How long a time-out of `seconds` lasts.
+    static std::chrono::milliseconds timeoutLength(int seconds);
 
     // Sends a request and returns the answer's JSON object.
     static QCoro::Task<JsonObject> sendRequest(

@@ -77,21 +77,27 @@ QCoro::Task<QJsonObject> PlaceSearchClient::get(
     // A redirect is never followed: it would carry the typed address to
     // whatever host and port the answer names. It fails as any other status.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = _http.get(request);
+    // Nor is an answer inflated behind the bound.
+    request.setRawHeader("Accept-Encoding", "identity");
+    const ReplyOwner owner(_http.get(request));
     if (isSearch) {
         cancelSearch();
-        _search = reply;
+        _search = owner.get();
     }
+    // This client may be deleted during the wait, its replies with it: after
+    // it, neither is touched unless it is still there.
     QPointer<PlaceSearchClient> self(this);
-    QCoro::Task<BoundedRead> reading = readBounded(reply, kMaxAnswerBytes, _timeout);
+    QCoro::Task<BoundedRead> reading = readBounded(owner.get(), kMaxAnswerBytes, _timeout);
     const BoundedRead read = co_await std::move(reading);
+    QNetworkReply *reply = owner.get();
+    if (!self || !reply)
+        throw PlaceRequestError(u"Request to API server was cancelled"_s);
+    if (_search == reply)
+        _search = nullptr;
     const QByteArray &body = read.body;
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    reply->deleteLater();
-    if (self && _search == reply)
-        _search = nullptr;
     if (read.end == BoundedRead::End::tooLarge)
         throw PlaceRequestError(u"The answer of the API server is too large"_s);
     if (read.end == BoundedRead::End::timedOut)
@@ -118,7 +124,8 @@ QCoro::Task<QJsonObject> PlaceSearchClient::get(
 QCoro::Task<PlacesAutocompleteResponse> PlaceSearchClient::autocomplete(
     QString input, QString rid, QStringList countries, QString language)
 {
-    QList<std::pair<QString, QString>> query {{u"input"_s, input}, {u"language"_s, language}, {u"rid"_s, rid}};
+    QList<std::pair<QString, QString>> query {
+        {u"input"_s, input}, {u"language"_s, language}, {u"rid"_s, rid}};
     if (!countries.isEmpty()) {
         QStringList parts;
         for (const QString &c : std::as_const(countries))
@@ -134,7 +141,8 @@ QCoro::Task<PlacesAutocompleteResponse> PlaceSearchClient::autocomplete(
 
 QCoro::Task<PlaceLocation> PlaceSearchClient::details(QString placeId)
 {
-    QCoro::Task<QJsonObject> asking = get(u"/pos/proxy/google-maps/details"_s, {{u"placeid"_s, placeId}}, false);
+    QCoro::Task<QJsonObject> asking
+        = get(u"/pos/proxy/google-maps/details"_s, {{u"placeid"_s, placeId}}, false);
     const QJsonObject answer = co_await asking;
     co_return PlaceLocation::fromDetails(answer);
 }

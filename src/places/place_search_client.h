@@ -35,8 +35,10 @@ private:
 // through the server's maps proxy, over an HTTP client of its own (plain GET
 // requests, no session token, no headers of the application) to the fixed
 // address of the load-balanced host. One search runs at a time: a new search
-// cancels the one under way. Answers are bounded in size and time, and
-// redirects are not followed.
+// cancels the one under way. Answers are bounded in size and in total time,
+// read as sent (never inflated), and redirects are not followed. Deleting the
+// client ends its requests under way: their callers learn they were
+// cancelled, and nothing of them is left behind.
 class PlaceSearchClient : public QObject
 {
     Q_OBJECT

@@ -1,11 +1,9 @@
 #include "services/http_map_image_service.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
+#include "network/bounded_read.h"
 
-#include <memory>
+#include <QNetworkRequest>
+
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -25,21 +23,20 @@ QUrl HttpMapImageService::configuredBase()
     return QUrl(configured.isEmpty() ? u"https://maps.googleapis.com"_s : configured);
 }
 
+void HttpMapImageService::setTimeout(std::chrono::milliseconds timeout)
+{
+    _timeout = timeout;
+}
+
 QCoro::Task<QByteArray> HttpMapImageService::fetchMap(StaticMapRequest request)
 {
-    QNetworkRequest asking(request.url(configuredBase(), configuredKey()));
-    asking.setTransferTimeout(kTimeoutMs);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        _http.get(asking), [](QNetworkReply *r) { r->deleteLater(); });
-    QNetworkReply *raw = reply.get();
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64 total) {
-        if (received > kMaxPictureBytes || total > kMaxPictureBytes)
-            raw->abort();
-    });
-    co_await qCoro(raw).waitForFinished();
-    if (raw->error() != QNetworkReply::NoError)
+    // Nothing of this service is touched after the wait: it may be gone by then.
+    QCoro::Task<BoundedFetch> fetching = fetchBounded(
+        _http, QNetworkRequest(request.url(configuredBase(), configuredKey())), kMaxPictureBytes, _timeout);
+    BoundedFetch fetched = co_await std::move(fetching);
+    if (!fetched.ok())
         throw std::runtime_error("the map picture could not be fetched");
-    co_return raw->readAll();
+    co_return std::move(fetched.body);
 }
 
 } // namespace quelby

@@ -1,9 +1,11 @@
 #include "helpers/exceptions.h"
 #include "network/gzip.h"
+#include "network/menu_picture_fetch.h"
 #include "network/network.h"
 #include "network/server_url.h"
 #include "peak_memory.h"
 #include "places/place_search_client.h"
+#include "services/http_map_image_service.h"
 #include "test_env.h"
 
 #include <QElapsedTimer>
@@ -37,9 +39,13 @@ public:
     using Behaviour = std::function<void(
         const std::function<bool(const QByteArray &)> &send, const std::function<bool(int ms)> &pause)>;
 
-    explicit HostileServer(Behaviour behaviour)
+    // `markBytes`: the sent bytes from which the client should have refused
+    // the answer; the moment they have gone out is kept.
+    explicit HostileServer(Behaviour behaviour, qint64 markBytes = 0)
         : _behaviour(std::move(behaviour))
+        , _markBytes(markBytes)
     {
+        _clock.start();
         _listener = ::socket(AF_INET, SOCK_STREAM, 0);
         const int one = 1;
         ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -64,6 +70,13 @@ public:
 
     QString url() const { return u"http://127.0.0.1:%1"_s.arg(_port); }
     int connections() const { return _connections; }
+    qint64 sent() const { return _sent; }
+    // How long ago the marked bytes had all gone out, or -1 if they have not.
+    qint64 sinceMarkMs() const
+    {
+        const qint64 at = _markedAt;
+        return at < 0 ? -1 : _clock.elapsed() - at;
+    }
 
 private:
     void run()
@@ -82,7 +95,9 @@ private:
     }
     void serve(int fd)
     {
-        // The request's head, up to its blank line; its body is never read.
+        // The request's head, up to its blank line, then its body (a small
+        // one of the announced length), so that closing the connection
+        // after the answer never resets it under the client.
         QByteArray head;
         char byte = 0;
         while (!_stop && !head.endsWith("\r\n\r\n") && head.size() < 65536) {
@@ -92,6 +107,18 @@ private:
             if (::recv(fd, &byte, 1, 0) != 1)
                 return;
             head += byte;
+        }
+        const qsizetype lengthAt = head.toLower().indexOf("content-length:");
+        qsizetype body = lengthAt < 0
+            ? 0
+            : head.mid(lengthAt + 15, head.indexOf('\r', lengthAt) - lengthAt - 15).trimmed().toLongLong();
+        while (!_stop && body > 0 && body < 65536) {
+            pollfd readable {fd, POLLIN, 0};
+            if (::poll(&readable, 1, 20) <= 0)
+                continue;
+            if (::recv(fd, &byte, 1, 0) != 1)
+                return;
+            --body;
         }
         const auto send = [this, fd](const QByteArray &bytes) {
             qsizetype sent = 0;
@@ -104,6 +131,9 @@ private:
                 if (n <= 0)
                     return false;
                 sent += n;
+                _sent += n;
+                if (_markBytes > 0 && _sent >= _markBytes && _markedAt < 0)
+                    _markedAt = _clock.elapsed();
             }
             return !_stop;
         };
@@ -119,6 +149,10 @@ private:
     }
 
     Behaviour _behaviour;
+    const qint64 _markBytes;
+    QElapsedTimer _clock;
+    std::atomic<qint64> _sent = 0;
+    std::atomic<qint64> _markedAt = -1;
     int _listener = -1;
     int _port = 0;
     std::atomic<bool> _stop = false;
@@ -153,6 +187,30 @@ HostileServer::Behaviour answerOf(QByteArray head, QByteArray body)
     };
 }
 
+// A whole answer made beforehand, sent without a copy; chunked in pieces of
+// 64 KB when `chunked`, else with its length.
+HostileServer::Behaviour prebuilt(const QByteArray &body, bool chunked)
+{
+    return [body, chunked](const auto &send, const auto &) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        head += chunked ? "Transfer-Encoding: chunked\r\n\r\n"
+                        : "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+        if (!send(head))
+            return;
+        if (!chunked) {
+            send(body);
+            return;
+        }
+        for (qsizetype at = 0; at < body.size(); at += 0x10000) {
+            const qsizetype n = std::min<qsizetype>(0x10000, body.size() - at);
+            if (!send(QByteArray::number(n, 16) + "\r\n")
+                || !send(QByteArray::fromRawData(body.constData() + at, n)) || !send("\r\n"))
+                return;
+        }
+        send("0\r\n\r\n");
+    };
+}
+
 // The answer's head and body one byte every `ms`.
 HostileServer::Behaviour trickled(QByteArray answer, int ms)
 {
@@ -164,33 +222,51 @@ HostileServer::Behaviour trickled(QByteArray answer, int ms)
     };
 }
 
+// 200 members of a megabyte of blanks each: 200 MB from about 200 KB.
+QByteArray gzipBomb()
+{
+    const QByteArray member = gzip::compress(QByteArray(1024 * 1024, ' '));
+    QByteArray bomb;
+    for (int i = 0; i < 200; ++i)
+        bomb += member;
+    return bomb;
+}
+
+// A valid answer that never ends in time: a byte every 50 ms, far quicker
+// than any pause a transport would call a stall, 20 s in all.
+HostileServer::Behaviour slowAnswer()
+{
+    return trickled(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 340\r\n\r\n{\"a\":\""
+            + QByteArray(332, 'x') + "\"}",
+        50);
+}
+
 struct Outcome
 {
     bool done = false;
-    QString error; // the failure's details (network) or message (place search)
+    QString error; // the failure's details (network) or message (the others)
+    qsizetype bytes = 0; // the body, when it was taken
 };
 
-QCoro::Task<> capture(QCoro::Task<JsonObject> task, Outcome &outcome)
+template <typename T> QCoro::Task<> capture(QCoro::Task<T> task, Outcome &outcome)
 {
     try {
-        co_await std::move(task);
+        const T value = co_await std::move(task);
+        if constexpr (std::is_same_v<T, QByteArray>)
+            outcome.bytes = value.size();
     } catch (const NetworkException &e) {
         outcome.error = e.details;
-    }
-    outcome.done = true;
-}
-
-QCoro::Task<> capture(QCoro::Task<PlaceLocation> task, Outcome &outcome)
-{
-    try {
-        co_await std::move(task);
     } catch (const PlaceRequestError &e) {
         outcome.error = e.message();
+    } catch (const std::exception &e) {
+        outcome.error = QString::fromUtf8(e.what());
     }
     outcome.done = true;
 }
 
-enum class Client { network, places };
+enum class Client { get, post, repeatablePost, picture, map, places };
+enum class Framing { endlessChunks, lengthless, slow, gzipBomb, redirect };
 
 // The processor time this thread has used, in ms.
 qint64 threadCpuMs()
@@ -200,152 +276,329 @@ qint64 threadCpuMs()
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The longest time one turn of the window thread's event loop takes while it
+// runs, on the clock and in the thread's own processor time: on a busy
+// machine the thread may wait for a processor, which is no work holding the
+// loop.
+class LoopWatch
+{
+public:
+    LoopWatch()
+    {
+        _ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_ticker, &QTimer::timeout, &_ticker, [this] {
+            _stall = std::max(_stall, _sinceTick.restart());
+            const qint64 cpu = threadCpuMs();
+            _busy = std::max(_busy, cpu - _lastCpu);
+            _lastCpu = cpu;
+        });
+        _lastCpu = threadCpuMs();
+        _sinceTick.start();
+        _ticker.start(5);
+    }
+    qint64 stall() const { return _stall; }
+    qint64 busy() const { return _busy; }
+
+private:
+    QTimer _ticker;
+    QElapsedTimer _sinceTick;
+    qint64 _stall = 0;
+    qint64 _busy = 0;
+    qint64 _lastCpu = 0;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(HostileServer::Behaviour)
 Q_DECLARE_METATYPE(Client)
+Q_DECLARE_METATYPE(Framing)
 
 class TestHostileServer : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        _env = std::make_unique<test::TestEnv>();
-        // The time-out of the server's requests, 15 "seconds", lasts 4.5 s
-        // here and 7.5 s in the sanitizer build: taking 32 MB in takes about
-        // a second here, several times that in the sanitizer build, and
-        // longer again on a busy machine. A slow server slows down as much.
-        Network::setTimeoutSecond(std::chrono::milliseconds(kSecondMs));
-    }
+    void initTestCase() { _env = std::make_unique<test::TestEnv>(); }
     void cleanupTestCase()
     {
         Network::setTimeoutSecond(std::chrono::milliseconds(1000));
+        qunsetenv("QUELBY_MAPS_URL");
         _env.reset();
     }
 
-    // Every answer ends with its error, within its time-out, in bounded
-    // memory and without holding the window's event loop.
+    // Every client, asked with every method it uses, ends every hostile
+    // answer with its error: past the size bound within moments of the
+    // bytes that passed it, past the time-out however the bytes trickle in,
+    // in bounded memory, without following a redirect, and without holding
+    // the window's event loop.
     void everyHostileAnswerEndsCleanly_data()
     {
         QTest::addColumn<Client>("client");
-        QTest::addColumn<HostileServer::Behaviour>("behaviour");
+        QTest::addColumn<Framing>("framing");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("endless chunks at full speed")
-            << Client::network << endlessChunks() << u"Answer too large"_s;
-        QTest::newRow("length-less stream") << Client::network << lengthlessStream() << u"Answer too large"_s;
-        // 200 members of a megabyte of blanks each: 200 MB from about 200 KB.
-        const QByteArray member = gzip::compress(QByteArray(1024 * 1024, ' '));
-        QByteArray bomb;
-        for (int i = 0; i < 200; ++i)
-            bomb += member;
-        QTest::newRow("small gzip inflating to 200 MB")
-            << Client::network
-            << answerOf(
-                   "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n", bomb)
-            << u"once inflated"_s;
-        QTest::newRow("20 MB error body") << Client::network
-                                          << answerOf("HTTP/1.1 500 Internal Server Error\r\n",
-                                                 "broken\n" + QByteArray(20 * 1024 * 1024, 'e'))
-                                          << u"more characters"_s;
-        QTest::newRow("slow redirect")
-            << Client::network
-            << trickled("HTTP/1.1 302 Found\r\nLocation: {watcher}\r\n"
-                        "Content-Length: 40\r\n\r\n0123456789012345678901234567890123456789",
-                   kSecondMs)
-            << u"TimeoutException"_s;
-        QTest::newRow("place search redirected")
-            << Client::places << answerOf("HTTP/1.1 307 Temporary Redirect\r\nLocation: {watcher}\r\n", {})
-            << u"Temporary Redirect"_s;
-        QTest::newRow("place search at 1 byte a second")
-            << Client::places
-            << trickled(
-                   "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}", 1000)
-            << u"Receive timeout in connection with API server"_s;
+        const QList<std::pair<Client, const char *>> clients {{Client::get, "get"}, {Client::post, "post"},
+            {Client::repeatablePost, "repeatable post"}, {Client::picture, "menu picture"},
+            {Client::map, "map"}, {Client::places, "place search"}};
+        for (const auto &[client, name] : clients) {
+            const bool network
+                = client == Client::get || client == Client::post || client == Client::repeatablePost;
+            const QString tooLarge = network ? u"Answer too large"_s
+                : client == Client::picture  ? u"picture too large"_s
+                : client == Client::map      ? u"could not be fetched"_s
+                                             : u"too large"_s;
+            const QString late = network    ? u"TimeoutException"_s
+                : client == Client::picture ? u"picture not available"_s
+                : client == Client::map     ? u"could not be fetched"_s
+                                            : u"Receive timeout"_s;
+            // The network layer inflates what it asked for in gzip, up to its
+            // bound; the others ask for the answer as it is and never inflate.
+            const QString bomb = network   ? u"once inflated"_s
+                : client == Client::places ? u"unreadable maps answer"_s
+                                           : QString();
+            const QString redirect = network ? u"redirect"_s
+                : client == Client::picture  ? u"picture not available"_s
+                : client == Client::map      ? u"could not be fetched"_s
+                                             : u"Found"_s;
+            QTest::addRow("endless chunks, %s", name) << client << Framing::endlessChunks << tooLarge;
+            QTest::addRow("no length, %s", name) << client << Framing::lengthless << tooLarge;
+            QTest::addRow("slow, %s", name) << client << Framing::slow << late;
+            QTest::addRow("gzip bomb, %s", name) << client << Framing::gzipBomb << bomb;
+            QTest::addRow("redirect, %s", name) << client << Framing::redirect << redirect;
+        }
     }
     void everyHostileAnswerEndsCleanly()
     {
         QFETCH(Client, client);
-        QFETCH(HostileServer::Behaviour, behaviour);
+        QFETCH(Framing, framing);
         QFETCH(QString, error);
+
+        const qint64 cap = client == Client::picture ? MenuPictureFetch::kMaxPictureBytes
+            : client == Client::map                  ? HttpMapImageService::kMaxPictureBytes
+            : client == Client::places               ? PlaceSearchClient::kMaxAnswerBytes
+                                                     : Network::kMaxAnswerBytes;
+        const bool slow = framing == Framing::slow;
+        // Only the slow rows meet the time-out, and they meet it whatever
+        // the machine's speed; the other rows are given all the time a busy
+        // machine can take to read up to the bound.
+        const std::chrono::milliseconds timeout = slow ? kSlowTimeout : std::chrono::milliseconds(60000);
+        Network::setTimeoutSecond(timeout / RequestOptions::kDefaultTimeoutSecs);
 
         // A redirect names this second server; nothing may reach it.
         HostileServer watcher(answerOf("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", "{}"));
-        const QByteArray target = watcher.url().toLatin1() + "/pos/proxy/google-maps/details?placeid=p";
-        HostileServer server([behaviour, target](const auto &send, const auto &pause) {
-            behaviour(
-                [&send, &target](const QByteArray &bytes) {
-                    QByteArray out = bytes;
-                    return send(out.replace("{watcher}", target));
-                },
-                pause);
-        });
+        const QByteArray target = watcher.url().toLatin1() + "/elsewhere";
+        HostileServer::Behaviour behaviour;
+        switch (framing) {
+        case Framing::endlessChunks:
+            behaviour = endlessChunks();
+            break;
+        case Framing::lengthless:
+            behaviour = lengthlessStream();
+            break;
+        case Framing::slow:
+            behaviour = slowAnswer();
+            break;
+        case Framing::gzipBomb:
+            behaviour
+                = answerOf("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n",
+                    gzipBomb());
+            break;
+        case Framing::redirect:
+            behaviour = answerOf("HTTP/1.1 302 Found\r\nLocation: " + target + "\r\n", {});
+            break;
+        }
+        // The client can refuse the answer once this much has gone out.
+        HostileServer server(behaviour, cap);
 
-        // The longest time one turn of the event loop takes meanwhile, on
-        // the clock and in the window thread's own processor time: on a
-        // busy machine the thread may wait for a processor, which is no
-        // work holding the loop.
-        QElapsedTimer sinceTick;
-        qint64 stall = 0;
-        qint64 busy = 0;
-        qint64 lastCpu = threadCpuMs();
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            stall = std::max(stall, sinceTick.restart());
-            const qint64 cpu = threadCpuMs();
-            busy = std::max(busy, cpu - lastCpu);
-            lastCpu = cpu;
-        });
-
+        // The measure of memory starts first: clearing the kernel's peak
+        // takes the thread a while, which is no work of the client's.
         const test::PeakMemory memory;
+        const LoopWatch loop;
         QElapsedTimer took;
         took.start();
-        sinceTick.start();
-        ticker.start(5);
         Outcome outcome;
         std::unique_ptr<PlaceSearchClient> places;
+        std::unique_ptr<HttpMapImageService> maps;
         QCoro::Task<> running;
-        if (client == Client::network) {
-            qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
-            qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
-            ServerUrl::reset();
+        qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
+        qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
+        ServerUrl::reset();
+        const RequestOptions posting = RequestOptions().withBody("{\"orders\":[]}");
+        switch (client) {
+        case Client::get:
             running = capture(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false), outcome);
-        } else {
+            break;
+        case Client::post:
+            running = capture(Network::sendRequest(HttpMethod::post, u"/orders/sync"_s, false,
+                                  posting.withIdempotency(Idempotency::notIdempotent)),
+                outcome);
+            break;
+        case Client::repeatablePost:
+            running = capture(Network::sendRequest(HttpMethod::post, u"/orders/sync"_s, false,
+                                  posting.withIdempotency(Idempotency::idempotent)),
+                outcome);
+            break;
+        case Client::picture:
+            running = capture(MenuPictureFetch::fetch(u"m"_s, u"p.png"_s), outcome);
+            break;
+        case Client::map:
+            qputenv("QUELBY_MAPS_URL", server.url().toUtf8());
+            maps = std::make_unique<HttpMapImageService>();
+            maps->setTimeout(timeout);
+            running = capture(
+                maps->fetchMap(StaticMapRequest::make(1, 2, u"Via Roma 1"_s, 300, 200, 16)), outcome);
+            break;
+        case Client::places:
             places = std::make_unique<PlaceSearchClient>(server.url());
-            places->setTimeout(std::chrono::milliseconds(1500));
+            places->setTimeout(timeout);
             running = capture(places->details(u"p"_s), outcome);
+            break;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 100 * kSecondMs);
-        ticker.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 3 * 60000);
+        const qint64 sinceMark = server.sinceMarkMs();
         const qint64 peakMb = memory.riseMb();
-        qInfo("%s: %lld ms, peak memory +%lld MB, longest event-loop stall %lld ms (%lld ms of it working)",
-            QTest::currentDataTag(), took.elapsed(), peakMb, stall, busy);
+        qInfo("%s: %lld ms, %lld MB sent, peak memory +%lld MB, longest event-loop stall %lld ms (%lld ms of "
+              "it "
+              "working)",
+            QTest::currentDataTag(), took.elapsed(), server.sent() >> 20, peakMb, loop.stall(), loop.busy());
 
-        QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+        if (error.isEmpty()) {
+            QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+            QVERIFY(outcome.bytes < 1024 * 1024); // as sent, not inflated
+        } else {
+            QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+        }
         QCOMPARE(watcher.connections(), 0);
         // A time-out on the balancer repeats a read once on the direct
         // host, which is this same server.
-        QVERIFY(server.connections() >= 1 && server.connections() <= 2);
+        const int attempts = server.connections();
+        QVERIFY(attempts >= 1 && attempts <= 2);
         QVERIFY2(peakMb < test::memoryBoundMb(100), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
-        QVERIFY2(busy < kMaxStallMs, qPrintable(u"event loop held for %1 ms of work"_s.arg(busy)));
+        QVERIFY2(
+            loop.busy() < kMaxStallMs, qPrintable(u"event loop held for %1 ms of work"_s.arg(loop.busy())));
+        if (slow) {
+            // The time-out counts from the start, whatever the pace.
+            QVERIFY2(took.elapsed() < attempts * timeout.count() + kMaxRefusalMs,
+                qPrintable(u"ended after %1 ms"_s.arg(took.elapsed())));
+        } else {
+            // No answer here is read by the bound: it ends within moments
+            // of the bytes that passed it, or of its whole when smaller.
+            QVERIFY2(sinceMark < kMaxRefusalMs, qPrintable(u"ended %1 ms after the bound"_s.arg(sinceMark)));
+            if (sinceMark < 0)
+                QVERIFY2(
+                    took.elapsed() < kMaxRefusalMs, qPrintable(u"ended after %1 ms"_s.arg(took.elapsed())));
+        }
+    }
+
+    // A valid answer of nearly the whole bound is taken in and parsed from
+    // its bytes, with a length or in chunks: the body is held once, never
+    // copied whole into text and back. The JSON reader itself holds the text,
+    // its CBOR form and the value tree, about four times the text at its
+    // peak; a copy of the whole text as UTF-16 and back adds three more.
+    void largeValidAnswerIsParsedFromItsBytes_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("with its length") << false;
+        QTest::newRow("in chunks") << true;
+    }
+    void largeValidAnswerIsParsedFromItsBytes()
+    {
+        QFETCH(bool, chunked);
+        Network::setTimeoutSecond(std::chrono::milliseconds(4000));
+        // Settings-like: menu items with their names, descriptions and prices.
+        QByteArray body = "{\"items\":[";
+        const qsizetype size = 31 * 1024 * 1024;
+        body.reserve(size + 256);
+        int count = 0;
+        while (body.size() < size - 256) {
+            if (count > 0)
+                body += ',';
+            body += "{\"id\":" + QByteArray::number(count)
+                + ",\"name\":\"Pizza margherita con mozzarella di bufala " + QByteArray::number(count)
+                + "\",\"price\":12.5,\"picture\":\"item_" + QByteArray::number(count)
+                + ".png\",\"description\":\"" + QByteArray(400, 'd') + "\"}";
+            ++count;
+        }
+        body += "]}";
+        HostileServer server(prebuilt(body, chunked));
+        qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
+        qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
+        ServerUrl::reset();
+
+        const test::PeakMemory memory;
+        JsonObject answer;
+        bool done = false;
+        QString failure;
+        auto reading = [](JsonObject &into, bool &done, QString &failure) -> QCoro::Task<> {
+            try {
+                QCoro::Task<JsonObject> asking = Network::sendRequest(HttpMethod::get, u"/app-data"_s, false);
+                into = co_await std::move(asking);
+            } catch (const NetworkException &e) {
+                failure = e.details;
+            }
+            done = true;
+        };
+        QCoro::Task<> running = reading(answer, done, failure);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        const qint64 peakMb = memory.riseMb();
+        const qint64 sizeMb = (body.size() + (1 << 19)) >> 20;
+        qInfo("%s: %lld MB answer, peak memory +%lld MB", QTest::currentDataTag(), sizeMb, peakMb);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(answer.value(u"items"_s).toArray().size(), count);
+        QVERIFY2(peakMb < test::memoryBoundMb(5 * sizeMb), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
+    }
+
+    // A client deleted while its answer trickles in ends its fetch at once:
+    // the caller learns it was cancelled, and nothing of the fetch (its
+    // timers, its reply) is left to act later on what was freed.
+    void deletingTheClientMidwayEndsTheFetch_data()
+    {
+        QTest::addColumn<Client>("client");
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("place details") << Client::places << false << u"cancelled"_s;
+        QTest::newRow("place search") << Client::places << true << u"cancelled"_s;
+        QTest::newRow("map") << Client::map << false << u"could not be fetched"_s;
+    }
+    void deletingTheClientMidwayEndsTheFetch()
+    {
+        QFETCH(Client, client);
+        QFETCH(bool, search);
+        QFETCH(QString, error);
+        HostileServer server(slowAnswer());
+        Outcome outcome;
+        QCoro::Task<> running;
+        std::unique_ptr<PlaceSearchClient> places;
+        std::unique_ptr<HttpMapImageService> maps;
+        if (client == Client::places) {
+            places = std::make_unique<PlaceSearchClient>(server.url());
+            running = search ? capture(places->autocomplete(u"Via"_s, u"r"_s, {}), outcome)
+                             : capture(places->details(u"p"_s), outcome);
+        } else {
+            qputenv("QUELBY_MAPS_URL", server.url().toUtf8());
+            maps = std::make_unique<HttpMapImageService>();
+            running = capture(
+                maps->fetchMap(StaticMapRequest::make(1, 2, u"Via Roma 1"_s, 300, 200, 16)), outcome);
+        }
+        QTRY_VERIFY(server.sent() >= 3);
+        places.reset();
+        maps.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 2000);
+        QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
     }
 
 private:
-    // Work that holds the loop longer than this fails. Today a cut-off
-    // stream still costs the loop up to about 150 ms of work in a debug
-    // build (a frame is 16 ms); an answer inflated or parsed on this thread
-    // cost it 0.45 to 1.8 s. The sanitizer build runs several times slower.
+    // Work that holds the loop longer than this fails (a frame is 16 ms).
+    // The sanitizer build runs several times slower.
 #if defined(QUELBY_SANITIZED_BUILD)
-    static constexpr qint64 kMaxStallMs = 800;
-    // One "second" of the server's request time-outs.
-    static constexpr int kSecondMs = 500;
+    static constexpr qint64 kMaxStallMs = 200;
+    static constexpr qint64 kMaxRefusalMs = 6000;
 #else
-    static constexpr qint64 kMaxStallMs = 300;
-    static constexpr int kSecondMs = 300;
+    static constexpr qint64 kMaxStallMs = 50;
+    static constexpr qint64 kMaxRefusalMs = 2000;
 #endif
+    // The whole time-out of the slow rows.
+    static constexpr std::chrono::milliseconds kSlowTimeout {1500};
     std::unique_ptr<test::TestEnv> _env;
 };
 

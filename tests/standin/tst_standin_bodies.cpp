@@ -174,17 +174,21 @@ enum class Framing { announced, endlessChunks, lengthless, gzipBomb, expectConti
 class SlowClients
 {
 public:
-    SlowClients(int port, int count, std::chrono::milliseconds pace)
+    // Each client sends `start` at once, then a line of its head (or, when
+    // `start` holds the whole head, a byte of its body) at every `pace`.
+    SlowClients(int port, int count, std::chrono::milliseconds pace,
+        const QByteArray &start = "POST /app-data HTTP/1.1\r\n")
     {
+        const bool inBody = start.endsWith("\r\n\r\n");
         for (int i = 0; i < count; ++i) {
             _clients.push_back(std::make_unique<RawClient>(port));
-            _clients.back()->send("POST /app-data HTTP/1.1\r\n");
+            _clients.back()->send(start);
         }
-        _thread = std::thread([this, pace] {
+        _thread = std::thread([this, pace, inBody] {
             std::unique_lock lock(_mutex);
             for (int line = 0; !_stopped.wait_for(lock, pace, [this] { return _stop; }); ++line) {
                 for (const auto &client : _clients)
-                    client->send("X-Slow-" + QByteArray::number(line) + ": 1\r\n");
+                    client->send(inBody ? QByteArray("x") : "X-Slow-" + QByteArray::number(line) + ": 1\r\n");
             }
         });
     }
@@ -338,6 +342,44 @@ private slots:
             QByteArray("HTTP/1.1 200 OK"));
     }
 
+    // A method that carries no body here has any body refused unread, from
+    // anyone, whatever its framing: neither kept, nor read whole, nor taken
+    // for the connection's next request.
+    void refusesTheBodyOfEveryOtherMethod_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("chunked");
+        for (const char *method : {"PRI", "GET", "OPTIONS", "HEAD"}) {
+            QTest::addRow("%s, announced 64 MB", method) << QByteArray(method) << false;
+            QTest::addRow("%s, chunks without end", method) << QByteArray(method) << true;
+        }
+    }
+    void refusesTheBodyOfEveryOtherMethod()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, chunked);
+        StandinServer server;
+        QVERIFY(server.start());
+        const QByteArray head = method + " /app-data HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            + (chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                       : "Content-Length: " + QByteArray::number(kOffered) + "\r\n")
+            + "\r\n";
+        const quelby::test::PeakMemory memory;
+        QElapsedTimer took;
+        took.start();
+        RawClient client(server.port());
+        RawClient::End end = RawClient::End::timedOut;
+        const QByteArray answer
+            = client.exchange(head, chunked ? blanks(-1, asChunk) : blanks(kOffered, asIs), 5000, end);
+        qInfo("%s: refused in %lld ms, memory +%lld MB", QTest::currentDataTag(), took.elapsed(),
+            memory.riseMb());
+        QCOMPARE(statusLineOf(answer), QByteArray("HTTP/1.1 400 Bad Request"));
+        QCOMPARE(end, RawClient::End::closed);
+        QVERIFY(memory.riseMb() < 16);
+        for (const auto &request : server.requests())
+            QVERIFY(request.body.isEmpty());
+    }
+
     // A body within the limit is read whatever its framing, inflated when
     // gzip-encoded, and served.
     void readsEveryFramingWithinTheLimit_data()
@@ -390,24 +432,34 @@ private slots:
     void slowClientsDoNotStarveTheOthers_data()
     {
         QTest::addColumn<int>("slow");
-        QTest::addColumn<int>("headTimeoutMs");
+        QTest::addColumn<bool>("inBody");
+        QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<int>("boundMs");
 
         // Fewer than the workers: answered at once.
-        QTest::newRow("12 slow clients") << 12 << 5000 << 1000;
+        QTest::newRow("12 slow heads") << 12 << false << 5000 << 1000;
         // More than the workers: answered once the heads run out of time.
-        QTest::newRow("40 slow clients") << 40 << 1000 << 2500;
+        QTest::newRow("40 slow heads") << 40 << false << 1000 << 2500;
+        // Signed-in callers sending their bodies a byte at a time: answered
+        // once the bodies run out of time.
+        QTest::newRow("40 slow bodies") << 40 << true << 1000 << 2500;
     }
     void slowClientsDoNotStarveTheOthers()
     {
         QFETCH(int, slow);
-        QFETCH(int, headTimeoutMs);
+        QFETCH(bool, inBody);
+        QFETCH(int, timeoutMs);
         QFETCH(int, boundMs);
 
         StandinServer server;
-        server.setRequestHeadTimeout(std::chrono::milliseconds(headTimeoutMs));
+        server.setRequestHeadTimeout(std::chrono::milliseconds(inBody ? 5000 : timeoutMs));
+        server.setRequestBodyTimeout(std::chrono::milliseconds(inBody ? timeoutMs : 30000));
         QVERIFY(server.start());
-        const SlowClients slowClients(server.port(), slow, std::chrono::milliseconds(3000));
+        server.state().addToken(u"t"_s);
+        const SlowClients slowClients(server.port(), slow, std::chrono::milliseconds(inBody ? 300 : 3000),
+            inBody ? QByteArray("POST /api/menu HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer t\r\n"
+                                "Content-Length: 100000\r\n\r\n")
+                   : QByteArray("POST /app-data HTTP/1.1\r\n"));
 
         QElapsedTimer took;
         took.start();

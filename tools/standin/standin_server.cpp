@@ -17,6 +17,9 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -121,14 +124,23 @@ public:
         , _writeTimeout(writeTimeout)
     { }
 
-    bool is_readable() const override { return _begin < _end || waitFor(_fd, POLLIN, readWait()); }
+    bool is_readable() const override
+    {
+        if (_begin < _end)
+            return true;
+        // Past its time, a head or body is not read on, even when a byte of
+        // it is waiting: a trickle would otherwise never run out of time.
+        if (Clock::now() >= (_inHead ? _headUntil : _bodyUntil))
+            return false;
+        return waitFor(_fd, POLLIN, readWait());
+    }
     bool is_writable() const override { return waitFor(_fd, POLLOUT, _writeTimeout); }
 
     ssize_t read(char *ptr, size_t size) override
     {
         if (_begin == _end) {
             if (!is_readable()) {
-                _headFailed = _inHead;
+                _readFailed = true;
                 return -1;
             }
             const ssize_t n = receive(_buffer, sizeof _buffer);
@@ -165,14 +177,21 @@ public:
         if (_begin == _end && !waitFor(_fd, POLLIN, idle))
             return false;
         _headUntil = Clock::now() + headTimeout;
+        _bodyUntil = Clock::time_point::max();
         _inHead = true;
-        _headFailed = false;
+        _readFailed = false;
         return true;
     }
-    // The head has arrived whole: the body is read at the library's pace.
-    void headDone() { _inHead = false; }
-    // True when the head did not arrive (in time).
-    bool headFailed() const { return _headFailed; }
+    // The head has arrived whole: the body, if any, must arrive within
+    // `bodyTimeout` in all, however its bytes trickle in.
+    void headDone(milliseconds bodyTimeout)
+    {
+        _inHead = false;
+        _bodyUntil = Clock::now() + bodyTimeout;
+    }
+    // True when the head or body did not arrive (in time): the connection
+    // ends, for what follows is no request.
+    bool readFailed() const { return _readFailed; }
 
     void endAfterAnswer() { _endAfterAnswer = true; }
     bool endsAfterAnswer() const { return _endAfterAnswer; }
@@ -207,9 +226,7 @@ public:
 private:
     milliseconds readWait() const
     {
-        if (!_inHead)
-            return _readTimeout;
-        const auto left = std::chrono::ceil<milliseconds>(_headUntil - Clock::now());
+        const auto left = std::chrono::ceil<milliseconds>((_inHead ? _headUntil : _bodyUntil) - Clock::now());
         return std::clamp(left, milliseconds(0), _readTimeout);
     }
 
@@ -246,8 +263,9 @@ private:
     size_t _begin = 0;
     size_t _end = 0;
     Clock::time_point _headUntil;
+    Clock::time_point _bodyUntil;
     bool _inHead = false;
-    bool _headFailed = false;
+    bool _readFailed = false;
     bool _endAfterAnswer = false;
 };
 
@@ -280,11 +298,13 @@ private:
                 break;
             bool closed = false;
             served = process_request(connection, left == 1, closed, nullptr);
-            if (!served || closed || connection.endsAfterAnswer() || connection.headFailed())
+            if (!served || closed || connection.endsAfterAnswer() || connection.readFailed())
                 break;
         }
         t_connection = nullptr;
-        if (connection.endsAfterAnswer())
+        // A peer whose request ran out of time gets no lingering either: it
+        // would hold the worker while the trickle goes on.
+        if (connection.endsAfterAnswer() && !connection.readFailed())
             connection.lingeringClose(StandinServer::kLingerTime, StandinServer::kLingerBytes);
         else
             connection.close();
@@ -569,15 +589,24 @@ std::optional<StandinAccounts::Account> StandinServer::callerOf(const httplib::R
 
 std::optional<StandinServer::Answer> StandinServer::refusalBeforeBody(const httplib::Request &req) const
 {
-    // The library reads a body for these methods only: of the announced
-    // length, in chunks, or, with neither, until the connection ends.
-    if (req.method != "POST" && req.method != "PUT" && req.method != "DELETE" && req.method != "PATCH")
-        return std::nullopt;
     const bool chunked = req.has_header("Transfer-Encoding");
     const bool announced = req.has_header("Content-Length") && !chunked;
     const uint64_t length = announced ? req.get_header_value<uint64_t>("Content-Length") : 0;
-    if (announced && length == 0)
+    // The library reads a body for these methods: of the announced length,
+    // in chunks, or, with neither, until the connection ends; for PRI too.
+    const bool bodyMethod
+        = req.method == "POST" || req.method == "PUT" || req.method == "DELETE" || req.method == "PATCH";
+    const bool readToEnd = !chunked && !announced && (bodyMethod || req.method == "PRI");
+    if (!chunked && length == 0 && !readToEnd)
         return std::nullopt;
+    // No other method carries a body here: it is refused unread, whoever
+    // sends it, and never taken for the connection's next request.
+    if (!bodyMethod) {
+        Answer answer;
+        answer.status = 400;
+        answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("Unexpected body")}});
+        return answer;
+    }
     if (!isPublicPath(QString::fromStdString(req.path)) && !callerOf(req))
         return unauthorized();
     if (announced && length > _maxBodyBytes)
@@ -589,7 +618,7 @@ int StandinServer::refuseBeforeBody(const httplib::Request &req, httplib::Respon
 {
     if (t_connection == nullptr)
         return 0;
-    t_connection->headDone();
+    t_connection->headDone(_bodyTimeout.load());
     const std::optional<Answer> refusal = refusalBeforeBody(req);
     if (!refusal)
         return 0;
@@ -674,6 +703,11 @@ void StandinServer::readAndServe(
         answer.body = compact(QJsonObject {{QStringLiteral("detail"), QStringLiteral("Unreadable body")}});
     }
     refuseUnread(req, res, answer);
+#if defined(__GLIBC__)
+    // The pieces of a refused body go back to the system: each worker's
+    // allocator would otherwise keep up to the limit for good.
+    malloc_trim(0);
+#endif
 }
 
 bool StandinServer::servePicture(const QString &path, Answer &answer) const
@@ -786,6 +820,11 @@ void StandinServer::setMaxBodyBytes(size_t bytes)
 {
     _maxBodyBytes = bytes;
     _server->set_payload_max_length(bytes);
+}
+
+void StandinServer::setRequestBodyTimeout(std::chrono::milliseconds timeout)
+{
+    _bodyTimeout = timeout;
 }
 
 void StandinServer::setRequestHeadTimeout(std::chrono::milliseconds timeout)

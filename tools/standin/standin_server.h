@@ -92,9 +92,10 @@ struct TlsIdentity
 // the terminal from its state in memory (loaded from the JSON fixtures
 // compiled into it, ":/standin/fixtures/..."), checks the bearer token where
 // the real server does, records the latest requests (bodies only of those
-// that passed the token check), refuses bodies above a limit with 413 and
-// bodies of unknown callers with 401 (before reading them, whatever their
-// framing), and can be told per path to misbehave.
+// that passed the token check), refuses bodies above a limit with 413,
+// bodies of unknown callers with 401 and bodies of methods that carry none
+// with 400 (before reading them, whatever their framing), and can be told per
+// path to misbehave.
 class StandinServer
 {
 public:
@@ -109,6 +110,10 @@ public:
     // The whole head of a request (its line and headers) must arrive within
     // this time, however its bytes trickle in: a terminal sends it at once.
     static constexpr std::chrono::milliseconds kDefaultRequestHeadTimeout {5000};
+    // A request's whole body must arrive within this time after its head,
+    // however its bytes trickle in, or the request fails and its worker is
+    // free again (on the plain front, which the tests and terminals use).
+    static constexpr std::chrono::milliseconds kDefaultRequestBodyTimeout {30000};
     // After a refusal with the body unread, what the client still sends is
     // read and dropped for at most this long and this much (more than the
     // socket buffers of a loopback connection hold in flight), so that the
@@ -132,6 +137,8 @@ public:
     void setMaxBodyBytes(size_t bytes);
     // The time the head of each request has to arrive in whole.
     void setRequestHeadTimeout(std::chrono::milliseconds timeout);
+    // The time the body of each request has to arrive in whole.
+    void setRequestBodyTimeout(std::chrono::milliseconds timeout);
     // How many requests, and how many body bytes in all, the history keeps.
     void setHistoryLimits(qsizetype requests, qsizetype bytes);
 
@@ -216,6 +223,7 @@ private:
     int _port = 0;
     std::atomic<size_t> _maxBodyBytes = kDefaultMaxBodyBytes;
     std::atomic<std::chrono::milliseconds> _headTimeout = kDefaultRequestHeadTimeout;
+    std::atomic<std::chrono::milliseconds> _bodyTimeout = kDefaultRequestBodyTimeout;
     QList<RouteEntry> _routes;
 
     mutable std::mutex _mutex;
