@@ -1703,6 +1703,14 @@
 <context>
     <name>quelby::KitchenForm</name>
     <message>
+        <source>The kitchen ticket failed</source>
+        <translation>Falló el ticket de cocina</translation>
+    </message>
+    <message>
+        <source>The kitchen ticket may have printed</source>
+        <translation>Puede que el ticket de cocina se haya impreso</translation>
+    </message>
+    <message>
         <source>Confirm</source>
         <translation>Confirmar</translation>
     </message>
@@ -2987,6 +2995,10 @@
 </context>
 <context>
     <name>quelby::PrintQueue</name>
+    <message>
+        <source>The kitchen ticket may or may not have printed. Check with the kitchen: its lines are offered again in &quot;Send to kitchen&quot;.</source>
+        <translation>Puede que el ticket de cocina se haya impreso o no. Compruébalo con la cocina: sus artículos se ofrecen de nuevo en &quot;Enviar a cocina&quot;.</translation>
+    </message>
     <message>
         <source>No printer found</source>
         <translation>No se ha encontrado ninguna impresora</translation>

@@ -1703,6 +1703,14 @@
 <context>
     <name>quelby::KitchenForm</name>
     <message>
+        <source>The kitchen ticket failed</source>
+        <translation>La comanda non è stata stampata</translation>
+    </message>
+    <message>
+        <source>The kitchen ticket may have printed</source>
+        <translation>La comanda potrebbe essere stata stampata</translation>
+    </message>
+    <message>
         <source>Confirm</source>
         <translation>Conferma</translation>
     </message>
@@ -2987,6 +2995,10 @@
 </context>
 <context>
     <name>quelby::PrintQueue</name>
+    <message>
+        <source>The kitchen ticket may or may not have printed. Check with the kitchen: its lines are offered again in &quot;Send to kitchen&quot;.</source>
+        <translation>La comanda potrebbe essere stata stampata oppure no. Verifica con la cucina: i suoi articoli sono di nuovo proposti in &quot;Invia in cucina&quot;.</translation>
+    </message>
     <message>
         <source>No printer found</source>
         <translation>Nessuna stampante trovata</translation>

@@ -346,6 +346,13 @@ public:
         QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options);
     QCoro::Task<> sentToPrint(
         QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options, bool value);
+    // The ticket of these lines failed (`uncertain`: it may have printed):
+    // they count as not sent again (still new, they become unsent, so the
+    // kitchen form offers them; taken up by the kitchen, they keep their
+    // status), are no longer queued, and this terminal remembers that their
+    // ticket failed or may have printed until they are sent again.
+    QCoro::Task<> ticketFailed(QString orderId, QList<PosOrderItem> items,
+        QMap<ItemId, QList<PosOrderItem>> options, bool uncertain);
     // The order's first receipt print time; a later print keeps it.
     QCoro::Task<> orderPrinted(QString orderId);
 
@@ -486,7 +493,8 @@ private:
     // part, `mark` puts the same marks on a line in memory.
     QCoro::Task<> writeLineMarks(QString orderId, QList<PosOrderItem> items,
         QMap<ItemId, QList<PosOrderItem>> options, QString set, QVariantList setArgs,
-        std::function<void(PosOrderItem &)> mark);
+        std::function<void(PosOrderItem &)> mark,
+        std::function<void(OrderBatch &, const PosOrderItem &)> journal = {});
 
     // --- payment, closing, delivery steps, the customer (private part) ------
     QCoro::Task<OrderStatus> payDraftInvoice(QString invoiceId, double tips, PaymentMethodAmounts payments,

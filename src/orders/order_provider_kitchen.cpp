@@ -1,6 +1,7 @@
 // Sending chosen lines of the open order to the kitchen.
 #include "helpers/exceptions.h"
 #include "orders/order_provider.h"
+#include "stores/kitchen_ticket_journal.h"
 #include "sync/sync_provider.h"
 
 using namespace Qt::StringLiterals;
@@ -74,6 +75,7 @@ QCoro::Task<std::optional<QList<PosOrderItem>>> OrderProvider::dispatchToKitchen
     // queue once the ticket is out: marked now, the queue would find it
     // printed already and drop the ticket.
     const bool markPrinted = !duplicateReceipt && !sentToPrint;
+    const QString device = _session->deviceId;
     const auto markLine = [&](PosOrderItem &line, qint64 serving, bool atTable) {
         const OrderItemStatusKitchen status
             = atTable ? OrderItemStatusKitchen::delivered : OrderItemStatusKitchen::isNew;
@@ -100,6 +102,13 @@ QCoro::Task<std::optional<QList<PosOrderItem>>> OrderProvider::dispatchToKitchen
         sql += u" WHERE "_s + line.getItemIdName() + u" = ?"_s;
         args.append(itemIdToVariant(line.getItemId()));
         batch.execute(sql, args);
+        // Written down with the mark: at its next start this terminal knows
+        // which queued lines were its own, and a failed line sent again is
+        // no longer shown as failed.
+        const KitchenTicketJournal::Statement journal = sentToPrint
+            ? KitchenTicketJournal::record(device, orderId, line, KitchenTicketState::queued)
+            : KitchenTicketJournal::forget(orderId, line);
+        batch.execute(journal.sql, journal.args);
     };
 
     for (PosOrderItem &line : lines) {

@@ -3,6 +3,7 @@
 // lock; the engine's mutex keeps their swap from undoing a cart write.
 #include "db/db.h"
 #include "orders/order_provider.h"
+#include "stores/kitchen_ticket_journal.h"
 #include "sync/sync_provider.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ QCoro::Task<QList<PosOrderItem>> OrderProvider::checkPrinted(QString orderId, QL
 
 QCoro::Task<> OrderProvider::writeLineMarks(QString orderId, QList<PosOrderItem> items,
     QMap<ItemId, QList<PosOrderItem>> options, QString set, QVariantList setArgs,
-    std::function<void(PosOrderItem &)> mark)
+    std::function<void(PosOrderItem &)> mark, std::function<void(OrderBatch &, const PosOrderItem &)> journal)
 {
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
@@ -63,6 +64,8 @@ QCoro::Task<> OrderProvider::writeLineMarks(QString orderId, QList<PosOrderItem>
         args.append(itemIdToVariant(target.getItemId()));
         batch.execute(
             u"UPDATE pos_order_item SET "_s + set + u" WHERE "_s + target.getItemIdName() + u" = ?"_s, args);
+        if (journal)
+            journal(batch, target);
     };
 
     for (qsizetype g = 0; g < items.size(); ++g) {
@@ -116,10 +119,16 @@ QCoro::Task<> OrderProvider::writeLineMarks(QString orderId, QList<PosOrderItem>
 QCoro::Task<> OrderProvider::printed(
     QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options)
 {
-    auto writing = writeLineMarks(std::move(orderId), std::move(items), std::move(options),
-        u"printed = 1, sent_to_print = 0"_s, {}, [](PosOrderItem &line) {
+    const QString order = orderId;
+    auto writing = writeLineMarks(
+        std::move(orderId), std::move(items), std::move(options), u"printed = 1, sent_to_print = 0"_s, {},
+        [](PosOrderItem &line) {
             line.printed = true;
             line.sentToPrint = false;
+        },
+        [order](OrderBatch &batch, const PosOrderItem &line) {
+            const KitchenTicketJournal::Statement forget = KitchenTicketJournal::forget(order, line);
+            batch.execute(forget.sql, forget.args);
         });
     co_await std::move(writing);
 }
@@ -127,8 +136,50 @@ QCoro::Task<> OrderProvider::printed(
 QCoro::Task<> OrderProvider::sentToPrint(
     QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options, bool value)
 {
-    auto writing = writeLineMarks(std::move(orderId), std::move(items), std::move(options),
-        u"sent_to_print = ?"_s, {value ? 1 : 0}, [value](PosOrderItem &line) { line.sentToPrint = value; });
+    const QString order = orderId;
+    const QString device = _session ? _session->deviceId : QString();
+    auto writing = writeLineMarks(
+        std::move(orderId), std::move(items), std::move(options), u"sent_to_print = ?"_s, {value ? 1 : 0},
+        [value](PosOrderItem &line) { line.sentToPrint = value; },
+        [order, device, value](OrderBatch &batch, const PosOrderItem &line) {
+            const KitchenTicketJournal::Statement journal = value
+                ? KitchenTicketJournal::record(device, order, line, KitchenTicketState::queued)
+                : KitchenTicketJournal::forget(order, line);
+            batch.execute(journal.sql, journal.args);
+        });
+    co_await std::move(writing);
+}
+
+QCoro::Task<> OrderProvider::ticketFailed(
+    QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options, bool uncertain)
+{
+    const QString order = orderId;
+    const QString device = _session ? _session->deviceId : QString();
+    const KitchenTicketState state = uncertain ? KitchenTicketState::uncertain : KitchenTicketState::failed;
+    const qint64 isNew = enumCode(OrderItemStatusKitchen::isNew);
+    // A line the kitchen has not taken up goes back to unsent, as if the
+    // kitchen form had never sent it; one the kitchen is working on keeps
+    // its status.
+    auto writing = writeLineMarks(
+        std::move(orderId), std::move(items), std::move(options),
+        u"sent_to_print = 0, "
+        "kitchen_start_date = CASE WHEN status_kitchen = ? THEN '' ELSE kitchen_start_date END, "
+        "kitchen_feed = CASE WHEN status_kitchen = ? THEN 0 ELSE kitchen_feed END, "
+        "status_kitchen = CASE WHEN status_kitchen = ? THEN ? ELSE status_kitchen END"_s,
+        {isNew, isNew, isNew, enumCode(OrderItemStatusKitchen::none)},
+        [](PosOrderItem &line) {
+            line.sentToPrint = false;
+            if (line.statusKitchen == OrderItemStatusKitchen::isNew) {
+                line.statusKitchen = OrderItemStatusKitchen::none;
+                line.kitchenStartDate.clear();
+                line.kitchenFeed = 0;
+            }
+        },
+        [order, device, state](OrderBatch &batch, const PosOrderItem &line) {
+            const KitchenTicketJournal::Statement record
+                = KitchenTicketJournal::record(device, order, line, state);
+            batch.execute(record.sql, record.args);
+        });
     co_await std::move(writing);
 }
 

@@ -159,12 +159,16 @@ int EscPosGenerator::columnCapacity(int start, int span, int widthMultiplier) co
 
 void EscPosGenerator::text(const QString &text, const PrintStyle &style, int linesAfter)
 {
-    const QByteArray encoded = encode(text);
-    moveTo(0);
-    applyStyle(style);
-    _out.append(kCancelKanji);
-    _out.append(encoded);
-    _out.append(QByteArray(linesAfter + 1, kLf));
+    QByteArray encoded = encode(text);
+    const int capacity = lineCapacity(style.width);
+    do {
+        const QByteArray part = nextPart(encoded, capacity);
+        moveTo(0);
+        applyStyle(style);
+        _out.append(kCancelKanji);
+        _out.append(part);
+        _out.append(encoded.isEmpty() ? QByteArray(linesAfter + 1, kLf) : QByteArray(1, kLf));
+    } while (!encoded.isEmpty());
 }
 
 void EscPosGenerator::row(const QList<PrintColumn> &columns)

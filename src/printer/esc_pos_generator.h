@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace quelby {
@@ -70,9 +72,16 @@ public:
     const QByteArray &bytes() const { return _out; }
     QByteArray take() { return std::exchange(_out, {}); }
 
-    // The text whole (the printer wraps what is longer than a line), then
-    // linesAfter + 1 line feeds.
+    // The text on as many lines as it needs at the style's width, broken at
+    // spaces (a printer left to wrap a long text cuts words; only a word
+    // longer than the line is cut here), then linesAfter + 1 line feeds.
     void text(const QString &text, const PrintStyle &style = {}, int linesAfter = 0);
+    // Characters of one line at the width multiplier (32 or 48 at normal
+    // width, half at double width).
+    int lineCapacity(int widthMultiplier = 1) const
+    {
+        return _charsPerLine / std::clamp(widthMultiplier, 1, 2);
+    }
     // Columns whose widths add up to 12; a text longer than its column goes
     // on in continuation rows.
     void row(const QList<PrintColumn> &columns);

@@ -14,6 +14,14 @@ constexpr int kBlockWidth = 18;
 constexpr int kLocalLineWidth = 21;
 constexpr int kOnlineOptionWidth = 17;
 
+// The order-level blocks (address, customer, comment) wrap at 18, or at what
+// one line holds in their style where that is less (16 at double width on
+// 58 mm), so that the printer never has to cut a word.
+int blockWidth(const EscPosGenerator &gen, const PrintStyle &style)
+{
+    return std::min(kBlockWidth, gen.lineCapacity(style.width));
+}
+
 QString quantityText(qint64 quantity, qint64 split)
 {
     // A split below 2 is a whole line (0 is what a line without split holds).
@@ -157,7 +165,7 @@ public:
 private:
     void wrapped(const QString &text)
     {
-        for (const QString &segment : splitName(prepareText(text), kBlockWidth))
+        for (const QString &segment : splitName(prepareText(text), blockWidth(_gen, _lineStyle)))
             _gen.text(segment, _lineStyle);
     }
 
@@ -288,7 +296,7 @@ public:
 private:
     void wrapped(const QString &text, const PrintStyle &style)
     {
-        for (const QString &segment : splitName(prepareText(text), kBlockWidth))
+        for (const QString &segment : splitName(prepareText(text), blockWidth(_gen, style)))
             _gen.text(segment, style);
     }
 

@@ -5,10 +5,12 @@
 #include "helpers/log_helper.h"
 
 #include <QCoroTimer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #if defined(Q_OS_LINUX)
 #include <linux/sockios.h>
 #endif
@@ -134,23 +136,37 @@ QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document,
         fail(QStringLiteral("connection_failed"));
     }
 
+    // A second descriptor of the connection, so that its counts can still be
+    // read once Qt has closed its own: a printer that closes its side or
+    // resets right after taking the last byte ends Qt's socket at once.
+    const int watched = ::dup(int(socket->socketDescriptor()));
+    const auto closeWatched = qScopeGuard([watched] {
+        if (watched >= 0)
+            ::close(watched);
+    });
+    // Bytes Qt handed to the system; what Qt still held when the connection
+    // ended never left.
+    qint64 handed = 0;
+    QObject::connect(
+        socket.get(), &QTcpSocket::bytesWritten, socket.get(), [&handed](qint64 n) { handed += n; });
+
     const QByteArray out = prefix() + document;
-    if (socket->write(out) != out.size()) {
+    if (watched < 0 || socket->write(out) != out.size()) {
         loge(QStringLiteral("printReceiptWifi writeBytes failed"), socket->errorString());
         socket->abort();
         fail(QStringLiteral("print_failed"));
     }
 
-    // The job is done only when the printer has acknowledged every byte: Qt's
-    // buffer empties into the system's at once, so the system's own count of
-    // unsent bytes decides. The stall guard runs on progress: it restarts
-    // each time the printer takes more, and ends a job whose printer stopped
-    // reading.
-    const auto unsentOf = [&socket]() -> std::optional<qint64> {
-        const std::optional<qint64> queued = kernelUnsent(socket->socketDescriptor());
+    // The job is done only when the printer has acknowledged every byte: Qt
+    // hands the bytes to the system, whose own count of unacknowledged bytes
+    // then decides, whatever the printer does with the connection after
+    // that. The stall guard runs on progress: it restarts each time the
+    // printer takes more, and ends a job whose printer stopped reading.
+    const auto unsentOf = [&]() -> std::optional<qint64> {
+        const std::optional<qint64> queued = kernelUnsent(watched);
         if (!queued)
             return std::nullopt;
-        return socket->bytesToWrite() + *queued;
+        return (out.size() - handed) + *queued;
     };
     const auto failed = [&](const QString &why) {
         const std::optional<qint64> unsent = unsentOf();
@@ -164,14 +180,13 @@ QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document,
     qint64 unsent = out.size();
     auto stallBy = steady_clock::now() + _timing.stall;
     for (;;) {
-        if (socket->state() != QAbstractSocket::ConnectedState
-            || !connectionSound(socket->socketDescriptor()))
-            failed(QStringLiteral("the printer closed or reset the connection: ") + socket->errorString());
         const std::optional<qint64> now = unsentOf();
         if (!now)
             failed(QStringLiteral("the unsent count cannot be read"));
         if (*now == 0)
             break;
+        if (socket->state() != QAbstractSocket::ConnectedState || !connectionSound(watched))
+            failed(QStringLiteral("the printer closed or reset the connection: ") + socket->errorString());
         if (*now < unsent) {
             unsent = *now;
             stallBy = steady_clock::now() + _timing.stall;
@@ -184,9 +199,12 @@ QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document,
         SocketWait wait(socket.get(), std::min(left, _timing.poll));
         co_await wait.wait();
     }
-    // A reset that came with the last acknowledgement empties the queue too.
-    if (socket->state() != QAbstractSocket::ConnectedState || !connectionSound(socket->socketDescriptor()))
-        failed(QStringLiteral("the printer reset the connection: ") + socket->errorString());
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        // The printer had every byte before it went: the job is done.
+        if (_socket == socket.get())
+            _socket.clear();
+        co_return;
+    }
 
     // Every byte is with the printer: end the sending side and close. Status
     // bytes it sent are read first, so that the close is no reset.

@@ -50,6 +50,30 @@ PrintQueue::PrintQueue(Wiring wiring, QObject *parent)
     connect(&_w.sync, &SyncProvider::printTask, this, [this](PrintTaskPtr task) {
         fireAndForget(printReceipt(std::move(task)), u"PrintQueue _printReceipt"_s);
     });
+    // The staff hear of the tickets the last run left unfinished, whether
+    // the release at start ended before this control came or after.
+    if (PrintTaskQueue *tasks = _w.sync.printQueue()) {
+        connect(tasks, &PrintTaskQueue::lostTicketsReleased, this, &PrintQueue::tellLostTickets);
+        tellLostTickets(tasks->lostTickets());
+    }
+}
+
+QString PrintQueue::lostTicketsMessage(const QList<LostTicket> &tickets)
+{
+    QStringList orders;
+    for (const LostTicket &ticket : tickets)
+        orders.append(tr("Order #") + u' ' + ticket.code);
+    return orders.join(u", "_s) + u": "_s
+        + tr("The kitchen ticket may or may not have printed. Check with the kitchen: its lines are offered "
+             "again in \"Send to kitchen\".");
+}
+
+void PrintQueue::tellLostTickets(const QList<LostTicket> &tickets)
+{
+    if (tickets.isEmpty() || _toldLostTickets || !_w.view)
+        return;
+    _toldLostTickets = true;
+    _w.view->showMessage(lostTicketsMessage(tickets));
 }
 
 PrintQueue::~PrintQueue() = default;
@@ -178,11 +202,19 @@ QCoro::Task<> PrintQueue::setOrderPrinted(const PrintTask &task)
     co_await std::move(marking);
 }
 
-QCoro::Task<> PrintQueue::setSentToPrint(const PrintTask &task)
+QCoro::Task<> PrintQueue::setSentToPrint(const PrintTask &task, const QString &code)
 {
     logd(u"PrintQueue _setSentToPrint: "_s + QString::number(task.items.size()));
-    auto marking = mark(u"_setSentToPrint"_s, [&task](OrderProvider &o) -> QCoro::Task<> {
-        co_await o.sentToPrint(task.orderId, task.items, task.options, false);
+    // A reprint of every line only loses its mark: those lines were in the
+    // kitchen before. The lines of an ordinary ticket count as not sent, so
+    // that the kitchen form offers them again, marked as failed or as
+    // perhaps printed.
+    const bool uncertain = code == u"print_unconfirmed"_s;
+    auto marking = mark(u"_setSentToPrint"_s, [&task, uncertain](OrderProvider &o) -> QCoro::Task<> {
+        if (task.isAll)
+            co_await o.sentToPrint(task.orderId, task.items, task.options, false);
+        else
+            co_await o.ticketFailed(task.orderId, task.items, task.options, uncertain);
     });
     co_await std::move(marking);
 }
@@ -331,7 +363,7 @@ QCoro::Task<> PrintQueue::printReceipt(PrintTaskPtr task)
     if (*outcome) {
         logFailure(u"printReceiptOffline error"_s, *outcome);
         if (marks) {
-            co_await setSentToPrint(*local);
+            co_await setSentToPrint(*local, codeOf(*outcome));
             if (!self)
                 co_return;
         }

@@ -59,6 +59,10 @@ public:
     // One task, as the queue hands it out.
     QCoro::Task<> printReceipt(PrintTaskPtr task);
 
+    // What the staff are told of the orders whose kitchen tickets the last
+    // run of the program left unfinished.
+    static QString lostTicketsMessage(const QList<LostTicket> &tickets);
+
 private:
     QCoro::Task<> loadPrinter();
     // Each finishing step of a task: report it done, close this task's
@@ -71,13 +75,15 @@ private:
     QCoro::Task<> checkOrderPrinted(PrintTask &task);
     QCoro::Task<> setPrinted(const PrintTask &task);
     QCoro::Task<> setOrderPrinted(const PrintTask &task);
-    QCoro::Task<> setSentToPrint(const PrintTask &task);
+    QCoro::Task<> setSentToPrint(const PrintTask &task, const QString &code);
     void showFailure(const QString &what, const std::exception &error);
+    void tellLostTickets(const QList<LostTicket> &tickets);
 
     Wiring _w;
     // Bumped when a task starts or is cancelled: a job whose number is no
     // longer current reports nothing.
     quint64 _job = 0;
+    bool _toldLostTickets = false;
 };
 
 } // namespace quelby

@@ -10,6 +10,7 @@
 #include "models/pos_order_item.h"
 #include "network/network.h"
 #include "network/order_api.h"
+#include "stores/kitchen_ticket_journal.h"
 
 #include <QPointer>
 
@@ -79,42 +80,94 @@ PrintTaskQueue::PrintTaskQueue(
         fireAndForget(
             [](QPointer<PrintTaskQueue> self, QString now) -> QCoro::Task<> {
                 auto releasing = releaseLostTickets(now);
-                const int lines = co_await std::move(releasing);
+                const QList<LostTicket> released = co_await std::move(releasing);
                 // The job is issued here, ahead of any later kitchen mark, but
                 // it can end before the constructor returns; the news goes out
-                // from the event loop, once anyone can be listening.
+                // from the event loop, once anyone can be listening, and stays
+                // for a listener that comes later.
                 if (self) {
                     QMetaObject::invokeMethod(
-                        self, [self, lines] { emit self->lostTicketsReleased(lines); }, Qt::QueuedConnection);
+                        self,
+                        [self, released] {
+                            if (!self)
+                                return;
+                            self->_lostTickets = released;
+                            emit self->lostTicketsReleased(released);
+                        },
+                        Qt::QueuedConnection);
                 }
             }(this, _context.nowText()),
             u"PrintTaskQueue releaseLostTickets error"_s);
     }
 }
 
-QCoro::Task<int> PrintTaskQueue::releaseLostTickets(QString now)
+QCoro::Task<QList<LostTicket>> PrintTaskQueue::releaseLostTickets(QString now)
 {
-    // Lines marked sent to print and not printed whose kitchen ticket was
-    // lost. Those the kitchen has not taken up (still new) become unsent
-    // again, so that the kitchen form offers them; any other keeps its
-    // kitchen status and only loses the mark. Their orders go to the server
-    // again with the change.
-    const QString lost = u"sent_to_print = 1 AND IFNULL(printed, 0) = 0"_s;
-    auto releasing = storeTransaction([lost, now](DbConnection &db) {
-        db.rawUpdate(u"UPDATE pos_order SET updated = ?, sync_date = 0 WHERE id IN "
-                     "(SELECT order_id FROM pos_order_item WHERE "_s
-                + lost + u")"_s,
-            {now});
-        db.rawUpdate(u"UPDATE pos_order_item SET status_kitchen = ?, kitchen_start_date = '', "
-                     "kitchen_feed = 0 WHERE status_kitchen = ? AND "_s
-                + lost,
-            {enumCode(OrderItemStatusKitchen::none), enumCode(OrderItemStatusKitchen::isNew)});
-        return db.rawUpdate(u"UPDATE pos_order_item SET sent_to_print = 0 WHERE "_s + lost);
+    // Only the lines this terminal queued itself, as its own journal (never
+    // synchronised) records them: another terminal's line carries the same
+    // mark through the synchronisation while that terminal prints it, and is
+    // left alone. A line still marked sent to print and not printed lost its
+    // ticket with the queue before this one; whether the printer took it
+    // before the program ended cannot be known, so it counts as perhaps
+    // printed. Still new, it becomes unsent again (the kitchen form offers
+    // it, marked); taken up by the kitchen, it keeps its status and only
+    // loses the mark. Its order goes to the server again with the change.
+    auto releasing = storeTransaction([now](DbConnection &db) {
+        QList<LostTicket> released;
+        const qint64 isNew = enumCode(OrderItemStatusKitchen::isNew);
+        const qint64 none = enumCode(OrderItemStatusKitchen::none);
+        for (const KitchenTicketLine &line : KitchenTicketJournal::read(db)) {
+            const QString where = u" WHERE order_id = ? AND "_s + line.column + u" = ?"_s;
+            const QVariantList args {line.orderId,
+                line.column == u"id"_s ? QVariant(line.item.toLongLong()) : QVariant(line.item)};
+            if (line.state != KitchenTicketState::queued) {
+                // A failed or uncertain line stays marked while the kitchen
+                // form can still offer it.
+                const QList<Row> open = db.rawQuery(args + QVariantList {none},
+                    u"SELECT 1 FROM pos_order_item"_s + where
+                        + u" AND status_kitchen = ? AND IFNULL(printed, 0) = 0 LIMIT 1"_s);
+                if (open.isEmpty())
+                    KitchenTicketJournal::forget(db, line);
+                continue;
+            }
+            const int lost = db.rawUpdate(
+                u"UPDATE pos_order_item SET sent_to_print = 0, "
+                "kitchen_start_date = CASE WHEN status_kitchen = ? THEN '' "
+                "ELSE kitchen_start_date END, "
+                "kitchen_feed = CASE WHEN status_kitchen = ? THEN 0 ELSE kitchen_feed END, "
+                "status_kitchen = CASE WHEN status_kitchen = ? THEN ? ELSE status_kitchen END"_s
+                    + where + u" AND sent_to_print = 1 AND IFNULL(printed, 0) = 0"_s,
+                QVariantList {isNew, isNew, isNew, none} + args);
+            if (lost == 0) {
+                KitchenTicketJournal::forget(db, line);
+                continue;
+            }
+            KitchenTicketJournal::setState(db, line, KitchenTicketState::uncertain);
+            const auto known = std::find_if(released.begin(), released.end(),
+                [&line](const LostTicket &ticket) { return ticket.orderId == line.orderId; });
+            if (known != released.end()) {
+                known->lines += lost;
+                continue;
+            }
+            db.rawUpdate(
+                u"UPDATE pos_order SET updated = ?, sync_date = 0 WHERE id = ?"_s, {now, line.orderId});
+            const QList<Row> order
+                = db.rawQuery({line.orderId}, u"SELECT code FROM pos_order WHERE id = ?"_s);
+            released.append({.orderId = line.orderId,
+                .code = order.isEmpty() ? QString() : order.first().value(u"code"_s).toString(),
+                .lines = lost});
+        }
+        return released;
     });
-    const int lines = co_await std::move(releasing);
-    if (lines > 0)
-        logi(u"PrintTaskQueue released lines whose kitchen ticket was lost: "_s + QString::number(lines));
-    co_return lines;
+    const QList<LostTicket> released = co_await std::move(releasing);
+    int lines = 0;
+    for (const LostTicket &ticket : released)
+        lines += ticket.lines;
+    if (lines > 0) {
+        logi(u"PrintTaskQueue released lines whose kitchen ticket was lost: "_s + QString::number(lines)
+            + u" of "_s + QString::number(released.size()) + u" orders"_s);
+    }
+    co_return released;
 }
 
 void PrintTaskQueue::addOrderToPrint(PrintTaskPtr task)

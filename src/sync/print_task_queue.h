@@ -19,6 +19,15 @@
 
 namespace quelby {
 
+// An order whose kitchen ticket this terminal lost when it ended or was
+// killed while printing: it may or may not have printed.
+struct LostTicket
+{
+    QString orderId;
+    QString code;
+    int lines = 0;
+};
+
 using PrintTaskPtr = std::shared_ptr<PrintTaskBase>;
 
 // The one queue every print task passes through. Tasks are handed out one at
@@ -70,12 +79,16 @@ public:
     // restaurant); a task in flight is still reported with printDone.
     void clear();
     // The queue lives in memory, so a ticket it held is lost when the
-    // program ends or is killed. Every kitchen line still marked sent to
-    // print and not printed is released: still new, it becomes unsent again
-    // (the kitchen form offers it); taken up by the kitchen, it keeps its
-    // status. Runs once for each new queue, before any ticket is queued; the
-    // number of lines released. Nothing is printed by it.
-    static QCoro::Task<int> releaseLostTickets(QString now);
+    // program ends or is killed. Every kitchen line this terminal queued and
+    // still marked sent to print and not printed is released: still new, it
+    // becomes unsent again (the kitchen form offers it, marked as perhaps
+    // printed); taken up by the kitchen, it keeps its status. Another
+    // terminal's lines are left alone. Runs once for each new queue, before
+    // any ticket is queued; the orders whose tickets were lost. Nothing is
+    // printed by it.
+    static QCoro::Task<QList<LostTicket>> releaseLostTickets(QString now);
+    // What the release at this queue's start found (empty until it ended).
+    const QList<LostTicket> &lostTickets() const { return _lostTickets; }
 
     // Stops the timer for good (the owner is going away).
     void stop();
@@ -89,8 +102,10 @@ signals:
     void printTask(quelby::PrintTaskPtr task);
     // The result of an internet check made by a TicketBAI fetch.
     void onlineChecked(bool online);
-    // The lines whose lost tickets a new queue released (see releaseLostTickets).
-    void lostTicketsReleased(int lines);
+    // The orders whose lost tickets a new queue released (see
+    // releaseLostTickets); sent once the release has ended, even when it
+    // found nothing.
+    void lostTicketsReleased(const QList<quelby::LostTicket> &tickets);
 
 private:
     void handOut(const PrintTaskPtr &task);
@@ -106,6 +121,7 @@ private:
     bool _isPrinting = false;
     bool _stopped = false;
     QTimer _timer;
+    QList<LostTicket> _lostTickets;
 };
 
 } // namespace quelby

@@ -21,8 +21,8 @@
 #include "widget/small_button.h"
 
 #include <QCheckBox>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace quelby;
@@ -104,11 +104,11 @@ class TestOrderActions : public QObject
     {
         _t = std::make_unique<OrderTerminal>(size);
         QList<Row> menu;
-        for (const PosMenu &m : QList<PosMenu> {entry(u"c1"_s, kRoot, u"Kitchen"_s, 1),
-                 entry(u"c2"_s, kRoot, u"Drinks"_s, 2), entry(u"c3"_s, kRoot, u"Other"_s),
-                 entry(u"p1"_s, u"c1"_s, u"Soup"_s), entry(u"p2"_s, u"c2"_s, u"Beer"_s),
-                 entry(u"p3"_s, u"c3"_s, u"Bread"_s)}
-                 + moreMenu)
+        for (const PosMenu &m :
+            QList<PosMenu> {entry(u"c1"_s, kRoot, u"Kitchen"_s, 1), entry(u"c2"_s, kRoot, u"Drinks"_s, 2),
+                entry(u"c3"_s, kRoot, u"Other"_s), entry(u"p1"_s, u"c1"_s, u"Soup"_s),
+                entry(u"p2"_s, u"c2"_s, u"Beer"_s), entry(u"p3"_s, u"c3"_s, u"Bread"_s)}
+                + moreMenu)
             menu.append(m.toJsonDB());
         insertRows(u"pos_menu"_s, menu);
         QList<Row> stations;
@@ -138,7 +138,8 @@ class TestOrderActions : public QObject
     }
 
     // `paid`: an invoice of that amount already paid.
-    QString open(const QList<PosOrderItem> &lines, qint64 orderType = 0, const QString &patch = {}, double paid = 0)
+    QString open(
+        const QList<PosOrderItem> &lines, qint64 orderType = 0, const QString &patch = {}, double paid = 0)
     {
         const QString id = _t->addOrder(orderType, lines);
         if (!patch.isEmpty())
@@ -174,7 +175,8 @@ class TestOrderActions : public QObject
 
     Row stored(const PosOrderItem &l) const
     {
-        const QList<Row> rows = runTask(DB::query(u"pos_order_item"_s, {.where = u"local_id = ?"_s, .whereArgs = {l.localId}}));
+        const QList<Row> rows
+            = runTask(DB::query(u"pos_order_item"_s, {.where = u"local_id = ?"_s, .whereArgs = {l.localId}}));
         return rows.isEmpty() ? Row {} : rows.first();
     }
 
@@ -202,16 +204,18 @@ private slots:
         QTest::addColumn<QStringList>("items");
 
         const QStringList all {u"Leave a comment"_s, u"Change table"_s, u"Change the order type"_s,
-            u"Change guest count"_s, u"Change waiter"_s, u"Split the order"_s, u"Partial payment"_s, u"Print all"_s,
-            u"Receipt"_s, u"Unsold goods disposal"_s, u"Clear order"_s};
+            u"Change guest count"_s, u"Change waiter"_s, u"Split the order"_s, u"Partial payment"_s,
+            u"Print all"_s, u"Receipt"_s, u"Unsold goods disposal"_s, u"Clear order"_s};
         QStringList wide = all;
         wide.removeAll(u"Receipt"_s);
-        QTest::newRow("table order, manager, narrow") << Role::manager << qint64(0) << QString() << 600 << true << all;
-        QTest::newRow("table order, manager, wide") << Role::manager << qint64(0) << QString() << 1024 << true << wide;
-        QTest::newRow("pick-up")
-            << Role::manager << qint64(1) << QString() << 1024 << true
-            << QStringList {u"Leave a comment"_s, u"Change the order type"_s, u"Change guest count"_s,
-                   u"Change waiter"_s, u"Print all"_s, u"Unsold goods disposal"_s, u"Clear order"_s};
+        QTest::newRow("table order, manager, narrow")
+            << Role::manager << qint64(0) << QString() << 600 << true << all;
+        QTest::newRow("table order, manager, wide")
+            << Role::manager << qint64(0) << QString() << 1024 << true << wide;
+        QTest::newRow("pick-up") << Role::manager << qint64(1) << QString() << 1024 << true
+                                 << QStringList {u"Leave a comment"_s, u"Change the order type"_s,
+                                        u"Change guest count"_s, u"Change waiter"_s, u"Print all"_s,
+                                        u"Unsold goods disposal"_s, u"Clear order"_s};
         QTest::newRow("split among two")
             << Role::manager << qint64(0) << u"split_person = 2"_s << 1024 << true
             << QStringList {u"Leave a comment"_s, u"Change table"_s, u"~Change the order type"_s,
@@ -222,11 +226,12 @@ private slots:
             << QStringList {u"Leave a comment"_s, u"Change table"_s, u"Change the order type"_s,
                    u"Change guest count"_s, u"Split the order"_s, u"Partial payment"_s, u"Print all"_s,
                    u"Unsold goods disposal"_s, u"Clear order"_s};
-        QTest::newRow("no printer")
-            << Role::manager << qint64(0) << QString() << 600 << false
-            << QStringList {u"Leave a comment"_s, u"Change table"_s, u"Change the order type"_s,
-                   u"Change guest count"_s, u"Change waiter"_s, u"Split the order"_s, u"Partial payment"_s,
-                   u"~Print all"_s, u"~Receipt"_s, u"Unsold goods disposal"_s, u"Clear order"_s};
+        QTest::newRow("no printer") << Role::manager << qint64(0) << QString() << 600 << false
+                                    << QStringList {u"Leave a comment"_s, u"Change table"_s,
+                                           u"Change the order type"_s, u"Change guest count"_s,
+                                           u"Change waiter"_s, u"Split the order"_s, u"Partial payment"_s,
+                                           u"~Print all"_s, u"~Receipt"_s, u"Unsold goods disposal"_s,
+                                           u"Clear order"_s};
         QTest::newRow("paid in full")
             << Role::manager << qint64(0) << u"status = 3"_s << 600 << true
             << QStringList {u"Leave a comment"_s, u"~Change table"_s, u"~Change the order type"_s,
@@ -312,13 +317,20 @@ private slots:
         QTest::addColumn<qint64>("value");
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("asks");
-        QTest::newRow("clear, waiter, 100") << Role::waiter << u"pass_remove_product"_s << qint64(100) << u"clear"_s << true;
-        QTest::newRow("clear, waiter, 0") << Role::waiter << u"pass_remove_product"_s << qint64(0) << u"clear"_s << false;
-        QTest::newRow("clear, manager, 100") << Role::manager << u"pass_remove_product"_s << qint64(100) << u"clear"_s << false;
-        QTest::newRow("waiter change, waiter, 100") << Role::waiter << u"pass_change_waiter"_s << qint64(100) << u"waiter"_s << true;
-        QTest::newRow("waiter change, owner, 100") << Role::owner << u"pass_change_waiter"_s << qint64(100) << u"waiter"_s << false;
-        QTest::newRow("first pre-bill, waiter, 100") << Role::waiter << u"pass_print_receipt"_s << qint64(100) << u"receipt"_s << false;
-        QTest::newRow("reprint, waiter, 100") << Role::waiter << u"pass_print_receipt"_s << qint64(100) << u"reprint"_s << true;
+        QTest::newRow("clear, waiter, 100")
+            << Role::waiter << u"pass_remove_product"_s << qint64(100) << u"clear"_s << true;
+        QTest::newRow("clear, waiter, 0")
+            << Role::waiter << u"pass_remove_product"_s << qint64(0) << u"clear"_s << false;
+        QTest::newRow("clear, manager, 100")
+            << Role::manager << u"pass_remove_product"_s << qint64(100) << u"clear"_s << false;
+        QTest::newRow("waiter change, waiter, 100")
+            << Role::waiter << u"pass_change_waiter"_s << qint64(100) << u"waiter"_s << true;
+        QTest::newRow("waiter change, owner, 100")
+            << Role::owner << u"pass_change_waiter"_s << qint64(100) << u"waiter"_s << false;
+        QTest::newRow("first pre-bill, waiter, 100")
+            << Role::waiter << u"pass_print_receipt"_s << qint64(100) << u"receipt"_s << false;
+        QTest::newRow("reprint, waiter, 100")
+            << Role::waiter << u"pass_print_receipt"_s << qint64(100) << u"reprint"_s << true;
     }
 
     void approvalOnlyForAWaiterWhereTheSettingIs100()
@@ -360,9 +372,8 @@ private slots:
     {
         QTest::addColumn<QList<PrinterSettings>>("printers");
         QTest::addColumn<QStringList>("tickets");
-        QTest::newRow("a printer per station")
-            << QList<PrinterSettings> {printer(1, true, {1}), printer(2, true, {2})}
-            << QStringList {u"1:Soup,Bread"_s, u"2:Beer,Bread"_s};
+        QTest::newRow("a printer per station") << QList<PrinterSettings> {printer(1, true, {1}),
+            printer(2, true, {2})} << QStringList {u"1:Soup,Bread"_s, u"2:Beer,Bread"_s};
         QTest::newRow("a station served by two printers")
             << QList<PrinterSettings> {printer(1, true, {1}), printer(2, true, {1}), printer(3, false, {2})}
             << QStringList {u"1:Soup,Bread"_s, u"2:Soup,Bread"_s, u"3:Beer"_s};
@@ -378,7 +389,8 @@ private slots:
         QFETCH(QList<PrinterSettings>, printers);
         QFETCH(QStringList, tickets);
         start(Role::manager, {}, printers);
-        const QList<PosOrderItem> lines {line(u"p1"_s, u"Soup"_s), line(u"p2"_s, u"Beer"_s), line(u"p3"_s, u"Bread"_s)};
+        const QList<PosOrderItem> lines {
+            line(u"p1"_s, u"Soup"_s), line(u"p2"_s, u"Beer"_s), line(u"p3"_s, u"Bread"_s)};
         open(lines);
         auto *button = show(new PrintButton(_t->platform.context, *_t->tree, *_t->engine, false));
         QTRY_VERIFY(button->button()->isEnabled());
@@ -409,8 +421,8 @@ private slots:
         QTest::addColumn<QList<PrinterSettings>>("printers");
         QTest::addColumn<QStringList>("tickets");
         QTest::addColumn<int>("sent");
-        QTest::newRow("a printer on") << QList<PrinterSettings> {printer(1, true, {1})}
-                                      << QStringList {u"1:Soup,Beer"_s} << 1;
+        QTest::newRow("a printer on")
+            << QList<PrinterSettings> {printer(1, true, {1})} << QStringList {u"1:Soup,Beer"_s} << 1;
         QTest::newRow("the printer switched off")
             << QList<PrinterSettings> {printer(1, true, {1}, false)} << QStringList {} << 0;
     }
@@ -452,6 +464,35 @@ private slots:
         QCOMPARE(stored(soup).value(u"kitchen_feed"_s).toLongLong(), 3);
         QCOMPARE(stored(beer).value(u"status_kitchen"_s).toInt(), 0);
         QCOMPARE(::tickets(queue()), QStringList {u"1:Soup"_s});
+    }
+
+    // A line whose ticket failed, or may have printed, is offered again by
+    // the kitchen button and marked so in the form; a printed line is not.
+    void aFailedTicketsLinesAreOfferedAgainAndMarked()
+    {
+        start(Role::manager, {}, {printer(1, true, {})});
+        const PosOrderItem soup = line(u"p1"_s, u"Soup"_s);
+        const PosOrderItem beer = line(u"p2"_s, u"Beer"_s);
+        const PosOrderItem bread = line(u"p3"_s, u"Bread"_s);
+        const QString id = open({soup, beer, bread});
+        const auto sent = runTask(_t->engine->dispatchToKitchen(
+            {{soup.localId, 1}, {beer.localId, 1}, {bread.localId, 1}}, {}, false, true));
+        QVERIFY(sent && sent->size() == 3);
+        QMap<ItemId, QList<PosOrderItem>> none;
+        runTask(_t->engine->ticketFailed(id, {sent->at(0)}, none, false));
+        runTask(_t->engine->ticketFailed(id, {sent->at(1)}, none, true));
+        runTask(_t->engine->printed(id, {sent->at(2)}, none));
+        auto *button = show(new PrintButton(_t->platform.context, *_t->tree, *_t->engine, false));
+        button->tap();
+        QTRY_VERIFY(kitchenForm());
+        KitchenForm *form = kitchenForm();
+        QVERIFY(form->tick(soup.localId));
+        QVERIFY(form->tick(beer.localId));
+        QVERIFY(!form->tick(bread.localId));
+        QStringList expected {soup.localId + u"=The kitchen ticket failed"_s,
+            beer.localId + u"=The kitchen ticket may have printed"_s};
+        expected.sort();
+        QTRY_COMPARE(form->troubleShown(), expected);
     }
 
     // The kitchen mark and the ticket mark are one write: when the second
@@ -575,9 +616,11 @@ private slots:
         QTest::addColumn<QString>("tap");
         QTest::addColumn<QStringList>("after");
         QTest::newRow("single choice replaces")
-            << qint64(1) << qint64(0) << qint64(1) << QStringList {u"e1:1"_s} << u"e2"_s << QStringList {u"e2:1"_s};
+            << qint64(1) << qint64(0) << qint64(1) << QStringList {u"e1:1"_s} << u"e2"_s
+            << QStringList {u"e2:1"_s};
         QTest::newRow("single choice tapped again")
-            << qint64(1) << qint64(0) << qint64(1) << QStringList {u"e1:1"_s} << u"e1"_s << QStringList {u"e1:1"_s};
+            << qint64(1) << qint64(0) << qint64(1) << QStringList {u"e1:1"_s} << u"e1"_s
+            << QStringList {u"e1:1"_s};
         QTest::newRow("group of three is full")
             << qint64(3) << qint64(0) << qint64(1) << QStringList {u"e1:2"_s, u"e2:1"_s} << u"e3"_s
             << QStringList {u"e1:2"_s, u"e2:1"_s};
@@ -585,9 +628,11 @@ private slots:
             << qint64(3) << qint64(0) << qint64(1) << QStringList {u"e1:1"_s} << u"e2"_s
             << QStringList {u"e1:1"_s, u"e2:1"_s};
         QTest::newRow("stored units count on a line of three")
-            << qint64(3) << qint64(0) << qint64(3) << QStringList {u"e1:3"_s} << u"e2"_s << QStringList {u"e1:3"_s};
+            << qint64(3) << qint64(0) << qint64(3) << QStringList {u"e1:3"_s} << u"e2"_s
+            << QStringList {u"e1:3"_s};
         QTest::newRow("unknown category takes the product's limit")
-            << qint64(-1) << qint64(1) << qint64(1) << QStringList {u"e1:1"_s} << u"e2"_s << QStringList {u"e2:1"_s};
+            << qint64(-1) << qint64(1) << qint64(1) << QStringList {u"e1:1"_s} << u"e2"_s
+            << QStringList {u"e2:1"_s};
         QTest::newRow("the first extra is always added")
             << qint64(1) << qint64(0) << qint64(1) << QStringList {} << u"e1"_s << QStringList {u"e1:1"_s};
     }

@@ -45,6 +45,7 @@ PosOrderItem named(const QString &name)
 } // namespace
 
 Q_DECLARE_METATYPE(std::function<void(quelby::EscPosGenerator &)>)
+Q_DECLARE_METATYPE(quelby::PrintStyle)
 
 class TestEscPosGenerator : public QObject
 {
@@ -235,6 +236,50 @@ private slots:
                 printed.append(columns.at(2).left(columns.at(2).indexOf('\x1B')));
         }
         QCOMPARE(printed, parts);
+    }
+
+    // A styled text longer than the line goes on the next lines broken at
+    // spaces, at what one line holds in its width: a printer left to wrap it
+    // cuts words. Only a word longer than the line is cut.
+    void longTextBreaksBetweenWords_data()
+    {
+        QTest::addColumn<PrinterPaperSize>("paper");
+        QTest::addColumn<PrintStyle>("style");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("58 mm, double width")
+            << PrinterPaperSize::mm58 << PrintStyle::big() << u"Osteria Perche da Mario"_s
+            << QList<QByteArray> {"Osteria Perche", "da Mario"};
+        QTest::newRow("58 mm, normal width, centred")
+            << PrinterPaperSize::mm58 << PrintStyle::aligned(PrintAlign::center)
+            << u"-- Por favor, pague a su camarero --"_s
+            << QList<QByteArray> {"-- Por favor, pague a su", "camarero --"};
+        QTest::newRow("80 mm, double width")
+            << PrinterPaperSize::mm80 << PrintStyle::wide() << u"Aggiungere origano e peperoncino"_s
+            << QList<QByteArray> {"Aggiungere origano e", "peperoncino"};
+        QTest::newRow("a word longer than the line is cut")
+            << PrinterPaperSize::mm58 << PrintStyle::wide() << u"Precipitevolissimevolmente si"_s
+            << QList<QByteArray> {"Precipitevolissi", "mevolmente si"};
+        QTest::newRow("a text that fits stays whole")
+            << PrinterPaperSize::mm58 << PrintStyle::wide() << u"Trattoria Pero"_s
+            << QList<QByteArray> {"Trattoria Pero"};
+    }
+    void longTextBreaksBetweenWords()
+    {
+        QFETCH(PrinterPaperSize, paper);
+        QFETCH(PrintStyle, style);
+        QFETCH(QString, text);
+        QFETCH(QList<QByteArray>, lines);
+        const QByteArray out = run(paper, [&](EscPosGenerator &g) { g.text(text, style, 1); });
+        QList<QByteArray> printed;
+        for (const QByteArray &row : out.split('\n')) {
+            const qsizetype at = row.indexOf("\x1C\x2E");
+            if (at >= 0)
+                printed.append(row.mid(at + 2));
+        }
+        QCOMPARE(printed, lines);
+        // The lines after come once, after the last line of the text.
+        QVERIFY(out.endsWith(lines.last() + "\n\n"));
     }
 
     void encoding_data()

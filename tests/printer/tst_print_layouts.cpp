@@ -11,11 +11,14 @@
 #include "print_documents.h"
 #include "printer/esc_pos_generator.h"
 #include "printer/kitchen_layout.h"
+#include "printer/print_text.h"
+#include "printer/print_texts.h"
 #include "printer/receipt_layout.h"
 #include "printer/report_layout.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace quelby;
@@ -107,6 +110,72 @@ PrintTask kitchenTask()
     task.items.append(comment);
     task.others = {orderLine(u"x1"_s, u"Café con leche"_s, 1.6, 2)};
     return task;
+}
+
+// A long business name, order comment and delivery address, in Spanish or
+// Italian: on 58 mm paper every one is longer than a line.
+struct LongTexts
+{
+    QString business;
+    QString comment;
+    QString street;
+    QString city;
+};
+
+LongTexts longTexts(const QString &language)
+{
+    if (language == u"it"_s) {
+        return {u"Osteria Perche da Mario"_s, u"Aggiungere origano e peperoncino, senza formaggio"_s,
+            u"Via Giuseppe Garibaldi 128, scala B"_s, u"Castelnuovo di Garfagnana"_s};
+    }
+    return {u"Restaurante Mirador de la Bahia"_s, u"Anadir oregano y guindilla, sin queso rallado"_s,
+        u"Avenida de los Descubrimientos 128"_s, u"Villanueva de la Serena"_s};
+}
+
+PrintContext longContext(const QString &language)
+{
+    PrintContext context = printContext(&AppLocalizations::lookup(language));
+    context.receiptConfig->companyName = longTexts(language).business;
+    context.posConfig->kitchenReceiptFontBig = true;
+    return context;
+}
+
+PrintTask withLongTexts(PrintTask task, const QString &language)
+{
+    const LongTexts texts = longTexts(language);
+    task.order->orderType = 2;
+    task.order->code = u"D-305"_s;
+    task.order->comment = texts.comment;
+    task.address->address1 = texts.street;
+    task.address->city = texts.city;
+    return task;
+}
+
+PrintTask longKitchenTask(const QString &language)
+{
+    PrintTask task = withLongTexts(receiptTask(), language);
+    task.taskType = PrintTaskType::kitchen;
+    return task;
+}
+
+PrintTask longProformaTask(const QString &language)
+{
+    PrintTask task = withLongTexts(proformaTask(), language);
+    return task;
+}
+
+// Each word as the paper shows it: a double-width letter is followed by a
+// blank in the rendering; a heading may print in capitals.
+bool showsWhole(const QString &paper, const QString &word)
+{
+    for (const QString &form : {word, word.toUpper()}) {
+        QString spaced;
+        for (const QChar c : form)
+            spaced += spaced.isEmpty() ? QString(c) : u' ' + QString(c);
+        if (paper.contains(form) || paper.contains(spaced))
+            return true;
+    }
+    return false;
 }
 
 OrderItem onlineLine(qint64 id, const QString &title, qint64 count, const QString &menuId = QString())
@@ -262,6 +331,19 @@ private slots:
             return buildReceipt(
                 printContext(spanish()), networkPrinter(PrinterPaperSize::mm58), receiptTask());
         }) << 32;
+        for (const QString &language : {u"es"_s, u"it"_s}) {
+            QTest::addRow("kitchen ticket, 58 mm, long texts, %s", qPrintable(language))
+                << u"kitchen_58_long_"_s + language << Build([language] {
+                       return buildKitchenTicket(longContext(language),
+                           networkPrinter(PrinterPaperSize::mm58), longKitchenTask(language));
+                   })
+                << 32;
+            QTest::addRow("proforma, 58 mm, long texts, %s", qPrintable(language)) << u"proforma_58_long_"_s
+                    + language << Build([language] {
+                return buildReceipt(longContext(language), networkPrinter(PrinterPaperSize::mm58),
+                    longProformaTask(language));
+            }) << 32;
+        }
         QTest::newRow("kitchen ticket, big font, 12 and 3/2") << u"kitchen_big_quantities"_s << Build([] {
             PrintContext context = printContext(&AppLocalizations::lookup(u"it"_s));
             context.posConfig->kitchenReceiptFontBig = true;
@@ -339,6 +421,45 @@ private slots:
                                  << standin::renderEscPos(expected, paperWidth);
         }
         QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
+    }
+
+    // On 58 mm and 80 mm paper, no word of the business name, the order
+    // comment, the address or the closing line is broken: texts longer than
+    // a line break between words at what the line holds in their width.
+    void longTextsBreakBetweenWords_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<PrinterPaperSize>("size");
+        QTest::addColumn<bool>("kitchen");
+        for (const QString &language : {u"es"_s, u"it"_s}) {
+            for (const PrinterPaperSize paper : {PrinterPaperSize::mm58, PrinterPaperSize::mm80}) {
+                const char *size = paper == PrinterPaperSize::mm58 ? "58" : "80";
+                QTest::addRow("kitchen, %s, %s mm", qPrintable(language), size) << language << paper << true;
+                QTest::addRow("proforma, %s, %s mm", qPrintable(language), size)
+                    << language << paper << false;
+            }
+        }
+    }
+    void longTextsBreakBetweenWords()
+    {
+        QFETCH(QString, language);
+        QFETCH(PrinterPaperSize, size);
+        QFETCH(bool, kitchen);
+        const PrintContext context = longContext(language);
+        const QByteArray bytes = kitchen
+            ? buildKitchenTicket(context, networkPrinter(size), longKitchenTask(language))
+            : buildReceipt(context, networkPrinter(size), longProformaTask(language));
+        const QString printed = paper(bytes, size);
+        const LongTexts texts = longTexts(language);
+        QStringList long_ {texts.business, texts.comment, texts.street, texts.city};
+        if (!kitchen)
+            long_.append(context.text(print_texts::kPayYourServer));
+        for (const QString &text : std::as_const(long_)) {
+            const QStringList words
+                = prepareText(text).split(QRegularExpression(u"[^\\w]+"_s), Qt::SkipEmptyParts);
+            for (const QString &word : words)
+                QVERIFY2(showsWhole(printed, word), qPrintable(word + u" broken in\n"_s + printed));
+        }
     }
 
     void receiptFoldsHeaderAndNames()

@@ -20,6 +20,7 @@
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "standin_printer.h"
+#include "stores/kitchen_ticket_journal.h"
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
 
@@ -394,6 +395,40 @@ private slots:
             QCOMPARE(lineRow(line).value(u"sent_to_print"_s).toInt(), 0);
             QCOMPARE(lineRow(line).value(u"printed"_s).toInt(), 0);
         }
+    }
+
+    // At start, the lines this terminal left queued are released and the
+    // staff are told, by order, that their tickets may or may not have
+    // printed; a line queued by another terminal is left alone.
+    void theStartTellsOfTheTicketsThisTerminalLeftQueued()
+    {
+        QList<PosOrderItem> lines;
+        QMap<ItemId, QList<PosOrderItem>> options;
+        const QString orderId = storedOrder(1, lines, options, {false, false});
+        // Only the first line was queued here; the second came marked from
+        // another terminal.
+        const KitchenTicketJournal::Statement mark
+            = KitchenTicketJournal::record(u"dev-a"_s, orderId, lines.at(0), KitchenTicketState::queued);
+        runTask(DB::rawUpdate(mark.sql, mark.args));
+        _queue.reset();
+        _sync = std::make_unique<SyncProvider>(
+            *_clock, kNoTimerMs, SyncProvider::PlaySound {}, std::chrono::milliseconds(kNoTimerMs));
+        QTRY_COMPARE(_sync->printQueue()->lostTickets().size(), 1);
+        // The control comes after the release ended, as the window does.
+        _queue = std::make_unique<PrintQueue>(PrintQueue::Wiring {
+            .sync = *_sync,
+            .restaurant = *_restaurant,
+            .helper = *_helper,
+            .clock = *_clock,
+            .orders = [this] { return _orders.get(); },
+            .view = _view.get(),
+        });
+        QCOMPARE(_view->messages,
+            QStringList {
+                u"Order # K-9: The kitchen ticket may or may not have printed. Check with the kitchen: "
+                "its lines are offered again in \"Send to kitchen\"."_s});
+        QCOMPARE(lineRow(lines.at(0)).value(u"sent_to_print"_s).toInt(), 0);
+        QCOMPARE(lineRow(lines.at(1)).value(u"sent_to_print"_s).toInt(), 1);
     }
 
     // A check that cannot read the database prints nothing rather than

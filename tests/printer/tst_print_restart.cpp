@@ -7,12 +7,14 @@
 // lines and waits to be killed, "--restart <documents>" starts the print
 // queue on the database left behind and prints each line's marks.
 #include "db/db.h"
+#include "db/db_handle.h"
 #include "fake_clock.h"
 #include "models/helpers/print_task.h"
 #include "models/helpers/uuid_gen.h"
 #include "order_fixture.h"
 #include "orders/order_provider.h"
 #include "run_task.h"
+#include "stores/kitchen_ticket_journal.h"
 #include "sync/print_task_queue.h"
 
 #include <QDir>
@@ -77,8 +79,14 @@ int runQueue(QCoreApplication &app)
     OrderFixture f(kRestaurant, u"token-1"_s, false);
     f.start();
     f.storeRestaurant();
-    f.orderId = f.storeOrder();
+    f.orderId = f.storeOrder(0, [](PosOrder &order) { order.code = u"T-7"_s; });
     storeLine(f.orderId, u"bread"_s, true);
+    // Sent by another terminal, which is printing its ticket right now: the
+    // mark came with the synchronisation.
+    const PosOrderItem wine = storeLine(f.orderId, u"wine"_s);
+    runTask(
+        DB::rawUpdate(u"UPDATE pos_order_item SET status_kitchen = 1, sent_to_print = 1 WHERE local_id = ?"_s,
+            {wine.localId}));
     PosOrderItem taken = storeLine(f.orderId, u"salad"_s);
     const PosOrderItem soup = storeLine(f.orderId, u"soup"_s);
     const PosOrderItem steak = storeLine(f.orderId, u"steak"_s);
@@ -113,10 +121,25 @@ int runRestart(QCoreApplication &app, const QString &documents)
     QSignalSpy released(&queue, &PrintTaskQueue::lostTicketsReleased);
     if (!released.wait(10000))
         return 3;
-    say(u"released "_s + released.at(0).at(0).toString());
+    int lines = 0;
+    QStringList orders;
+    for (const LostTicket &ticket : queue.lostTickets()) {
+        lines += ticket.lines;
+        orders.append(ticket.code);
+    }
+    say(u"released "_s + QString::number(lines) + u" "_s + orders.join(u','));
     for (const QString &marks : lineMarks())
         say(marks);
     say(u"queued tasks "_s + QString::number(queue.queue().size()));
+    auto opening = DB::getDb();
+    const DbHandle db = runTask(std::move(opening));
+    const QList<KitchenTicketLine> journal = runTask(db.transaction(KitchenTicketJournal::read));
+    QStringList uncertain;
+    for (const KitchenTicketLine &line : journal) {
+        if (line.state == KitchenTicketState::uncertain)
+            uncertain.append(line.item);
+    }
+    say(u"uncertain "_s + QString::number(uncertain.size()));
     DB::close();
     Q_UNUSED(app);
     return 0;
@@ -152,16 +175,17 @@ private slots:
             [&] {
                 program.waitForReadyRead(100);
                 const QStringList lines = QString::fromUtf8(program.peek(1 << 16)).split(u'\n');
-                if (lines.size() < 6 || !lines.at(0).startsWith(u"queued "_s))
+                if (lines.size() < 7 || !lines.at(0).startsWith(u"queued "_s))
                     return false;
                 documents = lines.at(0).mid(7);
-                before = lines.mid(1, 4);
+                before = lines.mid(1, 5);
                 return true;
             }(),
             60000);
         // Sent to the kitchen with the ticket queued: not offered any more.
-        QCOMPARE(
-            before, (QStringList {u"bread 0 1 0"_s, u"salad 2 0 1"_s, u"soup 1 0 1"_s, u"steak 1 0 1"_s}));
+        QCOMPARE(before,
+            (QStringList {
+                u"bread 0 1 0"_s, u"salad 2 0 1"_s, u"soup 1 0 1"_s, u"steak 1 0 1"_s, u"wine 1 0 1"_s}));
 
         program.kill(); // SIGKILL: no handler, no clean-up
         QVERIFY(program.waitForFinished(10000));
@@ -173,19 +197,22 @@ private slots:
         });
 
         // Started again: the two lost lines are unsent again, so the kitchen
-        // form offers them; the printed line and the line the kitchen took
-        // keep their state; nothing is queued or printed by the start.
+        // form offers them, marked as perhaps printed, and the staff are told
+        // of the order; the printed line and the line the kitchen took keep
+        // their state; the line another terminal is printing is left alone;
+        // nothing is queued or printed by the start.
         QProcess::ExitStatus status = QProcess::CrashExit;
         const QStringList after = runProgram({u"--restart"_s, documents}, &status);
         QCOMPARE(status, QProcess::NormalExit);
         QCOMPARE(after,
-            (QStringList {u"released 3"_s, u"bread 0 1 0"_s, u"salad 2 0 0"_s, u"soup 0 0 0"_s,
-                u"steak 0 0 0"_s, u"queued tasks 0"_s}));
+            (QStringList {u"released 3 T-7"_s, u"bread 0 1 0"_s, u"salad 2 0 0"_s, u"soup 0 0 0"_s,
+                u"steak 0 0 0"_s, u"wine 1 0 1"_s, u"queued tasks 0"_s, u"uncertain 3"_s}));
 
         // Once: a further start finds nothing to release.
         const QStringList again = runProgram({u"--restart"_s, documents});
-        QCOMPARE(again.value(0), u"released 0"_s);
-        QCOMPARE(again.mid(1), after.mid(1));
+        QCOMPARE(again.value(0), u"released 0 "_s);
+        // The two lines the kitchen form offers keep their mark.
+        QCOMPARE(again.mid(1), after.mid(1, 6) + QStringList {u"uncertain 2"_s});
     }
 };
 

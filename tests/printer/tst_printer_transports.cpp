@@ -146,6 +146,16 @@ bool startPrinterPair(standin::StandinPrinter &first, standin::StandinPrinter &s
     return false;
 }
 
+// About 300 KB: more than the system's buffers hold, so the last bytes stay
+// unsent until the printer reads them.
+QByteArray bigDocument()
+{
+    QByteArray document;
+    while (document.size() < 300'000)
+        document += "0123456789abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ\n";
+    return document;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(
@@ -193,6 +203,13 @@ private slots:
             << Options {.receiveBuffer = 4096, .resetAfter = 6912} << u"print_failed"_s;
         QTest::newRow("resets after 200000 bytes")
             << Options {.receiveBuffer = 4096, .resetAfter = 200000} << u"print_failed"_s;
+        // What the printer does with the connection once it has every byte
+        // changes nothing: the document was printed.
+        const qint64 whole = NetworkPrinter::prefix().size() + bigDocument().size();
+        QTest::newRow("resets right after the last byte")
+            << Options {.receiveBuffer = 4096, .resetAfter = whole} << QString();
+        QTest::newRow("closes its side right after the last byte")
+            << Options {.receiveBuffer = 4096, .closeAfter = whole} << QString();
     }
     void tcpReportsPrintedOnlyWithEveryByte()
     {
@@ -202,9 +219,7 @@ private slots:
         QVERIFY(device.start());
         constexpr auto stall = 400ms;
         PrintReceiptHelper helper(transports({.connect = 2000ms, .stall = stall}));
-        QByteArray document;
-        while (document.size() < 300'000)
-            document += "0123456789abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ\n";
+        const QByteArray document = bigDocument();
 
         QElapsedTimer clock;
         clock.start();

@@ -381,6 +381,37 @@ private slots:
         }
     }
 
+    // The port shown is the port used: a port typed for the connected
+    // printer is stored once the typing ends, for the printer utility as for
+    // a network printer, and every keystroke reaches the field.
+    void aTypedPortIsStored_data()
+    {
+        QTest::addColumn<PrinterType>("type");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("printer utility") << PrinterType::utility << QString();
+        QTest::newRow("network") << PrinterType::wifi << u"127.0.0.9"_s;
+    }
+    void aTypedPortIsStored()
+    {
+        signInAs();
+        QFETCH(PrinterType, type);
+        QFETCH(QString, address);
+        PrinterSettings printer = networkPrinterAt(1, address, type == PrinterType::utility ? 31127 : 9100);
+        printer.printerType = type;
+        store(printer);
+        SettingsPrinter *form = printerForm(1);
+        QCOMPARE(form->typeDropdown()->value().toInt(), int(type));
+        typeInto(form->portInput(), u"40123"_s);
+        QCOMPARE(form->portInput()->text(), u"40123"_s);
+        QTest::keyClick(form->portInput()->findChild<QLineEdit *>(), Qt::Key_Return);
+        QTRY_VERIFY(!form->isBusy());
+        const PrinterSettings stored = storedPrinter(1);
+        QCOMPARE(stored.printerWifiPort, qint64(40123));
+        QCOMPARE(stored.printerType, type);
+        QCOMPARE(stored.printerWifi, address);
+        QVERIFY(stored.printer);
+    }
+
     void switchingOffStoresAtOnceAndKeepsTheRest()
     {
         signInAs();

@@ -21,6 +21,7 @@
 #include "screens/order/order_item_screen.h"
 #include "screens/order/print_button.h"
 #include "services/app_context.h"
+#include "stores/kitchen_ticket_journal.h"
 #include "widget/dialogs.h"
 #include "widget/navigator.h"
 #include "widget/theme.h"
@@ -51,7 +52,8 @@ void drain()
     }
 }
 
-PosMenu menuEntry(const QString &id, const QString &parent, const QString &name, double price, qint64 station = 0)
+PosMenu menuEntry(
+    const QString &id, const QString &parent, const QString &name, double price, qint64 station = 0)
 {
     PosMenu m;
     m.id = id;
@@ -86,7 +88,8 @@ struct ActionsWorld
             {{{u"id"_s, u"c-actions"_s}, {u"restaurant_id"_s, kRestaurant}, {u"show_floor_plan"_s, 1},
                 {u"show_guest_count"_s, 1}}}));
         QList<Row> stations;
-        for (const auto &[id, name] : QList<std::pair<qint64, QString>> {{901, u"Kitchen"_s}, {902, u"Bar"_s}}) {
+        for (const auto &[id, name] :
+            QList<std::pair<qint64, QString>> {{901, u"Kitchen"_s}, {902, u"Bar"_s}}) {
             PosStation s;
             s.id = id;
             s.restaurantId = kRestaurant;
@@ -113,7 +116,8 @@ struct ActionsWorld
                  menuEntry(u"ga-p2"_s, u"ga-c1"_s, u"Minestrone soup"_s, 6),
                  menuEntry(u"ga-p3"_s, u"ga-c2"_s, u"Sparkling water"_s, 2.5),
                  menuEntry(u"ga-e1"_s, u"ga-p1"_s, u"Mozzarella"_s, 1.5),
-                 menuEntry(u"ga-e2"_s, u"ga-p1"_s, u"Olives"_s, 1), menuEntry(u"ga-e3"_s, u"ga-p1"_s, u"Basil"_s, 0.5)})
+                 menuEntry(u"ga-e2"_s, u"ga-p1"_s, u"Olives"_s, 1),
+                 menuEntry(u"ga-e3"_s, u"ga-p1"_s, u"Basil"_s, 0.5)})
             menu.append(m.toJsonDB());
         wait(DB::insertRows(u"pos_menu"_s, menu));
 
@@ -140,7 +144,16 @@ struct ActionsWorld
         pizza = add(u"ga-p1"_s, u"Pizza Margherita"_s, 9.5, 2, OrderItemStatusKitchen::none);
         add(u"ga-e1"_s, u"Mozzarella"_s, 1.5, 2, OrderItemStatusKitchen::none, pizza.localId);
         soup = add(u"ga-p2"_s, u"Minestrone soup"_s, 6, 1, OrderItemStatusKitchen::processing);
-        add(u"ga-p3"_s, u"Sparkling water"_s, 2.5, 3, OrderItemStatusKitchen::none);
+        const PosOrderItem water
+            = add(u"ga-p3"_s, u"Sparkling water"_s, 2.5, 3, OrderItemStatusKitchen::none);
+        // The pizza's last ticket failed, the water's may have printed: the
+        // kitchen form marks both.
+        for (const auto &[line, state] : QList<std::pair<PosOrderItem, KitchenTicketState>> {
+                 {pizza, KitchenTicketState::failed}, {water, KitchenTicketState::uncertain}}) {
+            const KitchenTicketJournal::Statement mark
+                = KitchenTicketJournal::record(u"gallery-device"_s, order.id, line, state);
+            QCoro::waitFor(DB::rawUpdate(mark.sql, mark.args));
+        }
 
         PosSession session;
         session.id = u"u-actions"_s;
@@ -235,17 +248,22 @@ QList<Sheet> orderActionsSheets()
         {u"order_comment_form"_s, blank,
             [](Navigator *n) {
                 ActionsWorld &w = world();
-                auto *form = new CommentForm(*w.engine, w.engine->orderId(), u"Birthday table, bring the cake at 21:00"_s);
-                const auto title = [] { return QCoreApplication::translate("quelby::OrderActions", " Receipt comment"); };
-                fireAndForget(showFormDialog(n->currentPage(), title(), form, {.titleText = title, .height = 400}),
+                auto *form = new CommentForm(
+                    *w.engine, w.engine->orderId(), u"Birthday table, bring the cake at 21:00"_s);
+                const auto title
+                    = [] { return QCoreApplication::translate("quelby::OrderActions", " Receipt comment"); };
+                fireAndForget(
+                    showFormDialog(n->currentPage(), title(), form, {.titleText = title, .height = 400}),
                     u"gallery comment"_s);
             }},
         {u"order_kitchen_form"_s, blank,
             [](Navigator *n) {
                 ActionsWorld &w = world();
                 auto *form = new KitchenForm(*w.tree, *w.engine, {.hasPrinters = true});
-                const auto title = [] { return QCoreApplication::translate("quelby::PrintButton", "Send to kitchen"); };
-                fireAndForget(showFormDialog(n->currentPage(), title(), form, {.titleText = title, .width = 600}),
+                const auto title
+                    = [] { return QCoreApplication::translate("quelby::PrintButton", "Send to kitchen"); };
+                fireAndForget(
+                    showFormDialog(n->currentPage(), title(), form, {.titleText = title, .width = 600}),
                     u"gallery kitchen"_s);
             }},
         {u"order_item_form"_s,

@@ -154,6 +154,7 @@ void StandinPrinter::receive(int connection)
 {
     ReceivedDocument document;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    bool closed = false;
     if (_options.neverRead) {
         // The bytes stay in the system's buffers until the terminal gives up.
         pollfd wake {_wake[0], POLLIN, 0};
@@ -179,6 +180,10 @@ void StandinPrinter::receive(int connection)
             const linger reset {1, 0};
             ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
             break;
+        }
+        if (_options.closeAfter > 0 && !closed && document.bytes.size() >= _options.closeAfter) {
+            ::shutdown(connection, SHUT_WR);
+            closed = true;
         }
         if (_options.readPauseMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(_options.readPauseMs));

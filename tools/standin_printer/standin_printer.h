@@ -50,8 +50,9 @@ private:
 // A network receipt printer on 127.0.0.1: each connection is one document,
 // read until the terminal closes its side; then the printer closes its own.
 // It can misbehave on purpose: read slowly (a small receive buffer, a little
-// at a time), never read at all (paper out, cover open), or reset the
-// connection after some bytes (switched off while printing).
+// at a time), never read at all (paper out, cover open), reset the
+// connection after some bytes (switched off while printing), or close its
+// side of the connection after some bytes.
 class StandinPrinter
 {
 public:
@@ -62,6 +63,8 @@ public:
         int readPauseMs = 0; // between two reads
         bool neverRead = false; // takes the connection, never reads from it
         qint64 resetAfter = 0; // bytes read before resetting; 0 never resets
+        // Bytes read before it closes its sending side (and reads on); 0 never.
+        qint64 closeAfter = 0;
     };
 
     StandinPrinter();

@@ -8,6 +8,7 @@
 #include "providers/restaurant_provider.h"
 #include "screens/order/order_failure.h"
 #include "screens/order/order_printing.h"
+#include "stores/kitchen_ticket_journal.h"
 #include "widget/dialogs.h"
 #include "widget/expandable_item.h"
 #include "widget/follow_language.h"
@@ -91,12 +92,18 @@ KitchenForm::KitchenForm(ProviderTree &providers, OrderProvider &engine, Options
     load();
     build();
     refresh();
+    fireAndForget(loadTrouble(), u"KitchenForm loadTrouble"_s);
     // At a bar-mode table with no station to choose from there is nothing
     // to ask: the lines go at once (those of the bar as served).
     if (_barMode && _stations.isEmpty()) {
         QPointer<KitchenForm> self(this);
         QMetaObject::invokeMethod(
-            this, [self] { if (self) fireAndForget(self->save(), u"KitchenForm _save"_s); }, Qt::QueuedConnection);
+            this,
+            [self] {
+                if (self)
+                    fireAndForget(self->save(), u"KitchenForm _save"_s);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -180,6 +187,14 @@ void KitchenForm::build()
             auto *title = Theme::label(line.getName(!multi), 16, Theme::text, QFont::Medium);
             title->setWordWrap(true);
             texts->addWidget(title);
+            // Shown once the terminal's journal says this line's last ticket
+            // failed or may have printed.
+            auto *trouble = Theme::label({}, 14, Theme::red, QFont::Bold);
+            trouble->setObjectName(u"kitchenTrouble_"_s + key);
+            trouble->setWordWrap(true);
+            trouble->hide();
+            texts->addWidget(trouble);
+            _trouble.insert(key, {trouble, itemIdToString(line.getItemId())});
             QStringList details;
             if (multi) {
                 for (const PosOrderItem &member : _members.value(line.componentId)) {
@@ -209,8 +224,9 @@ void KitchenForm::build()
                 b->setCheckable(true);
                 b->setFixedSize(kTouch, kTouch);
                 b->setFont(Theme::font(16, QFont::Bold));
-                b->setStyleSheet(u"QToolButton { border: 1px solid %1; border-radius: 8px; background: white; }"
-                                 "QToolButton:checked { background: %1; color: white; }"_s.arg(Theme::main.name()));
+                b->setStyleSheet(
+                    u"QToolButton { border: 1px solid %1; border-radius: 8px; background: white; }"
+                    "QToolButton:checked { background: %1; color: white; }"_s.arg(Theme::main.name()));
                 connect(b, &QToolButton::clicked, this, [this, key, n] {
                     setFeed(key, n);
                     refresh();
@@ -219,9 +235,9 @@ void KitchenForm::build()
                 feeds.append(b);
             }
             _feeds.insert(key, feeds);
-            auto *quantity = Theme::label(line.weight > 0 ? QString::number(line.weight) + u'g'
-                                                          : QString::number(line.quantity),
-                16, Theme::text, QFont::Bold);
+            auto *quantity = Theme::label(
+                line.weight > 0 ? QString::number(line.weight) + u'g' : QString::number(line.quantity), 16,
+                Theme::text, QFont::Bold);
             quantity->setMinimumWidth(56);
             quantity->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             r->addWidget(quantity);
@@ -257,6 +273,40 @@ void KitchenForm::refresh()
         }
     }
     _confirm->setDisabledFlag(_busy);
+}
+
+QCoro::Task<> KitchenForm::loadTrouble()
+{
+    const auto &order = _engine.order();
+    if (!order || _trouble.isEmpty())
+        co_return;
+    QPointer<KitchenForm> self(this);
+    auto reading = KitchenTicketJournal::troubleOf(order->id);
+    const QMap<QString, KitchenTicketState> trouble = co_await std::move(reading);
+    if (!self)
+        co_return;
+    for (auto it = _trouble.cbegin(); it != _trouble.cend(); ++it) {
+        const auto found = trouble.constFind(it->item);
+        if (found == trouble.cend())
+            continue;
+        QLabel *label = it->label;
+        const bool uncertain = *found == KitchenTicketState::uncertain;
+        followLanguage(label, [label, uncertain] {
+            label->setText(
+                uncertain ? tr("The kitchen ticket may have printed") : tr("The kitchen ticket failed"));
+        });
+        label->show();
+    }
+}
+
+QStringList KitchenForm::troubleShown() const
+{
+    QStringList keys;
+    for (auto it = _trouble.cbegin(); it != _trouble.cend(); ++it) {
+        if (!it->label->isHidden())
+            keys.append(it.key() + u'=' + it->label->text());
+    }
+    return keys;
 }
 
 QAbstractButton *KitchenForm::feedButton(const QString &key, int feed) const

@@ -12,6 +12,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QLabel;
 class QVBoxLayout;
 
 namespace quelby {
@@ -48,6 +49,8 @@ public:
     QCheckBox *tick(const QString &key) const { return _ticks.value(key); }
     QAbstractButton *feedButton(const QString &key, int feed) const;
     SmallButton *confirmButton() const { return _confirm; }
+    // The rows marked as not having reached the kitchen: "key=text".
+    QStringList troubleShown() const;
 
     void toggle(const QString &key);
     void setFeed(const QString &key, qint64 feed);
@@ -56,6 +59,8 @@ public:
 private:
     void load();
     void build();
+    // Marks the lines whose last ticket failed or may have printed.
+    QCoro::Task<> loadTrouble();
     void refresh();
     // The line and, for a multi-component product, every member of its group.
     QList<PosOrderItem> groupOf(const QString &key) const;
@@ -75,6 +80,12 @@ private:
     QVBoxLayout *_list;
     QMap<QString, QCheckBox *> _ticks;
     QMap<QString, QList<QAbstractButton *>> _feeds;
+    struct Trouble
+    {
+        QLabel *label = nullptr;
+        QString item; // the line's identity as the journal keeps it
+    };
+    QMap<QString, Trouble> _trouble;
     SmallButton *_confirm;
 };
 

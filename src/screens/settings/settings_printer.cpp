@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -118,7 +119,12 @@ SettingsPrinter::SettingsPrinter(
         .maxLines = 1,
         .keyboardType = KeyboardType::number,
         .inputFormatters = {[](const QString &text) { return text.left(kPortFieldLength); }},
-        .onChanged = [this](const QString &) { refresh(); }});
+        .onChanged = [this](const QString &text) {
+            _changePort(text);
+            refresh();
+        }});
+    if (auto *line = _port->findChild<QLineEdit *>())
+        connect(line, &QLineEdit::editingFinished, this, &SettingsPrinter::_storePort);
     _cashBox = checkBox(_portRow);
     portLayout->addWidget(_port);
     portLayout->addWidget(_cashBox);
@@ -498,6 +504,35 @@ void SettingsPrinter::_changeOpenCashBox(bool open)
     storeIfConnected();
 }
 
+bool SettingsPrinter::portIsOwn() const
+{
+    // Only the connected printer's own type uses the field; a type being
+    // chosen stores its port when it is chosen.
+    return _loaded && _on && _record.printer && _type == _record.printerType
+        && (_type == PrinterType::wifi || _type == PrinterType::utility);
+}
+
+void SettingsPrinter::_changePort(const QString &text)
+{
+    if (!portIsOwn())
+        return;
+    bool whole = false;
+    const qint64 port = text.toLongLong(&whole);
+    if (!whole || port < 1 || port > 65535 || port == _record.printerWifiPort)
+        return;
+    // The printer is reached on the port shown from now on; it is stored
+    // once the typing ends, so that no keystroke meets a busy form.
+    _record.printerWifiPort = port;
+    _portPending = true;
+}
+
+void SettingsPrinter::_storePort()
+{
+    if (!_portPending || !portIsOwn() || _busy)
+        return;
+    fireAndForget(_savePrinter(), u"SettingsPrinter _savePrinter"_s);
+}
+
 void SettingsPrinter::storeIfConnected()
 {
     if (_record.printer)
@@ -513,8 +548,15 @@ QCoro::Task<> SettingsPrinter::_savePrinter()
         auto pending2 = provider.savePrinterConfig(std::move(record));
         co_await std::move(pending2);
     };
-    auto running = runBusy(u"SettingsPrinterScreen _savePrinter"_s, storing(_providers.restaurant(), _record));
+    QPointer<SettingsPrinter> self(this);
+    // What is stored now holds the port typed so far.
+    _portPending = false;
+    auto running
+        = runBusy(u"SettingsPrinterScreen _savePrinter"_s, storing(_providers.restaurant(), _record));
     co_await std::move(running);
+    // A port typed while the store ran goes after it.
+    if (self)
+        _storePort();
 }
 
 QCoro::Task<> SettingsPrinter::runBusy(QString step, QCoro::Task<> work)
@@ -556,7 +598,8 @@ QCoro::Task<> SettingsPrinter::deleteConfirmed()
         auto pending3 = provider.deletePrinterConfig(std::move(record));
         co_await std::move(pending3);
     };
-    auto running = runBusy(u"SettingsPrinterScreen _deletePrinter"_s, deleting(_providers.restaurant(), _record));
+    auto running
+        = runBusy(u"SettingsPrinterScreen _deletePrinter"_s, deleting(_providers.restaurant(), _record));
     co_await std::move(running);
 }
 

@@ -81,6 +81,12 @@ private:
     void _changeOpenCashBox(bool open);
     // Stores the record only while the printer has a connection.
     void storeIfConnected();
+    // A port typed for the connected printer's own type is the one the
+    // printer is reached on; it is stored when the typing ends (the field
+    // loses the focus or Return is pressed), or after a store that ran.
+    void _changePort(const QString &text);
+    void _storePort();
+    bool portIsOwn() const;
     QCoro::Task<> _savePrinter();
     void _deletePrinter();
     QCoro::Task<> deleteConfirmed();
@@ -106,6 +112,8 @@ private:
     bool _on = false;
     PrinterType _type = PrinterType::wifi;
     bool _busy = false;
+    // A port typed and not stored yet.
+    bool _portPending = false;
     bool _searching = false;
     QString _localIp;
     QStringList _found;

@@ -1,0 +1,318 @@
+// A kitchen ticket that fails, and the waiter sending its lines again: the
+// whole road from the kitchen form's dispatch through the print queue to a
+// stand-in printer on 127.0.0.1 that misbehaves on purpose, then works.
+// Every line reaches the kitchen exactly once, or, where the ticket may have
+// printed, the staff are told so and the line is marked as such.
+// (A kill -9 while a ticket is out is covered by tst_print_restart.)
+#include "db/db.h"
+#include "db/db_handle.h"
+#include "l10n/app_localizations.h"
+#include "models/helpers/print_task.h"
+#include "models/helpers/uuid_gen.h"
+#include "order_fixture.h"
+#include "print_documents.h"
+#include "printer/bluetooth_printer.h"
+#include "printer/network_printer.h"
+#include "printer/print_queue.h"
+#include "printer/print_receipt_helper.h"
+#include "printer/print_service_printer.h"
+#include "printer/usb_printer.h"
+#include "providers/restaurant_provider.h"
+#include "run_task.h"
+#include "standin_printer.h"
+#include "stores/kitchen_ticket_journal.h"
+#include "sync/sync_provider.h"
+
+#include <QTest>
+
+using namespace quelby;
+using namespace quelby::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a63"_s;
+constexpr int kNoTimerMs = 3'600'000;
+
+class RecordingView final : public PrintQueueView
+{
+public:
+    QStringList messages;
+    void showProgress(const QString &, std::function<void()>) override { }
+    void dismissProgress() override { }
+    void showMessage(const QString &text) override { messages.append(text); }
+};
+
+enum class Fault {
+    printerOff,
+    neverReads,
+    resetsMidway,
+    service500,
+    serviceLate,
+    serviceHangs,
+};
+
+// How the stand-ins print until the fault is mended.
+struct Bench
+{
+    std::unique_ptr<standin::StandinPrinter> printer;
+    std::unique_ptr<standin::StandinPrintService> service;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestKitchenResend : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OrderFixture> _f;
+    std::unique_ptr<SyncProvider> _sync;
+    std::unique_ptr<RestaurantProvider> _restaurant;
+    std::unique_ptr<PrintReceiptHelper> _helper;
+    std::unique_ptr<RecordingView> _view;
+    std::unique_ptr<PrintQueue> _queue;
+
+    void savePrinter(PrinterType type, int port)
+    {
+        PrinterSettings printer = networkPrinter();
+        printer.id = 1;
+        printer.isKitchen = true;
+        printer.printerType = type;
+        printer.printerWifiPort = port;
+        if (type == PrinterType::utility)
+            printer.printerWifi.clear();
+        QVERIFY(runTask(_restaurant->savePrinterConfig(printer)));
+        runTask(_restaurant->getPrinterConfig(true));
+    }
+
+    PosOrderItem storeLine(const QString &name)
+    {
+        PosOrderItem line = orderLine(newTimeUuid(), name, 5, 1);
+        line.orderId = _f->orderId;
+        line.restaurantId = kRestaurant;
+        runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+        return line;
+    }
+
+    // What the kitchen form does on "Confirm": the lines it offers (not sent
+    // yet) are sent with their ticket queued; the lines sent.
+    QList<PosOrderItem> sendOffered()
+    {
+        QMap<QString, qint64> feeds;
+        for (const PosOrderItem &line : _f->engine->items()) {
+            if (line.statusKitchen == OrderItemStatusKitchen::none)
+                feeds.insert(line.localId, 1);
+        }
+        if (feeds.isEmpty())
+            return {};
+        const auto sent = runTask(_f->engine->dispatchToKitchen(feeds, {}, false, true));
+        if (!sent)
+            return {};
+        auto task = std::make_shared<PrintTask>(
+            _f->orderId, PrintTaskType::kitchen, PrintTaskOptions {.printerNum = 1});
+        task->order = *_f->engine->order();
+        task->items = *sent;
+        _sync->addOrderToPrint(task);
+        return *sent;
+    }
+
+    // The order screen shows the order as stored.
+    void load()
+    {
+        if (_f->engine)
+            _f->reload();
+        else
+            _f->openEngine();
+    }
+
+    void waitUntilPrinted()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !_sync->printQueue()->isPrinting() && _sync->printQueue()->queue().isEmpty(), 20000);
+    }
+
+    QMap<QString, KitchenTicketState> trouble()
+    {
+        return runTask(KitchenTicketJournal::troubleOf(_f->orderId));
+    }
+
+private slots:
+    void init()
+    {
+        _f = std::make_unique<OrderFixture>(kRestaurant, u"token-63"_s, false);
+        _f->start();
+        _f->storeRestaurant();
+        // A long comment makes the ticket larger than the system's buffers
+        // (about 15 KB), so a printer that stops reading keeps some of it
+        // unacknowledged; it prints before the lines.
+        _f->orderId = _f->storeOrder(0, [](PosOrder &order) {
+            order.code = u"K-63"_s;
+            order.comment = u"Senza glutine per favore "_s.repeated(600);
+        });
+        _sync = std::make_unique<SyncProvider>(
+            *_f->clock, kNoTimerMs, SyncProvider::PlaySound {}, std::chrono::milliseconds(kNoTimerMs));
+        _restaurant = std::make_unique<RestaurantProvider>(*_f->clock);
+        PrintReceiptHelper::Transports transports;
+        transports.network
+            = std::make_unique<NetworkPrinter>(NetworkPrinter::Timing {.connect = 2000ms, .stall = 500ms});
+        transports.utility = std::make_unique<PrintServicePrinter>(1500ms);
+        transports.bluetooth = std::make_unique<BluetoothPrinter>();
+        transports.usb = std::make_unique<UsbPrinter>();
+        _helper = std::make_unique<PrintReceiptHelper>(std::move(transports));
+        _view = std::make_unique<RecordingView>();
+        _queue = std::make_unique<PrintQueue>(PrintQueue::Wiring {
+            .sync = *_sync,
+            .restaurant = *_restaurant,
+            .helper = *_helper,
+            .clock = *_f->clock,
+            .orders = [this] { return _f->engine.get(); },
+            .view = _view.get(),
+        });
+    }
+
+    void cleanup()
+    {
+        _queue.reset();
+        _helper.reset();
+        _restaurant.reset();
+        _sync.reset();
+        _f->stop();
+        _f.reset();
+    }
+
+    void aFailedTicketIsSentAgainOnceTheKitchenPrints_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("uncertain");
+        QTest::newRow("printer off") << Fault::printerOff << u"Unable to connect printer"_s << false;
+        QTest::newRow("never reads") << Fault::neverReads << u"Unable to print"_s << false;
+        QTest::newRow("resets mid-way") << Fault::resetsMidway << u"Unable to print"_s << false;
+        QTest::newRow("print service 500") << Fault::service500 << u"Unable to connect printer"_s << false;
+        QTest::newRow("print service answers late") << Fault::serviceLate << u"it may have printed"_s << true;
+        QTest::newRow("print service never answers")
+            << Fault::serviceHangs << u"it may have printed"_s << true;
+    }
+    void aFailedTicketIsSentAgainOnceTheKitchenPrints()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(QString, message);
+        QFETCH(bool, uncertain);
+        const bool service
+            = fault == Fault::service500 || fault == Fault::serviceLate || fault == Fault::serviceHangs;
+
+        // The printer as it misbehaves.
+        Bench bench;
+        if (service) {
+            bench.service = std::make_unique<standin::StandinPrintService>();
+            QVERIFY(bench.service->start());
+            bench.service->setStatus(fault == Fault::service500 ? 500 : 200);
+            bench.service->setAnswerDelay(fault == Fault::serviceLate ? 3000 : 0);
+            bench.service->setHang(fault == Fault::serviceHangs);
+            savePrinter(PrinterType::utility, bench.service->port());
+        } else if (fault == Fault::printerOff) {
+            savePrinter(PrinterType::wifi, standin::StandinPrinter::closedPort());
+        } else {
+            standin::StandinPrinter::Options options;
+            options.receiveBuffer = 1024;
+            options.neverRead = fault == Fault::neverReads;
+            options.resetAfter = fault == Fault::resetsMidway ? 20 : 0;
+            bench.printer = std::make_unique<standin::StandinPrinter>(options);
+            QVERIFY(bench.printer->start());
+            savePrinter(PrinterType::wifi, bench.printer->port());
+        }
+
+        const PosOrderItem soup = storeLine(u"Zuppa"_s);
+        const PosOrderItem fish = storeLine(u"Branzino"_s);
+        load();
+        QCOMPARE(sendOffered().size(), 2);
+        waitUntilPrinted();
+
+        // The ticket failed: the staff are told, and both lines are offered
+        // again, marked as not having reached the kitchen (or as perhaps
+        // printed).
+        QCOMPARE(_view->messages.size(), 1);
+        QVERIFY2(
+            _view->messages.first().startsWith(u"Order # K-63: "_s), qPrintable(_view->messages.first()));
+        QVERIFY2(_view->messages.first().contains(message), qPrintable(_view->messages.first()));
+        for (const PosOrderItem &line : _f->engine->items())
+            QCOMPARE(line.statusKitchen, OrderItemStatusKitchen::none);
+        const KitchenTicketState state
+            = uncertain ? KitchenTicketState::uncertain : KitchenTicketState::failed;
+        QCOMPARE(
+            trouble(), (QMap<QString, KitchenTicketState> {{soup.localId, state}, {fish.localId, state}}));
+        QCOMPARE(_f->reloadedState(), stateOf(*_f->engine));
+
+        // What reached the kitchen so far: a service that failed printed
+        // nothing; a printer reset after 20 bytes printed no line.
+        int before = 0;
+        if (bench.printer) {
+            for (const QByteArray &document : bench.printer->documents())
+                QVERIFY(!document.contains("Zuppa") && !document.contains("Branzino"));
+            bench.printer->stop();
+        }
+        if (bench.service) {
+            before = fault == Fault::service500 ? 0 : bench.service->log().count();
+            bench.service->stop();
+        }
+
+        // The printer works again; the waiter sends what the form offers.
+        standin::StandinPrinter working;
+        QVERIFY(working.start());
+        savePrinter(PrinterType::wifi, working.port());
+        QCOMPARE(sendOffered().size(), 2);
+        waitUntilPrinted();
+
+        QCOMPARE(_view->messages.size(), 1);
+        QTRY_COMPARE(working.documentCount(), 1);
+        const QByteArray ticket = working.documents().first();
+        QCOMPARE(ticket.count("Zuppa"), 1);
+        QCOMPARE(ticket.count("Branzino"), 1);
+        // Only where the staff were told it may have printed can a line have
+        // reached the kitchen twice.
+        QCOMPARE(before > 0, uncertain);
+        for (const PosOrderItem &line : _f->engine->items()) {
+            QCOMPARE(line.statusKitchen, OrderItemStatusKitchen::isNew);
+            QVERIFY(line.printed);
+            QVERIFY(!line.sentToPrint);
+        }
+        QVERIFY(trouble().isEmpty());
+        // Nothing is left to send.
+        QCOMPARE(sendOffered().size(), 0);
+        QCOMPARE(_f->reloadedState(), stateOf(*_f->engine));
+    }
+
+    // Sending again prints only the lines whose ticket failed: a line sent
+    // and printed earlier is not on the new ticket.
+    void sendingAgainPrintsOnlyTheFailedLines()
+    {
+        standin::StandinPrinter working;
+        QVERIFY(working.start());
+        savePrinter(PrinterType::wifi, working.port());
+        storeLine(u"Bruschetta"_s);
+        load();
+        QCOMPARE(sendOffered().size(), 1);
+        waitUntilPrinted();
+        QTRY_COMPARE(working.documentCount(), 1);
+
+        savePrinter(PrinterType::wifi, standin::StandinPrinter::closedPort());
+        storeLine(u"Tiramisu"_s);
+        load();
+        QCOMPARE(sendOffered().size(), 1);
+        waitUntilPrinted();
+
+        savePrinter(PrinterType::wifi, working.port());
+        QCOMPARE(sendOffered().size(), 1);
+        waitUntilPrinted();
+        QTRY_COMPARE(working.documentCount(), 2);
+        const QByteArray second = working.documents().at(1);
+        QVERIFY(second.contains("Tiramisu"));
+        QVERIFY(!second.contains("Bruschetta"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKitchenResend)
+#include "tst_kitchen_resend.moc"
