@@ -41,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace quelby {
 
@@ -579,7 +580,9 @@ private:
     double _totalDue = 0;
     double _overpaid = 0;
     QSet<QString> _claimedAttempts;
+    std::vector<std::unique_ptr<OrderProvider>> _startResolvers;
     bool _resolving = false;
+    bool _resolvingAll = false;
     qint64 _person = 0;
     bool _splitMode = false;
     QList<PosOrder> _similar;

@@ -537,6 +537,10 @@ QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
     if (!_session || _resolving)
         co_return 0;
     if (orderId.isEmpty()) {
+        if (_resolvingAll)
+            co_return 0;
+        _resolvingAll = true;
+        const auto allDone = qScopeGuard([this] { _resolvingAll = false; });
         // At start: every order with a started card payment or an approved
         // charge a stopped program did not record, each through an engine of
         // its own unless it is the one open here, so that the charge is
@@ -546,6 +550,7 @@ QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
             u"SELECT DISTINCT order_id FROM pos_invoice WHERE restaurant_id = ? AND payment_method = ? AND "
             u"status IN (?, ?) AND sync_date = 1"_s);
         const QList<Row> orders = co_await std::move(listing);
+        _startResolvers.clear();
         int left = 0;
         for (const Row &row : orders) {
             const QString id = row.value(u"order_id"_s).toString();
@@ -558,7 +563,9 @@ QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
                 co_await std::move(recording);
                 continue;
             }
-            OrderProvider worker(_clock);
+            // Kept until the next start: its lock renewal may still be on
+            // its way when its order is done.
+            OrderProvider &worker = *_startResolvers.emplace_back(std::make_unique<OrderProvider>(_clock));
             worker.setSession(_session);
             worker._claimedAttempts = _claimedAttempts;
             worker._resolving = true; // its load asks nothing by itself
