@@ -842,6 +842,51 @@ private slots:
         checkUploaded();
     }
 
+    // The cashier gives up on the dialog (leaves it, or cancels it while the
+    // status checks fail) and the terminal approves later: the next load of
+    // the order asks the terminal, and the charge is recorded and uploaded.
+    void cardApprovedAfterTheCashierGaveUp_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        RowShard shard;
+        if (shard.take())
+            QTest::newRow("left the dialog") << false;
+        if (shard.take())
+            QTest::newRow("cancelled while the checks fail") << true;
+    }
+    void cardApprovedAfterTheCashierGaveUp()
+    {
+        QUELBY_SKIP_WITHOUT_ROWS();
+        QFETCH(bool, cancelled);
+        start();
+        OrderProvider &engine = *_t->engine;
+        terminal().script({u"S:APPROVED"_s});
+        startCardDialog();
+        if (cancelled) {
+            // The checks fail (the server is out of reach); the cashier
+            // answers that the card was not charged and ends the dialog.
+            _t->hosts.makeBalancerUnreachable();
+            dojo()->leftButton()->click(); // Cancel
+            QTRY_COMPARE(dojo()->state(), u"pay_result_request"_s);
+            dojo()->leftButton()->click(); // No
+            QTRY_COMPARE(dojo()->state(), u"cancel"_s);
+            QTRY_VERIFY(dojo()->leftButton()->isEnabled());
+            dojo()->leftButton()->click(); // Cancel
+            QTRY_VERIFY(!dojo());
+            _t->hosts.pointBalancerAt(_t->hosts.balancer().baseUrl());
+        }
+        leave();
+        QVERIFY(engine.unresolvedCardAttempt());
+        QCOMPARE(engine.totalDue(), 20.0);
+        // The next round's reload asks the terminal, which approved.
+        roundNow();
+        QTRY_VERIFY(!engine.unresolvedCardAttempt());
+        QTRY_COMPARE(engine.order()->status, OrderStatus::paid);
+        QCOMPARE(terminal().taken(_orderId), 20.0);
+        QCOMPARE(terminal().started(), 1);
+        checkMoney(engine);
+    }
+
     // A close without payment or an unsold goods disposal after the terminal
     // approved a charge whose recording failed: the charge is recorded
     // first and the order is not closed as if nothing was paid.
