@@ -229,6 +229,14 @@
         <source>Invalid amount</source>
         <translation>Monto no válido</translation>
     </message>
+    <message>
+        <source>A card payment of this order is still waiting for the terminal&apos;s answer</source>
+        <translation>Un pago con tarjeta de este pedido sigue esperando la respuesta del terminal</translation>
+    </message>
+    <message>
+        <source>The card terminal took a payment for this order: it is recorded as received</source>
+        <translation>El terminal de tarjeta cobró un pago de este pedido: queda registrado como recibido</translation>
+    </message>
 </context>
 <context>
     <name>PrintReceiptHelper</name>
@@ -2878,6 +2886,14 @@
     <message>
         <source>Change</source>
         <translation>Cambio</translation>
+    </message>
+    <message>
+        <source>Overpaid:</source>
+        <translation>Pagado de más:</translation>
+    </message>
+    <message>
+        <source>Refund the surplus from the receipt history.</source>
+        <translation>Devuelva el exceso desde el historial de recibos.</translation>
     </message>
 </context>
 <context>

@@ -229,6 +229,14 @@
         <source>Invalid amount</source>
         <translation>Importo non valido</translation>
     </message>
+    <message>
+        <source>A card payment of this order is still waiting for the terminal&apos;s answer</source>
+        <translation>Un pagamento con carta di questo ordine è ancora in attesa della risposta del terminale</translation>
+    </message>
+    <message>
+        <source>The card terminal took a payment for this order: it is recorded as received</source>
+        <translation>Il terminale di pagamento ha incassato un pagamento per questo ordine: è registrato come ricevuto</translation>
+    </message>
 </context>
 <context>
     <name>PrintReceiptHelper</name>
@@ -2878,6 +2886,14 @@
     <message>
         <source>Change</source>
         <translation>Resto</translation>
+    </message>
+    <message>
+        <source>Overpaid:</source>
+        <translation>Pagato in eccesso:</translation>
+    </message>
+    <message>
+        <source>Refund the surplus from the receipt history.</source>
+        <translation>Rimborsa l&apos;eccedenza dallo storico delle ricevute.</translation>
     </message>
 </context>
 <context>

@@ -66,6 +66,12 @@ const Entry kPayErrors[] = {
     {"order_paid", QT_TRANSLATE_NOOP("PayError", "Order is already paid")},
     {"invoice_invalid", QT_TRANSLATE_NOOP("PayError", "Partial payment invoice not found")},
     {"amount_invalid", QT_TRANSLATE_NOOP("PayError", "Invalid amount")},
+    {"card_attempt_open",
+        QT_TRANSLATE_NOOP(
+            "PayError", "A card payment of this order is still waiting for the terminal's answer")},
+    {"card_charge_taken",
+        QT_TRANSLATE_NOOP(
+            "PayError", "The card terminal took a payment for this order: it is recorded as received")},
 };
 
 const Entry kBtnActions[] = {

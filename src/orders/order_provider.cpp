@@ -120,8 +120,12 @@ OrderProvider &OrderProvider::addTo(ProviderTree &tree, const Clock &clock)
 void OrderProvider::update(const std::optional<PosSession> &current, const std::optional<PosSync> &last)
 {
     if (last && isChanged(current, last)) {
+        const bool started = current && (!_session || _session->restaurantId != current->restaurantId);
         setSession(current);
         setLastSync(last);
+        // Card payments a previous run left started are asked about at once.
+        if (started)
+            fireAndForget(askTerminalAgain({}), u"OrderProvider resolveCardAttempts"_s);
         return;
     }
     if (isSettingsChanged(last))
@@ -438,6 +442,12 @@ QCoro::Task<> OrderProvider::getOrder(
     }
     _loading = false;
     notify();
+    // A card payment of the order left started (a program that stopped, a
+    // dialog given up) is asked about again, unless a dialog owns it.
+    if (!_resolving && std::any_of(_invoices.cbegin(), _invoices.cend(), [this](const PosInvoice &invoice) {
+            return isStartedCardAttempt(invoice) && !_claimedAttempts.contains(invoice.id);
+        }))
+        fireAndForget(askTerminalAgain(orderId), u"OrderProvider resolveCardAttempts"_s);
 }
 
 QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
@@ -493,7 +503,7 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     _parts.clear();
     _splitRows.clear();
     _readOnly = false;
-    _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = 0;
+    _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = _overpaid = 0;
     _isExternal = false;
     if (rows.isEmpty())
         co_return;

@@ -33,6 +33,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -40,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace quelby {
 
@@ -375,10 +377,36 @@ public:
     // yet (of that person; any with 0): the next payment resumes from it.
     std::optional<PosInvoice> approvedCardCharge(qint64 person) const;
     static bool isUnrecordedCharge(const PosInvoice &invoice);
+    // A card payment stored as started that the terminal has not ended yet.
+    static bool isStartedCardAttempt(const PosInvoice &invoice);
+    // A started card payment of the open order; while there is one, no new
+    // card payment of the order starts.
+    std::optional<PosInvoice> unresolvedCardAttempt() const;
+    // The open card dialog owns its attempt: nobody else asks the terminal
+    // about it until the dialog lets it go.
+    void claimCardAttempt(const QString &invoiceId, bool claimed);
+    // Asks the terminal about every started card payment nobody owns, of
+    // one order or (empty) of every order of the restaurant, as at start:
+    // an approved one is recorded as received and queued for upload
+    // whatever the order looks like by then; a declined or cancelled one
+    // never counts; one still running stays started. Answers how many are
+    // still unresolved.
+    QCoro::Task<int> resolveCardAttempts(QString orderId = {});
+    // An approved charge of the open order that no payment recorded yet is
+    // recorded on its own, as much as the terminal took.
+    QCoro::Task<bool> recordCardCharge(PosInvoice invoice);
+    // Every approved charge of the open order that no payment recorded and
+    // no form holds, recorded.
+    QCoro::Task<> recordKeptCharges();
+    // What the paid invoices of the open order hold above its total.
+    double overpaid() const { return _overpaid; }
     QCoro::Task<std::optional<PosPaymentMethod>> applyPaymentMethodToOrder(PosPaymentMethod method);
     // A draft invoice of the chosen units (by unit key); "" when none was made.
     QCoro::Task<QString> partPaymentInvoice(QStringList selection);
     QCoro::Task<std::optional<OrderStatus>> closeOrder(QString orderId = {});
+    // Refused ("card_attempt_open", "card_charge_taken") while the terminal
+    // has not ended a card payment of the order or took money no payment
+    // recorded yet; that money is recorded first.
     QCoro::Task<std::optional<OrderStatus>> closeOrderWithoutPayment(OrderCloseReason reason);
     // Accepts an order from an outside channel and sends its lines that have
     // not gone to the kitchen yet, each as the first serving.
@@ -450,6 +478,11 @@ private:
     void notify();
     // Refuses with "order_locked" when another holder has the order.
     QCoro::Task<> requireUnlocked();
+    // Throws while a card payment of the open order is unresolved or its
+    // approved charge was not recorded (which it records first).
+    QCoro::Task<> refuseEndWithCardMoney();
+    // resolveCardAttempts for a caller that goes on without its answer.
+    QCoro::Task<> askTerminalAgain(QString orderId);
     // Writes the batch and the order's "updated, sync_date 0" in one
     // transaction, after marking the order as being edited.
     QCoro::Task<> commit(OrderBatch batch, QString orderId);
@@ -553,6 +586,11 @@ private:
     double _discountsPromo = 0;
     double _serviceCharge = 0;
     double _totalDue = 0;
+    double _overpaid = 0;
+    QSet<QString> _claimedAttempts;
+    std::vector<std::unique_ptr<OrderProvider>> _startResolvers;
+    bool _resolving = false;
+    bool _resolvingAll = false;
     qint64 _person = 0;
     bool _splitMode = false;
     QList<PosOrder> _similar;

@@ -6,6 +6,7 @@
 #include "orders/order_rows.h"
 #include "sync/sync_provider.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -74,12 +75,48 @@ QCoro::Task<bool> OrderProvider::prepareOpenOrderEnd()
     co_return true;
 }
 
+QCoro::Task<> OrderProvider::refuseEndWithCardMoney()
+{
+    QSet<QString> pending;
+    for (const PosInvoice &invoice : std::as_const(_invoices)) {
+        if (isStartedCardAttempt(invoice) || isUnrecordedCharge(invoice))
+            pending.insert(invoice.id);
+    }
+    if (!_order || pending.isEmpty())
+        co_return;
+    // The terminal is asked first and what it took is recorded as money
+    // received; the order is then not ended as if nothing was paid.
+    const QString id = _order->id;
+    auto resolving = resolveCardAttempts(id);
+    co_await std::move(resolving);
+    auto recording = recordKeptCharges();
+    co_await std::move(recording);
+    if (!_order || _order->id != id)
+        co_return;
+    bool open = false;
+    bool taken = false;
+    for (const PosInvoice &invoice : std::as_const(_invoices)) {
+        if (!pending.contains(invoice.id))
+            continue;
+        open = open || isStartedCardAttempt(invoice);
+        taken = taken || invoice.status == InvoiceStatus::paid;
+    }
+    if (open)
+        throw std::runtime_error("card_attempt_open");
+    if (taken)
+        throw std::runtime_error("card_charge_taken");
+}
+
 QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrderWithoutPayment(OrderCloseReason reason)
 {
     auto preparing = prepareOpenOrderEnd();
     if (!co_await std::move(preparing))
         co_return std::nullopt;
     const QString id = _order->id;
+    auto checking = refuseEndWithCardMoney();
+    co_await std::move(checking);
+    if (!_order || _order->id != id)
+        co_return std::nullopt;
     const QString updated = now();
     auto writing = writeOrderRow(id,
         u"UPDATE pos_order SET status = ?, close_reason = ?, updated = ?, sync_date = 0, status_kitchen = ? WHERE id = ?"_s,
@@ -157,7 +194,7 @@ QCoro::Task<bool> OrderProvider::clearOrder(QString orderId)
         _options.clear();
         _splitRows.clear();
         _parts.clear();
-        _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = 0;
+        _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = _overpaid = 0;
         _taxData.clear();
         _order->unprocessed = 0;
         _groupNum = 0;

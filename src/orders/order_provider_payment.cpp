@@ -3,14 +3,17 @@
 // payment that completes the order, all in one transaction.
 #include "db/db.h"
 #include "helpers/log_helper.h"
+#include "models/api/api_response.h"
 #include "models/helpers/round_double.h"
 #include "models/pos_loyalty_config.h"
 #include "models/pos_restaurant.h"
+#include "network/dojo_api.h"
 #include "orders/order_provider.h"
 #include "orders/payment_methods.h"
 #include "sync/sync_provider.h"
 
 #include <QCoroTimer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -116,7 +119,9 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
             return;
         if (!_parts.contains(person))
             throw std::runtime_error("person_invalid");
-        if (sharePaidWithout(person, dojoInvoice))
+        // What the terminal took is recorded even when the bill was paid
+        // meanwhile: it shows as overpaid.
+        if (!dojoInvoice && sharePaidWithout(person, dojoInvoice))
             throw std::runtime_error("order_paid");
     };
     checkPerson();
@@ -169,8 +174,32 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     double paidNow = 0;
     for (const auto &[method, amount] : payments.entries())
         paidNow = roundDouble(paidNow + amount);
-    if (cents(paidNow - tips) > cents(due))
-        throw std::runtime_error("amount_invalid");
+    if (cents(paidNow - tips) > cents(due)) {
+        if (!dojoInvoice)
+            throw std::runtime_error("amount_invalid");
+        // The terminal took its charge though the order asks less by now
+        // (paid elsewhere, made smaller): the other methods give way, and
+        // what the card took above the rest is shown as overpaid.
+        double excess = roundDouble(paidNow - tips - std::max(0.0, due));
+        for (PosPaymentMethod method : {PosPaymentMethod::cash, PosPaymentMethod::bonus}) {
+            const double cut = std::min(excess, payments.value(method));
+            if (cut <= 0)
+                continue;
+            payments.set(method, roundDouble(payments.value(method) - cut));
+            excess = roundDouble(excess - cut);
+        }
+        for (const auto &[method, amount] : payments.entries()) {
+            if (method == PosPaymentMethod::card || amount <= 0 || excess <= 0)
+                continue;
+            const double cut = std::min(excess, amount);
+            payments.set(method, roundDouble(amount - cut));
+            excess = roundDouble(excess - cut);
+        }
+        bonusUsed = payments.value(PosPaymentMethod::bonus);
+        paidNow = 0;
+        for (const auto &[method, amount] : payments.entries())
+            paidNow = roundDouble(paidNow + amount);
+    }
 
     bool paidInFull = cents(paidNow - tips + paidBefore) >= cents(_total - special);
     bool shareInFull = false;
@@ -211,6 +240,11 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     const QString stamp = now();
     QList<PosOrderItem> working = _items;
     OptionMap workingOptions = _options;
+    // A charge recorded after the order was paid adds money, never a second
+    // number, discount or set of invoice lines.
+    const bool wasPaid = order.status == OrderStatus::paid;
+    if (wasPaid)
+        special = 0;
     const bool spread = person == 0 && paidInFull && special > 0;
     OrderBatch batch;
     if (spread)
@@ -255,13 +289,14 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
             batch.insert(u"pos_invoice"_s, swept.last().toJsonDB());
         }
     }
-    if (person == 0 && paidInFull) {
+    if (person == 0 && paidInFull && !wasPaid) {
         for (const PosOrderItem &line : std::as_const(working)) {
             if (line.status != OrderItemStatus::paid)
                 batch.insert(u"pos_invoice_item"_s, invoiceLine(line, mainInvoiceId, 0).toJsonDB());
         }
     }
-    if (part && shareInFull && order.splitType == SplitType::person && part->items) {
+    if (part && shareInFull && order.splitType == SplitType::person && part->items
+        && part->status != InvoiceStatus::paid) {
         for (const PosOrderItem &unit : *part->items)
             batch.insert(u"pos_invoice_item"_s, invoiceLine(unit, mainInvoiceId, unit.index).toJsonDB());
     }
@@ -270,7 +305,7 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     const double paidBonus = roundDouble(order.paidBonus + bonusUsed);
     const PosPaymentMethod method = firstMethod.value_or(PosPaymentMethod::cash);
     const bool setMethod = order.paymentMethod == PosPaymentMethod::none;
-    const bool numbered = paidInFull && !restaurant.enableTbai;
+    const bool numbered = paidInFull && !restaurant.enableTbai && !wasPaid;
     const QString invoiceNumber = restaurant.orderSeries + u'-'
         + QString::number(restaurant.invoiceNumber + 1).rightJustified(8, u'0');
     QString sql = u"UPDATE pos_order SET status = ?, paid_bonus = ?, "_s;
@@ -458,6 +493,223 @@ bool OrderProvider::isUnrecordedCharge(const PosInvoice &invoice)
 {
     return invoice.paymentMethod == PosPaymentMethod::card && invoice.status == InvoiceStatus::paid
         && invoice.syncDate == 1;
+}
+
+bool OrderProvider::isStartedCardAttempt(const PosInvoice &invoice)
+{
+    return invoice.paymentMethod == PosPaymentMethod::card && invoice.status == InvoiceStatus::isNew
+        && invoice.syncDate == 1;
+}
+
+std::optional<PosInvoice> OrderProvider::unresolvedCardAttempt() const
+{
+    for (const PosInvoice &invoice : _invoices) {
+        if (isStartedCardAttempt(invoice))
+            return invoice;
+    }
+    return std::nullopt;
+}
+
+void OrderProvider::claimCardAttempt(const QString &invoiceId, bool claimed)
+{
+    if (claimed)
+        _claimedAttempts.insert(invoiceId);
+    else
+        _claimedAttempts.remove(invoiceId);
+}
+
+namespace {
+
+// The terminal's id of a card payment: the server files it in `tx_id` and
+// in the invoice code after "Dojo_".
+QString terminalTransactionId(const PosInvoice &invoice)
+{
+    if (!invoice.txId.isEmpty())
+        return invoice.txId;
+    const QString prefix = u"Dojo_"_s;
+    return invoice.code.startsWith(prefix) ? invoice.code.mid(prefix.size()) : QString();
+}
+
+} // namespace
+
+QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
+{
+    if (!_session || _resolving)
+        co_return 0;
+    if (orderId.isEmpty()) {
+        if (_resolvingAll)
+            co_return 0;
+        _resolvingAll = true;
+        const auto allDone = qScopeGuard([this] { _resolvingAll = false; });
+        // At start: every order with a started card payment or an approved
+        // charge a stopped program did not record, each through an engine of
+        // its own unless it is the one open here, so that the charge is
+        // recorded with its order.
+        auto listing = DB::rawQuery({_session->restaurantId, enumCode(PosPaymentMethod::card),
+                                        enumCode(InvoiceStatus::isNew), enumCode(InvoiceStatus::paid)},
+            u"SELECT DISTINCT order_id FROM pos_invoice WHERE restaurant_id = ? AND payment_method = ? AND "
+            u"status IN (?, ?) AND sync_date = 1"_s);
+        const QList<Row> orders = co_await std::move(listing);
+        _startResolvers.clear();
+        int left = 0;
+        for (const Row &row : orders) {
+            const QString id = row.value(u"order_id"_s).toString();
+            if (!_session)
+                break;
+            if (_order && _order->id == id) {
+                auto resolving = resolveCardAttempts(id);
+                left += co_await std::move(resolving);
+                auto recording = recordKeptCharges();
+                co_await std::move(recording);
+                continue;
+            }
+            // Kept until the next start: its lock renewal may still be on
+            // its way when its order is done.
+            OrderProvider &worker = *_startResolvers.emplace_back(std::make_unique<OrderProvider>(_clock));
+            worker.setSession(_session);
+            worker._claimedAttempts = _claimedAttempts;
+            worker._resolving = true; // its load asks nothing by itself
+            auto integrating = worker.getRestaurantIntegration();
+            co_await std::move(integrating);
+            auto loading
+                = worker.getOrder(id, worker._integration.value_or(RestaurantIntegration::menuOrder), true);
+            co_await std::move(loading);
+            worker._resolving = false;
+            auto resolving = worker.resolveCardAttempts(id);
+            left += co_await std::move(resolving);
+            auto recording = worker.recordKeptCharges();
+            co_await std::move(recording);
+        }
+        co_return left;
+    }
+    _resolving = true;
+    const auto done = qScopeGuard([this] { _resolving = false; });
+    const QString restaurantId = _session->restaurantId;
+    auto reading = DB::query(u"pos_invoice"_s,
+        {.where
+            = u"restaurant_id = ? AND payment_method = ? AND status = ? AND sync_date = 1 AND order_id = ?"_s,
+            .whereArgs
+            = {restaurantId, enumCode(PosPaymentMethod::card), enumCode(InvoiceStatus::isNew), orderId}});
+    const QList<Row> rows = co_await std::move(reading);
+    int left = 0;
+    int approved = 0;
+    int declined = 0;
+    for (const Row &row : rows) {
+        const PosInvoice invoice = PosInvoice::fromJsonDB(row);
+        if (_claimedAttempts.contains(invoice.id)) {
+            ++left;
+            continue;
+        }
+        const QString transaction = terminalTransactionId(invoice);
+        if (transaction.isEmpty()) {
+            // Nothing to ask the terminal about: no card was charged under it.
+            auto settling = settleDojoInvoice(invoice, false);
+            co_await std::move(settling);
+            ++declined;
+            continue;
+        }
+        QString status;
+        try {
+            auto asking = DojoApi::dojoCheck(restaurantId, transaction);
+            status = (co_await std::move(asking)).status;
+        } catch (const std::exception &e) {
+            loge(u"OrderProvider resolveCardAttempts: the terminal did not answer"_s, e);
+        }
+        // A dialog may have taken the attempt over while the terminal was asked.
+        if (_claimedAttempts.contains(invoice.id) || status.isEmpty()) {
+            ++left;
+            continue;
+        }
+        if (status == u"S"_s) {
+            auto settling = settleDojoInvoice(invoice, true);
+            co_await std::move(settling);
+            PosInvoice charge = invoice;
+            charge.status = InvoiceStatus::paid;
+            auto recording = recordCardCharge(std::move(charge));
+            co_await std::move(recording);
+            ++approved;
+        } else if (status == u"F"_s) {
+            auto settling = settleDojoInvoice(invoice, false);
+            co_await std::move(settling);
+            ++declined;
+        } else {
+            ++left;
+        }
+    }
+    if (!rows.isEmpty()) {
+        logd(u"OrderProvider resolveCardAttempts: approved "_s + QString::number(approved) + u", declined "_s
+            + QString::number(declined) + u", still open "_s + QString::number(left));
+    }
+    if ((approved > 0 || declined > 0) && _order)
+        notify();
+    co_return left;
+}
+
+QCoro::Task<> OrderProvider::askTerminalAgain(QString orderId)
+{
+    auto resolving = resolveCardAttempts(std::move(orderId));
+    co_await std::move(resolving);
+}
+
+QCoro::Task<> OrderProvider::recordKeptCharges()
+{
+    for (const PosInvoice &invoice : QList<PosInvoice>(_invoices)) {
+        if (!isUnrecordedCharge(invoice) || _claimedAttempts.contains(invoice.id))
+            continue;
+        auto recording = recordCardCharge(invoice);
+        co_await std::move(recording);
+    }
+}
+
+QCoro::Task<bool> OrderProvider::recordCardCharge(PosInvoice invoice)
+{
+    if (!_session)
+        co_return false;
+    if (_order && _order->id == invoice.orderId && !_items.isEmpty()) {
+        const qint64 person = invoice.person > 0 && _parts.contains(invoice.person) ? invoice.person : 0;
+        PaymentMethodAmounts card;
+        card.set(PosPaymentMethod::card, roundDouble(invoice.amount + invoice.tips));
+        try {
+            auto paying = payOrder(card, invoice, {}, {}, person, invoice.tips, {});
+            co_await std::move(paying);
+            co_return true;
+        } catch (const std::exception &e) {
+            loge(u"OrderProvider recordCardCharge: recorded without the order"_s, e);
+        }
+    }
+    // The order is not open here (closed or removed elsewhere) or refused the
+    // payment: the money is still recorded and uploaded, on its own.
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
+    const QString stamp = now();
+    OrderBatch batch;
+    batch.execute(
+        u"UPDATE pos_invoice SET status = ?, paid_date = CASE WHEN paid_date IS NULL OR paid_date = '' "
+        u"THEN ? ELSE paid_date END, updated = ?, sync_date = 0 WHERE id = ? AND sync_date = 1"_s,
+        {enumCode(InvoiceStatus::paid), stamp, stamp, invoice.id});
+    auto writing = writeBatch(std::move(batch), invoice.orderId);
+    co_await std::move(writing);
+    const bool open = _order && _order->id == invoice.orderId;
+    if (open) {
+        for (PosInvoice &stored : _invoices) {
+            if (stored.id != invoice.id)
+                continue;
+            stored.status = InvoiceStatus::paid;
+            if (stored.paidDate.isEmpty())
+                stored.paidDate = stamp;
+            stored.updated = stamp;
+            stored.syncDate = 0;
+        }
+    }
+    guard.release();
+    if (open) {
+        calcTotal();
+        auto splitting = getSplits();
+        co_await std::move(splitting);
+        setReadOnly();
+        notify();
+    }
+    co_return true;
 }
 
 QCoro::Task<std::optional<PosPaymentMethod>> OrderProvider::applyPaymentMethodToOrder(PosPaymentMethod method)

@@ -73,6 +73,10 @@ void OrderProvider::calcTotal()
             paid += invoice.amount;
     }
     _totalDue = std::max(0.0, roundDouble(_total - paid));
+    // More received than the order costs (a charge approved after the order
+    // was paid or made smaller, two tills paying at once) is shown, never
+    // hidden behind a zero due.
+    _overpaid = std::max(0.0, roundDouble(paid - _total));
     _order->unprocessed = unprocessed;
 }
 

@@ -634,7 +634,21 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 return now.toJsonDB() == up.toJsonDB()
                     && sameRows(invoiceLinesNow.value(now.id), rowsOf(up.invoiceItems));
             });
+        // This terminal's own card payments the terminal has not settled in
+        // a recorded payment (started, declined, or approved and waiting to
+        // be recorded) keep their local state: the server's copy of one says
+        // nothing about what the card terminal did.
+        QSet<QString> ownCardAttempts;
+        for (const PosInvoice &own :
+            readNow<PosInvoice>(db,
+                u"SELECT * FROM pos_invoice WHERE restaurant_id = ? AND payment_method = ? AND sync_date = 1"_s,
+                {rid, enumCode(PosPaymentMethod::card)}))
+            ownCardAttempts.insert(own.id);
         for (PosInvoice invoice : answer.invoices) {
+            if (ownCardAttempts.contains(invoice.id)) {
+                ++result.keptRows;
+                continue;
+            }
             if (leftAlone.contains(invoice.orderId)) {
                 // The order keeps its local state, but an invoice the server
                 // took exactly as it is here is on the server: it is marked

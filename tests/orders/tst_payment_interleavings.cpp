@@ -8,17 +8,27 @@
 // order shows as paid, the order is paid exactly when they cover it, every
 // paid invoice reaches the server exactly once, and the database holds what
 // the engine holds.
+//
+// The card path also runs in a child process killed (kill -9) at each of its
+// wait points, with the terminal deciding while the till is down; with the
+// order paid or made smaller elsewhere while the terminal decides; with a
+// close without payment after an approved charge that was not recorded; and
+// with the server echoing a started card payment as paid.
 #include "db/db.h"
 #include "models/helpers/json.h"
 #include "models/helpers/round_double.h"
+#include "network/dojo_api.h"
 #include "network/network.h"
 #include "order_fixture.h"
 #include "order_provider_test.h"
 #include "order_terminal.h"
 #include "orders/order_provider.h"
+#include "restaurant_fixture.h"
+#include "row_shard.h"
 #include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
 #include "screens/payment/payment_screen.h"
+#include "sign_in_controls.h"
 #include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
 #include "widget/order_screen_arg.h"
@@ -33,18 +43,23 @@
 #include "standin_state.h"
 #include "standin_sync.h"
 
+#include <QApplication>
 #include <QCoroTimer>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
-
 #include <memory>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -56,6 +71,12 @@ namespace {
 const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
 const QString kTerminal = u"tid-bar-01"_s;
 const QString kOrdersPath = u"/pos/sync-pos-orders/"_s + kCasa;
+const QString kToken = u"test-token"_s;
+// Set in the child process of the kill rows: the documents directory, the
+// order, and the wait point where the child is killed.
+const char *const kChildDocs = "QUELBY_CARD_CHILD_DOCS";
+const char *const kChildOrder = "QUELBY_CARD_CHILD_ORDER";
+const char *const kChildPoint = "QUELBY_CARD_CHILD_POINT";
 
 // Where the payment waits when the round lands: the split or the part
 // payment that makes the bill, the card dialog, the terminal's answer, the
@@ -91,6 +112,7 @@ Q_DECLARE_METATYPE(WriteSeen)
 Q_DECLARE_METATYPE(Stage)
 Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(OrderCloseReason)
 
 class TestPaymentInterleavings : public QObject
 {
@@ -319,6 +341,111 @@ class TestPaymentInterleavings : public QObject
         QCOMPARE(stateOf(fresh), stateOf(engine));
     }
 
+    standin::StandinSync &server() { return _t->hosts.balancer().state().restaurants().sync(); }
+
+    // Another till's change reaches this one: published on the server, then
+    // two rounds (the first may leave an order this till just wrote alone).
+    void fromElsewhere(const QJsonObject &records)
+    {
+        server().publish(kCasa, records);
+        roundNow();
+        roundNow();
+    }
+
+    // A cash payment another till took for the order.
+    QJsonObject cashElsewhere(double amount)
+    {
+        PosInvoice cash = PosInvoice::makeNew(
+            kCasa, u"t1"_s, _orderId, u"u-other"_s, 0, _t->clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        cash.paymentMethod = PosPaymentMethod::cash;
+        cash.amount = amount;
+        cash.status = InvoiceStatus::paid;
+        cash.paidDate = cash.created;
+        cash.updated = cash.created;
+        QJsonObject json = cash.toJson().toJsonObject();
+        json.insert(u"invoice_items"_s, QJsonArray());
+        return json;
+    }
+
+    // The card invoice of the order as stored here.
+    std::optional<PosInvoice> storedCard()
+    {
+        const QList<Row> rows = runTask(DB::query(
+            u"pos_invoice"_s, {.where = u"order_id = ? AND payment_method = 2"_s, .whereArgs = {_orderId}}));
+        if (rows.isEmpty())
+            return std::nullopt;
+        return PosInvoice::fromJsonDB(rows.first());
+    }
+
+    // The card dialog up and waiting for the terminal, its polling held.
+    void startCardDialog()
+    {
+        open({.orderId = _orderId, .tableId = u"t1"_s});
+        QVERIFY(form());
+        QTRY_COMPARE(form()->amount(), 20.0);
+        payAllWith(form(), PosPaymentMethod::card);
+        QTRY_VERIFY(dojo());
+        QTRY_COMPARE(dojo()->state(), u"pay_check"_s);
+        dojo()->pollTimer()->stop();
+        QTRY_VERIFY(storedCard().has_value());
+    }
+
+    // The polling goes on until the terminal's answer ends the dialog.
+    void letTerminalAnswer()
+    {
+        dojo()->setPollInterval(5);
+        dojo()->pollTimer()->start();
+        QTRY_COMPARE_WITH_TIMEOUT(dojo()->state(), u"pay_finish"_s, 10000);
+    }
+
+    // What was paid (amount and tips) by the paid invoices stored for the order.
+    double paidStored()
+    {
+        double paid = 0;
+        for (const Row &row : runTask(DB::query(
+                 u"pos_invoice"_s, {.where = u"order_id = ? AND status = 1"_s, .whereArgs = {_orderId}}))) {
+            const PosInvoice invoice = PosInvoice::fromJsonDB(row);
+            paid = roundDouble(paid + invoice.amount + invoice.tips);
+        }
+        return paid;
+    }
+
+    // Every paid invoice of the order is on the server exactly once, and
+    // nothing else of it is.
+    // The server's own claim about `echoed` (an invoice it sent, never one
+    // this till uploaded) is left out.
+    void checkUploaded(const QString &echoed = {})
+    {
+        roundNow();
+        QHash<QString, int> sent;
+        for (const standin::RecordedRequest &request : _t->hosts.balancer().requests(kOrdersPath)) {
+            const QJsonArray invoices
+                = QJsonDocument::fromJson(request.body).object().value(u"invoices"_s).toArray();
+            for (const QJsonValue &v : invoices) {
+                if (v.toObject().value(u"status"_s).toInt() == 1)
+                    ++sent[v.toObject().value(u"id"_s).toString()];
+            }
+        }
+        QStringList paidIds;
+        for (const Row &row : runTask(DB::query(
+                 u"pos_invoice"_s, {.where = u"order_id = ? AND status = 1"_s, .whereArgs = {_orderId}}))) {
+            const QString id = row.value(u"id"_s).toString();
+            paidIds.append(id);
+            // Another till's payment came from the server, not from here.
+            if (row.value(u"user_id"_s).toString() != u"u-other"_s)
+                QCOMPARE(sent.value(id), 1);
+        }
+        QStringList stored;
+        for (const QJsonObject &record : server().records(kCasa, u"invoices"_s,
+                 [this](const QJsonObject &r) { return r.value(u"order_id"_s) == _orderId; })) {
+            if (record.value(u"status"_s).toInt() == 1 && record.value(u"id"_s).toString() != echoed)
+                stored.append(record.value(u"id"_s).toString());
+        }
+        paidIds.sort();
+        stored.sort();
+        QCOMPARE(stored, paidIds);
+    }
+
 private slots:
     void cleanup()
     {
@@ -340,6 +467,8 @@ private slots:
     {
         QTest::addColumn<PaymentWrite>("write");
         QTest::addColumn<WriteSeen>("seen");
+        if (!RowShard().takeAll())
+            return;
         const auto hasInvoice = [](InvoiceStatus status) {
             return WriteSeen([status](const OrderProvider &engine, const PosInvoice &card) {
                 return std::any_of(engine.invoices().cbegin(), engine.invoices().cend(),
@@ -366,6 +495,7 @@ private slots:
     }
     void paymentWritesTakeTheMutex()
     {
+        QUELBY_SKIP_WITHOUT_ROWS();
         QFETCH(PaymentWrite, write);
         QFETCH(WriteSeen, seen);
         start();
@@ -395,6 +525,7 @@ private slots:
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<Stage>("stage");
+        RowShard shard;
         const QList<std::pair<const char *, Outcome>> outcomes {{"approved", Outcome::approved},
             {"slow", Outcome::slowApproved}, {"declined", Outcome::declined},
             {"cancelled", Outcome::cancelled}, {"timed out", Outcome::timedOut},
@@ -409,6 +540,8 @@ private slots:
                     // Paying the whole order makes no bill first.
                     if (kind == Kind::whole && stage == Stage::bill)
                         continue;
+                    if (!shard.take())
+                        continue;
                     QTest::addRow("%s, %s, round at %s", kindName, outcomeName, stageName)
                         << kind << outcome << stage;
                 }
@@ -417,6 +550,7 @@ private slots:
     }
     void cardPaymentUnderARound()
     {
+        QUELBY_SKIP_WITHOUT_ROWS();
         QFETCH(Kind, kind);
         QFETCH(Outcome, outcome);
         QFETCH(Stage, stage);
@@ -573,7 +707,346 @@ private slots:
         QCOMPARE(engine.order()->status, OrderStatus::paid);
         checkMoney(engine);
     }
+    // A child process pays the order by card on this till's database and is
+    // killed at a wait point: before the request, in the dialog (the
+    // terminal then decides while the till is down), at the terminal's
+    // answer, or before the approved charge is recorded. The next start asks
+    // the terminal about what it left: an approval is recorded and uploaded
+    // once, a decline never counts, and the card is never charged twice.
+    void cardPaymentKilled_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<QStringList>("terminalSteps");
+        QTest::addColumn<bool>("approved");
+        RowShard shard;
+        const auto row = [&shard](const char *name, const QString &point, const QStringList &steps, bool ok) {
+            if (shard.take())
+                QTest::newRow(name) << point << steps << ok;
+        };
+        row("killed before the request", u"request"_s, {u"A"_s, u"S:APPROVED"_s}, false);
+        row("killed in the dialog, approved while down", u"dialog"_s, {u"S:APPROVED"_s}, true);
+        row("killed in the dialog, declined while down", u"dialog"_s, {u"F:DECLINED"_s}, false);
+        row("killed at the approval", u"answer"_s, {u"A"_s, u"S:APPROVED"_s}, true);
+        row("killed at the decline", u"answer"_s, {u"A"_s, u"F:DECLINED"_s}, false);
+        row("killed before the recording", u"record"_s, {u"A"_s, u"S:APPROVED"_s}, true);
+        // Still running at the start: no new card payment before it ends.
+        row("killed in the dialog, still running at start", u"dialog"_s, {u"A"_s}, false);
+    }
+    void cardPaymentKilled()
+    {
+        QUELBY_SKIP_WITHOUT_ROWS();
+        QFETCH(QString, point);
+        QFETCH(QStringList, terminalSteps);
+        QFETCH(bool, approved);
+        start();
+        OrderProvider &engine = *_t->engine;
+        roundNow();
+        terminal().script(terminalSteps);
+
+        const QString docs = _t->env.documentsPath();
+        DB::close();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChildDocs), docs);
+        environment.insert(QString::fromLatin1(kChildOrder), _orderId);
+        environment.insert(QString::fromLatin1(kChildPoint), point);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(terminal().started(), point == u"request"_s ? 0 : 1);
+
+        // The program starts again on the same database.
+        const bool running = terminalSteps == QStringList {u"A"_s};
+        OrderProvider restarted(_t->clock);
+        restarted.setSession(_t->session);
+        QCOMPARE(runTask(restarted.resolveCardAttempts()), running ? 1 : 0);
+        runTask(engine.getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        drainLoads();
+        if (running) {
+            QVERIFY(engine.unresolvedCardAttempt());
+            // A new card payment of the order is refused while it runs.
+            open({.orderId = _orderId, .tableId = u"t1"_s});
+            payAllWith(form(), PosPaymentMethod::card);
+            QTRY_COMPARE(snackText(form()),
+                u"A card payment of this order is still waiting for the terminal's answer"_s);
+            QVERIFY(!dojo());
+            QCOMPARE(terminal().started(), 1);
+            // A close without payment is refused as well.
+            QVERIFY_THROWS_EXCEPTION(
+                std::runtime_error, runTask(engine.closeOrderWithoutPayment(OrderCloseReason::guestLeft)));
+            // The terminal ends it (cancelled); the next load asks again.
+            runTask(DojoApi::dojoCancel(kCasa, engine.unresolvedCardAttempt()->txId));
+            leave();
+            runTask(engine.getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        }
+        QTRY_VERIFY(!engine.unresolvedCardAttempt());
+        drainLoads();
+        QCOMPARE(terminal().taken(_orderId), approved ? 20.0 : 0.0);
+        QCOMPARE(engine.totalDue(), approved ? 0.0 : 20.0);
+        QCOMPARE(engine.order()->status == OrderStatus::paid, approved);
+        payRestInCash();
+        QCOMPARE(engine.order()->status, OrderStatus::paid);
+        QCOMPARE(terminal().started(), point == u"request"_s ? 0 : 1);
+        checkMoney(engine);
+    }
+
+    // The order is paid in cash or made smaller on another till while the
+    // terminal decides; the approved charge is recorded and uploaded all the
+    // same, and what it took above the total shows as overpaid.
+    void cardApprovedAfterAChangeElsewhere_data()
+    {
+        QTest::addColumn<bool>("paidElsewhere");
+        RowShard shard;
+        if (shard.take())
+            QTest::newRow("paid in cash elsewhere") << true;
+        if (shard.take())
+            QTest::newRow("made smaller elsewhere") << false;
+    }
+    void cardApprovedAfterAChangeElsewhere()
+    {
+        QUELBY_SKIP_WITHOUT_ROWS();
+        QFETCH(bool, paidElsewhere);
+        start();
+        OrderProvider &engine = *_t->engine;
+        roundNow();
+        terminal().script({u"A"_s, u"S:APPROVED"_s});
+        startCardDialog();
+        if (paidElsewhere) {
+            fromElsewhere({{u"invoices"_s, QJsonArray {cashElsewhere(20)}}});
+            QCOMPARE(engine.totalDue(), 0.0);
+        } else {
+            // What the merge writes when another till (edit locks off)
+            // takes one unit off, then the reload of the round.
+            runTask(
+                DB::rawUpdate(u"UPDATE pos_order_item SET quantity = 1 WHERE order_id = ?"_s, {_orderId}));
+            roundNow();
+            QCOMPARE(engine.total(), 10.0);
+        }
+        QVERIFY(dojo());
+        letTerminalAnswer();
+        dojo()->rightButton()->click(); // Continue
+        QTRY_VERIFY(!dojo());
+        QTRY_VERIFY(!_screen || !form() || !form()->busy());
+        drainLoads();
+        QCOMPARE(terminal().taken(_orderId), 20.0);
+        QCOMPARE(terminal().started(), 1);
+        const std::optional<PosInvoice> card = storedCard();
+        QVERIFY(card);
+        QCOMPARE(card->status, InvoiceStatus::paid);
+        QCOMPARE(card->amount, 20.0);
+        QCOMPARE(engine.order()->status, OrderStatus::paid);
+        QCOMPARE(engine.overpaid(), paidElsewhere ? 20.0 : 10.0);
+        QCOMPARE(paidStored(), paidElsewhere ? 40.0 : 20.0);
+        checkUploaded();
+    }
+
+    // The cashier gives up on the dialog (leaves it, or cancels it while the
+    // status checks fail) and the terminal approves later: the next load of
+    // the order asks the terminal, and the charge is recorded and uploaded.
+    void cardApprovedAfterTheCashierGaveUp_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        RowShard shard;
+        if (shard.take())
+            QTest::newRow("left the dialog") << false;
+        if (shard.take())
+            QTest::newRow("cancelled while the checks fail") << true;
+    }
+    void cardApprovedAfterTheCashierGaveUp()
+    {
+        QUELBY_SKIP_WITHOUT_ROWS();
+        QFETCH(bool, cancelled);
+        start();
+        OrderProvider &engine = *_t->engine;
+        terminal().script({u"S:APPROVED"_s});
+        startCardDialog();
+        if (cancelled) {
+            // The checks fail (the server is out of reach); the cashier
+            // answers that the card was not charged and ends the dialog.
+            _t->hosts.makeBalancerUnreachable();
+            dojo()->leftButton()->click(); // Cancel
+            QTRY_COMPARE(dojo()->state(), u"pay_result_request"_s);
+            dojo()->leftButton()->click(); // No
+            QTRY_COMPARE(dojo()->state(), u"cancel"_s);
+            QTRY_VERIFY(dojo()->leftButton()->isEnabled());
+            dojo()->leftButton()->click(); // Cancel
+            QTRY_VERIFY(!dojo());
+            _t->hosts.pointBalancerAt(_t->hosts.balancer().baseUrl());
+        }
+        leave();
+        QVERIFY(engine.unresolvedCardAttempt());
+        QCOMPARE(engine.totalDue(), 20.0);
+        // The next round's reload asks the terminal, which approved.
+        roundNow();
+        QTRY_VERIFY(!engine.unresolvedCardAttempt());
+        QTRY_COMPARE(engine.order()->status, OrderStatus::paid);
+        QCOMPARE(terminal().taken(_orderId), 20.0);
+        QCOMPARE(terminal().started(), 1);
+        checkMoney(engine);
+    }
+
+    // A close without payment or an unsold goods disposal after the terminal
+    // approved a charge whose recording failed: the charge is recorded
+    // first and the order is not closed as if nothing was paid.
+    void closeAfterAnUnrecordedCharge_data()
+    {
+        QTest::addColumn<OrderCloseReason>("reason");
+        RowShard shard;
+        if (shard.take())
+            QTest::newRow("close without payment") << OrderCloseReason::guestLeft;
+        if (shard.take())
+            QTest::newRow("unsold goods disposal") << OrderCloseReason::waste;
+    }
+    void closeAfterAnUnrecordedCharge()
+    {
+        QUELBY_SKIP_WITHOUT_ROWS();
+        QFETCH(OrderCloseReason, reason);
+        start();
+        OrderProvider &engine = *_t->engine;
+        terminal().script({u"A"_s, u"S:APPROVED"_s});
+        runTask(holdTrigger(true));
+        startCardDialog();
+        letTerminalAnswer();
+        dojo()->rightButton()->click(); // Continue: the recording fails
+        QTRY_VERIFY(!dojo());
+        QTRY_VERIFY(form() && !form()->busy());
+        QVERIFY(form()->keptTerminalInvoice());
+        runTask(holdTrigger(false));
+        leave();
+        QVERIFY(engine.approvedCardCharge(0));
+        bool refused = false;
+        try {
+            runTask(engine.closeOrderWithoutPayment(reason));
+        } catch (const std::runtime_error &e) {
+            refused = QString::fromUtf8(e.what()) == u"card_charge_taken"_s;
+        }
+        QVERIFY(refused);
+        QCOMPARE(engine.order()->status, OrderStatus::paid);
+        QCOMPARE(storedCard()->status, InvoiceStatus::paid);
+        QCOMPARE(terminal().started(), 1);
+        checkMoney(engine);
+    }
+
+    // The server echoes this till's started card payment as paid: the echo
+    // makes no money of it; the terminal's answer decides.
+    void serverEchoesAStartedCardPayment_data()
+    {
+        QTest::addColumn<bool>("approved");
+        RowShard shard;
+        if (shard.take())
+            QTest::newRow("then declined") << false;
+        if (shard.take())
+            QTest::newRow("then approved") << true;
+    }
+    void serverEchoesAStartedCardPayment()
+    {
+        QUELBY_SKIP_WITHOUT_ROWS();
+        QFETCH(bool, approved);
+        start();
+        OrderProvider &engine = *_t->engine;
+        roundNow();
+        terminal().script({u"A"_s, approved ? u"S:APPROVED"_s : u"F:DECLINED"_s});
+        startCardDialog();
+        PosInvoice echo = *storedCard();
+        QCOMPARE(echo.status, InvoiceStatus::isNew);
+        echo.status = InvoiceStatus::paid;
+        echo.paidDate = echo.created;
+        QJsonObject json = echo.toJson().toJsonObject();
+        json.insert(u"invoice_items"_s, QJsonArray());
+        fromElsewhere({{u"invoices"_s, QJsonArray {json}}});
+        QCOMPARE(storedCard()->status, InvoiceStatus::isNew);
+        QCOMPARE(engine.totalDue(), 20.0);
+        letTerminalAnswer();
+        if (approved) {
+            dojo()->rightButton()->click(); // Continue
+        } else {
+            QTRY_VERIFY(dojo()->leftButton()->isEnabled());
+            dojo()->leftButton()->click(); // Close
+        }
+        QTRY_VERIFY(!dojo());
+        QTRY_VERIFY(!_screen || !form() || !form()->busy());
+        drainLoads();
+        QCOMPARE(storedCard()->status, approved ? InvoiceStatus::paid : InvoiceStatus::removed);
+        QCOMPARE(engine.totalDue(), approved ? 0.0 : 20.0);
+        leave();
+        payRestInCash();
+        QCOMPARE(engine.order()->status, OrderStatus::paid);
+        QCOMPARE(roundDouble(terminal().taken(_orderId) + _cash), paidStored());
+        QCOMPARE(paidStored(), 20.0);
+        checkUploaded(approved ? QString() : echo.id);
+    }
+
+    // Two tills with edit locks off both take the whole amount: both show
+    // the overpayment, here and on the form.
+    void overpaymentOfTwoTillsIsShown()
+    {
+        if (!RowShard().takeAll())
+            QSKIP("runs in the first entry of the table");
+        start();
+        OrderProvider &engine = *_t->engine;
+        roundNow();
+        payRestInCash();
+        roundNow();
+        fromElsewhere({{u"invoices"_s, QJsonArray {cashElsewhere(20)}}});
+        QCOMPARE(engine.totalDue(), 0.0);
+        QCOMPARE(engine.overpaid(), 20.0);
+        open({.orderId = _orderId, .tableId = u"t1"_s});
+        QVERIFY(form());
+        auto *line = form()->findChild<QLabel *>(u"overpaidLine"_s);
+        QVERIFY(line);
+        QTRY_VERIFY(line->isVisible());
+        QVERIFY(line->text().startsWith(u"Overpaid: 20.00"_s));
+    }
 };
 
-QTEST_MAIN(TestPaymentInterleavings)
+// The child of the kill rows: pays the order by card on the given database
+// as the card dialog does, and is killed (SIGKILL) at the named wait point.
+static int payByCardAndDie(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    DB::setDocumentsDirectory(qEnvironmentVariable(kChildDocs));
+    Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+        co_return QList<QHostAddress> {QHostAddress::LocalHost};
+    });
+    Network::setSessionTokenSource([] { return std::optional<QString>(kToken); });
+    const QString orderId = qEnvironmentVariable(kChildOrder);
+    const QString point = qEnvironmentVariable(kChildPoint);
+    const auto die = [] { ::kill(::getpid(), SIGKILL); };
+    PosSession session = sessionFor(kCasa, kToken);
+    session.id = u"u-account"_s;
+    OrderProvider engine;
+    engine.setSession(session);
+    runTask(engine.getOrder(orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+    if (point == u"request"_s)
+        die();
+    const ApiResponse started
+        = runTask(DojoApi::dojoPay(kCasa, orderId, 0, engine.totalDue(), 0, u"EUR"_s, kTerminal));
+    if (!started.invoice)
+        return 3;
+    PosInvoice invoice = *started.invoice;
+    runTask(engine.addDojoInvoice(invoice));
+    if (point == u"dialog"_s)
+        die();
+    QString status;
+    for (int i = 0; i < 50 && status != u"S"_s && status != u"F"_s; ++i)
+        status = runTask(DojoApi::dojoCheck(kCasa, started.id)).status;
+    if (point == u"answer"_s)
+        die();
+    runTask(engine.settleDojoInvoice(invoice, status == u"S"_s));
+    die();
+    return 4;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kChildDocs))
+        return payByCardAndDie(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPaymentInterleavings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_payment_interleavings.moc"

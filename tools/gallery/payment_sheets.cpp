@@ -2,6 +2,7 @@
 #include "gallery.h"
 #include "helpers/async.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/pos_invoice.h"
 #include "models/pos_order.h"
 #include "models/pos_order_item.h"
 #include "models/pos_restaurant.h"
@@ -65,9 +66,9 @@ struct PaymentWorld
         wait(DB::insertRows(u"pos_config"_s, {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kRestaurant}}}));
         QList<Row> types;
         qint64 id = 1;
-        for (const auto &[method, name] :
-            {std::pair {PosPaymentMethod::cash, u"Cash payment"_s}, std::pair {PosPaymentMethod::card, u"Card payment"_s},
-                std::pair {PosPaymentMethod::bonus, u"Club points"_s}}) {
+        for (const auto &[method, name] : {std::pair {PosPaymentMethod::cash, u"Cash payment"_s},
+                 std::pair {PosPaymentMethod::card, u"Card payment"_s},
+                 std::pair {PosPaymentMethod::bonus, u"Club points"_s}}) {
             types.append({{u"id"_s, id++}, {u"restaurant_id"_s, kRestaurant},
                 {u"payment_method"_s, enumCode(method)}, {u"name"_s, name}, {u"display_pos"_s, 1}});
         }
@@ -176,6 +177,21 @@ void offlineTerminal(Navigator *navigator)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// The order with more received than it costs: a card charge approved after
+// another till took cash for it.
+PaymentScreen *overpaidScreen()
+{
+    PaymentWorld &w = world();
+    PosInvoice paid = PosInvoice::makeNew(kRestaurant, u"t1"_s, w.orderId, u"u-manager"_s, 0,
+        QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+    paid.paymentMethod = PosPaymentMethod::card;
+    paid.amount = 40;
+    paid.status = InvoiceStatus::paid;
+    paid.paidDate = paid.created;
+    wait(DB::insertRows(u"pos_invoice"_s, {paid.toJsonDB()}));
+    return paymentScreen();
+}
+
 } // namespace
 
 QList<Sheet> paymentSheets()
@@ -203,6 +219,7 @@ QList<Sheet> paymentSheets()
             },
             formShown, {.message = true}},
         {u"payment_terminal_offline"_s, [] { return paymentScreen(); }, offlineTerminal, formShown},
+        {u"payment_overpaid"_s, [] { return overpaidScreen(); }, {}, formShown},
     };
 }
 

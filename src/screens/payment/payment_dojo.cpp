@@ -108,6 +108,16 @@ PaymentDojo::PaymentDojo(Options options, Services services, QWidget *parent)
 PaymentDojo::~PaymentDojo()
 {
     _closed = true;
+    releaseAttempt();
+}
+
+void PaymentDojo::releaseAttempt()
+{
+    // An attempt the terminal has not ended goes back to the engine, which
+    // asks the terminal about it until it does.
+    if (_owner && _invoice)
+        _owner->claimCardAttempt(_invoice->id, false);
+    _owner.clear();
 }
 
 void PaymentDojo::show(QWidget *context, std::function<QString()> title, PaymentDojo *dojo)
@@ -168,8 +178,18 @@ QCoro::Task<> PaymentDojo::dojoPay()
                                 .toString(u"yyyy-MM-dd HH:mm:ss"_s);
         invoice.created = now;
         invoice.updated = now;
+        // The attempt is this dialog's, and is on record before its status
+        // is asked: after a crash the till asks the terminal about it again.
+        _invoice = invoice;
+        if (_services.engine) {
+            _owner = _services.engine;
+            _owner->claimCardAttempt(invoice.id, true);
+        }
+        auto saving = saveInvoice(invoice);
+        co_await std::move(saving);
+        if (!self || _closed)
+            co_return;
         started(answer.id, invoice);
-        fireAndForget(saveInvoice(invoice), u"PaymentDojo _saveInvoice"_s);
     } catch (const std::exception &e) {
         logFailure(u"_dojoPay"_s, e);
         if (!self || _closed)
@@ -347,12 +367,11 @@ void PaymentDojo::success(std::optional<PosInvoice> invoice)
 {
     if (_closed)
         return;
-    // The cashier's "Yes" stands for the terminal's approval; going on
-    // without the terminal leaves the charge unapproved.
+    // The cashier's "Yes" stands for the terminal's approval. Going on
+    // without the terminal decides nothing: the terminal's own answer,
+    // asked again later, does.
     if (invoice)
         settle(true);
-    else
-        settle(false);
     const Result callback = _options.onSuccess;
     close();
     if (callback)
@@ -363,7 +382,6 @@ void PaymentDojo::fail()
 {
     if (_closed)
         return;
-    settle(false);
     const Result callback = _options.onFail;
     close();
     if (callback)
@@ -375,6 +393,7 @@ void PaymentDojo::close()
     // No request of any kind leaves once the cashier has ended the dialog.
     _closed = true;
     stopTimer();
+    releaseAttempt();
     dismissBlockingDialog(this);
 }
 

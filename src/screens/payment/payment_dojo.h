@@ -101,6 +101,7 @@ private:
     // Stores the terminal's outcome of the card invoice once: approved, the
     // charge is money received from then on, whatever happens next.
     void settle(bool approved);
+    void releaseAttempt();
     void cancel();
     void cancelled();
     void success(std::optional<PosInvoice> invoice);
@@ -120,6 +121,7 @@ private:
     bool _checking = false;
     QTimer *_timer;
     std::optional<PosInvoice> _invoice;
+    QPointer<OrderProvider> _owner; // the engine holding this dialog's attempt
     QString _state;
     QString _status;
     QString _terminalMessage;

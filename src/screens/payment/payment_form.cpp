@@ -532,6 +532,12 @@ void PaymentForm::pay()
     }
     const QString terminal = terminalId();
     if (!terminal.isEmpty() && request.amounts.value(PosPaymentMethod::card) > 0) {
+        // A card payment of the order the terminal has not ended yet is
+        // asked about first: the card is never charged beside it.
+        if (_engine.unresolvedCardAttempt()) {
+            fireAndForget(resolveThenOpenTerminal(std::move(request), terminal), u"PaymentForm _pay"_s);
+            return;
+        }
         openTerminal(std::move(request), terminal);
         return;
     }
@@ -575,6 +581,34 @@ void PaymentForm::openTerminal(Request request, QString terminal)
     _terminalOpen = true;
     PaymentDojo::show(
         this, [] { return tr("Dojo payment"); }, dojo);
+}
+
+QCoro::Task<> PaymentForm::resolveThenOpenTerminal(Request request, QString terminal)
+{
+    QPointer<PaymentForm> self(this);
+    const auto &order = _engine.order();
+    const QString orderId = order ? order->id : QString();
+    const double amount = _amount;
+    _busy = true;
+    refreshView();
+    try {
+        QCoro::Task<int> resolving = _engine.resolveCardAttempts(orderId);
+        co_await std::move(resolving);
+    } catch (const std::exception &e) {
+        logFailure(u"_resolveCardAttempts"_s, e);
+    }
+    if (!self)
+        co_return;
+    _busy = false;
+    refreshView();
+    if (_engine.unresolvedCardAttempt()) {
+        SnackBar::open(this, AppLocalizations::current().payError(u"card_attempt_open"_s));
+        co_return;
+    }
+    // The terminal's answer changed what is due: the cashier sees it first.
+    if (!_engine.order() || _engine.order()->id != orderId || roundDouble(_amount - amount) != 0)
+        co_return;
+    openTerminal(std::move(request), std::move(terminal));
 }
 
 QCoro::Task<> PaymentForm::payNow(Request request, std::optional<PosInvoice> dojoInvoice)
@@ -903,7 +937,7 @@ QCoro::Task<> PaymentForm::closeNow()
     } catch (const std::exception &e) {
         logFailure(u"_close"_s, e);
         if (self)
-            failed(e, false);
+            failed(e, true);
         co_return;
     }
     if (!self)
@@ -960,7 +994,7 @@ void PaymentForm::buildView()
     _discountInput = nullptr;
     _inputs.clear();
     _payButton = _closeButton = nullptr;
-    _header = nullptr;
+    _header = _overpaidLine = nullptr;
 
     const bool wide = _wide->wide();
     auto *view = new QWidget;
@@ -1000,6 +1034,14 @@ void PaymentForm::buildView()
     _header->setAlignment(Qt::AlignCenter);
     _header->setContentsMargins(12, 16, 12, 0);
     columnLayout->addWidget(_header);
+    // Money received above the order's total (a charge approved after the
+    // order was paid or made smaller, two tills paying at once).
+    _overpaidLine = Theme::label(QString(), 16, Theme::red);
+    _overpaidLine->setObjectName(u"overpaidLine"_s);
+    _overpaidLine->setAlignment(Qt::AlignCenter);
+    _overpaidLine->setWordWrap(true);
+    _overpaidLine->setContentsMargins(12, 4, 12, 0);
+    columnLayout->addWidget(_overpaidLine);
     columnLayout->addWidget(_closeMode ? buildCloseView(wide) : buildPaymentView(wide), 1);
     row->addWidget(column, 4);
 
@@ -1271,6 +1313,13 @@ void PaymentForm::refreshView()
     if (_header)
         _header->setText(
             tr("Subtotal:") + u' ' + twoDecimals(_amount) + u' ' + (place ? place->currency : QString()));
+    if (_overpaidLine) {
+        const double overpaid = _engine.overpaid();
+        _overpaidLine->setText(tr("Overpaid:") + u' ' + twoDecimals(overpaid) + u' '
+            + (place ? place->currency : QString()) + u". "_s
+            + tr("Refund the surplus from the receipt history."));
+        _overpaidLine->setVisible(overpaid > 0);
+    }
     for (const auto &[method, in] : _inputs) {
         const auto max = maximum(method);
         in->setNote(max ? u" ("_s + tr("max.") + u' ' + twoDecimals(*max) + u')' : QString());

@@ -135,6 +135,7 @@ private:
     };
     QString terminalId() const;
     void openTerminal(Request request, QString terminalId);
+    QCoro::Task<> resolveThenOpenTerminal(Request request, QString terminal);
     QCoro::Task<> payNow(Request request, std::optional<PosInvoice> dojoInvoice);
     QCoro::Task<> loadPrinter();
     void printReceipt(bool paid, std::function<void()> next);
@@ -199,6 +200,7 @@ private:
     QPointer<PaymentPrintDropdown> _receipt;
     NumericPad *_pad = nullptr;
     QLabel *_header = nullptr;
+    QLabel *_overpaidLine = nullptr;
     PaymentInput *_tipsInput = nullptr;
     PaymentInput *_totalInput = nullptr;
     PaymentDiscount *_discountInput = nullptr;
