@@ -15,6 +15,7 @@ constexpr int kMaxWidth = 560;
 SnackBar::SnackBar(const QString &text, QWidget *window)
     : QLabel(text, window)
 {
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFont(Theme::font(15));

@@ -52,7 +52,7 @@ private:
 
 QLabel *iconLabel(const QString &icon, int size, const QColor &tint)
 {
-    auto *label = new QLabel;
+    auto *label = Theme::plainLabel();
     label->setPixmap(Assets::pixmap(icon, QSize(size, size), 2.0, tint));
     label->setFixedSize(size, size);
     label->setScaledContents(true);
@@ -166,7 +166,7 @@ CustomerInfoAddress::CustomerInfoAddress(Options options, QWidget *parent)
         row->addWidget(text, 1);
         tile->setText(text);
         if (checked) {
-            auto *badge = new QLabel;
+            auto *badge = Theme::plainLabel();
             badge->setFixedSize(28, 28);
             badge->setAlignment(Qt::AlignCenter);
             badge->setStyleSheet(u"background: %1; border-radius: 14px;"_s.arg(Theme::main.name()));

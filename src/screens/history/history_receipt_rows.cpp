@@ -18,7 +18,7 @@ namespace {
 
 QLabel *textLabel(const QString &text, int size, QFont::Weight weight, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = Theme::plainLabel(text, parent);
     label->setFont(Theme::font(size, weight));
     Theme::setLabelColor(label, Theme::text);
     return label;

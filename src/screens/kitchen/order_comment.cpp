@@ -19,7 +19,7 @@ OrderComment::OrderComment(const QString &text, const QColor &border, QWidget *p
     _text->setWordWrap(true);
     _text->setTextFormat(Qt::PlainText);
     row->addWidget(_text, 1);
-    auto *sign = new QLabel(this);
+    auto *sign = Theme::plainLabel(this);
     sign->setPixmap(Assets::pixmap(QStringLiteral("exclamation"), QSize(18, 18), devicePixelRatioF(), Theme::main));
     row->addWidget(sign, 0, Qt::AlignTop);
 }

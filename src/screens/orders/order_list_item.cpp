@@ -25,6 +25,8 @@ namespace {
 constexpr qint64 kPickup = 1;
 constexpr qint64 kDelivery = 2;
 constexpr int kIconSize = 22;
+// Widest a channel's name is shown; a longer one is cut.
+constexpr int kChannelRoom = 120;
 
 bool fromOutside(const PosOrder &order)
 {
@@ -56,11 +58,11 @@ OrderListItem::OrderListItem(ProviderTree &providers, OrderSteps *steps, const C
     , _deliveryBox(cellBox(this))
     , _statusBox(cellBox(this))
     , _actionBox(cellBox(this))
-    , _marker(new QLabel(this))
-    , _channel(new QLabel(this))
-    , _place(new QLabel(this))
-    , _dishLine(new QLabel(this))
-    , _total(new QLabel(this))
+    , _marker(Theme::plainLabel(this))
+    , _channel(Theme::plainLabel(this))
+    , _place(Theme::plainLabel(this))
+    , _dishLine(Theme::plainLabel(this))
+    , _total(Theme::plainLabel(this))
 {
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(kMinHeight);
@@ -83,6 +85,7 @@ OrderListItem::OrderListItem(ProviderTree &providers, OrderSteps *steps, const C
     Theme::setLabelColor(_channel, Theme::red);
     firstLine->addWidget(_channel, 0, Qt::AlignTop);
     _place->setWordWrap(true);
+    _place->setMinimumWidth(1); // a word longer than the cell is cut; it never widens the row
     _place->setTextFormat(Qt::PlainText);
     _place->setFont(Theme::font(16, QFont::DemiBold));
     Theme::setLabelColor(_place, Theme::text);
@@ -217,7 +220,7 @@ void OrderListItem::refreshTexts()
         if (!asset.isEmpty()) {
             _channel->setPixmap(Assets::pixmap(asset, QSize(kIconSize * 2, kIconSize), devicePixelRatioF()));
         } else {
-            _channel->setText(_order.externalSystem + u' ');
+            Theme::setElidedText(_channel, _order.externalSystem + u' ', kChannelRoom);
         }
     }
 
@@ -259,7 +262,7 @@ void OrderListItem::refreshTexts()
 void OrderListItem::elideDishes()
 {
     _dishLine->setText(_dishLine->fontMetrics().elidedText(_dishes, Qt::ElideRight, qMax(0, _dishLine->width())));
-    _dishLine->setToolTip(_dishes);
+    Theme::setPlainToolTip(_dishLine, _dishes);
 }
 
 QString OrderListItem::placeText() const
