@@ -156,13 +156,18 @@ QLabel *Theme::plainLabel(const QString &text, QWidget *parent)
 void Theme::setPlainToolTip(QWidget *widget, const QString &text)
 {
     constexpr qsizetype kMaxTip = 500;
-    const QString shown = text.size() > kMaxTip ? text.left(kMaxTip) + u'\u2026' : text;
+    const QString shown = shortText(text, kMaxTip);
     widget->setToolTip(shown.isEmpty() ? QString() : Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal));
 }
 
 void Theme::setElidedText(QLabel *label, const QString &text, int room)
 {
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
+}
+
+QString Theme::shortText(const QString &text, qsizetype max)
+{
+    return text.size() > max ? text.left(max) + u'\u2026' : text;
 }
 
 QLabel *Theme::label(

@@ -63,6 +63,11 @@ public:
     // Shows a text from outside on one line of the label's font, cut with an
     // ellipsis past `room` pixels: a name of any length keeps its row's size.
     static void setElidedText(QLabel *label, const QString &text, int room);
+    // The text cut after `max` characters, with an ellipsis: a name or a
+    // comment from outside, however long, is shown in a bounded space. The
+    // default keeps whole every text the forms let staff type.
+    static constexpr qsizetype kLongestShown = 500;
+    static QString shortText(const QString &text, qsizetype max = kLongestShown);
     // A plain label drawn in one colour, size and weight.
     static QLabel *label(const QString &text, int pixelSize, const QColor &color,
         QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);

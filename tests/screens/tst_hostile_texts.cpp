@@ -68,7 +68,8 @@ QStringList faultsOf(const QString &text, int width)
             faults << u"drawn as HTML: "_s + describe(w);
         if (!label->isVisible())
             continue;
-        const QSize hint = label->sizeHint();
+        // A wrapping label is as tall as its text at the width it is given.
+        const QSize hint = label->wordWrap() ? label->size() : label->sizeHint();
         if (hint.height() > kWindowHeight || minimumWidth(label) > width)
             faults << u"%1 x %2 px: %3"_s.arg(hint.width()).arg(hint.height()).arg(describe(w));
     }

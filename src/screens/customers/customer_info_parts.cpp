@@ -76,8 +76,10 @@ CustomerInfoCol::CustomerInfoCol(Options options, QWidget *parent)
         _label->setWordWrap(true);
         column->addWidget(_label);
     }
-    _value = Theme::label(options.value, 18, Theme::text, options.emphasized ? QFont::Bold : QFont::Normal);
+    _value = Theme::label(
+        Theme::shortText(options.value), 18, Theme::text, options.emphasized ? QFont::Bold : QFont::Normal);
     _value->setWordWrap(true);
+    _value->setMinimumWidth(1); // a word longer than the column is cut; it never widens the card
     _value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (options.suffix.isEmpty()) {
         column->addWidget(_value);

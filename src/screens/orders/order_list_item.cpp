@@ -27,6 +27,8 @@ constexpr qint64 kDelivery = 2;
 constexpr int kIconSize = 22;
 // Widest a channel's name is shown; a longer one is cut.
 constexpr int kChannelRoom = 120;
+// Longest a table's or a customer's name is shown in a row.
+constexpr qsizetype kMaxName = 100;
 
 bool fromOutside(const PosOrder &order)
 {
@@ -229,7 +231,9 @@ void OrderListItem::refreshTexts()
     const auto table = restaurant.tableMap().constFind(_order.tableId);
     if (dineIn && !_order.tableId.isEmpty() && table != restaurant.tableMap().constEnd()) {
         const auto area = restaurant.areaMap().constFind(table->areaId);
-        parts << (area != restaurant.areaMap().constEnd() ? area->name + u" - "_s : QString()) + table->name;
+        parts << Theme::shortText(
+            (area != restaurant.areaMap().constEnd() ? area->name + u" - "_s : QString()) + table->name,
+            kMaxName);
     } else {
         QString typeName;
         for (const PosOrderType &type : restaurant.orderTypes()) {
@@ -242,7 +246,7 @@ void OrderListItem::refreshTexts()
             typeName += u' ' + _order.getNumber();
         parts << typeName.trimmed();
         if (!dineIn && !_order.clientName.isEmpty())
-            parts << _order.clientName;
+            parts << Theme::shortText(_order.clientName, kMaxName);
     }
     if (!_order.comment.isEmpty())
         parts << shortComment(_order.comment);
