@@ -13,7 +13,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -161,6 +163,28 @@ private slots:
         // What the tip reads is the text (cut when it would not fit a tip).
         QVERIFY(text.startsWith(shown.toPlainText().chopped(text.size() > 500 ? 1 : 0)));
         QVERIFY(shown.toPlainText().size() <= 501);
+    }
+
+    // Labels made past the theme's helper would draw a text that looks like
+    // markup as HTML again: no source makes one, and every class that is a
+    // label sets plain text itself.
+    void everyLabelIsMadePlain()
+    {
+        const QString root = qEnvironmentVariable("QUELBY_TEST_SOURCE_DIR") + u"/src"_s;
+        QDirIterator it(root, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
+        int read = 0;
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString source = QString::fromUtf8(file.readAll());
+            ++read;
+            const QString name = it.fileInfo().fileName();
+            if (name != u"theme.cpp"_s)
+                QVERIFY2(!source.contains(u"new QLabel"_s), qPrintable(it.filePath()));
+            if (source.contains(u": QLabel("_s))
+                QVERIFY2(source.contains(u"setTextFormat("_s), qPrintable(it.filePath()));
+        }
+        QVERIFY(read > 100);
     }
 
     // A typed or pasted text is cut at the length the field keeps.
