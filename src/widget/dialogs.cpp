@@ -81,8 +81,9 @@ SmallButton *dialogButton(const QString &label, BtnStyle style, std::function<vo
 QLabel *wrappedLabel(
     const QString &content, int pixelSize, const QColor &color, QFont::Weight weight = QFont::Normal)
 {
-    auto *label = Theme::label(content, pixelSize, color, weight);
+    auto *label = Theme::label(Theme::shortText(content), pixelSize, color, weight);
     label->setWordWrap(true);
+    label->setMinimumWidth(1); // a word longer than the window is cut; it never widens the dialog
     label->setAlignment(Qt::AlignCenter);
     return label;
 }

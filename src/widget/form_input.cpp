@@ -34,6 +34,7 @@ FormInput::FormInput(Options options, QWidget *parent)
     const bool single = _options.maxLines && *_options.maxLines <= 1;
     if (single) {
         _line = new QLineEdit(_options.value);
+        _line->setMaxLength(_options.maxLength);
         _line->setPlaceholderText(_options.hint);
         _line->setReadOnly(_options.readOnly);
         _line->setInputMethodHints(hintsFor(_options.keyboardType));
@@ -94,7 +95,7 @@ void FormInput::edited()
 {
     if (_filtering)
         return;
-    QString value = text();
+    QString value = text().left(_options.maxLength);
     for (const Filter &filter : std::as_const(_options.inputFormatters))
         value = filter(value);
     if (value != text()) {

@@ -21,6 +21,10 @@ class FormInput : public FormFieldFrame
 public:
     using Filter = std::function<QString(const QString &)>;
 
+    // The most a field takes unless its form keeps less: every typed text
+    // is bounded.
+    static constexpr int kMaxLength = 1000;
+
     struct Options
     {
         QString value {};
@@ -35,6 +39,8 @@ public:
         std::function<void(const QString &)> onChanged {};
         std::function<QString(const QString &)> validator {}; // error text, or empty
         int flex = 1;
+        // Typed or pasted text past this many characters is cut.
+        int maxLength = kMaxLength;
     };
 
     explicit FormInput(Options options, QWidget *parent = nullptr);

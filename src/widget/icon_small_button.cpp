@@ -42,7 +42,7 @@ void IconSmallButton::build()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (!_options.icon.isEmpty()) {
-        auto *picture = new QLabel;
+        auto *picture = Theme::plainLabel();
         const int side = _options.fontSize + 8;
         picture->setPixmap(Assets::pixmap(_options.icon, QSize(side, side), 2.0, color));
         layout->addWidget(picture);

@@ -28,7 +28,7 @@ LockStatus::LockStatus(Source source, CountdownFactory countdown, QWidget *paren
     , _source(std::move(source))
     , _makeCountdown(countdown ? std::move(countdown) : CountdownFactory(countdownPlaceholder))
     , _row(new QHBoxLayout(this))
-    , _picture(new QLabel(this))
+    , _picture(Theme::plainLabel(this))
 {
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);

@@ -20,6 +20,7 @@ LockTime::LockTime(const QString &time, bool locked, const Clock &clock, std::fu
     , _wide(new WideWatcher(this))
 {
     setObjectName(u"lockTime"_s);
+    setTextFormat(Qt::PlainText);
     if (!_end.isValid())
         _end = _clock.now();
     setFont(Theme::font(14));

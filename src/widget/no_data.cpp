@@ -18,7 +18,7 @@ NoData::NoData(Options options, QWidget *parent)
     column->setAlignment(Qt::AlignTop);
     if (!options.icon.isEmpty()) {
         column->addSpacing(20);
-        auto *icon = new QLabel;
+        auto *icon = Theme::plainLabel();
         const QSize size(options.iconSize, options.iconSize);
         icon->setPixmap(Assets::pixmap(options.icon, size, 2.0, options.iconColor));
         column->addWidget(icon, 0, Qt::AlignHCenter);

@@ -46,7 +46,7 @@ public:
         row->setContentsMargins(16, 8, 16 + kShadow, 8 + kShadow);
         row->setSpacing(16);
         if (!texts.icon.isEmpty()) {
-            auto *icon = new QLabel;
+            auto *icon = Theme::plainLabel();
             icon->setPixmap(Assets::pixmap(texts.icon, QSize(28, 28), devicePixelRatioF(), texts.iconColor));
             row->addWidget(icon);
         }
@@ -74,7 +74,7 @@ public:
             if (subtitle) {
                 const QString full = shown(texts.subtitleSource, texts.subtitle);
                 subtitle->setText(subtitle->fontMetrics().elidedText(full, Qt::ElideRight, room));
-                subtitle->setToolTip(full);
+                Theme::setPlainToolTip(subtitle, full);
             }
         });
         row->addLayout(column, 1);

@@ -125,7 +125,7 @@ public:
         case NotificationType::none:
             break;
         }
-        auto *picture = new QLabel;
+        auto *picture = Theme::plainLabel();
         picture->setFixedSize(28, 28);
         if (!icon.isEmpty()) {
             picture->setPixmap(Assets::pixmap(icon, QSize(28, 28), devicePixelRatioF(),
@@ -138,7 +138,7 @@ public:
         title->setObjectName(u"notificationTitle"_s);
         const QString titleText = texts.value(0);
         title->setText(title->fontMetrics().elidedText(titleText, Qt::ElideRight, 200));
-        title->setToolTip(titleText);
+        Theme::setPlainToolTip(title, titleText);
         column->addWidget(title);
         for (qsizetype i = 1; i < texts.size(); ++i) {
             if (texts.at(i).isEmpty())

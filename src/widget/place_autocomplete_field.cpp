@@ -33,7 +33,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 7, 12, 7);
         row->setSpacing(7);
-        auto *pin = new QLabel;
+        auto *pin = Theme::plainLabel();
         pin->setPixmap(Assets::pixmap(u"pin"_s, QSize(20, 20), devicePixelRatioF(), Theme::main));
         row->addWidget(pin);
         auto *text = Theme::label(p.description, 15, Theme::text);

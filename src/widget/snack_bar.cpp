@@ -13,8 +13,10 @@ constexpr int kMaxWidth = 560;
 } // namespace
 
 SnackBar::SnackBar(const QString &text, QWidget *window)
-    : QLabel(text, window)
+    : QLabel(Theme::shortText(text), window)
 {
+    setTextFormat(Qt::PlainText);
+    setMinimumWidth(1); // placed by hand, never wider than its window
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFont(Theme::font(15));

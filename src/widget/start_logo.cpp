@@ -16,7 +16,7 @@ StartLogo::StartLogo(QWidget *parent)
     : QWidget(parent)
     , _wide(new WideWatcher(this))
     , _band(new RoundedBox(Theme::paleGreen))
-    , _logo(new QLabel)
+    , _logo(Theme::plainLabel())
     , _title(Theme::label(QString(), 30, Theme::main))
 {
     auto *bandLayout = new QVBoxLayout(_band);

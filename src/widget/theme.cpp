@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -138,10 +139,41 @@ QFont Theme::fitted(QFont font, const QString &text, int room, int smallest)
     return font;
 }
 
+QLabel *Theme::plainLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *Theme::plainLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = plainLabel(parent);
+    label->setText(text);
+    return label;
+}
+
+void Theme::setPlainToolTip(QWidget *widget, const QString &text)
+{
+    constexpr qsizetype kMaxTip = 500;
+    const QString shown = shortText(text, kMaxTip);
+    widget->setToolTip(shown.isEmpty() ? QString() : Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal));
+}
+
+void Theme::setElidedText(QLabel *label, const QString &text, int room)
+{
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
+}
+
+QString Theme::shortText(const QString &text, qsizetype max)
+{
+    return text.size() > max ? text.left(max) + u'\u2026' : text;
+}
+
 QLabel *Theme::label(
     const QString &text, int pixelSize, const QColor &color, QFont::Weight weight, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = plainLabel(text, parent);
     label->setFont(font(pixelSize, weight));
     setLabelColor(label, color);
     return label;

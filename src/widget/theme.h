@@ -50,7 +50,25 @@ public:
     // text fits the room: a text a little too long is drawn smaller before
     // it is cut.
     static QFont fitted(QFont font, const QString &text, int room, int smallest);
-    // A label drawn in one colour, size and weight.
+    // Every label the program makes draws its text as it is: a name from the
+    // server or typed at the till that starts with a tag must never become
+    // HTML (an <img> would load a local file or a picture of any size). A
+    // label that needs markup for a fixed text of the program sets it itself
+    // and escapes whatever it puts inside.
+    static QLabel *plainLabel(QWidget *parent = nullptr);
+    static QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
+    // A tool tip that shows the text as it is (a tool tip that looks like
+    // markup is drawn as HTML otherwise), cut to a size a tip can show.
+    static void setPlainToolTip(QWidget *widget, const QString &text);
+    // Shows a text from outside on one line of the label's font, cut with an
+    // ellipsis past `room` pixels: a name of any length keeps its row's size.
+    static void setElidedText(QLabel *label, const QString &text, int room);
+    // The text cut after `max` characters, with an ellipsis: a name or a
+    // comment from outside, however long, is shown in a bounded space. The
+    // default keeps whole every text the forms let staff type.
+    static constexpr qsizetype kLongestShown = 500;
+    static QString shortText(const QString &text, qsizetype max = kLongestShown);
+    // A plain label drawn in one colour, size and weight.
     static QLabel *label(const QString &text, int pixelSize, const QColor &color,
         QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
     static void setLabelColor(QLabel *label, const QColor &color);

@@ -101,7 +101,7 @@ void UserBox::refresh()
         setToolButtonStyle(Qt::ToolButtonTextOnly);
         setIcon(QIcon());
         setText(fontMetrics().elidedText(name, Qt::ElideRight, kNameWidth));
-        setToolTip(name);
+        Theme::setPlainToolTip(this, name);
     } else {
         setToolButtonStyle(Qt::ToolButtonIconOnly);
         setText(QString());

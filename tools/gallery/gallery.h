@@ -109,6 +109,11 @@ QList<Sheet> channelSheets();
 QList<Sheet> promotionSheets();
 QList<Sheet> customerSheets();
 QList<Sheet> popupSheets();
+// The screens that show outside texts, with texts that look like markup,
+// are very long or change the writing direction.
+QList<Sheet> hostileTextSheets();
+// The same screens with every outside text set to `text`.
+QList<Sheet> hostileTextSheets(const QString &text);
 
 // Every sheet of the gallery, in the order the pictures are taken. A new
 // area adds its list here; the language test walks them all.

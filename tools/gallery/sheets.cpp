@@ -23,7 +23,8 @@ QList<Sheet> allSheets()
 {
     QList<Sheet> sheets;
     sheets << buttonSheets() << itemSheets() << formSheets() << dialogSheets() << shellSheets()
-           << startSheets() << barSheets() << loginSheets() << pinSheets() << shiftSheets() << settingsSheets();
+           << startSheets() << barSheets() << loginSheets() << pinSheets() << shiftSheets()
+           << settingsSheets();
     sheets << ordersSheets();
     sheets << menuSheets();
     sheets << tablesSheets();
@@ -41,6 +42,7 @@ QList<Sheet> allSheets()
     sheets << promotionSheets();
     sheets << customerSheets();
     sheets << popupSheets();
+    sheets << hostileTextSheets();
     return sheets;
 }
 

@@ -15,6 +15,7 @@ CurrentTime::CurrentTime(const Clock &clock, QWidget *parent)
     , _clock(clock)
     , _timer(new QTimer(this))
 {
+    setTextFormat(Qt::PlainText);
     setFont(Theme::font(18, QFont::Bold));
     Theme::setLabelColor(this, Theme::text);
     _timer->setInterval(kTickMs);

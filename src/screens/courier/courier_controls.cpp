@@ -23,7 +23,7 @@ constexpr int kLogoHeight = 60;
 
 QLabel *iconLabel(const QString &icon, const QColor &tint)
 {
-    auto *label = new QLabel;
+    auto *label = Theme::plainLabel();
     label->setPixmap(Assets::pixmap(icon, QSize(20, 20), 2.0, tint));
     return label;
 }
@@ -153,6 +153,7 @@ QString OrderTitle::numberText() const
 OrderAddress::OrderAddress(const QString &text, int fontSize, int space, QWidget *parent)
     : QLabel(text, parent)
 {
+    setTextFormat(Qt::PlainText);
     setFont(Theme::font(fontSize));
     Theme::setLabelColor(this, Qt::black);
     setWordWrap(true);
@@ -176,7 +177,7 @@ RestaurantName::RestaurantName(RestaurantProvider &restaurant, QWidget *parent)
     , _restaurant(restaurant)
     , _name(Theme::label(QString(), 17, Theme::courierText))
     , _address(Theme::label(QString(), 14, Theme::courierGreyText))
-    , _picture(new QLabel)
+    , _picture(Theme::plainLabel())
 {
     _name->setFont(Theme::font(17, QFont::Bold));
     _name->setWordWrap(true);

@@ -115,6 +115,7 @@ CourierOrderStatus::CourierOrderStatus(qint64 statusCode, QWidget *parent)
     : QLabel(parent)
     , _code(statusCode)
 {
+    setTextFormat(Qt::PlainText);
     const auto status = kitchenStatusOf(statusCode);
     const bool red = status == OrderStatusKitchen::ready || status == OrderStatusKitchen::delivery
         || status == OrderStatusKitchen::delivered;

@@ -400,7 +400,7 @@ FinishCourierScreen::FinishCourierScreen(QWidget *parent)
     setAttribute(Qt::WA_StyledBackground, true);
     setObjectName(u"courierFinish"_s);
     setStyleSheet(u"#courierFinish { background: %1; }"_s.arg(Theme::background.name()));
-    auto *badge = new QLabel;
+    auto *badge = Theme::plainLabel();
     badge->setFixedSize(96, 96);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(u"background: #2F615B; border-radius: 48px;"_s);

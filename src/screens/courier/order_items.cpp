@@ -66,7 +66,7 @@ QWidget *courierBlockHeader(QLabel *title)
     row->setContentsMargins(0, 8, 0, 8);
     title->setFont(Theme::font(17, QFont::Bold));
     row->addWidget(title, 1);
-    auto *chevron = new QLabel;
+    auto *chevron = Theme::plainLabel();
     chevron->setPixmap(Assets::pixmap(u"dropdown"_s, QSize(20, 20), 2.0, Theme::courierText));
     row->addWidget(chevron);
     return header;

@@ -26,6 +26,9 @@ namespace quelby {
 
 namespace {
 
+// Longest text an address field takes, as the street search takes.
+constexpr int kMaxText = 200;
+
 const QString kCountry = u"country"_s;
 const QString kState = u"state"_s;
 const QString kCity = u"city"_s;
@@ -255,6 +258,7 @@ FormInput *CustomerAddressForm::addInput(const QString &key, bool required)
             if (self)
                 self->edited(key, text);
         }};
+    options.maxLength = kMaxText;
     if (required)
         options.validator = [](const QString &text) {
             return text.trimmed().isEmpty() ? tr("Fill in the field") : QString();

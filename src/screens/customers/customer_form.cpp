@@ -396,7 +396,7 @@ FormInput *CustomerForm::textInput(const QString &key, bool phone)
             if (self)
                 self->onFormChanged(key, text);
         }};
-    options.inputFormatters.append([](const QString &text) { return text.left(kMaxText); });
+    options.maxLength = kMaxText;
     if (phone) {
         options.keyboardType = KeyboardType::phone;
         options.inputFormatters = {[](const QString &text) { return digitsOf(text).left(kMaxPhone); }};

@@ -244,8 +244,9 @@ void CustomerInfo::buildCard(const PosClient &client)
         });
         header->addWidget(_back);
     }
-    auto *name = Theme::label(client.firstName + u' ' + client.lastName, 24, Theme::text);
+    auto *name = Theme::label(Theme::shortText(client.firstName + u' ' + client.lastName), 24, Theme::text);
     name->setWordWrap(true);
+    name->setMinimumWidth(1); // a word longer than the card is cut; it never widens the card
     header->addWidget(name, 1);
     _edit = new QToolButton;
     _edit->setFixedSize(48, 48);

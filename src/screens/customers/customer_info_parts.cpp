@@ -52,7 +52,7 @@ private:
 
 QLabel *iconLabel(const QString &icon, int size, const QColor &tint)
 {
-    auto *label = new QLabel;
+    auto *label = Theme::plainLabel();
     label->setPixmap(Assets::pixmap(icon, QSize(size, size), 2.0, tint));
     label->setFixedSize(size, size);
     label->setScaledContents(true);
@@ -76,8 +76,10 @@ CustomerInfoCol::CustomerInfoCol(Options options, QWidget *parent)
         _label->setWordWrap(true);
         column->addWidget(_label);
     }
-    _value = Theme::label(options.value, 18, Theme::text, options.emphasized ? QFont::Bold : QFont::Normal);
+    _value = Theme::label(
+        Theme::shortText(options.value), 18, Theme::text, options.emphasized ? QFont::Bold : QFont::Normal);
     _value->setWordWrap(true);
+    _value->setMinimumWidth(1); // a word longer than the column is cut; it never widens the card
     _value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (options.suffix.isEmpty()) {
         column->addWidget(_value);
@@ -166,7 +168,7 @@ CustomerInfoAddress::CustomerInfoAddress(Options options, QWidget *parent)
         row->addWidget(text, 1);
         tile->setText(text);
         if (checked) {
-            auto *badge = new QLabel;
+            auto *badge = Theme::plainLabel();
             badge->setFixedSize(28, 28);
             badge->setAlignment(Qt::AlignCenter);
             badge->setStyleSheet(u"background: %1; border-radius: 14px;"_s.arg(Theme::main.name()));

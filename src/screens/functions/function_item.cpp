@@ -25,11 +25,11 @@ constexpr qreal kRadius = 8;
 FunctionItem::FunctionItem(Options options, QWidget *parent)
     : QAbstractButton(parent)
     , _options(std::move(options))
-    , _icon(new QLabel)
+    , _icon(Theme::plainLabel())
     , _label(Theme::label(QString(), 17, Theme::text))
     , _second(Theme::label(QString(), 13, Theme::red))
     , _loader(new Loader(Theme::main, 22, 0))
-    , _warning(new QLabel)
+    , _warning(Theme::plainLabel())
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

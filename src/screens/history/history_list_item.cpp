@@ -23,17 +23,19 @@ const QColor kSelectedDishes {0x84, 0xAA, 0x9F};
 const QColor kDishes {0xB9, 0xBE, 0xBD};
 constexpr qint64 kPickup = 1;
 constexpr qint64 kDelivery = 2;
+// Widest a channel's name is shown; a longer one is cut.
+constexpr int kChannelRoom = 160;
 
 } // namespace
 
 HistoryListItem::HistoryListItem(ProviderTree &providers, HistoryProvider &history, QWidget *parent)
     : QAbstractButton(parent)
     , _providers(providers)
-    , _head(new QLabel(this))
-    , _channel(new QLabel(this))
-    , _status(new QLabel(this))
-    , _total(new QLabel(this))
-    , _dishLine(new QLabel(this))
+    , _head(Theme::plainLabel(this))
+    , _channel(Theme::plainLabel(this))
+    , _status(Theme::plainLabel(this))
+    , _total(Theme::plainLabel(this))
+    , _dishLine(Theme::plainLabel(this))
 {
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(kMinHeight);
@@ -121,8 +123,8 @@ void HistoryListItem::refresh()
         if (!asset.isEmpty()) {
             _channel->setPixmap(Assets::pixmap(asset, QSize(48, 24), devicePixelRatioF()));
         } else {
-            _channel->setText(_order.externalSystem);
             _channel->setFont(Theme::font(14, QFont::DemiBold));
+            Theme::setElidedText(_channel, _order.externalSystem, kChannelRoom);
             Theme::setLabelColor(_channel, Theme::red);
         }
     }

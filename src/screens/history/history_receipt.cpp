@@ -70,7 +70,7 @@ QWidget *summaryBlock(QWidget *parent)
 
 SmallButton *iconButton(const QString &icon, std::function<void()> action, QWidget *parent)
 {
-    auto *picture = new QLabel;
+    auto *picture = Theme::plainLabel();
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(Assets::pixmap(icon, QSize(24, 24), 2.0, Theme::main));
@@ -116,7 +116,7 @@ HistoryReceipt::HistoryReceipt(ProviderTree &providers, HistoryProvider &history
     header->setContentsMargins(16, 10, 16, 10);
     header->setSpacing(12);
     _back = iconButton(u"arrow"_s, [this] { goBack(); }, _receiptPage);
-    _title = new QLabel(_receiptPage);
+    _title = Theme::plainLabel(_receiptPage);
     _title->setFont(Theme::font(24, QFont::DemiBold));
     Theme::setLabelColor(_title, Theme::text);
     _title->setWordWrap(true);

@@ -32,7 +32,7 @@ QString money(double value, const QString &currency)
 
 QLabel *rowLabel(QWidget *parent, int size = 16)
 {
-    auto *label = new QLabel(parent);
+    auto *label = Theme::plainLabel(parent);
     label->setFont(Theme::font(size));
     Theme::setLabelColor(label, Theme::text);
     return label;

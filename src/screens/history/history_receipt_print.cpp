@@ -43,7 +43,7 @@ HistoryReceiptPrint::HistoryReceiptPrint(ProviderTree &providers, HistoryProvide
     // The series is read once for the receipt shown.
     const auto &place = providers.restaurant().restaurant();
     _series = place && place->eInvoicing ? PosClient::kSeriesFA : QString();
-    auto *icon = new QLabel;
+    auto *icon = Theme::plainLabel();
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     const int size = WideWatcher::isWide(parent) ? 28 : 24;
     icon->setPixmap(Assets::pixmap(u"printer"_s, QSize(size, size), devicePixelRatioF(), Qt::white));

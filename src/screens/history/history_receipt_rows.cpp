@@ -18,7 +18,7 @@ namespace {
 
 QLabel *textLabel(const QString &text, int size, QFont::Weight weight, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = Theme::plainLabel(text, parent);
     label->setFont(Theme::font(size, weight));
     Theme::setLabelColor(label, Theme::text);
     return label;
@@ -34,12 +34,13 @@ QString twoDecimals(double value)
 HistoryReceiptRow::HistoryReceiptRow(const QString &label, const QString &value, QWidget *parent)
     : QWidget(parent)
     , _label(textLabel(label, 14, QFont::Normal, this))
-    , _value(textLabel(value, 16, QFont::Normal, this))
+    , _value(textLabel(Theme::shortText(value), 16, QFont::Normal, this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 6);
     _label->setWordWrap(true);
     _value->setWordWrap(true);
+    _value->setMinimumWidth(1); // a word longer than the receipt is cut; it never widens it
     Theme::setLabelColor(_label, Theme::darkGrey);
     row->addWidget(_label, 4, Qt::AlignTop);
     row->addWidget(_value, 6, Qt::AlignTop);

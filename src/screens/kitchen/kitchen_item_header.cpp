@@ -38,7 +38,7 @@ KitchenItemHeader::KitchenItemHeader(
     row->addWidget(_name, 1);
     if (finished) {
         _mark = line.statusKitchen == OrderItemStatusKitchen::delivered ? u"tick"_s : u"close"_s;
-        auto *mark = new QLabel(this);
+        auto *mark = Theme::plainLabel(this);
         mark->setPixmap(Assets::pixmap(_mark, QSize(18, 18), devicePixelRatioF(), Theme::main));
         row->addWidget(mark);
     }

@@ -10,7 +10,7 @@ namespace quelby {
 
 OrderComment::OrderComment(const QString &text, const QColor &border, QWidget *parent)
     : RoundedBox(Qt::white, 5, Corners::all, parent)
-    , _text(Theme::label(text, 15, Theme::text))
+    , _text(Theme::label(Theme::shortText(text), 15, Theme::text))
 {
     setBorder(border.isValid() ? border : QColor(Qt::white));
     auto *row = new QHBoxLayout(this);
@@ -18,8 +18,9 @@ OrderComment::OrderComment(const QString &text, const QColor &border, QWidget *p
     row->setSpacing(6);
     _text->setWordWrap(true);
     _text->setTextFormat(Qt::PlainText);
+    _text->setMinimumWidth(1); // a word longer than the card is cut; it never widens the card
     row->addWidget(_text, 1);
-    auto *sign = new QLabel(this);
+    auto *sign = Theme::plainLabel(this);
     sign->setPixmap(Assets::pixmap(QStringLiteral("exclamation"), QSize(18, 18), devicePixelRatioF(), Theme::main));
     row->addWidget(sign, 0, Qt::AlignTop);
 }

@@ -12,6 +12,7 @@
 #include "widget/follow_language.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
+#include "widget/theme.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -32,7 +33,7 @@ OrderItemAction::OrderItemAction(KitchenContext context, const PosOrderItem &lin
     const bool isNew = line.statusKitchen == OrderItemStatusKitchen::isNew;
     QLabel *check = nullptr;
     if (line.statusKitchen == OrderItemStatusKitchen::ready) {
-        check = new QLabel;
+        check = Theme::plainLabel();
         check->setAlignment(Qt::AlignCenter);
         check->setPixmap(Assets::pixmap(u"tick"_s, QSize(22, 22), devicePixelRatioF(), Qt::white));
     }

@@ -31,7 +31,7 @@ OrderItemTime::OrderItemTime(
     , _startDate(std::move(startDate))
     , _endDate(std::move(endDate))
     , _limit(limitMinutes)
-    , _sign(new QLabel(this))
+    , _sign(Theme::plainLabel(this))
     , _time(Theme::label({}, 16, kRunning, QFont::DemiBold))
 {
     auto *row = new QHBoxLayout(this);

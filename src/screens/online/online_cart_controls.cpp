@@ -33,6 +33,9 @@ namespace {
 const QColor kOptionColor(0x0E, 0x36, 0x40);
 const QColor kOptionGrey(0x9A, 0xAC, 0xB0);
 constexpr int kQuantityWidth = 32;
+// Widest the bar shows a table's name and a channel's; longer ones are cut.
+constexpr int kTitleRoom = 220;
+constexpr int kChannelRoom = 120;
 // Minus, count and plus side by side, each button a finger's size.
 constexpr int kButtonsWidth = 2 * kTouchTarget + kQuantityWidth;
 // The first line of a row's texts stands level with the buttons' middle.
@@ -70,7 +73,7 @@ QString onlineAmount(double value, const QString &currency)
 TableAppBar::TableAppBar(ProviderTree &providers, QWidget *parent)
     : QWidget(parent)
     , _title(Theme::label(QString(), 20, Theme::darkGrey))
-    , _channelPicture(new QLabel)
+    , _channelPicture(Theme::plainLabel())
     , _channelName(Theme::label(QString(), 20, Theme::red))
 {
     setAttribute(Qt::WA_StyledBackground, true);
@@ -117,14 +120,14 @@ TableAppBar::TableAppBar(ProviderTree &providers, QWidget *parent)
 
 void TableAppBar::setTitle(const QString &title, const QString &externalSystem)
 {
-    _title->setText(title);
+    Theme::setElidedText(_title, title, kTitleRoom);
     // The picture comes from the program's own list of channels; a name the
     // server sends never becomes a path.
     const QString asset = channelLogoAsset(externalSystem);
     _channelPicture->setVisible(!asset.isEmpty());
     if (!asset.isEmpty())
         _channelPicture->setPixmap(Assets::pixmap(asset, QSize(28, 28), 2.0));
-    _channelName->setText(asset.isEmpty() ? externalSystem : QString());
+    Theme::setElidedText(_channelName, asset.isEmpty() ? externalSystem : QString(), kChannelRoom);
     _channelName->setVisible(asset.isEmpty() && !externalSystem.isEmpty());
 }
 

@@ -235,7 +235,7 @@ QWidget *onlinePictureText(const QString &icon, QLabel *text, int side)
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
-    auto *picture = new QLabel;
+    auto *picture = Theme::plainLabel();
     picture->setPixmap(Assets::pixmap(icon, QSize(side, side), 2.0));
     row->addWidget(picture);
     row->addWidget(text);

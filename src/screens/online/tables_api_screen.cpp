@@ -151,7 +151,7 @@ void TablesApiScreen::build()
     _comment->setObjectName(u"onlineComment"_s);
     _comment->setStyleSheet(u"#onlineComment { background: #FFE092; border-radius: 10px; }"_s);
     _commentText->setWordWrap(true);
-    auto *commentPicture = new QLabel;
+    auto *commentPicture = Theme::plainLabel();
     commentPicture->setPixmap(Assets::pixmap(u"double_exclamation_mark"_s, QSize(20, 20), 2.0));
     auto *commentColumn = new QVBoxLayout;
     commentColumn->addWidget(_commentCaption);

@@ -110,7 +110,7 @@ CartSubtotal::CartSubtotal(ProviderTree &providers, OrderProvider &engine, QWidg
     : QWidget(parent)
     , _providers(providers)
     , _engine(engine)
-    , _arrow(new QLabel)
+    , _arrow(Theme::plainLabel())
     , _title(Theme::label(QString(), 15, Theme::text))
     , _body(new QWidget)
     , _rows(new QVBoxLayout(_body))
@@ -297,7 +297,7 @@ CartFooter::CartFooter(AppContext &context, ProviderTree &providers, OrderProvid
     , _main(new SmallButton({.style = BtnStyle::payRed, .smallestFontSize = 16}))
     , _mainCash(nullptr)
 {
-    auto *cash = new QLabel;
+    auto *cash = Theme::plainLabel();
     cash->setPixmap(Assets::pixmap(u"cash"_s, QSize(49, 30), devicePixelRatioF(), Qt::white));
     _mainCash = new SmallButton({.style = BtnStyle::payRed, .child = cash, .height = 50});
     _mainCash->setObjectName(u"mainCashButton"_s);

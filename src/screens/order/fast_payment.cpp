@@ -47,7 +47,7 @@ bool waiterActing()
 
 SmallButton *pictureButton(const QString &picture, std::function<void()> action)
 {
-    auto *label = new QLabel;
+    auto *label = Theme::plainLabel();
     label->setAlignment(Qt::AlignCenter);
     label->setPixmap(Assets::pixmap(picture, QSize(40, 32), 1.0, Qt::white));
     label->setGraphicsEffect(new QGraphicsOpacityEffect(label));

@@ -274,7 +274,7 @@ void OrderBar::refresh()
         }
     }
     _waiter->setText(waiter);
-    _waiter->setToolTip(waiter);
+    Theme::setPlainToolTip(_waiter, waiter);
     _waiter->setVisible(width >= 965 && !waiter.isEmpty());
     _online->setVisible(wide);
     // The count of the server's open orders, as the main bar shows it.
@@ -396,7 +396,7 @@ void OrderBar::addTabs(const QList<OrderTab> &tabs, const std::function<bool(Ord
         const bool active = tab == _screen.currentTab();
         QLabel *picture = nullptr;
         if (!labelled) {
-            picture = new QLabel;
+            picture = Theme::plainLabel();
             picture->setAlignment(Qt::AlignCenter);
             picture->setPixmap(Assets::pixmap(icon, QSize(26, 26), devicePixelRatioF(),
                 active ? QColor(Qt::white) : Theme::darkGrey));

@@ -14,6 +14,7 @@
 #include "widget/follow_language.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
+#include "widget/theme.h"
 #include "widget/wide_watcher.h"
 
 #include <QGraphicsOpacityEffect>
@@ -44,7 +45,7 @@ PrintButton::PrintButton(
     , _button(nullptr)
 {
     setObjectName(isReceipt ? u"prebillButton"_s : u"kitchenButton"_s);
-    auto *picture = new QLabel;
+    auto *picture = Theme::plainLabel();
     picture->setAlignment(Qt::AlignCenter);
     picture->setGraphicsEffect(new QGraphicsOpacityEffect(picture));
     _button = new SmallButton(

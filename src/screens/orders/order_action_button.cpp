@@ -37,6 +37,8 @@ namespace quelby {
 namespace {
 constexpr qint64 kDelivery = 2;
 constexpr int kLogoHeight = 48;
+// Widest a channel's name is shown; a longer one is cut.
+constexpr int kChannelRoom = 200;
 
 // The courier an order has: the outside one, a staff member, or none (the
 // system stores the zero uuid for none).
@@ -120,14 +122,16 @@ void OrderActionButton::rebuild()
     if (_step == Step::none)
         return;
     if (_step == Step::channel) {
-        _channel = new QLabel(this);
+        _channel = Theme::plainLabel(this);
         _channel->setAlignment(Qt::AlignCenter);
         const QString asset = channelLogoAsset(_order.externalSystem);
         if (!asset.isEmpty()) {
             _channel->setPixmap(Assets::pixmap(asset, QSize(kLogoHeight * 2, kLogoHeight), devicePixelRatioF()));
         } else {
-            _channel->setText(_order.externalSystem.isEmpty() ? tr("External Courier") : _order.externalSystem);
             _channel->setFont(Theme::font(16, QFont::Bold));
+            Theme::setElidedText(_channel,
+                _order.externalSystem.isEmpty() ? tr("External Courier") : _order.externalSystem,
+                kChannelRoom);
             Theme::setLabelColor(_channel, Theme::red);
         }
         _channel->setMinimumHeight(kLogoHeight);

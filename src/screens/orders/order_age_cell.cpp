@@ -35,7 +35,7 @@ QString OrderAgeCell::minutesText()
 
 QLabel *OrderAgeCell::addLine()
 {
-    auto *label = new QLabel(this);
+    auto *label = Theme::plainLabel(this);
     label->setTextFormat(Qt::PlainText);
     _column->addWidget(label);
     return label;

@@ -25,6 +25,10 @@ namespace {
 constexpr qint64 kPickup = 1;
 constexpr qint64 kDelivery = 2;
 constexpr int kIconSize = 22;
+// Widest a channel's name is shown; a longer one is cut.
+constexpr int kChannelRoom = 120;
+// Longest a table's or a customer's name is shown in a row.
+constexpr qsizetype kMaxName = 100;
 
 bool fromOutside(const PosOrder &order)
 {
@@ -56,11 +60,11 @@ OrderListItem::OrderListItem(ProviderTree &providers, OrderSteps *steps, const C
     , _deliveryBox(cellBox(this))
     , _statusBox(cellBox(this))
     , _actionBox(cellBox(this))
-    , _marker(new QLabel(this))
-    , _channel(new QLabel(this))
-    , _place(new QLabel(this))
-    , _dishLine(new QLabel(this))
-    , _total(new QLabel(this))
+    , _marker(Theme::plainLabel(this))
+    , _channel(Theme::plainLabel(this))
+    , _place(Theme::plainLabel(this))
+    , _dishLine(Theme::plainLabel(this))
+    , _total(Theme::plainLabel(this))
 {
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(kMinHeight);
@@ -83,6 +87,7 @@ OrderListItem::OrderListItem(ProviderTree &providers, OrderSteps *steps, const C
     Theme::setLabelColor(_channel, Theme::red);
     firstLine->addWidget(_channel, 0, Qt::AlignTop);
     _place->setWordWrap(true);
+    _place->setMinimumWidth(1); // a word longer than the cell is cut; it never widens the row
     _place->setTextFormat(Qt::PlainText);
     _place->setFont(Theme::font(16, QFont::DemiBold));
     Theme::setLabelColor(_place, Theme::text);
@@ -217,7 +222,7 @@ void OrderListItem::refreshTexts()
         if (!asset.isEmpty()) {
             _channel->setPixmap(Assets::pixmap(asset, QSize(kIconSize * 2, kIconSize), devicePixelRatioF()));
         } else {
-            _channel->setText(_order.externalSystem + u' ');
+            Theme::setElidedText(_channel, _order.externalSystem + u' ', kChannelRoom);
         }
     }
 
@@ -226,7 +231,9 @@ void OrderListItem::refreshTexts()
     const auto table = restaurant.tableMap().constFind(_order.tableId);
     if (dineIn && !_order.tableId.isEmpty() && table != restaurant.tableMap().constEnd()) {
         const auto area = restaurant.areaMap().constFind(table->areaId);
-        parts << (area != restaurant.areaMap().constEnd() ? area->name + u" - "_s : QString()) + table->name;
+        parts << Theme::shortText(
+            (area != restaurant.areaMap().constEnd() ? area->name + u" - "_s : QString()) + table->name,
+            kMaxName);
     } else {
         QString typeName;
         for (const PosOrderType &type : restaurant.orderTypes()) {
@@ -239,7 +246,7 @@ void OrderListItem::refreshTexts()
             typeName += u' ' + _order.getNumber();
         parts << typeName.trimmed();
         if (!dineIn && !_order.clientName.isEmpty())
-            parts << _order.clientName;
+            parts << Theme::shortText(_order.clientName, kMaxName);
     }
     if (!_order.comment.isEmpty())
         parts << shortComment(_order.comment);
@@ -259,7 +266,7 @@ void OrderListItem::refreshTexts()
 void OrderListItem::elideDishes()
 {
     _dishLine->setText(_dishLine->fontMetrics().elidedText(_dishes, Qt::ElideRight, qMax(0, _dishLine->width())));
-    _dishLine->setToolTip(_dishes);
+    Theme::setPlainToolTip(_dishLine, _dishes);
 }
 
 QString OrderListItem::placeText() const

@@ -54,7 +54,7 @@ QLabel *cellLabel(int pixelSize = 16, const QColor &color = Theme::text)
 
 SmallButton *iconButton(BtnStyle style, const QString &icon, const QColor &tint, std::function<void()> action)
 {
-    auto *picture = new QLabel;
+    auto *picture = Theme::plainLabel();
     picture->setPixmap(Assets::pixmap(icon, QSize(24, 24), 2.0, tint));
     picture->setAlignment(Qt::AlignCenter);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -49,7 +49,7 @@ QLabel *buttonIcon(const QString &asset, const QColor &tint, bool crossed)
         painter.setPen(QPen(tint, 2.5, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(3, 3), QPointF(23, 23));
     }
-    auto *label = new QLabel;
+    auto *label = Theme::plainLabel();
     label->setPixmap(picture);
     label->setAlignment(Qt::AlignCenter);
     return label;

@@ -51,7 +51,7 @@ QLabel *arrow(bool forward)
     if (forward)
         picture = picture.transformed(QTransform().scale(-1, 1));
     picture.setDevicePixelRatio(ratio);
-    auto *label = new QLabel;
+    auto *label = Theme::plainLabel();
     label->setPixmap(picture);
     label->setAlignment(Qt::AlignCenter);
     return label;

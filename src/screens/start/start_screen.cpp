@@ -49,7 +49,7 @@ StartScreen::StartScreen(AppContext &context, ProviderTree &providers, QWidget *
     , _context(context)
     , _providers(providers)
     , _welcome(Theme::label(QString(), 16, Theme::text))
-    , _picture(new QLabel)
+    , _picture(Theme::plainLabel())
     , _open(new BigButton(QString(), [this] { openLogin(); }))
 {
     _welcome->setWordWrap(true);

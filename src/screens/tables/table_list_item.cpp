@@ -46,8 +46,8 @@ TableListItem::TableListItem(
     , _times(rowLabel(14, QFont::Normal, _column))
     , _name(rowLabel(14, QFont::Normal, _column))
     , _invitation(rowLabel(14, QFont::Normal, _column))
-    , _timesIcon(new QLabel(_column))
-    , _invitationIcon(new QLabel(_column))
+    , _timesIcon(Theme::plainLabel(_column))
+    , _invitationIcon(Theme::plainLabel(_column))
 {
     setObjectName(u"tableRow-"_s + table.id);
     setMinimumHeight(kMinHeight);
