@@ -29,6 +29,11 @@ void BarButton::setImage(const QString &image)
     refresh();
 }
 
+QSize BarButton::minimumSizeHint() const
+{
+    return look().smallestFontSize > 0 ? BoxButton::minimumSizeHint() : sizeHint();
+}
+
 BoxButton::Look BarButton::look() const
 {
     Look l;

@@ -44,6 +44,7 @@
 #include "widget/text_controller.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -63,6 +64,13 @@ void pickShown(FormDropdown *dropdown, const QString &text)
     QVERIFY2(index >= 0, qPrintable(text));
     box->setCurrentIndex(index);
     emit box->activated(index);
+}
+
+// The text field of a payment method's input, where a tap lands.
+QLineEdit *fieldOf(PaymentForm *form, PosPaymentMethod method)
+{
+    PaymentInput *input = form->input(method);
+    return input ? input->findChild<QLineEdit *>() : nullptr;
 }
 
 } // namespace
@@ -236,13 +244,15 @@ private slots:
             = _till->takeOrder(u"Pick-up"_s, {{u"Drinks"_s, u"Water"_s}}, E2eTerminal::EndOn::list);
         QVERIFY(!pickUp.isEmpty());
 
-        // 5. T3 in cash: 50 typed on the keypad, the change shown.
+        // 5. T3 in cash: the cash field tapped, 50 typed on the keypad, the
+        // change shown.
         _till->openOrder(table);
         PaymentForm *cash = _till->openPayment();
         QVERIFY(cash);
         QCOMPARE(cash->receiptChoice(), InvoicePrint::print);
+        tap(fieldOf(cash, PosPaymentMethod::cash));
         pressKeys(cash->keypad(), {u"5"_s, u"0"_s});
-        QTRY_VERIFY(cash->valid());
+        QTRY_VERIFY2(cash->valid(), qPrintable(cash->field(PosPaymentMethod::cash)->text()));
         tap(cash->payButton());
         QTRY_VERIFY_WITH_TIMEOUT(MessageDialogProbe::isShown(), kServerWaitMs);
         QVERIFY2(MessageDialogProbe::texts().contains(u"Change 20.50"_s),
@@ -250,16 +260,17 @@ private slots:
         QVERIFY(MessageDialogProbe::press(u"OK"_s));
         QTRY_COMPARE(_till->route(), routes::orders);
 
-        // 6. The pick-up order on the card terminal: the cash field emptied,
-        // the card field tapped.
+        // 6. The pick-up order on the card terminal: the cash field tapped
+        // and emptied, the card field tapped.
         _till->openOrder(pickUp);
         PaymentForm *card = _till->openPayment();
         QVERIFY(card);
         QCOMPARE(card->receiptChoice(), InvoicePrint::print);
+        tap(fieldOf(card, PosPaymentMethod::cash));
         for (int i = 0; i < 8 && !card->field(PosPaymentMethod::cash)->text().isEmpty(); ++i)
             card->backspacePressed();
         QCOMPARE(card->field(PosPaymentMethod::cash)->text(), QString());
-        tap(card->input(PosPaymentMethod::card));
+        tap(fieldOf(card, PosPaymentMethod::card));
         QTRY_VERIFY(card->valid());
         tap(card->payButton());
         _till->approveOnCardTerminal();

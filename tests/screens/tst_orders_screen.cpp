@@ -409,7 +409,8 @@ private slots:
         FakeSteps steps;
         auto *row = new QHBoxLayout(_nav->page());
         auto *button = new OrderActionButton(*_f->tree, &steps, delivery);
-        button->setFixedWidth(300);
+        // The action cell of a row of the list in a 1280 window.
+        button->setFixedWidth(235);
         row->addWidget(button);
         row->addStretch(1);
         QCOMPARE(button->step(), OrderActionButton::Step::deliver);

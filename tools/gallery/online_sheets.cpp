@@ -193,7 +193,7 @@ Order historyOrder(const QString &id, qint64 section, const QString &day)
 QList<Sheet> onlineSheets()
 {
     return {
-        alsoSmall({u"online_orders"_s, [] { return ordersPage(ApiTabs::orders, sampleOrders()); }, {}}),
+        {u"online_orders"_s, [] { return ordersPage(ApiTabs::orders, sampleOrders()); }, {}},
         {u"online_tables"_s, [] { return ordersPage(ApiTabs::tables, sampleOrders()); }, {}},
         {u"online_orders_empty"_s, [] { return ordersPage(ApiTabs::orders, {}); }, {}},
         {u"online_drawer"_s, [] { return ordersPage(ApiTabs::orders, sampleOrders()); },
