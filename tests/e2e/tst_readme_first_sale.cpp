@@ -23,7 +23,6 @@
 #include "screens/order/order_screen.h"
 #include "screens/order/print_button.h"
 #include "screens/payment/payment_form.h"
-#include "screens/payment/payment_input.h"
 #include "screens/settings/settings_bar.h"
 #include "screens/settings/settings_dojo.h"
 #include "screens/settings/settings_printer.h"
@@ -44,7 +43,6 @@
 #include "widget/text_controller.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -64,13 +62,6 @@ void pickShown(FormDropdown *dropdown, const QString &text)
     QVERIFY2(index >= 0, qPrintable(text));
     box->setCurrentIndex(index);
     emit box->activated(index);
-}
-
-// The text field of a payment method's input, where a tap lands.
-QLineEdit *fieldOf(PaymentForm *form, PosPaymentMethod method)
-{
-    PaymentInput *input = form->input(method);
-    return input ? input->findChild<QLineEdit *>() : nullptr;
 }
 
 } // namespace
@@ -244,13 +235,14 @@ private slots:
             = _till->takeOrder(u"Pick-up"_s, {{u"Drinks"_s, u"Water"_s}}, E2eTerminal::EndOn::list);
         QVERIFY(!pickUp.isEmpty());
 
-        // 5. T3 in cash: the cash field tapped, 50 typed on the keypad, the
-        // change shown.
+        // 5. T3 in cash: the cash field tapped (what its tap calls: the
+        // offscreen window takes no focus from a click), 50 typed on the
+        // keypad, the change shown.
         _till->openOrder(table);
         PaymentForm *cash = _till->openPayment();
         QVERIFY(cash);
         QCOMPARE(cash->receiptChoice(), InvoicePrint::print);
-        tap(fieldOf(cash, PosPaymentMethod::cash));
+        cash->focusField(PosPaymentMethod::cash);
         pressKeys(cash->keypad(), {u"5"_s, u"0"_s});
         QTRY_VERIFY2(cash->valid(), qPrintable(cash->field(PosPaymentMethod::cash)->text()));
         tap(cash->payButton());
@@ -266,11 +258,11 @@ private slots:
         PaymentForm *card = _till->openPayment();
         QVERIFY(card);
         QCOMPARE(card->receiptChoice(), InvoicePrint::print);
-        tap(fieldOf(card, PosPaymentMethod::cash));
+        card->focusField(PosPaymentMethod::cash);
         for (int i = 0; i < 8 && !card->field(PosPaymentMethod::cash)->text().isEmpty(); ++i)
             card->backspacePressed();
         QCOMPARE(card->field(PosPaymentMethod::cash)->text(), QString());
-        tap(fieldOf(card, PosPaymentMethod::card));
+        card->focusField(PosPaymentMethod::card);
         QTRY_VERIFY(card->valid());
         tap(card->payButton());
         _till->approveOnCardTerminal();
