@@ -271,8 +271,8 @@ private slots:
         // Both receipts; the drawer opened with the cash one only.
         QTRY_COMPARE_WITH_TIMEOUT(printed(false).size(), 2, kServerWaitMs);
         const QList<standin::ReceivedDocument> receipts = printed(false);
-        QVERIFY(receipts.at(0).openCashBox);
-        QVERIFY(!receipts.at(1).openCashBox);
+        QCOMPARE(E2eService::drawerPulses({receipts.at(0).bytes}), 1);
+        QCOMPARE(E2eService::drawerPulses({receipts.at(1).bytes}), 0);
         QVERIFY(E2eService::rendering(receipts.at(0).bytes).contains(u"Change"_s));
         QVERIFY(E2eService::rendering(receipts.at(1).bytes).contains(u"Water"_s));
         QCOMPARE(printed(true).size(), 1);
