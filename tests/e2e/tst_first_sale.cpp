@@ -288,8 +288,8 @@ private slots:
         QVERIFY(list);
         QTRY_VERIFY(!list->isBusy());
         // It numbers its invoices on from the two the till issued.
-        const QList<Row> place = runTask(
-            DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {kDemoRestaurant}}));
+        const QList<Row> place
+            = runTask(DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {kDemoRestaurant}}));
         QCOMPARE(place.size(), 1);
         QCOMPARE(place.first().value(u"invoice_number"_s).toLongLong(), qint64(2));
         for (const QString &id : {tableOrder, pickUp}) {

@@ -100,7 +100,8 @@ private slots:
         }
         const QList<PaymentPrintDropdown *> choices = navigator.findChildren<PaymentPrintDropdown *>();
         if (sheet.startsWith(u"payment_"_s))
-            QVERIFY(std::any_of(choices.cbegin(), choices.cend(), [](const QWidget *w) { return w->isVisible(); }));
+            QVERIFY(std::any_of(
+                choices.cbegin(), choices.cend(), [](const QWidget *w) { return w->isVisible(); }));
         for (const PaymentPrintDropdown *choice : choices) {
             if (choice->isVisible())
                 QVERIFY(standsWhole(choice, &navigator));
