@@ -29,6 +29,11 @@ void BarButton::setImage(const QString &image)
     refresh();
 }
 
+QSize BarButton::minimumSizeHint() const
+{
+    return look().smallestFontSize > 0 ? BoxButton::minimumSizeHint() : sizeHint();
+}
+
 BoxButton::Look BarButton::look() const
 {
     Look l;
@@ -38,6 +43,9 @@ BoxButton::Look BarButton::look() const
     l.radius = _wide->wide() ? 10 : 7;
     l.sideSpace = 16;
     l.height = 50;
+    // A small wide window has no room for every tab's whole label at full
+    // size (the Spanish and Italian ones are long): drawn smaller, not cut.
+    l.smallestFontSize = 14;
     if (!_image.isEmpty() && !_wide->wide()) {
         // The narrow form: the picture over the whole label in a smaller
         // size, so that each tab keeps its full name in a narrow bar.
@@ -46,6 +54,7 @@ BoxButton::Look BarButton::look() const
         l.pictureGap = 1;
         l.font = Theme::font(13);
         l.sideSpace = 8;
+        l.smallestFontSize = 0;
     } else if (!_image.isEmpty()) {
         l.picture = Assets::pixmap(_image, QSize(24, 24), devicePixelRatioF());
         l.pictureGap = 8;

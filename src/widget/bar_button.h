@@ -20,8 +20,9 @@ public:
     void setImage(const QString &image);
     QString image() const { return _image; }
     Look look() const override;
-    // A tab is never narrower than its whole label.
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // A tab is never narrower than its whole label: in a wide window the
+    // label drawn at its smallest size.
+    QSize minimumSizeHint() const override;
 
 private:
     bool _active;

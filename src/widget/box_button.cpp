@@ -70,7 +70,13 @@ QSize BoxButton::minimumSizeHint() const
 {
     const Look l = look();
     const QMargins m = l.boxMargins;
-    return {2 * l.sideSpace + m.left() + m.right(), l.height + m.top() + m.bottom()};
+    int content = 0;
+    if (!_child && l.smallestFontSize > 0 && (l.picture.isNull() || l.pictureAbove)) {
+        QFont smallest = l.font;
+        smallest.setPixelSize(qMin(l.font.pixelSize(), l.smallestFontSize));
+        content = QFontMetrics(smallest).horizontalAdvance(text()) + 2;
+    }
+    return {content + 2 * l.sideSpace + m.left() + m.right(), l.height + m.top() + m.bottom()};
 }
 
 namespace {
@@ -91,7 +97,15 @@ QString BoxButton::shownLabel() const
         return {};
     const Look l = look();
     const QRect inner = rect().marginsRemoved(l.boxMargins).adjusted(l.sideSpace, 0, -l.sideSpace, 0);
-    return QFontMetrics(l.font).elidedText(text(), Qt::ElideRight, labelRoom(l, inner, text()));
+    const int room = labelRoom(l, inner, text());
+    return QFontMetrics(labelFont(l, room)).elidedText(text(), Qt::ElideRight, room);
+}
+
+QFont BoxButton::labelFont(const Look &l, int room) const
+{
+    if (l.smallestFontSize <= 0 || l.font.pixelSize() <= 0)
+        return l.font;
+    return Theme::fitted(l.font, text(), room, l.smallestFontSize);
 }
 
 void BoxButton::paintEvent(QPaintEvent *)
@@ -124,13 +138,14 @@ void BoxButton::paintEvent(QPaintEvent *)
     const QSizeF pictureSize = l.picture.isNull() ? QSizeF() : l.picture.deviceIndependentSize();
     if (!l.picture.isNull() && l.pictureAbove) {
         // The picture over a line of text, both centred.
-        const QFontMetrics metrics(l.font);
+        const QFont font = labelFont(l, labelRoom(l, inner, text()));
+        const QFontMetrics metrics(font);
         const QString label = metrics.elidedText(text(), Qt::ElideRight, labelRoom(l, inner, text()));
         const qreal textHeight = label.isEmpty() ? 0 : metrics.height();
         const qreal gap = label.isEmpty() ? 0 : l.pictureGap;
         const qreal top = inner.top() + (inner.height() - pictureSize.height() - gap - textHeight) / 2;
         painter.drawPixmap(QPointF(inner.left() + (inner.width() - pictureSize.width()) / 2, top), l.picture);
-        painter.setFont(l.font);
+        painter.setFont(font);
         painter.setPen(l.label);
         painter.drawText(QRectF(inner.left(), top + pictureSize.height() + gap, inner.width(), textHeight),
             Qt::AlignHCenter | Qt::AlignTop, label);
@@ -138,7 +153,8 @@ void BoxButton::paintEvent(QPaintEvent *)
     }
     const int pictureWidth
         = l.picture.isNull() ? 0 : int(pictureSize.width()) + (text().isEmpty() ? 0 : l.pictureGap);
-    const QFontMetrics metrics(l.font);
+    const QFont font = labelFont(l, qMax(0, inner.width() - pictureWidth));
+    const QFontMetrics metrics(font);
     const QString label = metrics.elidedText(text(), Qt::ElideRight, qMax(0, inner.width() - pictureWidth));
     const int contentWidth = pictureWidth + metrics.horizontalAdvance(label);
     int x = inner.left();
@@ -151,7 +167,7 @@ void BoxButton::paintEvent(QPaintEvent *)
         painter.drawPixmap(QPointF(x, y), l.picture);
         x += pictureWidth;
     }
-    painter.setFont(l.font);
+    painter.setFont(font);
     painter.setPen(l.label);
     painter.drawText(QRect(x, inner.top(), inner.right() - x + 1, inner.height()),
         Qt::AlignVCenter | Qt::AlignLeft, label);

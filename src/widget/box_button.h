@@ -34,6 +34,10 @@ public:
         Qt::Alignment alignment = Qt::AlignCenter;
         QColor shadow {}; // invalid: no shadow
         QPoint shadowOffset {};
+        // When above 0, a label too long for the box is drawn smaller, down
+        // to this pixel size, before it is cut; the box never gets narrower
+        // than the label at that size.
+        int smallestFontSize = 0;
     };
 
     explicit BoxButton(QWidget *parent = nullptr);
@@ -50,6 +54,9 @@ public:
     // with an ellipsis when the button is too narrow for it; empty when a
     // control stands in place of the label.
     QString shownLabel() const;
+    // The font the label is drawn with in that room: the look's, or one
+    // drawn smaller down to its smallest size.
+    QFont labelFont(const Look &look, int room) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -3,7 +3,8 @@
 // printer with the cash drawer, both stand-ins on 127.0.0.1. Staff sign in
 // on a fresh install, seat a table, order, send to the kitchen, take a
 // pick-up order, take payment in cash and on the card terminal; the server
-// ends up with both orders paid and a second terminal sees neither as open.
+// ends up with both orders paid and a second terminal sees neither as open
+// and numbers its invoices on from the till's.
 #include "db/db.h"
 #include "e2e_manager.h"
 #include "e2e_terminal.h"
@@ -286,6 +287,11 @@ private slots:
         auto *list = _till->page<OrdersScreen>();
         QVERIFY(list);
         QTRY_VERIFY(!list->isBusy());
+        // It numbers its invoices on from the two the till issued.
+        const QList<Row> place
+            = runTask(DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {kDemoRestaurant}}));
+        QCOMPARE(place.size(), 1);
+        QCOMPARE(place.first().value(u"invoice_number"_s).toLongLong(), qint64(2));
         for (const QString &id : {tableOrder, pickUp}) {
             // It has the order, from the server, and knows it was paid.
             const QList<Row> stored

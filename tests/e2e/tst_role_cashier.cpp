@@ -408,14 +408,14 @@ private slots:
         QCOMPARE(_service->record(u"cash_shifts"_s, shift)->value(u"end_of_shift"_s).toDouble(), 100.0);
     }
 
-    // With the outside courier service switched on for the restaurant, the
-    // cashier picks it in the cart's courier row, is asked first, and
-    // "Continue" hands the order over: the server has it, and the order
-    // keeps the outside courier, on the terminal and after its round.
+    // The demo restaurant has the outside courier service switched on, as
+    // it comes (so it can be tried with scripts/run): the cashier picks it
+    // in the cart's courier row, is asked first, and "Continue" hands the
+    // order over: the server has it, and the order keeps the outside
+    // courier, on the terminal and after its round.
     void deliveryGoesToTheOutsideCourierFromTheCart()
     {
         auto &restaurants = _service->hosts.balancer().state().restaurants();
-        QVERIFY(restaurants.setRecordValue(kDemoRestaurant, u"enable_external_courier"_s, 1));
         QVERIFY(restaurants.setRecordValue(kDemoRestaurant, u"enable_external_delivery"_s, 1));
         _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
         const QString orderId = _till->takeOrder(u"Delivery"_s, {{u"Desserts"_s, u"Cheesecake"_s}});

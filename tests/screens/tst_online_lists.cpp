@@ -332,6 +332,11 @@ private slots:
         QueueBarButton *queue = screen->appBar()->queueButton();
         QVERIFY(queue->badge()->isVisible());
         QCOMPARE(queue->badge()->text(), u"1"_s);
+        // In line with the other tabs; only its badge stands out above.
+        OrderAppBar *bar = screen->appBar();
+        QTRY_VERIFY(queue->button()->isVisible() && bar->ordersButton()->isVisible());
+        QCOMPARE(queue->button()->mapTo(bar, QPoint()).y(), bar->ordersButton()->mapTo(bar, QPoint()).y());
+        QCOMPARE(queue->button()->height(), bar->ordersButton()->height());
         queue->button()->click();
         QCOMPARE(polls().apiTab(), ApiTabs::queue);
         QCOMPARE(_pushed, QStringList {routes::queueApi});

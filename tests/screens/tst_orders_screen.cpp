@@ -396,8 +396,9 @@ private slots:
     }
 
     // The courier chooser of a delivery to send shows its whole text in a
-    // wide window too, whose style sheet gives it a larger font once shown:
-    // the button beside it gives way.
+    // wide window too, whose style sheet gives it a larger font once shown,
+    // and so does its "Deliver" button, whatever the chooser shows: the
+    // chooser stands over the button.
     void theCourierChooserIsNeverCut()
     {
         signIn();
@@ -408,7 +409,8 @@ private slots:
         FakeSteps steps;
         auto *row = new QHBoxLayout(_nav->page());
         auto *button = new OrderActionButton(*_f->tree, &steps, delivery);
-        button->setFixedWidth(300);
+        // The action cell of a row of the list in a 1280 window.
+        button->setFixedWidth(235);
         row->addWidget(button);
         row->addStretch(1);
         QCOMPARE(button->step(), OrderActionButton::Step::deliver);
@@ -417,6 +419,10 @@ private slots:
         QCOMPARE(box->shownText(), u"Choose a courier"_s);
         QTRY_VERIFY(box->isVisible());
         QTRY_COMPARE(box->shownLabel(), box->shownText());
+        QTRY_VERIFY(button->button()->isVisible());
+        QCOMPARE(button->button()->text(), u"Deliver"_s);
+        QCOMPARE(button->button()->shownLabel(), u"Deliver"_s);
+        QVERIFY(button->button()->height() >= 44);
     }
 
     void closeRunsTheStepAndRefreshes()

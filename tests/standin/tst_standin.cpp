@@ -1,6 +1,7 @@
 #include "standin_server.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,8 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -259,6 +262,51 @@ private slots:
         process.start(program, {u"eighty"_s});
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 2);
+    }
+
+    // The stand-in printer explains itself, says why it cannot start when
+    // its ports are taken (scripts/run holds the default ones), and starts
+    // on the free ports it is given, misbehaving as asked.
+    void printerProgramPrintsItsUsage()
+    {
+        const QString program = qEnvironmentVariable("QUELBY_STANDIN_PRINTER");
+        if (program.isEmpty())
+            QSKIP("QUELBY_STANDIN_PRINTER names no stand-in printer program");
+        QProcess process;
+        process.start(program, {u"--help"_s});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray usage = process.readAllStandardOutput();
+        QVERIFY(usage.startsWith("usage: quelby-standin-printer [switches] [port [print-service-port"));
+        for (const char *option : {"--slow", "--never-read", "--reset-after=", "--answer-delay="})
+            QVERIFY2(usage.contains(option), option);
+        process.start(program, {u"--paper-out"_s});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+        process.start(program, {u"nineteen-hundred"_s});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost));
+        process.start(program, {QString::number(taken.serverPort()), u"0"_s, QDir::tempPath()});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(process.readAllStandardError().contains("cannot listen on 127.0.0.1:"));
+
+        // Free ports: it runs until it is ended.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        process.start(program, {u"--slow"_s, QString::number(port), u"0"_s, folder.path()});
+        QVERIFY(process.waitForReadyRead(10000));
+        QVERIFY(process.readAllStandardOutput().contains(
+            "printer on 127.0.0.1:" + QByteArray::number(port) + ", no print service"));
+        process.kill();
+        QVERIFY(process.waitForFinished(10000));
     }
 
     void anEditLockBelongsToOneDeviceUntilClosed()

@@ -32,6 +32,7 @@ QJsonObject line(const QString &localId)
 }
 
 const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kDemo = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
 const QString kConfirmed = u"7d000000-0000-4000-8000-000000000001"_s;
 const QString kPending = u"7d000000-0000-4000-8000-000000000002"_s;
 
@@ -40,8 +41,19 @@ StandinRestaurants::Account owner()
     StandinRestaurants::Account account;
     account.id = u"a1000000-0000-4000-8000-000000000001"_s;
     account.roleId = 1;
-    account.restaurantIds = {kRestaurant};
+    account.restaurantIds = {kRestaurant, kDemo};
     return account;
+}
+
+QJsonObject shift(qint64 id, const QString &lid, const QString &end = {})
+{
+    return QJsonObject {{u"id"_s, id}, {u"lid"_s, lid}, {u"user_id"_s, u"u1"_s},
+        {u"start_date"_s, u"2026-12-16 09:00:00"_s}, {u"end_date"_s, end}};
+}
+
+QJsonObject shiftsUpload(const QJsonValue &mark, const QJsonArray &shifts)
+{
+    return QJsonObject {{u"sync_date"_s, mark}, {u"user_shifts"_s, shifts}};
 }
 
 QJsonObject byId(const QJsonArray &records, const QString &id)
@@ -143,6 +155,67 @@ private slots:
         // Seen once: the round after brings nothing again.
         const QJsonObject next = sync.upload(kRestaurant, upload(answer.value(u"sync_date"_s)), 100);
         QVERIFY(next.value(u"orders"_s).toArray().isEmpty());
+    }
+
+    // A terminal gives every waiter shift it gets back a local id of its
+    // own, so the server knows a shift by the id it gave it: one terminal
+    // closes the shift that another one also holds, and that other one gets
+    // the same shift closed, never a second, open one beside it.
+    void aWaiterShiftIsKnownByItsServerId()
+    {
+        StandinSync sync;
+        // Till A opens a shift; its answer is lost, so it sends it again.
+        sync.upload(u"r1"_s, shiftsUpload(QJsonValue::Null, {shift(0, u"a-1"_s)}), 100);
+        const QJsonObject opened
+            = sync.upload(u"r1"_s, shiftsUpload(QJsonValue::Null, {shift(0, u"a-1"_s)}), 100);
+        QCOMPARE(opened.value(u"user_shifts"_s).toArray().size(), 1);
+        const qint64 id = opened.value(u"user_shifts"_s).toArray().first()[u"id"_s].toInteger();
+        QVERIFY(id > 0);
+
+        // Till B gets it, and stores it under a local id of its own.
+        const QJsonObject seen = sync.upload(u"r1"_s, shiftsUpload(QJsonValue::Null, {}), 100);
+        QCOMPARE(seen.value(u"user_shifts"_s).toArray().size(), 1);
+
+        // Till A closes it: the server's id, A's new local id.
+        sync.upload(u"r1"_s,
+            shiftsUpload(opened.value(u"sync_date"_s), {shift(id, u"a-2"_s, u"2026-12-16 17:00:00"_s)}), 100);
+        const QList<QJsonObject> held
+            = sync.records(u"r1"_s, u"user_shifts"_s, [](const QJsonObject &) { return true; });
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(held.first().value(u"id"_s).toInteger(), id);
+        QCOMPARE(held.first().value(u"end_date"_s).toString(), u"2026-12-16 17:00:00"_s);
+
+        // Till B's next round brings that one shift, closed.
+        const QJsonArray toB = sync.upload(u"r1"_s, shiftsUpload(seen.value(u"sync_date"_s), {}), 100)
+                                   .value(u"user_shifts"_s)
+                                   .toArray();
+        QCOMPARE(toB.size(), 1);
+        QCOMPARE(toB.first()[u"id"_s].toInteger(), id);
+        QCOMPARE(toB.first()[u"end_date"_s].toString(), u"2026-12-16 17:00:00"_s);
+        QCOMPARE(sync.record(u"r1"_s, u"user_shifts"_s, QString::number(id))->value(u"lid"_s).toString(),
+            u"a-2"_s);
+    }
+
+    // The invoice counter a settings download hands out follows the
+    // invoices the restaurant's terminals issued, so a terminal signed in
+    // after another one's sale numbers on from there, never again from 1.
+    void theInvoiceCounterFollowsTheIssuedInvoices()
+    {
+        StandinRestaurants server;
+        const auto counter = [&server] {
+            const QJsonObject settings = server.settingsDownload(owner(), kDemo, u"till-b"_s, false);
+            return std::pair {settings.value(u"invoice_number"_s).toInteger(),
+                settings.value(u"restaurant"_s).toObject().value(u"invoice_number"_s).toInteger()};
+        };
+        QCOMPARE(counter(), (std::pair<qint64, qint64> {0, 0}));
+        QJsonObject paid = order(u"o1"_s, {});
+        paid.insert(u"invoice_number"_s, u"D-00000002"_s);
+        QJsonObject earlier = order(u"o2"_s, {});
+        earlier.insert(u"invoice_number"_s, u"D-00000001"_s);
+        QJsonObject otherSeries = order(u"o3"_s, {});
+        otherSeries.insert(u"invoice_number"_s, u"X-00000090"_s);
+        server.sync().upload(kDemo, upload(QJsonValue::Null, {paid, earlier, otherSeries}), 100);
+        QCOMPARE(counter(), (std::pair<qint64, qint64> {2, 2}));
     }
 
     void forcedFlagsGoOutOnce()

@@ -149,7 +149,7 @@ QWidget *locks()
 QList<Sheet> barSheets()
 {
     return {
-        {u"main_bar"_s, bars, {}},
+        alsoSmall({u"main_bar"_s, bars, {}}),
         {u"lock_status"_s, locks, {}},
     };
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +37,16 @@ struct Sheet
     // the page runs once shown has answered, for instance).
     std::function<bool(QWidget *page)> ready {};
     Expect expect {};
+    // Also drawn in a small wide window (800x600), where the wide layout has
+    // the least room: a screen whose texts or controls crowded there.
+    bool small = false;
 };
+
+// The window sizes the sheet is drawn at: 1280x800 and 600x900, and 800x600
+// for a sheet marked small.
+QList<QSize> sizesOf(const Sheet &sheet);
+// A sheet of the list marked to be drawn at 800x600 too.
+Sheet alsoSmall(Sheet sheet);
 
 // Shows the sheet in the navigator and waits until it is ready to be seen.
 // The sheet starts from a fresh state (see freshState), so that what an

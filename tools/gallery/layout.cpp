@@ -13,6 +13,20 @@ namespace {
 int s_windowWidth = 1280;
 }
 
+QList<QSize> sizesOf(const Sheet &sheet)
+{
+    QList<QSize> sizes {QSize(1280, 800), QSize(600, 900)};
+    if (sheet.small)
+        sizes.append(QSize(800, 600));
+    return sizes;
+}
+
+Sheet alsoSmall(Sheet sheet)
+{
+    sheet.small = true;
+    return sheet;
+}
+
 void setWindowWidth(int width)
 {
     s_windowWidth = width;

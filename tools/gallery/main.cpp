@@ -1,5 +1,6 @@
-// Renders every sheet of the gallery at 1280x800 and 600x900, in English,
-// Spanish and Italian, into PNG files named <sheet>_<language>_<size>.png:
+// Renders every sheet of the gallery at 1280x800 and 600x900 (and the sheets
+// marked small at 800x600 too), in English, Spanish and Italian, into PNG
+// files named <sheet>_<language>_<size>.png:
 //   quelby-gallery [output directory] [sheet name ...]   (default: ./gallery, every sheet)
 #include "gallery.h"
 #include "widget/navigator.h"
@@ -68,7 +69,7 @@ int main(int argc, char *argv[])
         for (const auto &sheet : gallery::allSheets()) {
             if (!only.isEmpty() && !only.contains(sheet.name))
                 continue;
-            for (const QSize size : {QSize(1280, 800), QSize(600, 900)})
+            for (const QSize size : gallery::sizesOf(sheet))
                 ok = render(sheet, language, size, out) && ok;
         }
     }

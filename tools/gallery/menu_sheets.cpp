@@ -271,7 +271,7 @@ QList<Sheet> menuSheets()
         Sheet {u"payment_inputs"_s, paymentControls, {}},
         Sheet {u"menu_page_top"_s, [] { return new MenuScreen(*world().tree, {.embedded = false}); }, {}},
         Sheet {u"menu_page_category"_s, [] { return menuInCategory(false); }, {}},
-        Sheet {u"menu_embedded_category"_s, [] { return menuInCategory(true); }, {}},
+        alsoSmall(Sheet {u"menu_embedded_category"_s, [] { return menuInCategory(true); }, {}}),
         Sheet {u"menu_page_search"_s,
             [] {
                 auto *screen = new MenuScreen(*world().tree, {.embedded = false});
@@ -296,14 +296,14 @@ QList<Sheet> menuSheets()
                                   new MenuPriceForm([](double) {}, {}, 12.5)),
                     u"gallery"_s);
             }},
-        Sheet {u"menu_modifiers_dialog"_s, background,
+        alsoSmall(Sheet {u"menu_modifiers_dialog"_s, background,
             [](Navigator *n) {
                 fireAndForget(showFormDialog(n, u"Pizza Margherita - "_s + MenuScreen::tr("Modifiers"), modifierForm(true),
                                   {.titleText = [] { return u"Pizza Margherita - "_s + MenuScreen::tr("Modifiers"); },
                                       .height = n->height(),
                                       .width = 750}),
                     u"gallery"_s);
-            }},
+            }}),
         Sheet {u"menu_modifiers_page"_s,
             [] {
                 MenuWorld &w = world();

@@ -249,11 +249,11 @@ void showToast(Navigator *navigator)
 QList<Sheet> orderSheets()
 {
     return {
-        {u"order_table"_s,
+        alsoSmall({u"order_table"_s,
             [] {
                 return new OrderScreen(world().context, *world().tree, {world().tableOrder, u"t1"_s, {}});
             },
-            {}, loaded},
+            {}, loaded}),
         {u"order_delivery"_s,
             [] {
                 return new OrderScreen(world().context, *world().tree, {world().deliveryOrder, {}, {}});

@@ -250,7 +250,7 @@ bool listed(QWidget *page)
 QList<Sheet> ordersSheets()
 {
     return {
-        Sheet {u"orders_list"_s, [] { return listPage(false); }, {}, listed},
+        alsoSmall(Sheet {u"orders_list"_s, [] { return listPage(false); }, {}, listed}),
         Sheet {u"orders_list_previous_open"_s, [] { return listPage(true); }, {}, listed},
         Sheet {u"orders_cells"_s, [] { return cells(); }, {}},
     };

@@ -197,7 +197,7 @@ PaymentScreen *overpaidScreen()
 QList<Sheet> paymentSheets()
 {
     return {
-        {u"payment_screen"_s, [] { return paymentScreen(); },
+        alsoSmall({u"payment_screen"_s, [] { return paymentScreen(); },
             [](Navigator *navigator) {
                 if (PaymentForm *form = formOf(navigator)) {
                     form->focusField(PosPaymentMethod::cash);
@@ -205,7 +205,7 @@ QList<Sheet> paymentSheets()
                     form->keyPressed(u"0"_s);
                 }
             },
-            formShown},
+            formShown}),
         {u"payment_close"_s, [] { return paymentScreen(); },
             [](Navigator *navigator) {
                 if (PaymentForm *form = formOf(navigator))

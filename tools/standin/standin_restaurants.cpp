@@ -289,8 +289,16 @@ QJsonObject StandinRestaurants::settingsDownload(
     QJsonObject answer = r.settings;
     answer.insert(u"status"_s, u"ok"_s);
     answer.insert(u"sync_date"_s, nowMs());
-    answer.insert(u"order_series"_s, r.record.value(u"order_series"_s).toString());
-    answer.insert(u"restaurant"_s, r.record);
+    const QString series = r.record.value(u"order_series"_s).toString();
+    answer.insert(u"order_series"_s, series);
+    // A terminal new to the restaurant numbers its invoices on from the
+    // last one any terminal of it issued, as the server counts them.
+    QJsonObject record = r.record;
+    const qint64 issued = std::max(
+        _sync.lastInvoiceNumber(restaurantId, series), answer.value(u"invoice_number"_s).toInteger());
+    answer.insert(u"invoice_number"_s, issued);
+    record.insert(u"invoice_number"_s, std::max(issued, record.value(u"invoice_number"_s).toInteger()));
+    answer.insert(u"restaurant"_s, record);
     _sync.noteSettingsDownload({restaurantId, deviceId, reset});
     return answer;
 }

@@ -29,6 +29,16 @@ bool numbered(const QString &list)
         || list == u"user_shifts" || list == u"reservations" || list == u"client_address";
 }
 
+// Lists whose records the server knows by the id it gave them: the terminal
+// gives every waiter shift it gets back a new local id ("lid"), so an upload
+// that closes a shift carries the server's id and a local id the server has
+// never seen. A record without a server id yet is known by its local id
+// until it is numbered.
+bool keyedByServerId(const QString &list)
+{
+    return list == u"user_shifts";
+}
+
 QString keyText(const QJsonValue &value)
 {
     if (value.isDouble())
@@ -54,6 +64,10 @@ qint64 StandinSync::nextStamp()
 
 void StandinSync::store(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp)
 {
+    if (keyedByServerId(list)) {
+        storeByServerId(r, list, std::move(record), stamp);
+        return;
+    }
     const QString key = keyText(record.value(keyColumn(list)));
     if (key.isEmpty())
         return;
@@ -64,6 +78,48 @@ void StandinSync::store(Restaurant &r, const QString &list, QJsonObject record, 
         record.insert(u"id"_s, id > 0 ? id : r.nextId++);
     }
     stored.insert(key, Stored {record, stamp});
+}
+
+void StandinSync::storeByServerId(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp)
+{
+    auto &stored = r.lists[list];
+    qint64 id = record.value(u"id"_s).toInteger();
+    if (id <= 0) {
+        const QString local = keyText(record.value(keyColumn(list)));
+        if (local.isEmpty())
+            return;
+        // Sent again before its answer arrived: the number it got then.
+        for (const Stored &s : std::as_const(stored)) {
+            if (keyText(s.json.value(keyColumn(list))) == local) {
+                id = s.json.value(u"id"_s).toInteger();
+                break;
+            }
+        }
+        if (id <= 0)
+            id = r.nextId++;
+        record.insert(u"id"_s, id);
+    }
+    stored.insert(QString::number(id), Stored {record, stamp});
+}
+
+qint64 StandinSync::lastInvoiceNumber(const QString &restaurantId, const QString &series) const
+{
+    std::lock_guard lock(_mutex);
+    const auto r = _restaurants.constFind(restaurantId);
+    if (r == _restaurants.constEnd() || series.isEmpty())
+        return 0;
+    const QString prefix = series + u'-';
+    qint64 last = 0;
+    for (const Stored &s : r->lists.value(u"orders"_s)) {
+        const QString number = s.json.value(u"invoice_number"_s).toString();
+        if (!number.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const qint64 n = QStringView(number).mid(prefix.size()).toLongLong(&ok);
+        if (ok)
+            last = std::max(last, n);
+    }
+    return last;
 }
 
 QJsonArray StandinSync::changed(const Restaurant &r, const QString &list, qint64 mark) const

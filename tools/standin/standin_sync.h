@@ -52,8 +52,12 @@ public:
     void noteSettingsDownload(SettingsDownload download);
     QList<SettingsDownload> settingsDownloads() const;
 
+    // The highest invoice number of the series that the restaurant's stored
+    // orders carry ("D-00000042" is 42 of the series "D"); 0 when none does.
+    qint64 lastInvoiceNumber(const QString &restaurantId, const QString &series) const;
+
     // A stored record of one list of the protocol ("orders", "order_items",
-    // ...) by its key; none when unknown.
+    // ...) by its key (waiter shifts by their server id); none when unknown.
     std::optional<QJsonObject> record(
         const QString &restaurantId, const QString &list, const QString &key) const;
     // The stored records of one list that `wanted` accepts, in no set
@@ -84,6 +88,7 @@ private:
     // Stores the lists of an upload; an order carries all of its lines.
     void storeRecords(Restaurant &r, const QJsonObject &request, qint64 stamp);
     void store(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp);
+    void storeByServerId(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp);
     QJsonArray changed(const Restaurant &r, const QString &list, qint64 mark) const;
 
     mutable std::mutex _mutex;

@@ -48,14 +48,34 @@ void CardGrid::setCards(const QList<QWidget *> &cards)
     relayout();
 }
 
+void CardGrid::setLeastCardWidth(int width)
+{
+    if (width == _leastCardWidth)
+        return;
+    _leastCardWidth = width;
+    relayout();
+}
+
+int CardGrid::columnsFor(int width) const
+{
+    int columns = _columns;
+    if (_share > 0 || _leastCardWidth <= 0)
+        return columns;
+    const int inner = qMax(1, width - 2 * _margin);
+    while (columns > 1 && (inner - (columns - 1) * _spacing) / columns < _leastCardWidth)
+        --columns;
+    return columns;
+}
+
 QSize CardGrid::cardSizeFor(int width) const
 {
     const int inner = qMax(1, width - 2 * _margin);
+    const int columns = columnsFor(width);
     int cardWidth = 0;
     if (_share > 0)
         cardWidth = int(std::floor(inner * _share));
     else
-        cardWidth = (inner - (_columns - 1) * _spacing) / _columns;
+        cardWidth = (inner - (columns - 1) * _spacing) / columns;
     cardWidth = qMax(1, cardWidth);
     return {cardWidth, qMax(1, int(std::round(cardWidth / _aspect)))};
 }
@@ -81,7 +101,8 @@ int CardGrid::heightForWidth(int width) const
     if (shown == 0)
         return 2 * _margin;
     const QSize card = cardSizeFor(width);
-    const int rows = (shown + _columns - 1) / _columns;
+    const int columns = columnsFor(width);
+    const int rows = (shown + columns - 1) / columns;
     return 2 * _margin + rows * card.height() + (rows - 1) * _spacing;
 }
 
@@ -105,12 +126,13 @@ void CardGrid::resizeEvent(QResizeEvent *event)
 void CardGrid::relayout()
 {
     const QSize card = cardSizeFor(width());
+    const int columns = columnsFor(width());
     int index = 0;
     for (QWidget *w : std::as_const(_cards)) {
         if (w->isHidden())
             continue;
-        const int row = index / _columns;
-        const int column = index % _columns;
+        const int row = index / columns;
+        const int column = index % columns;
         const QRect target(_margin + column * (card.width() + _spacing), _margin + row * (card.height() + _spacing),
             card.width(), card.height());
         if (w->geometry() != target)

@@ -20,7 +20,12 @@ public:
     // Card widths as a fixed share of the row instead of filling it (the
     // option cards: 20/103 or 10/21 of the row); 0 fills the row.
     void setCardShare(qreal share);
-    int columns() const { return _columns; }
+    // Fewer columns, down to one, while a card would be narrower than this
+    // (0: the columns set, however narrow): a narrow grid in a wide window
+    // keeps its cards wide enough for their names.
+    void setLeastCardWidth(int width);
+    // The columns laid out at the grid's width.
+    int columns() const { return columnsFor(width()); }
     qreal aspect() const { return _aspect; }
     QSize cardSize() const;
 
@@ -40,6 +45,7 @@ protected:
 
 private:
     QSize cardSizeFor(int width) const;
+    int columnsFor(int width) const;
     int shownCount() const;
 
     QList<QWidget *> _cards;
@@ -48,6 +54,7 @@ private:
     int _spacing = 8;
     int _margin = 8;
     qreal _share = 0;
+    int _leastCardWidth = 0;
 };
 
 } // namespace quelby

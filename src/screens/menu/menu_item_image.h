@@ -71,6 +71,7 @@ public:
     // The text drawn: the initials or the full name; empty for a picture.
     QString shownText() const;
     QColor textColor() const;
+    QFont initialsFont(const QString &text) const;
 
 signals:
     // A fetch from the server has ended, with a picture or without.
@@ -88,7 +89,6 @@ private:
     void drawIcon(QPainter &painter, const QString &name);
     // The part of the box left free by the caller's top and bottom layers.
     QRectF freeArea() const;
-    QFont initialsFont(const QString &text) const;
 
     QPointer<RestaurantProvider> _restaurant;
     Options _options;

@@ -51,9 +51,18 @@ protected:
         painter.setClipPath(shape);
         if (_card->layered()) {
             painter.fillRect(box, Theme::withOpacity(kLilac, 0.7));
-            painter.setPen(Qt::white);
+            // The layer is light whatever lies under it: the figures and the
+            // picture's initials are drawn dark on it, white would not show.
+            painter.setPen(Theme::text);
             painter.setFont(_card->layerFont());
             painter.drawText(_card->layerTextRect(), Qt::AlignCenter, _card->layerText());
+            const MenuItemImage *image = _card->image();
+            const QRectF initials = image->initialsRect();
+            if (!initials.isEmpty()) {
+                const QString text = image->shownText();
+                painter.setFont(image->initialsFont(text));
+                painter.drawText(initials.translated(image->pos()), Qt::AlignCenter, text);
+            }
         }
         const QString price = _card->priceText();
         const QFont nameFont = Theme::font(14, QFont::Medium);

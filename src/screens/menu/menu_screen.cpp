@@ -40,6 +40,9 @@ namespace {
 const QString kRoot = QStringView(kZeroUuid).toString();
 constexpr int kGridSpacing = 10;
 constexpr int kGridMargin = 10;
+// A card narrower than this shows only a few letters of its name (beside the
+// cart in a small wide window): the grid takes fewer columns then.
+constexpr int kLeastCardWidth = 130;
 } // namespace
 
 MenuScreen::MenuScreen(ProviderTree &providers, Options options, QWidget *parent)
@@ -83,6 +86,7 @@ MenuScreen::MenuScreen(ProviderTree &providers, Options options, QWidget *parent
     _gridScroll->setWidgetResizable(true);
     _gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _grid = new CardGrid;
+    _grid->setLeastCardWidth(kLeastCardWidth);
     _gridScroll->setWidget(_grid);
     column->addWidget(_gridScroll, 1);
 

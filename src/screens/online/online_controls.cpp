@@ -150,8 +150,9 @@ QueueBarButton::QueueBarButton(
     , _badge(new CountBadge(QString()))
 {
     auto *row = new QHBoxLayout(this);
-    // The badge overhangs the button's top right corner.
-    row->setContentsMargins(3, 8, 8, 0);
+    // The badge overhangs the button's top right corner; as much room
+    // below keeps the button in line with the bar's other tabs.
+    row->setContentsMargins(3, 8, 8, 8);
     row->setSpacing(0);
     row->addWidget(_button);
     _badge->setParent(this);

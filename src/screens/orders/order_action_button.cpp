@@ -119,6 +119,9 @@ void OrderActionButton::rebuild()
     _button = nullptr;
     _chooser = nullptr;
     _channel = nullptr;
+    // The courier chooser stands over its button: side by side, the cell
+    // of a wide list has room for the chooser's whole text only.
+    _row->setDirection(_step == Step::deliver ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     if (_step == Step::none)
         return;
     if (_step == Step::channel) {
@@ -150,9 +153,9 @@ void OrderActionButton::rebuild()
             .deliveryConfig = config,
             .restaurantId = restaurant.session() ? restaurant.session()->restaurantId : QString(),
             .enableExternalCourier = restaurant.restaurant() && restaurant.restaurant()->enableExternalCourier});
-        // The chooser's text stays whole; the row's wide order cell gives way.
-        // Its least width follows its font, which the style sheet sets anew
-        // when the window turns wide (see eventFilter).
+        // The chooser's text stays whole; in a narrow cell the row's wide
+        // order cell gives way. Its least width follows its font, which the
+        // style sheet sets anew when the window turns wide (see eventFilter).
         _chooser->box()->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         _chooser->box()->setMinimumWidth(_chooser->box()->sizeHint().width());
         _chooser->box()->installEventFilter(this);

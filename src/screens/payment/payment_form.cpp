@@ -1137,7 +1137,10 @@ QWidget *PaymentForm::buildPaymentView(bool wide)
     }
 
     _receipt = printChoice(wide);
-    listLayout->addWidget(_receipt);
+    // In a wide window it stands under the fields, above "Pay", out of the
+    // scrolling list: a short window scrolls the fields, never the choice.
+    if (!wide)
+        listLayout->addWidget(_receipt);
 
     _payButton = new SmallButton({.text = tr("Pay"),
         .action =
@@ -1169,6 +1172,7 @@ QWidget *PaymentForm::buildPaymentView(bool wide)
     holderLayout->addWidget(scroll, 1);
 
     if (wide) {
+        holderLayout->addWidget(_receipt);
         _closeButton = new SmallButton({.text = tr("X"),
             .action =
                 [self] {
