@@ -430,19 +430,14 @@ private slots:
     void changesOfWhatIsPaidAreRefused_data()
     {
         QTest::addColumn<bool>("split");
-        QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("refusal");
-        for (const char *change : {"minus", "plus", "remove", "weight", "price", "extra"})
-            QTest::addRow("paid line, %s", change) << false << QString::fromLatin1(change) << u"item_paid"_s;
-        for (const char *change : {"minus", "plus", "remove", "weight", "price"})
-            QTest::addRow("split with a paid bill, %s", change)
-                << true << QString::fromLatin1(change) << u"order_read_only"_s;
+        QTest::newRow("lines paid on their own") << false << u"item_paid"_s;
+        QTest::newRow("a split with a paid bill") << true << u"order_read_only"_s;
     }
 
     void changesOfWhatIsPaidAreRefused()
     {
         QFETCH(bool, split);
-        QFETCH(QString, change);
         QFETCH(QString, refusal);
         start();
         PosOrderItem weighed = line(u"W"_s, 6.25, 1);
@@ -468,35 +463,35 @@ private slots:
                 std::nullopt, draft, {}, 0, 0, {}));
             settle();
         }
-        PosOrderItem target;
-        for (const PosOrderItem &l : engine().items()) {
-            const bool wanted = change == u"weight"_s ? l.menuId == u"W"_s : l.menuId == u"A"_s;
-            if (wanted && (split || l.status == OrderItemStatus::paid))
-                target = l;
-        }
-        QVERIFY(!target.menuId.isEmpty());
+        const auto target = [this, split](const QString &product) {
+            PosOrderItem found;
+            for (const PosOrderItem &l : engine().items()) {
+                if (l.menuId == product && (split || l.status == OrderItemStatus::paid))
+                    found = l;
+            }
+            return found;
+        };
+        const PosOrderItem dish = target(u"A"_s);
+        const PosOrderItem scale = target(u"W"_s);
+        QVERIFY(!dish.menuId.isEmpty() && !scale.menuId.isEmpty());
         const QList<Row> lines = tableRows(u"pos_order_item"_s);
         const QStringList memory = stateOf(engine());
         const double total = engine().total();
-        QCOMPARE(quelby::test::refusal([&] {
-            if (change == u"minus"_s)
-                runTask(engine().clcMinus(target));
-            else if (change == u"plus"_s)
-                runTask(engine().clcPlus(target, 1));
-            else if (change == u"remove"_s)
-                runTask(engine().clcDismiss(target));
-            else if (change == u"weight"_s)
-                runTask(engine().clcWeight(target, 500));
-            else if (change == u"price"_s)
-                runTask(engine().clcPrice(target, 1));
-            else
-                runTask(engine().clcPlusExtra(target, menuOf(u"C"_s, 7.77)));
-        }),
-            refusal);
-        settle();
-        QCOMPARE(tableRows(u"pos_order_item"_s), lines);
-        QCOMPARE(stateOf(engine()), memory);
-        QCOMPARE(engine().total(), total);
+        const QList<std::pair<QString, std::function<void()>>> changes {
+            {u"minus"_s, [&] { runTask(engine().clcMinus(dish)); }},
+            {u"plus"_s, [&] { runTask(engine().clcPlus(dish, 1)); }},
+            {u"remove"_s, [&] { runTask(engine().clcDismiss(dish)); }},
+            {u"weight"_s, [&] { runTask(engine().clcWeight(scale, 500)); }},
+            {u"price"_s, [&] { runTask(engine().clcPrice(dish, 1)); }},
+            {u"extra"_s, [&] { runTask(engine().clcPlusExtra(dish, menuOf(u"C"_s, 7.77))); }},
+        };
+        for (const auto &[name, change] : changes) {
+            QVERIFY2(quelby::test::refusal(change) == refusal, qPrintable(name));
+            settle();
+            QCOMPARE(tableRows(u"pos_order_item"_s), lines);
+            QCOMPARE(stateOf(engine()), memory);
+            QCOMPARE(engine().total(), total);
+        }
         verifyShares();
         verifyStored();
     }
