@@ -134,6 +134,14 @@ PosOrderItem line(const QString &product, double price, qint64 quantity)
     return l;
 }
 
+// A line of the weighed product W, 250 g of it.
+PosOrderItem weighedLine()
+{
+    PosOrderItem l = line(u"W"_s, 6.25, 1);
+    l.weight = 250;
+    return l;
+}
+
 PaymentMethodAmounts pay(PosPaymentMethod method, double amount)
 {
     PaymentMethodAmounts out;
@@ -440,9 +448,7 @@ private slots:
         QFETCH(bool, split);
         QFETCH(QString, refusal);
         start();
-        PosOrderItem weighed = line(u"W"_s, 6.25, 1);
-        weighed.weight = 250;
-        open({weighed, line(u"A"_s, 10, 3)});
+        open({weighedLine(), line(u"A"_s, 10, 3)});
         QVERIFY(runTask(engine().applyPromocode(loaded(kTenOffEach))));
         settle();
         if (split) {
@@ -714,9 +720,7 @@ private slots:
         QFETCH(Step, step);
         QFETCH(QString, refusal);
         start();
-        PosOrderItem weighed = line(u"W"_s, 6.25, 1);
-        weighed.weight = 250;
-        open({line(u"A"_s, 10, 1), weighed});
+        open({line(u"A"_s, 10, 1), weighedLine()});
         const QList<Row> lines = tableRows(u"pos_order_item"_s);
         const QStringList memory = stateOf(engine());
         QElapsedTimer clock;
