@@ -380,6 +380,25 @@ private slots:
         verifyStored();
     }
 
+    // Money paid for the whole order before an equal split lowers every
+    // bill alike: none goes below zero, and paying them settles the order.
+    void anEqualSplitAfterAPaymentForTheWholeOrder()
+    {
+        start();
+        open({line(u"A"_s, 10, 2), line(u"C"_s, 7.77, 1)});
+        runTask(engine().payOrder(pay(PosPaymentMethod::cash, 20), std::nullopt, {}, {}, 0, 0, {}));
+        settle();
+        QVERIFY(runTask(engine().splitOrder(2, SplitType::equal)));
+        settle();
+        verifyShares();
+        const QList<PosOrderPart> bills = engine().parts().values();
+        QCOMPARE(bills.size(), 2);
+        QCOMPARE(cents(bills.first().due), 389);
+        QCOMPARE(cents(bills.last().due), 388);
+        payEveryShare();
+        verifyStored();
+    }
+
     // Paying one unit of a discounted line on its own leaves every other
     // unit its discount: the order's total stays, and the equal bills after
     // it share what is left evenly.
