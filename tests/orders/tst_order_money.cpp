@@ -502,7 +502,7 @@ private slots:
         const QList<Row> lines = tableRows(u"pos_order_item"_s);
         const QStringList memory = stateOf(engine());
         const double total = engine().total();
-        const QList<std::pair<QString, std::function<void()>>> changes {
+        QList<std::pair<QString, std::function<void()>>> changes {
             {u"minus"_s, [&] { runTask(engine().clcMinus(dish)); }},
             {u"plus"_s, [&] { runTask(engine().clcPlus(dish, 1)); }},
             {u"remove"_s, [&] { runTask(engine().clcDismiss(dish)); }},
@@ -510,6 +510,15 @@ private slots:
             {u"price"_s, [&] { runTask(engine().clcPrice(dish, 1)); }},
             {u"extra"_s, [&] { runTask(engine().clcPlusExtra(dish, menuOf(u"C"_s, 7.77))); }},
         };
+        // A split's paid bill also keeps its promotions and its customer
+        // discount.
+        if (split) {
+            changes.append(
+                {u"promotion off"_s, [&] { runTask(engine().removePromocode(loaded(kTenOffEach))); }});
+            changes.append(
+                {u"promotion on"_s, [&] { runTask(engine().applyPromocode(loaded(kFixedOffEach))); }});
+            changes.append({u"customer"_s, [&] { runTask(engine().updateOrderClientId(kClient)); }});
+        }
         for (const auto &[name, change] : changes) {
             QVERIFY2(quelby::test::refusal(change) == refusal, qPrintable(name));
             settle();
