@@ -128,6 +128,14 @@
         <source>The price must be from 0 to %1</source>
         <translation>El precio debe estar entre 0 y %1</translation>
     </message>
+    <message>
+        <source>A bill of this order is paid: its items can no longer be changed</source>
+        <translation>Una cuenta de este pedido está pagada: sus productos ya no se pueden cambiar</translation>
+    </message>
+    <message>
+        <source>This item is paid and can no longer be changed</source>
+        <translation>Este producto está pagado y ya no se puede cambiar</translation>
+    </message>
 </context>
 <context>
     <name>NetworkError</name>
@@ -593,6 +601,10 @@
     <message>
         <source>An error occured while recieving data</source>
         <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>Waiting for the channel to confirm whether the order was paid online</source>
+        <translation>Esperando a que el canal confirme si el pedido se pagó en línea</translation>
     </message>
 </context>
 <context>

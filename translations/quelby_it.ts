@@ -128,6 +128,14 @@
         <source>The price must be from 0 to %1</source>
         <translation>Il prezzo deve essere tra 0 e %1</translation>
     </message>
+    <message>
+        <source>A bill of this order is paid: its items can no longer be changed</source>
+        <translation>Un conto di questo ordine è pagato: i suoi prodotti non si possono più modificare</translation>
+    </message>
+    <message>
+        <source>This item is paid and can no longer be changed</source>
+        <translation>Questo prodotto è pagato e non si può più modificare</translation>
+    </message>
 </context>
 <context>
     <name>NetworkError</name>
@@ -593,6 +601,10 @@
     <message>
         <source>An error occured while recieving data</source>
         <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>Waiting for the channel to confirm whether the order was paid online</source>
+        <translation>In attesa che il canale confermi se l&apos;ordine è stato pagato online</translation>
     </message>
 </context>
 <context>

@@ -37,6 +37,16 @@ const Fields<PosInvoice> &PosInvoice::fields()
     return f;
 }
 
+QList<PosInvoice> PosInvoice::paidOnly(const QList<PosInvoice> &invoices)
+{
+    QList<PosInvoice> paid;
+    for (const PosInvoice &invoice : invoices) {
+        if (invoice.status == InvoiceStatus::paid)
+            paid.append(invoice);
+    }
+    return paid;
+}
+
 PosInvoice PosInvoice::makeNew(const QString &restaurantId, const QString &tableId, const QString &orderId,
     const QString &userId, qint64 person, const QString &created)
 {

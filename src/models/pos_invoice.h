@@ -37,6 +37,11 @@ struct PosInvoice : PosRecord<PosInvoice>
     static PosInvoice makeNew(const QString &restaurantId, const QString &tableId, const QString &orderId,
         const QString &userId, qint64 person, const QString &created);
 
+    // The invoices that hold money received (status paid), in their order:
+    // what a printed document lists as received. A started, declined or
+    // cancelled card attempt is no money.
+    static QList<PosInvoice> paidOnly(const QList<PosInvoice> &invoices);
+
     // Turns `created`, `updated` and `paidDate` into display texts
     // ("MMM dd yyyy HH:mm" in the default locale); a date that does not read
     // is left as it is.

@@ -235,6 +235,15 @@ void PosOrderItem::calculateOptionDiscountPromo(const PosPromotion *promotion)
         discountPromo = value;
 }
 
+void PosOrderItem::sharePromotion(PosOrderItem &cut)
+{
+    const double part = quantity > 0 ? double(cut.quantity) / double(quantity) : 0;
+    cut.discountPromo = roundDouble(discountPromo * part);
+    cut.promoBonus = roundDouble(promoBonus * part);
+    discountPromo = roundDouble(discountPromo - cut.discountPromo);
+    promoBonus = roundDouble(promoBonus - cut.promoBonus);
+}
+
 void PosOrderItem::prepareQtyParts()
 {
     parts.clear();

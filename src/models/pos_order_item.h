@@ -82,6 +82,11 @@ public:
     // A null `promotion` means "no promotion".
     void calculateDiscountPromo(const PosPromotion *promotion, const QString &parentMenuId);
     void calculateOptionDiscountPromo(const PosPromotion *promotion);
+    // Shares this line's promotion amounts by units with `cut`, a copy of it
+    // that takes `cut.quantity` of its units: the copy gets its share, the
+    // line keeps the rest, so that both together hold what the line held.
+    // Called while this line still has all its units.
+    void sharePromotion(PosOrderItem &cut);
     // Without `units`, whole units then the rest; with `units` (an option line,
     // given its parent's quantity), the option's share of each unit.
     void prepareQtyParts();

@@ -40,8 +40,8 @@ inline void requireLinePrice(double price)
         throw HandledException(QStringLiteral("price_invalid"));
 }
 
-// The message staff see for one of the refusals above; empty for any other
-// code.
+// The message staff see for one of the refusals above, or for a change of
+// what the guests already paid; empty for any other code.
 inline QString lineLimitText(const QString &code)
 {
     if (code == QLatin1String("quantity_invalid"))
@@ -53,6 +53,11 @@ inline QString lineLimitText(const QString &code)
     if (code == QLatin1String("price_invalid"))
         return QCoreApplication::translate("LineLimits", "The price must be from 0 to %1")
             .arg(kMaxLinePrice, 0, 'f', 0);
+    if (code == QLatin1String("order_read_only"))
+        return QCoreApplication::translate(
+            "LineLimits", "A bill of this order is paid: its items can no longer be changed");
+    if (code == QLatin1String("item_paid"))
+        return QCoreApplication::translate("LineLimits", "This item is paid and can no longer be changed");
     return {};
 }
 

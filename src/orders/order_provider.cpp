@@ -98,11 +98,27 @@ void OrderProvider::setGroupNum(qint64 groupNum)
     notify();
 }
 
-void OrderProvider::setIsExternalPaid(bool paid)
+void OrderProvider::setIsExternalPaid(const QString &orderId, bool paid)
 {
+    if (orderId.isEmpty() || !_order || _order->id != orderId)
+        return;
     _isExternalPaid = paid;
-    _externalPaidKnown = true;
+    _externalPaidOrderId = orderId;
     notify();
+}
+
+bool OrderProvider::externalPaidKnown() const
+{
+    return _order && !_externalPaidOrderId.isEmpty() && _order->id == _externalPaidOrderId;
+}
+
+bool OrderProvider::externalPaymentBlocked() const
+{
+    // Only an order from an outside system has a channel that answers; an
+    // order of ours handed to an outside courier is paid here.
+    if (!_order || !_isExternal || _order->externalSystem.isEmpty())
+        return false;
+    return !externalPaidKnown() || _isExternalPaid;
 }
 
 // --- wiring --------------------------------------------------------------------
@@ -505,6 +521,12 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     _readOnly = false;
     _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = _overpaid = 0;
     _isExternal = false;
+    // The channel's answer belongs to the order it was read for; a reload of
+    // that order keeps it.
+    if (_externalPaidOrderId != orderId) {
+        _isExternalPaid = false;
+        _externalPaidOrderId.clear();
+    }
     if (rows.isEmpty())
         co_return;
     _order = PosOrder::fromJsonDB(rows.first());

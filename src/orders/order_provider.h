@@ -130,10 +130,14 @@ public:
     const std::optional<OrderLock> &orderLock() const { return _orderLock; }
     bool locked() const { return _locked; }
     bool isExternal() const { return _isExternal; }
-    bool isExternalPaid() const { return _isExternalPaid; }
-    // Whether an outside channel has answered yet: until then its orders'
-    // paid state is unknown.
-    bool externalPaidKnown() const { return _externalPaidKnown; }
+    // What the outside channel said of the open order: paid online, and
+    // whether it has said so yet (until then the paid state is unknown). An
+    // answer read for another order says nothing of this one.
+    bool isExternalPaid() const { return externalPaidKnown() && _isExternalPaid; }
+    bool externalPaidKnown() const;
+    // An order of an outside channel that the channel reports paid online,
+    // or has not answered for yet: the till takes no money for it then.
+    bool externalPaymentBlocked() const;
     const QList<qint64> &groups() const { return _groups; }
     qint64 groupNum() const { return _groupNum; }
     const QList<PosClientAddress> &addresses() const { return _addresses; }
@@ -143,7 +147,9 @@ public:
     void setPerson(qint64 person);
     void setSplitMode(bool splitMode);
     void setGroupNum(qint64 groupNum);
-    void setIsExternalPaid(bool paid);
+    // Takes the channel's answer for `orderId`; dropped when that order is
+    // no longer the open one.
+    void setIsExternalPaid(const QString &orderId, bool paid);
 
     // --- wiring to the synchronisation engine --------------------------------
     // Creates the engine as a dependent of the tree's synchronisation engine.
@@ -202,11 +208,15 @@ public:
         const QMap<QString, QList<PosOrderItem>> &options) const;
 
     // --- unit parts --------------------------------------------------------------
+    // What a cut does with the promotion a line carries: apply `promotion`
+    // to both halves again (none clears it), or share the line's promotion
+    // amounts out by units, as a part payment does with what the guests owe.
+    enum class SplitPromotion { reapply, shareOut };
     // Cuts lines[index] so that `keep` units stay and the rest moves to a new
     // line (with its share of options and components), inside the caller's batch.
     void splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem> &lines, MemberMap &membersMap,
         OptionMap &optionsMap, OrderBatch &batch, const PosPromotion *promotion = nullptr,
-        bool insertAfter = false) const;
+        bool insertAfter = false, SplitPromotion promotionRule = SplitPromotion::reapply) const;
     // One copy per quantity part of every unpaid line and option, with its
     // share of discounts and taxes.
     QList<PosOrderItem> singleOutItems() const;
@@ -483,6 +493,10 @@ private:
     QCoro::Task<> refuseEndWithCardMoney();
     // resolveCardAttempts for a caller that goes on without its answer.
     QCoro::Task<> askTerminalAgain(QString orderId);
+    // Refuses a change of what the guests already paid: any line of a split
+    // order with a paid bill ("order_read_only"), or a line, or an option of
+    // a line, paid by a part payment ("item_paid"). Under the mutex.
+    void requireChangeable(const PosOrderItem &line) const;
     // Writes the batch and the order's "updated, sync_date 0" in one
     // transaction, after marking the order as being edited.
     QCoro::Task<> commit(OrderBatch batch, QString orderId);
@@ -621,7 +635,8 @@ private:
     bool _locked = false;
     bool _isExternal = false;
     bool _isExternalPaid = false;
-    bool _externalPaidKnown = false;
+    // The order the channel's answer was read for; empty before any.
+    QString _externalPaidOrderId;
     QList<qint64> _groups;
     qint64 _groupNum = 0;
     QList<PosClientAddress> _addresses;

@@ -26,6 +26,7 @@ QCoro::Task<PosOrderItem> OrderProvider::repriceLine(PosOrderItem line, bool wit
     if (index < 0)
         co_return line;
     const PosOrderItem found = _items.at(index);
+    requireChangeable(found);
     if (isBlocked(found, findPromo(found.promoId)))
         co_return found;
     const std::optional<std::pair<double, qint64>> values = plan(found);

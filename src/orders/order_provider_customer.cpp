@@ -1,6 +1,7 @@
 // The open order's customer: binding and unbinding, the customer's discount on
 // every line, and saving the customer and addresses with the order.
 #include "db/db.h"
+#include "helpers/exceptions.h"
 #include "models/helpers/uuid_gen.h"
 #include "orders/order_provider.h"
 #include "sync/sync_provider.h"
@@ -174,6 +175,10 @@ QCoro::Task<QString> OrderProvider::updateOrderClientId(QString clientId)
     auto checking = customerChecks(true);
     if (!co_await std::move(checking))
         co_return QString();
+    // The customer's discount would move what the paid bills of a split
+    // order were paid for.
+    if (_readOnly)
+        throw HandledException(u"order_read_only"_s);
     const QString orderId = _order->id;
     // A second "Apply" of the bound customer unbinds it.
     if (clientId == _order->clientId)

@@ -252,6 +252,7 @@ QCoro::Task<qint64> OrderProvider::clcPlus(PosOrderItem line, qint64 n)
     if (index < 0)
         co_return 0;
     const PosOrderItem copy = _items.at(index);
+    requireChangeable(copy);
     const qint64 old = copy.quantity;
     const qint64 raised = old + n;
     requireLineQuantity(raised);
@@ -385,12 +386,27 @@ QCoro::Task<qint64> OrderProvider::clcCopy(PosOrderItem line)
     co_return 1;
 }
 
+void OrderProvider::requireChangeable(const PosOrderItem &line) const
+{
+    if (_readOnly)
+        throw HandledException(u"order_read_only"_s);
+    const auto paid = [this](const ItemId &id) {
+        return std::any_of(_items.cbegin(), _items.cend(), [&id](const PosOrderItem &l) {
+            return l.status == OrderItemStatus::paid && (l.getItemId() == id || l.getItemId(false) == id);
+        });
+    };
+    if (line.status == OrderItemStatus::paid || paid(line.getItemId())
+        || (!isTopLevel(line) && paid(parentKey(line))))
+        throw HandledException(u"item_paid"_s);
+}
+
 // --- unit parts ------------------------------------------------------------------
 
 void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem> &lines,
     MemberMap &membersMap, OptionMap &optionsMap, OrderBatch &batch, const PosPromotion *promotion,
-    bool insertAfter) const
+    bool insertAfter, SplitPromotion promotionRule) const
 {
+    const bool shareOut = promotionRule == SplitPromotion::shareOut;
     const qint64 q = lines.at(index).quantity;
     const QList<PosOrderItem> group = itemMembers(lines.at(index), membersMap);
     const bool multi = group.size() > 1;
@@ -421,7 +437,9 @@ void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem
         n.componentId = newComponent;
         n.isFragment = false;
         n.prepareQtyParts();
-        if (n.promoId > 0)
+        if (shareOut)
+            lines[e].sharePromotion(n);
+        else if (n.promoId > 0)
             n.calculateDiscountPromo(promotion, lineCategory(n));
         n.calculateDiscount(_discountPercent);
         n.calculateTax();
@@ -451,7 +469,9 @@ void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem
                     no.localParentId = n.localId;
                     no.componentId = newComponent;
                     no.prepareQtyParts(rest);
-                    if (no.promoId > 0)
+                    if (shareOut)
+                        o.sharePromotion(no);
+                    else if (no.promoId > 0)
                         no.calculateOptionDiscountPromo(promotion);
                     no.calculateDiscount(_discountPercent);
                     no.calculateTax();
@@ -460,7 +480,7 @@ void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem
 
                     o.quantity = keep * perUnit;
                     o.prepareQtyParts(keep);
-                    if (o.promoId > 0)
+                    if (o.promoId > 0 && !shareOut)
                         o.calculateOptionDiscountPromo(promotion);
                     o.calculateDiscount(_discountPercent);
                     o.calculateTax();
@@ -473,7 +493,7 @@ void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem
         PosOrderItem &kept = lines[e];
         kept.quantity = keep;
         kept.prepareQtyParts();
-        if (kept.promoId > 0)
+        if (kept.promoId > 0 && !shareOut)
             kept.calculateDiscountPromo(promotion, lineCategory(kept));
         kept.calculateDiscount(_discountPercent);
         kept.calculateTax();

@@ -182,6 +182,7 @@ QCoro::Task<bool> OrderProvider::changeOptions(
     if (index < 0)
         co_return false;
     const PosOrderItem product = _items.at(index);
+    requireChangeable(product);
     OptionMap workingOptions = _options;
     OrderBatch batch;
     if (!change(product, workingOptions, batch))

@@ -155,8 +155,12 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
         }
         if (found == toPay.end() || found->second < 1)
             continue;
-        if (found->second < working.at(i).quantity)
-            splitUpItem(i, found->second, working, workingMembers, workingOptions, batch);
+        // The guests paid each unit with its promotion discount: both halves
+        // keep theirs.
+        if (found->second < working.at(i).quantity) {
+            splitUpItem(i, found->second, working, workingMembers, workingOptions, batch, nullptr, false,
+                SplitPromotion::shareOut);
+        }
         PosOrderItem &line = working[i];
         found->second -= line.quantity;
         line.status = OrderItemStatus::paid;

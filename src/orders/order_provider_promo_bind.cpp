@@ -2,6 +2,7 @@
 // back, buy-X-get-Y deals and free delivery.
 #include "orders/order_provider_promo.h"
 
+#include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/promotion_qty.h"
@@ -58,6 +59,9 @@ QCoro::Task<bool> OrderProvider::applyPromocode(PosPromotion promotion, QList<Po
         co_return false;
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
+    // A paid bill of a split order keeps the prices it was paid at.
+    if (_readOnly)
+        throw HandledException(u"order_read_only"_s);
     // Admission is judged again under the mutex, on the lines as they are
     // now: an application queued behind another one of the same promotion
     // finds it applied and is refused.

@@ -3,6 +3,7 @@
 #include "orders/order_provider_promo.h"
 
 #include "helpers/async.h"
+#include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 
 #include <QSet>
@@ -78,6 +79,9 @@ QCoro::Task<bool> OrderProvider::removePromocode(PosPromotion promotion, bool qu
         co_return false;
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
+    // A paid bill of a split order keeps the prices it was paid at.
+    if (_readOnly)
+        throw HandledException(u"order_read_only"_s);
     auto removing = removePromocodeHeld(promotion);
     const bool removed = co_await std::move(removing);
     guard.release();

@@ -62,6 +62,7 @@ QCoro::Task<qint64> OrderProvider::clcMinus(PosOrderItem line)
     co_await std::move(lockCheck);
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
+    requireChangeable(line);
     const QString orderId = line.orderId.isEmpty() ? _orderId : line.orderId;
     OrderBatch batch;
     bool bonusChanged = false;
@@ -147,9 +148,8 @@ QCoro::Task<> OrderProvider::clcDismiss(PosOrderItem line)
     co_await std::move(lockCheck);
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
-    // A bill of a split order is paid: its lines stay as they were paid.
-    if (_readOnly)
-        throw std::runtime_error("order_read_only");
+    // What the guests paid stays as they paid it.
+    requireChangeable(line);
     const QString orderId = line.orderId.isEmpty() ? _orderId : line.orderId;
     OrderBatch batch;
     if (isTopLevel(line)) {

@@ -9,6 +9,9 @@
 #include "providers/restaurant_provider.h"
 #include "sync/sync_provider.h"
 
+#include <cmath>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -167,7 +170,19 @@ void OrderProvider::buildParts()
     for (const PosOrderPart &part : std::as_const(parts))
         addRounded(shares, part.total);
     const double gap = roundDouble(_total - outside - shares);
-    if (gap != 0) {
+    if (gap != 0 && _order->splitType == SplitType::equal) {
+        // Money paid for the whole order before an equal split (not for
+        // chosen units) lowers every bill alike, so that none goes below
+        // zero; the cents left over go to the last one.
+        const qint64 gapCents = std::llround(gap * 100);
+        const qint64 each = gapCents / qint64(parts.size());
+        qint64 given = 0;
+        for (auto it = parts.begin(); it != parts.end(); ++it) {
+            const qint64 share = std::next(it) == parts.end() ? gapCents - given : each;
+            it->amount = roundDouble(it->amount + double(share) / 100);
+            given += share;
+        }
+    } else if (gap != 0) {
         PosOrderPart &last = parts.last();
         last.amount = roundDouble(last.amount + gap);
     }

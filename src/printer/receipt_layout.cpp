@@ -341,7 +341,7 @@ private:
             PrintStyle::tall(PrintAlign::right));
         if (_task.tips > 0)
             totalRow(text(print_texts::kTips), _task.tips);
-        for (const PosInvoice &invoice : _task.invoices) {
+        for (const PosInvoice &invoice : PosInvoice::paidOnly(_task.invoices)) {
             const bool cash = invoice.paymentMethod == PosPaymentMethod::cash;
             const QString method = _context.paymentTypes.value(invoice.paymentMethod).name;
             totalRow(text(print_texts::kReceived) + u' ' + method,

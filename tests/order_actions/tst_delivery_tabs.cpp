@@ -13,9 +13,9 @@
 #include "screens/customers/customer_form.h"
 #include "screens/customers/customer_info.h"
 #include "screens/customers/customer_list.h"
+#include "screens/order/cart_footer.h"
 #include "screens/order/delivery_address.h"
 #include "screens/order/delivery_address_form.h"
-#include "screens/order/cart_footer.h"
 #include "screens/order/delivery_details.h"
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/order_calls.h"
@@ -30,6 +30,7 @@
 #include "widget/form_input_time.h"
 #include "widget/overlay_route.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 
 #include <QHostAddress>
 #include <QLabel>
@@ -170,6 +171,11 @@ class TestDeliveryTabs : public QObject
     }
 
     static QCoro::Task<bool> answerWith(bool sent) { co_return sent; }
+    static QCoro::Task<bool> failWith(NetworkException error)
+    {
+        throw error;
+        co_return false;
+    }
 
     Row orderRow() const { return runTask(DB::query(u"pos_order"_s)).first(); }
 
@@ -593,9 +599,12 @@ private slots:
         QTest::addColumn<bool>("sent");
         QTest::addColumn<int>("handOvers");
         QTest::addColumn<QString>("chosenAfter");
-        QTest::newRow("continue, handed over") << u"Continue"_s << true << 1 << CourierDropdown::kExternal;
-        QTest::newRow("continue, no connection") << u"Continue"_s << false << 1 << u"ok"_s;
-        QTest::newRow("cancel") << u"Cancel"_s << true << 0 << u"ok"_s;
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("continue, handed over")
+            << u"Continue"_s << true << 1 << CourierDropdown::kExternal << false;
+        QTest::newRow("continue, no connection") << u"Continue"_s << false << 1 << u"ok"_s << false;
+        QTest::newRow("continue, the service fails") << u"Continue"_s << false << 1 << u"ok"_s << true;
+        QTest::newRow("cancel") << u"Cancel"_s << true << 0 << u"ok"_s << false;
     }
 
     void cartFooterHandsTheOrderToTheOutsideCourier()
@@ -604,14 +613,15 @@ private slots:
         QFETCH(bool, sent);
         QFETCH(int, handOvers);
         QFETCH(QString, chosenAfter);
+        QFETCH(bool, fails);
         start({courier(u"ok"_s, CourierType::bicycle)}, true);
         open(u"delivery_rate = 'Zone', courier_type = 2, courier_id = 'ok', status_kitchen = "_s
             + QString::number(enumCode(OrderStatusKitchen::processing)));
         _handOvers = 0;
         _calls = OrderCalls {};
-        _calls.sendToExternal = [this, sent] {
+        _calls.sendToExternal = [this, sent, fails] {
             ++_handOvers;
-            return answerWith(sent);
+            return fails ? failWith(NetworkException(500, u"boom"_s, u"server_error"_s)) : answerWith(sent);
         };
         auto *footer = show(new CartFooter(_t->platform.context, *_t->tree, *_t->engine, _calls));
         QVERIFY(footer->courierRow()->isVisible());
@@ -642,6 +652,12 @@ private slots:
         QTRY_COMPARE(_handOvers, handOvers);
         QTRY_VERIFY(!footer->busy());
         QCOMPARE(footer->selectedCourier(), chosenAfter);
+        // A failure reads as its message, never as the server's answer.
+        if (fails) {
+            QTRY_VERIFY(SnackBar::current(footer));
+            QCOMPARE(SnackBar::current(footer)->text(),
+                u"Sorry, we have a technical problems right now. Please come back a bit later."_s);
+        }
     }
 
     // ---- the planned time

@@ -7,6 +7,7 @@
 #include "models/helpers/print_task.h"
 #include "models/pos_station.h"
 #include "order_terminal.h"
+#include "screens/order/cart_footer.h"
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/external_order_actions.h"
 #include "screens/order/order_action_forms.h"
@@ -92,6 +93,7 @@ class TestOutsideChannel : public QObject
     Q_OBJECT
 
     std::unique_ptr<OrderTerminal> _t;
+    OrderCalls _calls;
 
     // The stand-in's restaurant with the channel's order open in the engine:
     // lines of the categories of stations 3 and 5, the printers given, and a
@@ -161,6 +163,24 @@ class TestOutsideChannel : public QObject
         return actions;
     }
 
+    // The cart's footer of the channel's order, in the kitchen by now (a new
+    // order shows no "Pay" at all).
+    CartFooter *footer()
+    {
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET status_kitchen = ? WHERE id = ?"_s,
+            {enumCode(OrderStatusKitchen::processing), kChannelOrder}));
+        runTask(_t->engine->getOrder(kChannelOrder, RestaurantIntegration::menuOrder, true, QString()));
+        _calls = engineOrderCalls(*_t->tree);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->addStretch(1);
+        auto *shown = new CartFooter(_t->platform.context, *_t->tree, *_t->engine, _calls);
+        column->addWidget(shown);
+        _t->window->get()->pushPage(page);
+        settle();
+        return shown;
+    }
+
     QString routeNow() const { return Navigator::routeName(_t->window->get()->currentPage()); }
     PrintTaskQueue *queue() const { return _t->tree->sync().printQueue(); }
 
@@ -218,6 +238,83 @@ private slots:
         QVERIFY(!actions->busy());
         QVERIFY(!DialogGuard::form().isSet());
         QVERIFY(_t->hosts.balancer().requests(kActionPath).isEmpty());
+    }
+
+    // "Pay" waits for the channel to say whether the guest paid online, and
+    // says so: a slow answer keeps it off until it comes, a failed one for
+    // good, an order paid online keeps it off.
+    void payWaitsForTheChannel_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("paidOnline");
+        QTest::addColumn<bool>("payable");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("a slow answer: not paid online") << 200 << false << true << false;
+        QTest::newRow("a slow answer: paid online") << 200 << true << false << false;
+        QTest::newRow("a failed answer") << 500 << false << false << true;
+    }
+
+    void payWaitsForTheChannel()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, paidOnline);
+        QFETCH(bool, payable);
+        QFETCH(bool, hint);
+        start();
+        standin::Fault slow = status == 200
+            ? standin::Fault::jsonAnswer(reply({offer(u"READY"_s, u"Ready"_s)}, false, paidOnline))
+            : standin::Fault::answer(status, "boom");
+        slow.delayMs = 1500;
+        _t->hosts.balancer().setFault(kActionsPath, slow);
+        CartFooter *cart = footer();
+        QVERIFY(!cart->mainIsClose());
+        QVERIFY(cart->externalPaidHint()->isVisibleTo(cart));
+        QCOMPARE(cart->externalPaidHint()->text(),
+            u"Waiting for the channel to confirm whether the order was paid online"_s);
+        // While the channel has not answered.
+        QVERIFY(!cart->mainButton()->isEnabled());
+        QVERIFY(!_t->engine->externalPaidKnown());
+        QTRY_VERIFY_WITH_TIMEOUT(!_t->hosts.balancer().requests(kActionsPath).isEmpty(), 5000);
+        auto *panel = cart->findChild<ExternalOrderActions *>();
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->busy(), 10000);
+        settle();
+        QCOMPARE(cart->mainButton()->isEnabled(), payable);
+        QCOMPARE(cart->externalPaidHint()->isVisibleTo(cart), hint);
+    }
+
+    // The channel's answer belongs to the order it was read for: another
+    // order opened after it is unknown until its own answer, and an answer
+    // that comes back for an order no longer open is dropped.
+    void theChannelsAnswerBelongsToItsOrder()
+    {
+        start();
+        _t->engine->setIsExternalPaid(kChannelOrder, false);
+        QVERIFY(_t->engine->externalPaidKnown());
+        QVERIFY(!_t->engine->externalPaymentBlocked());
+        // A reload of the same order keeps what the channel said.
+        runTask(_t->engine->getOrder(kChannelOrder, RestaurantIntegration::menuOrder, true, QString()));
+        QVERIFY(_t->engine->externalPaidKnown());
+
+        PosOrder other(newTimeUuid());
+        other.restaurantId = kRestaurant;
+        other.orderType = 1;
+        other.externalSystem = u"marketplace"_s;
+        other.code = u"A-0008"_s;
+        other.created = u"2024-05-01 13:05:00"_s;
+        runTask(DB::insert(u"pos_order"_s, other.toJsonDB()));
+        runTask(_t->engine->getOrder(other.id, RestaurantIntegration::menuOrder, true, QString()));
+        QCOMPARE(_t->engine->order()->id, other.id);
+        QVERIFY(!_t->engine->externalPaidKnown());
+        QVERIFY(!_t->engine->isExternalPaid());
+        QVERIFY(_t->engine->externalPaymentBlocked());
+        // The first order's answer, late.
+        _t->engine->setIsExternalPaid(kChannelOrder, false);
+        QVERIFY(!_t->engine->externalPaidKnown());
+        QVERIFY(_t->engine->externalPaymentBlocked());
+        _t->engine->setIsExternalPaid(other.id, true);
+        QVERIFY(_t->engine->isExternalPaid());
+        QVERIFY(_t->engine->externalPaymentBlocked());
     }
 
     void aFailedLoadShowsItsText()

@@ -86,6 +86,32 @@ PosPromotion promotion(qint64 id, Kind kind, const QString &menuId, qint64 howMu
 // Ten per cent off every two units of A; buy two B, get one free.
 const qint64 kTenOff = 7;
 const qint64 kThreeForTwo = 5;
+// Ten per cent, or 0.70, off each unit of A.
+const qint64 kTenOffEach = 8;
+const qint64 kFixedOffEach = 9;
+
+PosPromotion eachUnitOfA(qint64 id)
+{
+    if (id == kFixedOffEach) {
+        PosPromotion p = promotion(id, Kind::fixedDiscountForEachPromotionalProduct, u"A"_s, 1);
+        p.fixedDiscount = 0.7;
+        return p;
+    }
+    return promotion(id, Kind::discountRateForPromotionalProducts, u"A"_s, 1);
+}
+
+// A line with a 7 % sales tax on top.
+PosOrderItem taxed(PosOrderItem l)
+{
+    PosTaxData tax;
+    tax.id = 1;
+    tax.name = u"Sales tax"_s;
+    tax.taxType = TaxType::sales;
+    tax.percent = 7;
+    l.taxData = {tax};
+    l.calculateTax();
+    return l;
+}
 
 PosMenu menuOf(const QString &id, double price, bool weighed = false, bool customPrice = false)
 {
@@ -105,6 +131,14 @@ PosOrderItem line(const QString &product, double price, qint64 quantity)
     PosOrderItem l(product, u"Dish "_s + product, price, quantity, 1);
     l.menuParentId = u"cat"_s;
     l.prepareQtyParts();
+    return l;
+}
+
+// A line of the weighed product W, 250 g of it.
+PosOrderItem weighedLine()
+{
+    PosOrderItem l = line(u"W"_s, 6.25, 1);
+    l.weight = 250;
     return l;
 }
 
@@ -145,7 +179,8 @@ class TestOrderMoney : public QObject
         for (const PosMenu &m : menu)
             runTask(DB::insert(u"pos_menu"_s, m.toJsonDB()));
         for (const PosPromotion &p : {promotion(kTenOff, Kind::discountRateForPromotionalProducts, u"A"_s, 2),
-                 promotion(kThreeForTwo, Kind::buyXGetYFree, u"B"_s, 2)})
+                 promotion(kThreeForTwo, Kind::buyXGetYFree, u"B"_s, 2), eachUnitOfA(kTenOffEach),
+                 eachUnitOfA(kFixedOffEach)})
             runTask(DB::insert(u"pos_promotion"_s, p.toJsonDB()));
         PosClient client;
         client.id = kClient;
@@ -200,9 +235,15 @@ class TestOrderMoney : public QObject
         const OrderProvider &e = engine();
         if (e.parts().isEmpty())
             return;
+        // No bill below zero, unless the order holds more money than its
+        // total (lines taken off after a payment for the whole order).
+        const bool overpaid = cents(paidSum()) > cents(e.total());
         double due = 0;
-        for (const PosOrderPart &part : e.parts())
+        for (const PosOrderPart &part : e.parts()) {
+            QVERIFY2(
+                overpaid || (cents(part.total) >= 0 && cents(part.due) >= 0), qPrintable(part.toString()));
             due = roundDouble(due + part.due);
+        }
         if (cents(due) != cents(e.total() - paidSum())) {
             for (const PosOrderPart &part : e.parts())
                 qWarning("%s", qPrintable(part.toString()));
@@ -336,6 +377,156 @@ private slots:
         verifyShares();
         verifyStored();
         payEveryShare();
+        verifyStored();
+    }
+
+    // Money paid for the whole order before an equal split lowers every
+    // bill alike: none goes below zero, and paying them settles the order.
+    void anEqualSplitAfterAPaymentForTheWholeOrder()
+    {
+        start();
+        open({line(u"A"_s, 10, 2), line(u"C"_s, 7.77, 1)});
+        runTask(engine().payOrder(pay(PosPaymentMethod::cash, 20), std::nullopt, {}, {}, 0, 0, {}));
+        settle();
+        QVERIFY(runTask(engine().splitOrder(2, SplitType::equal)));
+        settle();
+        verifyShares();
+        const QList<PosOrderPart> bills = engine().parts().values();
+        QCOMPARE(bills.size(), 2);
+        QCOMPARE(cents(bills.first().due), 389);
+        QCOMPARE(cents(bills.last().due), 388);
+        payEveryShare();
+        verifyStored();
+    }
+
+    // Paying one unit of a discounted line on its own leaves every other
+    // unit its discount: the order's total stays, and the equal bills after
+    // it share what is left evenly.
+    void aPartPaymentKeepsThePromotion_data()
+    {
+        QTest::addColumn<qint64>("promotion");
+        QTest::addColumn<bool>("withTax");
+        QTest::addColumn<double>("total");
+        QTest::newRow("ten per cent") << kTenOffEach << false << 27.0;
+        QTest::newRow("0.70 off") << kFixedOffEach << false << 27.9;
+        QTest::newRow("ten per cent, sales tax") << kTenOffEach << true << 28.89;
+        QTest::newRow("0.70 off, sales tax") << kFixedOffEach << true << 29.85;
+    }
+
+    void aPartPaymentKeepsThePromotion()
+    {
+        QFETCH(qint64, promotion);
+        QFETCH(bool, withTax);
+        QFETCH(double, total);
+        start();
+        open({withTax ? taxed(line(u"A"_s, 10, 3)) : line(u"A"_s, 10, 3)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(promotion))));
+        settle();
+        QCOMPARE(cents(engine().total()), cents(total));
+        const PosOrderItem bound = firstLineOf(u"A"_s, true);
+        QCOMPARE(bound.quantity, 3);
+        const QString draft
+            = runTask(engine().partPaymentInvoice({itemIdToString(bound.getItemId()) + u"_0"_s}));
+        QVERIFY(!draft.isEmpty());
+        const double unit = engine().draftInvoice()->amount;
+        runTask(engine().payOrder(pay(PosPaymentMethod::cash, unit), std::nullopt, draft, {}, 0, 0, {}));
+        settle();
+        // Both halves keep their units' discount.
+        QCOMPARE(cents(engine().total()), cents(total));
+        QCOMPARE(cents(engine().totalDue()), cents(total - unit));
+        for (const PosOrderItem &l : engine().items()) {
+            QCOMPARE(l.promoId, promotion);
+            QCOMPARE(cents(l.discountPromo), cents(bound.discountPromo / 3 * double(l.quantity)));
+        }
+        verifyStored();
+        QVERIFY(runTask(engine().splitOrder(2, SplitType::equal)));
+        settle();
+        verifyShares();
+        const QList<PosOrderPart> bills = engine().parts().values();
+        QCOMPARE(bills.size(), 2);
+        QVERIFY2(std::abs(cents(bills.first().due) - cents(bills.last().due)) <= 1,
+            qPrintable(bills.first().toString() + u" / "_s + bills.last().toString()));
+        payEveryShare();
+        QCOMPARE(cents(paidSum()), cents(total));
+        verifyStored();
+    }
+
+    // What the guests paid stays as they paid it: a line paid on its own,
+    // and every line of a split order once a bill of it is paid. The engine
+    // refuses the change, whichever screen asks, and no bill goes negative.
+    void changesOfWhatIsPaidAreRefused_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("lines paid on their own") << false << u"item_paid"_s;
+        QTest::newRow("a split with a paid bill") << true << u"order_read_only"_s;
+    }
+
+    void changesOfWhatIsPaidAreRefused()
+    {
+        QFETCH(bool, split);
+        QFETCH(QString, refusal);
+        start();
+        open({weighedLine(), line(u"A"_s, 10, 3)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(kTenOffEach))));
+        settle();
+        if (split) {
+            QVERIFY(runTask(engine().splitOrder(2, SplitType::equal)));
+            settle();
+            const PosOrderPart first = engine().parts().value(1);
+            runTask(
+                engine().payOrder(pay(PosPaymentMethod::cash, first.due), std::nullopt, {}, {}, 1, 0, {}));
+            settle();
+            QVERIFY(engine().readOnly());
+        } else {
+            // One unit of each line is paid on its own.
+            QStringList units;
+            for (const PosOrderItem &l : engine().items())
+                units.append(itemIdToString(l.getItemId()) + u"_0"_s);
+            const QString draft = runTask(engine().partPaymentInvoice(units));
+            runTask(engine().payOrder(pay(PosPaymentMethod::cash, engine().draftInvoice()->amount),
+                std::nullopt, draft, {}, 0, 0, {}));
+            settle();
+        }
+        const auto target = [this, split](const QString &product) {
+            PosOrderItem found;
+            for (const PosOrderItem &l : engine().items()) {
+                if (l.menuId == product && (split || l.status == OrderItemStatus::paid))
+                    found = l;
+            }
+            return found;
+        };
+        const PosOrderItem dish = target(u"A"_s);
+        const PosOrderItem scale = target(u"W"_s);
+        QVERIFY(!dish.menuId.isEmpty() && !scale.menuId.isEmpty());
+        const QList<Row> lines = tableRows(u"pos_order_item"_s);
+        const QStringList memory = stateOf(engine());
+        const double total = engine().total();
+        QList<std::pair<QString, std::function<void()>>> changes {
+            {u"minus"_s, [&] { runTask(engine().clcMinus(dish)); }},
+            {u"plus"_s, [&] { runTask(engine().clcPlus(dish, 1)); }},
+            {u"remove"_s, [&] { runTask(engine().clcDismiss(dish)); }},
+            {u"weight"_s, [&] { runTask(engine().clcWeight(scale, 500)); }},
+            {u"price"_s, [&] { runTask(engine().clcPrice(dish, 1)); }},
+            {u"extra"_s, [&] { runTask(engine().clcPlusExtra(dish, menuOf(u"C"_s, 7.77))); }},
+        };
+        // A split's paid bill also keeps its promotions and its customer
+        // discount.
+        if (split) {
+            changes.append(
+                {u"promotion off"_s, [&] { runTask(engine().removePromocode(loaded(kTenOffEach))); }});
+            changes.append(
+                {u"promotion on"_s, [&] { runTask(engine().applyPromocode(loaded(kFixedOffEach))); }});
+            changes.append({u"customer"_s, [&] { runTask(engine().updateOrderClientId(kClient)); }});
+        }
+        for (const auto &[name, change] : changes) {
+            QVERIFY2(quelby::test::refusal(change) == refusal, qPrintable(name));
+            settle();
+            QCOMPARE(tableRows(u"pos_order_item"_s), lines);
+            QCOMPARE(stateOf(engine()), memory);
+            QCOMPARE(engine().total(), total);
+        }
+        verifyShares();
         verifyStored();
     }
 
@@ -557,9 +748,7 @@ private slots:
         QFETCH(Step, step);
         QFETCH(QString, refusal);
         start();
-        PosOrderItem weighed = line(u"W"_s, 6.25, 1);
-        weighed.weight = 250;
-        open({line(u"A"_s, 10, 1), weighed});
+        open({line(u"A"_s, 10, 1), weighedLine()});
         const QList<Row> lines = tableRows(u"pos_order_item"_s);
         const QStringList memory = stateOf(engine());
         QElapsedTimer clock;
@@ -630,10 +819,18 @@ private slots:
         start();
         QRandomGenerator random(seed);
         const QList<PosMenu> dishes {menuOf(u"A"_s, 10), menuOf(u"B"_s, 3.33), menuOf(u"C"_s, 7.77)};
-        open({line(u"A"_s, 10, 2), line(u"B"_s, 3.33, 3)});
         QStringList done;
         int refused = 0;
         int orders = 1;
+        const auto anyPromotion = [&random] {
+            const qint64 ids[] = {kTenOff, kThreeForTwo, kTenOffEach, kFixedOffEach};
+            return ids[random.bounded(4)];
+        };
+        // A's lines come with or without a sales tax on top.
+        const auto dishA = [&random](qint64 quantity) {
+            return random.bounded(2) ? taxed(line(u"A"_s, 10, quantity)) : line(u"A"_s, 10, quantity);
+        };
+        open({dishA(2), line(u"B"_s, 3.33, 3)});
         const auto anyLine = [&]() -> std::optional<PosOrderItem> {
             QList<PosOrderItem> open;
             for (const PosOrderItem &l : engine().items()) {
@@ -645,8 +842,9 @@ private slots:
             return open.at(random.bounded(int(open.size())));
         };
         for (int step = 0; step < steps; ++step) {
-            const int kind = random.bounded(15);
+            const int kind = random.bounded(16);
             QString name;
+            bool accepted = false;
             try {
                 switch (kind) {
                 case 0:
@@ -680,12 +878,12 @@ private slots:
                 }
                 case 6: {
                     name = u"promotion on"_s;
-                    runTask(engine().applyPromocode(loaded(random.bounded(2) ? kTenOff : kThreeForTwo)));
+                    runTask(engine().applyPromocode(loaded(anyPromotion())));
                     break;
                 }
                 case 7: {
                     name = u"promotion off"_s;
-                    runTask(engine().removePromocode(loaded(random.bounded(2) ? kTenOff : kThreeForTwo)));
+                    runTask(engine().removePromocode(loaded(anyPromotion())));
                     break;
                 }
                 case 8: {
@@ -748,6 +946,34 @@ private slots:
                         engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true), u"reload"_s);
                     break;
                 }
+                case 14: {
+                    // What a screen forbids, asked of the engine all the same.
+                    name = u"change a paid line"_s;
+                    QList<PosOrderItem> paid;
+                    for (const PosOrderItem &l : engine().items()) {
+                        if (l.status == OrderItemStatus::paid)
+                            paid.append(l);
+                    }
+                    if (paid.isEmpty())
+                        break;
+                    const PosOrderItem l = paid.at(random.bounded(int(paid.size())));
+                    switch (random.bounded(4)) {
+                    case 0:
+                        runTask(engine().clcMinus(l));
+                        break;
+                    case 1:
+                        runTask(engine().clcPlus(l, 1));
+                        break;
+                    case 2:
+                        runTask(engine().clcDismiss(l));
+                        break;
+                    default:
+                        runTask(engine().clcPrice(l, 1));
+                        break;
+                    }
+                    accepted = true;
+                    break;
+                }
                 default: {
                     name = u"plus"_s;
                     if (const auto l = anyLine())
@@ -764,6 +990,7 @@ private slots:
                 continue;
             settle();
             const QString trail = done.join(u", "_s);
+            QVERIFY2(!accepted, qPrintable(trail));
             verifyShares();
             if (QTest::currentTestFailed())
                 qWarning("after: %s", qPrintable(trail));
@@ -776,7 +1003,7 @@ private slots:
             }
             if (!engine().order() || engine().order()->status == OrderStatus::paid
                 || engine().items().isEmpty()) {
-                open({line(u"A"_s, 10, 1 + random.bounded(3)), line(u"B"_s, 3.33, 2)});
+                open({dishA(1 + random.bounded(3)), line(u"B"_s, 3.33, 2)});
                 ++orders;
             }
         }

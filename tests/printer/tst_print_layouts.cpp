@@ -486,6 +486,17 @@ private slots:
                    u"Guests: 2"_s, u"Customer: Ana Garcia"_s, u"Wifi access:"_s, u"Password: cafe2024"_s,
                    u"01/05/24 13:25"_s}
             << QStringList {u"PROFORMA"_s, u"% is...."_s, u"Invoice:"_s, u"[QR"_s};
+        // Only money received is listed: a card attempt the terminal
+        // declined (removed) or never answered (new) is none.
+        QTest::newRow("a declined card attempt and one unanswered") << Change(
+            [](PrintContext &, PrintTask &task) {
+                PosInvoice declined = task.invoices.last();
+                declined.amount = 33.55;
+                declined.status = InvoiceStatus::removed;
+                PosInvoice unanswered = declined;
+                unanswered.status = InvoiceStatus::isNew;
+                task.invoices = {declined, unanswered, task.invoices.first()};
+            }) << QStringList {u"Received Efectivo"_s, u"21.45"_s} << QStringList {u"Received Tarjeta"_s};
         QTest::newRow("proforma: tips, no payments")
             << Change([](PrintContext &, PrintTask &task) { task = proformaTask(); })
             << QStringList {u"PROFORMA INVOICE"_s, u"A Gratuity is not included"_s, u"10% is....4.50"_s,

@@ -685,7 +685,8 @@ private slots:
         QTest::keyClicks(comment, u"no onions"_s);
         _t->engine->setSession(std::nullopt);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(snack(form), u"session_expired"_s);
+        // The refusal reads as its message.
+        QTRY_COMPARE(snack(form), u"Session expired"_s);
         QVERIFY(!form->busy());
         QCOMPARE(comment->text(), u"no onions"_s);
         QCOMPARE(form->item().value(u"comment"_s).toString(), u"no onions"_s);

@@ -249,7 +249,7 @@ private slots:
                 _t->engine->setPerson(c.person);
         }
         if (c.externalPaid >= 0)
-            _t->engine->setIsExternalPaid(c.externalPaid == 1);
+            _t->engine->setIsExternalPaid(_t->engine->order()->id, c.externalPaid == 1);
         if (c.locked)
             runTask(_t->engine->checkIsLocked());
         QCOMPARE(!bar->cardButton()->options().disabled, c.pay);
@@ -319,6 +319,30 @@ private slots:
             const QString receipt = standin::renderEscPos(_printers.at(i)->documents().first());
             QVERIFY2(receipt.contains(u"Soup"_s) && receipt.contains(u"Fish"_s), qPrintable(receipt));
         }
+    }
+
+    // A card the terminal declined took no money: the receipt lists only
+    // what was received, the cash.
+    void theReceiptListsOnlyMoneyReceived()
+    {
+        start();
+        addPrinter(false, false);
+        FastPayment *bar = open({dish(u"Soup"_s, 10.13)});
+        PosInvoice declined = PosInvoice::makeNew(
+            kCasa, u"t1"_s, _orderId, u"u-account"_s, 0, _t->clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        declined.paymentMethod = PosPaymentMethod::card;
+        declined.amount = 10.13;
+        declined.status = InvoiceStatus::removed;
+        insertRows(u"pos_invoice"_s, {declined.toJsonDB()});
+        runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        settle();
+        tapAndConfirm(bar->cashButton());
+        QTRY_COMPARE(routeNow(), routes::orders);
+        QTRY_COMPARE(_printers.at(0)->documentCount(), 1);
+        const QString receipt = standin::renderEscPos(_printers.at(0)->documents().first());
+        // One "Received" line: the cash's.
+        QVERIFY2(receipt.count(u"Received"_s) == 1, qPrintable(receipt));
+        QVERIFY2(receipt.contains(u"Received                                   10.13"_s), qPrintable(receipt));
     }
 
     // Without TicketBAI the dialog waits for the last receipt; with it, it

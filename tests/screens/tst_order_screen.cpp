@@ -142,6 +142,38 @@ private slots:
         QCOMPARE(engine->items().first().name, u"Tea"_s);
     }
 
+    // The open order is read again when the restaurant's integration
+    // changes (an outside channel switched on or off mid-service), and only
+    // then: another restaurant read leaves it as it is.
+    void theOrderReloadsWhenTheIntegrationChanges()
+    {
+        start(QSize(1024, 768));
+        const QString id = _t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5)});
+        OrderScreen *screen = open(id);
+        OrderProvider *engine = _t->tree->dependent<OrderProvider>();
+        QCOMPARE(engine->integration(), RestaurantIntegration::menuOnly);
+        QCOMPARE(engine->items().size(), 1);
+        // A line written meanwhile, as a synchronisation would, unseen yet.
+        PosOrderItem tea = OrderTerminal::line(u"Tea"_s, 2);
+        tea.orderId = id;
+        tea.restaurantId = _t->restaurantId;
+        tea.localId = newTimeUuid();
+        runTask(DB::insert(u"pos_order_item"_s, tea.toJsonDB()));
+        RestaurantProvider &restaurant = _t->tree->restaurant();
+        runTask(restaurant.getRestaurant());
+        settle();
+        QVERIFY(!screen->loading());
+        QCOMPARE(engine->items().size(), 1);
+
+        runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET integration = ? WHERE id = ?"_s,
+            {enumCode(RestaurantIntegration::menuOrder), _t->restaurantId}));
+        runTask(restaurant.getRestaurant());
+        QTRY_COMPARE(engine->integration(), RestaurantIntegration::menuOrder);
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(engine->items().size(), 2);
+        QVERIFY(screen->body());
+    }
+
     void tabsPerOrderTypeAndWidth_data()
     {
         QTest::addColumn<qint64>("orderType");

@@ -20,6 +20,7 @@
 #include "providers/session_provider.h"
 #include "screens/customers/customer_info.h"
 #include "screens/customers/customer_list.h"
+#include "screens/order/cart_footer.h"
 #include "screens/order/external_order_actions.h"
 #include "screens/order/order_action_forms.h"
 #include "screens/order/tab_customer.h"
@@ -251,22 +252,10 @@ QJsonObject offerJson(const QString &type, const QString &text)
 // Gives the other sheets their server back (one panel page at a time).
 std::function<void()> pendingRestore;
 
-// The panel asks the world's stand-in, whose answer lists the offers of a
-// delivery the restaurant's couriers take.
-QWidget *externalActions()
+// Points the network at the world's stand-in; the call returned (also kept
+// in `pendingRestore`) gives the other sheets their server back.
+std::function<void()> useWorldServer(ChannelWorld &w)
 {
-    ChannelWorld &w = world();
-    w.open(w.outside);
-    const QString path = u"/auth/vizeri-order-actions/"_s + kRestaurant + u'/' + w.outside;
-    w.server.setFault(path,
-        standin::Fault::jsonAnswer(
-            {{u"ext_delivery"_s, false}, {u"order_paid"_s, false},
-                {u"actions"_s,
-                    QJsonArray {offerJson(u"ACCEPT"_s, u"Ready in 15 minutes"_s),
-                        offerJson(u"ACCEPT"_s, u"Ready in 30 minutes"_s),
-                        offerJson(u"DELIVERING"_s, u"Out"_s), offerJson(u"CANCEL"_s, u"Reject"_s),
-                        offerJson(u"REFUND_PARTIAL"_s, u"Refund"_s)}}})
-            .once());
     const std::optional<QByteArray> server = qEnvironmentVariableIsSet("QUELBY_SERVER_URL")
         ? std::optional(qgetenv("QUELBY_SERVER_URL"))
         : std::nullopt;
@@ -277,14 +266,6 @@ QWidget *externalActions()
     qputenv("QUELBY_DIRECT_SERVER_URL", w.server.baseUrl().toUtf8());
     ServerUrl::reset();
     Network::setSessionTokenSource([] { return std::optional<QString>(kToken); });
-    auto *panel = new ExternalOrderActions(*w.tree, *w.engine, {});
-    auto *box = new QWidget;
-    box->setMaximumWidth(420);
-    auto *column = new QVBoxLayout(box);
-    column->addWidget(panel);
-    auto *page = onBackground(box, false);
-    // The other sheets get their server back once the panel has its answer,
-    // or when the page goes without one.
     auto restored = std::make_shared<bool>(false);
     const auto restore = [restored, server, direct] {
         if (*restored)
@@ -301,9 +282,54 @@ QWidget *externalActions()
         ServerUrl::reset();
         SessionProvider::installTokenSource();
     };
-    QObject::connect(panel, &QObject::destroyed, restore);
     pendingRestore = restore;
+    return restore;
+}
+
+// The panel asks the world's stand-in, whose answer lists the offers of a
+// delivery the restaurant's couriers take.
+QWidget *externalActions()
+{
+    ChannelWorld &w = world();
+    w.open(w.outside);
+    const QString path = u"/auth/vizeri-order-actions/"_s + kRestaurant + u'/' + w.outside;
+    w.server.setFault(path,
+        standin::Fault::jsonAnswer(
+            {{u"ext_delivery"_s, false}, {u"order_paid"_s, false},
+                {u"actions"_s,
+                    QJsonArray {offerJson(u"ACCEPT"_s, u"Ready in 15 minutes"_s),
+                        offerJson(u"ACCEPT"_s, u"Ready in 30 minutes"_s),
+                        offerJson(u"DELIVERING"_s, u"Out"_s), offerJson(u"CANCEL"_s, u"Reject"_s),
+                        offerJson(u"REFUND_PARTIAL"_s, u"Refund"_s)}}})
+            .once());
+    const std::function<void()> restore = useWorldServer(w);
+    auto *panel = new ExternalOrderActions(*w.tree, *w.engine, {});
+    auto *box = new QWidget;
+    box->setMaximumWidth(420);
+    auto *column = new QVBoxLayout(box);
+    column->addWidget(panel);
+    auto *page = onBackground(box, false);
+    // The other sheets get their server back once the panel has its answer,
+    // or when the page goes without one.
+    QObject::connect(panel, &QObject::destroyed, restore);
     return page;
+}
+
+// The cart's footer of the channel's order in the kitchen while the channel
+// has not said yet whether the guest paid online: "Pay" waits, and says so.
+QWidget *cartWaitingForTheChannel()
+{
+    ChannelWorld &w = world();
+    QCoro::waitFor(DB::rawUpdate(u"UPDATE pos_order SET status_kitchen = ? WHERE id = ?"_s,
+        {enumCode(OrderStatusKitchen::processing), w.outside}));
+    w.open(w.outside);
+    w.server.setFault(
+        u"/auth/vizeri-order-actions/"_s + kRestaurant + u'/' + w.outside, standin::Fault::timeout());
+    const std::function<void()> restore = useWorldServer(w);
+    static const OrderCalls calls;
+    auto *footer = new CartFooter(w.context, *w.tree, *w.engine, calls);
+    QObject::connect(footer, &QObject::destroyed, restore);
+    return onBackground(footer, false);
 }
 
 bool externalActionsReady(QWidget *page)
@@ -351,6 +377,7 @@ QList<Sheet> channelSheets()
                 CancelOrderForm::show(n->currentPage(), [](OrderCloseReason, const QString &) {});
             }},
         {u"channel_external_actions"_s, externalActions, {}, externalActionsReady},
+        {u"channel_cart_waiting"_s, cartWaitingForTheChannel, {}, {}, {.spinner = true}},
         {u"channel_tab_customer"_s,
             [] {
                 ChannelWorld &w = world();

@@ -279,14 +279,10 @@ void HistoryReceiptPrint::queueTasks(InvoicePrint choice)
     std::optional<FiscalData> fiscal;
     if (choice == InvoicePrint::extended && client)
         fiscal = client->getFiscalData(_series);
-    QList<PosInvoice> paid;
+    const QList<PosInvoice> paid = PosInvoice::paidOnly(_history.invoices());
     double tips = 0;
-    for (const PosInvoice &invoice : _history.invoices()) {
-        if (invoice.status != InvoiceStatus::paid)
-            continue;
-        paid.append(invoice);
+    for (const PosInvoice &invoice : paid)
         tips += invoice.tips;
-    }
     for (const PrinterSettings &printer : receiptPrinters(restaurant.printers())) {
         auto task = std::make_shared<PrintTask>(_history.order() ? _history.order()->id : QString(),
             PrintTaskType::receipt,

@@ -10,6 +10,7 @@
 #include "providers/session_provider.h"
 #include "screens/order/external_order_actions.h"
 #include "screens/order/order_actions.h"
+#include "screens/order/order_failure.h"
 #include "screens/order/print_button.h"
 #include "sync/sync_provider.h"
 #include "widget/assets.h"
@@ -290,6 +291,7 @@ CartFooter::CartFooter(AppContext &context, ProviderTree &providers, OrderProvid
     , _externalActions(new QWidget(this))
     , _subtotal(new CartSubtotal(providers, engine, this))
     , _total(Theme::label(QString(), 20, Theme::text, QFont::Medium, this))
+    , _externalPaidHint(Theme::label(QString(), 14, Theme::darkGrey, QFont::Normal, this))
     , _bottom(new QWidget(this))
     , _prebill(new PrintButton(context, providers, engine, true))
     // The amount due stays whole beside the other buttons of a narrow column
@@ -327,6 +329,10 @@ CartFooter::CartFooter(AppContext &context, ProviderTree &providers, OrderProvid
     _total->setObjectName(u"orderTotal"_s);
     _total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(_total);
+    _externalPaidHint->setObjectName(u"externalPaidHint"_s);
+    _externalPaidHint->setWordWrap(true);
+    _externalPaidHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(_externalPaidHint);
 
     _bottom->setObjectName(u"footerBar"_s);
     auto *bar = new QHBoxLayout(_bottom);
@@ -457,15 +463,18 @@ void CartFooter::refresh()
     _bottom->setFixedHeight(wide ? 87 : 75);
     _prebill->setVisible(!wide);
     _isClose = statusPaid || (_engine.readOnly() && isDelivery && !split);
-    const bool externalUnpaid = external && _engine.isExternalPaid();
+    // Paid online, or not known yet: the channel's answer decides.
+    const bool externalBlocked = _engine.externalPaymentBlocked();
+    _externalPaidHint->setText(tr("Waiting for the channel to confirm whether the order was paid online"));
+    _externalPaidHint->setVisible(outsideSystem && !_engine.externalPaidKnown() && !statusPaid && !awaiting);
     bool disabled = false;
     if (_isClose) {
         _mainHandler = !split || openPart || statusPaid;
-        disabled = locked || lineCount == 0 || (split && !openPart && !statusPaid) || externalUnpaid;
+        disabled = locked || lineCount == 0 || (split && !openPart && !statusPaid) || externalBlocked;
         _main->setText(tr("Close"));
     } else {
         _mainHandler = !payForbidden && !(split && !openPart);
-        disabled = payForbidden || locked || lineCount == 0 || (split && !openPart) || externalUnpaid;
+        disabled = payForbidden || locked || lineCount == 0 || (split && !openPart) || externalBlocked;
         const double due = part ? part->due : _engine.totalDue();
         _main->setText(tr("Pay") + u' ' + money(due) + u' ' + currency);
     }
@@ -566,10 +575,10 @@ QCoro::Task<> CartFooter::close(bool confirmed)
         }
         co_return;
     } catch (const std::exception &e) {
-        loge(u"CartFooter _close error"_s, e);
+        const QString text = OrderFailure::report(u"CartFooter"_s, u"_close"_s, e);
         if (self) {
             _busy = false;
-            SnackBar::open(this, QString::fromUtf8(e.what()));
+            SnackBar::open(this, text);
         }
         co_return;
     }
@@ -657,10 +666,10 @@ QCoro::Task<> CartFooter::runAction(QString name, std::function<QCoro::Task<>()>
         }
         co_return;
     } catch (const std::exception &e) {
-        loge(u"CartFooter "_s + name + u" error"_s, e);
+        const QString text = OrderFailure::report(u"CartFooter"_s, name, e);
         if (self) {
             _busy = false;
-            SnackBar::open(this, QString::fromUtf8(e.what()));
+            SnackBar::open(this, text);
         }
         co_return;
     }

@@ -67,6 +67,8 @@ public:
     QString selectedCourier() const { return _selectedCourier; }
     QLabel *totalLabel() const { return _total; }
     QLabel *commentLabel() const { return _comment; }
+    // Says why "Pay" waits on an outside channel's order.
+    QLabel *externalPaidHint() const { return _externalPaidHint; }
     CartSubtotal *subtotal() const { return _subtotal; }
     // Whether the main button is "Close" (else "Pay").
     bool mainIsClose() const { return _isClose; }
@@ -103,6 +105,7 @@ private:
     QPointer<ExternalOrderActions> _externalPanel;
     CartSubtotal *_subtotal;
     QLabel *_total;
+    QLabel *_externalPaidHint;
     QWidget *_bottom;
     QWidget *_prebill;
     SmallButton *_main;

@@ -124,7 +124,7 @@ QCoro::Task<> ExternalOrderActions::loadOrderActions()
         const OrderExternalActions answer = co_await std::move(asking);
         if (!self)
             co_return;
-        _engine.setIsExternalPaid(answer.orderPaid);
+        _engine.setIsExternalPaid(_orderId, answer.orderPaid);
         take(answer);
     } catch (const NetworkException &e) {
         logi(u"ExternalOrderActions _loadOrderActions NetworkException"_s);
@@ -289,7 +289,7 @@ QCoro::Task<bool> ExternalOrderActions::actionRequest(
         const OrderExternalActions answer = co_await std::move(posting);
         if (!self)
             co_return true;
-        _engine.setIsExternalPaid(answer.orderPaid);
+        _engine.setIsExternalPaid(_orderId, answer.orderPaid);
         // The busy flag stays with the step that sent the action.
         take(answer);
         co_return true;

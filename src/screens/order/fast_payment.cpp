@@ -106,7 +106,7 @@ bool FastPayment::payable() const
     const auto &order = _engine.order();
     if (!order || order->status == OrderStatus::paid)
         return false;
-    if (_engine.isExternal() && (_engine.isExternalPaid() || !_engine.externalPaidKnown()))
+    if (_engine.externalPaymentBlocked())
         return false;
     if (_engine.readOnly() && order->orderType == 2)
         return false;

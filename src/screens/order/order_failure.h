@@ -8,9 +8,10 @@
 namespace quelby {
 
 // How the order screen's parts report a failed action: the log line
-// "<part> <action> DatabaseException" (or " error"), and the text to show:
-// for a database failure the fixed message in the interface language, for
-// any other the failure's own text (the engine's refusal codes included).
+// "<part> <action> DatabaseException" (or " NetworkException <status>", or
+// " error"), and the text to show in the interface language: the fixed
+// database message, the message a server failure's key names, the message of
+// an engine refusal, or else the failure's own text.
 class OrderFailure
 {
     Q_DECLARE_TR_FUNCTIONS(quelby::OrderFailure)

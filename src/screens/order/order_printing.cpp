@@ -44,7 +44,7 @@ std::shared_ptr<PrintTask> taskOf(
     task->serviceCharge = engine.serviceCharge();
     task->taxData = engine.taxData();
     if (!prebill)
-        task->invoices = engine.invoices();
+        task->invoices = PosInvoice::paidOnly(engine.invoices());
     return task;
 }
 

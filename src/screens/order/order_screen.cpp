@@ -72,6 +72,12 @@ OrderScreen::OrderScreen(
         if (!_loading && (!_body == _engine->order().has_value()))
             rebuildBody();
     });
+    // An outside channel switched on or off mid-service changes what the
+    // open order is; a load running meanwhile looks again when it ends.
+    connect(&providers.restaurant(), &RestaurantProvider::changed, this, [this] {
+        if (!_loading && integration() != _loadedWith)
+            fireAndForget(load(), u"OrderScreen getOrder"_s);
+    });
     // The load shows the loader at once and the body once the order is read:
     // a body built here first would be thrown away unseen.
     fireAndForget(load(), u"OrderScreen getOrder"_s);
@@ -95,11 +101,11 @@ QCoro::Task<> OrderScreen::load()
             if (!self)
                 co_return;
         }
-        QCoro::Task<> loading = _engine->getOrder(
-            _arg.id, _providers.restaurant().restaurant() ? _providers.restaurant().restaurant()->integration
-                                                         : std::optional<RestaurantIntegration>(),
-            true, _arg.tableId);
-        co_await loading;
+        do {
+            _loadedWith = integration();
+            QCoro::Task<> loading = _engine->getOrder(_arg.id, _loadedWith, true, _arg.tableId);
+            co_await loading;
+        } while (self && integration() != _loadedWith);
     } catch (const std::exception &e) {
         loge(u"OrderScreen getOrder error"_s, e);
     }
@@ -108,6 +114,12 @@ QCoro::Task<> OrderScreen::load()
     _loading = false;
     rebuildBody();
     _bar->refresh();
+}
+
+std::optional<RestaurantIntegration> OrderScreen::integration() const
+{
+    const auto &restaurant = _providers.restaurant().restaurant();
+    return restaurant ? std::optional(restaurant->integration) : std::nullopt;
 }
 
 void OrderScreen::rebuildBody()

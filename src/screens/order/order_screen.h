@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/pos_enums.h"
 #include "order_calls.h"
 #include "widget/order_screen_arg.h"
 
@@ -7,6 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QStackedLayout;
 class QVBoxLayout;
@@ -46,6 +49,8 @@ public:
 
 private:
     QCoro::Task<> load();
+    // The restaurant's integration as the restaurant cache holds it now.
+    std::optional<RestaurantIntegration> integration() const;
     void showTab(OrderTab tab);
     void rebuildBody();
     void back();
@@ -61,6 +66,8 @@ private:
     QPointer<QWidget> _body;
     BarcodeScanner *_scanner = nullptr;
     bool _loading = false;
+    // The integration the order was last loaded with: a change reloads it.
+    std::optional<RestaurantIntegration> _loadedWith;
 };
 
 } // namespace quelby

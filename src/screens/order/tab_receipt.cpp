@@ -10,6 +10,7 @@
 #include "providers/restaurant_provider.h"
 #include "screens/menu/menu_screen.h"
 #include "screens/order/fast_payment.h"
+#include "screens/order/order_failure.h"
 #include "screens/order/order_item_form.h"
 #include "screens/order/split_header.h"
 #include "screens/order/split_item.h"
@@ -836,8 +837,8 @@ bool TabReceipt::failed(const QString &action, const std::exception &e)
         loge(u"TabReceipt "_s + action + u" DatabaseException"_s, e);
         SnackBar::open(this, tr("An error occured while recieving data"));
     } else {
-        loge(u"TabReceipt "_s + action + u" error"_s, e);
-        SnackBar::open(this, QString::fromUtf8(e.what()));
+        // A refusal of the engine reads as its message.
+        SnackBar::open(this, OrderFailure::report(u"TabReceipt"_s, action, e));
     }
     return false;
 }

@@ -801,7 +801,7 @@ void PaymentForm::printReceipt(bool paid, std::function<void()> next)
             task->serviceCharge = _engine.serviceCharge();
             task->tips = roundDouble(tips);
             task->taxData = _engine.taxData();
-            task->invoices = _engine.invoices();
+            task->invoices = PosInvoice::paidOnly(_engine.invoices());
             tasks.append(task);
         }
         if (tbai) {
