@@ -44,7 +44,7 @@ public:
     void showMessage(const QString &text) override { messages.append(text); }
 };
 
-enum class Fault {
+enum class TicketFault {
     printerOff,
     neverReads,
     resetsMidway,
@@ -62,7 +62,7 @@ struct Bench
 
 } // namespace
 
-Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(TicketFault)
 
 class TestKitchenResend : public QObject
 {
@@ -185,41 +185,41 @@ private slots:
 
     void aFailedTicketIsSentAgainOnceTheKitchenPrints_data()
     {
-        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<TicketFault>("fault");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("uncertain");
-        QTest::newRow("printer off") << Fault::printerOff << u"Unable to connect printer"_s << false;
-        QTest::newRow("never reads") << Fault::neverReads << u"Unable to print"_s << false;
-        QTest::newRow("resets mid-way") << Fault::resetsMidway << u"Unable to print"_s << false;
-        QTest::newRow("print service 500") << Fault::service500 << u"Unable to connect printer"_s << false;
-        QTest::newRow("print service answers late") << Fault::serviceLate << u"it may have printed"_s << true;
+        QTest::newRow("printer off") << TicketFault::printerOff << u"Unable to connect printer"_s << false;
+        QTest::newRow("never reads") << TicketFault::neverReads << u"Unable to print"_s << false;
+        QTest::newRow("resets mid-way") << TicketFault::resetsMidway << u"Unable to print"_s << false;
+        QTest::newRow("print service 500") << TicketFault::service500 << u"Unable to connect printer"_s << false;
+        QTest::newRow("print service answers late") << TicketFault::serviceLate << u"it may have printed"_s << true;
         QTest::newRow("print service never answers")
-            << Fault::serviceHangs << u"it may have printed"_s << true;
+            << TicketFault::serviceHangs << u"it may have printed"_s << true;
     }
     void aFailedTicketIsSentAgainOnceTheKitchenPrints()
     {
-        QFETCH(Fault, fault);
+        QFETCH(TicketFault, fault);
         QFETCH(QString, message);
         QFETCH(bool, uncertain);
         const bool service
-            = fault == Fault::service500 || fault == Fault::serviceLate || fault == Fault::serviceHangs;
+            = fault == TicketFault::service500 || fault == TicketFault::serviceLate || fault == TicketFault::serviceHangs;
 
         // The printer as it misbehaves.
         Bench bench;
         if (service) {
             bench.service = std::make_unique<standin::StandinPrintService>();
             QVERIFY(bench.service->start());
-            bench.service->setStatus(fault == Fault::service500 ? 500 : 200);
-            bench.service->setAnswerDelay(fault == Fault::serviceLate ? 3000 : 0);
-            bench.service->setHang(fault == Fault::serviceHangs);
+            bench.service->setStatus(fault == TicketFault::service500 ? 500 : 200);
+            bench.service->setAnswerDelay(fault == TicketFault::serviceLate ? 3000 : 0);
+            bench.service->setHang(fault == TicketFault::serviceHangs);
             savePrinter(PrinterType::utility, bench.service->port());
-        } else if (fault == Fault::printerOff) {
+        } else if (fault == TicketFault::printerOff) {
             savePrinter(PrinterType::wifi, standin::StandinPrinter::closedPort());
         } else {
             standin::StandinPrinter::Options options;
             options.receiveBuffer = 1024;
-            options.neverRead = fault == Fault::neverReads;
-            options.resetAfter = fault == Fault::resetsMidway ? 20 : 0;
+            options.neverRead = fault == TicketFault::neverReads;
+            options.resetAfter = fault == TicketFault::resetsMidway ? 20 : 0;
             bench.printer = std::make_unique<standin::StandinPrinter>(options);
             QVERIFY(bench.printer->start());
             savePrinter(PrinterType::wifi, bench.printer->port());
@@ -255,7 +255,7 @@ private slots:
             bench.printer->stop();
         }
         if (bench.service) {
-            before = fault == Fault::service500 ? 0 : bench.service->log().count();
+            before = fault == TicketFault::service500 ? 0 : bench.service->log().count();
             bench.service->stop();
         }
 

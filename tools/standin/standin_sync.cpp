@@ -268,9 +268,16 @@ std::optional<QJsonObject> StandinSync::record(
         return std::nullopt;
     const auto stored = r->lists.value(list);
     const auto it = stored.constFind(key);
-    if (it == stored.constEnd())
-        return std::nullopt;
-    return it->json;
+    if (it != stored.constEnd())
+        return it->json;
+    // A list known by the server's id is also searched by the local key.
+    if (keyedByServerId(list)) {
+        for (const Stored &s : stored) {
+            if (keyText(s.json.value(keyColumn(list))) == key)
+                return s.json;
+        }
+    }
+    return std::nullopt;
 }
 
 QList<QJsonObject> StandinSync::records(const QString &restaurantId, const QString &list,

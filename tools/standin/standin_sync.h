@@ -57,7 +57,8 @@ public:
     qint64 lastInvoiceNumber(const QString &restaurantId, const QString &series) const;
 
     // A stored record of one list of the protocol ("orders", "order_items",
-    // ...) by its key (waiter shifts by their server id); none when unknown.
+    // ...) by its key (waiter shifts by their server id, else by their local
+    // id); none when unknown.
     std::optional<QJsonObject> record(
         const QString &restaurantId, const QString &list, const QString &key) const;
     // The stored records of one list that `wanted` accepts, in no set
