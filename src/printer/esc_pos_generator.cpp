@@ -157,9 +157,21 @@ int EscPosGenerator::columnCapacity(int start, int span, int widthMultiplier) co
     return std::max(1, int(std::floor(room / charDots(widthMultiplier))));
 }
 
+QByteArray EscPosGenerator::encodeText(const QString &text)
+{
+    // A name or a comment comes from outside: a control byte in it (ESC, GS,
+    // DLE...) would reach the printer as a command, a cut or a drawer pulse.
+    QByteArray out = encode(text);
+    for (char &byte : out) {
+        if ((byte >= 0 && byte < 0x20) || byte == 0x7F)
+            byte = ' ';
+    }
+    return out;
+}
+
 void EscPosGenerator::text(const QString &text, const PrintStyle &style, int linesAfter)
 {
-    QByteArray encoded = encode(text);
+    QByteArray encoded = encodeText(text);
     const int capacity = lineCapacity(style.width);
     do {
         const QByteArray part = nextPart(encoded, capacity);
@@ -176,7 +188,7 @@ void EscPosGenerator::row(const QList<PrintColumn> &columns)
     QList<QByteArray> pending;
     pending.reserve(columns.size());
     for (const PrintColumn &column : columns)
-        pending.append(encode(column.text));
+        pending.append(encodeText(column.text));
 
     bool first = true;
     while (first

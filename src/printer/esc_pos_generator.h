@@ -111,6 +111,8 @@ public:
     // code table (Windows-1252 at the bytes it shares with ISO-8859-1).
     // Throws PrintBuildError for any other character.
     static QByteArray encode(const QString &text);
+    // encode() for a printed text: control characters become spaces.
+    static QByteArray encodeText(const QString &text);
     // The command that starts every document: select Windows-1252.
     static QByteArray codeTableCommand();
 

@@ -297,6 +297,34 @@ private slots:
         QCOMPARE(EscPosGenerator::encode(text), expected);
     }
 
+    // A name or comment holding printer commands prints them as spaces: the
+    // paper is not cut, the drawer not opened, no style changed.
+    void controlBytesInATextNeverReachThePrinter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cut") << u"Ana\u001DV\u0000Rossi"_s;
+        QTest::newRow("drawer pulse") << u"Ana\u001Bp\u0000\u0019\u00FARossi"_s;
+        QTest::newRow("real-time drawer") << u"Ana\u0010\u0014\u0001\u0000\u0001Rossi"_s;
+        QTest::newRow("line feed and delete") << u"Ana\nRossi\u007F"_s;
+    }
+    void controlBytesInATextNeverReachThePrinter()
+    {
+        QFETCH(QString, text);
+        QString spaced = text;
+        for (QChar &c : spaced) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = u' ';
+        }
+        const QByteArray expected = EscPosGenerator::encode(spaced);
+        const QByteArray plain = run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) { g.text(spaced); });
+        QCOMPARE(run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) { g.text(text); }), plain);
+        QVERIFY(plain.contains(expected));
+        const QByteArray row = run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) {
+            g.row({{12, text, {}}});
+        });
+        QCOMPARE(row, run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) { g.row({{12, spaced, {}}}); }));
+    }
+
     void charactersOutsideLatin1FailTheBuild_data()
     {
         QTest::addColumn<QString>("text");
