@@ -14,6 +14,7 @@
 #include "screens/payment/payment_dojo.h"
 #include "standin_printer.h"
 #include "widget/dialog_guard.h"
+#include "widget/dialogs.h"
 #include "widget/order_screen_arg.h"
 #include "widget/overlay_route.h"
 #include "widget/print_queue_control.h"
@@ -342,7 +343,8 @@ private slots:
         const QString receipt = standin::renderEscPos(_printers.at(0)->documents().first());
         // One "Received" line: the cash's.
         QVERIFY2(receipt.count(u"Received"_s) == 1, qPrintable(receipt));
-        QVERIFY2(receipt.contains(u"Received                                   10.13"_s), qPrintable(receipt));
+        QVERIFY2(
+            receipt.contains(u"Received                                   10.13"_s), qPrintable(receipt));
     }
 
     // Without TicketBAI the dialog waits for the last receipt; with it, it
@@ -515,6 +517,38 @@ private slots:
         QVERIFY(!dojo());
         QCOMPARE(int(_t->hosts.balancer().requests(u"/auth/dojo-pay/"_s + kCasa).size()), 1);
         QCOMPARE(paidInvoices().size(), 1);
+    }
+
+    // A card payment left while the terminal was still running it: a new
+    // card payment from the bar asks the terminal first and starts no
+    // second charge beside it.
+    void aCardPaymentWaitsForTheTerminalsEarlierAnswer()
+    {
+        start();
+        setRestaurant(u"dojo_enabled"_s, 1);
+        insertRows(u"pos_params"_s,
+            {{{u"name"_s, u"dojo_terminal"_s}, {u"value"_s, kTerminal}, {u"restaurant_id"_s, QString()}}});
+        _t->hosts.balancer().state().cardTerminals().script(QStringList(40, u"A"_s));
+        FastPayment *bar = open({dish(u"Soup"_s, 25)});
+        QVERIFY(tapAndConfirm(bar->cardButton()));
+        QTRY_VERIFY(dojo());
+        QTRY_VERIFY(_t->engine->unresolvedCardAttempt());
+        dojo()->pollTimer()->stop();
+        dismissBlockingDialog(dojo());
+        QTRY_VERIFY(!dojo());
+        if (confirmBody())
+            DialogGuard::form().dismiss();
+        QTRY_VERIFY(!confirmBody());
+        QVERIFY(_t->engine->unresolvedCardAttempt());
+
+        FastPaymentConfirm *body = tapAndConfirm(bar->cardButton());
+        QVERIFY(body);
+        QTRY_VERIFY(!body->busy() && SnackBar::current(body));
+        QCOMPARE(
+            SnackBar::current(body)->text(), AppLocalizations::current().payError(u"card_attempt_open"_s));
+        QVERIFY(!dojo());
+        QCOMPARE(_t->hosts.balancer().state().cardTerminals().started(), 1);
+        QVERIFY(paidInvoices().isEmpty());
     }
 
     // A lock another device took after the bar was drawn: the engine's

@@ -273,11 +273,49 @@ void FastPaymentConfirm::refreshOrderLists()
     fireAndForget(orders->getOrdersCountsByType(), u"FastPaymentConfirm getOrdersCountsByType"_s);
 }
 
+QCoro::Task<bool> FastPaymentConfirm::resolveEarlierAttempt()
+{
+    // The terminal has not ended an earlier card payment of this order: it is
+    // asked first, and no second charge starts beside it.
+    QPointer<FastPaymentConfirm> self(this);
+    const auto &order = _engine.order();
+    const QString orderId = order ? order->id : QString();
+    const double due = _engine.totalDue();
+    _busy = true;
+    refresh();
+    try {
+        auto resolving = _engine.resolveCardAttempts(orderId);
+        co_await std::move(resolving);
+    } catch (const std::exception &e) {
+        OrderFailure::report(u"FastPaymentConfirm"_s, u"_resolveCardAttempts"_s, e);
+    }
+    if (!self)
+        co_return false;
+    _busy = false;
+    refresh();
+    if (_engine.unresolvedCardAttempt()) {
+        SnackBar::open(this, AppLocalizations::current().payError(u"card_attempt_open"_s));
+        co_return false;
+    }
+    // The terminal took that payment: what is due changed, and the cashier
+    // sees it on the order before paying again.
+    if (!_engine.order() || _engine.order()->id != orderId || roundDouble(_engine.totalDue() - due) != 0) {
+        dismissFormDialog(this);
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<> FastPaymentConfirm::pay(std::optional<PosInvoice> dojoInvoice, QString dojoTerminalID)
 {
     if (_busy)
         co_return;
     if (!dojoTerminalID.isEmpty() && _method == PosPaymentMethod::card) {
+        if (_engine.unresolvedCardAttempt()) {
+            auto asking = resolveEarlierAttempt();
+            if (!co_await std::move(asking))
+                co_return;
+        }
         openTerminal(dojoTerminalID);
         co_return;
     }

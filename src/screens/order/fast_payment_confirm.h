@@ -54,6 +54,9 @@ private:
     void openTerminal(const QString &terminal);
     void refreshOrderLists();
     QCoro::Task<> back(bool paid, QString tableId = {}, bool shiftClosed = false);
+    // Asks the terminal about the order's unended card payment; true when
+    // none is left and what is due stayed the same, so a new one may start.
+    QCoro::Task<bool> resolveEarlierAttempt();
     void failed(const QString &text);
     void buildReasons();
     void refresh();
