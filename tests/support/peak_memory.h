@@ -27,11 +27,12 @@ namespace quelby::test {
 
 // What a bound on the memory the code under test holds comes to in this
 // build: the sanitizer adds its shadow (an eighth of what is touched) and
-// its quarantine of freed blocks.
+// its quarantine, which keeps freed blocks resident for a while (a large
+// answer's intermediate buffers among them).
 constexpr qint64 memoryBoundMb(qint64 mb)
 {
 #if defined(QUELBY_SANITIZED_BUILD)
-    return mb + mb / 8 + 16;
+    return mb + mb / 2 + 16;
 #else
     return mb;
 #endif
