@@ -9,6 +9,7 @@
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "sync/sync_provider.h"
 #include "widget/back_bar.h"
 #include "widget/lock_status.h"
@@ -26,11 +27,6 @@ namespace quelby::gallery {
 namespace {
 
 const QString kRestaurant = u"gallery-restaurant"_s;
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 // Lets the loaders started so far read their rows.
 void drain()
@@ -58,13 +54,13 @@ struct BarWorld
         PosExperimental switches;
         switches.queue = true;
         restaurant.experimental = switches;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
-        wait(DB::insertRows(u"pos_config"_s,
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_config"_s,
             {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"show_floor_plan"_s, 1},
                 {u"quick_waiter_change"_s, 1}}}));
         PosUser waiter(u"w1"_s, u"Valentina Moretti"_s, Role::waiter, 1);
         waiter.restaurantIds = {kRestaurant};
-        wait(DB::insertRows(u"pos_user"_s, {waiter.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_user"_s, {waiter.toJsonDB()}));
 
         PosSession session;
         session.id = u"u-manager"_s;
@@ -83,7 +79,7 @@ struct BarWorld
             QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
             trees.append(tree);
         }
-        wait(trees.first()->session().saveSession(session));
+        runToEnd(trees.first()->session().saveSession(session));
         QCoro::Task<bool> adding = trees.first()->session().addWaiter(u"w1"_s);
         QCoro::waitFor(std::move(adding));
         PosSync mark;

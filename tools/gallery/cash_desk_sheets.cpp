@@ -2,13 +2,13 @@
 #include "gallery.h"
 #include "helpers/clock.h"
 #include "models/pos_cash_shift.h"
-#include "network/server_url.h"
 #include "models/pos_finance_category.h"
 #include "models/pos_order.h"
 #include "models/pos_restaurant.h"
 #include "models/pos_session.h"
 #include "models/pos_sync.h"
 #include "models/printer_settings.h"
+#include "network/server_url.h"
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -21,6 +21,7 @@
 #include "screens/user_shift/user_shift_close_form.h"
 #include "screens/user_shift/user_shift_close_screen.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "stores/shift_store.h"
 #include "sync/sync_provider.h"
 #include "widget/dialogs.h"
@@ -39,19 +40,6 @@ class StillClock final : public Clock
 public:
     QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(22, 15, 5)); }
 };
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
-
-void drain()
-{
-    for (int i = 0; i < 6; ++i) {
-        QCoro::waitFor(DB::rawQuery({}, u"SELECT 1"_s));
-        QCoreApplication::sendPostedEvents();
-    }
-}
 
 // A restaurant at the end of the day: an open cash shift, one order still
 // open, finance categories of two levels and a receipt printer. A second
@@ -112,21 +100,21 @@ struct DeskWorld
             restaurant.currency = u"EUR"_s;
             restaurant.accRestaurantCashId = 1;
             restaurant.accRestaurantSafeId = 2;
-            wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
         }
-        wait(DB::insertRows(u"pos_config"_s,
+        runToEnd(DB::insertRows(u"pos_config"_s,
             {Row {{u"id"_s, u"desk-config"_s}, {u"restaurant_id"_s, u"gallery-desk"_s},
                 {u"uses_cash_shifts_closing"_s, 0}}}));
         PosCashShift shift(u"gallery-desk-shift"_s);
         shift.restaurantId = u"gallery-desk"_s;
         shift.isOpen = true;
         shift.startDate = u"2024-05-01 09:00:00"_s;
-        wait(DB::insertRows(u"pos_cash_shift"_s, {shift.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_cash_shift"_s, {shift.toJsonDB()}));
         PosOrder open(u"gallery-desk-order"_s);
         open.restaurantId = u"gallery-desk"_s;
         open.created = u"2024-05-01 21:50:00"_s;
         open.syncDate = 1;
-        wait(DB::insertRows(u"pos_order"_s, {open.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order"_s, {open.toJsonDB()}));
         QList<Row> categories;
         const auto category = [&categories](qint64 id, const QString &name, qint64 parent) {
             PosFinanceCategory c;
@@ -143,35 +131,35 @@ struct DeskWorld
         category(1, u"Suppliers"_s, 0);
         category(2, u"Fresh produce and vegetables from the market"_s, 1);
         category(3, u"Staff"_s, 0);
-        wait(DB::insertRows(u"pos_finance_category"_s, categories));
+        runToEnd(DB::insertRows(u"pos_finance_category"_s, categories));
         // The same receipt printer the settings pages show.
         PrinterSettings utility;
         utility.id = 3;
         utility.printer = true;
         utility.printerType = PrinterType::utility;
         utility.printerWifiPort = 31127;
-        wait(DB::insertRows(u"pos_printer_config"_s, {utility.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_printer_config"_s, {utility.toJsonDB()}));
 
         tree = treeFor(u"gallery-desk"_s, &orders);
         empty = treeFor(u"gallery-desk-empty"_s, nullptr);
-        drain();
-        wait(tree->restaurant().getRestaurant());
-        wait(empty->restaurant().getRestaurant());
+        settleDatabase();
+        runToEnd(tree->restaurant().getRestaurant());
+        runToEnd(empty->restaurant().getRestaurant());
         QCoro::waitFor(tree->restaurant().getPrinterConfig(true));
         // The last settings download failed: its tile says so in a narrow window.
         tree->sync().setStatusForTest(false, u"sync_failed"_s, QString());
-        wait(orders->getOrders());
-        wait(orders->getOrdersCounts());
-        drain();
+        runToEnd(orders->getOrders());
+        runToEnd(orders->getOrdersCounts());
+        settleDatabase();
     }
 
     // The restaurant's rule on closing with open orders, for the next page.
     void setClosingRule(bool on)
     {
-        wait(DB::update(u"pos_config"_s, u"id"_s, u"desk-config"_s,
-            Row {{u"uses_cash_shifts_closing"_s, on ? 1 : 0}}));
-        wait(tree->restaurant().getPosConfig());
-        drain();
+        runToEnd(DB::update(
+            u"pos_config"_s, u"id"_s, u"desk-config"_s, Row {{u"uses_cash_shifts_closing"_s, on ? 1 : 0}}));
+        runToEnd(tree->restaurant().getPosConfig());
+        settleDatabase();
     }
 };
 

@@ -26,6 +26,7 @@
 #include "screens/order/tab_customer.h"
 #include "screens/order/tab_delivery.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "standin_server.h"
 #include "widget/navigator.h"
 #include "widget/theme.h"
@@ -44,11 +45,6 @@ namespace {
 const QString kRestaurant = u"gallery-channel"_s;
 const QString kClient = u"gc-client"_s;
 const QString kToken = u"gallery-channel-token"_s;
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 void drain()
 {
@@ -86,7 +82,7 @@ struct ChannelWorld
     // restaurant, which the other sheets' worlds change too.
     void signIn()
     {
-        wait(tree->session().saveSession(session));
+        runToEnd(tree->session().saveSession(session));
         drain();
     }
 
@@ -98,12 +94,12 @@ struct ChannelWorld
         order.clientId = clientId;
         order.code = u"D-12"_s;
         order.created = u"2024-05-01 13:00:00"_s;
-        wait(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
         PosOrderItem line(u"gc-p1"_s, u"Paella valenciana"_s, 14.5, 2, 1);
         line.orderId = order.id;
         line.restaurantId = kRestaurant;
         line.localId = newTimeUuid();
-        wait(DB::insertRows(u"pos_order_item"_s, {line.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order_item"_s, {line.toJsonDB()}));
         if (!patch.isEmpty())
             QCoro::waitFor(
                 DB::rawUpdate(u"UPDATE pos_order SET "_s + patch + u" WHERE id = ?"_s, {order.id}));
@@ -120,14 +116,14 @@ struct ChannelWorld
         restaurant.currency = u"EUR"_s;
         restaurant.country = u"ES"_s;
         restaurant.enableExternalCourier = true;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
-        wait(DB::insertRows(
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(
             u"pos_config"_s, {{{u"id"_s, u"gc-config"_s}, {u"restaurant_id"_s, kRestaurant}}}));
         QList<Row> staff;
         for (const PosUser &u : {courier(u"gc-u1"_s, u"Marta Ruiz"_s, CourierType::car),
                  courier(u"gc-u2"_s, u"Iker Etxeberria"_s, CourierType::bicycle)})
             staff.append(u.toJsonDB());
-        wait(DB::insertRows(u"pos_user"_s, staff));
+        runToEnd(DB::insertRows(u"pos_user"_s, staff));
 
         const auto rate = [](const QString &name, double price, CourierType type, qint64 minutes) {
             PosDeliveryRate r;
@@ -145,14 +141,14 @@ struct ChannelWorld
         config.rates = QList<PosDeliveryRate> {rate(u"Casco Viejo"_s, 2.5, CourierType::car, 30),
             rate(u"Casco Viejo"_s, 3.9, CourierType::bicycle, 45),
             rate(u"Deusto"_s, 4, CourierType::car, 40)};
-        wait(DB::insertRows(u"pos_delivery_config"_s, {config.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_delivery_config"_s, {config.toJsonDB()}));
 
         PosClient client;
         client.id = kClient;
         client.restaurantId = kRestaurant;
         client.firstName = u"Lucía"_s;
         client.lastName = u"Fernández"_s;
-        wait(DB::insertRows(u"pos_client"_s, {client.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_client"_s, {client.toJsonDB()}));
         QList<Row> addresses;
         const auto address = [](qint64 id, const QString &street, const QString &zip, const QString &zone) {
             PosClientAddress a;
@@ -171,7 +167,7 @@ struct ChannelWorld
         addresses << address(701, u"Calle Somera 12, 3º izquierda"_s, u"48005"_s, u"Casco Viejo"_s)
                   << address(702, u"Avenida de las Universidades 24"_s, u"48007"_s, u"Deusto"_s)
                   << address(703, u"Plaza Nueva 2"_s, u"48005"_s, u"Casco Viejo"_s);
-        wait(DB::insertRows(u"pos_client_address"_s, addresses));
+        runToEnd(DB::insertRows(u"pos_client_address"_s, addresses));
 
         withCustomer = addOrder(2, kClient,
             u"client_address_id = 701, delivery_rate = 'Casco Viejo', courier_type = 3, courier_id = "
@@ -205,12 +201,12 @@ struct ChannelWorld
         r.waiters();
         r.deliveryConfig();
         drain();
-        wait(r.getRestaurant());
+        runToEnd(r.getRestaurant());
     }
 
     void open(const QString &orderId)
     {
-        wait(engine->getOrder(orderId, RestaurantIntegration::menuOrder, true, QString()));
+        runToEnd(engine->getOrder(orderId, RestaurantIntegration::menuOrder, true, QString()));
         drain();
     }
 };

@@ -18,6 +18,7 @@
 #include "screens/customers/customer_info.h"
 #include "screens/customers/customer_list.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "widget/theme.h"
 
 #include <QApplication>
@@ -30,11 +31,6 @@ namespace quelby::gallery {
 namespace {
 
 const QString kRestaurant = u"gallery-customers"_s;
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 void drain()
 {
@@ -83,7 +79,7 @@ struct CustomerWorld
     // restaurant, which the other sheets' worlds change too.
     void signIn()
     {
-        wait(tree->session().saveSession(session));
+        runToEnd(tree->session().saveSession(session));
         drain();
     }
 
@@ -101,7 +97,7 @@ struct CustomerWorld
         restaurant.currency = u"EUR"_s;
         restaurant.country = u"ES"_s;
         restaurant.enableTbai = true;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
         QList<Row> groups;
         for (const auto &[id, name, type, discount] :
             {std::tuple {qint64(71), u"VIP"_s, DiscountType::cashback, 5.0},
@@ -114,7 +110,7 @@ struct CustomerWorld
             g.discount = discount;
             groups.append(g.toJsonDB());
         }
-        wait(DB::insertRows(u"pos_client_group"_s, groups));
+        runToEnd(DB::insertRows(u"pos_client_group"_s, groups));
         PosDeliveryConfig config;
         config.id = u"ga-dc"_s;
         config.restaurantId = kRestaurant;
@@ -124,7 +120,7 @@ struct CustomerWorld
         PosDeliveryRate deusto;
         deusto.name = u"Deusto"_s;
         config.rates = QList<PosDeliveryRate> {centro, deusto};
-        wait(DB::insertRows(u"pos_delivery_config"_s, {config.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_delivery_config"_s, {config.toJsonDB()}));
 
         ana = sampleClient(u"ga-c1"_s, u"Ana"_s, u"García Etxeberria"_s, 71);
         ana.phone = u"600 111 222"_s;
@@ -150,11 +146,11 @@ struct CustomerWorld
                  std::tuple {u"Jon"_s, u"Arrieta"_s, qint64(71)},
                  std::tuple {u"Carmen"_s, u"López"_s, qint64(72)}})
             clients.append(sampleClient(u"ga-c%1"_s.arg(n++), first, last, group).toJsonDB());
-        wait(DB::insertRows(u"pos_client"_s, clients));
+        runToEnd(DB::insertRows(u"pos_client"_s, clients));
         QList<Row> addresses;
         for (const PosClientAddress &a : std::as_const(ana.addresses))
             addresses.append(a.toJsonDB());
-        wait(DB::insertRows(u"pos_client_address"_s, addresses));
+        runToEnd(DB::insertRows(u"pos_client_address"_s, addresses));
 
         PosOrder order(newTimeUuid());
         order.restaurantId = kRestaurant;
@@ -163,13 +159,13 @@ struct CustomerWorld
         order.clientId = ana.id;
         order.clientAddressId = 901;
         order.created = u"2024-05-01 13:00:00"_s;
-        wait(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
         PosInvoice invoice;
         invoice.id = u"ga-i1"_s;
         invoice.orderId = order.id;
         invoice.amount = 125.5;
         invoice.status = InvoiceStatus::paid;
-        wait(DB::insertRows(u"pos_invoice"_s, {invoice.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_invoice"_s, {invoice.toJsonDB()}));
 
         session.id = u"u-customers"_s;
         session.roleId = Role::manager;
@@ -187,7 +183,7 @@ struct CustomerWorld
         mark.syncDate = 1;
         mark.syncType = PosSync::kSettings;
         // The list searches the customers of the signed-in restaurant.
-        wait(tree->session().saveSession(session));
+        runToEnd(tree->session().saveSession(session));
         tree->restaurant().setSession(session);
         tree->restaurant().setLastSync(mark);
         engine->setSession(session);
@@ -196,8 +192,8 @@ struct CustomerWorld
         r.clientGroups();
         r.deliveryConfig();
         drain();
-        wait(r.getRestaurant());
-        wait(engine->getOrder(order.id, RestaurantIntegration::menuOrder, true));
+        runToEnd(r.getRestaurant());
+        runToEnd(engine->getOrder(order.id, RestaurantIntegration::menuOrder, true));
         drain();
     }
 };

@@ -22,6 +22,7 @@
 #include "screens/history/history_receipt_print.h"
 #include "screens/history/history_screen.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "sync/sync_provider.h"
 #include "widget/navigator.h"
 #include "widget/popup_frame.h"
@@ -41,19 +42,6 @@ class StillClock final : public Clock
 public:
     QDateTime now() const override { return QDateTime(QDate(2025, 3, 3), QTime(19, 30)); }
 };
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
-
-void drain()
-{
-    for (int i = 0; i < 6; ++i) {
-        QCoro::waitFor(DB::rawQuery({}, u"SELECT 1"_s));
-        QCoreApplication::sendPostedEvents();
-    }
-}
 
 PosOrder sample(const QString &id, const QString &code, const QString &updated)
 {
@@ -118,8 +106,8 @@ struct HistoryWorld
         restaurant.currency = u"EUR"_s;
         restaurant.dojoEnabled = true;
         restaurant.enableTbai = true;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
-        wait(DB::insertRows(u"pos_params"_s,
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_params"_s,
             {Row {{u"name"_s, u"dojo_terminal"_s}, {u"restaurant_id"_s, kRestaurant}, {u"type"_s, 0},
                 {u"value"_s, u"tid-gallery"_s}}}));
         QList<Row> types;
@@ -133,7 +121,7 @@ struct HistoryWorld
             t.displayPos = true;
             types << t.toJsonDB();
         }
-        wait(DB::insertRows(u"pos_order_type"_s, types));
+        runToEnd(DB::insertRows(u"pos_order_type"_s, types));
         QList<Row> paymentTypes;
         for (const auto &[method, name] : QList<std::pair<qint64, QString>> {{1, u"Cash payment"_s}, {2, u"Card payment"_s}}) {
             PosPaymentType p;
@@ -144,29 +132,29 @@ struct HistoryWorld
             p.displayPos = true;
             paymentTypes << p.toJsonDB();
         }
-        wait(DB::insertRows(u"pos_payment_type"_s, paymentTypes));
+        runToEnd(DB::insertRows(u"pos_payment_type"_s, paymentTypes));
         PosArea area;
         area.id = u"area-terrace"_s;
         area.restaurantId = kRestaurant;
         area.name = u"Terrace"_s;
-        wait(DB::insertRows(u"pos_area"_s, {area.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_area"_s, {area.toJsonDB()}));
         PosTable table;
         table.id = u"table-12"_s;
         table.restaurantId = kRestaurant;
         table.areaId = area.id;
         table.name = u"T12"_s;
         table.num = 12;
-        wait(DB::insertRows(u"pos_table"_s, {table.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_table"_s, {table.toJsonDB()}));
         PosUser waiter(u"u-history"_s, u"Wendy"_s, Role::manager, 1);
         waiter.restaurantIds = {kRestaurant};
-        wait(DB::insertRows(u"pos_user"_s, {waiter.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_user"_s, {waiter.toJsonDB()}));
         PosClient client;
         client.id = u"client-ana"_s;
         client.restaurantId = kRestaurant;
         client.firstName = u"Ana"_s;
         client.lastName = u"Ruiz"_s;
         client.email = u"ana@example.test"_s;
-        wait(DB::insertRows(u"pos_client"_s, {client.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_client"_s, {client.toJsonDB()}));
 
         PosOrder rich = sample(u"h-rich"_s, u"B-112"_s, u"2025-03-03 19:05:00"_s);
         rich.tableId = table.id;
@@ -186,7 +174,7 @@ struct HistoryWorld
         outside.externalSystem = u"marketplace"_s;
         outside.deliveryPrice = 2.5;
         for (const PosOrder &o : {rich, plain, closed, canceled, outside})
-            wait(DB::insertRows(u"pos_order"_s, {o.toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_order"_s, {o.toJsonDB()}));
 
         PosTaxData vat;
         vat.id = 1;
@@ -201,11 +189,11 @@ struct HistoryWorld
         PosOrderItem wine = line(rich.id, u"Rioja, glass"_s, 4.2, 3);
         wine.taxData = {vat};
         for (const PosOrderItem &l : {pasta, cheese, wine})
-            wait(DB::insertRows(u"pos_order_item"_s, {l.toJsonDB()}));
-        wait(DB::insertRows(u"pos_order_item"_s, {line(plain.id, u"Espresso"_s, 1.8, 2).toJsonDB()}));
-        wait(DB::insertRows(u"pos_order_item"_s, {line(closed.id, u"Lemonade"_s, 3, 1).toJsonDB()}));
-        wait(DB::insertRows(u"pos_order_item"_s, {line(canceled.id, u"Burger"_s, 11, 1).toJsonDB()}));
-        wait(DB::insertRows(u"pos_order_item"_s, {line(outside.id, u"Poke bowl"_s, 12.9, 1).toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_order_item"_s, {l.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order_item"_s, {line(plain.id, u"Espresso"_s, 1.8, 2).toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order_item"_s, {line(closed.id, u"Lemonade"_s, 3, 1).toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order_item"_s, {line(canceled.id, u"Burger"_s, 11, 1).toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order_item"_s, {line(outside.id, u"Poke bowl"_s, 12.9, 1).toJsonDB()}));
         PosInvoice card = payment(u"inv-card"_s, rich.id, PosPaymentMethod::card, 25);
         card.code = u"Dojo_tx-gallery"_s;
         PosInvoice cash = payment(u"inv-cash"_s, rich.id, PosPaymentMethod::cash, 16.6);
@@ -215,7 +203,7 @@ struct HistoryWorld
         PosInvoice cancelled = payment(u"inv-cancelled"_s, canceled.id, PosPaymentMethod::card, 11);
         cancelled.status = InvoiceStatus::removed;
         for (const PosInvoice &i : {card, cash, plainCash, cancelled})
-            wait(DB::insertRows(u"pos_invoice"_s, {i.toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_invoice"_s, {i.toJsonDB()}));
 
         ProviderTree::Options options;
         options.clock = &clock;
@@ -233,16 +221,16 @@ struct HistoryWorld
         PosSync mark;
         mark.syncDate = 1;
         mark.syncType = PosSync::kSettings;
-        wait(tree->session().saveSession(session));
+        runToEnd(tree->session().saveSession(session));
         tree->restaurant().setSession(session);
         tree->restaurant().setLastSync(mark);
         history->setSession(session);
-        drain();
-        wait(tree->restaurant().getRestaurant());
-        wait(tree->restaurant().getTables());
-        wait(tree->restaurant().getOrderTypes());
-        wait(tree->restaurant().getPaymentTypes());
-        wait(tree->restaurant().getWaiters());
+        settleDatabase();
+        runToEnd(tree->restaurant().getRestaurant());
+        runToEnd(tree->restaurant().getTables());
+        runToEnd(tree->restaurant().getOrderTypes());
+        runToEnd(tree->restaurant().getPaymentTypes());
+        runToEnd(tree->restaurant().getWaiters());
         QCoro::waitFor(tree->restaurant().getParams(true));
         // One receipt printer (never reached: nothing is printed here) and
         // an online terminal, so the print entries are offered.
@@ -254,7 +242,7 @@ struct HistoryWorld
         QCoro::waitFor(tree->restaurant().savePrinterConfig(printer));
         QCoro::waitFor(tree->restaurant().getPrinterConfig(true));
         tree->sync().setStatusForTest(true, {}, {});
-        drain();
+        settleDatabase();
     }
 };
 

@@ -29,6 +29,7 @@
 #include "screens/online/online_cart_controls.h"
 #include "screens/orders/orders_screen.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "widget/dialogs.h"
 #include "widget/navigator.h"
 #include "widget/snack_bar.h"
@@ -63,25 +64,6 @@ Texts &texts()
     return shown;
 }
 
-class StillClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(13, 4, 5)); }
-};
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
-
-void drain()
-{
-    for (int i = 0; i < 6; ++i) {
-        QCoro::waitFor(DB::rawQuery({}, u"SELECT 1"_s));
-        QCoreApplication::sendPostedEvents();
-    }
-}
-
 PosOrder sample(const QString &id, qint64 type, const QString &created)
 {
     PosOrder o(id);
@@ -100,7 +82,7 @@ PosOrder sample(const QString &id, qint64 type, const QString &created)
 // and paid ones for the history.
 struct HostileWorld
 {
-    StillClock clock;
+    LunchClock clock;
     AppContext context;
     ProviderTree *tree = nullptr;
     OrdersProvider *orders = nullptr;
@@ -118,13 +100,13 @@ struct HostileWorld
         restaurant.country = u"ES"_s;
         restaurant.enableExternalDelivery = true;
         restaurant.externalDeliveryPos = true;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
         PosDeliveryConfig delivery;
         delivery.id = u"dc-hostile"_s;
         delivery.restaurantId = kRestaurant;
         delivery.active = true;
         delivery.activePickup = true;
-        wait(DB::insertRows(u"pos_delivery_config"_s, {delivery.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_delivery_config"_s, {delivery.toJsonDB()}));
         QList<Row> types;
         const QStringList names {u"Dining room service"_s, u"Counter pick-up"_s, u"Courier delivery"_s};
         for (qint64 code = 0; code < 3; ++code) {
@@ -136,22 +118,22 @@ struct HostileWorld
             type.displayPos = true;
             types << type.toJsonDB();
         }
-        wait(DB::insertRows(u"pos_order_type"_s, types));
+        runToEnd(DB::insertRows(u"pos_order_type"_s, types));
         PosArea area;
         area.id = u"area-hostile"_s;
         area.restaurantId = kRestaurant;
         area.name = u"Terrace"_s;
-        wait(DB::insertRows(u"pos_area"_s, {area.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_area"_s, {area.toJsonDB()}));
         PosTable table;
         table.id = u"table-hostile"_s;
         table.restaurantId = kRestaurant;
         table.areaId = area.id;
         table.name = t.table;
         table.num = 4;
-        wait(DB::insertRows(u"pos_table"_s, {table.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_table"_s, {table.toJsonDB()}));
         PosUser waiter(u"u-hostile"_s, t.waiter, Role::manager, 1);
         waiter.restaurantIds = {kRestaurant};
-        wait(DB::insertRows(u"pos_user"_s, {waiter.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_user"_s, {waiter.toJsonDB()}));
         PosClient client;
         client.id = u"client-hostile"_s;
         client.restaurantId = kRestaurant;
@@ -160,7 +142,7 @@ struct HostileWorld
         client.comment = t.comment;
         client.fiscalName = t.lastName;
         client.email = u"guest@example.test"_s;
-        wait(DB::insertRows(u"pos_client"_s, {client.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_client"_s, {client.toJsonDB()}));
 
         PosOrder dineIn = sample(u"o-1"_s, 0, u"2024-05-01 12:10:00"_s);
         dineIn.tableId = table.id;
@@ -183,7 +165,7 @@ struct HostileWorld
         paidOutside.status = OrderStatus::paid;
         paidOutside.statusKitchen = OrderStatusKitchen::processed;
         for (const PosOrder &o : {dineIn, pickUp, outside, paid, paidOutside}) {
-            wait(DB::insertRows(u"pos_order"_s, {o.toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_order"_s, {o.toJsonDB()}));
             PosOrderItem line;
             line.restaurantId = kRestaurant;
             line.orderId = o.id;
@@ -193,7 +175,7 @@ struct HostileWorld
             line.quantity = 1;
             line.split = 1;
             line.printed = true;
-            wait(DB::insertRows(u"pos_order_item"_s, {line.toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_order_item"_s, {line.toJsonDB()}));
         }
 
         ProviderTree::Options options;
@@ -215,26 +197,26 @@ struct HostileWorld
         PosSync mark;
         mark.syncDate = 1;
         mark.syncType = PosSync::kSettings;
-        wait(tree->session().saveSession(session));
+        runToEnd(tree->session().saveSession(session));
         tree->restaurant().setSession(session);
         tree->restaurant().setLastSync(mark);
         orders->setSession(session);
         history->setSession(session);
         engine->setSession(session);
-        drain();
+        settleDatabase();
         RestaurantProvider &r = tree->restaurant();
         r.posConfig();
         r.clientGroups();
         r.deliveryConfig();
-        drain();
-        wait(r.getRestaurant());
-        wait(r.getTables());
-        wait(r.getOrderTypes());
-        wait(r.getWaiters());
-        wait(orders->getOrders());
-        wait(orders->getOrdersCounts());
-        wait(orders->getOrdersCountsByType());
-        drain();
+        settleDatabase();
+        runToEnd(r.getRestaurant());
+        runToEnd(r.getTables());
+        runToEnd(r.getOrderTypes());
+        runToEnd(r.getWaiters());
+        runToEnd(orders->getOrders());
+        runToEnd(orders->getOrdersCounts());
+        runToEnd(orders->getOrdersCountsByType());
+        settleDatabase();
     }
 };
 

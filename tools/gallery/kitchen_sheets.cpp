@@ -19,6 +19,7 @@
 #include "screens/kitchen/history_kitchen_screen.h"
 #include "screens/kitchen/order_item_action.h"
 #include "screens/kitchen/orders_kitchen_screen.h"
+#include "sheet_setup.h"
 #include "widget/navigator.h"
 
 #include <QCoreApplication>
@@ -31,30 +32,11 @@ namespace {
 
 const QString kRestaurant = u"gallery-kitchen"_s;
 
-class StillClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(13, 4, 5)); }
-};
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
-
-void drain()
-{
-    for (int i = 0; i < 6; ++i) {
-        QCoro::waitFor(DB::rawQuery({}, u"SELECT 1"_s));
-        QCoreApplication::sendPostedEvents();
-    }
-}
-
 // Two stations, three open orders with lines in every kitchen status, a
 // multi-component dish, options and comments, and one order finished.
 struct KitchenWorld
 {
-    StillClock clock;
+    LunchClock clock;
     ProviderTree *tree = nullptr;
     KitchenProvider *store = nullptr;
 
@@ -68,7 +50,7 @@ struct KitchenWorld
         m.stationId = station;
         m.isOption = option;
         m.price = 9;
-        wait(DB::insertRows(u"pos_menu"_s, {m.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_menu"_s, {m.toJsonDB()}));
     }
 
     PosOrderItem line(const QString &orderId, const QString &id, const QString &menu, const QString &name,
@@ -101,7 +83,7 @@ struct KitchenWorld
             s.name = name;
             stations << s.toJsonDB();
         }
-        wait(DB::insertRows(u"pos_station"_s, stations));
+        runToEnd(DB::insertRows(u"pos_station"_s, stations));
         QList<Row> types;
         const QStringList names {u"Dining room"_s, u"Counter pick-up"_s, u"Courier delivery"_s};
         for (qint64 code = 0; code < 3; ++code) {
@@ -113,24 +95,24 @@ struct KitchenWorld
             t.displayPos = true;
             types << t.toJsonDB();
         }
-        wait(DB::insertRows(u"pos_order_type"_s, types));
+        runToEnd(DB::insertRows(u"pos_order_type"_s, types));
         PosDeliveryConfig delivery;
         delivery.id = u"dc-kitchen"_s;
         delivery.restaurantId = kRestaurant;
         delivery.active = true;
         delivery.activePickup = true;
-        wait(DB::insertRows(u"pos_delivery_config"_s, {delivery.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_delivery_config"_s, {delivery.toJsonDB()}));
         PosTable table;
         table.id = u"k-table"_s;
         table.restaurantId = kRestaurant;
         table.name = u"Terrace 12"_s;
-        wait(DB::insertRows(u"pos_table"_s, {table.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_table"_s, {table.toJsonDB()}));
         PosUser waiter(u"k-waiter"_s, u"Giulia"_s, Role::waiter, 1);
-        wait(DB::insertRows(u"pos_user"_s, {waiter.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_user"_s, {waiter.toJsonDB()}));
         PosClient client;
         client.id = u"k-client"_s;
         client.firstName = u"Alessandra"_s;
-        wait(DB::insertRows(u"pos_client"_s, {client.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_client"_s, {client.toJsonDB()}));
 
         menuEntry(u"k-hot"_s, {}, u"Mains"_s, 1);
         menuEntry(u"k-cold"_s, {}, u"Starters"_s, 2);
@@ -161,7 +143,7 @@ struct KitchenWorld
             o->code = u"A-"_s + QString::number(101 + n++);
             o->created = u"2024-05-01 12:30:00"_s;
             o->statusKitchen = OrderStatusKitchen::processing;
-            wait(DB::insertRows(u"pos_order"_s, {o->toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_order"_s, {o->toJsonDB()}));
         }
         QList<PosOrderItem> lines {
             line(dineIn.id, u"l1"_s, u"k-lasagne"_s, u"Lasagne"_s, S::isNew, 1, 20),
@@ -182,7 +164,7 @@ struct KitchenWorld
         lines[6].menuSubId = u"k-salad"_s;
         lines[7].weight = 250;
         for (const PosOrderItem &l : std::as_const(lines))
-            wait(DB::insertRows(u"pos_order_item"_s, {l.toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_order_item"_s, {l.toJsonDB()}));
 
         ProviderTree::Options options;
         options.clock = &clock;
@@ -206,14 +188,14 @@ struct KitchenWorld
         tree->restaurant().setSession(session);
         tree->restaurant().setLastSync(mark);
         store->setSession(session);
-        drain();
-        wait(tree->restaurant().getStations());
-        wait(tree->restaurant().getOrderTypes());
-        wait(tree->restaurant().getTables());
-        wait(tree->restaurant().getDeliveryConfig());
-        wait(tree->restaurant().getWaiters());
-        wait(tree->restaurant().getMenu());
-        drain();
+        settleDatabase();
+        runToEnd(tree->restaurant().getStations());
+        runToEnd(tree->restaurant().getOrderTypes());
+        runToEnd(tree->restaurant().getTables());
+        runToEnd(tree->restaurant().getDeliveryConfig());
+        runToEnd(tree->restaurant().getWaiters());
+        runToEnd(tree->restaurant().getMenu());
+        settleDatabase();
     }
 };
 
@@ -229,7 +211,7 @@ QWidget *display(qint64 type)
     w.store->setType(type);
     // The load the type starts ends before the page starts its own: its
     // answer, for no station yet, must not land over the page's.
-    drain();
+    settleDatabase();
     return new OrdersKitchenScreen(*w.tree, w.clock, {});
 }
 
@@ -240,7 +222,7 @@ bool loaded(QWidget *page)
         return false;
     // The counts of the filter's tabs come in by loads of their own: every
     // sheet shows orders, so the count of all of them is above 0 once in.
-    drain();
+    settleDatabase();
     return world().store->countsType().value(KitchenProvider::kAll, 0) > 0;
 }
 

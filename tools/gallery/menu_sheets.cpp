@@ -25,6 +25,7 @@
 #include "screens/payment/payment_discount.h"
 #include "screens/payment/payment_input.h"
 #include "screens/payment/payment_print_dropdown.h"
+#include "sheet_setup.h"
 #include "widget/dialogs.h"
 #include "widget/navigator.h"
 #include "widget/numeric_pad.h"
@@ -46,11 +47,6 @@ namespace {
 
 const QString kRestaurant = u"gallery-menu"_s;
 const QString kRoot = QStringView(kZeroUuid).toString();
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 void drain()
 {
@@ -91,13 +87,13 @@ struct MenuWorld
         restaurant.id = kRestaurant;
         restaurant.name = u"Trattoria"_s;
         restaurant.currency = u"EUR"_s;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
         PosConfig config;
         config.id = u"cfg"_s;
         config.restaurantId = kRestaurant;
         config.menuShowPrice = true;
         config.useOptionCategories = true;
-        wait(DB::insertRows(u"pos_config"_s, {config.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_config"_s, {config.toJsonDB()}));
         QList<Row> filters;
         for (const auto &[id, name, es, it] :
             {std::tuple {1, u"Food"_s, u"Comida"_s, u"Cibo"_s}, std::tuple {2, u"Drinks"_s, u"Bebidas"_s, u"Bevande"_s}}) {
@@ -110,7 +106,7 @@ struct MenuWorld
             filter.num = id;
             filters.append(filter.toJsonDB());
         }
-        wait(DB::insertRows(u"pos_menu_filter"_s, filters));
+        runToEnd(DB::insertRows(u"pos_menu_filter"_s, filters));
 
         QList<PosMenu> menu {menuEntry(u"c1"_s, kRoot, u"Pizzas"_s, 0, 1, u"red"_s),
             menuEntry(u"c2"_s, kRoot, u"Starters"_s, 0, 2, u"orange"_s),
@@ -150,7 +146,7 @@ struct MenuWorld
         QList<Row> rows;
         for (const PosMenu &m : std::as_const(menu))
             rows.append(m.toJsonDB());
-        wait(DB::insertRows(u"pos_menu"_s, rows));
+        runToEnd(DB::insertRows(u"pos_menu"_s, rows));
         QList<Row> categories;
         for (const auto &[id, name, es, it] : {std::tuple {1, u"Toppings"_s, u"Ingredientes"_s, u"Condimenti"_s},
                  std::tuple {2, u"Sauces"_s, u"Salsas"_s, u"Salse"_s}}) {
@@ -162,7 +158,7 @@ struct MenuWorld
             category.additionsLimit = 2;
             categories.append(category.toJsonDB());
         }
-        wait(DB::insertRows(u"pos_dictionary_category"_s, categories));
+        runToEnd(DB::insertRows(u"pos_dictionary_category"_s, categories));
 
         PosSession session;
         session.id = u"u-manager"_s;

@@ -21,6 +21,7 @@
 #include "screens/order/order_item_screen.h"
 #include "screens/order/print_button.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "stores/kitchen_ticket_journal.h"
 #include "widget/dialogs.h"
 #include "widget/navigator.h"
@@ -38,11 +39,6 @@ namespace {
 
 const QString kRestaurant = u"gallery-actions"_s;
 const QString kRoot = QStringView(kZeroUuid).toString();
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 void drain()
 {
@@ -83,8 +79,8 @@ struct ActionsWorld
         restaurant.name = u"Trattoria"_s;
         restaurant.currency = u"EUR"_s;
         restaurant.country = u"IT"_s;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
-        wait(DB::insertRows(u"pos_config"_s,
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_config"_s,
             {{{u"id"_s, u"c-actions"_s}, {u"restaurant_id"_s, kRestaurant}, {u"show_floor_plan"_s, 1},
                 {u"show_guest_count"_s, 1}}}));
         QList<Row> stations;
@@ -96,7 +92,7 @@ struct ActionsWorld
             s.name = name;
             stations.append(s.toJsonDB());
         }
-        wait(DB::insertRows(u"pos_station"_s, stations));
+        runToEnd(DB::insertRows(u"pos_station"_s, stations));
         QList<Row> printers;
         for (const auto &[id, kitchen] : QList<std::pair<qint64, bool>> {{901, true}, {902, false}}) {
             PrinterSettings p(kitchen ? QList<qint64> {901} : QList<qint64> {});
@@ -106,7 +102,7 @@ struct ActionsWorld
             p.printerWifi = u"127.0.0.1"_s;
             printers.append(p.toJsonDB());
         }
-        wait(DB::insertRows(u"pos_printer_config"_s, printers));
+        runToEnd(DB::insertRows(u"pos_printer_config"_s, printers));
 
         PosMenu pizzaMenu = menuEntry(u"ga-p1"_s, u"ga-c1"_s, u"Pizza Margherita"_s, 9.5);
         pizzaMenu.additionsLimit = 3;
@@ -119,14 +115,14 @@ struct ActionsWorld
                  menuEntry(u"ga-e2"_s, u"ga-p1"_s, u"Olives"_s, 1),
                  menuEntry(u"ga-e3"_s, u"ga-p1"_s, u"Basil"_s, 0.5)})
             menu.append(m.toJsonDB());
-        wait(DB::insertRows(u"pos_menu"_s, menu));
+        runToEnd(DB::insertRows(u"pos_menu"_s, menu));
 
         PosOrder order(newTimeUuid());
         order.restaurantId = kRestaurant;
         order.tableId = u"ga-t1"_s;
         order.code = u"T-7"_s;
         order.created = u"2024-05-01 13:00:00"_s;
-        wait(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
         const auto add = [&order](const QString &menuId, const QString &name, double price, qint64 quantity,
                              OrderItemStatusKitchen kitchen, const QString &parent = {}) {
             PosOrderItem item(menuId, name, price, quantity, 1);
@@ -138,7 +134,7 @@ struct ActionsWorld
             item.printed = kitchen != OrderItemStatusKitchen::none;
             if (parent.isEmpty())
                 item.comment = menuId == u"ga-p1"_s ? u"Well done, cut in eight"_s : QString();
-            wait(DB::insertRows(u"pos_order_item"_s, {item.toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_order_item"_s, {item.toJsonDB()}));
             return item;
         };
         pizza = add(u"ga-p1"_s, u"Pizza Margherita"_s, 9.5, 2, OrderItemStatusKitchen::none);
@@ -181,8 +177,8 @@ struct ActionsWorld
         r.stations();
         r.printers();
         drain();
-        wait(r.getRestaurant());
-        wait(engine->getOrder(order.id, RestaurantIntegration::menuOrder, true, u"ga-t1"_s));
+        runToEnd(r.getRestaurant());
+        runToEnd(engine->getOrder(order.id, RestaurantIntegration::menuOrder, true, u"ga-t1"_s));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "providers/session_provider.h"
 #include "screens/order/order_screen.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "sync/sync_provider.h"
 #include "widget/form_places_autocomplete.h"
 #include "widget/form_street_autocomplete.h"
@@ -33,11 +34,6 @@ namespace quelby::gallery {
 namespace {
 
 const QString kRestaurant = u"gallery-order"_s;
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 void drain()
 {
@@ -72,8 +68,8 @@ struct OrderWorld
         restaurant.name = u"Trattoria"_s;
         restaurant.currency = u"EUR"_s;
         restaurant.country = u"ES"_s;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
-        wait(DB::insertRows(u"pos_config"_s,
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_config"_s,
             {{{u"id"_s, u"order-cfg"_s}, {u"restaurant_id"_s, kRestaurant}, {u"enabled_grouping"_s, 1},
                 {u"show_floor_plan"_s, 1}}}));
         PosUser waiter(u"w1"_s, u"Valentina Moretti"_s, Role::waiter, 1);
@@ -82,7 +78,7 @@ struct OrderWorld
         config.type = 3;
         config.enable = true;
         waiter.notificationConfig = {config};
-        wait(DB::insertRows(u"pos_user"_s, {waiter.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_user"_s, {waiter.toJsonDB()}));
 
         const QString today = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
         PosOrder table(newTimeUuid());
@@ -91,7 +87,7 @@ struct OrderWorld
         table.userId = u"w1"_s;
         table.code = u"T-12"_s;
         table.created = today;
-        wait(DB::insertRows(u"pos_order"_s, {table.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order"_s, {table.toJsonDB()}));
         tableOrder = table.id;
         struct Line
         {
@@ -111,7 +107,7 @@ struct OrderWorld
             item.localId = newTimeUuid();
             item.grouping = l.guest;
             item.statusKitchen = l.kitchen;
-            wait(DB::insertRows(u"pos_order_item"_s, {item.toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_order_item"_s, {item.toJsonDB()}));
         }
 
         PosOrder delivery(newTimeUuid());
@@ -121,13 +117,13 @@ struct OrderWorld
         delivery.comment = u"Ring twice, third floor"_s;
         delivery.deliveryPrice = 3.5;
         delivery.created = today;
-        wait(DB::insertRows(u"pos_order"_s, {delivery.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order"_s, {delivery.toJsonDB()}));
         deliveryOrder = delivery.id;
         PosOrderItem pizza(u"m"_s, u"Pizza margherita"_s, 9.0, 2, 1);
         pizza.orderId = delivery.id;
         pizza.restaurantId = kRestaurant;
         pizza.localId = newTimeUuid();
-        wait(DB::insertRows(u"pos_order_item"_s, {pizza.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order_item"_s, {pizza.toJsonDB()}));
 
         // The menu beside the cart: categories in their colours.
         QList<Row> menu;
@@ -146,7 +142,7 @@ struct OrderWorld
             category.delivery = true;
             menu.append(category.toJsonDB());
         }
-        wait(DB::insertRows(u"pos_menu"_s, menu));
+        runToEnd(DB::insertRows(u"pos_menu"_s, menu));
 
         PosSession session;
         session.id = u"u-manager"_s;

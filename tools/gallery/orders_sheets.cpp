@@ -20,6 +20,7 @@
 #include "screens/orders/order_time.h"
 #include "screens/orders/orders_screen.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -31,25 +32,6 @@ namespace quelby::gallery {
 namespace {
 
 const QString kRestaurant = u"gallery-orders"_s;
-
-class StillClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(13, 4, 5)); }
-};
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
-
-void drain()
-{
-    for (int i = 0; i < 6; ++i) {
-        QCoro::waitFor(DB::rawQuery({}, u"SELECT 1"_s));
-        QCoreApplication::sendPostedEvents();
-    }
-}
 
 PosOrder sample(const QString &id, qint64 type, const QString &created)
 {
@@ -74,14 +56,14 @@ void line(const QString &orderId, const QString &name, double price, qint64 quan
     l.quantity = quantity;
     l.split = 1;
     l.printed = true;
-    wait(DB::insertRows(u"pos_order_item"_s, {l.toJsonDB()}));
+    runToEnd(DB::insertRows(u"pos_order_item"_s, {l.toJsonDB()}));
 }
 
 // A restaurant with delivery, pick-up and the outside channels on, its
 // tables and order types, and open orders of today and of an earlier day.
 struct OrdersWorld
 {
-    StillClock clock;
+    LunchClock clock;
     AppContext context;
     ProviderTree *tree = nullptr;
     OrdersProvider *store = nullptr;
@@ -95,7 +77,7 @@ struct OrdersWorld
         restaurant.currency = u"EUR"_s;
         restaurant.enableExternalDelivery = true;
         restaurant.externalDeliveryPos = true;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
         PosDeliveryConfig delivery;
         delivery.id = u"dc-orders"_s;
         delivery.restaurantId = kRestaurant;
@@ -103,7 +85,7 @@ struct OrdersWorld
         delivery.activePickup = true;
         delivery.statusReady = true;
         delivery.statusDelivered = true;
-        wait(DB::insertRows(u"pos_delivery_config"_s, {delivery.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_delivery_config"_s, {delivery.toJsonDB()}));
         QList<Row> types;
         const QStringList names {u"Dining room service"_s, u"Counter pick-up"_s, u"Courier delivery"_s};
         for (qint64 code = 0; code < 3; ++code) {
@@ -115,18 +97,18 @@ struct OrdersWorld
             t.displayPos = true;
             types << t.toJsonDB();
         }
-        wait(DB::insertRows(u"pos_order_type"_s, types));
+        runToEnd(DB::insertRows(u"pos_order_type"_s, types));
         PosArea area;
         area.id = u"area-in"_s;
         area.restaurantId = kRestaurant;
         area.name = u"Dining room"_s;
-        wait(DB::insertRows(u"pos_area"_s, {area.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_area"_s, {area.toJsonDB()}));
         PosTable table;
         table.id = u"table-4"_s;
         table.restaurantId = kRestaurant;
         table.areaId = area.id;
         table.name = u"T4"_s;
-        wait(DB::insertRows(u"pos_table"_s, {table.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_table"_s, {table.toJsonDB()}));
 
         PosOrder yesterday = sample(u"g-old"_s, 0, u"2024-04-30 21:40:00"_s);
         yesterday.tableId = table.id;
@@ -148,7 +130,7 @@ struct OrdersWorld
         paid.status = OrderStatus::paid;
         paid.statusKitchen = OrderStatusKitchen::ready;
         for (const PosOrder &o : {yesterday, dineIn, pickUp, delivery2, outside, paid})
-            wait(DB::insertRows(u"pos_order"_s, {o.toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_order"_s, {o.toJsonDB()}));
         line(yesterday.id, u"Tiramisu"_s, 6.5, 2);
         line(dineIn.id, u"Lasagne"_s, 12.5, 2);
         line(dineIn.id, u"Sparkling water"_s, 2.8, 3);
@@ -173,18 +155,18 @@ struct OrdersWorld
         mark.syncDate = 1;
         mark.syncType = PosSync::kSettings;
         // A manager works the till, so every row's step can be pressed.
-        wait(tree->session().saveSession(session));
+        runToEnd(tree->session().saveSession(session));
         tree->restaurant().setSession(session);
         tree->restaurant().setLastSync(mark);
         store->setSession(session);
-        drain();
+        settleDatabase();
         tree->restaurant().posConfig();
         tree->restaurant().waiters();
-        wait(tree->restaurant().getTables());
-        wait(store->getOrders());
-        wait(store->getOrdersCounts());
-        wait(store->getOrdersCountsByType());
-        drain();
+        runToEnd(tree->restaurant().getTables());
+        runToEnd(store->getOrders());
+        runToEnd(store->getOrdersCounts());
+        runToEnd(store->getOrdersCountsByType());
+        settleDatabase();
     }
 };
 

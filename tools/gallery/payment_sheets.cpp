@@ -16,6 +16,7 @@
 #include "screens/payment/payment_form.h"
 #include "screens/payment/payment_screen.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "widget/dialogs.h"
 #include "widget/navigator.h"
 
@@ -30,11 +31,6 @@ namespace quelby::gallery {
 namespace {
 
 const QString kRestaurant = u"gallery-payment"_s;
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 void drain()
 {
@@ -62,8 +58,8 @@ struct PaymentWorld
         restaurant.country = u"ES"_s;
         Row restaurantRow = restaurant.toJsonDB();
         restaurantRow.insert(u"experimental"_s, u"{\"special_discount\":true}"_s);
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurantRow}));
-        wait(DB::insertRows(u"pos_config"_s, {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kRestaurant}}}));
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurantRow}));
+        runToEnd(DB::insertRows(u"pos_config"_s, {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kRestaurant}}}));
         QList<Row> types;
         qint64 id = 1;
         for (const auto &[method, name] : {std::pair {PosPaymentMethod::cash, u"Cash payment"_s},
@@ -72,16 +68,16 @@ struct PaymentWorld
             types.append({{u"id"_s, id++}, {u"restaurant_id"_s, kRestaurant},
                 {u"payment_method"_s, enumCode(method)}, {u"name"_s, name}, {u"display_pos"_s, 1}});
         }
-        wait(DB::insertRows(u"pos_payment_type"_s, types));
-        wait(DB::insertRows(u"pos_area"_s,
+        runToEnd(DB::insertRows(u"pos_payment_type"_s, types));
+        runToEnd(DB::insertRows(u"pos_area"_s,
             {{{u"id"_s, u"a1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"name"_s, u"Terrace"_s}}}));
-        wait(DB::insertRows(u"pos_table"_s,
+        runToEnd(DB::insertRows(u"pos_table"_s,
             {{{u"id"_s, u"t1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"name"_s, u"Table 4"_s},
                 {u"area_id"_s, u"a1"_s}, {u"enable_bar_mode"_s, 1}}}));
-        wait(DB::insertRows(u"pos_client"_s,
+        runToEnd(DB::insertRows(u"pos_client"_s,
             {{{u"id"_s, u"cl1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"first_name"_s, u"Giulia"_s},
                 {u"bonus_account"_s, 50.0}}}));
-        wait(DB::insertRows(u"pos_loyalty_config"_s,
+        runToEnd(DB::insertRows(u"pos_loyalty_config"_s,
             {{{u"id"_s, u"l1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"max_percent"_s, 20.0}}}));
 
         PosOrder order(newTimeUuid());
@@ -90,7 +86,7 @@ struct PaymentWorld
         order.clientId = u"cl1"_s;
         order.code = u"T-12"_s;
         order.created = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        wait(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
         orderId = order.id;
         for (const auto &[name, price, quantity] : {std::tuple {u"Spaghetti alla carbonara"_s, 12.5, 1},
                  std::tuple {u"Tiramisù"_s, 6.0, 2}, std::tuple {u"Acqua frizzante"_s, 2.5, 1}}) {
@@ -98,7 +94,7 @@ struct PaymentWorld
             item.orderId = order.id;
             item.restaurantId = kRestaurant;
             item.localId = newTimeUuid();
-            wait(DB::insertRows(u"pos_order_item"_s, {item.toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_order_item"_s, {item.toJsonDB()}));
         }
 
         PosSession session;
@@ -127,10 +123,10 @@ struct PaymentWorld
         orders.restaurantId = kRestaurant;
         engine.setLastSync(orders);
         drain();
-        wait(tree->restaurant().getRestaurant());
-        wait(tree->restaurant().getTables());
-        wait(tree->restaurant().getPaymentTypes());
-        wait(tree->restaurant().getLoyaltyConfig());
+        runToEnd(tree->restaurant().getRestaurant());
+        runToEnd(tree->restaurant().getTables());
+        runToEnd(tree->restaurant().getPaymentTypes());
+        runToEnd(tree->restaurant().getLoyaltyConfig());
         tree->restaurant().posConfig();
         drain();
     }
@@ -188,7 +184,7 @@ PaymentScreen *overpaidScreen()
     paid.amount = 40;
     paid.status = InvoiceStatus::paid;
     paid.paidDate = paid.created;
-    wait(DB::insertRows(u"pos_invoice"_s, {paid.toJsonDB()}));
+    runToEnd(DB::insertRows(u"pos_invoice"_s, {paid.toJsonDB()}));
     return paymentScreen();
 }
 

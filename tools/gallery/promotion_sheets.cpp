@@ -16,6 +16,7 @@
 #include "screens/menu/promotion_form.h"
 #include "screens/menu/promotion_screen.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "widget/dialogs.h"
 #include "widget/navigator.h"
 
@@ -30,11 +31,6 @@ namespace {
 
 const QString kRestaurant = u"gallery-promo"_s;
 const QString kRoot = QStringView(kZeroUuid).toString();
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 void drain()
 {
@@ -93,8 +89,8 @@ struct PromoWorld
         restaurant.id = kRestaurant;
         restaurant.name = u"Trattoria"_s;
         restaurant.currency = u"EUR"_s;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
-        wait(DB::insertRows(u"pos_config"_s, {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kRestaurant}}}));
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_config"_s, {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kRestaurant}}}));
         PosMenu pizza = menuEntry(u"p3"_s, u"c1"_s, u"Pizza Margherita"_s, 9.5);
         pizza.withOption = true;
         PosMenu large = menuEntry(u"o1"_s, u"p3"_s, u"Large"_s, 12.0);
@@ -104,7 +100,7 @@ struct PromoWorld
             {menuEntry(u"c1"_s, kRoot, u"Dishes"_s, 0), menuEntry(u"p1"_s, u"c1"_s, u"Tiramisù"_s, 6.0),
                 menuEntry(u"p2"_s, u"c1"_s, u"Espresso"_s, 2.0), pizza, large})
             menu.append(m.toJsonDB());
-        wait(DB::insertRows(u"pos_menu"_s, menu));
+        runToEnd(DB::insertRows(u"pos_menu"_s, menu));
 
         PosPromotion pizzas = promotion(1, u"10% off every pizza"_s,
             PromotionCustomerReceive::discountRateForPromotionalProducts, u"p3"_s, 1);
@@ -132,14 +128,14 @@ struct PromoWorld
         QList<Row> promotions;
         for (const PosPromotion &p : {pizzas, bonus, coffee, lunch, delivery})
             promotions.append(p.toJsonDB());
-        wait(DB::insertRows(u"pos_promotion"_s, promotions));
+        runToEnd(DB::insertRows(u"pos_promotion"_s, promotions));
 
         PosOrder order(newTimeUuid());
         order.restaurantId = kRestaurant;
         order.tableId = u"t1"_s;
         order.promoId = {1, 1};
         order.created = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        wait(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
         QList<Row> lines;
         for (const auto &[menuId, name, price, quantity] : {std::tuple {u"p1"_s, u"Tiramisù"_s, 6.0, 2},
                  std::tuple {u"p3"_s, u"Pizza Margherita Large"_s, 12.0, 1}}) {
@@ -151,7 +147,7 @@ struct PromoWorld
             item.prepareQtyParts();
             lines.append(item.toJsonDB());
         }
-        wait(DB::insertRows(u"pos_order_item"_s, lines));
+        runToEnd(DB::insertRows(u"pos_order_item"_s, lines));
 
         PosSession session;
         session.id = u"u-manager"_s;
@@ -173,9 +169,9 @@ struct PromoWorld
         tree->restaurant().setLastSync(mark);
         engine.setSession(session);
         drain();
-        wait(tree->restaurant().getRestaurant());
-        wait(tree->restaurant().getMenu());
-        wait(engine.getOrder(order.id, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        runToEnd(tree->restaurant().getRestaurant());
+        runToEnd(tree->restaurant().getMenu());
+        runToEnd(engine.getOrder(order.id, RestaurantIntegration::menuOrder, true, u"t1"_s));
         drain();
 
         empty = new ProviderTree(options, sheetScope());

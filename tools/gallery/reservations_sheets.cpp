@@ -16,6 +16,7 @@
 #include "screens/reservations/reservation_form.h"
 #include "screens/reservations/reservations_screen.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "widget/dialogs.h"
 #include "widget/navigator.h"
 
@@ -29,31 +30,12 @@ namespace {
 
 const QString kRestaurant = u"gallery-reservations"_s;
 
-class StillClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(13, 4, 5)); }
-};
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
-
-void drain()
-{
-    for (int i = 0; i < 6; ++i) {
-        QCoro::waitFor(DB::rawQuery({}, u"SELECT 1"_s));
-        QCoreApplication::sendPostedEvents();
-    }
-}
-
 // A restaurant open every day from 12:00 to 23:00 with two areas, its
 // reservation lengths, a day of bookings in every status (one online, one
 // over two tables) and an open order.
 struct ReservationsWorld
 {
-    StillClock clock;
+    LunchClock clock;
     AppContext context;
     ProviderTree *tree = nullptr;
 
@@ -93,7 +75,7 @@ struct ReservationsWorld
         hours.timeTo.hour = 23;
         for (int day = 0; day < 7; ++day)
             restaurant.restaurantOpeningHours.insert(day, hours);
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
         QList<Row> areas;
         const QStringList areaNames {u"Dining room"_s, u"Terrace"_s};
         for (int i = 0; i < areaNames.size(); ++i) {
@@ -104,7 +86,7 @@ struct ReservationsWorld
             area.name = areaNames[i];
             areas << area.toJsonDB();
         }
-        wait(DB::insertRows(u"pos_area"_s, areas));
+        runToEnd(DB::insertRows(u"pos_area"_s, areas));
         QList<Row> tables;
         for (int n = 1; n <= 8; ++n) {
             PosTable t;
@@ -115,13 +97,13 @@ struct ReservationsWorld
             t.areaId = n <= 5 ? u"res-area-0"_s : u"res-area-1"_s;
             tables << t.toJsonDB();
         }
-        wait(DB::insertRows(u"pos_table"_s, tables));
+        runToEnd(DB::insertRows(u"pos_table"_s, tables));
         QList<Row> lengths;
         for (qint64 minutes : {60, 90, 120}) {
             lengths << Row {{u"id"_s, minutes}, {u"restaurant_id"_s, kRestaurant}, {u"value"_s, minutes}};
         }
-        wait(DB::insertRows(u"pos_duration"_s, lengths));
-        wait(DB::insertRows(u"pos_reservation"_s,
+        runToEnd(DB::insertRows(u"pos_duration"_s, lengths));
+        runToEnd(DB::insertRows(u"pos_reservation"_s,
             {reservation(u"r-new"_s, u"res-table-1"_s, u"Marina Bianchi"_s, ReservationStatus::isNew,
                  u"2024-05-01 12:30:00"_s, 90),
                 reservation(u"r-online"_s, u"res-table-2"_s, u"Giulia Romano"_s, ReservationStatus::success,
@@ -141,7 +123,7 @@ struct ReservationsWorld
         order.created = u"2024-05-01 12:20:00"_s;
         order.updated = order.created;
         order.syncDate = 1;
-        wait(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
 
         ProviderTree::Options options;
         options.clock = &clock;
@@ -162,11 +144,11 @@ struct ReservationsWorld
         tree->restaurant().setSession(session);
         tree->restaurant().setLastSync(mark);
         store->setSession(session);
-        drain();
-        wait(tree->restaurant().getRestaurant());
-        wait(tree->restaurant().getTables());
-        wait(store->getTablesOccupied());
-        drain();
+        settleDatabase();
+        runToEnd(tree->restaurant().getRestaurant());
+        runToEnd(tree->restaurant().getTables());
+        runToEnd(store->getTablesOccupied());
+        settleDatabase();
     }
 };
 

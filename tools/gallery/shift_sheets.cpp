@@ -6,6 +6,7 @@
 #include "screens/user_shift/user_shift_add_form.h"
 #include "screens/user_shift/user_shift_add_screen.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "widget/dialogs.h"
 #include "widget/form_input.h"
 #include "widget/navigator.h"
@@ -21,17 +22,11 @@ namespace quelby::gallery {
 namespace {
 
 // A clock that always shows the same moment, so the pictures do not change.
-class StillClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(13, 4, 5)); }
-};
-
 // The forms only reach the providers when "Open" is pressed, which the
 // gallery never does.
 struct ShiftWorld
 {
-    StillClock clock;
+    LunchClock clock;
     AppContext context;
     ProviderTree *tree
         = new ProviderTree(ProviderTree::Options {.clock = &clock, .loadSession = false}, sheetScope());

@@ -20,6 +20,7 @@
 #include "screens/order/split_person_form.h"
 #include "screens/payment/payment_method.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "widget/dialogs.h"
 #include "widget/navigator.h"
 #include "widget/numeric_pad_button.h"
@@ -36,11 +37,6 @@ namespace quelby::gallery {
 namespace {
 
 const QString kRestaurant = u"gallery-split"_s;
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 void drain()
 {
@@ -70,7 +66,7 @@ struct SplitWorld
         order.deliveryPrice = type == 2 ? 3.5 : 0;
         order.code = u"T-12"_s;
         order.created = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        wait(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_order"_s, {order.toJsonDB()}));
         QString combo;
         for (const auto &[name, price, quantity, group] : lines) {
             PosOrderItem item(u"m"_s, name, price, quantity, 1);
@@ -87,7 +83,7 @@ struct SplitWorld
                 item.localParentId = combo;
                 item.prepareQtyParts(1);
             }
-            wait(DB::insertRows(u"pos_order_item"_s, {item.toJsonDB()}));
+            runToEnd(DB::insertRows(u"pos_order_item"_s, {item.toJsonDB()}));
         }
         return order.id;
     }
@@ -99,9 +95,9 @@ struct SplitWorld
         restaurant.name = u"Trattoria"_s;
         restaurant.currency = u"EUR"_s;
         restaurant.country = u"ES"_s;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
-        wait(DB::insertRows(u"pos_config"_s, {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kRestaurant}}}));
-        wait(DB::insertRows(u"pos_table"_s,
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_config"_s, {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kRestaurant}}}));
+        runToEnd(DB::insertRows(u"pos_table"_s,
             {{{u"id"_s, u"t1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"name"_s, u"Table 4"_s},
                 {u"enable_bar_mode"_s, 1}}}));
         tableOrder = addOrder(0,
@@ -131,15 +127,15 @@ struct SplitWorld
         tree->restaurant().setLastSync(mark);
         engine->setSession(session);
         drain();
-        wait(tree->restaurant().getRestaurant());
-        wait(tree->restaurant().getTables());
+        runToEnd(tree->restaurant().getRestaurant());
+        runToEnd(tree->restaurant().getTables());
         tree->restaurant().posConfig();
         drain();
     }
 
     void open(const QString &orderId)
     {
-        wait(engine->getOrder(orderId, RestaurantIntegration::menuOrder, true));
+        runToEnd(engine->getOrder(orderId, RestaurantIntegration::menuOrder, true));
         drain();
     }
 };

@@ -14,6 +14,7 @@
 #include "screens/tables/table_actions.h"
 #include "screens/tables/tables_screen.h"
 #include "services/app_context.h"
+#include "sheet_setup.h"
 #include "widget/theme.h"
 
 #include <QCoreApplication>
@@ -29,31 +30,12 @@ namespace {
 const QString kRestaurant = u"gallery-tables"_s;
 const QString kUser = u"u-tables"_s;
 
-class StillClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(13, 4, 5)); }
-};
-
-void wait(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
-
-void drain()
-{
-    for (int i = 0; i < 6; ++i) {
-        QCoro::waitFor(DB::rawQuery({}, u"SELECT 1"_s));
-        QCoreApplication::sendPostedEvents();
-    }
-}
-
 // A restaurant with three areas; the dining room's tables in every state:
 // free, the user's own order, another waiter's, a printed bill, a
 // reservation, and two tables stored without a size.
 struct TablesWorld
 {
-    StillClock clock;
+    LunchClock clock;
     AppContext context;
     ProviderTree *tree = nullptr;
     OrdersProvider *store = nullptr;
@@ -66,8 +48,8 @@ struct TablesWorld
         restaurant.id = kRestaurant;
         restaurant.name = u"Osteria"_s;
         restaurant.currency = u"EUR"_s;
-        wait(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
-        wait(DB::insertRows(u"pos_config"_s,
+        runToEnd(DB::insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_config"_s,
             {Row {{u"id"_s, u"c-tables"_s}, {u"restaurant_id"_s, kRestaurant}, {u"show_floor_plan"_s, 1},
                 {u"show_guest_count"_s, 1}}}));
         QList<Row> areas;
@@ -80,7 +62,7 @@ struct TablesWorld
             area.name = areaNames[i];
             areas << area.toJsonDB();
         }
-        wait(DB::insertRows(u"pos_area"_s, areas));
+        runToEnd(DB::insertRows(u"pos_area"_s, areas));
         QList<Row> tables;
         auto addTable = [&](int n, const QString &area, qint64 x, qint64 y, qint64 w, qint64 h) {
             PosTable t;
@@ -101,7 +83,7 @@ struct TablesWorld
         addTable(10, u"area-0"_s, 560, 160, 0, 0);
         addTable(20, u"area-1"_s, 20, 20, 160, 80);
         addTable(21, u"area-1"_s, 220, 20, 160, 80);
-        wait(DB::insertRows(u"pos_table"_s, tables));
+        runToEnd(DB::insertRows(u"pos_table"_s, tables));
 
         auto order
             = [](const QString &id, const QString &table, const QString &user, const QString &printed) {
@@ -116,7 +98,7 @@ struct TablesWorld
                   o.syncDate = 1;
                   return o.toJsonDB();
               };
-        wait(DB::insertRows(u"pos_order"_s,
+        runToEnd(DB::insertRows(u"pos_order"_s,
             {order(u"g-own"_s, u"table-2"_s, kUser, {}), order(u"g-other"_s, u"table-3"_s, u"u-other"_s, {}),
                 order(u"g-printed"_s, u"table-6"_s, kUser, u"2024-05-01 12:58:00"_s),
                 order(u"g-terrace"_s, u"table-20"_s, kUser, {})}));
@@ -129,13 +111,13 @@ struct TablesWorld
         booked.eventDate = u"2024-05-01 13:00:00"_s;
         booked.endDate = u"2024-05-01 14:30:00"_s;
         booked.duration = 90;
-        wait(DB::insertRows(u"pos_reservation"_s, {booked.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_reservation"_s, {booked.toJsonDB()}));
         placed = booked;
         placed.localId = u"r-placed"_s;
         placed.tableId = u"table-7"_s;
         placed.name = u"Luca Conti"_s;
         placed.tableIds = {u"table-7"_s};
-        wait(DB::insertRows(u"pos_reservation"_s, {placed.toJsonDB()}));
+        runToEnd(DB::insertRows(u"pos_reservation"_s, {placed.toJsonDB()}));
 
         ProviderTree::Options options;
         options.clock = &clock;
@@ -156,12 +138,12 @@ struct TablesWorld
         tree->restaurant().setSession(session);
         tree->restaurant().setLastSync(mark);
         store->setSession(session);
-        drain();
-        wait(tree->restaurant().getPosConfig());
-        wait(store->getOrders());
-        wait(store->getTablesOccupied());
-        wait(store->getTablesReserved());
-        drain();
+        settleDatabase();
+        runToEnd(tree->restaurant().getPosConfig());
+        runToEnd(store->getOrders());
+        runToEnd(store->getTablesOccupied());
+        runToEnd(store->getTablesReserved());
+        settleDatabase();
     }
 };
 
@@ -175,7 +157,7 @@ QWidget *screen(const TablesScreenArg &arg)
     TablesWorld &w = world();
     // Only a reservation being seated is kept in the store while its page is up.
     w.store->setReservation(arg.reservation);
-    drain();
+    settleDatabase();
     return new TablesScreen(w.context, *w.tree, arg);
 }
 
