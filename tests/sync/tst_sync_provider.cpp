@@ -653,7 +653,9 @@ private slots:
             QVERIFY(!a.provider->isSyncing());
         }
         QCOMPARE(a.provider->serverError(), QString());
-        // The new session's rounds go through.
+        // The new session's rounds go through (once the refused session's
+        // round, or the one the new session starts by itself, has ended).
+        QTRY_VERIFY(!a.provider->isSyncing());
         QVERIFY(a.sync());
         QCOMPARE(a.provider->serverError(), QString());
     }
