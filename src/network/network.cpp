@@ -394,16 +394,16 @@ bool isUtf8(const QByteArray &charset)
 QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
 {
     if (response.body.size() < Network::kOffThreadBytes)
-        co_return Network::getResult(response, logAnswer);
+        co_return Network::getResult(std::move(response), logAnswer);
     struct Outcome
     {
         JsonObject answer;
         std::exception_ptr failure;
     };
-    QFuture<Outcome> reading = QtConcurrent::run([response = std::move(response), logAnswer] {
+    QFuture<Outcome> reading = QtConcurrent::run([response = std::move(response), logAnswer]() mutable {
         Outcome out;
         try {
-            out.answer = Network::getResult(response, logAnswer);
+            out.answer = Network::getResult(std::move(response), logAnswer);
         } catch (...) {
             out.failure = std::current_exception();
         }
@@ -479,8 +479,8 @@ QCoro::Task<JsonObject> Network::sendRequest(
         }
         return manager.deleteResource(request);
     };
-    const HttpResponse response = co_await exchange(std::move(path), std::move(how));
-    QCoro::Task<JsonObject> reading = readResult(response, !options.answerCarriesToken);
+    HttpResponse response = co_await exchange(std::move(path), std::move(how));
+    QCoro::Task<JsonObject> reading = readResult(std::move(response), !options.answerCarriesToken);
     co_return co_await std::move(reading);
 }
 
@@ -533,8 +533,8 @@ QCoro::Task<JsonObject> Network::sendFile(
               device->setParent(reply);
               return reply;
           };
-    const HttpResponse response = co_await exchange(std::move(path), std::move(how));
-    QCoro::Task<JsonObject> reading = readResult(response, true);
+    HttpResponse response = co_await exchange(std::move(path), std::move(how));
+    QCoro::Task<JsonObject> reading = readResult(std::move(response), true);
     co_return co_await std::move(reading);
 }
 
@@ -552,21 +552,21 @@ QString Network::decodeBody(const HttpResponse &response)
     return decoder.decode(response.body);
 }
 
-JsonObject Network::getResult(const HttpResponse &response, bool logAnswer)
+JsonObject Network::getResult(HttpResponse response, bool logAnswer)
 {
     const int status = response.statusCode;
     if (status >= 200 && status <= 299) {
-        // Parsed from the bytes as they came: an answer of tens of megabytes
-        // is never copied whole into text and back.
+        // Parsed from the bytes as they came, and handed over to the parser:
+        // an answer of tens of megabytes is never copied whole into text and
+        // back, nor kept whole as text beside its values.
+        const qsizetype size = response.body.size();
         JsonObject answer = isUtf8(charsetOf(response.header("Content-Type")))
-            ? json::parseObject(response.body)
+            ? json::parseObject(std::move(response.body))
             : json::parseObject(decodeBody(response).toUtf8());
         // What arrived, never its content: answers carry customers' names,
         // phones and addresses.
         if (logAnswer)
-            logd(QStringLiteral("Network: Response: %1 keys, %2 bytes")
-                     .arg(answer.size())
-                     .arg(response.body.size()));
+            logd(QStringLiteral("Network: Response: %1 keys, %2 bytes").arg(answer.size()).arg(size));
         return answer;
     }
     if (status >= 300 && status <= 399) {

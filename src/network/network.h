@@ -115,7 +115,9 @@ public:
 
     // The answer rules: a 2xx answer's JSON object, or the NetworkException of
     // any other status.
-    static JsonObject getResult(const HttpResponse &response, bool logAnswer = true);
+    // The body is handed to the parser: pass the response by move when it is
+    // no longer needed.
+    static JsonObject getResult(HttpResponse response, bool logAnswer = true);
     // The body as text, by the character set of its Content-Type (UTF-8 when
     // none is named, JSON's own encoding).
     static QString decodeBody(const HttpResponse &response);

@@ -20,7 +20,8 @@ private slots:
         QTest::newRow("whole real") << QByteArray("3.0") << false << 3.0;
         QTest::newRow("exponent") << QByteArray("1e2") << false << 100.0;
         QTest::newRow("fraction") << QByteArray("0.125") << false << 0.125;
-        QTest::newRow("beyond 64 bits") << QByteArray("18446744073709551616") << false << 18446744073709551616.0;
+        QTest::newRow("beyond 64 bits")
+            << QByteArray("18446744073709551616") << false << 18446744073709551616.0;
     }
     void numbersKeepIntegerAndReal()
     {
@@ -36,8 +37,8 @@ private slots:
 
     void stringsAndEscapes()
     {
-        const JsonObject o = json::parseObject(
-            "{\"a\":\"x\\\"y\\\\z\\n\\u00e9\\ud83d\\ude00/\",\"b\":[true,false,null]}");
+        const JsonObject o
+            = json::parseObject("{\"a\":\"x\\\"y\\\\z\\n\\u00e9\\ud83d\\ude00/\",\"b\":[true,false,null]}");
         QCOMPARE(o.value(u"a"_s).toString(), u"x\"y\\z\n\u00e9\U0001F600/"_s);
         QVERIFY(o.value(u"b"_s).toArray().at(2).isNull());
         QCOMPARE(json::parseObject(json::serialize(o)), o);
@@ -108,6 +109,65 @@ private slots:
         QCOMPARE(o.value(u"last"_s).toInteger(), 1);
         const JsonObject nested = json::parseObject("{\"a\":{\"b\":1,\"b\":2},\"c\":3}");
         QCOMPARE(json::serialize(nested), QByteArray("{\"a\":{\"b\":2},\"c\":3}"));
+    }
+
+    // Large documents are decoded part by part as they are read; what comes
+    // out is the same values in the same order, whatever the shape, and
+    // whether or not the parser may give back the text it has read.
+    void largeDocumentsReadWhole_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("expected");
+        const auto item = [](int i) {
+            return "{\"id\":" + QByteArray::number(i) + ",\"name\":\"Pizza \u00e8 " + QByteArray::number(i)
+                + "\",\"price\":12.5,\"tags\":[true,null,\"x\"],\"text\":\"" + QByteArray(300, 'd') + "\"}";
+        };
+        const auto list = [&](int from, int count) {
+            QByteArray out = "[";
+            for (int i = 0; i < count; ++i)
+                out += (i ? "," : "") + item(from + i);
+            return out + ']';
+        };
+        const QByteArray items = "{\"items\":" + list(0, 5000) + ",\"after\":1}";
+        QTest::newRow("long array of objects") << items << items;
+
+        QByteArray strings = "[";
+        for (int i = 0; i < 60000; ++i)
+            strings += (i ? ",\"s" : "\"s") + QByteArray::number(i) + '"';
+        strings += ']';
+        QTest::newRow("long array of strings") << strings << strings;
+
+        // Objects of many keys whose values are large arrays, inside arrays
+        // of such objects: parts within parts.
+        QByteArray nested = "[";
+        for (int g = 0; g < 6; ++g) {
+            nested += g ? ",{" : "{";
+            for (int k = 0; k < 30; ++k)
+                nested += (k ? ",\"k" : "\"k") + QByteArray::number(k) + "\":" + list(g * 1000 + k * 30, 30);
+            nested += '}';
+        }
+        nested += ",[" + list(0, 400) + ',' + list(400, 400) + "],[],{}]";
+        QTest::newRow("nested large containers") << nested << nested;
+
+        const QByteArray repeated = "{\"a\":" + list(0, 600) + ",\"b\":2,\"a\":" + list(600, 600) + '}';
+        QTest::newRow("a repeated key over a large value")
+            << repeated << "{\"b\":2,\"a\":" + list(600, 600) + '}';
+
+        const QByteArray big = "{\"items\":" + list(0, 25000) + '}';
+        QTest::newRow("large enough to be given back as read") << big << big;
+    }
+    void largeDocumentsReadWhole()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, expected);
+        const JsonValue kept = json::parse(text);
+        QCOMPARE(json::serialize(kept), expected);
+        // A text of its own, handed over.
+        QByteArray own(text.constData(), text.size());
+        const JsonValue taken = json::parse(std::move(own));
+        QCOMPARE(json::serialize(taken), expected);
+        // The text given to the parser by reference is left as it was.
+        QCOMPARE(json::serialize(json::parse(text)), expected);
     }
 
     void invalidUtf8BecomesReplacement()

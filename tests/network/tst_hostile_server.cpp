@@ -491,10 +491,10 @@ private slots:
     }
 
     // A valid answer of nearly the whole bound is taken in and parsed from
-    // its bytes, with a length or in chunks: the body is held once, never
-    // copied whole into text and back. The JSON reader itself holds the text,
-    // its CBOR form and the value tree, about four times the text at its
-    // peak; a copy of the whole text as UTF-16 and back adds three more.
+    // its bytes, with a length or in chunks, in less than three times its
+    // size: the values alone take about two and a half, so the text is never
+    // copied whole (into UTF-16 and back), never held whole beside its CBOR
+    // form or beside the finished values.
     void largeValidAnswerIsParsedFromItsBytes_data()
     {
         QTest::addColumn<bool>("chunked");
@@ -545,7 +545,7 @@ private slots:
         qInfo("%s: %lld MB answer, peak memory +%lld MB", QTest::currentDataTag(), sizeMb, peakMb);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(answer.value(u"items"_s).toArray().size(), count);
-        QVERIFY2(peakMb < test::memoryBoundMb(5 * sizeMb), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
+        QVERIFY2(peakMb < test::memoryBoundMb(3 * sizeMb), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
     }
 
     // A client deleted while its answer trickles in ends its fetch at once:

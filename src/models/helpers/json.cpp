@@ -8,10 +8,17 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace quelby::json {
 
@@ -43,16 +50,26 @@ QString typeName(const JsonValue &value)
 }
 
 // Reads JSON text straight into CBOR bytes, which Qt's CBOR decoder turns into
-// the value tree in one pass. Building the tree with QCborMap::insert would
-// search the map for every key, so an object of n keys would take n² steps.
+// the value tree. Building the tree with QCborMap::insert would search the
+// map for every key, so an object of n keys would take n² steps.
+//
+// A large document is never held three times over (text, CBOR and tree): a
+// container whose bytes pass kSubtreeBytes is decoded as soon as it ends,
+// and a long array's finished elements every kSpliceBytes; each leaves a
+// tagged placeholder behind, which the end puts the decoded values back in
+// place of. With a text the parser owns alone, the pages already read are
+// given back to the system as it goes.
 class Parser
 {
 public:
-    explicit Parser(const QByteArray &text)
-        : _p(text.constData())
-        , _end(text.constData() + text.size())
+    Parser(QByteArray text, bool release)
+        : _text(std::move(text))
+        , _p(_text.constData())
+        , _end(_text.constData() + _text.size())
+        , _released(_p)
+        , _release(release && _text.isDetached() && _text.size() >= kReleaseBytes)
     {
-        _out.reserve(text.size());
+        _out.reserve(std::min<qsizetype>(_text.size() + 16, kSpliceBytes * 2));
     }
 
     JsonValue document()
@@ -61,15 +78,22 @@ public:
         skipSpace();
         if (_p != _end)
             error("trailing characters");
-        QCborParserError parseError;
-        JsonValue result = JsonValue::fromCbor(_out, &parseError);
-        if (parseError.error != QCborError::NoError)
-            throw ModelError(QStringLiteral("malformed JSON: ") + parseError.errorString());
+        JsonValue result = decode(_out, false);
+        _out = QByteArray();
+        if (_placeholders > 0)
+            resolve(result);
         return result;
     }
 
 private:
     static constexpr int kMaxDepth = 512;
+    static constexpr qsizetype kSubtreeBytes = 64 * 1024;
+    static constexpr qsizetype kSpliceBytes = 256 * 1024;
+    static constexpr qsizetype kReleaseBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype kReleaseStep = 1024 * 1024;
+    // Tags of the placeholders; JSON text yields no tags of its own.
+    static constexpr quint64 kSubtreeTag = 0x7175'0001;
+    static constexpr quint64 kSpliceTag = 0x7175'0002;
 
     [[noreturn]] void error(const char *what) const
     {
@@ -103,32 +127,52 @@ private:
         return true;
     }
 
+    // Gives the whole pages of text already read back to the system; called
+    // between values only, when nothing points into them.
+    void releaseRead()
+    {
+#if defined(__linux__)
+        if (!_release || _p - _released < kReleaseStep)
+            return;
+        static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+        const quintptr from = (quintptr(_released) + page - 1) & ~(page - 1);
+        const quintptr to = quintptr(_p) & ~(page - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_DONTNEED);
+        _released = _p;
+#endif
+    }
+
     // ---- CBOR output
 
-    void head(quint8 major, quint64 argument)
+    static void head(QByteArray &out, quint8 major, quint64 argument)
     {
         const char type = char(major << 5);
         if (argument < 24) {
-            _out += char(type | char(argument));
+            out += char(type | char(argument));
         } else if (argument <= 0xff) {
-            _out += char(type | 24);
-            _out += char(argument);
+            out += char(type | 24);
+            out += char(argument);
         } else if (argument <= 0xffff) {
-            _out += char(type | 25);
-            bigEndian(argument, 2);
+            out += char(type | 25);
+            bigEndian(out, argument, 2);
         } else if (argument <= 0xffffffffULL) {
-            _out += char(type | 26);
-            bigEndian(argument, 4);
+            out += char(type | 26);
+            bigEndian(out, argument, 4);
         } else {
-            _out += char(type | 27);
-            bigEndian(argument, 8);
+            out += char(type | 27);
+            bigEndian(out, argument, 8);
         }
     }
+    void head(quint8 major, quint64 argument)
+    {
+        head(_out, major, argument);
+    }
 
-    void bigEndian(quint64 v, int bytes)
+    static void bigEndian(QByteArray &out, quint64 v, int bytes)
     {
         for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
-            _out += char((v >> shift) & 0xff);
+            out += char((v >> shift) & 0xff);
     }
 
     void integer(qint64 n)
@@ -145,13 +189,134 @@ private:
         static_assert(sizeof bits == sizeof d);
         std::memcpy(&bits, &d, sizeof d);
         _out += char(0xfb);
-        bigEndian(bits, 8);
+        bigEndian(_out, bits, 8);
     }
 
     void text(const QByteArray &utf8)
     {
         head(3, quint64(utf8.size()));
         _out += utf8;
+    }
+
+    // ---- Decoding early
+
+    JsonValue decode(const QByteArray &cbor, bool inner) const
+    {
+        QCborParserError parseError;
+        JsonValue value = JsonValue::fromCbor(cbor, &parseError);
+        if (parseError.error != QCborError::NoError || (inner && parseError.offset != cbor.size()))
+            throw ModelError(QStringLiteral("malformed JSON: ") + parseError.errorString());
+        return value;
+    }
+
+    // Replaces the container that ends the output, from `begin`, with a
+    // placeholder of its decoded value. `major` and `count` make its head of
+    // known length, so that the tree is made to size.
+    void placeLast(qsizetype begin, quint8 major, quint64 count, bool hasPlaceholders)
+    {
+        QByteArray cbor;
+        const qsizetype body = _out.size() - begin - 2; // without the open head and the break
+        cbor.reserve(body + 9);
+        head(cbor, major, count);
+        cbor.append(_out.constData() + begin + 1, body);
+        JsonValue value = decode(cbor, true);
+        cbor = QByteArray();
+        if (hasPlaceholders)
+            resolve(value);
+        _out.truncate(begin);
+        placeholder(kSubtreeTag, std::move(value));
+    }
+
+    void placeholder(quint64 tag, JsonValue value)
+    {
+        head(6, tag);
+        head(0, quint64(_parts.size()));
+        _parts.push_back(std::move(value));
+        ++_placeholders;
+    }
+
+    JsonValue takePart(const JsonValue &tagged)
+    {
+        const qint64 index = tagged.taggedValue().toInteger(-1);
+        if (index < 0 || index >= qint64(_parts.size()))
+            error("lost part");
+        return std::exchange(_parts[size_t(index)], JsonValue());
+    }
+
+    // A value that is a container of its own (a tag is one too), which can
+    // be taken out of its parent without copying the parent.
+    static bool isNested(QCborValue::Type type)
+    {
+        return type == QCborValue::Array || type == QCborValue::Map || type == QCborValue::Tag;
+    }
+
+    static bool isTag(const JsonValue &value, quint64 tag)
+    {
+        return value.isTag() && quint64(value.tag()) == tag;
+    }
+
+    // Puts the decoded values back in place of their placeholders, in
+    // `value` and the containers it holds. Each container is taken out of
+    // its parent while it is changed, so that it is changed in place and
+    // never copied.
+    void resolve(JsonValue &value)
+    {
+        if (isTag(value, kSubtreeTag)) {
+            value = takePart(value);
+            return;
+        }
+        if (value.isArray()) {
+            QCborArray array = value.toArray();
+            value = JsonValue();
+            bool spliced = false;
+            for (qsizetype i = 0; i < array.size() && !spliced; ++i)
+                spliced = isTag(array.at(i), kSpliceTag);
+            if (spliced) {
+                QCborArray joined;
+                for (qsizetype i = 0; i < array.size(); ++i) {
+                    if (!isNested(array.at(i).type())) {
+                        // A string read here shares the array: taking it out
+                        // would copy the whole array.
+                        joined.append(array.at(i));
+                        continue;
+                    }
+                    JsonValue item = array.at(i);
+                    array[i] = JsonValue();
+                    if (isTag(item, kSpliceTag)) {
+                        const QCborArray part = takePart(item).toArray();
+                        item = JsonValue();
+                        for (const JsonValue &inner : part)
+                            joined.append(inner);
+                        continue;
+                    }
+                    resolve(item);
+                    joined.append(std::move(item));
+                }
+                array = std::move(joined);
+            } else {
+                for (qsizetype i = 0; i < array.size(); ++i) {
+                    if (!isNested(array.at(i).type()))
+                        continue;
+                    JsonValue item = array.at(i);
+                    array[i] = JsonValue();
+                    resolve(item);
+                    array[i] = std::move(item);
+                }
+            }
+            value = JsonValue(std::move(array));
+        } else if (value.isMap()) {
+            QCborMap map = value.toMap();
+            value = JsonValue();
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                if (!isNested(it.value().type()))
+                    continue;
+                JsonValue item = it.value();
+                it.value() = JsonValue();
+                resolve(item);
+                it.value() = std::move(item);
+            }
+            value = JsonValue(std::move(map));
+        }
     }
 
     // ---- JSON input
@@ -207,7 +372,10 @@ private:
     void object(int depth)
     {
         ++_p;
-        _out += char(0xbf); // a map of indefinite length
+        const qsizetype begin = _out.size();
+        const qsizetype placeholdersBefore = _placeholders;
+        _out += char(0xbf); // a map of indefinite length, until its end
+        quint64 count = 0;
         if (!consume('}')) {
             // A repeated key keeps its last value, as an insert into a map
             // would; the earlier entry is cut out of the output at the end.
@@ -247,13 +415,29 @@ private:
                     repeated = true;
                 }
                 entries.push_back(std::move(entry));
+                releaseRead();
             } while (consume(','));
             if (!consume('}'))
                 error("expected '}'");
             if (repeated)
                 dropEntries(entries);
+            for (const Entry &entry : entries)
+                count += entry.dropped ? 0 : 1;
         }
+        endContainer(begin, 5, count, depth, _placeholders > placeholdersBefore);
+    }
+
+    // Ends the container that began at `begin`: a large one is decoded now
+    // and leaves a placeholder; a small one gets its head of known length.
+    void endContainer(qsizetype begin, quint8 major, quint64 count, int depth, bool hasPlaceholders)
+    {
         _out += char(0xff);
+        if (depth > 0 && _out.size() - begin >= kSubtreeBytes) {
+            placeLast(begin, major, count, hasPlaceholders);
+        } else if (count < 24) {
+            _out[begin] = char((major << 5) | char(count));
+            _out.chop(1);
+        }
     }
 
     // Cuts the dropped entries out of the output in one pass.
@@ -279,15 +463,41 @@ private:
     void array(int depth)
     {
         ++_p;
-        _out += char(0x9f); // an array of indefinite length
+        const qsizetype begin = _out.size();
+        const qsizetype placeholdersBefore = _placeholders;
+        _out += char(0x9f); // an array of indefinite length, until its end
+        quint64 count = 0;
         if (!consume(']')) {
+            // The finished elements not yet decoded.
+            qsizetype pendingBegin = _out.size();
+            quint64 pending = 0;
+            qsizetype pendingPlaceholders = _placeholders;
             do {
                 value(depth + 1);
+                ++count;
+                ++pending;
+                if (_out.size() - pendingBegin >= kSpliceBytes) {
+                    QByteArray cbor;
+                    cbor.reserve(_out.size() - pendingBegin + 9);
+                    head(cbor, 4, pending);
+                    cbor.append(_out.constData() + pendingBegin, _out.size() - pendingBegin);
+                    JsonValue part = decode(cbor, true);
+                    cbor = QByteArray();
+                    if (_placeholders > pendingPlaceholders)
+                        resolve(part);
+                    _out.truncate(pendingBegin);
+                    placeholder(kSpliceTag, std::move(part));
+                    count = count - pending + 1;
+                    pending = 0;
+                    pendingBegin = _out.size();
+                    pendingPlaceholders = _placeholders;
+                }
+                releaseRead();
             } while (consume(','));
             if (!consume(']'))
                 error("expected ']'");
         }
-        _out += char(0xff);
+        endContainer(begin, 4, count, depth, _placeholders > placeholdersBefore);
     }
 
     static int hex(char c)
@@ -396,7 +606,8 @@ private:
             case 'u':
                 escaped += QChar(unit());
                 break;
-            default: error("bad escape");
+            default:
+                error("bad escape");
             }
             run = _p;
         }
@@ -448,9 +659,14 @@ private:
 
     static constexpr size_t kLinearKeys = 8;
 
+    const QByteArray _text;
     const char *_p;
     const char *_end;
+    const char *_released; // the text before it has been given back
+    const bool _release;
     QByteArray _out;
+    std::vector<JsonValue> _parts; // the values decoded early, by placeholder
+    qsizetype _placeholders = 0;
 };
 
 void write(QByteArray &out, const JsonValue &value);
@@ -467,14 +683,29 @@ void writeString(QByteArray &out, const QString &text)
         const char16_t c = text.at(i).unicode();
         const char *escape = nullptr;
         switch (c) {
-        case u'"': escape = "\\\""; break;
-        case u'\\': escape = "\\\\"; break;
-        case u'\n': escape = "\\n"; break;
-        case u'\r': escape = "\\r"; break;
-        case u'\t': escape = "\\t"; break;
-        case u'\b': escape = "\\b"; break;
-        case u'\f': escape = "\\f"; break;
-        default: break;
+        case u'"':
+            escape = "\\\"";
+            break;
+        case u'\\':
+            escape = "\\\\";
+            break;
+        case u'\n':
+            escape = "\\n";
+            break;
+        case u'\r':
+            escape = "\\r";
+            break;
+        case u'\t':
+            escape = "\\t";
+            break;
+        case u'\b':
+            escape = "\\b";
+            break;
+        case u'\f':
+            escape = "\\f";
+            break;
+        default:
+            break;
         }
         if (!escape && c >= 0x20)
             continue; // part of the run; surrogate pairs stay together
@@ -542,15 +773,33 @@ void write(QByteArray &out, const JsonValue &value)
 
 JsonValue parse(const QByteArray &text)
 {
-    return Parser(text).document();
+    return Parser(text, false).document();
 }
 
-JsonObject parseObject(const QByteArray &text)
+JsonValue parse(QByteArray &&text)
 {
-    const JsonValue v = parse(text);
+    return Parser(std::move(text), true).document();
+}
+
+namespace {
+
+JsonObject objectOf(const JsonValue &v)
+{
     if (!v.isMap())
         throw ModelError(QStringLiteral("malformed JSON: expected an object"));
     return v.toMap();
+}
+
+} // namespace
+
+JsonObject parseObject(const QByteArray &text)
+{
+    return objectOf(parse(text));
+}
+
+JsonObject parseObject(QByteArray &&text)
+{
+    return objectOf(parse(std::move(text)));
 }
 
 QByteArray serialize(const JsonValue &value)

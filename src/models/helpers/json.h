@@ -24,11 +24,22 @@ namespace json {
 // otherwise an integer. Throws ModelError on malformed text.
 JsonValue parse(const QByteArray &text);
 JsonObject parseObject(const QByteArray &text);
+// The same, taking the text: of a large text that no other QByteArray
+// shares, the part already read is given back to the system while the rest
+// is read, so that a large answer is never held whole as text and as values.
+JsonValue parse(QByteArray &&text);
+JsonObject parseObject(QByteArray &&text);
 // Writes compact JSON text, keys in insertion order; reals always carry a
 // fraction or exponent so they read back as reals.
 QByteArray serialize(const JsonValue &value);
-inline QByteArray serialize(const JsonObject &object) { return serialize(JsonValue(object)); }
-inline QByteArray serialize(const JsonArray &array) { return serialize(JsonValue(array)); }
+inline QByteArray serialize(const JsonObject &object)
+{
+    return serialize(JsonValue(object));
+}
+inline QByteArray serialize(const JsonArray &array)
+{
+    return serialize(JsonValue(array));
+}
 
 // Conversions at the edges where Qt's JSON types are expected.
 QJsonObject toQJson(const JsonObject &object);
