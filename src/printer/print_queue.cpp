@@ -290,6 +290,18 @@ QCoro::Task<> PrintQueue::printReceipt(PrintTaskPtr task)
 
     const std::optional<PrinterSettings> printer = taskPrinter(task->printerNum);
     if (!printer) {
+        // The printer went (switched off or removed in the settings) while the
+        // ticket waited: a kitchen ticket's lines did not reach the kitchen,
+        // so they are offered again, marked as failed, and the staff are told.
+        auto *local = dynamic_cast<PrintTask *>(task.get());
+        if (local && local->taskType == PrintTaskType::kitchen && !online) {
+            const QString code = u"no_printer_chosen"_s;
+            co_await setSentToPrint(*local, code);
+            if (!self)
+                co_return;
+            finish(task, online, orderMessage(*task, code));
+            co_return;
+        }
         finish(task, online);
         co_return;
     }

@@ -46,6 +46,7 @@ public:
 
 enum class TicketFault {
     printerOff,
+    printerSwitchedOff, // in the settings, while the ticket waited in the queue
     neverReads,
     resetsMidway,
     service500,
@@ -75,10 +76,11 @@ class TestKitchenResend : public QObject
     std::unique_ptr<RecordingView> _view;
     std::unique_ptr<PrintQueue> _queue;
 
-    void savePrinter(PrinterType type, int port)
+    void savePrinter(PrinterType type, int port, bool switchedOn = true)
     {
         PrinterSettings printer = networkPrinter();
         printer.id = 1;
+        printer.printer = switchedOn;
         printer.isKitchen = true;
         printer.printerType = type;
         printer.printerWifiPort = port;
@@ -189,10 +191,14 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("uncertain");
         QTest::newRow("printer off") << TicketFault::printerOff << u"Unable to connect printer"_s << false;
+        QTest::newRow("printer switched off in the settings")
+            << TicketFault::printerSwitchedOff << u"No printer found"_s << false;
         QTest::newRow("never reads") << TicketFault::neverReads << u"Unable to print"_s << false;
         QTest::newRow("resets mid-way") << TicketFault::resetsMidway << u"Unable to print"_s << false;
-        QTest::newRow("print service 500") << TicketFault::service500 << u"Unable to connect printer"_s << false;
-        QTest::newRow("print service answers late") << TicketFault::serviceLate << u"it may have printed"_s << true;
+        QTest::newRow("print service 500")
+            << TicketFault::service500 << u"Unable to connect printer"_s << false;
+        QTest::newRow("print service answers late")
+            << TicketFault::serviceLate << u"it may have printed"_s << true;
         QTest::newRow("print service never answers")
             << TicketFault::serviceHangs << u"it may have printed"_s << true;
     }
@@ -201,8 +207,8 @@ private slots:
         QFETCH(TicketFault, fault);
         QFETCH(QString, message);
         QFETCH(bool, uncertain);
-        const bool service
-            = fault == TicketFault::service500 || fault == TicketFault::serviceLate || fault == TicketFault::serviceHangs;
+        const bool service = fault == TicketFault::service500 || fault == TicketFault::serviceLate
+            || fault == TicketFault::serviceHangs;
 
         // The printer as it misbehaves.
         Bench bench;
@@ -215,6 +221,8 @@ private slots:
             savePrinter(PrinterType::utility, bench.service->port());
         } else if (fault == TicketFault::printerOff) {
             savePrinter(PrinterType::wifi, standin::StandinPrinter::closedPort());
+        } else if (fault == TicketFault::printerSwitchedOff) {
+            savePrinter(PrinterType::wifi, standin::StandinPrinter::closedPort(), false);
         } else {
             standin::StandinPrinter::Options options;
             options.receiveBuffer = 1024;

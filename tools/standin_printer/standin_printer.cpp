@@ -157,8 +157,7 @@ void StandinPrinter::receive(int connection)
     bool closed = false;
     if (_options.neverRead) {
         // The bytes stay in the system's buffers until the terminal gives up.
-        pollfd wake {_wake[0], POLLIN, 0};
-        while (!stopping() && ::poll(&wake, 1, -1) <= 0) { }
+        waitUntilStopped();
         return;
     }
     while (!stopping()) {
@@ -171,10 +170,18 @@ void StandinPrinter::receive(int connection)
                                              : int(buffer.size());
         if (_options.resetAfter > 0)
             want = int(std::min<qint64>(want, _options.resetAfter - document.bytes.size()));
+        if (_options.holdAfter > 0)
+            want = int(std::min<qint64>(want, _options.holdAfter - document.bytes.size()));
         const ssize_t got = ::recv(connection, buffer.data(), size_t(want), 0);
         if (got <= 0)
             break; // the terminal closed its side (or reset)
         document.bytes.append(buffer.constData(), got);
+        _bytesRead += got;
+        if (_options.holdAfter > 0 && document.bytes.size() >= _options.holdAfter) {
+            // Jammed: the rest stays in the system's buffers until it stops.
+            waitUntilStopped();
+            break;
+        }
         if (_options.resetAfter > 0 && document.bytes.size() >= _options.resetAfter) {
             // A close with zero linger time sends a reset, not an orderly end.
             const linger reset {1, 0};
@@ -190,6 +197,12 @@ void StandinPrinter::receive(int connection)
     }
     if (!document.bytes.isEmpty())
         _log.add(document);
+}
+
+void StandinPrinter::waitUntilStopped()
+{
+    pollfd wake {_wake[0], POLLIN, 0};
+    while (!stopping() && ::poll(&wake, 1, -1) <= 0) { }
 }
 
 QList<QByteArray> StandinPrinter::documents() const

@@ -51,8 +51,9 @@ private:
 // read until the terminal closes its side; then the printer closes its own.
 // It can misbehave on purpose: read slowly (a small receive buffer, a little
 // at a time), never read at all (paper out, cover open), reset the
-// connection after some bytes (switched off while printing), or close its
-// side of the connection after some bytes.
+// connection after some bytes (switched off while printing), close its side
+// of the connection after some bytes, or stop reading for good after some
+// bytes (jammed while printing), keeping what it read as the document.
 class StandinPrinter
 {
 public:
@@ -65,6 +66,8 @@ public:
         qint64 resetAfter = 0; // bytes read before resetting; 0 never resets
         // Bytes read before it closes its sending side (and reads on); 0 never.
         qint64 closeAfter = 0;
+        // Bytes read before it stops reading until it is stopped; 0 never.
+        qint64 holdAfter = 0;
     };
 
     StandinPrinter();
@@ -83,6 +86,9 @@ public:
     DocumentLog &log() { return _log; }
     QList<QByteArray> documents() const;
     int documentCount() const { return _log.count(); }
+    // Every byte read so far, over all connections, the document being read
+    // included.
+    qint64 bytesRead() const { return _bytesRead.load(); }
 
     // A port on 127.0.0.1 where nothing listens (connections are refused).
     static int closedPort();
@@ -90,6 +96,7 @@ public:
 private:
     void serve();
     void receive(int connection);
+    void waitUntilStopped();
     bool stopping() const { return _stopping.load(); }
 
     Options _options;
@@ -98,6 +105,7 @@ private:
     int _wake[2] = {-1, -1};
     int _port = 0;
     std::atomic<bool> _stopping {false};
+    std::atomic<qint64> _bytesRead {0};
     std::thread _thread;
 };
 
