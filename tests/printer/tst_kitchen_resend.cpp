@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a63"_s;
+const QString kResendRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a63"_s;
 constexpr int kNoTimerMs = 3'600'000;
 
 class RecordingView final : public PrintQueueView
@@ -92,7 +92,7 @@ class TestKitchenResend : public QObject
     {
         PosOrderItem line = orderLine(newTimeUuid(), name, 5, 1);
         line.orderId = _f->orderId;
-        line.restaurantId = kRestaurant;
+        line.restaurantId = kResendRestaurant;
         runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
         return line;
     }
@@ -142,7 +142,7 @@ class TestKitchenResend : public QObject
 private slots:
     void init()
     {
-        _f = std::make_unique<OrderFixture>(kRestaurant, u"token-63"_s, false);
+        _f = std::make_unique<OrderFixture>(kResendRestaurant, u"token-63"_s, false);
         _f->start();
         _f->storeRestaurant();
         // A long comment makes the ticket larger than the system's buffers
@@ -191,8 +191,10 @@ private slots:
         QTest::newRow("printer off") << TicketFault::printerOff << u"Unable to connect printer"_s << false;
         QTest::newRow("never reads") << TicketFault::neverReads << u"Unable to print"_s << false;
         QTest::newRow("resets mid-way") << TicketFault::resetsMidway << u"Unable to print"_s << false;
-        QTest::newRow("print service 500") << TicketFault::service500 << u"Unable to connect printer"_s << false;
-        QTest::newRow("print service answers late") << TicketFault::serviceLate << u"it may have printed"_s << true;
+        QTest::newRow("print service 500")
+            << TicketFault::service500 << u"Unable to connect printer"_s << false;
+        QTest::newRow("print service answers late")
+            << TicketFault::serviceLate << u"it may have printed"_s << true;
         QTest::newRow("print service never answers")
             << TicketFault::serviceHangs << u"it may have printed"_s << true;
     }
@@ -201,8 +203,8 @@ private slots:
         QFETCH(TicketFault, fault);
         QFETCH(QString, message);
         QFETCH(bool, uncertain);
-        const bool service
-            = fault == TicketFault::service500 || fault == TicketFault::serviceLate || fault == TicketFault::serviceHangs;
+        const bool service = fault == TicketFault::service500 || fault == TicketFault::serviceLate
+            || fault == TicketFault::serviceHangs;
 
         // The printer as it misbehaves.
         Bench bench;
