@@ -74,24 +74,31 @@ function(quelby_moc_without_includes)
   endwhile()
 endfunction()
 
-# Compiles TARGET's sources in batches of SIZE, but for those whose
-# file-local names meet another source's (cmake/unity_clashes.py finds them
-# under the folders DIRS of ROOT), which are compiled alone.
-#   quelby_unity_target(TARGET SIZE ROOT DIRS...)
+# Compiles TARGET's own sources in batches of up to SIZE, packed by
+# unity_groups.py so that no two sources of a batch define the same
+# file-local name; a source it cannot place (one of its names meets one that
+# a header under the folder ROOT, or under one of the folders DIRS, defines)
+# is compiled alone.
+#   quelby_unity_target(TARGET SIZE ROOT [DIRS...])
 function(quelby_unity_target target size root)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_clashes.py ${root} ${ARGN}
-    OUTPUT_VARIABLE alone OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  string(REPLACE "\n" ";" alone "${alone}")
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(TRANSFORM sources PREPEND ${root}/ REGEX "^[^/]")
+  quelby_batch_sources(entries ${size} HEADER_DIRS ${root} ${ARGN} SOURCES ${sources})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # In a batch the file-local types of one source sit in a file the
   # compiler takes for a header, and it would warn for each use of them.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
-  if(alone)
-    list(TRANSFORM alone PREPEND ${root}/)
-    set_source_files_properties(${alone} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
+  foreach(entry IN LISTS entries)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 batch)
+    list(GET entry 1 source)
+    if(batch STREQUAL "alone")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    else()
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${batch})
+    endif()
+  endforeach()
 endfunction()

@@ -15,7 +15,10 @@ for a source that must be compiled by itself:
   "redefinition" error naming both sources);
 - a source that defines its own main();
 - a source that defines a name a header under a HEADER_DIR defines inline,
-  which any other source of the batch could see.
+  or a file-local name that such a header declares, which any other source of
+  the batch could see.
+A type's Q_DECLARE_METATYPE counts as a name of its own: a batch may declare
+it once.
 """
 import collections
 import os
@@ -27,6 +30,8 @@ NAME = re.compile(
     r'[A-Za-z_][\w:<>,\s\*&]*?[\s\*&]([A-Za-z_]\w*)\s*(?:\(|=|\{|\[|;|$)')
 TYPE = re.compile(r'^(?:class|struct|union|enum(?:\s+class)?|using)\s+([A-Za-z_]\w*)\b(?!\s*::)')
 MACRO = re.compile(r'^#\s*define\s+([A-Za-z_]\w*)')
+# Q_DECLARE_METATYPE(T) defines Qt's QMetaTypeId<T>: once in a batch.
+METATYPE = re.compile(r'^Q_DECLARE_METATYPE\s*\((.*)\)')
 SKIP_START = ('namespace', 'using', 'class', 'struct', 'enum', 'return', 'Q_', '#', '//', '/*', '*', '}', 'template')
 
 
@@ -37,13 +42,16 @@ def strip(line):
 
 
 def file_level_names(path, header=False):
-    """The names a source defines at file level; for a header, only the types
-    and those it defines inline (functions, templates and constants) in any
-    named namespace, which a source may take in whole, and so every includer
-    sees."""
+    """The names a source defines at file level, and of those the ones local
+    to the file (in an unnamed namespace or static); for a header, only the
+    types and those it defines inline (functions, templates and constants) in
+    any named namespace, which a source may take in whole, and so every
+    includer sees, and the functions it only declares."""
     names = set()
+    local = set()
     after_template = False
     depth = 0
+    parentheses = 0
     open_namespaces = []  # depths at which a namespace block was opened
     namespace_names = []  # and the name of each
     with open(path, encoding='utf-8', errors='ignore') as f:
@@ -65,16 +73,30 @@ def file_level_names(path, header=False):
                 macro = MACRO.match(text)
                 if macro:
                     names.add(macro.group(1))
+            metatype = METATYPE.match(text)
+            if metatype and at_file_level:
+                names.add('Q_DECLARE_METATYPE(' + re.sub(r'\s+', '', metatype.group(1)) + ')')
             inline_start = after_template or text.startswith(('inline', 'template', 'constexpr', 'static'))
             after_template = at_file_level and bool(re.match(r'^template\s*<[^{;]*>\s*$', text))
-            if header and (not inline_start or not header_scope):
+            # A line inside an open parenthesis goes on with a declaration's
+            # parameters.
+            in_parentheses = parentheses > 0
+            parentheses = max(0, parentheses + line.count('(') - line.count(')'))
+            # A function a header only declares meets a source's file-local
+            # one of the same name as well (it starts at the line's first
+            # column; an indented line goes on an earlier one).
+            if header and (not header_scope or (not inline_start and raw[:1].isspace())):
                 pass
-            elif at_file_level and text and not text.startswith(SKIP_START):
+            elif at_file_level and text and not in_parentheses and not text.startswith(SKIP_START):
                 m = NAME.match(text)
                 if m:
                     declarator = text.split('(')[0].split('=')[0].split('{')[0]
                     if '::' not in declarator.split()[-1] if declarator.split() else True:
-                        names.add(m.group(1))
+                        if not header or inline_start:
+                            names.add(m.group(1))
+                        if (header and not inline_start) or (not header and (
+                                '<unnamed>' in namespace_names or text.startswith('static'))):
+                            local.add(m.group(1))
             if re.match(r'^(?:inline\s+)?namespace\b[^;]*\{', text) and '}' not in text:
                 open_namespaces.append(depth)
                 named = re.match(r'^(?:inline\s+)?namespace\s+([\w:]+)', text)
@@ -85,7 +107,7 @@ def file_level_names(path, header=False):
             while open_namespaces and depth <= open_namespaces[-1]:
                 open_namespaces.pop()
                 namespace_names.pop()
-    return names
+    return names, local
 
 
 ALONE_MARK = re.compile(r'//\s*quelby:\s*build alone\b')
@@ -103,18 +125,21 @@ def main():
     split = sys.argv.index('--')
     header_dirs, sources = sys.argv[3:split], sys.argv[split + 1:]
     in_headers = set()
+    declared = set()
     for folder in header_dirs:
         for dirpath, _, files in sorted(os.walk(os.path.join(root, folder))):
             for name in sorted(files):
                 if name.endswith('.h'):
-                    in_headers.update(file_level_names(os.path.join(dirpath, name), header=True))
+                    names, only_declared = file_level_names(os.path.join(dirpath, name), header=True)
+                    in_headers.update(names)
+                    declared.update(only_declared)
     placed = {}
     names_of = {}
     for source in sorted(sources):
         if not source.endswith(('.cpp', '.cxx', '.cc')):
             continue
-        names = file_level_names(source)
-        if must_be_alone(source) or names & in_headers:
+        names, local = file_level_names(source)
+        if must_be_alone(source) or names & in_headers or local & declared:
             placed[source] = 'alone'
         else:
             names_of[source] = names

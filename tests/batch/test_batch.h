@@ -32,3 +32,10 @@ bool add(const char *sourceFile, Main main);
     }                                                                                                        \
     [[maybe_unused]] static const bool quelbyBatched_##TestObject                                            \
         = quelby::test_batch::add(__FILE__, &quelbyBatchedMain_##TestObject);
+
+// A test whose program must start its own way (a child process to kill runs
+// before any application exists) names the function that does main()'s work;
+// here it is registered like any other test of the batch.
+#define QUELBY_TEST_OWN_MAIN(function)                                                                       \
+    [[maybe_unused]] static const bool quelbyBatchedOwn_##function                                           \
+        = quelby::test_batch::add(__FILE__, &function);

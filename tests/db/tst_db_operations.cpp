@@ -4,8 +4,8 @@
 #include "db/db.h"
 #include "db/db_connection.h"
 #include "db/db_handle.h"
-#include "db/db_rows.h"
 #include "db/db_log.h"
+#include "db/db_rows.h"
 #include "models/helpers/record.h"
 #include "run_task.h"
 #include "test_db_env.h"
@@ -62,7 +62,7 @@ QList<Area> fourAreas()
         area(u"a3"_s, u"r2"_s, u"B"_s, 2, u"Hall"_s), area(u"a4"_s, u"r1"_s, u"A"_s, 4, u"Bar"_s)};
 }
 
-Row invoiceLine(const QString &invoiceId, const QString &localId, const QString &name)
+Row invoiceLineRow(const QString &invoiceId, const QString &localId, const QString &name)
 {
     return {{u"invoice_id"_s, invoiceId}, {u"local_id"_s, localId}, {u"name"_s, name}};
 }
@@ -278,19 +278,19 @@ private slots:
     {
         QList<Row> five;
         for (int i = 1; i <= 5; ++i)
-            five.append(invoiceLine(u"inv-1"_s, u"old-%1"_s.arg(i), u"Old"_s));
+            five.append(invoiceLineRow(u"inv-1"_s, u"old-%1"_s.arg(i), u"Old"_s));
         runTask(DB::insertList(u"pos_invoice_item"_s, five));
-        runTask(
-            DB::insertList(u"pos_invoice_item"_s, QList<Row> {invoiceLine(u"inv-2"_s, u"x"_s, u"Other"_s)}));
+        runTask(DB::insertList(
+            u"pos_invoice_item"_s, QList<Row> {invoiceLineRow(u"inv-2"_s, u"x"_s, u"Other"_s)}));
 
-        const QList<Row> three {invoiceLine(u"inv-1"_s, u"n1"_s, u"A"_s),
-            invoiceLine(u"inv-1"_s, u"n2"_s, u"B"_s), invoiceLine(u"inv-1"_s, u"n3"_s, u"C"_s)};
+        const QList<Row> three {invoiceLineRow(u"inv-1"_s, u"n1"_s, u"A"_s),
+            invoiceLineRow(u"inv-1"_s, u"n2"_s, u"B"_s), invoiceLineRow(u"inv-1"_s, u"n3"_s, u"C"_s)};
         runTask(DB::replaceList(three, u"inv-1"_s));
         QCOMPARE(column(runTask(DB::query(u"pos_invoice_item"_s, {.order = u"local_id"_s})), u"local_id"_s),
             u"n1,n2,n3,x"_s);
 
         // A failing line keeps the old ones.
-        const QList<Row> broken {invoiceLine(u"inv-1"_s, u"m1"_s, u"A"_s), Row {{u"bogus"_s, 1}}};
+        const QList<Row> broken {invoiceLineRow(u"inv-1"_s, u"m1"_s, u"A"_s), Row {{u"bogus"_s, 1}}};
         QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::replaceList(broken, u"inv-1"_s)));
         QCOMPARE(column(runTask(DB::query(u"pos_invoice_item"_s, {.order = u"local_id"_s})), u"local_id"_s),
             u"n1,n2,n3,x"_s);
@@ -403,7 +403,8 @@ private slots:
         QTest::newRow("null") << QVariant();
         QTest::newRow("bytes") << QVariant(QByteArray("a\0b", 3));
         QTest::newRow("null bytes") << QVariant(QByteArray());
-        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2026, 12, 15), QTime(13, 5, 7, 250), Qt::UTC));
+        QTest::newRow("date and time")
+            << QVariant(QDateTime(QDate(2026, 12, 15), QTime(13, 5, 7, 250), Qt::UTC));
     }
 
     void valuesStoreAndReadAsTheDriverDoes()
@@ -424,8 +425,8 @@ private slots:
             statement.bind(0, value);
             QCOMPARE(statement.exec(), 1);
 
-            const QList<Row> stored
-                = c.rawQuery({}, u"SELECT way, typeof(v) AS type, quote(v) AS text FROM kinds ORDER BY way"_s);
+            const QList<Row> stored = c.rawQuery(
+                {}, u"SELECT way, typeof(v) AS type, quote(v) AS text FROM kinds ORDER BY way"_s);
             QCOMPARE(stored.size(), 3);
             for (const Row &row : stored) {
                 QCOMPARE(row.value(u"type"_s), stored.first().value(u"type"_s));

@@ -62,7 +62,7 @@ using namespace quelby::test;
 namespace {
 
 const QString kTable5 = u"7a000000-0000-4000-8000-003000000005"_s;
-const QString kCustomer = u"7c100000-0000-4000-8000-000000000301"_s;
+const QString kCustomerId = u"7c100000-0000-4000-8000-000000000301"_s;
 const QString kCustomerCard = u"400-000-301"_s;
 
 QList<Row> invoicesOf(const QString &orderId)
@@ -235,7 +235,7 @@ class TestRoleCashier : public E2eTest
         _till->orderScreen()->setFocus();
         QTest::keyClicks(_till->orderScreen(), kCustomerCard);
         QTest::keyClick(_till->orderScreen(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(engine->order()->clientId, kCustomer, kServerWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->order()->clientId, kCustomerId, kServerWaitMs);
         // The scan shows her on the customer tab first.
         QTRY_COMPARE(_till->orderScreen()->currentTab(), OrderTab::customer);
         switchTab(OrderTab::delivery);
@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(out->value(u"courier_id"_s).toString(), kDemoRider);
         QCOMPARE(out->value(u"status_kitchen"_s).toInt(), enumCode(OrderStatusKitchen::delivery));
         QCOMPARE(out->value(u"delivery_rate"_s).toString(), u"Casco Viejo"_s);
-        QCOMPARE(out->value(u"client_id"_s).toString(), kCustomer);
+        QCOMPARE(out->value(u"client_id"_s).toString(), kCustomerId);
         QCOMPARE(out->value(u"client_address_id"_s).toInteger(), 301);
 
         // One receipt when the table's last bill settled it, with both

@@ -16,7 +16,7 @@ namespace {
 
 using ReportRow = CashShiftReportRow;
 
-PosTaxData tax(qint64 id, TaxType type, double percent)
+PosTaxData reportTax(qint64 id, TaxType type, double percent)
 {
     PosTaxData t;
     t.id = id;
@@ -28,7 +28,7 @@ PosTaxData tax(qint64 id, TaxType type, double percent)
 
 PosTaxData vatTotal(qint64 id, double percent, double amount, double amountTotal)
 {
-    PosTaxData t = tax(id, TaxType::valueAdded, percent);
+    PosTaxData t = reportTax(id, TaxType::valueAdded, percent);
     t.amount = amount;
     t.amountTotal = amountTotal;
     return t;
@@ -103,15 +103,15 @@ private slots:
         QTest::addColumn<QList<PosOrderItem>>("lines");
         QTest::addColumn<QList<PosTaxData>>("expected");
 
-        const PosTaxData vat21 = tax(1, TaxType::valueAdded, 21);
-        const PosTaxData vat10 = tax(2, TaxType::valueAdded, 10);
+        const PosTaxData vat21 = reportTax(1, TaxType::valueAdded, 21);
+        const PosTaxData vat10 = reportTax(2, TaxType::valueAdded, 10);
 
         QTest::newRow("same id adds up") << QList<PosOrderItem> {line(12.10, 1, {vat21}),
             line(12.10, 2, {vat21})} << QList<PosTaxData> {vatTotal(1, 21, 6.3, 36.3)};
         QTest::newRow("sales tax only")
-            << QList<PosOrderItem> {line(10, 1, {tax(3, TaxType::sales, 7)})} << QList<PosTaxData> {};
+            << QList<PosOrderItem> {line(10, 1, {reportTax(3, TaxType::sales, 7)})} << QList<PosTaxData> {};
         QTest::newRow("turnover tax skipped beside VAT")
-            << QList<PosOrderItem> {line(11, 1, {tax(4, TaxType::turnover, 3), vat10})}
+            << QList<PosOrderItem> {line(11, 1, {reportTax(4, TaxType::turnover, 3), vat10})}
             << QList<PosTaxData> {vatTotal(2, 10, 1.0, 11)};
         QTest::newRow("ids in order of first use")
             << QList<PosOrderItem> {line(11, 1, {vat10}), line(12.10, 1, {vat21}), line(22, 1, {vat10})}
@@ -149,7 +149,7 @@ private slots:
         // The store adds the delivery charge's VAT to the same list.
         CashShiftReport report(u"d"_s);
         report.taxData = {vatTotal(1, 21, 2.1, 12.1)};
-        report.calcTaxTotal(line(24.20, 1, {tax(1, TaxType::valueAdded, 21)}));
+        report.calcTaxTotal(line(24.20, 1, {reportTax(1, TaxType::valueAdded, 21)}));
         QCOMPARE(report.taxData.size(), 1);
         QCOMPARE(report.taxData[0].amount, 6.3);
         QCOMPARE(report.taxData[0].amountTotal, 36.3);

@@ -14,7 +14,7 @@ namespace {
 
 using ReportRow = CashShiftReportRow;
 
-CouriersReportRow order(const QString &courier, const QString &code, double total, double due,
+CouriersReportRow courierRow(const QString &courier, const QString &code, double total, double due,
     QList<PaymentMethodAmounts::Entry> payments)
 {
     CouriersReportRow row;
@@ -92,8 +92,8 @@ private slots:
     {
         CouriersReport report(u"D"_s);
         report.data = QList<CouriersReportRow> {
-            order(u"c1"_s, u"101"_s, 15.5, 5.5, {{PosPaymentMethod::cash, 10}}),
-            order(u"c2"_s, u"102"_s, 8, 0, {{PosPaymentMethod::cash, 8}}),
+            courierRow(u"c1"_s, u"101"_s, 15.5, 5.5, {{PosPaymentMethod::cash, 10}}),
+            courierRow(u"c2"_s, u"102"_s, 8, 0, {{PosPaymentMethod::cash, 8}}),
         };
         const QStringList expected {u"-"_s, u"Date|D"_s,
             // first courier
@@ -110,9 +110,10 @@ private slots:
     {
         CouriersReport report(u"D"_s);
         report.data = QList<CouriersReportRow> {
-            order(u"c1"_s, u"1"_s, 10.10, 0, {{PosPaymentMethod::card, 5}, {PosPaymentMethod::cash, 5.10}}),
-            order(u"c1"_s, u"2"_s, 20.20, 0.1, {{PosPaymentMethod::cash, 20.10}}),
-            order(u"c1"_s, u"3"_s, 0.2, 0.2, {}),
+            courierRow(
+                u"c1"_s, u"1"_s, 10.10, 0, {{PosPaymentMethod::card, 5}, {PosPaymentMethod::cash, 5.10}}),
+            courierRow(u"c1"_s, u"2"_s, 20.20, 0.1, {{PosPaymentMethod::cash, 20.10}}),
+            courierRow(u"c1"_s, u"3"_s, 0.2, 0.2, {}),
         };
         const QStringList rows = filled(report);
         // Sums keep the order the methods were first met (card, then cash)
@@ -129,8 +130,8 @@ private slots:
     {
         CouriersReport report(u"D"_s);
         report.data = QList<CouriersReportRow> {
-            order(u"c1"_s, u"1"_s, 10.10, 0, {{PosPaymentMethod::cash, 10.10}}),
-            order(u"c1"_s, u"2"_s, 20.20, 0, {{PosPaymentMethod::cash, 20.20}}),
+            courierRow(u"c1"_s, u"1"_s, 10.10, 0, {{PosPaymentMethod::cash, 10.10}}),
+            courierRow(u"c1"_s, u"2"_s, 20.20, 0, {{PosPaymentMethod::cash, 20.20}}),
         };
         const QStringList rows = filled(report);
         QCOMPARE(rows.mid(rows.size() - 3), (QStringList {u"-"_s, u"Total|"_s, u"Cash|30.30"_s}));
@@ -141,7 +142,7 @@ private slots:
     {
         CouriersReport report(u"D"_s);
         report.data = QList<CouriersReportRow> {
-            order(u"c9"_s, u"7"_s, 3, 0, {{PosPaymentMethod::wallet, 3}}),
+            courierRow(u"c9"_s, u"7"_s, 3, 0, {{PosPaymentMethod::wallet, 3}}),
         };
         const QStringList rows = filled(report);
         QCOMPARE(rows.mid(2),
@@ -152,7 +153,7 @@ private slots:
     void courierWithoutPaymentsOrDebtHasNoTotals()
     {
         CouriersReport report(u"D"_s);
-        report.data = QList<CouriersReportRow> {order(u"c1"_s, u"1"_s, 0, 0, {})};
+        report.data = QList<CouriersReportRow> {courierRow(u"c1"_s, u"1"_s, 0, 0, {})};
         QCOMPARE(filled(report),
             (QStringList {
                 u"-"_s, u"Date|D"_s, u"-"_s, u"#Ana"_s, u"Order # 1|0.00"_s, u"Pending amount|0.00"_s}));
@@ -181,14 +182,16 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, expected);
         CouriersReport report(u"D"_s);
-        report.data = QList<CouriersReportRow> {order(u"c1"_s, u"5"_s, 4, 1, {{PosPaymentMethod::cash, 3}})};
+        report.data
+            = QList<CouriersReportRow> {courierRow(u"c1"_s, u"5"_s, 4, 1, {{PosPaymentMethod::cash, 3}})};
         QCOMPARE(filled(report, language), expected);
     }
 
     void fillContentRebuilds()
     {
         CouriersReport report(u"D"_s);
-        report.data = QList<CouriersReportRow> {order(u"c1"_s, u"5"_s, 4, 1, {{PosPaymentMethod::cash, 3}})};
+        report.data
+            = QList<CouriersReportRow> {courierRow(u"c1"_s, u"5"_s, 4, 1, {{PosPaymentMethod::cash, 3}})};
         report.fillContent(u"en", kNames, kTypes);
         const QList<ReportRow> first = *report.content;
         report.fillContent(u"en", kNames, kTypes);
@@ -199,10 +202,10 @@ private slots:
     {
         CouriersReport report(u"D"_s);
         CouriersReportRow row
-            = order(u"c1"_s, u"5"_s, 4, 1, {{PosPaymentMethod::card, 2}, {PosPaymentMethod::cash, 1}});
+            = courierRow(u"c1"_s, u"5"_s, 4, 1, {{PosPaymentMethod::card, 2}, {PosPaymentMethod::cash, 1}});
         row.status = OrderStatus::ready2pay;
         row.statusKitchen = OrderStatusKitchen::processed;
-        CouriersReportRow unpaid = order(u"c1"_s, u"6"_s, 3, 3, {});
+        CouriersReportRow unpaid = courierRow(u"c1"_s, u"6"_s, 3, 3, {});
         report.data = QList<CouriersReportRow> {row, unpaid};
 
         const JsonObject written = test::throughText(report.toJson());

@@ -18,7 +18,7 @@ using Conditions = QList<PosPromotionCondition>;
 
 namespace {
 
-PosTaxData tax(TaxType type, double percent)
+PosTaxData percentTax(TaxType type, double percent)
 {
     PosTaxData t;
     t.id = 1;
@@ -79,30 +79,32 @@ private slots:
         QTest::addColumn<double>("inclusive");
         QTest::addColumn<double>("exclusive");
         QTest::newRow("VAT 21 contained")
-            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {tax(TaxType::valueAdded, 21)} << 5.21 << 0.0;
+            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {percentTax(TaxType::valueAdded, 21)} << 5.21 << 0.0;
         QTest::newRow("sales tax added")
-            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {tax(TaxType::sales, 10)} << 0.0 << 3.0;
+            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {percentTax(TaxType::sales, 10)} << 0.0 << 3.0;
         QTest::newRow("turnover contained")
-            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {tax(TaxType::turnover, 5)} << 1.5 << 0.0;
+            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {percentTax(TaxType::turnover, 5)} << 1.5 << 0.0;
         QTest::newRow("two VAT records")
             << 10.0 << qint64(3) << 0.0 << 0.0
-            << Taxes {tax(TaxType::valueAdded, 10), tax(TaxType::valueAdded, 4)} << 3.88 << 0.0;
+            << Taxes {percentTax(TaxType::valueAdded, 10), percentTax(TaxType::valueAdded, 4)} << 3.88 << 0.0;
         QTest::newRow("VAT terms rounded before adding")
             << 1.04 << qint64(1) << 0.0 << 0.0
-            << Taxes {tax(TaxType::valueAdded, 10), tax(TaxType::valueAdded, 10)} << 0.18 << 0.0;
+            << Taxes {percentTax(TaxType::valueAdded, 10), percentTax(TaxType::valueAdded, 10)} << 0.18
+            << 0.0;
         QTest::newRow("sales terms rounded before adding")
-            << 1.04 << qint64(1) << 0.0 << 0.0 << Taxes {tax(TaxType::sales, 10), tax(TaxType::sales, 10)}
-            << 0.0 << 0.2;
+            << 1.04 << qint64(1) << 0.0 << 0.0
+            << Taxes {percentTax(TaxType::sales, 10), percentTax(TaxType::sales, 10)} << 0.0 << 0.2;
         QTest::newRow("both kinds") << 10.0 << qint64(3) << 0.0 << 0.0
-                                    << Taxes {tax(TaxType::valueAdded, 21), tax(TaxType::sales, 10)} << 5.21
-                                    << 3.0;
+                                    << Taxes {percentTax(TaxType::valueAdded, 21),
+                                           percentTax(TaxType::sales, 10)}
+                                    << 5.21 << 3.0;
         QTest::newRow("after discounts")
-            << 10.0 << qint64(3) << 3.0 << 2.0 << Taxes {tax(TaxType::sales, 10)} << 0.0 << 2.5;
-        QTest::newRow("price 0") << 0.0 << qint64(3) << 0.0 << 0.0 << Taxes {tax(TaxType::sales, 10)} << 0.0
-                                 << 0.0;
+            << 10.0 << qint64(3) << 3.0 << 2.0 << Taxes {percentTax(TaxType::sales, 10)} << 0.0 << 2.5;
+        QTest::newRow("price 0") << 0.0 << qint64(3) << 0.0 << 0.0 << Taxes {percentTax(TaxType::sales, 10)}
+                                 << 0.0 << 0.0;
         QTest::newRow("no taxes") << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {} << 0.0 << 0.0;
         QTest::newRow("VAT of -100 has no gross amount")
-            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {tax(TaxType::valueAdded, -100)} << 0.0 << 0.0;
+            << 10.0 << qint64(3) << 0.0 << 0.0 << Taxes {percentTax(TaxType::valueAdded, -100)} << 0.0 << 0.0;
     }
     void calculateTax()
     {
@@ -129,10 +131,10 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<PosTaxData>("tax");
         QTest::addColumn<double>("expected");
-        QTest::newRow("VAT") << 3.5 << tax(TaxType::valueAdded, 21) << 0.61;
-        QTest::newRow("sales") << 3.5 << tax(TaxType::sales, 10) << 0.35;
-        QTest::newRow("turnover") << 3.5 << tax(TaxType::turnover, 5) << 0.18;
-        QTest::newRow("VAT -100") << 3.5 << tax(TaxType::valueAdded, -100) << 0.0;
+        QTest::newRow("VAT") << 3.5 << percentTax(TaxType::valueAdded, 21) << 0.61;
+        QTest::newRow("sales") << 3.5 << percentTax(TaxType::sales, 10) << 0.35;
+        QTest::newRow("turnover") << 3.5 << percentTax(TaxType::turnover, 5) << 0.18;
+        QTest::newRow("VAT -100") << 3.5 << percentTax(TaxType::valueAdded, -100) << 0.0;
     }
     void calculateSingleTax()
     {
@@ -222,7 +224,7 @@ private slots:
     void applyPromotionToProductLine()
     {
         PosOrderItem item = line(10, 3);
-        item.taxData = {tax(TaxType::sales, 10)};
+        item.taxData = {percentTax(TaxType::sales, 10)};
         const PosPromotion p = percentOff(7, 10);
         item.calculateDiscountPromo(&p, QString());
         QCOMPARE(item.promoId, 7);
@@ -241,7 +243,7 @@ private slots:
     void zeroValueOfAnotherPromotionChangesNothing()
     {
         PosOrderItem item = line(10, 3);
-        item.taxData = {tax(TaxType::sales, 10)};
+        item.taxData = {percentTax(TaxType::sales, 10)};
         item.promoId = 7;
         item.discountPromo = 3;
         item.exclusiveTax = 42; // would be recomputed to 2.70
@@ -254,7 +256,7 @@ private slots:
     void zeroValueOfTheSamePromotionClearsItsAmount()
     {
         PosOrderItem item = line(10, 3);
-        item.taxData = {tax(TaxType::sales, 10)};
+        item.taxData = {percentTax(TaxType::sales, 10)};
         item.promoId = 7;
         item.discountPromo = 3;
         item.promoBonus = 1;
@@ -269,7 +271,7 @@ private slots:
     void noPromotionClearsWithoutTaxes()
     {
         PosOrderItem item = line(10, 3);
-        item.taxData = {tax(TaxType::sales, 10)};
+        item.taxData = {percentTax(TaxType::sales, 10)};
         item.promoId = 7;
         item.discountPromo = 3;
         item.promoBonus = 1;
@@ -284,7 +286,7 @@ private slots:
     void optionLinePromotion()
     {
         PosOrderItem option = line(1.5, 2);
-        option.taxData = {tax(TaxType::sales, 10)};
+        option.taxData = {percentTax(TaxType::sales, 10)};
         const PosPromotion free = promotion(4, PromotionCustomerReceive::buyXGetYFree);
         option.calculateOptionDiscountPromo(&free);
         QCOMPARE(option.promoId, 4);

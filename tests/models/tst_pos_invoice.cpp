@@ -29,7 +29,7 @@ const QString kItemColumns = u"id INTEGER; invoice_id TEXT; order_item_id INTEGE
 const char *kTwoTaxes
     = R"([{"id":1,"name":"VAT 21","tax_type":2,"percent":21.0},{"id":2,"name":"Sales","tax_type":1,"percent":10.0}])";
 
-PosTaxData tax(qint64 id, const QString &name, TaxType type, double percent)
+PosTaxData namedTax(qint64 id, const QString &name, TaxType type, double percent)
 {
     PosTaxData t;
     t.id = id;
@@ -53,11 +53,12 @@ PosInvoiceItem line(const QString &localId, bool withTaxes)
     item.inclusiveTax = 2.34;
     item.discountAmount = 0.5;
     if (withTaxes)
-        item.taxData = {tax(1, u"VAT 21"_s, TaxType::valueAdded, 21), tax(2, u"Sales"_s, TaxType::sales, 10)};
+        item.taxData = {
+            namedTax(1, u"VAT 21"_s, TaxType::valueAdded, 21), namedTax(2, u"Sales"_s, TaxType::sales, 10)};
     return item;
 }
 
-PosInvoice paidInvoice()
+PosInvoice samplePaidInvoice()
 {
     PosInvoice inv;
     inv.id = u"inv-1"_s;
@@ -99,7 +100,7 @@ private slots:
 
     void invoiceJsonRoundTrip()
     {
-        const PosInvoice inv = paidInvoice();
+        const PosInvoice inv = samplePaidInvoice();
         const JsonObject json = inv.toJson();
         QCOMPARE(jsonKeys(json),
             (QStringList {u"id"_s, u"restaurant_id"_s, u"table_id"_s, u"order_id"_s, u"user_id"_s,
@@ -114,7 +115,7 @@ private slots:
 
     void invoiceRowHasNoLines()
     {
-        const PosInvoice inv = paidInvoice();
+        const PosInvoice inv = samplePaidInvoice();
         const Row row = inv.toJsonDB();
         QVERIFY(!row.contains(u"invoice_items"_s));
 
@@ -169,7 +170,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(JsonValue, value);
-        JsonObject json = paidInvoice().toJson();
+        JsonObject json = samplePaidInvoice().toJson();
         if (value.isUndefined())
             json.remove(key);
         else

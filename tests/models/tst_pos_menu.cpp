@@ -36,7 +36,7 @@ JsonObject requiredMenu()
         "\"file_pdf\":\"\",\"additions_limit\":3,\"tax_id\":\"t1\",\"station_id\":2,\"filter_id\":4}");
 }
 
-PosTaxData tax(qint64 id, double percent)
+PosTaxData menuTax(qint64 id, double percent)
 {
     PosTaxData t;
     t.id = id;
@@ -114,7 +114,7 @@ private slots:
         m.isProduct = true;
         m.isWeight = true;
         m.allergens = {u"gluten"_s, u"milk"_s};
-        m.taxData = {tax(1, 10), tax(2, 21)};
+        m.taxData = {menuTax(1, 10), menuTax(2, 21)};
         m.dictionaryCategoryId = 7;
 
         QCOMPARE(PosMenu::fromJson(throughText(m.toJson())), m);
@@ -239,7 +239,7 @@ private slots:
         product.isWeight = weighed;
         product.isCustomPrice = customPriced;
         product.multicomponent = multicomponent;
-        product.taxData = {tax(1, 10)};
+        product.taxData = {menuTax(1, 10)};
 
         PosMenu option = PosMenu::fromJson(requiredMenu());
         option.id = u"m2"_s;
@@ -247,7 +247,7 @@ private slots:
         option.price = 2;
         option.isOption = true;
         option.isCustomPrice = customPricedOption;
-        option.taxData = {tax(2, 21)};
+        option.taxData = {menuTax(2, 21)};
 
         const Line line = product.generateItem<Line>(withOption ? &option : nullptr, weight, customPrice);
         QTEST(line.price, "price");
@@ -269,7 +269,7 @@ private slots:
         product.parentId = u"cat-1"_s;
         product.price = 25.0;
         product.isWeight = true;
-        product.taxData = {tax(1, 10)};
+        product.taxData = {menuTax(1, 10)};
 
         const PosOrderItem line = product.generateItem(nullptr, 250);
         QCOMPARE(line.price, 62.5);
@@ -291,7 +291,7 @@ private slots:
     {
         const PosMenuFilter f = PosMenuFilter::fromJson(
             jsonOf("{\"id\":4,\"restaurant_id\":\"r1\",\"name\":\"Drinks\",\"name_es\":\"Bebidas\","
-                      "\"name_fr\":\"\",\"name_eu\":\"\",\"num\":2}"));
+                   "\"name_fr\":\"\",\"name_eu\":\"\",\"num\":2}"));
         QCOMPARE(f.nameIt, QString());
         QCOMPARE(f.getName(u"es"_s), u"Bebidas"_s);
         QCOMPARE(f.getName(u"fr"_s), u"Drinks"_s);
@@ -307,7 +307,7 @@ private slots:
     {
         PosDictionaryCategory c = PosDictionaryCategory::fromJson(
             jsonOf("{\"id\":7,\"company_id\":\"c1\",\"dtype\":1,\"name\":\"Extras\",\"name_es\":\"\","
-                      "\"name_fr\":\"\",\"name_eu\":\"\",\"additions_limit\":2}"));
+                   "\"name_fr\":\"\",\"name_eu\":\"\",\"additions_limit\":2}"));
         QCOMPARE(c.additionsLimitMin, 0);
         QCOMPARE(c.namePt, QString());
         c.namePt = u"Extras PT"_s;
@@ -320,7 +320,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ModelError,
             PosDictionaryCategory::fromJson(
                 jsonOf("{\"id\":7,\"company_id\":\"c1\",\"dtype\":1,\"name\":\"E\","
-                          "\"name_es\":\"\",\"name_fr\":\"\",\"name_eu\":\"\"}")));
+                       "\"name_es\":\"\",\"name_fr\":\"\",\"name_eu\":\"\"}")));
     }
 };
 

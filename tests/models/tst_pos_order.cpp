@@ -19,7 +19,7 @@ const QStringList kOrderColumns {u"id"_s, u"restaurant_id"_s, u"table_id"_s, u"u
     u"extended_tba"_s, u"extended_invoice"_s, u"receipt_email"_s, u"invoice_number"_s, u"order_number"_s,
     u"external_system"_s, u"courier_type"_s, u"sync_date"_s};
 
-JsonObject parse(const char *text)
+JsonObject objectFromText(const char *text)
 {
     return json::parseObject(QByteArray(text));
 }
@@ -132,7 +132,7 @@ private slots:
 
     void listQueryMembersAreReadButOnlySomeWritten()
     {
-        const PosOrder o = PosOrder::fromJson(parse(
+        const PosOrder o = PosOrder::fromJson(objectFromText(
             R"({"id": "o1", "total": 12.5, "dishes": "Tea[oid]", "invoices": 2, "unprocessed": 3, "clientName": "Ann"})"));
         QCOMPARE(o.total, 12.5);
         QCOMPARE(o.invoices, 2);
@@ -181,13 +181,13 @@ private slots:
 
     void unknownPaymentMethodReadsAsNone()
     {
-        const PosOrder o = PosOrder::fromJson(parse(R"({"id": "o", "payment_method": 77})"));
+        const PosOrder o = PosOrder::fromJson(objectFromText(R"({"id": "o", "payment_method": 77})"));
         QCOMPARE(o.paymentMethod, PosPaymentMethod::none);
     }
 
     void zeroDateAndZeroUuidReadEmpty()
     {
-        const PosOrder o = PosOrder::fromJson(parse(
+        const PosOrder o = PosOrder::fromJson(objectFromText(
             R"({"id": "o", "created": "0001-01-01 00:00:00", "courier_id": "00000000-0000-0000-0000-000000000000"})"));
         QCOMPARE(o.created, QString());
         QCOMPARE(o.courierId, QString());

@@ -20,12 +20,12 @@ const QStringList kItemColumns {u"id"_s, u"restaurant_id"_s, u"local_id"_s, u"or
 const QString kZeroUuidText = u"00000000-0000-0000-0000-000000000000"_s;
 const QString kLocal = u"8a1d6c1e-1f5e-11ef-8b1a-0242ac120002"_s;
 
-JsonObject parse(const char *text)
+JsonObject objectFromText(const char *text)
 {
     return json::parseObject(QByteArray(text));
 }
 
-PosTaxData tax(qint64 id, TaxType type, double percent)
+PosTaxData itemTax(qint64 id, TaxType type, double percent)
 {
     PosTaxData t;
     t.id = id;
@@ -52,7 +52,7 @@ PosOrderItem fullItem()
     item.kitchenStartDate = u"2024-05-01 13:00:00"_s;
     item.kitchenEndDate = u"2024-05-01 13:20:00"_s;
     item.kitchenFeed = 2;
-    item.taxData = {tax(1, TaxType::valueAdded, 21), tax(2, TaxType::sales, 10)};
+    item.taxData = {itemTax(1, TaxType::valueAdded, 21), itemTax(2, TaxType::sales, 10)};
     item.markup = 0.25;
     item.discount = 1.25;
     item.discountPromo = 2.0;
@@ -231,8 +231,8 @@ private slots:
 
     void absentQuantityAndPrintedForms()
     {
-        QCOMPARE(PosOrderItem::fromJson(parse(R"({"menu_id": "m"})")).quantity, 0);
-        QVERIFY(PosOrderItem::fromJson(parse(R"({"menu_id": "m", "printed": true})")).printed);
+        QCOMPARE(PosOrderItem::fromJson(objectFromText(R"({"menu_id": "m"})")).quantity, 0);
+        QVERIFY(PosOrderItem::fromJson(objectFromText(R"({"menu_id": "m", "printed": true})")).printed);
         Row row = PosOrderItem(u"m"_s, u"Tea"_s, 2.0, 1, 1).toJsonDB();
         row.insert(u"printed"_s, qint64(1));
         QVERIFY(PosOrderItem::fromJsonDB(row).printed);
@@ -240,7 +240,7 @@ private slots:
 
     void taxDataForms()
     {
-        const PosTaxData t = PosTaxData::fromJson(parse(
+        const PosTaxData t = PosTaxData::fromJson(objectFromText(
             R"({"id": 3, "name": "IVA", "tax_type": 2, "percent": 21, "amount": 4.5, "amountTotal": 30})"));
         QCOMPARE(t.percent, 21.0);
         QCOMPARE(t.amount, 4.5);

@@ -17,8 +17,8 @@ struct Tax : JsonRecord<Tax>
     double percentage = 0;
     static const Fields<Tax> &fields()
     {
-        static const Fields<Tax> f{integer("tax_id", &Tax::taxId).required(),
-                                   real("percentage", &Tax::percentage)};
+        static const Fields<Tax> f {
+            integer("tax_id", &Tax::taxId).required(), real("percentage", &Tax::percentage)};
         return f;
     }
     bool operator==(const Tax &) const = default;
@@ -42,7 +42,7 @@ struct Sample : PosRecord<Sample>
 
     static const Fields<Sample> &fields()
     {
-        static const Fields<Sample> f{
+        static const Fields<Sample> f {
             integer("id", &Sample::id).required(),
             text("name", &Sample::name),
             real("price", &Sample::price),
@@ -62,7 +62,7 @@ struct Sample : PosRecord<Sample>
     bool operator==(const Sample &) const = default;
 };
 
-JsonObject parse(const char *text)
+JsonObject objectFromText(const char *text)
 {
     return json::parseObject(QByteArray(text));
 }
@@ -80,8 +80,8 @@ Sample full()
     s.stations = {1, 3};
     s.status = OrderStatus::paid;
     s.rewards = PromotionRewards::fixedBonusGoodsPrice;
-    s.taxes = {Tax{{}, 1, 21.0}, Tax{{}, 2, 10.0}};
-    s.mainTax = Tax{{}, 1, 21.0};
+    s.taxes = {Tax {{}, 1, 21.0}, Tax {{}, 2, 10.0}};
+    s.mainTax = Tax {{}, 1, 21.0};
     return s;
 }
 
@@ -95,7 +95,7 @@ class TestRecord : public QObject
 private slots:
     void absentKeysTakeTheirDefaults()
     {
-        const Sample s = Sample::fromJson(parse(R"({"id": 1, "name": null, "unknown_key": [1,2]})"));
+        const Sample s = Sample::fromJson(objectFromText(R"({"id": 1, "name": null, "unknown_key": [1,2]})"));
         QCOMPARE(s.id, 1);
         QCOMPARE(s.name, QString());
         QCOMPARE(s.price, 0.0);
@@ -108,7 +108,7 @@ private slots:
 
     void zeroConstantsReadAsEmpty()
     {
-        const Sample s = Sample::fromJson(parse(
+        const Sample s = Sample::fromJson(objectFromText(
             R"({"id": 1, "created_at": "0001-01-01 00:00:00", "local_id": "00000000-0000-0000-0000-000000000000"})"));
         QCOMPARE(s.createdAt, QString());
         QCOMPARE(s.localId, QString());
@@ -142,7 +142,7 @@ private slots:
 
     void optionalEnumReadsUnknownAsNoValueAndWritesZero()
     {
-        const Sample s = Sample::fromJson(parse(R"({"id": 1, "rewards": 0})"));
+        const Sample s = Sample::fromJson(objectFromText(R"({"id": 1, "rewards": 0})"));
         QVERIFY(!s.rewards.has_value());
         QCOMPARE(s.toJson().value(u"rewards"_s).toInteger(), 0);
         QCOMPARE(s.toJsonDB().value(u"rewards"_s), QVariant(qint64(0)));
@@ -168,7 +168,8 @@ private slots:
         Sample s = full();
         const Row row = s.toJsonDB();
         QCOMPARE(row.value(u"active"_s), QVariant(qint64(1)));
-        QCOMPARE(row.value(u"taxes"_s).toString(), u"[{\"tax_id\":1,\"percentage\":21.0},{\"tax_id\":2,\"percentage\":10.0}]"_s);
+        QCOMPARE(row.value(u"taxes"_s).toString(),
+            u"[{\"tax_id\":1,\"percentage\":21.0},{\"tax_id\":2,\"percentage\":10.0}]"_s);
         QCOMPARE(row.value(u"main_tax"_s).toString(), u"{\"tax_id\":1,\"percentage\":21.0}"_s);
         QCOMPARE(row.value(u"status"_s), QVariant(qint64(3)));
         QVERIFY(!row.contains(u"unprinted"_s));
@@ -194,7 +195,7 @@ private slots:
     void rowNestedColumnsEmptyTextOrNullReadEmpty()
     {
         QFETCH(QVariant, taxes);
-        Row row{{u"id"_s, qint64(1)}, {u"taxes"_s, taxes}, {u"active"_s, qint64(1)}};
+        Row row {{u"id"_s, qint64(1)}, {u"taxes"_s, taxes}, {u"active"_s, qint64(1)}};
         const Row before = row;
         const Sample s = Sample::fromJsonDB(row);
         QVERIFY(s.taxes.isEmpty());
@@ -204,14 +205,14 @@ private slots:
 
     void undecodableColumnFails()
     {
-        const Row row{{u"id"_s, qint64(1)}, {u"taxes"_s, u"[{oops"_s}};
+        const Row row {{u"id"_s, qint64(1)}, {u"taxes"_s, u"[{oops"_s}};
         QVERIFY_THROWS_EXCEPTION(ModelError, Sample::fromJsonDB(row));
     }
 
     void realColumnIsNotAnInteger()
     {
         // A row that holds a real under an integer column fails like JSON does.
-        const Row row{{u"id"_s, 1.0}};
+        const Row row {{u"id"_s, 1.0}};
         QVERIFY_THROWS_EXCEPTION(ModelError, Sample::fromJsonDB(row));
     }
 
@@ -223,16 +224,14 @@ private slots:
         const QString zeroUuid = QStringView(kZeroUuid).toString();
         QTest::newRow("full") << full().toJsonDB();
         QTest::newRow("zero uuid, unknown column, nulls")
-            << Row{{u"id"_s, qint64(1)}, {u"local_id"_s, zeroUuid}, {u"extra"_s, u"x"_s},
+            << Row {{u"id"_s, qint64(1)}, {u"local_id"_s, zeroUuid}, {u"extra"_s, u"x"_s},
                    {u"name"_s, QVariant()}, {u"taxes"_s, QVariant()}};
-        QTest::newRow("number in a text column")
-            << Row{{u"id"_s, qint64(1)}, {u"name"_s, qint64(5)}};
-        QTest::newRow("text in an integer column")
-            << Row{{u"id"_s, u"1"_s}};
-        QTest::newRow("required missing") << Row{{u"name"_s, u"n"_s}};
+        QTest::newRow("number in a text column") << Row {{u"id"_s, qint64(1)}, {u"name"_s, qint64(5)}};
+        QTest::newRow("text in an integer column") << Row {{u"id"_s, u"1"_s}};
+        QTest::newRow("required missing") << Row {{u"name"_s, u"n"_s}};
         QTest::newRow("bad JSON text after a bad value")
-            << Row{{u"id"_s, u"x"_s}, {u"taxes"_s, u"[{oops"_s}};
-        QTest::newRow("JSON null text") << Row{{u"id"_s, qint64(2)}, {u"main_tax"_s, u"null"_s}};
+            << Row {{u"id"_s, u"x"_s}, {u"taxes"_s, u"[{oops"_s}};
+        QTest::newRow("JSON null text") << Row {{u"id"_s, qint64(2)}, {u"main_tax"_s, u"null"_s}};
     }
     void rowReaderMatchesJsonReader()
     {
@@ -307,7 +306,7 @@ private slots:
 
     void keyOrderIsKept()
     {
-        QCOMPARE(json::serialize(Tax{{}, 3, 5.0}.toJson()), QByteArray(R"({"tax_id":3,"percentage":5.0})"));
+        QCOMPARE(json::serialize(Tax {{}, 3, 5.0}.toJson()), QByteArray(R"({"tax_id":3,"percentage":5.0})"));
     }
 };
 

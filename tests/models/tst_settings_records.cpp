@@ -33,14 +33,14 @@ const Kind kPaymentType {"payment type",
 const Kind kOrderType {"order type",
     "{\"id\":3,\"restaurant_id\":\"r1\",\"order_type\":2,\"name\":\"Delivery\"}",
     "id restaurant_id order_type name display_pos no_delete"};
-const Kind kTable {"table",
+const Kind kTableKind {"table",
     "{\"id\":\"t1\",\"restaurant_id\":\"r1\",\"num\":2,\"name\":\"T2\",\"code\":\"c\","
     "\"area_id\":\"a1\",\"x\":10,\"y\":20,\"width\":80,\"height\":60}",
     "id restaurant_id num name code area_id x y width height enable_bar_mode"};
 const Kind kArea {"area",
     "{\"id\":\"a1\",\"restaurant_id\":\"r1\",\"code\":\"T\",\"num\":1,\"name\":\"Terrace\"}",
     "id restaurant_id code num name"};
-const Kind kReceipt {"receipt",
+const Kind kReceiptKind {"receipt",
     "{\"id\":\"rc1\",\"restaurant_id\":\"r1\",\"wifi_login\":\"guest\",\"wifi_password\":\"pw\","
     "\"company_name\":\"Casa SL\",\"city\":\"Bilbao\",\"zip\":\"48001\",\"address\":\"Mayor 1\","
     "\"phone\":\"944000000\",\"language\":\"es\",\"created\":\"2024-05-01 10:00:00\"}",
@@ -89,9 +89,9 @@ private slots:
         checkForms<PosStation>(kStation, "barmod");
         checkForms<PosPaymentType>(kPaymentType, "display_pos");
         checkForms<PosOrderType>(kOrderType, "no_delete");
-        checkForms<PosTable>(kTable, "enable_bar_mode");
+        checkForms<PosTable>(kTableKind, "enable_bar_mode");
         checkForms<PosArea>(kArea);
-        checkForms<PosReceiptConfig>(kReceipt, "tips_amounts");
+        checkForms<PosReceiptConfig>(kReceiptKind, "tips_amounts");
         checkForms<PosLoyaltyConfig>(kLoyalty);
     }
 
@@ -100,9 +100,9 @@ private slots:
         checkEachRequiredKey<PosStation>(kStation);
         checkEachRequiredKey<PosPaymentType>(kPaymentType);
         checkEachRequiredKey<PosOrderType>(kOrderType);
-        checkEachRequiredKey<PosTable>(kTable);
+        checkEachRequiredKey<PosTable>(kTableKind);
         checkEachRequiredKey<PosArea>(kArea);
-        checkEachRequiredKey<PosReceiptConfig>(kReceipt);
+        checkEachRequiredKey<PosReceiptConfig>(kReceiptKind);
         checkEachRequiredKey<PosLoyaltyConfig>(kLoyalty);
     }
 
@@ -126,9 +126,10 @@ private slots:
         };
         QCOMPARE(PosStation::fromJson(with(kStation, "barmod")).barmod, expected);
         QCOMPARE(PosPaymentType::fromJson(with(kPaymentType, "display_pos")).displayPos, expected);
-        QCOMPARE(PosTable::fromJson(with(kTable, "enable_bar_mode")).enableBarMode, expected);
-        QCOMPARE(PosReceiptConfig::fromJson(with(kReceipt, "tips_amounts")).tipsAmounts, expected);
-        QCOMPARE(PosTable::fromJson(with(kTable, "enable_bar_mode")).toJsonDB().value(u"enable_bar_mode"_s),
+        QCOMPARE(PosTable::fromJson(with(kTableKind, "enable_bar_mode")).enableBarMode, expected);
+        QCOMPARE(PosReceiptConfig::fromJson(with(kReceiptKind, "tips_amounts")).tipsAmounts, expected);
+        QCOMPARE(
+            PosTable::fromJson(with(kTableKind, "enable_bar_mode")).toJsonDB().value(u"enable_bar_mode"_s),
             QVariant(qint64(expected ? 1 : 0)));
     }
 
@@ -136,7 +137,7 @@ private slots:
     {
         QCOMPARE(PosPaymentType::fromJson(jsonOf(kPaymentType.json)).fee, 2.0);
         QCOMPARE(PosLoyaltyConfig::fromJson(jsonOf(kLoyalty.json)).maxPercent, 30.0);
-        JsonObject table = jsonOf(kTable.json);
+        JsonObject table = jsonOf(kTableKind.json);
         table.insert(u"x"_s, 10.0);
         QVERIFY_THROWS_EXCEPTION(ModelError, PosTable::fromJson(table));
     }
@@ -152,7 +153,7 @@ private slots:
 
     void receiptZeroDate()
     {
-        JsonObject o = jsonOf(kReceipt.json);
+        JsonObject o = jsonOf(kReceiptKind.json);
         o.insert(u"created"_s, u"0001-01-01 00:00:00"_s);
         QCOMPARE(PosReceiptConfig::fromJson(o).created, QString());
     }

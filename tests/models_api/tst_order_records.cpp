@@ -8,9 +8,9 @@ using namespace quelby;
 using namespace Qt::StringLiterals;
 
 using Lines = QList<OrderItem>;
-using OptionMap = QMap<qint64, QList<OrderItem>>;
+using LineOptionMap = QMap<qint64, QList<OrderItem>>;
 Q_DECLARE_METATYPE(Lines)
-Q_DECLARE_METATYPE(OptionMap)
+Q_DECLARE_METATYPE(LineOptionMap)
 
 namespace {
 
@@ -96,61 +96,61 @@ private slots:
     void modifyItems_data()
     {
         QTest::addColumn<Lines>("items");
-        QTest::addColumn<OptionMap>("options");
+        QTest::addColumn<LineOptionMap>("options");
         QTest::addColumn<QString>("merged");
 
         const QString A = u"menu-a"_s;
         const QString B = u"menu-b"_s;
         const QString C = u"menu-c"_s;
 
-        QTest::newRow("no lines") << Lines {} << OptionMap {} << QString();
+        QTest::newRow("no lines") << Lines {} << LineOptionMap {} << QString();
         QTest::newRow("same dish and guest merge")
-            << Lines {dish(1, A, 1), dish(2, A, 2)} << OptionMap {} << u"1x3/30"_s;
+            << Lines {dish(1, A, 1), dish(2, A, 2)} << LineOptionMap {} << u"1x3/30"_s;
         QTest::newRow("other guest stays apart")
-            << Lines {dish(1, A, 1, 1), dish(2, A, 2, 2)} << OptionMap {} << u"1x1/10 2x2/20"_s;
+            << Lines {dish(1, A, 1, 1), dish(2, A, 2, 2)} << LineOptionMap {} << u"1x1/10 2x2/20"_s;
         QTest::newRow("merges into the first line of the same guest") << Lines {dish(1, A, 1, 1),
-            dish(2, A, 1, 2), dish(3, A, 5, 2)} << OptionMap {} << u"1x1/10 2x6/60"_s;
+            dish(2, A, 1, 2), dish(3, A, 5, 2)} << LineOptionMap {} << u"1x1/10 2x6/60"_s;
         QTest::newRow("other dish stays apart")
-            << Lines {dish(1, A, 1), dish(2, B, 1)} << OptionMap {} << u"1x1/10 2x1/10"_s;
+            << Lines {dish(1, A, 1), dish(2, B, 1)} << LineOptionMap {} << u"1x1/10 2x1/10"_s;
         QTest::newRow("title differs in letter case")
-            << Lines {dish(1, A, 1, 1, u"Soup"_s), dish(2, A, 1, 1, u"soup"_s)} << OptionMap {}
+            << Lines {dish(1, A, 1, 1, u"Soup"_s), dish(2, A, 1, 1, u"soup"_s)} << LineOptionMap {}
             << u"1x1/10 2x1/10"_s;
         QTest::newRow("price differs by a cent")
-            << Lines {dish(1, A, 1, 1, u"Soup"_s, 4.5), dish(2, A, 1, 1, u"Soup"_s, 4.51)} << OptionMap {}
+            << Lines {dish(1, A, 1, 1, u"Soup"_s, 4.5), dish(2, A, 1, 1, u"Soup"_s, 4.51)} << LineOptionMap {}
             << u"1x1/10 2x1/10"_s;
         QTest::newRow("a header closes the block") << Lines {dish(1, A, 1), header(u"o2"_s), dish(2, A, 1)}
-                                                   << OptionMap {} << u"1x1/10 0x0/0 2x1/10"_s;
+                                                   << LineOptionMap {} << u"1x1/10 0x0/0 2x1/10"_s;
         QTest::newRow("two orders in one job, each merged within itself") << Lines {header(u"o1"_s),
             dish(1, A, 1), dish(2, A, 1), header(u"o2"_s), dish(3, A, 1),
-            dish(4, A, 2)} << OptionMap {} << u"0x0/0 1x2/20 0x0/0 3x3/30"_s;
+            dish(4, A, 2)} << LineOptionMap {} << u"0x0/0 1x2/20 0x0/0 3x3/30"_s;
 
         QTest::newRow("options in another order merge, guests aside")
             << Lines {dish(1, A, 1, 1), dish(2, A, 2, 2)}
-            << OptionMap {{1, {option(10, 1, B, 1), option(11, 1, A, 1)}},
+            << LineOptionMap {{1, {option(10, 1, B, 1), option(11, 1, A, 1)}},
                    {2, {option(20, 2, A, 2), option(21, 2, B, 2)}}}
             << u"1x3/30[10x3/30,11x3/30]"_s;
         QTest::newRow("options and no options stay apart")
-            << Lines {dish(1, A, 1), dish(2, A, 1)} << OptionMap {{1, {option(10, 1, B, 1)}}}
+            << Lines {dish(1, A, 1), dish(2, A, 1)} << LineOptionMap {{1, {option(10, 1, B, 1)}}}
             << u"1x1/10[10x1/10] 2x1/10"_s;
         QTest::newRow("no options and options stay apart")
-            << Lines {dish(1, A, 1), dish(2, A, 1)} << OptionMap {{2, {option(20, 2, B, 1)}}}
+            << Lines {dish(1, A, 1), dish(2, A, 1)} << LineOptionMap {{2, {option(20, 2, B, 1)}}}
             << u"1x1/10 2x1/10[20x1/10]"_s;
         QTest::newRow("other option dishes stay apart")
             << Lines {dish(1, A, 1), dish(2, A, 1)}
-            << OptionMap {{1, {option(10, 1, B, 1)}}, {2, {option(20, 2, C, 1)}}}
+            << LineOptionMap {{1, {option(10, 1, B, 1)}}, {2, {option(20, 2, C, 1)}}}
             << u"1x1/10[10x1/10] 2x1/10[20x1/10]"_s;
         QTest::newRow("another number of options stays apart")
             << Lines {dish(1, A, 1), dish(2, A, 1)}
-            << OptionMap {{1, {option(10, 1, B, 1)}}, {2, {option(20, 2, B, 1), option(21, 2, B, 1)}}}
+            << LineOptionMap {{1, {option(10, 1, B, 1)}}, {2, {option(20, 2, B, 1), option(21, 2, B, 1)}}}
             << u"1x1/10[10x1/10] 2x1/10[20x1/10,21x1/10]"_s;
         QTest::newRow("a line without a dish is kept as it is") << Lines {dish(1, A, 1),
             OrderItem {0, u"o1"_s, u"Discount"_s, -2.0, 1, 1, 1, false, 0, QString(), 0, 0, true, QString(),
-                false}} << OptionMap {} << u"1x1/10 0x1/1"_s;
+                false}} << LineOptionMap {} << u"1x1/10 0x1/1"_s;
     }
     void modifyItems()
     {
         QFETCH(Lines, items);
-        QFETCH(OptionMap, options);
+        QFETCH(LineOptionMap, options);
         QFETCH(QString, merged);
         const OrderPrint job {items, options};
         const OrderPrint result = job.modifyItems();

@@ -18,12 +18,12 @@ const QStringList kKeys {u"status"_s, u"sync_date"_s, u"restaurant_id"_s, u"devi
     u"order_items"_s, u"invoices"_s, u"order_splits"_s, u"users"_s, u"transactions"_s, u"user_shifts"_s,
     u"reservations"_s, u"notifications"_s, u"forced_sync"_s, u"forced_log"_s, u"printer_disconnect_delay"_s};
 
-JsonObject read(const QByteArray &text)
+JsonObject readObject(const QByteArray &text)
 {
     return json::parseObject(text);
 }
 
-PosOrderItem orderLine(const QString &orderId, const QString &localId, const QString &menuId)
+PosOrderItem syncedOrderLine(const QString &orderId, const QString &localId, const QString &menuId)
 {
     PosOrderItem line(menuId, u"Soup"_s, 4.5, 2, 1);
     line.orderId = orderId;
@@ -68,8 +68,8 @@ SyncOrders upload()
     order.created = u"2024-12-25 13:45:00"_s;
     out.orders = {order};
     out.orderItems.insert(u"o1"_s,
-        {orderLine(u"o1"_s, u"6f1c2d5e-1b2c-11ef-9a3b-0242ac120002"_s, u"m1"_s),
-            orderLine(u"o1"_s, QString(), u"m2"_s)});
+        {syncedOrderLine(u"o1"_s, u"6f1c2d5e-1b2c-11ef-9a3b-0242ac120002"_s, u"m1"_s),
+            syncedOrderLine(u"o1"_s, QString(), u"m2"_s)});
 
     PosInvoice invoice = PosInvoice::makeNew(u"r1"_s, u"t1"_s, u"o1"_s, u"u1"_s, 0, u"2024-12-25 14:00:00"_s);
     invoice.amount = 9;
@@ -110,7 +110,7 @@ class TestSyncOrders : public QObject
 private slots:
     void answerWithOnlyTheMark()
     {
-        const SyncOrders answer = SyncOrders::fromJson(read("{\"sync_date\":\"1718000000000\"}"));
+        const SyncOrders answer = SyncOrders::fromJson(readObject("{\"sync_date\":\"1718000000000\"}"));
         QCOMPARE(answer.syncDate, std::optional<QString>(u"1718000000000"_s));
         QVERIFY(!answer.status && !answer.restaurantId && !answer.deviceId && !answer.userId);
         QVERIFY(!answer.version && !answer.deviceName);
@@ -142,7 +142,7 @@ private slots:
 
     void answerValues()
     {
-        const SyncOrders answer = SyncOrders::fromJson(read(
+        const SyncOrders answer = SyncOrders::fromJson(readObject(
             "{\"status\":\"ok\",\"sync_date\":\"1718000000001\",\"forced_sync\":true,\"forced_log\":true,"
             "\"printer_disconnect_delay\":0,\"device_name\":\"\",\"order_items\":{},"
             "\"order_splits\":{\"o1\":[]},\"notifications\":[{\"id\":4,\"type\":1}]}"));
@@ -160,11 +160,11 @@ private slots:
 
     void answerLinesAreKeyedByOrder()
     {
-        const SyncOrders answer = SyncOrders::fromJson(
-            read("{\"order_items\":{\"o1\":[{\"menu_id\":\"m1\",\"quantity\":2,\"promo_related\":\"[]\"},"
-                 "{\"menu_id\":\"m2\"}],\"o2\":[{\"menu_id\":\"m3\",\"tax_data\":[{\"id\":1,\"name\":\"VAT\","
-                 "\"tax_type\":2,\"percent\":21}]}]},"
-                 "\"order_splits\":{\"o2\":[{\"id\":9,\"person\":1,\"item_id\":3}]}}"));
+        const SyncOrders answer = SyncOrders::fromJson(readObject(
+            "{\"order_items\":{\"o1\":[{\"menu_id\":\"m1\",\"quantity\":2,\"promo_related\":\"[]\"},"
+            "{\"menu_id\":\"m2\"}],\"o2\":[{\"menu_id\":\"m3\",\"tax_data\":[{\"id\":1,\"name\":\"VAT\","
+            "\"tax_type\":2,\"percent\":21}]}]},"
+            "\"order_splits\":{\"o2\":[{\"id\":9,\"person\":1,\"item_id\":3}]}}"));
         QCOMPARE(answer.orderItems.keys(), (QStringList {u"o1"_s, u"o2"_s}));
         QCOMPARE(answer.orderItems.value(u"o1"_s).size(), 2);
         QCOMPARE(answer.orderItems.value(u"o1"_s).at(0).quantity, 2);
@@ -204,7 +204,7 @@ private slots:
     void wrongTypesFail()
     {
         QFETCH(QByteArray, input);
-        QVERIFY_THROWS_EXCEPTION(ModelError, SyncOrders::fromJson(read(input)));
+        QVERIFY_THROWS_EXCEPTION(ModelError, SyncOrders::fromJson(readObject(input)));
     }
 
     // The first upload of a terminal carries no mark, and one without changed

@@ -24,7 +24,7 @@ const QStringList kLists {u"areas"_s, u"tables"_s, u"payment_types"_s, u"order_t
     u"client_address"_s, u"promotions"_s, u"loyalty_cfg"_s, u"finance_account"_s, u"duration"_s,
     u"dictionary_category"_s};
 
-const char *const kRestaurant
+const char *const kSettingsRestaurant
     = "{\"id\":\"r1\",\"company_id\":\"c1\",\"uniq_name\":\"casa\",\"name\":\"Casa\",\"description\":\"\","
       "\"website\":\"\",\"currency\":\"EUR\",\"file_pdf\":\"\",\"file_logo\":\"logo.png\",\"pos_type\":1,"
       "\"integration\":2,\"timezone\":\"Europe/Madrid\",\"language\":\"es\",\"language_app\":\"es\","
@@ -38,7 +38,7 @@ JsonObject minimal()
     out.insert(u"status"_s, u"ok"_s);
     out.insert(u"sync_date"_s, u"1718000000000"_s);
     out.insert(u"order_series"_s, u"A"_s);
-    out.insert(u"restaurant"_s, json::parseObject(kRestaurant));
+    out.insert(u"restaurant"_s, json::parseObject(kSettingsRestaurant));
     return out;
 }
 
@@ -206,7 +206,7 @@ private slots:
         for (const QString &key : kLists)
             QVERIFY2(written.value(key).isArray() && written.value(key).toArray().isEmpty(), qPrintable(key));
         QCOMPARE(written.value(u"restaurant"_s).toMap(),
-            PosRestaurant::fromJson(json::parseObject(kRestaurant)).toJson());
+            PosRestaurant::fromJson(json::parseObject(kSettingsRestaurant)).toJson());
     }
 
     // Every list element and configuration goes out in its record's server
@@ -239,7 +239,7 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(bool, on);
-        JsonObject restaurant = withKey(json::parseObject(kRestaurant), u"e_invoicing"_s, value);
+        JsonObject restaurant = withKey(json::parseObject(kSettingsRestaurant), u"e_invoicing"_s, value);
         const SyncSettings s
             = SyncSettings::fromJson(withKey(minimal(), u"restaurant"_s, json::serialize(restaurant)));
         QCOMPARE(s.restaurant.eInvoicing, on);

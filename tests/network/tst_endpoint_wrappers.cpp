@@ -24,9 +24,9 @@
 #include "test_env.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QFile>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -72,7 +72,7 @@ QByteArray bodyOf(const JsonObject &object)
     return json::serialize(object);
 }
 
-JsonObject object(std::initializer_list<std::pair<QString, JsonValue>> pairs)
+JsonObject requestObject(std::initializer_list<std::pair<QString, JsonValue>> pairs)
 {
     JsonObject out;
     for (const auto &[key, value] : pairs)
@@ -126,7 +126,7 @@ UsersQueue newGuest()
 }
 
 // Polls a card-terminal transaction until it leaves "A" (or gives up).
-QCoro::Task<ApiResponse> settle(QString id)
+QCoro::Task<ApiResponse> settleAttempt(QString id)
 {
     ApiResponse state;
     for (int i = 0; i < 10; ++i) {
@@ -595,7 +595,7 @@ private slots:
 
         QCOMPARE(runTask(MenuApi::changeStatus(kCroquettes, false)), u"ok"_s);
         QCOMPARE(_hosts->balancer().requests().last().body,
-            bodyOf(object({{u"menu_id"_s, kCroquettes}, {u"disabled"_s, true}})));
+            bodyOf(requestObject({{u"menu_id"_s, kCroquettes}, {u"disabled"_s, true}})));
         menu = runTask(MenuApi::getMenu(kCasa));
         QVERIFY(menu.at(1).disabled);
         QCOMPARE(failure(MenuApi::changeStatus(u"no-such-dish"_s, true))->code, 404);
@@ -973,15 +973,15 @@ private slots:
         QCOMPARE(started.invoice->paymentMethod, PosPaymentMethod::card);
         QCOMPARE(started.invoice->txId, started.id);
 
-        ApiResponse state = runTask(settle(started.id));
+        ApiResponse state = runTask(settleAttempt(started.id));
         if (!asks.isEmpty()) {
             QCOMPARE(state.status, asks);
-            QCOMPARE(runTask(settle(started.id)).status, asks); // it waits for the answer
+            QCOMPARE(runTask(settleAttempt(started.id)).status, asks); // it waits for the answer
             const ApiResponse given
                 = runTask(asks == u"M" ? DojoApi::dojoManual(kCasa, started.id, answer)
                                        : DojoApi::dojoVerification(kCasa, started.id, answer));
             QCOMPARE(given.status, u"ok"_s);
-            state = runTask(settle(started.id));
+            state = runTask(settleAttempt(started.id));
         }
         QCOMPARE(state.status, outcome);
         QCOMPARE(state.msg, std::optional<QString>(msg));
@@ -1020,7 +1020,7 @@ private slots:
             = runTask(DojoApi::dojoPay(kCasa, orderId(3), 1, 20, 0, u"EUR"_s, kTerminal));
         QCOMPARE(runTask(DojoApi::dojoCheck(kCasa, started.id)).status, u"A"_s);
         QCOMPARE(runTask(DojoApi::dojoCancel(kCasa, started.id)).status, u"ok"_s);
-        const ApiResponse state = runTask(settle(started.id));
+        const ApiResponse state = runTask(settleAttempt(started.id));
         QCOMPARE(state.status, u"F"_s);
         QCOMPARE(state.msg, std::optional<QString>(u"CANCELLED"_s));
         QCOMPARE(failure(DojoApi::dojoManual(kCasa, started.id, true))->code, 400);
@@ -1032,12 +1032,12 @@ private slots:
         const ApiResponse paid = runTask(DojoApi::dojoPay(kCasa, orderId(3), 1, 20, 0, u"EUR"_s, kTerminal));
         // Not approved yet: nothing to refund.
         QCOMPARE(failure(DojoApi::dojoRefund(kCasa, paid.id, kTerminal))->code, 400);
-        QCOMPARE(runTask(settle(paid.id)).status, u"S"_s);
+        QCOMPARE(runTask(settleAttempt(paid.id)).status, u"S"_s);
         const ApiResponse refund = runTask(DojoApi::dojoRefund(kCasa, paid.id, kTerminal));
         QCOMPARE(refund.status, u"ok"_s);
         QVERIFY(!refund.id.isEmpty() && refund.id != paid.id);
         QVERIFY(!refund.invoice.has_value());
-        QCOMPARE(runTask(settle(refund.id)).status, u"S"_s);
+        QCOMPARE(runTask(settleAttempt(refund.id)).status, u"S"_s);
         QCOMPARE(failure(DojoApi::dojoRefund(kCasa, paid.id, kTerminal))->code, 400);
         QCOMPARE(failure(DojoApi::dojoCheck(kTrattoria, paid.id))->code, 404);
     }
@@ -1131,7 +1131,7 @@ private:
                                 << repeatable;
         };
         const QString casa = kCasa;
-        const auto restaurantBody = [&casa] { return object({{u"restaurant_id"_s, casa}}); };
+        const auto restaurantBody = [&casa] { return requestObject({{u"restaurant_id"_s, casa}}); };
 
         // synchronisation
         row(
@@ -1153,13 +1153,13 @@ private:
         row(
             "login", [] { return drop(UserApi::login(kOwner, kOwnerPassword)); }, "POST",
             u"/auth/authenticate"_s, false,
-            bodyOf(object({{u"email"_s, kOwner}, {u"password"_s, kOwnerPassword}})), false);
+            bodyOf(requestObject({{u"email"_s, kOwner}, {u"password"_s, kOwnerPassword}})), false);
         row(
             "refreshToken", [] { return drop(UserApi::refreshToken()); }, "POST", u"/auth/refresh-token"_s,
             true, "{}", false);
         row(
             "restore", [] { return drop(UserApi::restore(kOwner)); }, "POST", u"/auth/restore"_s, false,
-            bodyOf(object({{u"email"_s, kOwner}})), false);
+            bodyOf(requestObject({{u"email"_s, kOwner}})), false);
         // restaurants, settings, configuration
         row(
             "listRestaurants", [] { return drop(RestaurantApi::listRestaurants()); }, "GET",
@@ -1167,7 +1167,7 @@ private:
         row(
             "getSettings", [] { return drop(SettingsApi::getSettings(kCasa)); }, "GET",
             u"/api/settings/"_s + casa, true, {}, true);
-        const JsonObject values = object({{u"id"_s, casa}, {u"enable_card_payment"_s, false}});
+        const JsonObject values = requestObject({{u"id"_s, casa}, {u"enable_card_payment"_s, false}});
         row(
             "updateSettings", [values] { return drop(SettingsApi::updateSettings(values)); }, "POST",
             u"/api/settings"_s, true, bodyOf(values), false);
@@ -1181,7 +1181,7 @@ private:
         row(
             "changeStatus", [] { return drop(MenuApi::changeStatus(kCroquettes, true)); }, "POST",
             u"/api/menu-status"_s, true,
-            bodyOf(object({{u"menu_id"_s, kCroquettes}, {u"disabled"_s, false}})), false);
+            bodyOf(requestObject({{u"menu_id"_s, kCroquettes}, {u"disabled"_s, false}})), false);
         row(
             "listTables", [] { return drop(TableApi::listTables(kCasa)); }, "POST", u"/api/tables"_s, true,
             bodyOf(restaurantBody()), true);
@@ -1191,17 +1191,18 @@ private:
         row(
             "queue seated", [] { return drop(QueueApi::seated(kCasa, 31)); }, "POST",
             u"/api/user-queue/seat"_s, true,
-            bodyOf(object({{u"restaurant_id"_s, casa}, {u"user_queue_id"_s, 31}})), false);
+            bodyOf(requestObject({{u"restaurant_id"_s, casa}, {u"user_queue_id"_s, 31}})), false);
         row(
             "queue invite", [] { return drop(QueueApi::invite(kCasa, 31, kTableT1)); }, "POST",
             u"/api/user-queue/invite"_s, true,
-            bodyOf(object({{u"restaurant_id"_s, casa}, {u"user_queue_id"_s, 31}, {u"table_id"_s, kTableT1}})),
+            bodyOf(requestObject(
+                {{u"restaurant_id"_s, casa}, {u"user_queue_id"_s, 31}, {u"table_id"_s, kTableT1}})),
             false);
         row(
             "queue cancel", [] { return drop(QueueApi::cancel(kCasa, 32, u"Sorry"_s)); }, "POST",
             u"/api/user-queue/cancel"_s, true,
-            bodyOf(
-                object({{u"restaurant_id"_s, casa}, {u"user_queue_id"_s, 32}, {u"message"_s, u"Sorry"_s}})),
+            bodyOf(requestObject(
+                {{u"restaurant_id"_s, casa}, {u"user_queue_id"_s, 32}, {u"message"_s, u"Sorry"_s}})),
             false);
         // server orders
         row(
@@ -1210,12 +1211,13 @@ private:
         row(
             "listOrdersByTable", [] { return drop(OrderApi::listOrdersByTable(kCasa, kTableT1)); }, "POST",
             u"/api/list-orders"_s, true,
-            bodyOf(object({{u"restaurant_id"_s, casa}, {u"table_id"_s, kTableT1}, {u"with_items"_s, true}})),
+            bodyOf(requestObject(
+                {{u"restaurant_id"_s, casa}, {u"table_id"_s, kTableT1}, {u"with_items"_s, true}})),
             true);
         row(
             "listOrdersCourier", [] { return drop(OrderApi::listOrdersCourier(kCasa)); }, "POST",
             u"/api/list-orders-courier"_s, true,
-            bodyOf(object({{u"restaurant_id"_s, casa}, {u"history"_s, false}})), true);
+            bodyOf(requestObject({{u"restaurant_id"_s, casa}, {u"history"_s, false}})), true);
         row(
             "listOrdersHistory", [] { return drop(OrderApi::listOrdersHistory(kCasa)); }, "POST",
             u"/api/list-orders-history"_s, true, bodyOf(restaurantBody()), true);
@@ -1224,8 +1226,9 @@ private:
             u"/api/order/"_s + orderId(4), true, {}, true);
         const auto update = [&casa](const QString &order, const QString &table, const JsonObject &data,
                                 qint64 status, qint64 kitchen) {
-            return bodyOf(object({{u"restaurant_id"_s, casa}, {u"order_id"_s, order}, {u"table_id"_s, table},
-                {u"data"_s, data}, {u"status"_s, status}, {u"status_kitchen"_s, kitchen}}));
+            return bodyOf(
+                requestObject({{u"restaurant_id"_s, casa}, {u"order_id"_s, order}, {u"table_id"_s, table},
+                    {u"data"_s, data}, {u"status"_s, status}, {u"status_kitchen"_s, kitchen}}));
         };
         row(
             "updateOrder",
@@ -1233,7 +1236,7 @@ private:
                 return drop(OrderApi::updateOrder(kCasa, orderId(1), kTableT1, {{1003, 3}}));
             },
             "POST", u"/api/order-update"_s, true,
-            update(orderId(1), kTableT1, object({{u"1003"_s, 3}}), 0, 0), false);
+            update(orderId(1), kTableT1, requestObject({{u"1003"_s, 3}}), 0, 0), false);
         row(
             "updateOrderStatus",
             [] {
@@ -1282,7 +1285,7 @@ private:
             "dojoPay",
             [] { return drop(DojoApi::dojoPay(kCasa, orderId(1), 1, 10.5, 1.0, u"EUR"_s, kTerminal)); },
             "POST", u"/auth/dojo-pay/"_s + casa, true,
-            bodyOf(object({{u"order_id"_s, orderId(1)}, {u"person"_s, 1}, {u"amount"_s, 10.5},
+            bodyOf(requestObject({{u"order_id"_s, orderId(1)}, {u"person"_s, 1}, {u"amount"_s, 10.5},
                 {u"tips"_s, 1.0}, {u"currency"_s, u"EUR"_s}, {u"terminal_id"_s, kTerminal}})),
             false);
         row(
@@ -1290,19 +1293,19 @@ private:
             u"/auth/dojo-check/"_s + casa + u"/p-1"_s, true, {}, true);
         row(
             "dojoCancel", [] { return drop(DojoApi::dojoCancel(kCasa, u"p-1"_s)); }, "POST",
-            u"/auth/dojo-cancel/"_s + casa, true, bodyOf(object({{u"id"_s, u"p-1"_s}})), false);
+            u"/auth/dojo-cancel/"_s + casa, true, bodyOf(requestObject({{u"id"_s, u"p-1"_s}})), false);
         row(
             "dojoManual", [] { return drop(DojoApi::dojoManual(kCasa, u"p-1"_s, true)); }, "POST",
-            u"/auth/dojo-manual/"_s + casa, true, bodyOf(object({{u"id"_s, u"p-1"_s}, {u"success"_s, true}})),
-            false);
+            u"/auth/dojo-manual/"_s + casa, true,
+            bodyOf(requestObject({{u"id"_s, u"p-1"_s}, {u"success"_s, true}})), false);
         row(
             "dojoVerification", [] { return drop(DojoApi::dojoVerification(kCasa, u"p-1"_s, false)); },
             "POST", u"/auth/dojo-verification/"_s + casa, true,
-            bodyOf(object({{u"id"_s, u"p-1"_s}, {u"accepted"_s, false}})), false);
+            bodyOf(requestObject({{u"id"_s, u"p-1"_s}, {u"accepted"_s, false}})), false);
         row(
             "dojoRefund", [] { return drop(DojoApi::dojoRefund(kCasa, u"p-1"_s, kTerminal)); }, "POST",
             u"/auth/dojo-refund/"_s + casa, true,
-            bodyOf(object({{u"pay_id"_s, u"p-1"_s}, {u"terminal_id"_s, kTerminal}})), false);
+            bodyOf(requestObject({{u"pay_id"_s, u"p-1"_s}, {u"terminal_id"_s, kTerminal}})), false);
         row(
             "listDojoTerminals", [] { return drop(DojoApi::listDojoTerminals(kCasa)); }, "GET",
             u"/auth/dojo-terminals/"_s + casa, true, {}, true);

@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
+const QString kKitchenRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
 
 QList<Row> rows(const QString &table, const QString &where = {}, const QVariantList &args = {})
 {
@@ -38,7 +38,7 @@ class TestOrderKitchen : public QObject
 {
     Q_OBJECT
 
-    OrderFixture _f {kRestaurant, u"token-1"_s, false};
+    OrderFixture _f {kKitchenRestaurant, u"token-1"_s, false};
     std::unique_ptr<FakeClock> &_clock = _f.clock;
     std::unique_ptr<OrderProvider> &_engine = _f.engine;
     QString &_orderId = _f.orderId;
@@ -55,7 +55,7 @@ class TestOrderKitchen : public QObject
         PosOrderItem line;
         line.id = serverId;
         line.localId = newTimeUuid();
-        line.restaurantId = kRestaurant;
+        line.restaurantId = kKitchenRestaurant;
         line.orderId = orderId;
         line.menuId = menuId;
         line.name = menuId;
@@ -431,7 +431,7 @@ private slots:
         load();
         PosMenu menu;
         menu.id = u"steak"_s;
-        menu.restaurantId = kRestaurant;
+        menu.restaurantId = kKitchenRestaurant;
         menu.name = u"Steak"_s;
         menu.price = 8;
         runTask(DB::insert(u"pos_menu"_s, menu.toJsonDB()));

@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRestaurant = u"7c1e2d3f-4a5b-4c6d-8e9f-0a1b2c3d4e02"_s;
+const QString kLinesRestaurant = u"7c1e2d3f-4a5b-4c6d-8e9f-0a1b2c3d4e02"_s;
 const QString kToken = u"lines-token"_s;
 
 using Change = std::function<void(OrderProvider &)>;
@@ -42,7 +42,7 @@ using OrderField = std::function<QString(const PosOrder &)>;
 
 PosMenu entry(const QString &id, const QString &name, double price)
 {
-    return menuEntry(kRestaurant, id, name, price, {tax(1, TaxType::valueAdded, 10)});
+    return menuEntry(kLinesRestaurant, id, name, price, {tax(1, TaxType::valueAdded, 10)});
 }
 
 QList<Row> lineRows()
@@ -68,7 +68,7 @@ class TestOrderLines : public QObject
 {
     Q_OBJECT
 
-    OrderFixture _f {kRestaurant, kToken};
+    OrderFixture _f {kLinesRestaurant, kToken};
     std::unique_ptr<StandinHosts> &_hosts = _f.hosts;
     std::unique_ptr<FakeClock> &_clock = _f.clock;
     std::unique_ptr<OrderProvider> &_engine = _f.engine;
@@ -122,7 +122,7 @@ class TestOrderLines : public QObject
         const QString &menuId, qint64 quantity, const std::function<void(PosOrderItem &)> &tweak = {})
     {
         PosOrderItem line = menu(menuId).generateItem();
-        line.restaurantId = kRestaurant;
+        line.restaurantId = kLinesRestaurant;
         line.localId = newTimeUuid();
         line.orderId = _orderId;
         line.quantity = quantity;
@@ -137,7 +137,7 @@ class TestOrderLines : public QObject
     PosOrderItem storeOption(const PosOrderItem &parent, const QString &menuId, qint64 quantity)
     {
         PosOrderItem option = menu(menuId).generateItem();
-        option.restaurantId = kRestaurant;
+        option.restaurantId = kLinesRestaurant;
         option.localId = newTimeUuid();
         option.localParentId = parent.localId;
         option.componentId = parent.componentId;
@@ -160,7 +160,7 @@ class TestOrderLines : public QObject
             const double price = part.second;
             lines.append(storeLine(u"p1"_s, quantity, [&](PosOrderItem &l) {
                 l = menu(u"p1"_s).generateItem(&menu(sub));
-                l.restaurantId = kRestaurant;
+                l.restaurantId = kLinesRestaurant;
                 l.localId = newTimeUuid();
                 l.orderId = _orderId;
                 l.quantity = quantity;
@@ -578,7 +578,7 @@ private slots:
         open();
         const PosOrderItem pizza = storeLine(u"pz"_s, 2, [&](PosOrderItem &l) {
             l = menu(u"pz"_s).generateItem(&menu(u"v1"_s));
-            l.restaurantId = kRestaurant;
+            l.restaurantId = kLinesRestaurant;
             l.localId = newTimeUuid();
             l.orderId = _orderId;
             l.quantity = 2;
@@ -688,7 +688,7 @@ private slots:
                 l.menuId = product;
             else
                 l = menu(product).generateItem(nullptr, weight);
-            l.restaurantId = kRestaurant;
+            l.restaurantId = kLinesRestaurant;
             l.localId = newTimeUuid();
             l.orderId = _orderId;
             l.quantity = 2;
@@ -723,7 +723,7 @@ private slots:
         open();
         const PosOrderItem line = storeLine(u"pz"_s, 1, [&](PosOrderItem &l) {
             l = menu(u"pz"_s).generateItem(&menu(u"v2"_s));
-            l.restaurantId = kRestaurant;
+            l.restaurantId = kLinesRestaurant;
             l.localId = newTimeUuid();
             l.orderId = _orderId;
             l.quantity = 1;
@@ -862,8 +862,8 @@ private slots:
         open();
         const PosOrderItem soup = storeLine(u"k1"_s, 1);
         runTask(DB::rawUpdate(u"UPDATE pos_order SET split_person = 2 WHERE id = ?"_s, {_orderId}));
-        PosInvoice bill
-            = PosInvoice::makeNew(kRestaurant, u"t1"_s, _orderId, u"u-owner"_s, 1, u"2024-05-01 13:30:00"_s);
+        PosInvoice bill = PosInvoice::makeNew(
+            kLinesRestaurant, u"t1"_s, _orderId, u"u-owner"_s, 1, u"2024-05-01 13:30:00"_s);
         bill.status = InvoiceStatus::paid;
         runTask(DB::insert(u"pos_invoice"_s, bill.toJsonDB()));
         reload();

@@ -14,6 +14,7 @@
 #include "models/pos_promotion.h"
 #include "network/network.h"
 #include "order_fixture.h"
+#include "order_provider_test.h"
 #include "order_terminal.h"
 #include "orders/line_limits.h"
 #include "refusal.h"
@@ -31,17 +32,6 @@ using namespace quelby;
 using namespace quelby::test;
 using namespace Qt::StringLiterals;
 
-namespace quelby {
-
-// Reaches the engine's one mutex, to hold it while a write is on its way.
-class OrderProviderTest
-{
-public:
-    static AsyncMutex &mutex(OrderProvider &engine) { return engine._mutex; }
-};
-
-} // namespace quelby
-
 namespace {
 
 // A restaurant the stand-in knows, so that sync rounds reach it.
@@ -52,7 +42,7 @@ const QString kClient = u"client-1"_s;
 using Kind = PromotionCustomerReceive;
 using Step = std::function<void(OrderProvider &)>;
 
-qint64 cents(double amount)
+qint64 wholeCents(double amount)
 {
     return std::llround(amount * 100.0);
 }
@@ -237,19 +227,19 @@ class TestOrderMoney : public QObject
             return;
         // No bill below zero, unless the order holds more money than its
         // total (lines taken off after a payment for the whole order).
-        const bool overpaid = cents(paidSum()) > cents(e.total());
+        const bool overpaid = wholeCents(paidSum()) > wholeCents(e.total());
         double due = 0;
         for (const PosOrderPart &part : e.parts()) {
-            QVERIFY2(
-                overpaid || (cents(part.total) >= 0 && cents(part.due) >= 0), qPrintable(part.toString()));
+            QVERIFY2(overpaid || (wholeCents(part.total) >= 0 && wholeCents(part.due) >= 0),
+                qPrintable(part.toString()));
             due = roundDouble(due + part.due);
         }
-        if (cents(due) != cents(e.total() - paidSum())) {
+        if (wholeCents(due) != wholeCents(e.total() - paidSum())) {
             for (const PosOrderPart &part : e.parts())
                 qWarning("%s", qPrintable(part.toString()));
         }
-        QCOMPARE(cents(due), cents(e.total() - paidSum()));
-        QCOMPARE(cents(e.totalDue()), std::max<qint64>(0, cents(e.total() - paidSum())));
+        QCOMPARE(wholeCents(due), wholeCents(e.total() - paidSum()));
+        QCOMPARE(wholeCents(e.totalDue()), std::max<qint64>(0, wholeCents(e.total() - paidSum())));
     }
 
     // What a second engine reads of the order equals the engine's memory.
@@ -284,7 +274,7 @@ class TestOrderMoney : public QObject
                 pay(PosPaymentMethod::cash, part.due), std::nullopt, {}, {}, person, 0, {}));
         }
         QCOMPARE(engine().order()->status, OrderStatus::paid);
-        QCOMPARE(cents(paidSum()), cents(engine().total()));
+        QCOMPARE(wholeCents(paidSum()), wholeCents(engine().total()));
     }
 
     PosOrderItem firstLineOf(const QString &product, bool bound)
@@ -393,8 +383,8 @@ private slots:
         verifyShares();
         const QList<PosOrderPart> bills = engine().parts().values();
         QCOMPARE(bills.size(), 2);
-        QCOMPARE(cents(bills.first().due), 389);
-        QCOMPARE(cents(bills.last().due), 388);
+        QCOMPARE(wholeCents(bills.first().due), 389);
+        QCOMPARE(wholeCents(bills.last().due), 388);
         payEveryShare();
         verifyStored();
     }
@@ -422,7 +412,7 @@ private slots:
         open({withTax ? taxed(line(u"A"_s, 10, 3)) : line(u"A"_s, 10, 3)});
         QVERIFY(runTask(engine().applyPromocode(loaded(promotion))));
         settle();
-        QCOMPARE(cents(engine().total()), cents(total));
+        QCOMPARE(wholeCents(engine().total()), wholeCents(total));
         const PosOrderItem bound = firstLineOf(u"A"_s, true);
         QCOMPARE(bound.quantity, 3);
         const QString draft
@@ -432,11 +422,11 @@ private slots:
         runTask(engine().payOrder(pay(PosPaymentMethod::cash, unit), std::nullopt, draft, {}, 0, 0, {}));
         settle();
         // Both halves keep their units' discount.
-        QCOMPARE(cents(engine().total()), cents(total));
-        QCOMPARE(cents(engine().totalDue()), cents(total - unit));
+        QCOMPARE(wholeCents(engine().total()), wholeCents(total));
+        QCOMPARE(wholeCents(engine().totalDue()), wholeCents(total - unit));
         for (const PosOrderItem &l : engine().items()) {
             QCOMPARE(l.promoId, promotion);
-            QCOMPARE(cents(l.discountPromo), cents(bound.discountPromo / 3 * double(l.quantity)));
+            QCOMPARE(wholeCents(l.discountPromo), wholeCents(bound.discountPromo / 3 * double(l.quantity)));
         }
         verifyStored();
         QVERIFY(runTask(engine().splitOrder(2, SplitType::equal)));
@@ -444,10 +434,10 @@ private slots:
         verifyShares();
         const QList<PosOrderPart> bills = engine().parts().values();
         QCOMPARE(bills.size(), 2);
-        QVERIFY2(std::abs(cents(bills.first().due) - cents(bills.last().due)) <= 1,
+        QVERIFY2(std::abs(wholeCents(bills.first().due) - wholeCents(bills.last().due)) <= 1,
             qPrintable(bills.first().toString() + u" / "_s + bills.last().toString()));
         payEveryShare();
-        QCOMPARE(cents(paidSum()), cents(total));
+        QCOMPARE(wholeCents(paidSum()), wholeCents(total));
         verifyStored();
     }
 
@@ -582,10 +572,10 @@ private slots:
         };
         plusOnTheDeal(false);
         // Four units, one of them free.
-        QCOMPARE(cents(engine().total()), cents(9.99));
+        QCOMPARE(wholeCents(engine().total()), wholeCents(9.99));
         verifyStored();
         plusOnTheDeal(true);
-        QCOMPARE(cents(engine().total()), cents(9.99));
+        QCOMPARE(wholeCents(engine().total()), wholeCents(9.99));
         verifyStored();
     }
 
@@ -604,7 +594,7 @@ private slots:
             {free.localId}));
         runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
         settle();
-        QCOMPARE(cents(engine().total()), cents(9.99));
+        QCOMPARE(wholeCents(engine().total()), wholeCents(9.99));
         qint64 freeUnits = 0;
         for (const PosOrderItem &l : engine().items())
             freeUnits += l.promoId == kThreeForTwo ? l.quantity : 0;
@@ -682,7 +672,7 @@ private slots:
         runTask(DB::insert(u"pos_client_address"_s, address.toJsonDB()));
 
         std::optional<AsyncMutex::Guard> held;
-        held.emplace(runTask(OrderProviderTest::mutex(engine()).lock()));
+        held.emplace(runTask(OrderProviderTest::lock(engine())));
         bool done = false;
         fireAndForget(
             [](OrderProvider *e, PosClientAddress a, bool *finished) -> QCoro::Task<> {
@@ -995,7 +985,7 @@ private slots:
             if (QTest::currentTestFailed())
                 qWarning("after: %s", qPrintable(trail));
             if (engine().order() && engine().order()->status == OrderStatus::paid)
-                QVERIFY2(cents(paidSum()) >= cents(engine().total()), qPrintable(trail));
+                QVERIFY2(wholeCents(paidSum()) >= wholeCents(engine().total()), qPrintable(trail));
             verifyStored();
             if (QTest::currentTestFailed()) {
                 qWarning("after: %s", qPrintable(trail));

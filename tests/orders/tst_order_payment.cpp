@@ -37,8 +37,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
-const QString kOrdersPath = u"/pos/sync-pos-orders/"_s + kRestaurant;
+const QString kPaymentRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kOrdersPath = u"/pos/sync-pos-orders/"_s + kPaymentRestaurant;
 const QString kExternalPath = u"/pos/external/delivery"_s;
 const QString kZonePath = u"/pos/delivery-zone"_s;
 const QString kToken = u"payment-token"_s;
@@ -48,7 +48,7 @@ const char *const kChildOrder = "QUELBY_PAYMENT_CHILD_ORDER";
 
 PosMenu dish(const QString &id, double price, QList<PosTaxData> taxes = {})
 {
-    return menuEntry(kRestaurant, id, u"Dish "_s + id, price, std::move(taxes));
+    return menuEntry(kPaymentRestaurant, id, u"Dish "_s + id, price, std::move(taxes));
 }
 
 QList<Row> rows(const QString &table, const QString &where = {}, const QVariantList &args = {})
@@ -66,7 +66,7 @@ PaymentMethodAmounts pay(QList<std::pair<PosPaymentMethod, double>> entries)
 
 PosSession sessionOf()
 {
-    return managerSession(kRestaurant, kToken);
+    return managerSession(kPaymentRestaurant, kToken);
 }
 
 // The invoices of an order as "method amount tips", in payment order.
@@ -90,7 +90,7 @@ class TestOrderPayment : public QObject
 {
     Q_OBJECT
 
-    OrderFixture _f {kRestaurant, kToken};
+    OrderFixture _f {kPaymentRestaurant, kToken};
     std::unique_ptr<StandinHosts> &_hosts = _f.hosts;
     std::unique_ptr<TestDbEnv> &_env = _f.env;
     std::unique_ptr<FakeClock> &_clock = _f.clock;
@@ -134,7 +134,7 @@ class TestOrderPayment : public QObject
     QString insertOtherOrder()
     {
         PosOrder other(newTimeUuid());
-        other.restaurantId = kRestaurant;
+        other.restaurantId = kPaymentRestaurant;
         other.tableId = u"t2"_s;
         other.orderType = 2;
         other.created = u"2024-05-01 14:00:00"_s;
@@ -147,7 +147,7 @@ class TestOrderPayment : public QObject
     {
         PosClient client;
         client.id = id;
-        client.restaurantId = kRestaurant;
+        client.restaurantId = kPaymentRestaurant;
         client.bonus = bonus;
         client.bonusAccount = balance;
         client.restaurantClientGroupId = groupType >= 0 ? 7 : 0;
@@ -165,7 +165,7 @@ class TestOrderPayment : public QObject
         a.id = id;
         a.syncId = newTimeUuid();
         a.clientId = clientId;
-        a.restaurantId = kRestaurant;
+        a.restaurantId = kPaymentRestaurant;
         a.address1 = street.isEmpty() ? u"Calle Mayor, 3"_s : street;
         a.zip = u"48001"_s;
         a.city = u"Bilbao"_s;
@@ -188,7 +188,7 @@ class TestOrderPayment : public QObject
         };
         PosDeliveryConfig config;
         config.id = u"cfg-1"_s;
-        config.restaurantId = kRestaurant;
+        config.restaurantId = kPaymentRestaurant;
         config.active = true;
         config.rates = QList<PosDeliveryRate> {rate(u"Centro"_s, 5, CourierType::car, 20),
             rate(u"Centro"_s, 3.5, CourierType::bicycle, 40), rate(u"Centro"_s, 4, CourierType::onFoot, 50),
@@ -384,7 +384,7 @@ private slots:
             insertClient(u"client-1"_s, 0, balance);
         if (loyaltyPercent > 0) {
             runTask(DB::insert(u"pos_loyalty_config"_s,
-                Row {{u"id"_s, u"loyalty-1"_s}, {u"restaurant_id"_s, kRestaurant},
+                Row {{u"id"_s, u"loyalty-1"_s}, {u"restaurant_id"_s, kPaymentRestaurant},
                     {u"max_percent"_s, loyaltyPercent}}));
         }
         open({{dish(u"d1"_s, 20), 1}});
@@ -523,7 +523,7 @@ private slots:
     {
         open({{dish(u"d1"_s, 10), 1}});
         PosInvoice terminal
-            = PosInvoice::makeNew(kRestaurant, u"t1"_s, _orderId, u"u-owner"_s, 0, localTime(0));
+            = PosInvoice::makeNew(kPaymentRestaurant, u"t1"_s, _orderId, u"u-owner"_s, 0, localTime(0));
         terminal.paymentMethod = PosPaymentMethod::card;
         terminal.amount = 10;
         terminal.status = InvoiceStatus::paid;
@@ -576,7 +576,7 @@ private slots:
 
         // The next synchronisation of this terminal, which has synchronised before.
         PosSync mark = syncMark(1700000000000, PosSync::kOrders);
-        mark.restaurantId = kRestaurant;
+        mark.restaurantId = kPaymentRestaurant;
         runTask(DB::insert(u"pos_sync"_s, mark.toJsonDB()));
         SyncProvider sync(*_clock, 3'600'000, {}, std::chrono::milliseconds(3'600'000));
         sync.setSession(sessionOf());
@@ -1018,7 +1018,7 @@ private slots:
         QFETCH(QString, zip);
         QFETCH(QString, zone);
         runTask(DB::insert(u"pos_delivery_street_area"_s,
-            Row {{u"id"_s, 1}, {u"restaurant_id"_s, kRestaurant}, {u"area_id"_s, u"a1"_s},
+            Row {{u"id"_s, 1}, {u"restaurant_id"_s, kPaymentRestaurant}, {u"area_id"_s, u"a1"_s},
                 {u"area_name"_s, u"Indautxu"_s}, {u"street"_s, u"GRAN VIA"_s}}));
         insertClient(u"client-1"_s, 0, 0);
         PosClientAddress address = insertAddress(u"client-1"_s, 0, QString(), address1);
@@ -1059,7 +1059,7 @@ private slots:
         // A free-delivery promotion zeroes the amounts but not the rate's name or type.
         PosPromotion free;
         free.id = 77;
-        free.restaurantId = kRestaurant;
+        free.restaurantId = kPaymentRestaurant;
         free.customerReceive = PromotionCustomerReceive::freeDelivery;
         // Still valid for the order, so that the re-check on opening keeps it.
         free.participants = PromotionParticipants::allVisitors;
@@ -1155,7 +1155,8 @@ static int payAndDie(int argc, char **argv)
     std::_Exit(status == OrderStatus::paid ? 42 : 1);
 }
 
-int main(int argc, char **argv)
+// The child of the kill test runs before any application exists.
+static int runOrderPaymentTest(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kChildDocs))
         return payAndDie(argc, argv);
@@ -1164,5 +1165,6 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+QUELBY_TEST_OWN_MAIN(runOrderPaymentTest)
 
 #include "tst_order_payment.moc"

@@ -3,9 +3,9 @@
 // parts, bill splits and courses, loading, and memory matching the database
 // after every change.
 #include "console_capture.h"
-#include "helpers/async.h"
 #include "db/db.h"
 #include "fake_clock.h"
+#include "helpers/async.h"
 #include "helpers/exceptions.h"
 #include "models/helpers/json.h"
 #include "models/helpers/round_double.h"
@@ -37,14 +37,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kEngineRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
 const QString kToken = u"orders-token"_s;
 const QString kDevice = OrderFixture::kDevice;
 const QString kZero = QStringView(kZeroUuid).toString();
 
-PosMenu menuEntry(const QString &id, const QString &name, double price, QList<PosTaxData> taxes = {})
+PosMenu posMenuEntry(const QString &id, const QString &name, double price, QList<PosTaxData> taxes = {})
 {
-    return test::menuEntry(kRestaurant, id, name, price, std::move(taxes));
+    return test::menuEntry(kEngineRestaurant, id, name, price, std::move(taxes));
 }
 
 QList<Row> rows(const QString &table, const QString &where = {}, const QVariantList &args = {})
@@ -60,7 +60,7 @@ class TestOrderProvider : public QObject
 {
     Q_OBJECT
 
-    OrderFixture _f {kRestaurant, kToken};
+    OrderFixture _f {kEngineRestaurant, kToken};
     std::unique_ptr<StandinHosts> &_hosts = _f.hosts;
     std::unique_ptr<FakeClock> &_clock = _f.clock;
     std::unique_ptr<OrderProvider> &_engine = _f.engine;
@@ -79,14 +79,14 @@ class TestOrderProvider : public QObject
     {
         _f.storeRestaurant([&](PosRestaurant &restaurant) { restaurant.waitLockTime = waitLockTime; });
 
-        _menu = {menuEntry(u"m1"_s, u"Coffee"_s, 2.5, {tax(1, TaxType::valueAdded, 10)}),
-            menuEntry(u"m2"_s, u"Burger"_s, 9.75, {tax(2, TaxType::sales, 7)}),
-            menuEntry(u"w1"_s, u"Prawns"_s, 12.0, {tax(1, TaxType::valueAdded, 10)}),
-            menuEntry(u"c1"_s, u"Market fish"_s, 0, {tax(1, TaxType::valueAdded, 10)}),
-            menuEntry(u"o1"_s, u"Extra cheese"_s, 0.5, {tax(1, TaxType::valueAdded, 10)}),
-            menuEntry(u"o2"_s, u"Bacon"_s, 1.25, {tax(2, TaxType::sales, 7)}),
-            menuEntry(u"p1"_s, u"Lunch menu"_s, 12.0), menuEntry(u"k1"_s, u"Soup"_s, 4.0),
-            menuEntry(u"k2"_s, u"Steak"_s, 8.0)};
+        _menu = {posMenuEntry(u"m1"_s, u"Coffee"_s, 2.5, {tax(1, TaxType::valueAdded, 10)}),
+            posMenuEntry(u"m2"_s, u"Burger"_s, 9.75, {tax(2, TaxType::sales, 7)}),
+            posMenuEntry(u"w1"_s, u"Prawns"_s, 12.0, {tax(1, TaxType::valueAdded, 10)}),
+            posMenuEntry(u"c1"_s, u"Market fish"_s, 0, {tax(1, TaxType::valueAdded, 10)}),
+            posMenuEntry(u"o1"_s, u"Extra cheese"_s, 0.5, {tax(1, TaxType::valueAdded, 10)}),
+            posMenuEntry(u"o2"_s, u"Bacon"_s, 1.25, {tax(2, TaxType::sales, 7)}),
+            posMenuEntry(u"p1"_s, u"Lunch menu"_s, 12.0), posMenuEntry(u"k1"_s, u"Soup"_s, 4.0),
+            posMenuEntry(u"k2"_s, u"Steak"_s, 8.0)};
         _menu[2].isWeight = true;
         _menu[3].isCustomPrice = true;
         for (const PosMenu &m : std::as_const(_menu))
@@ -366,12 +366,12 @@ private slots:
     {
         PosClient client;
         client.id = u"client-1"_s;
-        client.restaurantId = kRestaurant;
+        client.restaurantId = kEngineRestaurant;
         client.bonus = 10;
         runTask(DB::insert(u"pos_client"_s, client.toJsonDB()));
         open(0, client.id);
         QCOMPARE(_engine->discountPercent(), 10.0);
-        runTask(_engine->addMenuItem(menuEntry(u"m30"_s, u"Salad"_s, 8)));
+        runTask(_engine->addMenuItem(posMenuEntry(u"m30"_s, u"Salad"_s, 8)));
         QCOMPARE(_engine->items().first().discount, 0.80);
     }
 
@@ -539,11 +539,11 @@ private slots:
     {
         PosClient client;
         client.id = u"client-1"_s;
-        client.restaurantId = kRestaurant;
+        client.restaurantId = kEngineRestaurant;
         client.bonus = 10;
         runTask(DB::insert(u"pos_client"_s, client.toJsonDB()));
         open(0, client.id);
-        PosMenu dish = menuEntry(u"m10"_s, u"Paella"_s, 10, {tax(3, TaxType::valueAdded, 21)});
+        PosMenu dish = posMenuEntry(u"m10"_s, u"Paella"_s, 10, {tax(3, TaxType::valueAdded, 21)});
         runTask(DB::insert(u"pos_menu"_s, dish.toJsonDB()));
         for (int i = 0; i < 3; ++i)
             runTask(_engine->addMenuItem(dish));
@@ -556,7 +556,7 @@ private slots:
         QCOMPARE(_engine->totalDue(), 27.0);
 
         // A sales tax is added on top.
-        PosMenu taxed = menuEntry(u"m20"_s, u"Wine"_s, 9.99, {tax(4, TaxType::sales, 10)});
+        PosMenu taxed = posMenuEntry(u"m20"_s, u"Wine"_s, 9.99, {tax(4, TaxType::sales, 10)});
         runTask(DB::insert(u"pos_menu"_s, taxed.toJsonDB()));
         runTask(_engine->addMenuItem(taxed));
         QCOMPARE(_engine->items().last().discount, 1.0);
@@ -652,7 +652,7 @@ private slots:
     {
         const QList<double> amounts {3.33, 3.33, 3.34};
         open(0);
-        PosMenu dish = menuEntry(u"m10"_s, u"Paella"_s, 10);
+        PosMenu dish = posMenuEntry(u"m10"_s, u"Paella"_s, 10);
         runTask(DB::insert(u"pos_menu"_s, dish.toJsonDB()));
         runTask(_engine->addMenuItem(dish));
         QVERIFY(runTask(_engine->splitOrder(3, SplitType::equal)));
@@ -838,7 +838,7 @@ private slots:
         QFETCH(double, cashbackPercent);
         PosClient client;
         client.id = u"client-1"_s;
-        client.restaurantId = kRestaurant;
+        client.restaurantId = kEngineRestaurant;
         client.bonus = bonus;
         client.restaurantClientGroupId = groupType >= 0 ? 7 : 0;
         runTask(DB::insert(u"pos_client"_s, client.toJsonDB()));
@@ -857,7 +857,7 @@ private slots:
         address.id = 12;
         address.syncId = newTimeUuid();
         address.clientId = u"client-1"_s;
-        address.restaurantId = kRestaurant;
+        address.restaurantId = kEngineRestaurant;
         runTask(DB::insert(u"pos_client_address"_s, address.toJsonDB()));
         open(0, u"missing-client"_s, 2);
         runTask(DB::rawUpdate(u"UPDATE pos_order SET client_address_id = 12 WHERE id = ?"_s, {_orderId}));
@@ -881,7 +881,7 @@ private slots:
     {
         open(0);
         PosOrder other(newTimeUuid());
-        other.restaurantId = kRestaurant;
+        other.restaurantId = kEngineRestaurant;
         other.tableId = u"t1"_s;
         other.created = u"2024-05-01 14:00:00"_s;
         runTask(DB::insert(u"pos_order"_s, other.toJsonDB()));
@@ -980,7 +980,7 @@ private slots:
         QFETCH(quint32, seed);
         PosClient client;
         client.id = u"client-1"_s;
-        client.restaurantId = kRestaurant;
+        client.restaurantId = kEngineRestaurant;
         client.bonus = 7.5;
         runTask(DB::insert(u"pos_client"_s, client.toJsonDB()));
         open(0, client.id);

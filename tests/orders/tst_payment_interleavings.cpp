@@ -1039,7 +1039,8 @@ static int payByCardAndDie(int argc, char **argv)
     return 4;
 }
 
-int main(int argc, char **argv)
+// The child of the kill test runs before any application exists.
+static int runPaymentInterleavingsTest(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kChildDocs))
         return payByCardAndDie(argc, argv);
@@ -1049,4 +1050,5 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+QUELBY_TEST_OWN_MAIN(runPaymentInterleavingsTest)
 #include "tst_payment_interleavings.moc"

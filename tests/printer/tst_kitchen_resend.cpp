@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a63"_s;
+const QString kResendRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a63"_s;
 constexpr int kNoTimerMs = 3'600'000;
 
 class RecordingView final : public PrintQueueView
@@ -94,7 +94,7 @@ class TestKitchenResend : public QObject
     {
         PosOrderItem line = orderLine(newTimeUuid(), name, 5, 1);
         line.orderId = _f->orderId;
-        line.restaurantId = kRestaurant;
+        line.restaurantId = kResendRestaurant;
         runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
         return line;
     }
@@ -144,7 +144,7 @@ class TestKitchenResend : public QObject
 private slots:
     void init()
     {
-        _f = std::make_unique<OrderFixture>(kRestaurant, u"token-63"_s, false);
+        _f = std::make_unique<OrderFixture>(kResendRestaurant, u"token-63"_s, false);
         _f->start();
         _f->storeRestaurant();
         // A long comment makes the ticket larger than the system's buffers

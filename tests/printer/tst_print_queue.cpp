@@ -36,7 +36,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
+const QString kQueueRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
 constexpr int kNoTimerMs = 3'600'000;
 const QByteArray kDrawerKick = "1b 40 1c 2e 1b 74 10 1b 70 30 33 30";
 
@@ -116,7 +116,7 @@ class TestPrintQueue : public QObject
         QMap<ItemId, QList<PosOrderItem>> &options, const QList<bool> &printed)
     {
         PosOrder order(newTimeUuid());
-        order.restaurantId = kRestaurant;
+        order.restaurantId = kQueueRestaurant;
         order.code = u"K-9"_s;
         order.orderType = orderType;
         order.created = u"2024-05-01 13:00:00"_s;
@@ -125,7 +125,7 @@ class TestPrintQueue : public QObject
         for (qsizetype i = 0; i < printed.size(); ++i) {
             PosOrderItem line = orderLine(newTimeUuid(), names.at(i), 5, 1);
             line.orderId = order.id;
-            line.restaurantId = kRestaurant;
+            line.restaurantId = kQueueRestaurant;
             line.printed = printed.at(i);
             line.sentToPrint = true;
             runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
@@ -133,7 +133,7 @@ class TestPrintQueue : public QObject
             if (i == 0) {
                 PosOrderItem option = orderLine(newTimeUuid(), u"Picatostes"_s, 0, 1);
                 option.orderId = order.id;
-                option.restaurantId = kRestaurant;
+                option.restaurantId = kQueueRestaurant;
                 option.localParentId = line.localId;
                 option.sentToPrint = true;
                 runTask(DB::insert(u"pos_order_item"_s, option.toJsonDB()));

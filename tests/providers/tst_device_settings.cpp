@@ -26,7 +26,7 @@ PosParams param(const QString &name, const QString &restaurant, const QString &v
     return p;
 }
 
-PrinterSettings networkPrinter(const QString &address, QList<qint64> stations)
+PrinterSettings networkPrinterSettings(const QString &address, QList<qint64> stations)
 {
     PrinterSettings printer(std::move(stations));
     printer.printer = true;
@@ -141,7 +141,7 @@ private slots:
         QVERIFY(runTask(p.getPrinterConfig()).isEmpty());
         QCOMPARE(p.propertyState(RestaurantProvider::Property::printers), PropertyState::done);
 
-        PrinterSettings kitchen = networkPrinter(u"10.0.0.5"_s, {1, 2});
+        PrinterSettings kitchen = networkPrinterSettings(u"10.0.0.5"_s, {1, 2});
         kitchen.details = JsonObject {{u"vendorId"_s, 1208}};
         const std::optional<PrinterSettings> first = runTask(p.savePrinterConfig(kitchen));
         QVERIFY(first && first->id);
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(*first, kitchen);
 
         const std::optional<PrinterSettings> second
-            = runTask(p.savePrinterConfig(networkPrinter(u"10.0.0.6"_s, {})));
+            = runTask(p.savePrinterConfig(networkPrinterSettings(u"10.0.0.6"_s, {})));
         QVERIFY(second && *second->id > *first->id);
         QCOMPARE(second->printerWifi, u"10.0.0.6"_s);
 
@@ -175,7 +175,7 @@ private slots:
     {
         RestaurantProvider &p = *_provider;
         QVERIFY(runTask(p.getPrinterConfig()).isEmpty());
-        insertRows(u"pos_printer_config"_s, {networkPrinter(u"10.0.0.7"_s, {}).toJsonDB()});
+        insertRows(u"pos_printer_config"_s, {networkPrinterSettings(u"10.0.0.7"_s, {}).toJsonDB()});
         QVERIFY(runTask(p.getPrinterConfig()).isEmpty()); // an empty list is cached too
         QVERIFY(p.printers().isEmpty());
         QCOMPARE(runTask(p.getPrinterConfig(true)).size(), 1);

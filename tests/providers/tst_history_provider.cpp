@@ -36,7 +36,7 @@ Q_DECLARE_METATYPE(quelby::CourierType)
 
 namespace {
 
-const QString kRestaurant = u"r1"_s;
+const QString kHistoryRestaurant = u"r1"_s;
 const QString kOther = u"r2"_s;
 const QDateTime kNow(QDate(2025, 3, 3), QTime(12, 0));
 
@@ -45,7 +45,7 @@ void store(const PosModel &record, const QString &table)
     runTask(DB::insert(table, record.toJsonDB()));
 }
 
-PosOrder paidOrder(const QString &id, const QString &restaurant = kRestaurant)
+PosOrder paidOrder(const QString &id, const QString &restaurant = kHistoryRestaurant)
 {
     PosOrder o(id);
     o.restaurantId = restaurant;
@@ -62,7 +62,7 @@ PosOrder paidOrder(const QString &id, const QString &restaurant = kRestaurant)
 PosOrderItem line(const QString &orderId, const QString &localId, double price, qint64 quantity)
 {
     PosOrderItem l;
-    l.restaurantId = kRestaurant;
+    l.restaurantId = kHistoryRestaurant;
     l.orderId = orderId;
     l.localId = localId;
     l.price = price;
@@ -76,7 +76,7 @@ PosInvoice invoice(const QString &id, const QString &orderId, double amount, Inv
 {
     PosInvoice i;
     i.id = id;
-    i.restaurantId = kRestaurant;
+    i.restaurantId = kHistoryRestaurant;
     i.orderId = orderId;
     i.amount = amount;
     i.paymentMethod = PosPaymentMethod::card;
@@ -93,7 +93,7 @@ void deliveryConfig(const QString &restaurant, double percent)
     c.id = u"dc-"_s + restaurant;
     c.restaurantId = restaurant;
     c.active = true;
-    c.taxData = tax(restaurant == kRestaurant ? 7 : 8, TaxType::sales, percent);
+    c.taxData = tax(restaurant == kHistoryRestaurant ? 7 : 8, TaxType::sales, percent);
     store(c, u"pos_delivery_config"_s);
 }
 
@@ -116,11 +116,11 @@ class TestHistoryProvider : public QObject
     void serviceCharge(double percent)
     {
         PosRestaurant r;
-        r.id = kRestaurant;
+        r.id = kHistoryRestaurant;
         r.serviceCharge = percent;
         store(r, u"pos_restaurant"_s);
         RestaurantProvider restaurant(*_clock);
-        restaurant.setSession(sessionFor(kRestaurant));
+        restaurant.setSession(sessionFor(kHistoryRestaurant));
         runTask(restaurant.getRestaurant());
     }
 
@@ -130,7 +130,7 @@ private slots:
         _env = std::make_unique<TestDbEnv>();
         _clock = std::make_unique<FakeClock>(kNow);
         _history = std::make_unique<HistoryProvider>(*_clock);
-        _history->setSession(sessionFor(kRestaurant));
+        _history->setSession(sessionFor(kHistoryRestaurant));
         serviceCharge(0);
     }
 
@@ -168,42 +168,44 @@ private slots:
         const auto none = CourierType::none;
         QTest::newRow("paid, processed") << S::paid << K::processed << P::cash << today << today << QString()
                                          << qint64(0) << none << HistoryTab::all << true << 22.0;
-        QTest::newRow("paid, kitchen removed") << S::paid << K::removed << P::cash << today << today << QString()
-                                               << qint64(0) << none << HistoryTab::all << true << 22.0;
+        QTest::newRow("paid, kitchen removed")
+            << S::paid << K::removed << P::cash << today << today << QString() << qint64(0) << none
+            << HistoryTab::all << true << 22.0;
         for (K kitchen : {K::isNew, K::ready, K::delivery, K::delivered, K::processing}) {
             QTest::addRow("paid, kitchen %d kept out", int(kitchen))
                 << S::paid << kitchen << P::cash << today << today << QString() << qint64(0) << none
                 << HistoryTab::all << false << 0.0;
         }
-        QTest::newRow("open order kept out") << S::isNew << K::processed << P::cash << today << today << QString()
-                                             << qint64(0) << none << HistoryTab::all << false << 0.0;
-        QTest::newRow("cash order under cash") << S::paid << K::processed << P::cash << today << today
-                                               << QString() << qint64(0) << none << HistoryTab::cash << true
-                                               << 22.0;
-        QTest::newRow("card order not under cash") << S::paid << K::processed << P::card << today << today
-                                                   << QString() << qint64(0) << none << HistoryTab::cash
-                                                   << false << 0.0;
-        QTest::newRow("canceled card order under card") << S::canceled << K::processed << P::card << today
-                                                        << today << QString() << qint64(0) << none
-                                                        << HistoryTab::card << true << 22.0;
-        QTest::newRow("paid order not under refunds") << S::paid << K::processed << P::card << today << today
-                                                      << QString() << qint64(0) << none
-                                                      << HistoryTab::refunds << false << 0.0;
-        QTest::newRow("canceled cash order under refunds") << S::canceled << K::processed << P::cash << today
-                                                           << today << QString() << qint64(0) << none
-                                                           << HistoryTab::refunds << true << 22.0;
-        QTest::newRow("made yesterday, changed today") << S::paid << K::processed << P::cash << yesterday
-                                                       << today << QString() << qint64(0) << none
-                                                       << HistoryTab::all << true << 22.0;
-        QTest::newRow("made today, changed yesterday") << S::paid << K::processed << P::cash << today
-                                                       << yesterday << QString() << qint64(0) << none
-                                                       << HistoryTab::all << false << 0.0;
+        QTest::newRow("open order kept out")
+            << S::isNew << K::processed << P::cash << today << today << QString() << qint64(0) << none
+            << HistoryTab::all << false << 0.0;
+        QTest::newRow("cash order under cash")
+            << S::paid << K::processed << P::cash << today << today << QString() << qint64(0) << none
+            << HistoryTab::cash << true << 22.0;
+        QTest::newRow("card order not under cash")
+            << S::paid << K::processed << P::card << today << today << QString() << qint64(0) << none
+            << HistoryTab::cash << false << 0.0;
+        QTest::newRow("canceled card order under card")
+            << S::canceled << K::processed << P::card << today << today << QString() << qint64(0) << none
+            << HistoryTab::card << true << 22.0;
+        QTest::newRow("paid order not under refunds")
+            << S::paid << K::processed << P::card << today << today << QString() << qint64(0) << none
+            << HistoryTab::refunds << false << 0.0;
+        QTest::newRow("canceled cash order under refunds")
+            << S::canceled << K::processed << P::cash << today << today << QString() << qint64(0) << none
+            << HistoryTab::refunds << true << 22.0;
+        QTest::newRow("made yesterday, changed today")
+            << S::paid << K::processed << P::cash << yesterday << today << QString() << qint64(0) << none
+            << HistoryTab::all << true << 22.0;
+        QTest::newRow("made today, changed yesterday")
+            << S::paid << K::processed << P::cash << today << yesterday << QString() << qint64(0) << none
+            << HistoryTab::all << false << 0.0;
         // Delivery 5.00 with 0.50 of exclusive delivery tax.
         QTest::newRow("own delivery") << S::paid << K::processed << P::cash << today << today << QString()
                                       << qint64(2) << CourierType::car << HistoryTab::all << true << 27.5;
-        QTest::newRow("outside channel, own courier") << S::paid << K::processed << P::cash << today << today
-                                                      << u"glovo"_s << qint64(2) << CourierType::car
-                                                      << HistoryTab::all << true << 25.0;
+        QTest::newRow("outside channel, own courier")
+            << S::paid << K::processed << P::cash << today << today << u"glovo"_s << qint64(2)
+            << CourierType::car << HistoryTab::all << true << 25.0;
         QTest::newRow("outside channel, outside courier")
             << S::paid << K::processed << P::cash << today << today << u"glovo"_s << qint64(2)
             << CourierType::external << HistoryTab::all << true << 27.5;
@@ -323,7 +325,7 @@ private slots:
     void outsideChannelReceipt()
     {
         serviceCharge(10);
-        deliveryConfig(kRestaurant, 10);
+        deliveryConfig(kHistoryRestaurant, 10);
         PosOrder o = paidOrder(u"o-1"_s);
         o.orderType = 2;
         o.externalSystem = u"glovo"_s;
@@ -380,10 +382,10 @@ private slots:
     // earlier one (with more to read) ends after it.
     void overlappingLoadsKeepTheLater()
     {
-        deliveryConfig(kRestaurant, 10);
+        deliveryConfig(kHistoryRestaurant, 10);
         PosClient client;
         client.id = u"c-1"_s;
-        client.restaurantId = kRestaurant;
+        client.restaurantId = kHistoryRestaurant;
         client.firstName = u"Ana"_s;
         store(client, u"pos_client"_s);
         PosClientAddress address;
@@ -416,15 +418,15 @@ private slots:
     // The delivery tax is the session's restaurant's, also after a switch.
     void deliveryTaxFollowsTheRestaurant()
     {
-        deliveryConfig(kRestaurant, 10);
+        deliveryConfig(kHistoryRestaurant, 10);
         deliveryConfig(kOther, 20);
-        for (const QString &restaurant : {kRestaurant, kOther}) {
+        for (const QString &restaurant : {kHistoryRestaurant, kOther}) {
             PosOrder o = paidOrder(u"o-"_s + restaurant, restaurant);
             o.orderType = 2;
             o.deliveryPrice = 5;
             store(o, u"pos_order"_s);
         }
-        runTask(_history->getReceipt(u"o-"_s + kRestaurant));
+        runTask(_history->getReceipt(u"o-"_s + kHistoryRestaurant));
         QCOMPARE(_history->taxData().first().amount, 0.5);
         _history->setSession(sessionFor(kOther));
         runTask(_history->getReceipt(u"o-"_s + kOther));
@@ -451,7 +453,7 @@ private slots:
         QFETCH(QVariant, bonusAfter);
         PosClient client;
         client.id = u"c-1"_s;
-        client.restaurantId = kRestaurant;
+        client.restaurantId = kHistoryRestaurant;
         client.bonusAccount = 5.05;
         client.syncDate = 1;
         if (customerStored)
@@ -494,7 +496,8 @@ private slots:
         QCOMPARE(column(u"pos_invoice"_s, card.id, u"status"_s).toInt(), 1);
         QVERIFY(!SyncProvider::skippedOrders().contains(o.id));
 
-        QCOMPARE(runTask(_history->cancelInvoice(card)), std::optional<InvoiceStatus>(InvoiceStatus::removed));
+        QCOMPARE(
+            runTask(_history->cancelInvoice(card)), std::optional<InvoiceStatus>(InvoiceStatus::removed));
         QCOMPARE(column(u"pos_invoice"_s, card.id, u"status"_s).toInt(), 2);
         QCOMPARE(column(u"pos_invoice"_s, u"i-cash"_s, u"status"_s).toInt(), 1);
         QCOMPARE(column(u"pos_order"_s, o.id, u"status"_s).toInt(), 3);
@@ -511,7 +514,8 @@ private slots:
         QCOMPARE(column(u"pos_order"_s, o.id, u"sync_date"_s).toLongLong(), 0);
 
         // Already queued: nothing written; after "done" it is queued again.
-        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 7, extended_invoice = '' WHERE id = ?"_s, {o.id}));
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order SET sync_date = 7, extended_invoice = '' WHERE id = ?"_s, {o.id}));
         runTask(_history->sendReceipt(o.id, u"FA"_s));
         QCOMPARE(column(u"pos_order"_s, o.id, u"sync_date"_s).toLongLong(), 7);
         QVERIFY(SyncProvider::skippedOrders().contains(o.id));

@@ -31,9 +31,9 @@ Q_DECLARE_METATYPE(quelby::OrderStatus)
 
 namespace {
 
-const QString kRestaurant = u"r1"_s;
+const QString kKitchenProviderRestaurant = u"r1"_s;
 
-QString idsOf(const QList<PosOrderItem> &lines)
+QString lineIdsOf(const QList<PosOrderItem> &lines)
 {
     QStringList out;
     for (const PosOrderItem &l : lines)
@@ -51,10 +51,11 @@ QString countsText(const QMap<qint64, int> &counts)
 
 Row lineRow(const QString &localId)
 {
-    return runTask(DB::query(u"pos_order_item"_s, {.where = u"local_id = ?"_s, .whereArgs = {localId}})).value(0);
+    return runTask(DB::query(u"pos_order_item"_s, {.where = u"local_id = ?"_s, .whereArgs = {localId}}))
+        .value(0);
 }
 
-Row orderRow(const QString &id)
+Row storedOrderRow(const QString &id)
 {
     return runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}})).value(0);
 }
@@ -109,7 +110,7 @@ class TestKitchenProvider : public QObject
         for (const PosOrder &o : _store->orders()) {
             const KitchenProvider::Servings servings = _store->items().value(o.id);
             for (auto it = servings.cbegin(); it != servings.cend(); ++it)
-                out << o.id + u':' + QString::number(it.key()) + u'[' + idsOf(it.value()) + u']';
+                out << o.id + u':' + QString::number(it.key()) + u'[' + lineIdsOf(it.value()) + u']';
         }
         return out.join(u' ');
     }
@@ -118,8 +119,8 @@ private slots:
     // One database for the whole run: each case starts from no orders.
     void initTestCase()
     {
-        _f = std::make_unique<StoreFixture>(kRestaurant);
-        _scene = std::make_unique<KitchenScene>(kRestaurant);
+        _f = std::make_unique<StoreFixture>(kKitchenProviderRestaurant);
+        _scene = std::make_unique<KitchenScene>(kKitchenProviderRestaurant);
         _scene->menu();
     }
 
@@ -162,10 +163,10 @@ private slots:
             k.line(u"A"_s, u"o1"_s, u"opt"_s, S::isNew, 0, u"a1"_s);
             k.line(u"A"_s, u"o2"_s, u"opt"_s, S::processing, 0, u"a2"_s);
         };
-        QTest::newRow("station 1 of two") << twoStations << 1ll << -1ll << false << u"A"_s << u"A:0[a1]"_s
-                                          << QString() << u"-1=1 0=1"_s;
-        QTest::newRow("station 2 of two") << twoStations << 2ll << -1ll << false << u"A"_s << u"A:0[a2]"_s
-                                          << QString() << u"-1=1 0=1"_s;
+        QTest::newRow("station 1 of two")
+            << twoStations << 1ll << -1ll << false << u"A"_s << u"A:0[a1]"_s << QString() << u"-1=1 0=1"_s;
+        QTest::newRow("station 2 of two")
+            << twoStations << 2ll << -1ll << false << u"A"_s << u"A:0[a2]"_s << QString() << u"-1=1 0=1"_s;
 
         const Scene paid = [](const KitchenScene &k) {
             k.order(u"P"_s, 0, OrderStatus::paid, OrderStatusKitchen::processing);
@@ -207,9 +208,8 @@ private slots:
             k.line(u"A"_s, u"done"_s, u"p1"_s, S::delivered, 1);
             k.line(u"A"_s, u"run"_s, u"p1"_s, S::processing, 2);
             k.line(u"A"_s, u"zero"_s, u"p1b"_s, S::isNew, 0);
-        }) << 1ll << -1ll << false << u"A"_s
-                                                              << u"A:0[zero] A:1[done] A:2[run]"_s << u"A:2,1"_s
-                                                              << u"-1=1 0=1"_s;
+        }) << 1ll << -1ll << false << u"A"_s << u"A:0[zero] A:1[done] A:2[run]"_s
+                                                              << u"A:2,1"_s << u"-1=1 0=1"_s;
 
         QTest::newRow("history: finished lines of every station") << Scene([](const KitchenScene &k) {
             k.order(u"A"_s);
@@ -218,8 +218,8 @@ private slots:
             k.line(u"A"_s, u"a2"_s, u"p2"_s, S::removed);
             k.line(u"A"_s, u"a3"_s, u"p1"_s, S::isNew);
             k.line(u"B"_s, u"b1"_s, u"p1"_s, S::ready);
-        }) << 0ll << -1ll << true << u"A"_s
-                                                                  << u"A:0[a1,a2]"_s << QString() << u"-1=1 0=1"_s;
+        }) << 0ll << -1ll << true << u"A"_s << u"A:0[a1,a2]"_s << QString()
+                                                                  << u"-1=1 0=1"_s;
     }
 
     void listsWhatTheStationFilterBoardOrHistoryShows()
@@ -359,11 +359,11 @@ private slots:
 
         QCOMPARE(itemsText(), u"A:0[s1,m1]"_s);
         const PosOrderItem listed = _store->items().value(u"A"_s).value(0).at(0);
-        QCOMPARE(idsOf(_store->getItemOptions(listed)), u"byUuid,byId"_s);
+        QCOMPARE(lineIdsOf(_store->getItemOptions(listed)), u"byUuid,byId"_s);
         const PosOrderItem combo = _store->items().value(u"A"_s).value(0).at(1);
-        QCOMPARE(idsOf(_store->getItemMembers(combo)), u"m1,m2,m3"_s);
-        QCOMPARE(idsOf(_store->getItemOptionsAll(combo)), u"opt-m1,opt-m2,opt-m3"_s);
-        QCOMPARE(idsOf(_store->getItemMembers(listed)), u"s1"_s);
+        QCOMPARE(lineIdsOf(_store->getItemMembers(combo)), u"m1,m2,m3"_s);
+        QCOMPARE(lineIdsOf(_store->getItemOptionsAll(combo)), u"opt-m1,opt-m2,opt-m3"_s);
+        QCOMPARE(lineIdsOf(_store->getItemMembers(listed)), u"s1"_s);
     }
 
     // How many alerts each check plays: the first check only records what is
@@ -373,8 +373,10 @@ private slots:
         QTest::addColumn<int>("waiting");
         QTest::addColumn<QList<int>>("arrivals");
         QTest::addColumn<QList<int>>("plays");
-        QTest::newRow("started mid-service, next order sounds") << 3 << QList<int> {0, 1} << QList<int> {0, 1};
-        QTest::newRow("empty kitchen, two at once sound once") << 0 << QList<int> {2, 0, 1} << QList<int> {1, 1, 2};
+        QTest::newRow("started mid-service, next order sounds")
+            << 3 << QList<int> {0, 1} << QList<int> {0, 1};
+        QTest::newRow("empty kitchen, two at once sound once")
+            << 0 << QList<int> {2, 0, 1} << QList<int> {1, 1, 2};
     }
 
     void aNewOrderSoundsOnce()
@@ -407,7 +409,7 @@ private slots:
     void aUsersStationsLimitTheSound()
     {
         PosUser cook(u"cook"_s, u"Cook"_s, Role::kitchen, 1);
-        cook.stations.insert(kRestaurant, {2});
+        cook.stations.insert(kKitchenProviderRestaurant, {2});
         makeStore(cook);
         runTask(_store->getOrders(false, true, 1));
         drainLoads();
@@ -430,7 +432,8 @@ private slots:
         QTest::addColumn<OrderItemStatusKitchen>("from");
         QTest::addColumn<OrderItemStatusKitchen>("to");
         QTest::addColumn<bool>("allowed");
-        const QList<S> all {S::none, S::isNew, S::processing, S::ready, S::delivered, S::cancelled, S::removed};
+        const QList<S> all {
+            S::none, S::isNew, S::processing, S::ready, S::delivered, S::cancelled, S::removed};
         for (S from : all) {
             for (S to : all) {
                 const bool allowed = (from == S::isNew && (to == S::processing || to == S::cancelled))
@@ -473,8 +476,8 @@ private slots:
             QCOMPARE(row.value(u"sent_to_print"_s).toBool(), to != S::cancelled);
         }
         QCOMPARE(lineRow(u"other"_s).value(u"status_kitchen"_s).toLongLong(), enumCode(S::isNew));
-        QCOMPARE(orderRow(u"A"_s).value(u"updated"_s).toString(), _f->nowText());
-        QCOMPARE(orderRow(u"A"_s).value(u"sync_date"_s).toLongLong(), 0);
+        QCOMPARE(storedOrderRow(u"A"_s).value(u"updated"_s).toString(), _f->nowText());
+        QCOMPARE(storedOrderRow(u"A"_s).value(u"sync_date"_s).toLongLong(), 0);
         QVERIFY(SyncProvider::skippedOrders().contains(u"A"_s));
     }
 
@@ -489,22 +492,23 @@ private slots:
         QTest::addColumn<OrderItemStatusKitchen>("from");
         QTest::addColumn<OrderStatusKitchen>("expected");
         const auto P = OrderStatusKitchen::processing;
-        QTest::newRow("paid dine-in, cancelled") << 0ll << OrderStatus::paid << QString() << false << S::delivered
-                                                 << S::isNew << OrderStatusKitchen::processed;
-        QTest::newRow("paid dine-in, delivered") << 0ll << OrderStatus::paid << QString() << true << S::delivered
-                                                 << S::ready << OrderStatusKitchen::processed;
-        QTest::newRow("unpaid dine-in") << 0ll << OrderStatus::isNew << QString() << false << S::delivered << S::ready
-                                        << P;
-        QTest::newRow("pick-up, status_ready on") << 1ll << OrderStatus::isNew << QString() << true << S::delivered
-                                                  << S::ready << OrderStatusKitchen::ready;
-        QTest::newRow("paid pick-up, status_ready off") << 1ll << OrderStatus::paid << QString() << false
-                                                        << S::delivered << S::ready << OrderStatusKitchen::processed;
-        QTest::newRow("delivery, status_ready on") << 2ll << OrderStatus::paid << QString() << true << S::delivered
-                                                   << S::ready << OrderStatusKitchen::ready;
+        QTest::newRow("paid dine-in, cancelled") << 0ll << OrderStatus::paid << QString() << false
+                                                 << S::delivered << S::isNew << OrderStatusKitchen::processed;
+        QTest::newRow("paid dine-in, delivered") << 0ll << OrderStatus::paid << QString() << true
+                                                 << S::delivered << S::ready << OrderStatusKitchen::processed;
+        QTest::newRow("unpaid dine-in")
+            << 0ll << OrderStatus::isNew << QString() << false << S::delivered << S::ready << P;
+        QTest::newRow("pick-up, status_ready on") << 1ll << OrderStatus::isNew << QString() << true
+                                                  << S::delivered << S::ready << OrderStatusKitchen::ready;
+        QTest::newRow("paid pick-up, status_ready off")
+            << 1ll << OrderStatus::paid << QString() << false << S::delivered << S::ready
+            << OrderStatusKitchen::processed;
+        QTest::newRow("delivery, status_ready on") << 2ll << OrderStatus::paid << QString() << true
+                                                   << S::delivered << S::ready << OrderStatusKitchen::ready;
         QTest::newRow("paid delivery, status_ready off")
             << 2ll << OrderStatus::paid << QString() << false << S::delivered << S::ready << P;
-        QTest::newRow("outside channel") << 0ll << OrderStatus::paid << u"glovo"_s << false << S::delivered
-                                         << S::ready << P;
+        QTest::newRow("outside channel")
+            << 0ll << OrderStatus::paid << u"glovo"_s << false << S::delivered << S::ready << P;
         QTest::newRow("a line not sent keeps it open")
             << 0ll << OrderStatus::paid << QString() << false << S::none << S::ready << P;
         QTest::newRow("a cancelled line keeps it open")
@@ -529,7 +533,7 @@ private slots:
         const S to = from == S::isNew ? S::cancelled : S::delivered;
         QVERIFY(runTask(_store->changeStatus(l, to, type, statusReady)));
         QFETCH(OrderStatusKitchen, expected);
-        QCOMPARE(orderRow(u"A"_s).value(u"status_kitchen"_s).toLongLong(), enumCode(expected));
+        QCOMPARE(storedOrderRow(u"A"_s).value(u"status_kitchen"_s).toLongLong(), enumCode(expected));
     }
 
     void startingAProductMovesAllItsMembersAndOptions()

@@ -31,16 +31,16 @@ Q_DECLARE_METATYPE(quelby::OrderStatusKitchen)
 
 namespace {
 
-const QString kRestaurant = u"r1"_s;
+const QString kOrdersRestaurant = u"r1"_s;
 
 const QList<std::pair<OrdersTab, QString>> kTabs {{OrdersTab::all, u"all"_s}, {OrdersTab::isNew, u"isNew"_s},
-    {OrdersTab::ready, u"ready"_s}, {OrdersTab::enRoute, u"enRoute"_s}, {OrdersTab::delivered, u"delivered"_s},
-    {OrdersTab::external, u"external"_s}};
+    {OrdersTab::ready, u"ready"_s}, {OrdersTab::enRoute, u"enRoute"_s},
+    {OrdersTab::delivered, u"delivered"_s}, {OrdersTab::external, u"external"_s}};
 
 PosOrder makeOrder(const QString &id, const QString &created = u"2024-05-01 12:00:00"_s)
 {
     PosOrder o(id);
-    o.restaurantId = kRestaurant;
+    o.restaurantId = kOrdersRestaurant;
     o.created = created;
     o.updated = created;
     o.syncDate = 1;
@@ -50,7 +50,7 @@ PosOrder makeOrder(const QString &id, const QString &created = u"2024-05-01 12:0
 PosOrderItem line(const QString &orderId, const QString &localId, double price, qint64 quantity)
 {
     PosOrderItem l;
-    l.restaurantId = kRestaurant;
+    l.restaurantId = kOrdersRestaurant;
     l.orderId = orderId;
     l.localId = localId;
     l.price = price;
@@ -81,7 +81,7 @@ void deliveryConfig(bool statusReady, bool statusDelivered, QList<PosDeliveryRat
 {
     PosDeliveryConfig c;
     c.id = u"dc1"_s;
-    c.restaurantId = kRestaurant;
+    c.restaurantId = kOrdersRestaurant;
     c.active = true;
     c.activePickup = true;
     c.statusReady = statusReady;
@@ -105,7 +105,7 @@ class TestOrdersProvider : public QObject
     void start()
     {
         _store = std::make_unique<OrdersProvider>(*_clock);
-        _store->setSession(sessionFor(kRestaurant));
+        _store->setSession(sessionFor(kOrdersRestaurant));
         drainLoads();
         runTask(_store->getOrders());
         // The kitchen alerts follow each list load.
@@ -128,7 +128,7 @@ private slots:
         _env = std::make_unique<TestDbEnv>();
         _clock = std::make_unique<FakeClock>(QDateTime(QDate(2024, 5, 1), QTime(13, 0, 0)));
         PosRestaurant r;
-        r.id = kRestaurant;
+        r.id = kOrdersRestaurant;
         r.orderSeries = u"A"_s;
         store(r, u"pos_restaurant"_s);
     }
@@ -183,17 +183,17 @@ private slots:
             << QStringList {u"all"_s, u"isNew"_s, u"enRoute"_s, u"delivered"_s}
             << QStringList {u"all"_s, u"isNew"_s, u"enRoute"_s};
         QTest::newRow("delivered, switch on: delivered only")
-            << false << true << S::isNew << K::delivered << QString() << QStringList {u"all"_s, u"delivered"_s}
-            << QStringList {u"all"_s, u"delivered"_s};
+            << false << true << S::isNew << K::delivered << QString()
+            << QStringList {u"all"_s, u"delivered"_s} << QStringList {u"all"_s, u"delivered"_s};
         QTest::newRow("ready, switch off: under new")
             << false << false << S::isNew << K::ready << QString()
             << QStringList {u"all"_s, u"isNew"_s, u"ready"_s} << QStringList {u"all"_s, u"isNew"_s};
         QTest::newRow("ready, switch on: ready only")
             << true << false << S::isNew << K::ready << QString() << QStringList {u"all"_s, u"ready"_s}
             << QStringList {u"all"_s, u"ready"_s};
-        QTest::newRow("en route")
-            << true << true << S::isNew << K::delivery << QString() << QStringList {u"all"_s, u"enRoute"_s}
-            << QStringList {u"all"_s, u"enRoute"_s};
+        QTest::newRow("en route") << true << true << S::isNew << K::delivery << QString()
+                                  << QStringList {u"all"_s, u"enRoute"_s}
+                                  << QStringList {u"all"_s, u"enRoute"_s};
     }
 
     void tabsAndCounters()
@@ -269,11 +269,11 @@ private slots:
     void totalsAndDishes()
     {
         PosRestaurant r;
-        r.id = kRestaurant;
+        r.id = kOrdersRestaurant;
         r.serviceCharge = 10;
         store(r, u"pos_restaurant"_s);
         RestaurantProvider restaurant(*_clock);
-        restaurant.setSession(sessionFor(kRestaurant));
+        restaurant.setSession(sessionFor(kOrdersRestaurant));
         runTask(restaurant.getRestaurant());
         QCOMPARE(RestaurantProvider::serviceCharge(), 10.0);
 
@@ -361,8 +361,8 @@ private slots:
             store(l, u"pos_order_item"_s);
         start();
         QCOMPARE(_store->alerts(),
-            (QMap<QString, OrderItemStatusKitchen> {
-                {u"both"_s, OrderItemStatusKitchen::cancelled}, {u"ready"_s, OrderItemStatusKitchen::ready}}));
+            (QMap<QString, OrderItemStatusKitchen> {{u"both"_s, OrderItemStatusKitchen::cancelled},
+                {u"ready"_s, OrderItemStatusKitchen::ready}}));
     }
 
     // What the tree's rule reloads: a repeated order synchronisation nothing,
@@ -372,14 +372,14 @@ private slots:
     {
         store(makeOrder(u"o1"_s), u"pos_order"_s);
         _store = std::make_unique<OrdersProvider>(*_clock);
-        _store->update(sessionFor(kRestaurant), syncMark(100, PosSync::kOrders), std::nullopt);
+        _store->update(sessionFor(kOrdersRestaurant), syncMark(100, PosSync::kOrders), std::nullopt);
         drainLoads();
         QCOMPARE(_store->orders().size(), 1);
         QCOMPARE(_store->lastSync()->syncDate, 100);
 
         store(makeOrder(u"o2"_s, u"2024-05-01 12:05:00"_s), u"pos_order"_s);
         QSignalSpy spy(_store.get(), &OrdersProvider::changed);
-        _store->update(sessionFor(kRestaurant), syncMark(100, PosSync::kOrders), std::nullopt);
+        _store->update(sessionFor(kOrdersRestaurant), syncMark(100, PosSync::kOrders), std::nullopt);
         drainLoads();
         QCOMPARE(spy.count(), 0);
         QCOMPARE(_store->orders().size(), 1);
@@ -387,16 +387,16 @@ private slots:
         _store->setLastSyncSettings(syncMark(200, PosSync::kOrders));
         QVERIFY(!_store->lastSyncSettings());
 
-        _store->update(sessionFor(kRestaurant), syncMark(101, PosSync::kOrders), std::nullopt);
+        _store->update(sessionFor(kOrdersRestaurant), syncMark(101, PosSync::kOrders), std::nullopt);
         drainLoads();
         QCOMPARE(_store->orders().size(), 2);
 
         // A kitchen waiter: the record is stored, nothing reloads.
         PosUser cook(u"cook"_s, u"Cook"_s, Role::kitchen, 1);
-        _store->update(sessionFor(kRestaurant), syncMark(101, PosSync::kOrders), cook);
+        _store->update(sessionFor(kOrdersRestaurant), syncMark(101, PosSync::kOrders), cook);
         drainLoads();
         store(makeOrder(u"o3"_s, u"2024-05-01 12:06:00"_s), u"pos_order"_s);
-        _store->update(sessionFor(kRestaurant), syncMark(102, PosSync::kOrders), cook);
+        _store->update(sessionFor(kOrdersRestaurant), syncMark(102, PosSync::kOrders), cook);
         drainLoads();
         QCOMPARE(_store->lastSync()->syncDate, 102);
         QCOMPARE(_store->orders().size(), 2);
@@ -446,7 +446,7 @@ private slots:
         PosCashShift shift;
         shift.id = 7;
         shift.lid = u"shift-lid"_s;
-        shift.restaurantId = kRestaurant;
+        shift.restaurantId = kOrdersRestaurant;
         shift.isOpen = true;
         shift.startDate = u"2024-05-01 08:00:00"_s;
         store(shift, u"pos_cash_shift"_s);
@@ -494,7 +494,7 @@ private slots:
         QVERIFY(refused);
 
         PosRestaurant noSeries;
-        noSeries.id = kRestaurant;
+        noSeries.id = kOrdersRestaurant;
         store(noSeries, u"pos_restaurant"_s);
         start();
         const QString id = runTask(_store->createOrder(0, u"t1"_s));
@@ -617,7 +617,7 @@ private slots:
         QFETCH(bool, found);
         PosReservation other;
         other.localId = u"other"_s;
-        other.restaurantId = kRestaurant;
+        other.restaurantId = kOrdersRestaurant;
         other.tableId = u"t5"_s;
         other.status = ReservationStatus::success;
         other.eventDate = u"2024-05-03 "_s + from + u":00"_s;
@@ -643,7 +643,7 @@ private slots:
     {
         PosReservation tonight;
         tonight.localId = u"tonight"_s;
-        tonight.restaurantId = kRestaurant;
+        tonight.restaurantId = kOrdersRestaurant;
         tonight.tableId = u"t7"_s;
         tonight.status = ReservationStatus::isNew;
         tonight.eventDate = u"2024-05-01 20:00:00"_s;

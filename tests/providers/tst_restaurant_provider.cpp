@@ -96,7 +96,7 @@ void fillTwoRestaurants()
             {{u"name"_s, u"tip_r2"_s}, {u"restaurant_id"_s, u"r2"_s}, {u"value"_s, u"7"_s}}});
 }
 
-QStringList ids(const QList<PosTable> &tables)
+QStringList tableIds(const QList<PosTable> &tables)
 {
     QStringList out;
     for (const PosTable &table : tables)
@@ -104,7 +104,7 @@ QStringList ids(const QList<PosTable> &tables)
     return out;
 }
 
-QStringList sortedKeys(const QHash<QString, PosMenu> &map)
+QStringList sortedMenuKeys(const QHash<QString, PosMenu> &map)
 {
     QStringList keys = map.keys();
     keys.sort();
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(languages.at(0).at(0).toString(), u"es"_s);
         QCOMPARE(RestaurantProvider::cachedPosConfig()->restaurantId, u"r1"_s);
 
-        QCOMPARE(ids(p.tables()), (QStringList {u"t3"_s, u"t2"_s, u"t1"_s})); // by area, then number
+        QCOMPARE(tableIds(p.tables()), (QStringList {u"t3"_s, u"t2"_s, u"t1"_s})); // by area, then number
         QCOMPARE(p.tableMap().size(), 3);
         QCOMPARE(p.areaMap().size(), 2);
 
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(p.receiptConfig()->id, u"rc1"_s);
         QCOMPARE(p.loyaltyConfig()->maxPercent, 20.0);
         QCOMPARE(p.params().keys(), (QStringList {u"scanner_enabled"_s, u"tip_r1"_s}));
-        QCOMPARE(sortedKeys(RestaurantProvider::menuMap()), QStringList {u"p1"_s});
+        QCOMPARE(sortedMenuKeys(RestaurantProvider::menuMap()), QStringList {u"p1"_s});
         QCOMPARE(p.dictionaryCategories().keys(), QList<qint64> {5});
     }
 
@@ -258,8 +258,8 @@ private slots:
         QCOMPARE(RestaurantProvider::lang(), u"it"_s);
         QCOMPARE(languages.count(), 1);
         QCOMPARE(RestaurantProvider::cachedPosConfig()->printerDisconnectDelay, qint64(300));
-        QCOMPARE(ids(p.tables()), QStringList {u"t9"_s});
-        QCOMPARE(sortedKeys(RestaurantProvider::menuMap()), QStringList {u"p2"_s});
+        QCOMPARE(tableIds(p.tables()), QStringList {u"t9"_s});
+        QCOMPARE(sortedMenuKeys(RestaurantProvider::menuMap()), QStringList {u"p2"_s});
         QVERIFY(p.dictionaryCategories().isEmpty());
         QCOMPARE(p.paymentTypes().keys(), QList {PosPaymentMethod::cash});
         QCOMPARE(p.promoNames(), (QMap<qint64, QString> {{8, u"Brunch"_s}}));
@@ -290,12 +290,12 @@ private slots:
         drainLoads();
 
         QCOMPARE(p.restaurant()->id, u"r2"_s);
-        QCOMPARE(sortedKeys(RestaurantProvider::menuMap()), QStringList {u"p2"_s});
+        QCOMPARE(sortedMenuKeys(RestaurantProvider::menuMap()), QStringList {u"p2"_s});
         QCOMPARE(p.menu().value(RestaurantProvider::kMenuRoot.toString()).size(), 1);
         QCOMPARE(p.menu().value(RestaurantProvider::kMenuRoot.toString()).first().id, u"cat2"_s);
         QVERIFY(p.dictionaryCategories().isEmpty());
         QCOMPARE(RestaurantProvider::cachedPosConfig()->restaurantId, u"r2"_s);
-        QCOMPARE(ids(p.tables()), QStringList {u"t9"_s});
+        QCOMPARE(tableIds(p.tables()), QStringList {u"t9"_s});
         QVERIFY(allStates(p, kResetOnSwitch, PropertyState::done));
 
         // Signing out while r2 reloads: r2's answers are not kept either.
@@ -305,7 +305,7 @@ private slots:
         p.setSession(std::nullopt);
         secondGate.open();
         drainLoads();
-        QCOMPARE(ids(p.tables()), QStringList {u"t9"_s});
+        QCOMPARE(tableIds(p.tables()), QStringList {u"t9"_s});
         QVERIFY(allStates(p, kResetOnSwitch, PropertyState::none));
     }
 
@@ -335,7 +335,7 @@ private slots:
         drainLoads();
         QCOMPARE(p.restaurant()->name, u"Uno renamed"_s);
         QCOMPARE(RestaurantProvider::serviceCharge(), 12.0);
-        QCOMPARE(sortedKeys(RestaurantProvider::menuMap()), (QStringList {u"p1"_s, u"p3"_s}));
+        QCOMPARE(sortedMenuKeys(RestaurantProvider::menuMap()), (QStringList {u"p1"_s, u"p3"_s}));
     }
 
     void isChanged_data()

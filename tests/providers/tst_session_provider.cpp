@@ -64,7 +64,7 @@ void storeSessionRow(const PosSession &session)
     runTask(DB::insert(u"pos_session"_s, writeRow(session)));
 }
 
-std::optional<Row> rowOf(const QString &table, const QString &id)
+std::optional<Row> storedRowOf(const QString &table, const QString &id)
 {
     const QList<Row> rows = runTask(DB::query(table, {.where = u"id = ?"_s, .whereArgs = {id}}));
     if (rows.isEmpty())
@@ -218,7 +218,7 @@ private slots:
         QVERIFY(provider.waiterIds().isEmpty());
         QCOMPARE(SessionProvider::currentToken(), std::nullopt);
 
-        const std::optional<Row> row = rowOf(u"pos_session"_s, u"u1"_s);
+        const std::optional<Row> row = storedRowOf(u"pos_session"_s, u"u1"_s);
         QVERIFY(row);
         QCOMPARE(row->value(u"expires"_s).toLongLong(), 0);
         QCOMPARE(row->value(u"token"_s).toString(), QString());
@@ -293,11 +293,11 @@ private slots:
         runTask(provider.saveSession(makeSession(u"u1"_s, u"new"_s, nowSecs() + 10, incoming), newPin));
         QCOMPARE(SessionProvider::session()->pin, expected);
         QCOMPARE(SessionProvider::session()->token, u"new"_s);
-        const std::optional<Row> row = rowOf(u"pos_session"_s, u"u1"_s);
+        const std::optional<Row> row = storedRowOf(u"pos_session"_s, u"u1"_s);
         QCOMPARE(row->value(u"pin"_s).toString(), expected);
         QCOMPARE(row->value(u"token"_s).toString(), u"new"_s);
 
-        const std::optional<Row> user = rowOf(u"pos_user"_s, u"u1"_s);
+        const std::optional<Row> user = storedRowOf(u"pos_user"_s, u"u1"_s);
         QCOMPARE(user.has_value(), userPin.isValid());
         if (user) {
             QCOMPARE(user->value(u"pin"_s).toString(), userPinAfter);
@@ -357,8 +357,8 @@ private slots:
         QCOMPARE(changed.count(), accepted ? 1 : 0);
         // The waiter is the staff record as stored; without one, the account.
         if (accepted && storedPin.isValid())
-            QCOMPARE(
-                SessionProvider::waiter(), std::optional(PosUser::fromJsonDB(*rowOf(u"pos_user"_s, userId))));
+            QCOMPARE(SessionProvider::waiter(),
+                std::optional(PosUser::fromJsonDB(*storedRowOf(u"pos_user"_s, userId))));
         else if (accepted)
             QCOMPARE(SessionProvider::waiter()->roleId, SessionProvider::session()->roleId);
     }
@@ -577,7 +577,7 @@ private slots:
         QCOMPARE(now.pin, u"2468"_s);
         QCOMPARE(changed.size(), 1);
         // Stored under the account's id with the new token.
-        const std::optional<Row> row = rowOf(u"pos_session"_s, now.id);
+        const std::optional<Row> row = storedRowOf(u"pos_session"_s, now.id);
         QVERIFY(row);
         QCOMPARE(row->value(u"token"_s).toString(), now.token);
         QCOMPARE(row->value(u"restaurant_id"_s).toString(), u"r-mine"_s);
@@ -603,7 +603,7 @@ private slots:
 
         QVERIFY(!SessionProvider::session());
         QCOMPARE(SessionProvider::currentToken(), std::nullopt);
-        QCOMPARE(rowOf(u"pos_session"_s, u"me"_s)->value(u"token"_s).toString(), QString());
+        QCOMPARE(storedRowOf(u"pos_session"_s, u"me"_s)->value(u"token"_s).toString(), QString());
     }
 
     void failedRefreshLeavesTheSession()
@@ -617,7 +617,7 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(NetworkException, runTask(provider.refreshSession()));
         QCOMPARE(SessionProvider::session()->token, u"tok-old"_s);
-        QCOMPARE(rowOf(u"pos_session"_s, u"me"_s)->value(u"token"_s).toString(), u"tok-old"_s);
+        QCOMPARE(storedRowOf(u"pos_session"_s, u"me"_s)->value(u"token"_s).toString(), u"tok-old"_s);
     }
 };
 

@@ -81,7 +81,7 @@ char *toString(const Shown &shown)
 // Every tree the root shows from now on. The record is taken at the signal,
 // since a re-initialisation may finish before the click that started it
 // returns.
-std::shared_ptr<QList<Shown>> record(AppRoot *root)
+std::shared_ptr<QList<Shown>> recordShown(AppRoot *root)
 {
     auto shows = std::make_shared<QList<Shown>>();
     QObject::connect(root, &AppRoot::screenShown, root, [root, shows] {
@@ -295,7 +295,7 @@ private slots:
         const QByteArray before = fileHash(_env->databasePath());
         AppRoot *root = startRoot();
         QTRY_VERIFY(root->errorScreen());
-        const auto shows = record(root);
+        const auto shows = recordShown(root);
         QVERIFY(!root->providers());
 
         QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
@@ -338,7 +338,7 @@ private slots:
         AppRoot *root = startRoot();
         QTRY_VERIFY(root->errorScreen());
         ErrorScreen *screen = root->errorScreen();
-        const auto shows = record(root);
+        const auto shows = recordShown(root);
 
         const Shown busy {.reinitialising = true, .button = false, .loader = true};
         const Shown again {.button = true, .loader = false};

@@ -41,7 +41,7 @@ const QString kRestaurants = u"/api/restaurants"_s;
 const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s; // language_app "es"
 const QString kTrattoria = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s; // language_app "it"
 const QString kOwner = u"a1000000-0000-4000-8000-000000000001"_s; // both restaurants
-const QString kWaiter = u"a1000000-0000-4000-8000-000000000002"_s; // Casa Quelby only
+const QString kWaiterId = u"a1000000-0000-4000-8000-000000000002"_s; // Casa Quelby only
 
 // The fixture restaurant record as the server lists it.
 QJsonObject restaurantRecord(const QString &id)
@@ -182,7 +182,7 @@ private slots:
     {
         SessionProvider::saveDeviceID(u"file-device"_s);
         signIn(u"waiter@quelby.test"_s, u"waiter-secret"_s);
-        QCOMPARE(_logins, QStringList {kWaiter});
+        QCOMPARE(_logins, QStringList {kWaiterId});
         QVERIFY(!_form->choosing());
         QVERIFY(!_form->restaurantChooser());
         QCOMPARE(_locales, QStringList {u"es"_s});
@@ -199,7 +199,7 @@ private slots:
 
         const std::optional<PosSession> stored = storedSession();
         QVERIFY(stored);
-        QCOMPARE(stored->id, kWaiter);
+        QCOMPARE(stored->id, kWaiterId);
         QCOMPARE(stored->restaurantId, kCasa);
         QCOMPARE(stored->deviceId, u"file-device"_s);
     }
@@ -276,7 +276,7 @@ private slots:
             SessionProvider::saveDeviceID(fileDevice);
 
         signIn(u"waiter@quelby.test"_s, u"waiter-secret"_s);
-        QCOMPARE(_logins, QStringList {kWaiter});
+        QCOMPARE(_logins, QStringList {kWaiterId});
         const QString device = SessionProvider::session()->deviceId;
         if (expected.isEmpty()) {
             QVERIFY(isUsableUuid(device));
@@ -302,7 +302,7 @@ private slots:
         QTest::mouseClick(_form->actionButton(), Qt::LeftButton);
         QVERIFY(finished.wait(10000));
         QCOMPARE(_hosts->balancer().requests(kAuthenticate).size(), 1);
-        QCOMPARE(_logins, QStringList {kWaiter});
+        QCOMPARE(_logins, QStringList {kWaiterId});
     }
 
     void refusals_data()
@@ -376,7 +376,7 @@ private slots:
             standin::Fault::jsonAnswer(
                 QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {casa}}}));
         signIn(u"waiter@quelby.test"_s, u"waiter-secret"_s);
-        QCOMPARE(_logins, QStringList {kWaiter});
+        QCOMPARE(_logins, QStringList {kWaiterId});
         QVERIFY(_locales.isEmpty());
     }
 

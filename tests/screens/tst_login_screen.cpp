@@ -154,13 +154,13 @@ QString dialogTitle(FormDialogRoute *route)
 }
 
 // Types digits on the PIN pad, as a finger would.
-void typePin(PinForm *pad, const QString &digits)
+void typePinDigits(PinForm *pad, const QString &digits)
 {
     for (const QChar digit : digits)
         QTest::mousePress(pad->numPad()->key(QString(digit)), Qt::LeftButton);
 }
 
-constexpr int kServerWaitMs = 20000;
+constexpr int kLoginServerWaitMs = 20000;
 
 } // namespace
 
@@ -720,7 +720,7 @@ private slots:
         QTest::keyClicks(form->passwordInput(), password);
         form->signIn();
         if (!restaurant.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(form->choosing(), kServerWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(form->choosing(), kLoginServerWaitMs);
             SelectRestaurantDropdown *chooser = form->restaurantChooser();
             const int index = chooser->box()->findText(restaurant);
             QVERIFY(index >= 0);
@@ -729,7 +729,7 @@ private slots:
         }
 
         // The first synchronisation asks for the whole settings.
-        QTRY_COMPARE_WITH_TIMEOUT(_screen->step(), LoginScreen::kPinSet, kServerWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(_screen->step(), LoginScreen::kPinSet, kLoginServerWaitMs);
         QCOMPARE(steps, (QStringList {LoginScreen::kLogin, LoginScreen::kSync, LoginScreen::kPinSet}));
         const std::optional<PosSession> session = SessionProvider::session();
         QVERIFY(session && !session->restaurantId.isEmpty());
@@ -744,13 +744,13 @@ private slots:
         // A new PIN, typed twice.
         auto *pinSet = _screen->findChild<PinSetForm *>();
         QVERIFY(pinSet);
-        typePin(pinSet->pad(), u"2468"_s);
+        typePinDigits(pinSet->pad(), u"2468"_s);
         QTRY_VERIFY(pinSet->confirming());
         QTRY_VERIFY(pinSet->pad()->numPad());
-        typePin(pinSet->pad(), u"2468"_s);
+        typePinDigits(pinSet->pad(), u"2468"_s);
 
         if (!dialog.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(formDialog(_nav->get()), kServerWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(formDialog(_nav->get()), kLoginServerWaitMs);
             QCOMPARE(dialogTitle(formDialog(_nav->get())), dialog);
             // The shift opens as it stands.
             QWidget *content = formDialog(_nav->get())->content();
@@ -761,7 +761,7 @@ private slots:
             else
                 QFAIL("no shift form in the dialog");
         }
-        QTRY_COMPARE_WITH_TIMEOUT(currentRoute(), route, kServerWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(currentRoute(), route, kLoginServerWaitMs);
         QCOMPARE(_nav->get()->pageCount(), 2);
         QVERIFY(SessionProvider::session()->pin == u"2468"_s);
         // Every role works in a waiter shift.

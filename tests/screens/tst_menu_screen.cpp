@@ -25,9 +25,8 @@
 #include "screens/menu/menu_add_form.h"
 #include "screens/menu/menu_add_screen.h"
 #include "screens/menu/menu_card.h"
-#include "screens/menu/menu_header.h"
-#include "widget/badged_button.h"
 #include "screens/menu/menu_colors.h"
+#include "screens/menu/menu_header.h"
 #include "screens/menu/menu_item_image.h"
 #include "screens/menu/menu_modifiers.h"
 #include "screens/menu/menu_option_card.h"
@@ -48,6 +47,7 @@
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
 #include "widget/back_bar.h"
+#include "widget/badged_button.h"
 #include "widget/bar_back_button.h"
 #include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
@@ -65,8 +65,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -76,14 +76,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRestaurant = u"r-menu"_s;
+const QString kMenuRestaurant = u"r-menu"_s;
 const QString kRoot = QStringView(kZeroUuid).toString();
 
 PosMenu entry(const QString &id, const QString &parent, const QString &name, double price, qint64 num = 0)
 {
     PosMenu m;
     m.id = id;
-    m.restaurantId = kRestaurant;
+    m.restaurantId = kMenuRestaurant;
     m.parentId = parent;
     m.name = name;
     m.price = price;
@@ -137,12 +137,12 @@ template <class T> T *shownPrompt(QWidget *root)
 
 // A promotion open every day at every hour for every visitor, on one
 // product's units.
-PosPromotion offer(qint64 id, const QString &name, PromotionCustomerReceive kind, const QString &menuId,
-    qint64 howMuch = 1)
+PosPromotion offer(
+    qint64 id, const QString &name, PromotionCustomerReceive kind, const QString &menuId, qint64 howMuch = 1)
 {
     PosPromotion p;
     p.id = id;
-    p.restaurantId = kRestaurant;
+    p.restaurantId = kMenuRestaurant;
     p.name = name;
     p.customerReceive = kind;
     PosPromotionCondition condition;
@@ -160,7 +160,8 @@ PosPromotion offer(qint64 id, const QString &name, PromotionCustomerReceive kind
 // One bonus unit of the given products, free, for each unit of "p1".
 PosPromotion bonusOffer(const QStringList &products)
 {
-    PosPromotion p = offer(9, u"Coffee on the house"_s, PromotionCustomerReceive::rewardsForSpecificProducts, u"p1"_s);
+    PosPromotion p
+        = offer(9, u"Coffee on the house"_s, PromotionCustomerReceive::rewardsForSpecificProducts, u"p1"_s);
     p.numberOfProducts = 1;
     p.rewards = PromotionRewards::discountRateForBonusProducts;
     p.rewardValue = 100;
@@ -172,7 +173,7 @@ PosPromotion bonusOffer(const QStringList &products)
     return p;
 }
 
-PosOrderItem orderLine(const QString &menuId, double price, qint64 quantity)
+PosOrderItem menuOrderLine(const QString &menuId, double price, qint64 quantity)
 {
     PosOrderItem line(menuId, menuId, price, quantity, 1);
     line.menuParentId = u"c1"_s;
@@ -221,12 +222,13 @@ class TestMenuScreen : public QObject
         _env = std::make_unique<TestDbEnv>();
         _hosts = std::make_unique<StandinHosts>();
         _clock = std::make_unique<FakeClock>();
-        _tree = std::make_unique<ProviderTree>(ProviderTree::Options {.clock = _clock.get(), .loadSession = false});
+        _tree = std::make_unique<ProviderTree>(
+            ProviderTree::Options {.clock = _clock.get(), .loadSession = false});
         _engine = &OrderProvider::addTo(*_tree, *_clock);
         _nav->get()->addRoute<MenuAddScreenArg>(routes::menuAdd,
             [this](const MenuAddScreenArg &arg) -> QWidget * { return new MenuAddScreen(*_tree, arg); });
         PosRestaurant restaurant;
-        restaurant.id = kRestaurant;
+        restaurant.id = kMenuRestaurant;
         restaurant.name = u"Trattoria"_s;
         restaurant.currency = u"EUR"_s;
         restaurant.multicomponentRoundUp = roundUp;
@@ -234,7 +236,7 @@ class TestMenuScreen : public QObject
         runTask(DB::insert(u"pos_restaurant"_s, restaurant.toJsonDB()));
         PosConfig config;
         config.id = u"cfg"_s;
-        config.restaurantId = kRestaurant;
+        config.restaurantId = kMenuRestaurant;
         config.useOptionCategories = useCategories;
         config.menuShowPrice = true;
         runTask(DB::insert(u"pos_config"_s, config.toJsonDB()));
@@ -244,7 +246,7 @@ class TestMenuScreen : public QObject
             runTask(DB::insert(u"pos_dictionary_category"_s, c.toJsonDB()));
 
         PosOrder order(newTimeUuid());
-        order.restaurantId = kRestaurant;
+        order.restaurantId = kMenuRestaurant;
         order.tableId = u"t1"_s;
         order.orderType = orderType;
         order.created = u"2024-05-01 13:00:00"_s;
@@ -256,15 +258,15 @@ class TestMenuScreen : public QObject
             runTask(DB::insert(u"pos_promotion"_s, p.toJsonDB()));
         for (PosOrderItem line : std::as_const(_lines)) {
             line.orderId = order.id;
-            line.restaurantId = kRestaurant;
+            line.restaurantId = kMenuRestaurant;
             line.localId = newTimeUuid();
             line.prepareQtyParts();
             runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
         }
 
-        _tree->restaurant().update(sessionFor(kRestaurant), syncMark(1));
+        _tree->restaurant().update(sessionFor(kMenuRestaurant), syncMark(1));
         drainLoads();
-        _engine->setSession(sessionFor(kRestaurant));
+        _engine->setSession(sessionFor(kMenuRestaurant));
         runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
         QVERIFY(_engine->order());
         QVERIFY(!_tree->restaurant().menu().isEmpty());
@@ -273,8 +275,8 @@ class TestMenuScreen : public QObject
     QList<PosOrderItem> storedLines() const
     {
         QList<PosOrderItem> lines;
-        const QList<Row> rows = runTask(DB::query(u"pos_order_item"_s,
-            {.where = u"order_id = ?"_s, .whereArgs = {_orderId}, .order = u"rowid"_s}));
+        const QList<Row> rows = runTask(DB::query(
+            u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {_orderId}, .order = u"rowid"_s}));
         for (const Row &row : rows)
             lines.append(PosOrderItem::fromJsonDB(row));
         return lines;
@@ -345,11 +347,15 @@ private slots:
         QTest::addColumn<std::optional<double>>("initial");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("third decimal refused") << std::optional<double>() << QStringList {u"1"_s, u"."_s, u"2"_s, u"5"_s, u"9"_s} << u"1.25"_s;
-        QTest::newRow("7.555") << std::optional<double>() << QStringList {u"7"_s, u"."_s, u"5"_s, u"5"_s, u"5"_s} << u"7.55"_s;
-        QTest::newRow("second point refused") << std::optional<double>() << QStringList {u"3"_s, u"."_s, u"."_s, u"5"_s} << u"3.5"_s;
+        QTest::newRow("third decimal refused")
+            << std::optional<double>() << QStringList {u"1"_s, u"."_s, u"2"_s, u"5"_s, u"9"_s} << u"1.25"_s;
+        QTest::newRow("7.555") << std::optional<double>()
+                               << QStringList {u"7"_s, u"."_s, u"5"_s, u"5"_s, u"5"_s} << u"7.55"_s;
+        QTest::newRow("second point refused")
+            << std::optional<double>() << QStringList {u"3"_s, u"."_s, u"."_s, u"5"_s} << u"3.5"_s;
         QTest::newRow("point first") << std::optional<double>() << QStringList {u"."_s, u"5"_s} << u".5"_s;
-        QTest::newRow("backspace clears 12.5") << std::optional<double>(12.5) << QStringList {u"<"_s} << QString();
+        QTest::newRow("backspace clears 12.5")
+            << std::optional<double>(12.5) << QStringList {u"<"_s} << QString();
     }
     void pricePromptKeys()
     {
@@ -673,11 +679,12 @@ private slots:
         QStringList reported;
         auto *form = new MenuSearchForm({.onChange = [&](const QString &text) { reported.append(text); },
             .open = true,
-            .timer = [&timer](QObject *) {
-                auto made = std::make_unique<ManualTimer>();
-                timer = made.get();
-                return made;
-            }});
+            .timer =
+                [&timer](QObject *) {
+                    auto made = std::make_unique<ManualTimer>();
+                    timer = made.get();
+                    return made;
+                }});
         WidgetHost host(form);
         QTest::keyClicks(form->field(), u"piz"_s);
         QVERIFY(timer->isActive());
@@ -697,8 +704,8 @@ private slots:
 
     void searchShowsTheFoundProducts()
     {
-        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0), entry(u"p1"_s, u"c1"_s, u"Pizza Margherita"_s, 9),
-            entry(u"p2"_s, u"c1"_s, u"Pasta"_s, 8)});
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0),
+            entry(u"p1"_s, u"c1"_s, u"Pizza Margherita"_s, 9), entry(u"p2"_s, u"c1"_s, u"Pasta"_s, 8)});
         ManualTimer *timer = nullptr;
         MenuScreen *screen = pageMenu([&timer](QObject *) {
             auto made = std::make_unique<ManualTimer>();
@@ -756,8 +763,9 @@ private slots:
         };
         // Sauces: one of them; toppings: three units; sides: no limit;
         // uncategorised: the burger's own two.
-        const QList<PosMenu> extras {extra(u"ketchup"_s, 1, 0), extra(u"mayo"_s, 1, 0), extra(u"cheese"_s, 2, 1),
-            extra(u"bacon"_s, 2, 1.5), extra(u"fries"_s, 3, 2), extra(u"egg"_s, 0, 1), extra(u"onion"_s, 0, 0.5)};
+        const QList<PosMenu> extras {extra(u"ketchup"_s, 1, 0), extra(u"mayo"_s, 1, 0),
+            extra(u"cheese"_s, 2, 1), extra(u"bacon"_s, 2, 1.5), extra(u"fries"_s, 3, 2),
+            extra(u"egg"_s, 0, 1), extra(u"onion"_s, 0, 0.5)};
         PosDictionaryCategory sauces;
         sauces.id = 1;
         sauces.name = u"Sauces"_s;
@@ -837,7 +845,8 @@ private slots:
         QVERIFY(_engine->items().isEmpty());
         AppLocalizations::setCurrent(QLocale(u"es"_s));
         runTask(form->save());
-        QCOMPARE(SnackBar::current(form)->text(), u"La categoría Coberturas debe tener 2 opción(es) seleccionada(s)."_s);
+        QCOMPARE(SnackBar::current(form)->text(),
+            u"La categoría Coberturas debe tener 2 opción(es) seleccionada(s)."_s);
         form->onAdd(nuts, key);
         runTask(form->save());
         QVERIFY(!form->isMissing(key));
@@ -949,9 +958,12 @@ private slots:
         QTest::addColumn<QList<qint64>>("buttons");
         QTest::addColumn<std::optional<qint64>>("selected");
         QTest::newRow("off") << false << QList<qint64> {5, 7} << QList<qint64> {} << std::optional<qint64>();
-        QTest::newRow("5 and 7") << true << QList<qint64> {5, 7} << QList<qint64> {5, 7} << std::optional<qint64>(5);
-        QTest::newRow("5 and none") << true << QList<qint64> {5, 0} << QList<qint64> {5} << std::optional<qint64>();
-        QTest::newRow("only 5") << true << QList<qint64> {5, 5} << QList<qint64> {5} << std::optional<qint64>(5);
+        QTest::newRow("5 and 7") << true << QList<qint64> {5, 7} << QList<qint64> {5, 7}
+                                 << std::optional<qint64>(5);
+        QTest::newRow("5 and none") << true << QList<qint64> {5, 0} << QList<qint64> {5}
+                                    << std::optional<qint64>();
+        QTest::newRow("only 5") << true << QList<qint64> {5, 5} << QList<qint64> {5}
+                                << std::optional<qint64>(5);
         QTest::newRow("none") << true << QList<qint64> {0, 0} << QList<qint64> {} << std::optional<qint64>();
     }
     void categoryStrip()
@@ -974,7 +986,8 @@ private slots:
             c.name = u"Cat %1"_s.arg(id);
             known.append(c);
         }
-        openRestaurant(QList<PosMenu> {entry(u"c1"_s, kRoot, u"Food"_s, 0), dish} + extras, false, useCategories, known);
+        openRestaurant(
+            QList<PosMenu> {entry(u"c1"_s, kRoot, u"Food"_s, 0), dish} + extras, false, useCategories, known);
         MenuModifiers chooser(&_tree->restaurant(), {.menu = dish, .lineKey = u"k"_s});
         QCOMPARE(chooser.selectedCategory(), selected);
         QList<qint64> shown;
@@ -1112,15 +1125,17 @@ private slots:
         QTest::addColumn<QList<PosPromotion>>("promotions");
         QTest::addColumn<bool>("notice");
         QTest::addColumn<QStringList>("cards");
-        PosPromotion closed = offer(1, u"Brunch"_s, PromotionCustomerReceive::discountRateForPromotionalProducts, u"p1"_s);
+        PosPromotion closed
+            = offer(1, u"Brunch"_s, PromotionCustomerReceive::discountRateForPromotionalProducts, u"p1"_s);
         closed.promotionTimes = {}; // no window: never in its hours
-        PosPromotion open = offer(2, u"Breakfast"_s, PromotionCustomerReceive::discountRateForPromotionalProducts, u"p1"_s);
+        PosPromotion open
+            = offer(2, u"Breakfast"_s, PromotionCustomerReceive::discountRateForPromotionalProducts, u"p1"_s);
         PosPromotion delivery = offer(3, u"Free delivery"_s, PromotionCustomerReceive::freeDelivery, u"p1"_s);
         delivery.conditionDelivery = true; // not for a table order
         QTest::newRow("none") << QList<PosPromotion> {} << true << QStringList {};
         QTest::newRow("none in its hours") << QList<PosPromotion> {closed} << false << QStringList {};
-        QTest::newRow("only those on offer") << QList<PosPromotion> {closed, open, delivery} << false
-                                             << QStringList {u"Breakfast"_s};
+        QTest::newRow("only those on offer")
+            << QList<PosPromotion> {closed, open, delivery} << false << QStringList {u"Breakfast"_s};
     }
     void promotionList()
     {
@@ -1128,7 +1143,7 @@ private slots:
         QFETCH(bool, notice);
         QFETCH(QStringList, cards);
         _promotions = promotions;
-        _lines = {orderLine(u"p1"_s, 3, 1)};
+        _lines = {menuOrderLine(u"p1"_s, 3, 1)};
         openRestaurant(promotionMenu());
         PromotionForm *form = promotionPage()->form();
         QCOMPARE(form->showsNoData(), notice);
@@ -1148,7 +1163,7 @@ private slots:
         automatic.automaticallyApply = true;
         _promotions = {offer(1, u"Croissants"_s, rate, u"p1"_s), automatic,
             offer(3, u"Three juices"_s, rate, u"p4"_s, 3)};
-        _lines = {orderLine(u"p1"_s, 3, 2), orderLine(u"p2"_s, 2, 1), orderLine(u"p4"_s, 4, 1)};
+        _lines = {menuOrderLine(u"p1"_s, 3, 2), menuOrderLine(u"p2"_s, 2, 1), menuOrderLine(u"p4"_s, 4, 1)};
         _applied = {1, 1};
         openRestaurant(promotionMenu());
         QTRY_COMPARE(_engine->order()->promoId.count(2), 1);
@@ -1166,7 +1181,7 @@ private slots:
                 u"0 minus=0 plus=0 dimmed=1"_s}));
 
         // Two more juices meet the third promotion: its card wakes up.
-        PosOrderItem more = orderLine(u"p4"_s, 4, 2);
+        PosOrderItem more = menuOrderLine(u"p4"_s, 4, 2);
         more.orderId = _orderId;
         QVERIFY(runTask(_engine->addItemWithOptions({{kRoot, more}}, {})));
         QTRY_VERIFY(cards.at(2)->plusButton()->isEnabled());
@@ -1178,7 +1193,7 @@ private slots:
     void aSingleBonusIsGivenAtOnce()
     {
         _promotions = {bonusOffer({u"p2"_s})};
-        _lines = {orderLine(u"p1"_s, 3, 1), orderLine(u"p2"_s, 2, 1)};
+        _lines = {menuOrderLine(u"p1"_s, 3, 1), menuOrderLine(u"p2"_s, 2, 1)};
         openRestaurant(promotionMenu());
         const int pages = _nav->get()->pageCount();
         PromotionForm *form = promotionPage()->form();
@@ -1198,7 +1213,7 @@ private slots:
     void bonusProductsAreChosen()
     {
         _promotions = {bonusOffer({u"p2"_s, u"gone"_s, u"p3"_s})};
-        _lines = {orderLine(u"p1"_s, 3, 1)};
+        _lines = {menuOrderLine(u"p1"_s, 3, 1)};
         openRestaurant(promotionMenu());
         const int pages = _nav->get()->pageCount();
         PromotionForm *form = promotionPage()->form();
@@ -1244,8 +1259,9 @@ private slots:
     // text; one it makes closes the page.
     void removingAPromotion()
     {
-        _promotions = {offer(1, u"Croissants"_s, PromotionCustomerReceive::discountRateForPromotionalProducts, u"p1"_s)};
-        _lines = {orderLine(u"p1"_s, 3, 2)};
+        _promotions = {
+            offer(1, u"Croissants"_s, PromotionCustomerReceive::discountRateForPromotionalProducts, u"p1"_s)};
+        _lines = {menuOrderLine(u"p1"_s, 3, 2)};
         openRestaurant(promotionMenu());
         const int pages = _nav->get()->pageCount();
         PromotionScreen *page = promotionPage();
@@ -1315,7 +1331,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, texts);
         _promotions = {bonusOffer({u"p2"_s})};
-        _lines = {orderLine(u"p1"_s, 3, 1)};
+        _lines = {menuOrderLine(u"p1"_s, 3, 1)};
         openRestaurant(promotionMenu());
         PromotionScreen *page = promotionPage();
         PromotionForm *form = page->form();
@@ -1347,7 +1363,8 @@ private slots:
         QFETCH(QString, name);
         QTEST(MenuItemImage::initials(name), "initials");
         MenuItemImage image(nullptr, {.name = name});
-        QCOMPARE(image.shown(), name.trimmed().isEmpty() ? MenuItemImage::Shown::icon : MenuItemImage::Shown::initials);
+        QCOMPARE(image.shown(),
+            name.trimmed().isEmpty() ? MenuItemImage::Shown::icon : MenuItemImage::Shown::initials);
     }
 
     void pictureFromCacheOrServer()
@@ -1360,12 +1377,14 @@ private slots:
         cake.filePdf = u"cheesecake.png"_s;
         runTask(SyncProvider::saveMenuPictures({cake}));
         QVERIFY(QFile::exists(QDir(directory).filePath(u"360_360_cheesecake.png"_s)));
-        MenuItemImage cached(&_tree->restaurant(), {.menuId = cake.id, .filePdf = cake.filePdf, .name = cake.name});
+        MenuItemImage cached(
+            &_tree->restaurant(), {.menuId = cake.id, .filePdf = cake.filePdf, .name = cake.name});
         QCOMPARE(cached.shown(), MenuItemImage::Shown::cached);
 
         // Not cached: fetched from the direct host, the id as one encoded segment.
         _hosts->direct().clearRequests();
-        MenuItemImage fetched(&_tree->restaurant(), {.menuId = cake.id, .filePdf = u"croquettes.png"_s, .name = cake.name});
+        MenuItemImage fetched(
+            &_tree->restaurant(), {.menuId = cake.id, .filePdf = u"croquettes.png"_s, .name = cake.name});
         QCOMPARE(fetched.shown(), MenuItemImage::Shown::loading);
         QSignalSpy settled(&fetched, &MenuItemImage::settled);
         QVERIFY(settled.wait(5000));
@@ -1373,10 +1392,12 @@ private slots:
         QStringList targets;
         for (const auto &request : _hosts->direct().requests())
             targets.append(request.target);
-        QVERIFY2(targets.contains(u"/auth/menu/id%201/i/360_360_croquettes.png"_s), qPrintable(targets.join(u' ')));
+        QVERIFY2(targets.contains(u"/auth/menu/id%201/i/360_360_croquettes.png"_s),
+            qPrintable(targets.join(u' ')));
 
         // Neither cached nor served: the generic icon.
-        MenuItemImage missing(&_tree->restaurant(), {.menuId = u"m9"_s, .filePdf = u"nothing.png"_s, .name = u"Tart"_s});
+        MenuItemImage missing(
+            &_tree->restaurant(), {.menuId = u"m9"_s, .filePdf = u"nothing.png"_s, .name = u"Tart"_s});
         QSignalSpy missed(&missing, &MenuItemImage::settled);
         QVERIFY(missed.wait(5000));
         QCOMPARE(missing.shown(), MenuItemImage::Shown::icon);
@@ -1386,7 +1407,8 @@ private slots:
     {
         openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0)});
         _hosts->direct().clearRequests();
-        MenuItemImage image(&_tree->restaurant(), {.menuId = u"m1"_s, .filePdf = u"../quelby.db"_s, .name = u"Tart"_s});
+        MenuItemImage image(
+            &_tree->restaurant(), {.menuId = u"m1"_s, .filePdf = u"../quelby.db"_s, .name = u"Tart"_s});
         QCOMPARE(image.shown(), MenuItemImage::Shown::icon);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(MenuPictureFetch::fetch(u"m1"_s, u"a/b.png"_s)));
         QCOMPARE(_hosts->direct().requests().size(), 0);

@@ -37,7 +37,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject order(const QString &id, const QString &tableId, int status, const QJsonObject &more = {})
+QJsonObject onlineOrder(const QString &id, const QString &tableId, int status, const QJsonObject &more = {})
 {
     QJsonObject h {{u"id"_s, id}, {u"table_id"_s, tableId}, {u"code"_s, u"C-"_s + id},
         {u"order_number"_s, 1234}, {u"status"_s, status}, {u"payment_method"_s, 2}, {u"order_type"_s, 0},
@@ -156,16 +156,16 @@ private slots:
         QTest::addColumn<QJsonArray>("orders");
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("style");
-        QTest::newRow("second a copy") << QJsonArray {order(u"1"_s, u"T"_s, 1),
-            order(u"2"_s, u"T"_s, 1, {{u"copy"_s, true}}), order(u"3"_s, u"T"_s, 1)}
+        QTest::newRow("second a copy") << QJsonArray {onlineOrder(u"1"_s, u"T"_s, 1),
+            onlineOrder(u"2"_s, u"T"_s, 1, {{u"copy"_s, true}}), onlineOrder(u"3"_s, u"T"_s, 1)}
                                        << u"2 pendng"_s << int(OnlineBtnStyle::yellow);
-        QTest::newRow("first a copy") << QJsonArray {order(u"1"_s, u"T"_s, 1, {{u"copy"_s, true}}),
-            order(u"2"_s, u"T"_s, 1), order(u"3"_s, u"T"_s, 1)}
+        QTest::newRow("first a copy") << QJsonArray {onlineOrder(u"1"_s, u"T"_s, 1, {{u"copy"_s, true}}),
+            onlineOrder(u"2"_s, u"T"_s, 1), onlineOrder(u"3"_s, u"T"_s, 1)}
                                       << u"3 pendng"_s << int(OnlineBtnStyle::yellow);
-        QTest::newRow("ready to pay")
-            << QJsonArray {order(u"1"_s, u"T"_s, 2)} << u"Payment (Card)"_s << int(OnlineBtnStyle::violet);
+        QTest::newRow("ready to pay") << QJsonArray {onlineOrder(u"1"_s, u"T"_s, 2)} << u"Payment (Card)"_s
+                                      << int(OnlineBtnStyle::violet);
         QTest::newRow("ready then confirmed")
-            << QJsonArray {order(u"1"_s, u"T"_s, 2), order(u"2"_s, u"T"_s, 1)} << u"2 pendng"_s
+            << QJsonArray {onlineOrder(u"1"_s, u"T"_s, 2), onlineOrder(u"2"_s, u"T"_s, 1)} << u"2 pendng"_s
             << int(OnlineBtnStyle::yellow);
     }
 
@@ -192,17 +192,17 @@ private slots:
     {
         QTest::addColumn<QJsonObject>("json");
         QTest::addColumn<QStringList>("texts"); // title, code, time, right
-        QTest::newRow("delivery") << order(u"1"_s, {}, 0, {{u"order_type"_s, 2}, {u"items_count"_s, 0}})
+        QTest::newRow("delivery") << onlineOrder(u"1"_s, {}, 0, {{u"order_type"_s, 2}, {u"items_count"_s, 0}})
                                   << QStringList {
                                          u"Delivery 34"_s, u"Order # C-1"_s, u"40 min(s)"_s, u"no items"_s};
-        QTest::newRow("pick-up") << order(
+        QTest::newRow("pick-up") << onlineOrder(
             u"1"_s, {}, 0, {{u"order_type"_s, 1}, {u"order_number"_s, 7}, {u"items_count"_s, 1}})
                                  << QStringList {
                                         u"Pick-up order 7"_s, u"Order # C-1"_s, u"40 min(s)"_s, u"1 item"_s};
         QTest::newRow("ready to pay")
-            << order(u"1"_s, {}, 2, {{u"payment_method"_s, 1}})
+            << onlineOrder(u"1"_s, {}, 2, {{u"payment_method"_s, 1}})
             << QStringList {QString(), u"Order # C-1"_s, u"40 min(s)"_s, u"Payment (Cash)"_s};
-        QTest::newRow("two items") << order(u"1"_s, {}, 0)
+        QTest::newRow("two items") << onlineOrder(u"1"_s, {}, 0)
                                    << QStringList {QString(), u"Order # C-1"_s, u"40 min(s)"_s, u"2 items"_s};
     }
 
@@ -220,7 +220,7 @@ private slots:
 
     void timeKeepsOneUnitWordAcrossLanguages()
     {
-        report({order(u"1"_s, {}, 0)});
+        report({onlineOrder(u"1"_s, {}, 0)});
         OrdersApiScreen *screen = showOrders();
         QTRY_COMPARE(screen->cards().size(), 1);
         useLanguage(u"es"_s);
@@ -271,7 +271,7 @@ private slots:
 
     void returningFromTheDetailPollsAgain()
     {
-        report({order(u"1"_s, {}, 0)});
+        report({onlineOrder(u"1"_s, {}, 0)});
         OrdersApiScreen *screen = showOrders();
         QTRY_COMPARE(screen->cards().size(), 1);
         screen->cards().first()->click();
@@ -391,7 +391,7 @@ private slots:
     void historyHeadsTodayAndTheFirstOlderDay()
     {
         const auto day = [](const QString &id, bool today) {
-            return order(id, {}, 3, {{u"today"_s, today}, {u"created"_s, u"2024-05-12 18:40:00"_s}});
+            return onlineOrder(id, {}, 3, {{u"today"_s, today}, {u"created"_s, u"2024-05-12 18:40:00"_s}});
         };
         fault(u"/api/list-orders-history"_s,
             standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s},

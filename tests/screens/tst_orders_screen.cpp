@@ -93,7 +93,7 @@ public:
     }
 };
 
-PosOrder order(const QString &id, const QString &created)
+PosOrder listedOrder(const QString &id, const QString &created)
 {
     PosOrder o(id);
     o.restaurantId = kRestaurant;
@@ -202,11 +202,11 @@ private slots:
     void listShowsOrdersInTheirTabsWithTotals()
     {
         signIn();
-        PosOrder table = order(u"o-table"_s, stamp(600));
+        PosOrder table = listedOrder(u"o-table"_s, stamp(600));
         table.tableId = u"7a000000-0000-4000-8000-001000000001"_s;
         storeOrder(table);
         addLine(table.id, u"Soup"_s, 4.5, 2);
-        PosOrder pickUp = order(u"o-pickup"_s, stamp(300));
+        PosOrder pickUp = listedOrder(u"o-pickup"_s, stamp(300));
         pickUp.orderType = 1;
         pickUp.statusKitchen = OrderStatusKitchen::delivery;
         pickUp.clientName = u"Ana"_s;
@@ -233,13 +233,14 @@ private slots:
         // The order en route is not new.
         tabs[1]->click();
         QTRY_COMPARE(idsOf(screen), QStringList {u"o-table"_s});
-        QTRY_VERIFY(screen->filter()->tabButtons().size() == 2 && screen->filter()->tabButtons()[1]->isActive());
+        QTRY_VERIFY(
+            screen->filter()->tabButtons().size() == 2 && screen->filter()->tabButtons()[1]->isActive());
     }
 
     void narrowWindowKeepsOrderAndTotal()
     {
         signIn();
-        PosOrder outside = order(u"o-out"_s, stamp(60));
+        PosOrder outside = listedOrder(u"o-out"_s, stamp(60));
         outside.orderType = 2;
         outside.externalSystem = u"marketplace"_s;
         storeOrder(outside);
@@ -278,9 +279,9 @@ private slots:
     {
         signIn();
         for (int i = 0; i < 3; ++i)
-            storeOrder(order(u"old-%1"_s.arg(i), stamp(86400 + 600 - i)));
+            storeOrder(listedOrder(u"old-%1"_s.arg(i), stamp(86400 + 600 - i)));
         for (int i = 0; i < 15; ++i)
-            storeOrder(order(u"today-%1"_s.arg(i, 2, 10, QChar(u'0')), stamp(3000 - i * 60)));
+            storeOrder(listedOrder(u"today-%1"_s.arg(i, 2, 10, QChar(u'0')), stamp(3000 - i * 60)));
         OrdersScreen *screen = showScreen(QSize(1280, 600));
         QVERIFY(screen->isGrouped());
         QVERIFY(!screen->isPreviousOpen());
@@ -292,7 +293,7 @@ private slots:
         QTRY_VERIFY(bar->maximum() > 200);
         bar->setValue(200);
 
-        PosOrder fresh = order(u"today-99"_s, stamp(10));
+        PosOrder fresh = listedOrder(u"today-99"_s, stamp(10));
         QJsonObject upload {{u"orders"_s, QJsonArray {json::toQJson(fresh.toJson())}}};
         _f->hosts->balancer().state().restaurants().sync().upload(kRestaurant, upload, 0);
         QVERIFY(runTask(_f->tree->sync().syncOrders()));
@@ -324,7 +325,7 @@ private slots:
     void tappingRowOpensTheOrder()
     {
         signIn();
-        PosOrder o = order(u"o-tap"_s, stamp(120));
+        PosOrder o = listedOrder(u"o-tap"_s, stamp(120));
         o.tableId = u"7a000000-0000-4000-8000-001000000002"_s;
         storeOrder(o);
         OrdersScreen *screen = showScreen();
@@ -343,7 +344,7 @@ private slots:
     void emptyListShowsEmptyState()
     {
         signIn();
-        storeOrder(order(u"old"_s, stamp(2 * 86400)));
+        storeOrder(listedOrder(u"old"_s, stamp(2 * 86400)));
         OrdersScreen *screen = showScreen();
         // Every order is from an earlier day: today's group shows the empty state.
         QVERIFY(screen->isGrouped());
@@ -364,16 +365,26 @@ private slots:
         using S = OrderStatus;
         using K = OrderStatusKitchen;
         using A = OrderActionButton::Step;
-        QTest::newRow("delivery, ready on, new, unpaid: pay") << qint64(2) << S::isNew << K::isNew << true << false << A::pay;
-        QTest::newRow("delivery, ready on, new, paid: nothing") << qint64(2) << S::paid << K::isNew << true << false << A::none;
-        QTest::newRow("delivery, ready on, ready: deliver") << qint64(2) << S::paid << K::ready << true << false << A::deliver;
-        QTest::newRow("delivery, ready off, new: deliver") << qint64(2) << S::isNew << K::isNew << false << false << A::deliver;
-        QTest::newRow("delivery en route, delivered on: delivered") << qint64(2) << S::isNew << K::delivery << false << true << A::delivered;
-        QTest::newRow("delivery en route, delivered off, paid: close") << qint64(2) << S::paid << K::delivery << false << false << A::close;
-        QTest::newRow("paid dine-in: close") << qint64(0) << S::paid << K::processing << true << true << A::close;
-        QTest::newRow("paid pick-up, ready on, new: nothing") << qint64(1) << S::paid << K::isNew << true << false << A::none;
-        QTest::newRow("paid pick-up, ready on, ready: close") << qint64(1) << S::paid << K::ready << true << false << A::close;
-        QTest::newRow("paid pick-up, ready off: close") << qint64(1) << S::paid << K::isNew << false << false << A::close;
+        QTest::newRow("delivery, ready on, new, unpaid: pay")
+            << qint64(2) << S::isNew << K::isNew << true << false << A::pay;
+        QTest::newRow("delivery, ready on, new, paid: nothing")
+            << qint64(2) << S::paid << K::isNew << true << false << A::none;
+        QTest::newRow("delivery, ready on, ready: deliver")
+            << qint64(2) << S::paid << K::ready << true << false << A::deliver;
+        QTest::newRow("delivery, ready off, new: deliver")
+            << qint64(2) << S::isNew << K::isNew << false << false << A::deliver;
+        QTest::newRow("delivery en route, delivered on: delivered")
+            << qint64(2) << S::isNew << K::delivery << false << true << A::delivered;
+        QTest::newRow("delivery en route, delivered off, paid: close")
+            << qint64(2) << S::paid << K::delivery << false << false << A::close;
+        QTest::newRow("paid dine-in: close")
+            << qint64(0) << S::paid << K::processing << true << true << A::close;
+        QTest::newRow("paid pick-up, ready on, new: nothing")
+            << qint64(1) << S::paid << K::isNew << true << false << A::none;
+        QTest::newRow("paid pick-up, ready on, ready: close")
+            << qint64(1) << S::paid << K::ready << true << false << A::close;
+        QTest::newRow("paid pick-up, ready off: close")
+            << qint64(1) << S::paid << K::isNew << false << false << A::close;
         QTest::newRow("unpaid dine-in: pay") << qint64(0) << S::isNew << K::ready << false << false << A::pay;
     }
 
@@ -385,7 +396,7 @@ private slots:
         QFETCH(bool, ready);
         QFETCH(bool, delivered);
         QFETCH(OrderActionButton::Step, step);
-        PosOrder o = order(u"o"_s, u"2024-05-01 10:00:00"_s);
+        PosOrder o = listedOrder(u"o"_s, u"2024-05-01 10:00:00"_s);
         o.orderType = type;
         o.status = status;
         o.statusKitchen = kitchen;
@@ -402,7 +413,7 @@ private slots:
     void theCourierChooserIsNeverCut()
     {
         signIn();
-        PosOrder delivery = order(u"o-deliv"_s, stamp(60));
+        PosOrder delivery = listedOrder(u"o-deliv"_s, stamp(60));
         delivery.orderType = 2;
         storeOrder(delivery);
         _nav = std::make_unique<NavigatorFixture>();
@@ -428,7 +439,7 @@ private slots:
     void closeRunsTheStepAndRefreshes()
     {
         signIn();
-        PosOrder paid = order(u"o-paid"_s, stamp(60));
+        PosOrder paid = listedOrder(u"o-paid"_s, stamp(60));
         paid.status = OrderStatus::paid;
         paid.dishes = u"Soup[oid]"_s;
         storeOrder(paid);
@@ -455,7 +466,7 @@ private slots:
     void whoMayPress()
     {
         signIn(Role::waiter);
-        PosOrder mine = order(u"o-mine"_s, stamp(60));
+        PosOrder mine = listedOrder(u"o-mine"_s, stamp(60));
         mine.dishes = u"Soup[oid]"_s;
         PosOrder others = mine;
         others.id = u"o-other"_s;
@@ -488,7 +499,7 @@ private slots:
         signIn();
         runTask(DB::insert(u"pos_user"_s, SignInFixture::user(u"courier-1"_s, Role::courier).toJsonDB()));
         runTask(_f->tree->restaurant().getWaiters());
-        PosOrder o = order(u"o-del"_s, stamp(60));
+        PosOrder o = listedOrder(u"o-del"_s, stamp(60));
         o.orderType = 2;
         o.dishes = u"Pizza[oid]"_s;
         o.courierId = stored;
@@ -515,7 +526,7 @@ private slots:
         signIn();
         runTask(DB::insert(u"pos_user"_s, SignInFixture::user(u"courier-1"_s, Role::courier).toJsonDB()));
         runTask(_f->tree->restaurant().getWaiters());
-        PosOrder o = order(u"o-del"_s, stamp(60));
+        PosOrder o = listedOrder(u"o-del"_s, stamp(60));
         o.orderType = 2;
         o.status = OrderStatus::paid;
         storeOrder(o);
@@ -550,7 +561,7 @@ private slots:
         QFETCH(qint64, persons);
         QFETCH(QString, route);
         signIn();
-        PosOrder o = order(u"o-pay"_s, stamp(60));
+        PosOrder o = listedOrder(u"o-pay"_s, stamp(60));
         o.tableId = u"t9"_s;
         o.splitPerson = persons;
         storeOrder(o);
@@ -709,7 +720,8 @@ private slots:
         QCOMPARE(_pushed[0].first, routes::order);
         const auto arg = std::any_cast<OrderScreenArg>(_pushed[0].second);
         QCOMPARE(arg.tab, OrderTab::customer);
-        const QList<Row> rows = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {arg.id}}));
+        const QList<Row> rows
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {arg.id}}));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value(u"order_type"_s).toLongLong(), 2);
         QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);

@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kWaiter = u"w-1"_s;
+const QString kWaiterId = u"w-1"_s;
 
 } // namespace
 
@@ -50,10 +50,10 @@ class TestPassForm : public QObject
     void signInWaiter(const QList<PosUser> &staff)
     {
         SignInFixture::addUsers(staff);
-        SignInFixture::addUsers({SignInFixture::user(kWaiter, Role::waiter, u"2222"_s)});
+        SignInFixture::addUsers({SignInFixture::user(kWaiterId, Role::waiter, u"2222"_s)});
         _f->signIn(_f->session(u"u-owner"_s, Role::owner));
         drainLoads();
-        QVERIFY(runTask(_f->tree->session().checkWaiterPin(kWaiter, u"2222"_s)));
+        QVERIFY(runTask(_f->tree->session().checkWaiterPin(kWaiterId, u"2222"_s)));
     }
 
     void open()
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(_confirmed, passes ? 1 : 0);
         QCOMPARE(snackText(_form), passes ? QString() : u"Invalid pin"_s);
         // The approval leaves the terminal's waiter as it was.
-        QCOMPARE(SessionProvider::waiter()->id, kWaiter);
+        QCOMPARE(SessionProvider::waiter()->id, kWaiterId);
         QVERIFY(!_f->tree->session().waiterIds().contains(u"m-1"_s));
     }
 
@@ -227,7 +227,7 @@ private slots:
         QTRY_COMPARE(ran, runs);
         // Approved or cancelled, the dialog has gone; a wrong PIN keeps it.
         QCOMPARE(DialogGuard::form().isSet(), answer == u"0000"_s);
-        QCOMPARE(SessionProvider::waiter()->id, kWaiter);
+        QCOMPARE(SessionProvider::waiter()->id, kWaiterId);
         dismissFormDialog(nav.page());
         settle();
         QCOMPARE(ran, runs);

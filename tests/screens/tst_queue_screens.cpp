@@ -45,7 +45,7 @@ Q_DECLARE_METATYPE(quelby::UsersQueueStatus)
 namespace {
 
 const QString kRestaurant = SignInFixture::kRestaurant;
-const QString kTable = u"7a000000-0000-4000-8000-001000000004"_s; // Terrace 10
+const QString kTableId = u"7a000000-0000-4000-8000-001000000004"_s; // Terrace 10
 
 QJsonObject entryJson(qint64 id, int status, const QString &tableId = {})
 {
@@ -177,7 +177,7 @@ private slots:
         QFETCH(QString, colour);
         QFETCH(bool, cancelAndInvite);
         QFETCH(bool, seat);
-        reportEntries({entryJson(70, status, kTable)});
+        reportEntries({entryJson(70, status, kTableId)});
         QueueApiScreen *screen = showScreen();
         QCOMPARE(screen->rows().size(), 1);
         QueueListItem *row = screen->rows().first();
@@ -237,7 +237,7 @@ private slots:
         QVERIFY(row);
         const qsizetype pollsBefore = server().requests(u"/api/list-orders"_s).size();
         if (path.endsWith(u"invite"))
-            row->invite(kTable);
+            row->invite(kTableId);
         else
             row->cancel(u"Sorry"_s);
         QVERIFY(row->isBusy());
@@ -294,12 +294,12 @@ private slots:
         QueueApiScreen *screen = showScreen();
         QueueListItem *row = screen->row(31);
         server().setFault(u"/api/user-queue/invite"_s, standin::Fault::delay(400).once());
-        row->invite(kTable);
+        row->invite(kTableId);
         runTask(_f->tree->sync().polling()->loadOrdersApi(true));
         QCOMPARE(screen->row(31), row);
         QVERIFY(row->isBusy());
         // A second tap while busy sends nothing more.
-        row->invite(kTable);
+        row->invite(kTableId);
         QTRY_VERIFY(!row->isBusy());
         QCOMPARE(server().requests(u"/api/user-queue/invite"_s).size(), 1);
     }

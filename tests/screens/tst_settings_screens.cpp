@@ -59,7 +59,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRestaurant = u"r-demo"_s;
+const QString kSettingsScreenRestaurant = u"r-demo"_s;
 
 PrinterSettings networkPrinterAt(qint64 id, const QString &address, qint64 port, bool on = true)
 {
@@ -77,7 +77,7 @@ void store(const PrinterSettings &printer)
     insertRows(u"pos_printer_config"_s, {printer.toJsonDB()});
 }
 
-QString snackText(const QWidget *widget)
+QString shownSnackText(const QWidget *widget)
 {
     const SnackBar *bar = SnackBar::current(widget);
     return bar ? bar->text() : QString();
@@ -165,11 +165,11 @@ class TestSettingsScreens : public QObject
     void signInAs(Role role = Role::admin, bool dojo = false)
     {
         PosRestaurant shop;
-        shop.id = kRestaurant;
+        shop.id = kSettingsScreenRestaurant;
         shop.name = u"Trattoria"_s;
         shop.dojoEnabled = dojo;
         insertRows(u"pos_restaurant"_s, {shop.toJsonDB()});
-        PosSession session = sessionFor(kRestaurant);
+        PosSession session = sessionFor(kSettingsScreenRestaurant);
         session.roleId = role;
         runTask(_tree->session().saveSession(session));
         restaurant().setSession(SessionProvider::session());
@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(form->portInput()->text(), portAfter);
         QCOMPARE(form->foundCount(), count);
         QCOMPARE(form->countLabel()->isVisible(), count >= 0);
-        QCOMPARE(snackText(form), message);
+        QCOMPARE(shownSnackText(form), message);
         QVERIFY(!storedPrinter(1).printer);
     }
 
@@ -328,7 +328,7 @@ private slots:
 
         typeInto(form->portInput(), port);
         emit form->foundList()->itemClicked(form->foundList()->item(0));
-        QCOMPARE(snackText(form), u"Incorrect port"_s);
+        QCOMPARE(shownSnackText(form), u"Incorrect port"_s);
         QVERIFY(!form->isBusy());
         const PrinterSettings stored = storedPrinter(1);
         QVERIFY(!stored.printer);
@@ -570,7 +570,7 @@ private slots:
             QByteArray::fromHex("1b401c2e") + buildTestPage(PrinterPaperSize::mm80));
         QTRY_VERIFY(button->isEnabled());
         QVERIFY(!DialogGuard::loading().isSet());
-        QCOMPARE(snackText(block), QString());
+        QCOMPARE(shownSnackText(block), QString());
     }
 
     void testPrintFailureShowsItsMessage()
@@ -580,7 +580,7 @@ private slots:
         auto *block = onPage(new SettingsPrinters(*_tree));
         QTRY_VERIFY(block->testOf(1));
         QTest::mouseClick(block->testOf(1)->button(), Qt::LeftButton);
-        QTRY_COMPARE(snackText(block), u"Unable to connect printer"_s);
+        QTRY_COMPARE(shownSnackText(block), u"Unable to connect printer"_s);
         QVERIFY(!DialogGuard::loading().isSet());
         QVERIFY(block->testOf(1)->button()->isEnabled());
     }
@@ -600,12 +600,12 @@ private slots:
         auto *cancel = _window->findIn<QPushButton>(DialogGuard::loading().route(), u"Cancel"_s);
         QVERIFY(cancel);
         QTest::mouseClick(cancel, Qt::LeftButton);
-        QCOMPARE(snackText(block), u"Printing canceled"_s);
+        QCOMPARE(shownSnackText(block), u"Printing canceled"_s);
         QVERIFY(block->testOf(1)->button()->isEnabled());
         PrinterTransport &transport = PrintReceiptHelper::instance().transportFor(PrinterType::wifi);
         QTRY_VERIFY(!transport.isBusy());
         settle();
-        QCOMPARE(snackText(block), u"Printing canceled"_s);
+        QCOMPARE(shownSnackText(block), u"Printing canceled"_s);
     }
 
     void printErrorMessages_data()
@@ -632,7 +632,7 @@ private slots:
         auto *block = onPage(new SettingsPrinters(*_tree));
         QTRY_VERIFY(!block->isLoading());
         QTest::mouseClick(block->addButton(), Qt::LeftButton);
-        QTRY_COMPARE(snackText(block), u"An error occured while recieving data"_s);
+        QTRY_COMPARE(shownSnackText(block), u"An error occured while recieving data"_s);
         QVERIFY(!block->isBusy());
         QVERIFY(block->addButton()->isEnabled());
         QVERIFY(block->printers().isEmpty());
@@ -744,7 +744,7 @@ private slots:
                   co_return QList<DojoTerminal> {a, b};
               }));
         QTRY_COMPARE(dojo->terminals().size(), 2);
-        QCOMPARE(asked, kRestaurant);
+        QCOMPARE(asked, kSettingsScreenRestaurant);
         QCOMPARE(storedParams().value(u"dojo_terminal"_s).value, QString());
         QVERIFY(dojo->dropdown()->isVisible());
         QCOMPARE(dojo->dropdown()->box()->currentText(), u"Please select"_s);
@@ -780,7 +780,7 @@ private slots:
         QTRY_VERIFY(!dojo->isBusy() && dojo->message()->isVisible());
         QCOMPARE(dojo->message()->text(), message);
         QCOMPARE(asked, enabled ? 1 : 0);
-        QCOMPARE(snackText(dojo), QString());
+        QCOMPARE(shownSnackText(dojo), QString());
     }
 
     // --- the settings screen --------------------------------------------

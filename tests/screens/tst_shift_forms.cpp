@@ -43,7 +43,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRestaurant = u"r-demo"_s;
+const QString kShiftRestaurant = u"r-demo"_s;
 const QString kDatabaseError = u"An error occured while recieving data"_s;
 const QString kAmountError = u"Enter an amount, for example 150.50"_s;
 
@@ -77,7 +77,7 @@ class TestShiftForms : public QObject
     // the tree does after the first synchronisation.
     void signIn()
     {
-        runTask(_tree->session().saveSession(sessionFor(kRestaurant)));
+        runTask(_tree->session().saveSession(sessionFor(kShiftRestaurant)));
         _tree->restaurant().setSession(SessionProvider::session());
     }
 
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(cash.size(), 1);
         const Row &shift = cash.first();
         QCOMPARE(shift.value(u"lid"_s).toString(), form->item().lid);
-        QCOMPARE(shift.value(u"restaurant_id"_s).toString(), kRestaurant);
+        QCOMPARE(shift.value(u"restaurant_id"_s).toString(), kShiftRestaurant);
         QCOMPARE(shift.value(u"user_id"_s).toString(), user);
         QCOMPARE(shift.value(u"is_open"_s).toInt(), 1);
         QCOMPARE(shift.value(u"sync_date"_s).toLongLong(), 0);
@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(shifts.first().value(u"lid"_s).toString(), form->item().lid);
         QCOMPARE(shifts.first().value(u"id"_s).toLongLong(), 0);
         QCOMPARE(shifts.first().value(u"user_id"_s).toString(), u"u1"_s);
-        QCOMPARE(shifts.first().value(u"restaurant_id"_s).toString(), kRestaurant);
+        QCOMPARE(shifts.first().value(u"restaurant_id"_s).toString(), kShiftRestaurant);
         QCOMPARE(shifts.first().value(u"start_date"_s).toString(), u"2024-05-01 13:04:05"_s);
         QCOMPARE(shifts.first().value(u"end_date"_s).toString(), QString());
         QCOMPARE(shifts.first().value(u"sync_date"_s).toLongLong(), 0);

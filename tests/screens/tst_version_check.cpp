@@ -27,7 +27,7 @@ using namespace quelby;
 namespace {
 
 const QString kAppData = u"/app-data"_s;
-const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kVersionRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
 
 enum class Message { none, internet, technical, update };
 
@@ -101,8 +101,8 @@ class TestVersionCheck : public QObject
 
     void storeRestaurantSession()
     {
-        test::runTask(_tree->session().saveSession(test::sessionFor(kRestaurant)));
-        QCOMPARE(_tree->sync().session()->restaurantId, kRestaurant);
+        test::runTask(_tree->session().saveSession(test::sessionFor(kVersionRestaurant)));
+        QCOMPARE(_tree->sync().session()->restaurantId, kVersionRestaurant);
     }
 
 private slots:

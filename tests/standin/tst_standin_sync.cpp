@@ -21,7 +21,7 @@ QJsonObject upload(const QJsonValue &mark, const QJsonArray &orders = {}, const 
     return QJsonObject {{u"sync_date"_s, mark}, {u"orders"_s, orders}, {u"order_items"_s, items}};
 }
 
-QJsonObject order(const QString &id, const QString &comment)
+QJsonObject orderJson(const QString &id, const QString &comment)
 {
     return QJsonObject {{u"id"_s, id}, {u"comment"_s, comment}};
 }
@@ -31,7 +31,7 @@ QJsonObject line(const QString &localId)
     return QJsonObject {{u"id"_s, 0}, {u"local_id"_s, localId}};
 }
 
-const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kStandinRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
 const QString kDemo = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
 const QString kConfirmed = u"7d000000-0000-4000-8000-000000000001"_s;
 const QString kPending = u"7d000000-0000-4000-8000-000000000002"_s;
@@ -41,7 +41,7 @@ StandinRestaurants::Account owner()
     StandinRestaurants::Account account;
     account.id = u"a1000000-0000-4000-8000-000000000001"_s;
     account.roleId = 1;
-    account.restaurantIds = {kRestaurant, kDemo};
+    account.restaurantIds = {kStandinRestaurant, kDemo};
     return account;
 }
 
@@ -76,7 +76,8 @@ private slots:
     {
         StandinSync sync;
         const QJsonObject first = sync.upload(u"r1"_s,
-            upload(QJsonValue::Null, {order(u"o1"_s, u"a"_s)}, {{u"o1"_s, QJsonArray {line(u"l1"_s)}}}), 100);
+            upload(QJsonValue::Null, {orderJson(u"o1"_s, u"a"_s)}, {{u"o1"_s, QJsonArray {line(u"l1"_s)}}}),
+            100);
         QCOMPARE(first.value(u"orders"_s).toArray().size(), 1);
         const QJsonArray lines = first.value(u"order_items"_s).toObject().value(u"o1"_s).toArray();
         QCOMPARE(lines.size(), 1);
@@ -98,7 +99,8 @@ private slots:
     {
         StandinSync sync;
         const QJsonObject first = sync.upload(u"r1"_s,
-            upload(QJsonValue::Null, {order(u"o1"_s, u"a"_s)}, {{u"o1"_s, QJsonArray {line(u"l1"_s)}}}), 100);
+            upload(QJsonValue::Null, {orderJson(u"o1"_s, u"a"_s)}, {{u"o1"_s, QJsonArray {line(u"l1"_s)}}}),
+            100);
         const qint64 lineId = first.value(u"order_items"_s)
                                   .toObject()
                                   .value(u"o1"_s)
@@ -108,7 +110,7 @@ private slots:
                                   .value(u"id"_s)
                                   .toInteger();
         const QJsonObject second = sync.upload(u"r1"_s,
-            upload(first.value(u"sync_date"_s), {order(u"o1"_s, u"b"_s)},
+            upload(first.value(u"sync_date"_s), {orderJson(u"o1"_s, u"b"_s)},
                 {{u"o1"_s, QJsonArray {line(u"l1"_s)}}}),
             100);
         QCOMPARE(second.value(u"orders"_s).toArray().size(), 1);
@@ -124,18 +126,18 @@ private slots:
         StandinRestaurants server;
         StandinSync &sync = server.sync();
         const QString mark
-            = sync.upload(kRestaurant, upload(QJsonValue::Null), 100).value(u"sync_date"_s).toString();
+            = sync.upload(kStandinRestaurant, upload(QJsonValue::Null), 100).value(u"sync_date"_s).toString();
         server.orderUpdateStatus(owner(),
-            QJsonObject {{u"restaurant_id"_s, kRestaurant}, {u"order_id"_s, kPending},
+            QJsonObject {{u"restaurant_id"_s, kStandinRestaurant}, {u"order_id"_s, kPending},
                 {u"table_id"_s, u"7a000000-0000-4000-8000-001000000001"_s}, {u"data"_s, QJsonObject()},
                 {u"status"_s, 1}, {u"status_kitchen"_s, 0}});
 
-        const QJsonObject answer = sync.upload(kRestaurant, upload(mark), 100);
+        const QJsonObject answer = sync.upload(kStandinRestaurant, upload(mark), 100);
         const QJsonArray orders = answer.value(u"orders"_s).toArray();
         QCOMPARE(orders.size(), 2);
         const QJsonObject confirmed = byId(orders, kPending);
         QCOMPARE(confirmed.value(u"status"_s).toInt(), 1);
-        QCOMPARE(confirmed.value(u"restaurant_id"_s).toString(), kRestaurant);
+        QCOMPARE(confirmed.value(u"restaurant_id"_s).toString(), kStandinRestaurant);
         QCOMPARE(confirmed.value(u"code"_s).toString(), u"A-0002"_s);
         QCOMPARE(byId(orders, kConfirmed).value(u"status"_s).toInt(), 4);
 
@@ -153,7 +155,7 @@ private slots:
         QVERIFY(!answer.value(u"order_items"_s).toObject().contains(kConfirmed));
 
         // Seen once: the round after brings nothing again.
-        const QJsonObject next = sync.upload(kRestaurant, upload(answer.value(u"sync_date"_s)), 100);
+        const QJsonObject next = sync.upload(kStandinRestaurant, upload(answer.value(u"sync_date"_s)), 100);
         QVERIFY(next.value(u"orders"_s).toArray().isEmpty());
     }
 
@@ -208,11 +210,11 @@ private slots:
                 settings.value(u"restaurant"_s).toObject().value(u"invoice_number"_s).toInteger()};
         };
         QCOMPARE(counter(), (std::pair<qint64, qint64> {0, 0}));
-        QJsonObject paid = order(u"o1"_s, {});
+        QJsonObject paid = orderJson(u"o1"_s, {});
         paid.insert(u"invoice_number"_s, u"D-00000002"_s);
-        QJsonObject earlier = order(u"o2"_s, {});
+        QJsonObject earlier = orderJson(u"o2"_s, {});
         earlier.insert(u"invoice_number"_s, u"D-00000001"_s);
-        QJsonObject otherSeries = order(u"o3"_s, {});
+        QJsonObject otherSeries = orderJson(u"o3"_s, {});
         otherSeries.insert(u"invoice_number"_s, u"X-00000090"_s);
         server.sync().upload(kDemo, upload(QJsonValue::Null, {paid, earlier, otherSeries}), 100);
         QCOMPARE(counter(), (std::pair<qint64, qint64> {2, 2}));

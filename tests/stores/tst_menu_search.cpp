@@ -82,7 +82,7 @@ void fillFilters()
             {{u"id"_s, 12}, {u"restaurant_id"_s, u"r1"_s}, {u"num"_s, 1}, {u"name"_s, u"Hot"_s}}});
 }
 
-QStringList ids(const QList<PosMenu> &entries)
+QStringList menuIds(const QList<PosMenu> &entries)
 {
     QStringList out;
     for (const PosMenu &entry : entries)
@@ -158,10 +158,11 @@ private slots:
         fillFilters();
         RestaurantProvider &p = loaded(u"r1"_s);
         const auto &menu = p.menu();
-        QCOMPARE(ids(menu.value(kRoot)), (QStringList {u"food"_s, u"drinks"_s}));
-        QCOMPARE(ids(menu.value(u"drinks"_s)), (QStringList {u"cola"_s, u"zero"_s, u"juice"_s, u"cafe"_s}));
-        QCOMPARE(ids(menu.value(u"zero"_s)), (QStringList {u"ice"_s, u"mini"_s}));
-        QCOMPARE(ids(menu.value(u"gone"_s)), QStringList {u"ghost"_s});
+        QCOMPARE(menuIds(menu.value(kRoot)), (QStringList {u"food"_s, u"drinks"_s}));
+        QCOMPARE(
+            menuIds(menu.value(u"drinks"_s)), (QStringList {u"cola"_s, u"zero"_s, u"juice"_s, u"cafe"_s}));
+        QCOMPARE(menuIds(menu.value(u"zero"_s)), (QStringList {u"ice"_s, u"mini"_s}));
+        QCOMPARE(menuIds(menu.value(u"gone"_s)), QStringList {u"ghost"_s});
         QCOMPARE(p.categoryStations(), (QHash<QString, qint64> {{u"drinks"_s, 3}, {u"food"_s, 4}}));
 
         QStringList indexed = RestaurantProvider::menuMap().keys();
@@ -273,7 +274,7 @@ private slots:
         QFETCH(QStringList, expected);
 
         const QList<PosMenu> found = runTask(RestaurantProvider::searchMenu(query, u"r1"_s, delivery));
-        QCOMPARE(ids(found), expected);
+        QCOMPARE(menuIds(found), expected);
     }
 
     void searchMenuByPlu_data()

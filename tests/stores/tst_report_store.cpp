@@ -48,7 +48,7 @@ struct OrderSpec
     QString restaurantId = u"r1"_s;
 };
 
-void order(const OrderSpec &spec)
+void addOrder(const OrderSpec &spec)
 {
     PosOrder o(spec.id);
     o.restaurantId = spec.restaurantId;
@@ -122,7 +122,7 @@ PosPaymentType paymentType(PosPaymentMethod method, const QString &name)
     return t;
 }
 
-PosMenu menuEntry(const QString &id, const QString &parent, qint64 filterId = 0)
+PosMenu reportMenuEntry(const QString &id, const QString &parent, qint64 filterId = 0)
 {
     PosMenu m;
     m.id = id;
@@ -150,11 +150,11 @@ ReportStore::Cache cache()
     c.paymentTypes.insert(PosPaymentMethod::card, paymentType(PosPaymentMethod::card, u"Card"_s));
     c.paymentTypes.insert(PosPaymentMethod::cash, paymentType(PosPaymentMethod::cash, u"Cash"_s));
     c.menuFilters = {filter(1, u"Food"_s, u"Comida"_s), filter(2, u"Drinks"_s, u"Bebidas"_s)};
-    c.topCategories = {menuEntry(u"cat-food"_s, QString::fromUtf16(kZeroUuid), 1),
-        menuEntry(u"cat-drinks"_s, QString::fromUtf16(kZeroUuid), 2)};
-    c.menuMap.insert(u"steak"_s, menuEntry(u"steak"_s, u"cat-food"_s));
-    c.menuMap.insert(u"wine"_s, menuEntry(u"wine"_s, u"cat-drinks"_s));
-    c.menuMap.insert(u"sauce"_s, menuEntry(u"sauce"_s, u"steak"_s));
+    c.topCategories = {reportMenuEntry(u"cat-food"_s, QString::fromUtf16(kZeroUuid), 1),
+        reportMenuEntry(u"cat-drinks"_s, QString::fromUtf16(kZeroUuid), 2)};
+    c.menuMap.insert(u"steak"_s, reportMenuEntry(u"steak"_s, u"cat-food"_s));
+    c.menuMap.insert(u"wine"_s, reportMenuEntry(u"wine"_s, u"cat-drinks"_s));
+    c.menuMap.insert(u"sauce"_s, reportMenuEntry(u"sauce"_s, u"steak"_s));
     PosDeliveryConfig delivery;
     delivery.taxData = vat(1, 21);
     c.deliveryConfig = delivery;
@@ -178,7 +178,7 @@ QStringList texts(const std::optional<QList<CashShiftReportRow>> &rows)
     return out;
 }
 
-qint64 cents(double amount)
+qint64 reportCents(double amount)
 {
     return qRound64(roundDouble(amount) * 100);
 }
@@ -200,7 +200,7 @@ private:
     // promotion of 0.50.
     void twoLineOrder(const QString &externalSystem, double deliveryExclusiveTax = 0)
     {
-        order({.id = u"o1"_s,
+        addOrder({.id = u"o1"_s,
             .code = u"A-001"_s,
             .created = u"2024-05-01 10:00:00"_s,
             .deliveryExclusiveTax = deliveryExclusiveTax,
@@ -244,14 +244,14 @@ private slots:
 
         const std::optional<CashShiftReport> report = runTask(reports().getCashShiftReport(shift()));
         QVERIFY(report);
-        QCOMPARE(cents(report->total), cents(total));
-        QCOMPARE(cents(report->avg), cents(total));
-        QCOMPARE(cents(report->discounts), 150);
+        QCOMPARE(reportCents(report->total), reportCents(total));
+        QCOMPARE(reportCents(report->avg), reportCents(total));
+        QCOMPARE(reportCents(report->discounts), 150);
         QCOMPARE(report->qty, 3);
         QCOMPARE(report->guests, 1);
         QCOMPARE(report->clients, 1);
         QCOMPARE(report->indoorQty, 1);
-        QCOMPARE(cents(report->indoorTotal), cents(total));
+        QCOMPARE(reportCents(report->indoorTotal), reportCents(total));
         QCOMPARE(report->firstNum, u"A-001"_s);
         QCOMPARE(report->lastNum, u"A-001"_s);
         QCOMPARE(report->date, u"2024-05-01 13:04:05"_s);
@@ -260,7 +260,7 @@ private slots:
     void aSmallShiftToTheCent()
     {
         // Dine-in, paid: a steak with its sauce for guest 1, wine for guest 2.
-        order({.id = u"o1"_s, .code = u"A-001"_s, .created = u"2024-05-01 10:00:00"_s, .guestCount = 6});
+        addOrder({.id = u"o1"_s, .code = u"A-001"_s, .created = u"2024-05-01 10:00:00"_s, .guestCount = 6});
         const QString steak = line({.orderId = u"o1"_s,
             .menuId = u"steak"_s,
             .price = 5,
@@ -285,7 +285,7 @@ private slots:
         invoice(u"o1"_s, PosPaymentMethod::cash, 99, 0, InvoiceStatus::removed);
 
         // Delivery, paid: 12.10 delivery under 21 % VAT.
-        order({.id = u"o2"_s,
+        addOrder({.id = u"o2"_s,
             .code = u"A-002"_s,
             .created = u"2024-05-01 11:00:00"_s,
             .orderType = 2,
@@ -293,12 +293,12 @@ private slots:
         line({.orderId = u"o2"_s, .menuId = u"steak"_s, .price = 8, .taxes = {vat(1, 21)}});
         invoice(u"o2"_s, PosPaymentMethod::card, 20.9, 2);
 
-        order({.id = u"o3"_s,
+        addOrder({.id = u"o3"_s,
             .code = u"A-003"_s,
             .created = u"2024-05-01 11:30:00"_s,
             .status = OrderStatus::canceled});
         line({.orderId = u"o3"_s, .menuId = u"wine"_s, .price = 4, .taxes = {vat(2, 10)}});
-        order({.id = u"o4"_s,
+        addOrder({.id = u"o4"_s,
             .code = u"A-004"_s,
             .created = u"2024-05-01 12:00:00"_s,
             .status = OrderStatus::removed,
@@ -307,14 +307,14 @@ private slots:
 
         // Outside the report: waste, before the shift, another restaurant,
         // still open.
-        order({.id = u"x1"_s,
+        addOrder({.id = u"x1"_s,
             .code = u"X-1"_s,
             .created = u"2024-05-01 12:10:00"_s,
             .closeReason = OrderCloseReason::waste});
-        order({.id = u"x2"_s, .code = u"X-2"_s, .created = u"2024-05-01 07:59:59"_s});
-        order(
+        addOrder({.id = u"x2"_s, .code = u"X-2"_s, .created = u"2024-05-01 07:59:59"_s});
+        addOrder(
             {.id = u"x3"_s, .code = u"X-3"_s, .created = u"2024-05-01 12:20:00"_s, .restaurantId = u"r2"_s});
-        order({.id = u"x4"_s,
+        addOrder({.id = u"x4"_s,
             .code = u"X-4"_s,
             .created = u"2024-05-01 12:30:00"_s,
             .status = OrderStatus::isNew});
@@ -326,31 +326,31 @@ private slots:
         std::optional<CashShiftReport> report = runTask(reports().getCashShiftReport(shift()));
         QVERIFY(report);
         // o1: 10.00 + 2.80 + 0.55; o2: 8.80 + 12.10.
-        QCOMPARE(cents(report->total), 3425);
+        QCOMPARE(reportCents(report->total), 3425);
         QCOMPARE(report->qty, 4); // the sauce is an option, not a dish
         QCOMPARE(report->clients, 2);
         QCOMPARE(report->guests, 3);
-        QCOMPARE(cents(report->avg), 1713);
-        QCOMPARE(cents(report->discounts), 150);
+        QCOMPARE(reportCents(report->avg), 1713);
+        QCOMPARE(reportCents(report->discounts), 150);
         QCOMPARE(report->qtyCanceled, 1);
-        QCOMPARE(cents(report->totalCanceled), 440);
+        QCOMPARE(reportCents(report->totalCanceled), 440);
         QCOMPARE(report->qtyRemoved, 1);
-        QCOMPARE(cents(report->totalRemoved), 220);
+        QCOMPARE(reportCents(report->totalRemoved), 220);
         QCOMPARE(report->firstNum, u"A-001"_s);
         QCOMPARE(report->lastNum, u"A-004"_s);
         QCOMPARE(report->indoorQty, 1);
-        QCOMPARE(cents(report->indoorTotal), 1335);
+        QCOMPARE(reportCents(report->indoorTotal), 1335);
         QCOMPARE(report->outdoorQty, 1);
-        QCOMPARE(cents(report->outdoorTotal), 2090);
+        QCOMPARE(reportCents(report->outdoorTotal), 2090);
 
         // 21 %: 1.56 + 0.09 + 1.39 on the lines, 2.10 on the delivery.
         QCOMPARE(report->taxData.size(), 2);
         QCOMPARE(report->taxData[0].id, 1);
-        QCOMPARE(cents(report->taxData[0].amount), 514);
-        QCOMPARE(cents(report->taxData[0].amountTotal), 2960);
+        QCOMPARE(reportCents(report->taxData[0].amount), 514);
+        QCOMPARE(reportCents(report->taxData[0].amountTotal), 2960);
         QCOMPARE(report->taxData[1].id, 2);
-        QCOMPARE(cents(report->taxData[1].amount), 23);
-        QCOMPARE(cents(report->taxData[1].amountTotal), 250);
+        QCOMPARE(reportCents(report->taxData[1].amount), 23);
+        QCOMPARE(reportCents(report->taxData[1].amountTotal), 250);
 
         QCOMPARE(texts(report->paymentTypes), (QStringList {u"Cash=10.00"_s, u"Card=27.90"_s}));
         QCOMPARE(texts(report->tips), (QStringList {u"Cash=0.00"_s, u"Card=3.00"_s}));
@@ -359,9 +359,9 @@ private slots:
 
     void withTheRestaurantCachedOnlyKitchenProcessedOrdersCount()
     {
-        order({.id = u"o1"_s, .code = u"A-001"_s, .created = u"2024-05-01 10:00:00"_s});
+        addOrder({.id = u"o1"_s, .code = u"A-001"_s, .created = u"2024-05-01 10:00:00"_s});
         line({.orderId = u"o1"_s, .menuId = u"steak"_s, .price = 10});
-        order({.id = u"o2"_s,
+        addOrder({.id = u"o2"_s,
             .code = u"A-002"_s,
             .created = u"2024-05-01 11:00:00"_s,
             .kitchen = OrderStatusKitchen::delivered});
@@ -377,7 +377,7 @@ private slots:
         _cache.restaurant = restaurant;
         report = runTask(reports().getCashShiftReport(shift()));
         QCOMPARE(report->clients, 1);
-        QCOMPARE(cents(report->total), 1100);
+        QCOMPARE(reportCents(report->total), 1100);
         QCOMPARE(texts(report->menuGroups), (QStringList {u"Comida=10.00"_s, u"Bebidas=0.00"_s}));
     }
 
@@ -397,7 +397,7 @@ private slots:
         QFETCH(QList<qint64>, groupings);
         QFETCH(qint64, guestCount);
         QFETCH(qint64, guests);
-        order({.id = u"o1"_s,
+        addOrder({.id = u"o1"_s,
             .code = u"A-001"_s,
             .created = u"2024-05-01 10:00:00"_s,
             .guestCount = guestCount});
@@ -408,7 +408,7 @@ private slots:
 
     void anEmptyShiftHasAnEmptyReport()
     {
-        order({.id = u"x"_s, .code = u"X"_s, .created = u"2024-04-30 22:00:00"_s});
+        addOrder({.id = u"x"_s, .code = u"X"_s, .created = u"2024-04-30 22:00:00"_s});
         const std::optional<CashShiftReport> report = runTask(reports().getCashShiftReport(shift()));
         QVERIFY(report);
         QCOMPARE(report->total, 0.0);
@@ -437,7 +437,7 @@ private slots:
     void theCourierReportSettlesEachDeliveredOrder()
     {
         // 20.00 + 10 % + a delivery of 3.456: 25.456, paid 10 + 10.
-        order({.id = u"k1"_s,
+        addOrder({.id = u"k1"_s,
             .code = u"K-1"_s,
             .created = u"2024-05-01 10:00:00"_s,
             .orderType = 2,
@@ -448,7 +448,7 @@ private slots:
         invoice(u"k1"_s, PosPaymentMethod::cash, 10, 1.5);
         invoice(u"k1"_s, PosPaymentMethod::card, 10);
         invoice(u"k1"_s, PosPaymentMethod::card, 5, 0, InvoiceStatus::removed);
-        order({.id = u"k2"_s,
+        addOrder({.id = u"k2"_s,
             .code = u"K-2"_s,
             .created = u"2024-05-01 11:00:00"_s,
             .orderType = 2,
@@ -456,7 +456,7 @@ private slots:
             .courierId = u"courier-a"_s});
         line({.orderId = u"k2"_s, .menuId = u"steak"_s, .price = 25});
         invoice(u"k2"_s, PosPaymentMethod::cash, 30);
-        order({.id = u"k3"_s,
+        addOrder({.id = u"k3"_s,
             .code = u"K-3"_s,
             .created = u"2024-05-01 09:00:00"_s,
             .orderType = 2,
@@ -466,22 +466,22 @@ private slots:
 
         // Not a courier's delivered order of this shift.
         const QString zero = QString::fromUtf16(kZeroUuid);
-        order({.id = u"n1"_s, .created = u"2024-05-01 10:00:00"_s, .orderType = 2});
-        order({.id = u"n2"_s, .created = u"2024-05-01 10:00:00"_s, .orderType = 2, .courierId = zero});
-        order({.id = u"n3"_s,
+        addOrder({.id = u"n1"_s, .created = u"2024-05-01 10:00:00"_s, .orderType = 2});
+        addOrder({.id = u"n2"_s, .created = u"2024-05-01 10:00:00"_s, .orderType = 2, .courierId = zero});
+        addOrder({.id = u"n3"_s,
             .created = u"2024-05-01 10:00:00"_s,
             .orderType = 1,
             .courierId = u"courier-a"_s});
-        order({.id = u"n4"_s,
+        addOrder({.id = u"n4"_s,
             .created = u"2024-05-01 10:00:00"_s,
             .orderType = 2,
             .kitchen = OrderStatusKitchen::ready,
             .courierId = u"courier-a"_s});
-        order({.id = u"n5"_s,
+        addOrder({.id = u"n5"_s,
             .created = u"2024-05-01 07:00:00"_s,
             .orderType = 2,
             .courierId = u"courier-a"_s});
-        order({.id = u"n6"_s,
+        addOrder({.id = u"n6"_s,
             .created = u"2024-05-01 10:00:00"_s,
             .orderType = 2,
             .courierId = u"courier-a"_s,
@@ -512,7 +512,7 @@ private slots:
 
         QCOMPARE(rows[2].orderId, u"k3"_s);
         QCOMPARE(rows[2].courierId, u"courier-b"_s);
-        QCOMPARE(cents(rows[2].total), 550);
+        QCOMPARE(reportCents(rows[2].total), 550);
         QCOMPARE(rows[2].due, 5.5);
         QVERIFY(rows[2].paymentMethods->isEmpty());
     }
@@ -535,9 +535,9 @@ private slots:
         QFETCH(QString, menuId);
         QFETCH(qint64, filterId);
         ReportStore::Cache c = cache();
-        c.menuMap.insert(u"loop-a"_s, menuEntry(u"loop-a"_s, u"loop-b"_s));
-        c.menuMap.insert(u"loop-b"_s, menuEntry(u"loop-b"_s, u"loop-a"_s));
-        c.menuMap.insert(u"orphan"_s, menuEntry(u"orphan"_s, QString()));
+        c.menuMap.insert(u"loop-a"_s, reportMenuEntry(u"loop-a"_s, u"loop-b"_s));
+        c.menuMap.insert(u"loop-b"_s, reportMenuEntry(u"loop-b"_s, u"loop-a"_s));
+        c.menuMap.insert(u"orphan"_s, reportMenuEntry(u"orphan"_s, QString()));
         QCOMPARE(ReportStore::getFilterId(menuId, c), filterId);
     }
 };

@@ -57,12 +57,12 @@ PosFinanceCategory category(qint64 id, const QString &restaurant, bool displayPo
     return c;
 }
 
-QString text(const Row &row, const char *column)
+QString columnText(const Row &row, const char *column)
 {
     return row.value(QString::fromLatin1(column)).toString();
 }
 
-qint64 number(const Row &row, const char *column)
+qint64 columnNumber(const Row &row, const char *column)
 {
     return row.value(QString::fromLatin1(column)).toLongLong();
 }
@@ -105,24 +105,24 @@ private slots:
 
         const QList<Row> cash = StoreFixture::rows(u"pos_cash_shift"_s);
         QCOMPARE(cash.size(), 1);
-        QCOMPARE(text(cash[0], "lid"), u"cash-lid"_s);
-        QCOMPARE(text(cash[0], "restaurant_id"), u"r1"_s);
-        QCOMPARE(text(cash[0], "start_date"), u"2024-05-01 13:04:05"_s);
-        QCOMPARE(text(cash[0], "end_date"), QString());
-        QCOMPARE(number(cash[0], "is_open"), 1);
-        QCOMPARE(number(cash[0], "sync_date"), 0);
+        QCOMPARE(columnText(cash[0], "lid"), u"cash-lid"_s);
+        QCOMPARE(columnText(cash[0], "restaurant_id"), u"r1"_s);
+        QCOMPARE(columnText(cash[0], "start_date"), u"2024-05-01 13:04:05"_s);
+        QCOMPARE(columnText(cash[0], "end_date"), QString());
+        QCOMPARE(columnNumber(cash[0], "is_open"), 1);
+        QCOMPARE(columnNumber(cash[0], "sync_date"), 0);
         QCOMPARE(cash[0].value(u"start_of_shift"_s).toDouble(), 150.5);
 
         const QList<Row> waiter = StoreFixture::rows(u"pos_user_shift"_s);
         QCOMPARE(waiter.size(), 1);
-        QVERIFY(!text(waiter[0], "lid").isEmpty());
-        QVERIFY(text(waiter[0], "lid") != u"cash-lid"_s);
-        QCOMPARE(number(waiter[0], "id"), 0);
-        QCOMPARE(text(waiter[0], "user_id"), u"u1"_s);
-        QCOMPARE(text(waiter[0], "restaurant_id"), u"r1"_s);
-        QCOMPARE(text(waiter[0], "start_date"), u"2024-05-01 13:04:05"_s);
-        QCOMPARE(text(waiter[0], "end_date"), QString());
-        QCOMPARE(number(waiter[0], "sync_date"), 0);
+        QVERIFY(!columnText(waiter[0], "lid").isEmpty());
+        QVERIFY(columnText(waiter[0], "lid") != u"cash-lid"_s);
+        QCOMPARE(columnNumber(waiter[0], "id"), 0);
+        QCOMPARE(columnText(waiter[0], "user_id"), u"u1"_s);
+        QCOMPARE(columnText(waiter[0], "restaurant_id"), u"r1"_s);
+        QCOMPARE(columnText(waiter[0], "start_date"), u"2024-05-01 13:04:05"_s);
+        QCOMPARE(columnText(waiter[0], "end_date"), QString());
+        QCOMPARE(columnNumber(waiter[0], "sync_date"), 0);
     }
 
     void aCashShiftIsNeverStoredWithoutItsWaiterShift()
@@ -157,23 +157,23 @@ private slots:
 
         const QList<Row> cash = StoreFixture::rows(u"pos_cash_shift"_s);
         QCOMPARE(cash.size(), 1);
-        QCOMPARE(number(cash[0], "is_open"), 0);
-        QCOMPARE(text(cash[0], "end_date"), u"2024-05-01 13:04:05"_s);
+        QCOMPARE(columnNumber(cash[0], "is_open"), 0);
+        QCOMPARE(columnText(cash[0], "end_date"), u"2024-05-01 13:04:05"_s);
         QCOMPARE(cash[0].value(u"end_of_shift"_s).toDouble(), 320.0);
-        QCOMPARE(text(cash[0], "end_comm"), u"counted"_s);
-        QCOMPARE(number(cash[0], "sync_date"), 0);
+        QCOMPARE(columnText(cash[0], "end_comm"), u"counted"_s);
+        QCOMPARE(columnNumber(cash[0], "sync_date"), 0);
 
         const QList<Row> waiters = StoreFixture::rows(u"pos_user_shift"_s, {}, {}, u"lid"_s);
         QCOMPARE(waiters.size(), 4);
         for (int i : {0, 1}) {
-            QCOMPARE(text(waiters[i], "end_date"), u"2024-05-01 13:04:05"_s);
-            QCOMPARE(number(waiters[i], "sync_date"), 0);
+            QCOMPARE(columnText(waiters[i], "end_date"), u"2024-05-01 13:04:05"_s);
+            QCOMPARE(columnNumber(waiters[i], "sync_date"), 0);
         }
         // Already ended, and another restaurant's: untouched.
-        QCOMPARE(text(waiters[2], "end_date"), u"2024-05-01 08:30:00"_s);
-        QCOMPARE(number(waiters[2], "sync_date"), 5);
-        QCOMPARE(text(waiters[3], "end_date"), QString());
-        QCOMPARE(number(waiters[3], "sync_date"), 5);
+        QCOMPARE(columnText(waiters[2], "end_date"), u"2024-05-01 08:30:00"_s);
+        QCOMPARE(columnNumber(waiters[2], "sync_date"), 5);
+        QCOMPARE(columnText(waiters[3], "end_date"), QString());
+        QCOMPARE(columnNumber(waiters[3], "sync_date"), 5);
         QVERIFY(!runTask(store().getOpenCashShift()));
     }
 
@@ -239,8 +239,8 @@ private slots:
         QVERIFY(!runTask(store().getOpenUserShift(u"u1"_s)));
         const QList<Row> rows = StoreFixture::rows(u"pos_user_shift"_s, u"lid = ?"_s, {u"w-new"_s});
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(text(rows[0], "end_date"), u"2024-05-01 14:04:05"_s);
-        QCOMPARE(number(rows[0], "sync_date"), 0);
+        QCOMPARE(columnText(rows[0], "end_date"), u"2024-05-01 14:04:05"_s);
+        QCOMPARE(columnNumber(rows[0], "sync_date"), 0);
     }
 
     void theStaffMemberOfAWaiterShiftIsFoundByTheShiftsServerId()
@@ -267,13 +267,13 @@ private slots:
 
         const QList<Row> rows = StoreFixture::rows(u"pos_finance_transaction"_s);
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(text(rows[0], "local_id"), localId);
-        QCOMPARE(text(rows[0], "restaurant_id"), u"r1"_s);
-        QCOMPARE(text(rows[0], "tr_date"), u"2024-05-01 13:04:05"_s);
-        QCOMPARE(text(rows[0], "created"), u"2024-05-01 13:04:05"_s);
-        QCOMPARE(text(rows[0], "shift_lid"), u"c1"_s);
+        QCOMPARE(columnText(rows[0], "local_id"), localId);
+        QCOMPARE(columnText(rows[0], "restaurant_id"), u"r1"_s);
+        QCOMPARE(columnText(rows[0], "tr_date"), u"2024-05-01 13:04:05"_s);
+        QCOMPARE(columnText(rows[0], "created"), u"2024-05-01 13:04:05"_s);
+        QCOMPARE(columnText(rows[0], "shift_lid"), u"c1"_s);
         QCOMPARE(rows[0].value(u"sum_to"_s).toDouble(), 25.5);
-        QCOMPARE(number(rows[0], "sync_date"), 0);
+        QCOMPARE(columnNumber(rows[0], "sync_date"), 0);
     }
 
     void onlyTheCategoriesShownOnTheTerminalAreListed()
@@ -359,7 +359,7 @@ private slots:
         for (const QString &table :
             {u"pos_cash_shift"_s, u"pos_user_shift"_s, u"pos_finance_transaction"_s}) {
             for (const Row &row : StoreFixture::rows(table))
-                QCOMPARE(number(row, "sync_date"), 5);
+                QCOMPARE(columnNumber(row, "sync_date"), 5);
         }
         QCOMPARE(StoreFixture::rows(u"pos_cash_shift"_s).size(), 1);
         QCOMPARE(StoreFixture::rows(u"pos_user_shift"_s).size(), 1);

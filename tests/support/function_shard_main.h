@@ -18,3 +18,11 @@
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return quelby::test::execShard(&tc, argc, argv);                                                     \
     }
+
+// A test whose program must start its own way (a child process to kill runs
+// before any application exists) names the function that does main()'s work.
+#define QUELBY_TEST_OWN_MAIN(function)                                                                       \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        return function(argc, argv);                                                                         \
+    }

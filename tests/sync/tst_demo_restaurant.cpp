@@ -37,8 +37,8 @@ const QString kDemo = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
 const QString kCasa = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
 const QString kTrattoria = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
 const QString kZero = u"00000000-0000-0000-0000-000000000000"_s;
-const QString kPassword = u"demo-secret"_s;
-const QJsonObject kCustomer {{u"id"_s, u"c7000000-0000-4000-8000-000000000001"_s},
+const QString kDemoPassword = u"demo-secret"_s;
+const QJsonObject kDemoCustomer {{u"id"_s, u"c7000000-0000-4000-8000-000000000001"_s},
     {u"restaurant_id"_s, kDemo}, {u"first_name"_s, u"Marisol"_s}, {u"last_name"_s, u"Etxeberria"_s},
     {u"phone"_s, u"+34611223344"_s}, {u"email"_s, u"marisol.etxe@example.test"_s},
     {u"tax_id"_s, u"X9876543Z"_s}, {u"fiscal_address"_s, u"Calle Inventada 7"_s}, {u"number"_s, u"C-0042"_s}};
@@ -144,7 +144,8 @@ private slots:
                     = settings.value(restaurant.toString()).toObject().value(u"users"_s).toArray();
                 for (const QJsonValue &user : staff)
                     listed = listed || user.toObject().value(u"id"_s).toString() == id;
-                QVERIFY2(listed, qPrintable(account.value(u"email"_s).toString() + u" at "_s + restaurant.toString()));
+                QVERIFY2(listed,
+                    qPrintable(account.value(u"email"_s).toString() + u" at "_s + restaurant.toString()));
             }
         }
     }
@@ -162,10 +163,10 @@ private slots:
         standin::StandinState &state = _hosts->balancer().state();
         state.addToken(u"other-terminal"_s, u"demo@quelby.test"_s);
         state.restaurants().ordersUpload(*state.accounts().accountOf(u"other-terminal"_s), kDemo,
-            QJsonObject {{u"clients"_s, QJsonArray {kCustomer}},
+            QJsonObject {{u"clients"_s, QJsonArray {kDemoCustomer}},
                 {u"client_address"_s, QJsonArray {kCustomerAddress}}});
         // A full sign-in, as the sign-in form makes it.
-        const PosSession signedIn = runTask(UserApi::login(u"demo@quelby.test"_s, kPassword));
+        const PosSession signedIn = runTask(UserApi::login(u"demo@quelby.test"_s, kDemoPassword));
         QVERIFY(!signedIn.token.isEmpty());
         _token = signedIn.token;
         _hosts->signIn(signedIn.token, u"demo@quelby.test"_s);
@@ -199,15 +200,15 @@ private slots:
     void logHoldsNoPersonalDataOrSecrets()
     {
         // The customers did arrive: the log had them to hand.
-        QCOMPARE(count(u"pos_client"_s, u"phone = ?"_s, {kCustomer.value(u"phone"_s)}), 1);
+        QCOMPARE(count(u"pos_client"_s, u"phone = ?"_s, {kDemoCustomer.value(u"phone"_s)}), 1);
         loge(u"a line that proves the file is written"_s);
         LogHelper::instance().flush();
         QFile file(LogHelper::getFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString log = QString::fromUtf8(file.readAll());
         QVERIFY(log.contains(u"a line that proves the file is written"_s));
-        QStringList forbidden {_token, kPassword};
-        for (const QJsonObject &record : {kCustomer, kCustomerAddress}) {
+        QStringList forbidden {_token, kDemoPassword};
+        for (const QJsonObject &record : {kDemoCustomer, kCustomerAddress}) {
             for (const QString &key : {u"first_name"_s, u"last_name"_s, u"phone"_s, u"email"_s, u"address1"_s,
                      u"tax_id"_s, u"fiscal_address"_s}) {
                 if (record.contains(key))

@@ -34,8 +34,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
-const QString kOrdersPath = u"/pos/sync-pos-orders/"_s + kRestaurant;
+const QString kSyncRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s;
+const QString kOrdersPath = u"/pos/sync-pos-orders/"_s + kSyncRestaurant;
 const QString kToken = u"sync-token"_s;
 // Timers never fire within a test: every run is started by the test.
 constexpr int kNoTimerMs = 3'600'000;
@@ -67,7 +67,7 @@ struct Terminal
         s.roleId = role;
         s.token = kToken;
         s.expires = QDateTime::currentSecsSinceEpoch() + 86400;
-        s.restaurantId = kRestaurant;
+        s.restaurantId = kSyncRestaurant;
         s.deviceId = deviceId;
         provider->setSession(s);
     }
@@ -88,7 +88,7 @@ struct Terminal
 QString insertOrder(int lines, int splits, bool invoice)
 {
     PosOrder order(newTimeUuid());
-    order.restaurantId = kRestaurant;
+    order.restaurantId = kSyncRestaurant;
     order.tableId = u"t1"_s;
     order.comment = u"first"_s;
     runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
@@ -96,19 +96,19 @@ QString insertOrder(int lines, int splits, bool invoice)
         PosOrderItem line(u"m1"_s, u"Line %1"_s.arg(i), 2.5, 1, 1);
         line.localId = newTimeUuid();
         line.orderId = order.id;
-        line.restaurantId = kRestaurant;
+        line.restaurantId = kSyncRestaurant;
         runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
     }
     for (int i = 0; i < splits; ++i) {
         PosOrderSplit split;
         split.localId = newTimeUuid();
         split.orderId = order.id;
-        split.restaurantId = kRestaurant;
+        split.restaurantId = kSyncRestaurant;
         runTask(DB::insert(u"pos_order_split"_s, split.toJsonDB()));
     }
     if (invoice) {
-        PosInvoice inv
-            = PosInvoice::makeNew(kRestaurant, u"t1"_s, order.id, u"u-owner"_s, 1, u"2024-05-01 10:00:00"_s);
+        PosInvoice inv = PosInvoice::makeNew(
+            kSyncRestaurant, u"t1"_s, order.id, u"u-owner"_s, 1, u"2024-05-01 10:00:00"_s);
         inv.amount = 5;
         runTask(DB::insert(u"pos_invoice"_s, inv.toJsonDB()));
         PosInvoiceItem item;
@@ -148,7 +148,7 @@ PosOrderItem lineOf(const QString &orderId, const QString &localId)
     PosOrderItem line(u"m1"_s, u"Soup"_s, 2.5, 1, 1);
     line.localId = localId;
     line.orderId = orderId;
-    line.restaurantId = kRestaurant;
+    line.restaurantId = kSyncRestaurant;
     return line;
 }
 
@@ -158,7 +158,7 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
     const QString localId = newTimeUuid();
     const auto serverColumn = [&server](const QString &list, const QString &key, const QString &name) {
         return [&server, list, key, name]() -> QVariant {
-            const auto record = server.record(kRestaurant, list, key);
+            const auto record = server.record(kSyncRestaurant, list, key);
             return record ? record->value(name).toVariant() : QVariant();
         };
     };
@@ -171,7 +171,7 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
     };
     const auto createOrder = [orderId, localId](bool withLines) {
         PosOrder order(orderId);
-        order.restaurantId = kRestaurant;
+        order.restaurantId = kSyncRestaurant;
         order.comment = u"first"_s;
         runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
         if (!withLines)
@@ -180,7 +180,7 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
         PosOrderSplit split;
         split.localId = localId;
         split.orderId = orderId;
-        split.restaurantId = kRestaurant;
+        split.restaurantId = kSyncRestaurant;
         split.person = 1;
         runTask(DB::insert(u"pos_order_split"_s, split.toJsonDB()));
     };
@@ -233,7 +233,7 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
         e.create = [=] {
             createOrder(false);
             PosInvoice invoice = PosInvoice::makeNew(
-                kRestaurant, u"t1"_s, orderId, u"u-owner"_s, 1, u"2024-05-01 10:00:00"_s);
+                kSyncRestaurant, u"t1"_s, orderId, u"u-owner"_s, 1, u"2024-05-01 10:00:00"_s);
             invoice.id = localId;
             invoice.amount = 5;
             runTask(DB::insert(u"pos_invoice"_s, invoice.toJsonDB()));
@@ -255,7 +255,7 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
                     {u"UPDATE pos_invoice SET sync_date = 0 WHERE id = ?"_s, {localId}}};
             e.localValue = local(u"pos_invoice_item"_s, u"local_id"_s, localId, u"plu"_s);
             e.serverValue = [&server, localId]() -> QVariant {
-                const auto invoice = server.record(kRestaurant, u"invoices"_s, localId);
+                const auto invoice = server.record(kSyncRestaurant, u"invoices"_s, localId);
                 return invoice ? invoice->value(u"invoice_items"_s)
                                      .toArray()
                                      .first()
@@ -270,13 +270,13 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
     } else if (kind == u"customer") {
         PosClient client;
         client.id = localId;
-        client.restaurantId = kRestaurant;
+        client.restaurantId = kSyncRestaurant;
         client.phone = u"111"_s;
         plain(u"pos_client"_s, u"id"_s, u"clients"_s, u"phone"_s, u"222"_s, client.toJsonDB());
     } else if (kind == u"customer address") {
         PosClientAddress address;
         address.syncId = localId;
-        address.restaurantId = kRestaurant;
+        address.restaurantId = kSyncRestaurant;
         address.comment = u"first"_s;
         plain(u"pos_client_address"_s, u"sync_id"_s, u"client_address"_s, u"comment"_s, u"ring twice"_s,
             address.toJsonDB());
@@ -286,7 +286,7 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
         plain(u"pos_user"_s, u"id"_s, u"users"_s, u"pin"_s, u"2222"_s, user.toJsonDB());
     } else if (kind == u"cash shift") {
         PosCashShift shift(localId);
-        shift.restaurantId = kRestaurant;
+        shift.restaurantId = kSyncRestaurant;
         shift.userId = u"u-owner"_s;
         shift.startDate = u"2024-05-01 09:00:00"_s;
         shift.isOpen = true;
@@ -295,7 +295,7 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
     } else if (kind == u"waiter shift") {
         PosUserShift shift;
         shift.lid = localId;
-        shift.restaurantId = kRestaurant;
+        shift.restaurantId = kSyncRestaurant;
         shift.userId = u"u-owner"_s;
         shift.startDate = u"2024-05-01 09:00:00"_s;
         plain(u"pos_user_shift"_s, u"lid"_s, u"user_shifts"_s, u"end_date"_s, u"2024-05-01 17:00:00"_s,
@@ -303,7 +303,7 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
     } else if (kind == u"reservation") {
         PosReservation reservation;
         reservation.localId = localId;
-        reservation.restaurantId = kRestaurant;
+        reservation.restaurantId = kSyncRestaurant;
         reservation.name = u"Ruiz"_s;
         reservation.eventDate = u"2024-05-02 21:00:00"_s;
         reservation.duration = 90;
@@ -313,7 +313,7 @@ LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
     } else if (kind == u"cash movement") {
         PosFinanceTransaction move;
         move.localId = localId;
-        move.restaurantId = kRestaurant;
+        move.restaurantId = kSyncRestaurant;
         move.comment = u"change for the till"_s;
         move.sumFrom = 20;
         plain(u"pos_finance_transaction"_s, u"local_id"_s, u"transactions"_s, u"comment"_s, u"tips"_s,
@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(orders.size(), 1);
         QCOMPARE(orders.first().value(u"comment"_s).toString(), u"first"_s);
         QCOMPARE(rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId}).size(), 1);
-        QVERIFY(server().record(kRestaurant, u"orders"_s, orderId));
+        QVERIFY(server().record(kSyncRestaurant, u"orders"_s, orderId));
     }
 
     void anOrderEditedWhileTheAnswerIsInFlightKeepsItsChange()
@@ -496,8 +496,8 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().toObject().value(u"comment"_s).toString(), u"edited"_s);
         QVERIFY(SyncProvider::skippedOrders().isEmpty());
-        QCOMPARE(
-            server().record(kRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(), u"edited"_s);
+        QCOMPARE(server().record(kSyncRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(),
+            u"edited"_s);
     }
 
     // An order marked as being edited while the round's answer is on its way
@@ -547,7 +547,7 @@ private slots:
         a.start();
         const auto cashShift = [](const QString &lid) {
             PosCashShift shift(lid);
-            shift.restaurantId = kRestaurant;
+            shift.restaurantId = kSyncRestaurant;
             shift.userId = u"u-owner"_s;
             shift.startDate = u"2024-05-01 09:00:00"_s;
             shift.isOpen = true;
@@ -626,7 +626,7 @@ private slots:
             s.roleId = Role::manager;
             s.token = token;
             s.expires = expires;
-            s.restaurantId = kRestaurant;
+            s.restaurantId = kSyncRestaurant;
             s.deviceId = u"dev-a"_s;
             return s;
         };
@@ -805,8 +805,8 @@ private slots:
         QVERIFY(b.sync());
         QCOMPARE(comment(orderId), u"from B"_s);
         QCOMPARE(localIds(orderId), (QSet<QString> {stays, added}));
-        QCOMPARE(
-            server().record(kRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(), u"from B"_s);
+        QCOMPARE(server().record(kSyncRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(),
+            u"from B"_s);
     }
 
     // The engine may go while its merge runs: the merge still commits as a
@@ -856,15 +856,15 @@ private slots:
         a.start();
         SyncSettings download;
         download.syncDate = QString::number(a.clock.now().toMSecsSinceEpoch());
-        download.restaurant.id = kRestaurant;
+        download.restaurant.id = kSyncRestaurant;
         for (const QString &id : {u"m1"_s, u"m2"_s}) {
             PosMenu entry;
             entry.id = id;
-            entry.restaurantId = kRestaurant;
+            entry.restaurantId = kSyncRestaurant;
             entry.filePdf = id + u".png"_s;
             download.menu.append(entry);
         }
-        const QString settingsPath = u"/pos/sync-pos-settings/"_s + kRestaurant + u"/dev-a"_s;
+        const QString settingsPath = u"/pos/sync-pos-settings/"_s + kSyncRestaurant + u"/dev-a"_s;
         _hosts->balancer().setFault(
             settingsPath, standin::Fault::jsonAnswer(json::toQJson(download.toJson())));
         const QString first = u"/auth/menu/m1/i/360_360_m1.png"_s;
@@ -902,7 +902,7 @@ private slots:
         a.start();
         logi(u"a line for support"_s);
         LogHelper::instance().flush();
-        const QString logPath = u"/pos/logs/"_s + kRestaurant + u"/dev-a"_s;
+        const QString logPath = u"/pos/logs/"_s + kSyncRestaurant + u"/dev-a"_s;
         standin::Fault slow = standin::Fault::delay(300);
         slow.times = 1;
         _hosts->balancer().setFault(logPath, slow);
@@ -940,9 +940,9 @@ private slots:
         answer.orderItems.insert(orderId, {line});
         // What the upload carried: the order with its two lines, as they are.
         const SyncOrders sent = runTask(
-            SyncProvider::getDataForOrdersSync(u"dev-a"_s, kRestaurant, u"u-owner"_s, Role::manager));
+            SyncProvider::getDataForOrdersSync(u"dev-a"_s, kSyncRestaurant, u"u-owner"_s, Role::manager));
         QCOMPARE(sent.orderItems.value(orderId).size(), 2);
-        runTask(a.provider->mergeOrders(answer, kRestaurant, u"u-owner"_s, sent, Role::manager));
+        runTask(a.provider->mergeOrders(answer, kSyncRestaurant, u"u-owner"_s, sent, Role::manager));
         QCOMPARE(rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId}).size(), linesAfter);
         QCOMPARE(rows(u"pos_order_item"_s, u"id = 77"_s).size(), 1);
         QCOMPARE(a.provider->lastSync()->syncDate, 1000);
@@ -995,7 +995,7 @@ private slots:
         if (!storedFormChange.isEmpty())
             runTask(DB::rawUpdate(storedFormChange));
         const SyncOrders sent = runTask(
-            SyncProvider::getDataForOrdersSync(u"dev-a"_s, kRestaurant, u"u-owner"_s, Role::manager));
+            SyncProvider::getDataForOrdersSync(u"dev-a"_s, kSyncRestaurant, u"u-owner"_s, Role::manager));
         QCOMPARE(sent.orderItems.value(orderId).size(), 3);
         if (!editAfterUpload.isEmpty())
             runTask(DB::rawUpdate(editAfterUpload));
@@ -1010,7 +1010,7 @@ private slots:
         for (qsizetype i = 0; i < lines.size(); ++i)
             lines[i].id = 100 + i;
         answer.orderItems.insert(orderId, lines);
-        runTask(a.provider->mergeOrders(answer, kRestaurant, u"u-owner"_s, sent, Role::manager));
+        runTask(a.provider->mergeOrders(answer, kSyncRestaurant, u"u-owner"_s, sent, Role::manager));
 
         QCOMPARE(comment(orderId), merged ? u"from the server"_s : u"first"_s);
         QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong(), merged ? 1000 : 0);
@@ -1033,19 +1033,19 @@ private slots:
         a.start();
         QVERIFY(server().settingsDownloads().size() >= 1);
         const qsizetype downloads = server().settingsDownloads().size();
-        const qsizetype areas = rows(u"pos_area"_s, u"restaurant_id = ?"_s, {kRestaurant}).size();
-        runTask(
-            DB::rawUpdate(u"UPDATE pos_restaurant SET invoice_number = 57 WHERE id = ?"_s, {kRestaurant}));
+        const qsizetype areas = rows(u"pos_area"_s, u"restaurant_id = ?"_s, {kSyncRestaurant}).size();
         runTask(DB::rawUpdate(
-            u"INSERT INTO pos_area (id, restaurant_id, name) VALUES (999, ?, 'stale')"_s, {kRestaurant}));
-        server().requestForcedSync(kRestaurant);
+            u"UPDATE pos_restaurant SET invoice_number = 57 WHERE id = ?"_s, {kSyncRestaurant}));
+        runTask(DB::rawUpdate(
+            u"INSERT INTO pos_area (id, restaurant_id, name) VALUES (999, ?, 'stale')"_s, {kSyncRestaurant}));
+        server().requestForcedSync(kSyncRestaurant);
         QVERIFY(a.sync());
 
         QCOMPARE(server().settingsDownloads().size(), downloads + 1);
         QVERIFY(!server().settingsDownloads().last().reset);
-        QCOMPARE(rows(u"pos_area"_s, u"restaurant_id = ?"_s, {kRestaurant}).size(), areas);
+        QCOMPARE(rows(u"pos_area"_s, u"restaurant_id = ?"_s, {kSyncRestaurant}).size(), areas);
         QVERIFY(rows(u"pos_area"_s, u"id = 999"_s).isEmpty());
-        QCOMPARE(rows(u"pos_restaurant"_s, u"id = ?"_s, {kRestaurant})
+        QCOMPARE(rows(u"pos_restaurant"_s, u"id = ?"_s, {kSyncRestaurant})
                      .first()
                      .value(u"invoice_number"_s)
                      .toLongLong(),
@@ -1078,7 +1078,7 @@ private slots:
         a.start();
         PosSync recent;
         recent.syncType = PosSync::kLogs;
-        recent.restaurantId = kRestaurant;
+        recent.restaurantId = kSyncRestaurant;
         recent.userId = u"u-owner"_s;
         recent.syncDate = a.clock.now().toMSecsSinceEpoch() - 1000;
         runTask(SyncProvider::saveSync(recent));
@@ -1089,7 +1089,7 @@ private slots:
         runTask(a.provider->uploadLogFile());
         QVERIFY(server().logs().isEmpty());
 
-        server().requestForcedLog(kRestaurant);
+        server().requestForcedLog(kSyncRestaurant);
         QVERIFY(a.sync());
         QTRY_COMPARE(server().logs().size(), 1);
         const auto log = server().logs().first();
@@ -1201,12 +1201,12 @@ private slots:
         a.provider->setWaiter(waiter);
         QCOMPARE(a.provider->notificationsCount(), 0);
 
-        const QJsonObject note {{u"id"_s, 77}, {u"restaurant_id"_s, kRestaurant},
+        const QJsonObject note {{u"id"_s, 77}, {u"restaurant_id"_s, kSyncRestaurant},
             {u"type"_s, enumCode(NotificationType::userShiftStart)}, {u"link_id"_s, u"10"_s},
             {u"user_id"_s, u""_s}, {u"event_date"_s, u"2024-05-01 10:00:00"_s}, {u"is_deleted"_s, 0}};
         const QJsonObject answer {{u"status"_s, u"ok"_s},
             {u"sync_date"_s, QString::number(QDateTime::currentMSecsSinceEpoch())},
-            {u"restaurant_id"_s, kRestaurant}, {u"forced_sync"_s, false}, {u"forced_log"_s, false},
+            {u"restaurant_id"_s, kSyncRestaurant}, {u"forced_sync"_s, false}, {u"forced_log"_s, false},
             {u"printer_disconnect_delay"_s, 0}, {u"notifications"_s, QJsonArray {note}}};
         _hosts->balancer().setFault(kOrdersPath, standin::Fault::jsonAnswer(answer).once());
 
@@ -1231,7 +1231,7 @@ private slots:
         QVERIFY(played.isEmpty());
 
         const QJsonObject fresh {{u"id"_s, u"7d000000-0000-4000-8000-0000000000ff"_s},
-            {u"restaurant_id"_s, kRestaurant}, {u"code"_s, u"A-0099"_s}, {u"status"_s, 0}};
+            {u"restaurant_id"_s, kSyncRestaurant}, {u"code"_s, u"A-0099"_s}, {u"status"_s, 0}};
         const QJsonObject answer {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {fresh}}};
         _hosts->balancer().setFault(u"/api/list-orders"_s, standin::Fault::jsonAnswer(answer).once());
         runTask(a.provider->polling()->loadOrdersApi(true));
@@ -1253,7 +1253,7 @@ private slots:
         LogHelper::instance().cleanFile();
         a.start();
         logi(u"before the upload"_s);
-        const QString path = u"/pos/logs/"_s + kRestaurant + u"/dev-a"_s;
+        const QString path = u"/pos/logs/"_s + kSyncRestaurant + u"/dev-a"_s;
         standin::Fault slow = standin::Fault::delay(800);
         slow.times = 1;
         _hosts->balancer().setFault(path, slow);

@@ -53,7 +53,7 @@ Q_DECLARE_METATYPE(quelby::Role)
 
 namespace {
 
-const QString kRestaurant = u"r1"_s;
+const QString kBarRestaurant = u"r1"_s;
 constexpr int kNoTimerMs = 3'600'000;
 const QSize kWide(1280, 800);
 const QSize kNarrow(600, 900);
@@ -66,7 +66,7 @@ struct Place
     QString language = u"en"_s;
 };
 
-PosUser user(const QString &id, const QString &name, Role role, const QString &restaurant = kRestaurant)
+PosUser user(const QString &id, const QString &name, Role role, const QString &restaurant = kBarRestaurant)
 {
     PosUser made(id, name, role, 1);
     made.restaurantIds = {restaurant};
@@ -110,7 +110,7 @@ public:
     void signIn(Role role, const Place &place = {}, const QList<PosUser> &staff = {})
     {
         PosRestaurant restaurant;
-        restaurant.id = kRestaurant;
+        restaurant.id = kBarRestaurant;
         restaurant.name = u"Uno"_s;
         restaurant.languageApp = place.language;
         if (place.queue) {
@@ -120,7 +120,7 @@ public:
         }
         insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()});
         insertRows(u"pos_config"_s,
-            {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kRestaurant},
+            {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, kBarRestaurant},
                 {u"show_floor_plan"_s, place.floorPlan ? 1 : 0},
                 {u"quick_waiter_change"_s, place.quickWaiterChange ? 1 : 0}}});
         QList<Row> users;
@@ -129,7 +129,7 @@ public:
         users.append(user(u"u-account"_s, u"Account"_s, role).toJsonDB());
         insertRows(u"pos_user"_s, users);
 
-        PosSession session = sessionFor(kRestaurant);
+        PosSession session = sessionFor(kBarRestaurant);
         session.id = u"u-account"_s;
         session.roleId = role;
         runTask(tree->session().saveSession(session));
@@ -208,7 +208,7 @@ QStringList labelTexts(QWidget *parent)
     return found;
 }
 
-LoginScreenArg login(bool offline, bool queue, bool skipPin, const QString &userId = {})
+LoginScreenArg loginArg(bool offline, bool queue, bool skipPin, const QString &userId = {})
 {
     return LoginScreenArg {.offline = offline, .queue = queue, .skipPin = skipPin, .userId = userId};
 }
@@ -379,7 +379,7 @@ private slots:
         MainBar *bar = terminal.showBar();
         tabNamed(bar->barMenu(), tapped)->click();
         QTRY_COMPARE(terminal.logins.size(), 1);
-        QVERIFY(terminal.logins.first() == login(false, queue, true));
+        QVERIFY(terminal.logins.first() == loginArg(false, queue, true));
         QCOMPARE(terminal.window->get()->pageCount(), 1);
     }
 
@@ -491,7 +491,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             terminal.tree->sync().setStatusForTest(true, QString(), u"unauthorized"_s);
         QTRY_COMPARE(terminal.logins.size(), 1);
-        QVERIFY(terminal.logins.first() == login(true, false, false));
+        QVERIFY(terminal.logins.first() == loginArg(true, false, false));
         QCOMPARE(terminal.window->get()->pageCount(), 1);
         QVERIFY(!SessionProvider::session());
 
@@ -567,10 +567,10 @@ private slots:
             QVERIFY(runTask(terminal.tree->session().addWaiter(u"w1"_s)));
         }
         insertRows(u"pos_cash_shift"_s,
-            {{{u"lid"_s, u"cs1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"is_open"_s, cashOpen ? 1 : 0},
+            {{{u"lid"_s, u"cs1"_s}, {u"restaurant_id"_s, kBarRestaurant}, {u"is_open"_s, cashOpen ? 1 : 0},
                 {u"start_date"_s, u"2024-05-01 08:00:00"_s}, {u"end_date"_s, QString()}}});
         insertRows(u"pos_user_shift"_s,
-            {{{u"lid"_s, u"us1"_s}, {u"restaurant_id"_s, kRestaurant}, {u"user_id"_s, userId},
+            {{{u"lid"_s, u"us1"_s}, {u"restaurant_id"_s, kBarRestaurant}, {u"user_id"_s, userId},
                 {u"start_date"_s, u"2024-05-01 08:00:00"_s},
                 {u"end_date"_s, userShiftOpen ? QString() : u"2024-05-01 12:00:00"_s}}});
         terminal.showBar();
@@ -578,7 +578,7 @@ private slots:
         emit terminal.tree->sync().shiftUpdated(1);
         if (toLogin) {
             QTRY_COMPARE(terminal.logins.size(), 1);
-            QVERIFY(terminal.logins.first() == login(true, false, false));
+            QVERIFY(terminal.logins.first() == loginArg(true, false, false));
             QVERIFY(!SessionProvider::waiter());
         } else {
             drainLoads();
@@ -621,7 +621,7 @@ private slots:
 
         box->click();
         QTRY_COMPARE(terminal.logins.size(), 1);
-        QVERIFY(terminal.logins.first() == login(offline, false, false));
+        QVERIFY(terminal.logins.first() == loginArg(offline, false, false));
         QVERIFY(!SessionProvider::waiter());
         QCOMPARE(terminal.tree->session().waiterIds().contains(u"w1"_s), keepsId);
     }
@@ -680,7 +680,7 @@ private slots:
         QTRY_COMPARE(terminal.currentRoute(), route == routes::login ? u"login"_s : route);
         if (route == routes::login) {
             QCOMPARE(terminal.logins.size(), 1);
-            QVERIFY(terminal.logins.first() == login(true, false, false, pinFor));
+            QVERIFY(terminal.logins.first() == loginArg(true, false, false, pinFor));
         }
         const std::optional<PosUser> &waiter = SessionProvider::waiter();
         QCOMPARE(waiter ? waiter->id : QString(), waiterAfter);
