@@ -66,9 +66,9 @@ def file_level_names(path, header=False):
             header_scope = '<unnamed>' not in namespace_names
             if at_file_level and text and (not header or header_scope):
                 kind = TYPE.match(text)
-                if kind and not text.rstrip().endswith(';'):
-                    names.add(kind.group(1))
-                elif kind and '=' in text:
+                # Not a forward declaration ("struct X;"): a definition, also
+                # one on a single line ("enum class X { a, b };").
+                if kind and (not text.rstrip().endswith(';') or '=' in text or '{' in text):
                     names.add(kind.group(1))
                 macro = MACRO.match(text)
                 if macro:

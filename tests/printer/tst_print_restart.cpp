@@ -466,7 +466,8 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+// The program is the test, the killed child or the restart, by its arguments.
+static int runPrintRestartTest(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // No printer search may look past this machine.
@@ -477,7 +478,9 @@ int main(int argc, char *argv[])
     if (arguments.value(1) == u"--restart")
         return runRestart(arguments.value(2), arguments.value(3).toInt(), arguments.value(4) == u"--send");
     TestPrintRestart test;
+    QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+QUELBY_TEST_OWN_MAIN(runPrintRestartTest)
 
 #include "tst_print_restart.moc"
