@@ -86,6 +86,18 @@ class TestPrintQueue : public QObject
     std::unique_ptr<standin::StandinPrinter> _receipts;
     std::unique_ptr<standin::StandinPrinter> _drawer;
 
+    void startQueue()
+    {
+        _queue = std::make_unique<PrintQueue>(PrintQueue::Wiring {
+            .sync = *_sync,
+            .restaurant = *_restaurant,
+            .helper = *_helper,
+            .clock = *_clock,
+            .orders = [this] { return _orders.get(); },
+            .view = _view.get(),
+        });
+    }
+
     // Printer 1 prints receipts without a drawer, printer 2 opens the drawer,
     // printer 3 is switched off, printer 4 refuses connections.
     void addPrinters()
@@ -179,14 +191,7 @@ private slots:
         QVERIFY(_receipts->start());
         QVERIFY(_drawer->start());
         addPrinters();
-        _queue = std::make_unique<PrintQueue>(PrintQueue::Wiring {
-            .sync = *_sync,
-            .restaurant = *_restaurant,
-            .helper = *_helper,
-            .clock = *_clock,
-            .orders = [this] { return _orders.get(); },
-            .view = _view.get(),
-        });
+        startQueue();
     }
 
     void cleanup()
@@ -415,14 +420,7 @@ private slots:
             *_clock, kNoTimerMs, SyncProvider::PlaySound {}, std::chrono::milliseconds(kNoTimerMs));
         QTRY_COMPARE(_sync->printQueue()->lostTickets().size(), 1);
         // The control comes after the release ended, as the window does.
-        _queue = std::make_unique<PrintQueue>(PrintQueue::Wiring {
-            .sync = *_sync,
-            .restaurant = *_restaurant,
-            .helper = *_helper,
-            .clock = *_clock,
-            .orders = [this] { return _orders.get(); },
-            .view = _view.get(),
-        });
+        startQueue();
         QCOMPARE(_view->messages,
             QStringList {
                 u"Order # K-9: The kitchen ticket may or may not have printed. Check with the kitchen: "

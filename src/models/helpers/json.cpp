@@ -209,22 +209,23 @@ private:
         return value;
     }
 
-    // Replaces the container that ends the output, from `begin`, with a
-    // placeholder of its decoded value. `major` and `count` make its head of
-    // known length, so that the tree is made to size.
-    void placeLast(qsizetype begin, quint8 major, quint64 count, bool hasPlaceholders)
+    // Decodes the items in the output from `from` to `to` as one container
+    // of `count` items (its head of known length, so that the tree is made
+    // to size), cuts the output back to `begin` and leaves a placeholder
+    // with `tag` there.
+    void placePart(qsizetype begin, qsizetype from, qsizetype to, quint8 major, quint64 count,
+        bool hasPlaceholders, quint64 tag)
     {
         QByteArray cbor;
-        const qsizetype body = _out.size() - begin - 2; // without the open head and the break
-        cbor.reserve(body + 9);
+        cbor.reserve(to - from + 9);
         head(cbor, major, count);
-        cbor.append(_out.constData() + begin + 1, body);
+        cbor.append(_out.constData() + from, to - from);
         JsonValue value = decode(cbor, true);
         cbor = QByteArray();
         if (hasPlaceholders)
             resolve(value);
         _out.truncate(begin);
-        placeholder(kSubtreeTag, std::move(value));
+        placeholder(tag, std::move(value));
     }
 
     void placeholder(quint64 tag, JsonValue value)
@@ -433,7 +434,8 @@ private:
     {
         _out += char(0xff);
         if (depth > 0 && _out.size() - begin >= kSubtreeBytes) {
-            placeLast(begin, major, count, hasPlaceholders);
+            // Without its open head and its break.
+            placePart(begin, begin + 1, _out.size() - 1, major, count, hasPlaceholders, kSubtreeTag);
         } else if (count < 24) {
             _out[begin] = char((major << 5) | char(count));
             _out.chop(1);
@@ -477,16 +479,8 @@ private:
                 ++count;
                 ++pending;
                 if (_out.size() - pendingBegin >= kSpliceBytes) {
-                    QByteArray cbor;
-                    cbor.reserve(_out.size() - pendingBegin + 9);
-                    head(cbor, 4, pending);
-                    cbor.append(_out.constData() + pendingBegin, _out.size() - pendingBegin);
-                    JsonValue part = decode(cbor, true);
-                    cbor = QByteArray();
-                    if (_placeholders > pendingPlaceholders)
-                        resolve(part);
-                    _out.truncate(pendingBegin);
-                    placeholder(kSpliceTag, std::move(part));
+                    placePart(pendingBegin, pendingBegin, _out.size(), 4, pending,
+                        _placeholders > pendingPlaceholders, kSpliceTag);
                     count = count - pending + 1;
                     pending = 0;
                     pendingBegin = _out.size();
