@@ -15,6 +15,7 @@
 #include <linux/sockios.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -139,8 +140,8 @@ QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document,
     // A second descriptor of the connection, so that its counts can still be
     // read once Qt has closed its own: a printer that closes its side or
     // resets right after taking the last byte ends Qt's socket at once.
-    const int watched = ::dup(int(socket->socketDescriptor()));
-    const auto closeWatched = qScopeGuard([watched] {
+    int watched = ::dup(int(socket->socketDescriptor()));
+    const auto closeWatched = qScopeGuard([&watched] {
         if (watched >= 0)
             ::close(watched);
     });
@@ -168,14 +169,40 @@ QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document,
             return std::nullopt;
         return (out.size() - handed) + *queued;
     };
+    // The most the printer is known to have taken. A reset empties the
+    // system's queue, so a later look can only overstate it, never hide it.
+    qint64 acknowledged = 0;
+    const auto noteAcknowledged = [&](std::optional<qint64> unsent) {
+        acknowledged = unsent ? std::max(acknowledged, out.size() - *unsent) : std::max(acknowledged, handed);
+    };
     const auto failed = [&](const QString &why) {
         const std::optional<qint64> unsent = unsentOf();
+        noteAcknowledged(unsent);
         loge(QStringLiteral("printReceiptWifi writeBytes failed"),
-            QStringLiteral("%1; %2 of %3 bytes unsent")
+            QStringLiteral("%1; %2 of %3 bytes unsent, %4 acknowledged")
                 .arg(why, unsent ? QString::number(*unsent) : QStringLiteral("?"))
-                .arg(out.size()));
+                .arg(out.size())
+                .arg(acknowledged));
+        // Once given up, nothing more may reach the printer: a normal close
+        // would let the system go on delivering what it still holds, so the
+        // connection is reset instead. The reset takes the last descriptor,
+        // so the duplicate goes first.
+        const int own = int(socket->socketDescriptor());
+        const linger reset {1, 0};
+        if (own >= 0) {
+            ::close(watched);
+            watched = -1;
+            ::setsockopt(own, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        } else if (watched >= 0) {
+            ::setsockopt(watched, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(watched);
+            watched = -1;
+        }
         socket->abort();
-        fail(QStringLiteral("print_failed"));
+        // A printer that took any byte of the document may print what it
+        // took: that is no failure to send again blindly.
+        fail(acknowledged > prefix().size() ? QStringLiteral("print_unconfirmed")
+                                            : QStringLiteral("print_failed"));
     };
     qint64 unsent = out.size();
     auto stallBy = steady_clock::now() + _timing.stall;
@@ -187,6 +214,7 @@ QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document,
             break;
         if (socket->state() != QAbstractSocket::ConnectedState || !connectionSound(watched))
             failed(QStringLiteral("the printer closed or reset the connection: ") + socket->errorString());
+        noteAcknowledged(now);
         if (*now < unsent) {
             unsent = *now;
             stallBy = steady_clock::now() + _timing.stall;

@@ -12,7 +12,9 @@ namespace quelby {
 // the document and completes once the printer has acknowledged every byte
 // (the system's queue of unsent bytes is empty), then closes at once. A
 // printer that takes nothing more for the stall time, closes or resets the
-// connection fails the job with "print_failed".
+// connection fails the job: "print_unconfirmed" when it acknowledged any byte
+// of the document (it may print what it took), else "print_failed". A job
+// given up on resets the connection, so that nothing more reaches the printer.
 class NetworkPrinter final : public PrinterTransport
 {
 public:

@@ -71,7 +71,10 @@ QCoro::Task<> PrintServicePrinter::send(
         loge(QStringLiteral("printReceiptUtility request failed: ") + QString::number(status));
         loge(QStringLiteral("printReceiptUtility failed"),
             QStringLiteral("status ") + QString::number(status));
-        throw PrintException(QStringLiteral("connection_failed"));
+        // A server error after the whole document arrived may come after
+        // the service printed it.
+        throw PrintException(handedOver && status >= 500 ? QStringLiteral("print_unconfirmed")
+                                                         : QStringLiteral("connection_failed"));
     }
     logd(QStringLiteral("Request successful: ") + QString::fromUtf8(reply->read(kLoggedAnswerBytes)));
 }

@@ -8,9 +8,10 @@ namespace quelby {
 // "/print-data" on the loopback interface at the printer's port, with the
 // document in base64 and the printer's kitchen and drawer flags. Only
 // status 200 is success; another status, or no service at all, is
-// "connection_failed". No answer after the whole document was handed over
-// (time-out, broken connection) is "print_unconfirmed": the service may have
-// printed it, so nothing may print it again unasked.
+// "connection_failed". No answer or a server error (5xx) after the whole
+// document was handed over (time-out, broken connection) is
+// "print_unconfirmed": the service may have printed it, so nothing may print
+// it again unasked.
 class PrintServicePrinter final : public PrinterTransport
 {
 public:

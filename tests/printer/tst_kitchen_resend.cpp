@@ -48,7 +48,8 @@ enum class TicketFault {
     printerOff,
     printerSwitchedOff, // in the settings, while the ticket waited in the queue
     neverReads,
-    resetsMidway,
+    stallsMidway, // paper out after 2,500 bytes, for good
+    resetsMidway, // switched off after 3,000 bytes
     service500,
     serviceLate,
     serviceHangs,
@@ -193,10 +194,13 @@ private slots:
         QTest::newRow("printer off") << TicketFault::printerOff << u"Unable to connect printer"_s << false;
         QTest::newRow("printer switched off in the settings")
             << TicketFault::printerSwitchedOff << u"No printer found"_s << false;
-        QTest::newRow("never reads") << TicketFault::neverReads << u"Unable to print"_s << false;
-        QTest::newRow("resets mid-way") << TicketFault::resetsMidway << u"Unable to print"_s << false;
-        QTest::newRow("print service 500")
-            << TicketFault::service500 << u"Unable to connect printer"_s << false;
+        // A printer's system takes what fits its buffer even when the
+        // printer never reads it: that may print.
+        QTest::newRow("never reads") << TicketFault::neverReads << u"it may have printed"_s << true;
+        QTest::newRow("stalls mid-way") << TicketFault::stallsMidway << u"it may have printed"_s << true;
+        QTest::newRow("resets mid-way") << TicketFault::resetsMidway << u"it may have printed"_s << true;
+        QTest::newRow("print service 500 after taking the document")
+            << TicketFault::service500 << u"it may have printed"_s << true;
         QTest::newRow("print service answers late")
             << TicketFault::serviceLate << u"it may have printed"_s << true;
         QTest::newRow("print service never answers")
@@ -227,7 +231,8 @@ private slots:
             standin::StandinPrinter::Options options;
             options.receiveBuffer = 1024;
             options.neverRead = fault == TicketFault::neverReads;
-            options.resetAfter = fault == TicketFault::resetsMidway ? 20 : 0;
+            options.holdAfter = fault == TicketFault::stallsMidway ? 2500 : 0;
+            options.resetAfter = fault == TicketFault::resetsMidway ? 3000 : 0;
             bench.printer = std::make_unique<standin::StandinPrinter>(options);
             QVERIFY(bench.printer->start());
             savePrinter(PrinterType::wifi, bench.printer->port());
@@ -254,16 +259,21 @@ private slots:
             trouble(), (QMap<QString, KitchenTicketState> {{soup.localId, state}, {fish.localId, state}}));
         QCOMPARE(_f->reloadedState(), stateOf(*_f->engine));
 
-        // What reached the kitchen so far: a service that failed printed
-        // nothing; a printer reset after 20 bytes printed no line.
+        // What reached the kitchen so far. A printer given up on gets no
+        // further byte, even when its paper is back: it was cut off in the
+        // long comment, before any line. A service printed what it took.
         int before = 0;
         if (bench.printer) {
+            if (fault == TicketFault::stallsMidway) {
+                bench.printer->release();
+                QTRY_COMPARE(bench.printer->documentCount(), 1);
+            }
             for (const QByteArray &document : bench.printer->documents())
                 QVERIFY(!document.contains("Zuppa") && !document.contains("Branzino"));
             bench.printer->stop();
         }
         if (bench.service) {
-            before = fault == TicketFault::service500 ? 0 : bench.service->log().count();
+            before = bench.service->log().count();
             bench.service->stop();
         }
 
@@ -281,7 +291,7 @@ private slots:
         QCOMPARE(ticket.count("Branzino"), 1);
         // Only where the staff were told it may have printed can a line have
         // reached the kitchen twice.
-        QCOMPARE(before > 0, uncertain);
+        QVERIFY(before == 0 || uncertain);
         for (const PosOrderItem &line : _f->engine->items()) {
             QCOMPARE(line.statusKitchen, OrderItemStatusKitchen::isNew);
             QVERIFY(line.printed);
@@ -291,6 +301,93 @@ private slots:
         // Nothing is left to send.
         QCOMPARE(sendOffered().size(), 0);
         QCOMPARE(_f->reloadedState(), stateOf(*_f->engine));
+    }
+
+    // A printer that stops part-way and goes on later (paper out, then
+    // back in), or reads very slowly: once the till gives up, nothing more
+    // of the ticket reaches the printer, and the staff are told it may have
+    // printed before they send it again; sent again while the paper is
+    // still out, the same. In the end every line reached the kitchen once.
+    // The stall time is 500 ms here, so a printer reading 64 bytes each
+    // 50 ms stands for one reading 64 bytes a second against 10 s.
+    void aPrinterThatGoesOnAfterTheTillGaveUpPrintsNothingMore_data()
+    {
+        QTest::addColumn<bool>("paperOut");
+        QTest::newRow("paper out after 2,500 bytes, sent again while out and once back") << true;
+        QTest::newRow("reads 64 bytes at a time") << false;
+    }
+    void aPrinterThatGoesOnAfterTheTillGaveUpPrintsNothingMore()
+    {
+        QFETCH(bool, paperOut);
+        standin::StandinPrinter::Options options;
+        options.receiveBuffer = 1024;
+        if (paperOut) {
+            options.holdAfter = 2500;
+        } else {
+            options.bytesPerRead = 64;
+            options.readPauseMs = 50;
+        }
+        standin::StandinPrinter printer(options);
+        QVERIFY(printer.start());
+        savePrinter(PrinterType::wifi, printer.port());
+        const PosOrderItem soup = storeLine(u"Zuppa"_s);
+        const PosOrderItem fish = storeLine(u"Branzino"_s);
+        load();
+        QCOMPARE(sendOffered().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !_sync->printQueue()->isPrinting() && _sync->printQueue()->queue().isEmpty(), 60000);
+
+        standin::StandinPrinter second;
+        QVERIFY(second.start());
+        const auto linesReached = [&](const QByteArray &line) {
+            qsizetype count = 0;
+            for (const QByteArray &document : printer.documents() + second.documents())
+                count += document.count(line);
+            return count;
+        };
+        if (_view->messages.isEmpty()) {
+            // A slow printer that kept taking the ticket printed it whole.
+            QVERIFY(!paperOut);
+            QTRY_COMPARE(printer.documentCount(), 1);
+        } else {
+            const auto toldMayHavePrinted = [&](qsizetype told) {
+                QCOMPARE(_view->messages.size(), told);
+                QVERIFY2(_view->messages.last().contains(u"it may have printed"_s),
+                    qPrintable(_view->messages.last()));
+                const KitchenTicketState uncertain = KitchenTicketState::uncertain;
+                QCOMPARE(trouble(),
+                    (QMap<QString, KitchenTicketState> {
+                        {soup.localId, uncertain}, {fish.localId, uncertain}}));
+            };
+            toldMayHavePrinted(1);
+            if (paperOut) {
+                // Sent again while the paper is still out.
+                QVERIFY(printer.holding());
+                QCOMPARE(sendOffered().size(), 2);
+                waitUntilPrinted();
+                toldMayHavePrinted(2);
+                // The paper is back: the printer goes on with what it holds.
+                printer.release();
+                QTRY_VERIFY(!printer.holding());
+            } else {
+                // The slow printer reads on until it meets the reset.
+                QTRY_COMPARE(printer.documentCount(), 1);
+                savePrinter(PrinterType::wifi, second.port());
+            }
+            QCOMPARE(sendOffered().size(), 2);
+            waitUntilPrinted();
+            QCOMPARE(_view->messages.size(), paperOut ? 2 : 1);
+            QTRY_COMPARE(linesReached("Zuppa"), 1);
+        }
+        printer.stop();
+        QCOMPARE(linesReached("Zuppa"), 1);
+        QCOMPARE(linesReached("Branzino"), 1);
+        for (const PosOrderItem &line : _f->engine->items()) {
+            QCOMPARE(line.statusKitchen, OrderItemStatusKitchen::isNew);
+            QVERIFY(line.printed);
+        }
+        QVERIFY(trouble().isEmpty());
+        QCOMPARE(sendOffered().size(), 0);
     }
 
     // Sending again prints only the lines whose ticket failed: a line sent

@@ -183,11 +183,14 @@ private slots:
         QCOMPARE(device.documents().at(1).toHex(' '), QByteArray("1b 40 1c 2e 1b 74 10 1b 70 30 33 30"));
     }
 
-    // "Printed" only when the printer has every byte, "print_failed"
-    // within the stall time otherwise: the stand-in reads slowly, never
-    // reads, or resets the connection part-way. The document (about 300 KB)
-    // is larger than the system's buffers, so the last bytes stay unsent
-    // until the printer reads them.
+    // "Printed" only when the printer has every byte, a failure within the
+    // stall time otherwise: the stand-in reads slowly, never reads, stops
+    // reading part-way (paper out) or resets the connection part-way. The
+    // document (about 300 KB) is larger than the system's buffers, so the
+    // last bytes stay unsent until the printer reads them. A printer that
+    // took bytes of the document may print them: "print_unconfirmed". Once
+    // the job has failed, no further byte reaches the printer, even when it
+    // reads on (paper back in).
     void tcpReportsPrintedOnlyWithEveryByte_data()
     {
         QTest::addColumn<standin::StandinPrinter::Options>("options");
@@ -197,12 +200,16 @@ private slots:
         QTest::newRow("slow reader") << Options {.receiveBuffer = 4096,
             .bytesPerRead = 8192,
             .readPauseMs = 1} << QString();
+        // The system of a printer that never reads still takes what fits
+        // its buffer.
         QTest::newRow("never reads") << Options {.receiveBuffer = 4096, .neverRead = true}
-                                     << u"print_failed"_s;
+                                     << u"print_unconfirmed"_s;
+        QTest::newRow("stops reading after 2500 bytes, then reads on")
+            << Options {.receiveBuffer = 4096, .holdAfter = 2500} << u"print_unconfirmed"_s;
         QTest::newRow("resets after 6912 bytes")
-            << Options {.receiveBuffer = 4096, .resetAfter = 6912} << u"print_failed"_s;
+            << Options {.receiveBuffer = 4096, .resetAfter = 6912} << u"print_unconfirmed"_s;
         QTest::newRow("resets after 200000 bytes")
-            << Options {.receiveBuffer = 4096, .resetAfter = 200000} << u"print_failed"_s;
+            << Options {.receiveBuffer = 4096, .resetAfter = 200000} << u"print_unconfirmed"_s;
         // What the printer does with the connection once it has every byte
         // changes nothing: the document was printed.
         const qint64 whole = NetworkPrinter::prefix().size() + bigDocument().size();
@@ -235,6 +242,12 @@ private slots:
             // Told within the stall time (and a margin for a loaded machine)
             // of the printer's last progress.
             QVERIFY2(took < 5000, QByteArray::number(took).constData());
+            if (options.holdAfter > 0) {
+                // Paper back in: the printer reads on, and finds the
+                // connection reset after what it had taken.
+                device.release();
+                QTRY_COMPARE(device.documentCount(), 1);
+            }
             device.stop();
             for (const QByteArray &received : device.documents())
                 QVERIFY(received.size() < sent.size());
@@ -316,9 +329,10 @@ private slots:
     }
 
     // A status other than 200, or no service, is "connection_failed". No
-    // answer after the whole document went over (the service printed it and
-    // answered late, or never) is "print_unconfirmed": the cashier is told
-    // the printer may have printed instead of printing it again.
+    // answer or a server error after the whole document went over (the
+    // service printed it and answered late, never, or failed afterwards) is
+    // "print_unconfirmed": the cashier is told the printer may have printed
+    // instead of printing it again.
     void printServiceFailures_data()
     {
         QTest::addColumn<int>("status");
@@ -328,7 +342,9 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::newRow("204") << 204 << 0 << false << true << u"connection_failed"_s;
         QTest::newRow("201") << 201 << 0 << false << true << u"connection_failed"_s;
-        QTest::newRow("500") << 500 << 0 << false << true << u"connection_failed"_s;
+        QTest::newRow("404") << 404 << 0 << false << true << u"connection_failed"_s;
+        // A server error after taking the document may come after printing it.
+        QTest::newRow("500") << 500 << 0 << false << true << u"print_unconfirmed"_s;
         QTest::newRow("late answer") << 200 << 1500 << false << true << u"print_unconfirmed"_s;
         QTest::newRow("no answer") << 200 << 0 << true << true << u"print_unconfirmed"_s;
         QTest::newRow("no service") << 200 << 0 << false << false << u"connection_failed"_s;

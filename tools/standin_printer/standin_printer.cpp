@@ -113,6 +113,13 @@ bool StandinPrinter::start(int port, const QString &host)
         _listener = -1;
         return false;
     }
+    if (::pipe(_release) != 0) {
+        ::close(_listener);
+        ::close(_wake[0]);
+        ::close(_wake[1]);
+        _listener = -1;
+        return false;
+    }
     _stopping = false;
     _thread = std::thread([this] { serve(); });
     return true;
@@ -129,7 +136,17 @@ void StandinPrinter::stop()
     ::close(_listener);
     ::close(_wake[0]);
     ::close(_wake[1]);
+    ::close(_release[0]);
+    ::close(_release[1]);
     _listener = -1;
+}
+
+void StandinPrinter::release()
+{
+    if (_released.exchange(true) || !_thread.joinable())
+        return;
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(_release[1], &byte, 1);
 }
 
 void StandinPrinter::serve()
@@ -170,17 +187,19 @@ void StandinPrinter::receive(int connection)
                                              : int(buffer.size());
         if (_options.resetAfter > 0)
             want = int(std::min<qint64>(want, _options.resetAfter - document.bytes.size()));
-        if (_options.holdAfter > 0)
+        const bool holds = _options.holdAfter > 0 && !_released.load();
+        if (holds && document.bytes.size() < _options.holdAfter)
             want = int(std::min<qint64>(want, _options.holdAfter - document.bytes.size()));
         const ssize_t got = ::recv(connection, buffer.data(), size_t(want), 0);
         if (got <= 0)
             break; // the terminal closed its side (or reset)
         document.bytes.append(buffer.constData(), got);
         _bytesRead += got;
-        if (_options.holdAfter > 0 && document.bytes.size() >= _options.holdAfter) {
-            // Jammed: the rest stays in the system's buffers until it stops.
-            waitUntilStopped();
-            break;
+        if (holds && document.bytes.size() >= _options.holdAfter) {
+            // Jammed: the rest stays in the system's buffers until it stops,
+            // or until it is released and reads on.
+            if (!waitUntilReleased())
+                break;
         }
         if (_options.resetAfter > 0 && document.bytes.size() >= _options.resetAfter) {
             // A close with zero linger time sends a reset, not an orderly end.
@@ -203,6 +222,16 @@ void StandinPrinter::waitUntilStopped()
 {
     pollfd wake {_wake[0], POLLIN, 0};
     while (!stopping() && ::poll(&wake, 1, -1) <= 0) { }
+}
+
+bool StandinPrinter::waitUntilReleased()
+{
+    _holding = true;
+    pollfd fds[2] = {{_wake[0], POLLIN, 0}, {_release[0], POLLIN, 0}};
+    while (!stopping() && !_released.load())
+        ::poll(fds, 2, -1);
+    _holding = false;
+    return !stopping();
 }
 
 QList<QByteArray> StandinPrinter::documents() const

@@ -66,7 +66,8 @@ public:
         qint64 resetAfter = 0; // bytes read before resetting; 0 never resets
         // Bytes read before it closes its sending side (and reads on); 0 never.
         qint64 closeAfter = 0;
-        // Bytes read before it stops reading until it is stopped; 0 never.
+        // Bytes read before it stops reading until it is stopped or
+        // released (paper back in); 0 never.
         qint64 holdAfter = 0;
     };
 
@@ -82,6 +83,11 @@ public:
     bool start(int port = 0, const QString &host = QStringLiteral("127.0.0.1"));
     void stop();
     int port() const { return _port; }
+    // Ends a hold: the document being read is read on, and the printer
+    // holds no more.
+    void release();
+    // Whether it holds now, after `holdAfter` bytes of a document.
+    bool holding() const { return _holding.load(); }
 
     DocumentLog &log() { return _log; }
     QList<QByteArray> documents() const;
@@ -97,12 +103,17 @@ private:
     void serve();
     void receive(int connection);
     void waitUntilStopped();
+    // False when it was stopped instead.
+    bool waitUntilReleased();
     bool stopping() const { return _stopping.load(); }
 
     Options _options;
     DocumentLog _log;
     int _listener = -1;
     int _wake[2] = {-1, -1};
+    int _release[2] = {-1, -1};
+    std::atomic<bool> _released {false};
+    std::atomic<bool> _holding {false};
     int _port = 0;
     std::atomic<bool> _stopping {false};
     std::atomic<qint64> _bytesRead {0};
