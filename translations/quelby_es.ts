@@ -3069,6 +3069,17 @@
     </message>
 </context>
 <context>
+    <name>quelby::PrintQueueControl</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Send again</source>
+        <translation>Enviar de nuevo</translation>
+    </message>
+</context>
+<context>
     <name>quelby::PromotionForm</name>
     <message>
         <source>No promotions available</source>

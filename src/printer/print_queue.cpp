@@ -73,7 +73,10 @@ void PrintQueue::tellLostTickets(const QList<LostTicket> &tickets)
     if (tickets.isEmpty() || _toldLostTickets || !_w.view)
         return;
     _toldLostTickets = true;
-    _w.view->showMessage(lostTicketsMessage(tickets));
+    // One note per order: each is seen, and sent again, on its own.
+    for (const LostTicket &ticket : tickets)
+        _w.view->showNote(
+            {.orderId = ticket.orderId, .tableId = ticket.tableId, .text = lostTicketsMessage({ticket})});
 }
 
 PrintQueue::~PrintQueue() = default;
@@ -374,10 +377,21 @@ QCoro::Task<> PrintQueue::printReceipt(PrintTaskPtr task)
         co_return;
     if (*outcome) {
         logFailure(u"printReceiptOffline error"_s, *outcome);
+        const QString code = codeOf(*outcome);
         if (marks) {
-            co_await setSentToPrint(*local, codeOf(*outcome));
+            co_await setSentToPrint(*local, code);
             if (!self)
                 co_return;
+            if (code == u"print_unconfirmed"_s) {
+                // Perhaps printed: a passing message could go unseen, and a
+                // resend then prints the food twice.
+                finish(task, online);
+                if (_w.view)
+                    _w.view->showNote({.orderId = local->orderId,
+                        .tableId = local->order ? local->order->tableId : QString(),
+                        .text = orderMessage(*task, code)});
+                co_return;
+            }
         }
         finish(task, online, orderMessage(*task, failureText(*outcome)));
         co_return;

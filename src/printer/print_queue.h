@@ -19,6 +19,16 @@ class PrintReceiptHelper;
 class RestaurantProvider;
 class SyncProvider;
 
+// A word on an order's kitchen ticket that must reach a person: the ticket
+// may have printed (it was cut off, or lost with the last run of the
+// program), and its lines are offered again.
+struct PrintNote
+{
+    QString orderId;
+    QString tableId;
+    QString text;
+};
+
 // What the print queue shows: the progress dialog of an online task and its
 // messages. The widget layer draws them; tests record them.
 class PrintQueueView
@@ -29,6 +39,9 @@ public:
     virtual void showProgress(const QString &text, std::function<void()> onCancel) = 0;
     virtual void dismissProgress() = 0;
     virtual void showMessage(const QString &text) = 0;
+    // A note stays until a person has seen it; a view that cannot keep it
+    // shows it as a message.
+    virtual void showNote(const PrintNote &note) { showMessage(note.text); }
 };
 
 // Runs the print tasks the synchronisation engine hands out, one at a time:

@@ -152,9 +152,10 @@ QCoro::Task<QList<LostTicket>> PrintTaskQueue::releaseLostTickets(QString now)
             db.rawUpdate(
                 u"UPDATE pos_order SET updated = ?, sync_date = 0 WHERE id = ?"_s, {now, line.orderId});
             const QList<Row> order
-                = db.rawQuery({line.orderId}, u"SELECT code FROM pos_order WHERE id = ?"_s);
+                = db.rawQuery({line.orderId}, u"SELECT code, table_id FROM pos_order WHERE id = ?"_s);
             released.append({.orderId = line.orderId,
                 .code = order.isEmpty() ? QString() : order.first().value(u"code"_s).toString(),
+                .tableId = order.isEmpty() ? QString() : order.first().value(u"table_id"_s).toString(),
                 .lines = lost});
         }
         return released;

@@ -25,6 +25,7 @@ struct LostTicket
 {
     QString orderId;
     QString code;
+    QString tableId;
     int lines = 0;
 };
 

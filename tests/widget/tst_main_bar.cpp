@@ -9,6 +9,7 @@
 #include "models/helpers/print_task.h"
 #include "models/helpers/print_task_online.h"
 #include "navigator_fixture.h"
+#include "printer/print_queue.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
@@ -16,6 +17,7 @@
 #include "run_task.h"
 #include "standin_hosts.h"
 #include "standin_printer.h"
+#include "sync/print_task_queue.h"
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
 #include "widget/bar_button.h"
@@ -27,10 +29,12 @@
 #include "widget/lock_status.h"
 #include "widget/login_screen_arg.h"
 #include "widget/main_bar.h"
+#include "widget/order_screen_arg.h"
 #include "widget/overlay_route.h"
 #include "widget/popup_frame.h"
 #include "widget/route_names.h"
 #include "widget/shift_status.h"
+#include "widget/small_button.h"
 #include "widget/snack_bar.h"
 #include "widget/sync_status_box.h"
 #include "widget/theme.h"
@@ -772,6 +776,67 @@ private slots:
         QCOMPARE(SnackBar::current(terminal.window->get())->text(), u"Order # B-2: Unable to print"_s);
         QVERIFY(terminal.tree->sync().printQueue()->queue().isEmpty());
         // The queue's printer load ends before the database goes.
+        drainLoads();
+    }
+
+    // After a restart the staff hear of the kitchen tickets the last run
+    // lost. The word waits through a sign-in at a person's speed and shows
+    // on the first page a person works on, one order at a time, until it is
+    // answered; "Send again" opens the order, whose kitchen form offers the
+    // lines again.
+    void aLostTicketIsToldOnTheFirstPageAfterTheSignIn()
+    {
+        Terminal terminal;
+        Navigator *nav = terminal.window->get();
+        QList<OrderScreenArg> opened;
+        nav->addRoute<OrderScreenArg>(routes::order, [&opened](const OrderScreenArg &arg) {
+            opened.append(arg);
+            return new QLabel(u"order"_s);
+        });
+        nav->push(routes::login);
+        BaseWidget frame(
+            new QLabel(u"pages"_s), nav, *terminal.tree, terminal.platform.context, [](const QString &) {});
+        const QList<LostTicket> lost {{.orderId = u"o1"_s, .code = u"T-7"_s, .tableId = u"t1"_s, .lines = 2},
+            {.orderId = u"o2"_s, .code = u"T-8"_s, .tableId = {}, .lines = 1}};
+        emit terminal.tree->sync().printQueue()->lostTicketsReleased(lost);
+
+        const auto dialogTexts = [] {
+            QStringList found;
+            if (OverlayRoute *route = DialogGuard::confirm().route()) {
+                for (const QLabel *label : route->findChildren<QLabel *>())
+                    found.append(label->text());
+            }
+            return found;
+        };
+        const auto press = [](const QString &label) {
+            OverlayRoute *route = DialogGuard::confirm().route();
+            QVERIFY(route);
+            for (SmallButton *button : route->findChildren<SmallButton *>()) {
+                if (button->text() == label) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            }
+            QFAIL(qPrintable(u"no button "_s + label));
+        };
+
+        // The PIN takes a person five seconds: nothing is shown on the
+        // sign-in page meanwhile, and nothing passes unseen.
+        QTest::qWait(5000);
+        QVERIFY(!DialogGuard::confirm().isSet());
+        QVERIFY(!SnackBar::current(nav));
+        terminal.signIn(Role::waiter);
+        runTask(nav->clearStackAndGo(routes::orders));
+        QTRY_VERIFY(DialogGuard::confirm().isSet());
+        QCOMPARE(dialogTexts(), QStringList {PrintQueue::lostTicketsMessage({lost.at(0)})});
+        press(u"Send again"_s);
+        QTRY_COMPARE(opened, (QList<OrderScreenArg> {{.id = u"o1"_s, .tableId = u"t1"_s, .tab = {}}}));
+
+        // The next order's note follows, on the order's page.
+        QTRY_COMPARE(dialogTexts(), QStringList {PrintQueue::lostTicketsMessage({lost.at(1)})});
+        press(u"OK"_s);
+        QTRY_VERIFY(!DialogGuard::confirm().isSet());
+        QCOMPARE(opened.size(), 1);
         drainLoads();
     }
 
