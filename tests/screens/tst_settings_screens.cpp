@@ -376,40 +376,97 @@ private slots:
             QCOMPARE(after.printerWifiPort, shown.toLongLong());
             QVERIFY(after.printerWifi.isEmpty());
         } else {
-            // A network printer is stored only when an address is chosen.
-            QCOMPARE(after, printer);
+            // The form shows what is stored: a network printer on the port
+            // shown, none chosen yet; nothing goes to the utility any more.
+            PrinterSettings expected = printer;
+            expected.printerType = PrinterType::wifi;
+            expected.printerWifi.clear();
+            expected.printerWifiPort = shown.toLongLong();
+            QCOMPARE(after, expected);
         }
+        // Shown again, the form shows what is stored.
+        QTRY_VERIFY(!form->isBusy());
+        SettingsPrinter *again = printerForm(1);
+        QCOMPARE(again->typeDropdown()->value().toInt(), int(chosen));
+        QCOMPARE(again->portInput()->text(), shown);
     }
 
     // The port shown is the port used: a port typed for the connected
     // printer is stored once the typing ends, for the printer utility as for
-    // a network printer, and every keystroke reaches the field.
+    // a network printer, and every keystroke reaches the field. A port
+    // outside 1 to 65535 gets "Incorrect port": nothing of it is stored (not
+    // the valid port its first keystrokes formed) and the field shows the
+    // stored port again.
     void aTypedPortIsStored_data()
     {
         QTest::addColumn<PrinterType>("type");
         QTest::addColumn<QString>("address");
-        QTest::newRow("printer utility") << PrinterType::utility << QString();
-        QTest::newRow("network") << PrinterType::wifi << u"127.0.0.9"_s;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("storedPort");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("printer utility")
+            << PrinterType::utility << QString() << u"40123"_s << qint64(40123) << QString();
+        QTest::newRow("network") << PrinterType::wifi << u"127.0.0.9"_s << u"40123"_s << qint64(40123)
+                                 << QString();
+        QTest::newRow("network, 70000")
+            << PrinterType::wifi << u"127.0.0.9"_s << u"70000"_s << qint64(9100) << u"Incorrect port"_s;
+        QTest::newRow("printer utility, 0")
+            << PrinterType::utility << QString() << u"0"_s << qint64(31127) << u"Incorrect port"_s;
     }
     void aTypedPortIsStored()
     {
         signInAs();
         QFETCH(PrinterType, type);
         QFETCH(QString, address);
+        QFETCH(QString, typed);
+        QFETCH(qint64, storedPort);
+        QFETCH(QString, message);
         PrinterSettings printer = networkPrinterAt(1, address, type == PrinterType::utility ? 31127 : 9100);
         printer.printerType = type;
         store(printer);
         SettingsPrinter *form = printerForm(1);
         QCOMPARE(form->typeDropdown()->value().toInt(), int(type));
-        typeInto(form->portInput(), u"40123"_s);
-        QCOMPARE(form->portInput()->text(), u"40123"_s);
+        typeInto(form->portInput(), typed);
+        QCOMPARE(form->portInput()->text(), typed);
         QTest::keyClick(form->portInput()->findChild<QLineEdit *>(), Qt::Key_Return);
         QTRY_VERIFY(!form->isBusy());
+        QCOMPARE(shownSnackText(form), message);
+        QCOMPARE(form->portInput()->text(), QString::number(storedPort));
         const PrinterSettings stored = storedPrinter(1);
-        QCOMPARE(stored.printerWifiPort, qint64(40123));
+        QCOMPARE(stored.printerWifiPort, storedPort);
         QCOMPARE(stored.printerType, type);
         QCOMPARE(stored.printerWifi, address);
         QVERIFY(stored.printer);
+    }
+
+    // A tap that ends the typing of a port does what it was aimed at as
+    // well: the port is stored and the switch or box tapped changes too.
+    void aTapThatEndsTypingAPortCounts_data()
+    {
+        QTest::addColumn<bool>("kitchen");
+        QTest::newRow("kitchen printer switch") << true;
+        QTest::newRow("cash drawer box") << false;
+    }
+    void aTapThatEndsTypingAPortCounts()
+    {
+        signInAs();
+        QFETCH(bool, kitchen);
+        store(networkPrinterAt(1, u"127.0.0.9"_s, 9100));
+        SettingsPrinter *form = printerForm(1);
+        QLineEdit *edit = form->portInput()->findChild<QLineEdit *>();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        typeInto(form->portInput(), u"40123"_s);
+        QWidget *tapped = kitchen ? static_cast<QWidget *>(form->kitchenSwitch()) : form->cashBoxCheck();
+        // On the switch, or on the box's square.
+        const QPoint spot = kitchen ? tapped->rect().center() : QPoint(10, tapped->height() / 2);
+        QTest::mouseClick(tapped, Qt::LeftButton, {}, spot);
+        QVERIFY(!edit->hasFocus());
+        QTRY_VERIFY(!form->isBusy());
+        QTRY_COMPARE(storedPrinter(1).printerWifiPort, qint64(40123));
+        const PrinterSettings stored = storedPrinter(1);
+        QCOMPARE(stored.isKitchen, kitchen);
+        QCOMPARE(stored.openCashBox, !kitchen);
     }
 
     void switchingOffStoresAtOnceAndKeepsTheRest()

@@ -119,10 +119,7 @@ SettingsPrinter::SettingsPrinter(
         .maxLines = 1,
         .keyboardType = KeyboardType::number,
         .inputFormatters = {[](const QString &text) { return text.left(kPortFieldLength); }},
-        .onChanged = [this](const QString &text) {
-            _changePort(text);
-            refresh();
-        }});
+        .onChanged = [this](const QString &) { refresh(); }});
     if (auto *line = _port->findChild<QLineEdit *>())
         connect(line, &QLineEdit::editingFinished, this, &SettingsPrinter::_storePort);
     _cashBox = checkBox(_portRow);
@@ -380,15 +377,30 @@ void SettingsPrinter::_changePrinterType(PrinterType type)
     _type = type;
     if (_on) {
         const QString stored = QString::number(_record.printerWifiPort);
-        if (type == PrinterType::wifi)
+        if (_record.printer && type == _record.printerType)
+            _port->setText(stored);
+        else if (type == PrinterType::wifi)
             _port->setText(stored.size() == 5 ? QString::number(PrinterSettings::kDefaultPort) : stored);
         else if (type == PrinterType::utility)
             _port->setText(stored.size() == 4 ? QString::number(kUtilityPort) : stored);
     }
-    if (type == PrinterType::utility)
+    if (type == PrinterType::utility) {
         _selectPrinterUtility();
-    else
+    } else {
         _cancelScanning();
+        if (_on && _record.printer && type == PrinterType::wifi && _record.printerType != type) {
+            // The form shows what is stored: from now on a network printer,
+            // none chosen yet, so nothing goes to the former connection.
+            if (const std::optional<qint64> port = portFromField(PrinterSettings::kDefaultPort)) {
+                _record.printerType = PrinterType::wifi;
+                _record.printerWifi.clear();
+                _record.printerWifiPort = *port;
+                _record.printerBluetoothName.clear();
+                _record.details.reset();
+                fireAndForget(_savePrinter(), u"SettingsPrinter _savePrinter"_s);
+            }
+        }
+    }
     refresh();
 }
 
@@ -512,25 +524,25 @@ bool SettingsPrinter::portIsOwn() const
         && (_type == PrinterType::wifi || _type == PrinterType::utility);
 }
 
-void SettingsPrinter::_changePort(const QString &text)
+void SettingsPrinter::_storePort()
 {
     if (!portIsOwn())
         return;
+    const QString text = _port->text().trimmed();
     bool whole = false;
     const qint64 port = text.toLongLong(&whole);
-    if (!whole || port < 1 || port > 65535 || port == _record.printerWifiPort)
+    if (!whole || port < 1 || port > 65535) {
+        // Stored, such a port would be cut to 16 bits by the transport and
+        // reach another service; the field shows what is stored again.
+        if (!text.isEmpty())
+            SnackBar::open(this, tr("Incorrect port"));
+        _port->setText(QString::number(_record.printerWifiPort));
         return;
-    // The printer is reached on the port shown from now on; it is stored
-    // once the typing ends, so that no keystroke meets a busy form.
+    }
+    if (port == _record.printerWifiPort)
+        return;
     _record.printerWifiPort = port;
-    _portPending = true;
-}
-
-void SettingsPrinter::_storePort()
-{
-    if (!_portPending || !portIsOwn() || _busy)
-        return;
-    fireAndForget(_savePrinter(), u"SettingsPrinter _savePrinter"_s);
+    fireAndForget(_savePrinter(true), u"SettingsPrinter _savePrinter"_s);
 }
 
 void SettingsPrinter::storeIfConnected()
@@ -540,8 +552,12 @@ void SettingsPrinter::storeIfConnected()
     refresh();
 }
 
-QCoro::Task<> SettingsPrinter::_savePrinter()
+QCoro::Task<> SettingsPrinter::_savePrinter(bool quiet)
 {
+    if (_storing) {
+        _storeAgain = true;
+        co_return;
+    }
     if (_busy)
         co_return;
     auto storing = [](RestaurantProvider &provider, PrinterSettings record) -> QCoro::Task<> {
@@ -549,14 +565,23 @@ QCoro::Task<> SettingsPrinter::_savePrinter()
         co_await std::move(pending2);
     };
     QPointer<SettingsPrinter> self(this);
-    // What is stored now holds the port typed so far.
-    _portPending = false;
-    auto running
-        = runBusy(u"SettingsPrinterScreen _savePrinter"_s, storing(_providers.restaurant(), _record));
-    co_await std::move(running);
-    // A port typed while the store ran goes after it.
-    if (self)
-        _storePort();
+    _storing = true;
+    do {
+        _storeAgain = false;
+        const QString step = u"SettingsPrinterScreen _savePrinter"_s;
+        if (quiet) {
+            auto running = SettingsFailure::run(this, step, storing(_providers.restaurant(), _record), [] {});
+            co_await std::move(running);
+        } else {
+            auto running = runBusy(step, storing(_providers.restaurant(), _record));
+            co_await std::move(running);
+        }
+        if (!self)
+            co_return;
+        // What changed meanwhile is in the record: it is stored now.
+        quiet = true;
+    } while (_storeAgain);
+    _storing = false;
 }
 
 QCoro::Task<> SettingsPrinter::runBusy(QString step, QCoro::Task<> work)

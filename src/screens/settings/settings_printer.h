@@ -82,12 +82,17 @@ private:
     // Stores the record only while the printer has a connection.
     void storeIfConnected();
     // A port typed for the connected printer's own type is the one the
-    // printer is reached on; it is stored when the typing ends (the field
-    // loses the focus or Return is pressed), or after a store that ran.
-    void _changePort(const QString &text);
+    // printer is reached on once the typing ends (the field loses the focus
+    // or Return is pressed): then it is stored, or, outside 1 to 65535, the
+    // field shows the stored port again after "Incorrect port". Keystrokes
+    // change nothing stored.
     void _storePort();
     bool portIsOwn() const;
-    QCoro::Task<> _savePrinter();
+    // Stores the record; one store at a time, a change made meanwhile is
+    // stored after it. A `quiet` store leaves the form's controls enabled:
+    // the tap that ended the typing of a port still does what it was aimed
+    // at.
+    QCoro::Task<> _savePrinter(bool quiet = false);
     void _deletePrinter();
     QCoro::Task<> deleteConfirmed();
     // Runs a save or a delete with the form busy; a failure is shown.
@@ -112,8 +117,9 @@ private:
     bool _on = false;
     PrinterType _type = PrinterType::wifi;
     bool _busy = false;
-    // A port typed and not stored yet.
-    bool _portPending = false;
+    // A store runs; another was asked for meanwhile.
+    bool _storing = false;
+    bool _storeAgain = false;
     bool _searching = false;
     QString _localIp;
     QStringList _found;
