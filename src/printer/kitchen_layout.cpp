@@ -30,18 +30,37 @@ QString quantityText(qint64 quantity, qint64 split)
 
 // The twelfths the quantity column takes so that the widest quantity of the
 // ticket fits on one row: a cook must never read "1" for 12. The rest of the
-// row is the name's, `room` characters wide.
+// row is the name's, `room` characters wide. Where that column would leave
+// the name too little room for its longest word (a wide quantity at double
+// width on 58 mm), the name keeps the room the word needs, and a quantity
+// wider than its column prints on a row of its own above the name.
 struct LineColumns
 {
     int quantity = 1;
     int room = 0;
+    // Characters the quantity column holds.
+    int quantityRoom = 1;
 
     // Characters of a name on one row: the wrapping width, or less where the
     // column is narrower, so that names break between words.
     int wrap(int width, qsizetype prefix = 0) const { return std::min(width, room - int(prefix)); }
+    bool quantityOnItsOwnRow(const QString &quantity) const { return quantity.size() > quantityRoom; }
 };
 
-LineColumns lineColumns(const EscPosGenerator &gen, const QStringList &quantities, int widthMultiplier)
+// The longest word of the names, as they print.
+qsizetype longestWord(const QStringList &names)
+{
+    qsizetype longest = 0;
+    for (const QString &name : names) {
+        // At width 1 every word is a segment of its own.
+        for (const QString &word : splitName(prepareText(name), 1))
+            longest = std::max(longest, word.size());
+    }
+    return longest;
+}
+
+LineColumns lineColumns(
+    const EscPosGenerator &gen, const QStringList &quantities, int widthMultiplier, qsizetype word = 0)
 {
     qsizetype widest = 1;
     for (const QString &text : quantities)
@@ -49,7 +68,12 @@ LineColumns lineColumns(const EscPosGenerator &gen, const QStringList &quantitie
     LineColumns out;
     while (out.quantity < 6 && gen.columnCapacity(0, out.quantity, widthMultiplier) < widest)
         ++out.quantity;
+    // A row holds a word and the space before it.
+    while (
+        out.quantity > 1 && gen.columnCapacity(out.quantity, 12 - out.quantity, widthMultiplier) < word + 1)
+        --out.quantity;
     out.room = gen.columnCapacity(out.quantity, 12 - out.quantity, widthMultiplier);
+    out.quantityRoom = gen.columnCapacity(0, out.quantity, widthMultiplier);
     return out;
 }
 
@@ -88,13 +112,16 @@ public:
         const bool big = context.posConfig && context.posConfig->kitchenReceiptFontBig;
         _lineStyle = big ? PrintStyle::wide() : PrintStyle::plain();
         QStringList quantities;
+        QStringList names;
         for (const QList<PosOrderItem> *list : {&task.items, &task.others}) {
             for (const PosOrderItem &line : *list) {
-                if (!line.isFragment)
+                if (!line.isFragment) {
                     quantities.append(quantityText(line.quantity, line.split));
+                    names.append(printedName(line));
+                }
             }
         }
-        _columns = lineColumns(_gen, quantities, _lineStyle.width);
+        _columns = lineColumns(_gen, quantities, _lineStyle.width, longestWord(names));
     }
 
     QByteArray build()
@@ -199,8 +226,17 @@ private:
             }
             const QStringList name
                 = splitName(prepareText(printedName(line)), _columns.wrap(kLocalLineWidth));
-            for (qsizetype i = 0; i < name.size(); ++i)
-                lineRow(i == 0 ? quantityText(line.quantity, line.split) : QString(), name.at(i));
+            const QString quantity = quantityText(line.quantity, line.split);
+            const bool ownRow = _columns.quantityOnItsOwnRow(quantity);
+            if (ownRow)
+                _gen.text(quantity, _lineStyle);
+            for (qsizetype i = 0; i < name.size(); ++i) {
+                // A name whose first word needs a row of its own leaves no
+                // empty row beside the quantity.
+                if (i == 0 && name.at(i).isEmpty() && name.size() > 1 && ownRow)
+                    continue;
+                lineRow(i == 0 && !ownRow ? quantity : QString(), name.at(i));
+            }
 
             if (line.isMulti()) {
                 for (const PosOrderItem &component : _task.members.value(line.componentId)) {
@@ -304,11 +340,14 @@ private:
     {
         const PrintStyle wide = PrintStyle::wide();
         QStringList counts;
+        QStringList titles;
         for (const OrderItem &line : merged.items) {
-            if (!line.isOrder && !line.isInfo)
+            if (!line.isOrder && !line.isInfo) {
                 counts.append(quantityText(line.count, line.split));
+                titles.append(line.title);
+            }
         }
-        const LineColumns columns = lineColumns(_gen, counts, wide.width);
+        const LineColumns columns = lineColumns(_gen, counts, wide.width, longestWord(titles));
         for (const OrderItem &line : merged.items) {
             if (line.isOrder) {
                 PrintStyle heading = PrintStyle::wide(PrintAlign::center);
@@ -322,8 +361,14 @@ private:
                 continue;
             }
             const QStringList title = splitName(prepareText(line.title), columns.wrap(kBlockWidth));
+            const QString count = quantityText(line.count, line.split);
+            const bool ownRow = columns.quantityOnItsOwnRow(count);
+            if (ownRow)
+                _gen.text(count, wide);
             for (qsizetype i = 0; i < title.size(); ++i) {
-                _gen.row({{columns.quantity, i == 0 ? quantityText(line.count, line.split) : QString(), wide},
+                if (i == 0 && title.at(i).isEmpty() && title.size() > 1 && ownRow)
+                    continue;
+                _gen.row({{columns.quantity, i == 0 && !ownRow ? count : QString(), wide},
                     {12 - columns.quantity, title.at(i), wide}});
             }
             const auto options = merged.options.constFind(line.id);

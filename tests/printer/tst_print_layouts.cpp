@@ -651,6 +651,48 @@ private slots:
         QCOMPARE(text.contains(u"Delivery info:"_s), orderType == 2);
     }
 
+    // At double width on 58 mm a wide quantity ("120", "12/2") never cuts a
+    // dish word that fits the line: the name keeps the room its words need
+    // and the quantity still prints whole.
+    void kitchenWideQuantityKeepsDishWords_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<PrinterPaperSize>("size");
+        QTest::newRow("kitchen ticket, 58 mm") << false << PrinterPaperSize::mm58;
+        QTest::newRow("kitchen ticket, 80 mm") << false << PrinterPaperSize::mm80;
+        QTest::newRow("online kitchen ticket, 58 mm") << true << PrinterPaperSize::mm58;
+    }
+    void kitchenWideQuantityKeepsDishWords()
+    {
+        QFETCH(bool, online);
+        QFETCH(PrinterPaperSize, size);
+        const QStringList names {u"Tagliatelle al ragu"_s, u"Merluza a la donostiarra"_s, u"Pan"_s};
+        QByteArray bytes;
+        if (online) {
+            PrintTaskOnline task = onlineTask();
+            task.items = {onlineLine(1, names.at(0), 120), onlineLine(2, names.at(1), 12),
+                onlineLine(3, names.at(2), 2)};
+            task.items[1].split = 2;
+            bytes = buildOnlineKitchenTicket(printContext(), networkPrinter(size), task, QString());
+        } else {
+            PrintTask task = kitchenTask();
+            task.others.clear();
+            task.items = {orderLine(u"w1"_s, names.at(0), 8, 120), orderLine(u"w2"_s, names.at(1), 9, 12),
+                orderLine(u"w3"_s, names.at(2), 1, 2)};
+            task.items[1].split = 2;
+            PrintContext context = printContext();
+            context.posConfig->kitchenReceiptFontBig = true;
+            bytes = buildKitchenTicket(context, networkPrinter(size), task);
+        }
+        const QString printed = paper(bytes, size);
+        for (const QString &name : names) {
+            for (const QString &word : name.split(u' '))
+                QVERIFY2(showsWhole(printed, word), qPrintable(word + u" broken in\n"_s + printed));
+        }
+        for (const QString &quantity : {u"120"_s, u"12/2"_s})
+            QVERIFY2(showsWhole(printed, quantity), qPrintable(quantity + u" broken in\n"_s + printed));
+    }
+
     // A name wrapping into three segments prints all of them on a kitchen
     // ticket; an empty second list adds no rule.
     void kitchenLines()
