@@ -196,24 +196,30 @@ bool MenuScreen::hasFastPayBand() const
 void MenuScreen::refreshGrid()
 {
     const QList<PosMenu> entries = computeEntries();
-    QStringList ids;
-    ids.reserve(entries.size());
+    const QHash<QString, QList<PosMenu>> &menu = _providers.restaurant().menu();
+    QList<bool> categories;
+    categories.reserve(entries.size());
     for (const PosMenu &entry : entries)
-        ids.append(entry.id);
-    if (ids == _gridIds && !_grid->cards().isEmpty() == !entries.isEmpty()) {
+        categories.append(!menu.value(entry.id).isEmpty());
+    // A reload may keep every id and change a price or a name: the cards are
+    // kept only when every entry is what the provider holds now, since a
+    // card's tap adds its own copy of the entry to the order.
+    if (entries == _gridEntries && categories == _gridCategories
+        && !_grid->cards().isEmpty() == !entries.isEmpty()) {
         refreshQuantities();
         return;
     }
-    _gridIds = ids;
-    const QHash<QString, QList<PosMenu>> &menu = _providers.restaurant().menu();
+    _gridEntries = entries;
+    _gridCategories = categories;
     QList<QWidget *> made;
     made.reserve(entries.size());
     const bool wide = _wide->wide();
-    for (const PosMenu &entry : entries) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const PosMenu &entry = entries.at(i);
         auto *card = new MenuCard(&_providers.restaurant(),
             {.entry = entry,
                 .embedded = _options.embedded,
-                .isCategory = !menu.value(entry.id).isEmpty(),
+                .isCategory = categories.at(i),
                 .onTap = [this](const PosMenu &tapped) { select(tapped); },
                 .onMinus = [this](const PosMenu &tapped) { remove(tapped); }},
             _grid);

@@ -100,7 +100,8 @@ private:
     QString _searchText;
     bool _busy = false;
     bool _delivery = false;
-    QStringList _gridIds;
+    QList<PosMenu> _gridEntries;
+    QList<bool> _gridCategories;
 
     BackBar *_bar = nullptr;
     MenuHeader *_header = nullptr;
