@@ -529,15 +529,21 @@ private slots:
         MenuScreen *screen = pageMenu();
         screen->select(screen->card(u"c1"_s)->entry());
         QCOMPARE(screen->card(u"p1"_s)->nameText(), u"Cola"_s);
+        // What a search row found before the reload holds.
+        const PosMenu found = screen->card(u"p1"_s)->entry();
         runTask(DB::insert(u"pos_menu"_s, entry(u"p1"_s, u"c1"_s, u"Cola Zero"_s, 3.5).toJsonDB()));
         _tree->restaurant().update(sessionFor(kMenuRestaurant), syncMark(2));
         drainLoads();
         QTRY_COMPARE(screen->card(u"p1"_s)->nameText(), u"Cola Zero"_s);
         QCOMPARE(screen->card(u"p1"_s)->priceText(), u"3.5 \u20ac"_s);
-        QTest::mouseClick(screen->card(u"p1"_s), Qt::LeftButton);
+        screen->select(found);
         QTRY_COMPARE(_engine->items().size(), 1);
+        QTRY_VERIFY(!screen->isBusy());
         QCOMPARE(_engine->items().first().price, 3.5);
         QCOMPARE(_engine->items().first().name, u"Cola Zero"_s);
+        QTest::mouseClick(screen->card(u"p1"_s), Qt::LeftButton);
+        QTRY_COMPARE(_engine->items().first().quantity, 2);
+        QCOMPARE(_engine->items().size(), 1);
     }
 
     // Beside the cart no card shows the minus, and none builds it: a button

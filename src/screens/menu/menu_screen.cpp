@@ -330,7 +330,16 @@ void MenuScreen::select(std::optional<PosMenu> entry, bool back, qint64 weight, 
         refreshView();
         return;
     }
-    const PosMenu product = *entry;
+    // A search row (or a prompt opened before a menu reload) may hold an
+    // entry from before the reload: the product is taken as the menu holds
+    // it now, so that its line gets today's price and name.
+    PosMenu product = *entry;
+    for (const PosMenu &held : _providers.restaurant().menu().value(product.parentId)) {
+        if (held.id == product.id) {
+            product = held;
+            break;
+        }
+    }
     QPointer<MenuScreen> self(this);
     // 2. Weight.
     if (product.isWeight && weight <= 0) {
