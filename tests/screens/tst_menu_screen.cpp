@@ -544,6 +544,14 @@ private slots:
         QTest::mouseClick(screen->card(u"p1"_s), Qt::LeftButton);
         QTRY_COMPARE(_engine->items().first().quantity, 2);
         QCOMPARE(_engine->items().size(), 1);
+
+        // Settings that change what a card draws reach the cards too.
+        QCOMPARE(screen->card(u"p1"_s)->image()->shown(), MenuItemImage::Shown::initials);
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_config SET show_full_name_on_pos_products_cards = 1 WHERE id = ?"_s, {u"cfg"_s}));
+        _tree->restaurant().update(sessionFor(kMenuRestaurant), syncMark(3));
+        drainLoads();
+        QTRY_COMPARE(screen->card(u"p1"_s)->image()->shown(), MenuItemImage::Shown::fullName);
     }
 
     // Beside the cart no card shows the minus, and none builds it: a button

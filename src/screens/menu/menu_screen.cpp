@@ -201,16 +201,29 @@ void MenuScreen::refreshGrid()
     categories.reserve(entries.size());
     for (const PosMenu &entry : entries)
         categories.append(!menu.value(entry.id).isEmpty());
+    // What a card draws beside its entry: the settings may arrive, or
+    // change, after the cards were made.
+    const auto &config = RestaurantProvider::cachedPosConfig();
+    const auto &restaurant = _providers.restaurant().restaurant();
+    QString look;
+    if (config) {
+        look = QString::number(int(config->showFullNameOnPosProductsCards))
+            + QString::number(int(config->menuShowPrice)) + QString::number(int(config->menuNameTwoRows))
+            + u' ' + QString::number(config->menuButtonFontSize);
+    }
+    if (restaurant)
+        look += u' ' + restaurant->getCurrencySymbol();
     // A reload may keep every id and change a price or a name: the cards are
     // kept only when every entry is what the provider holds now, since a
     // card's tap adds its own copy of the entry to the order.
-    if (entries == _gridEntries && categories == _gridCategories
+    if (entries == _gridEntries && categories == _gridCategories && look == _gridLook
         && !_grid->cards().isEmpty() == !entries.isEmpty()) {
         refreshQuantities();
         return;
     }
     _gridEntries = entries;
     _gridCategories = categories;
+    _gridLook = look;
     QList<QWidget *> made;
     made.reserve(entries.size());
     const bool wide = _wide->wide();

@@ -102,6 +102,7 @@ private:
     bool _delivery = false;
     QList<PosMenu> _gridEntries;
     QList<bool> _gridCategories;
+    QString _gridLook;
 
     BackBar *_bar = nullptr;
     MenuHeader *_header = nullptr;
