@@ -343,6 +343,9 @@ private slots:
         QVERIFY(retry);
         QCOMPARE(retry->shownLabel(), u"Try again"_s);
         QTest::mouseClick(retry, Qt::LeftButton);
+        // Asked again: waiting once more, until the answer.
+        QCOMPARE(cart->externalPaidHint()->text(),
+            u"Waiting for the channel to confirm whether the order was paid online"_s);
         QTRY_VERIFY(actions->button(u"READY"_s));
         QVERIFY(!actions->loadError());
         QTRY_VERIFY(cart->mainButton()->isEnabled());

@@ -119,6 +119,7 @@ QCoro::Task<> ExternalOrderActions::loadOrderActions()
     QPointer<ExternalOrderActions> self(this);
     _loadError = false;
     setBusy(true);
+    emit loadChanged();
     try {
         auto asking = OrderApi::getOrderExternalActions(restaurantIdOf(_providers), _orderId);
         const OrderExternalActions answer = co_await std::move(asking);

@@ -57,7 +57,8 @@ public:
         const QString &comment = {});
 
 signals:
-    // A load of the list has ended, with the list or with a load error.
+    // A load of the list has started, or ended with the list or with a load
+    // error.
     void loadChanged();
 
 private:
