@@ -606,6 +606,10 @@
         <source>Waiting for the channel to confirm whether the order was paid online</source>
         <translation>Esperando a que el canal confirme si el pedido se pagó en línea</translation>
     </message>
+    <message>
+        <source>Unable to learn from the channel whether the order was paid online</source>
+        <translation>No se pudo saber por el canal si el pedido se pagó en línea</translation>
+    </message>
 </context>
 <context>
     <name>quelby::CartSubtotal</name>
@@ -1206,6 +1210,10 @@
     <message>
         <source>Unable to retrieve available actions for order</source>
         <translation>No se pueden recuperar las acciones disponibles para el pedido</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Intenta de nuevo</translation>
     </message>
 </context>
 <context>

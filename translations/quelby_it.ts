@@ -606,6 +606,10 @@
         <source>Waiting for the channel to confirm whether the order was paid online</source>
         <translation>In attesa che il canale confermi se l&apos;ordine è stato pagato online</translation>
     </message>
+    <message>
+        <source>Unable to learn from the channel whether the order was paid online</source>
+        <translation>Impossibile sapere dal canale se l&apos;ordine è stato pagato online</translation>
+    </message>
 </context>
 <context>
     <name>quelby::CartSubtotal</name>
@@ -1206,6 +1210,10 @@
     <message>
         <source>Unable to retrieve available actions for order</source>
         <translation>Impossibile recuperare le azioni disponibili per l&apos;ordine</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Riprova</translation>
     </message>
 </context>
 <context>

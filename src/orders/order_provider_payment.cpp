@@ -37,8 +37,10 @@ QCoro::Task<double> OrderProvider::allowedBonus(double asked, double amount)
     auto reading = DB::query(u"pos_loyalty_config"_s,
         {.where = u"restaurant_id = ?"_s, .whereArgs = {_session->restaurantId}, .limit = 1});
     const QList<Row> rows = co_await std::move(reading);
-    if (!rows.isEmpty())
-        allowed = std::min(allowed, PosLoyaltyConfig::fromJsonDB(rows.first()).bonusCap(amount));
+    // Without a loyalty configuration no share of the amount may be paid in
+    // bonuses: the cap is 0, as the payment form shows it.
+    const double cap = rows.isEmpty() ? 0.0 : PosLoyaltyConfig::fromJsonDB(rows.first()).bonusCap(amount);
+    allowed = std::min(allowed, cap);
     co_return roundDouble(std::max(0.0, allowed));
 }
 

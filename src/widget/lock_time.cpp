@@ -21,8 +21,6 @@ LockTime::LockTime(const QString &time, bool locked, const Clock &clock, std::fu
 {
     setObjectName(u"lockTime"_s);
     setTextFormat(Qt::PlainText);
-    if (!_end.isValid())
-        _end = _clock.now();
     setFont(Theme::font(14));
     Theme::setLabelColor(this, locked ? Theme::red : Theme::grey);
     connect(&_timer, &QTimer::timeout, this, &LockTime::calcLockTime);
@@ -32,7 +30,9 @@ LockTime::LockTime(const QString &time, bool locked, const Clock &clock, std::fu
 
 void LockTime::calcLockTime()
 {
-    _remainingMs = _clock.now().msecsTo(_end);
+    // An end time that does not parse counts as past: nothing to count down,
+    // and the lock is asked about now rather than a tick later.
+    _remainingMs = _end.isValid() ? _clock.now().msecsTo(_end) : -1;
     if (_remainingMs < 0) {
         const bool wasRunning = _tick != Tick::none || _timer.isActive();
         _tick = Tick::none;

@@ -317,17 +317,39 @@ private slots:
         QVERIFY(_t->engine->externalPaymentBlocked());
     }
 
-    void aFailedLoadShowsItsText()
+    // A failed load says so, in the panel and under "Pay", and offers to ask
+    // again; the answer then comes and "Pay" follows it.
+    void aFailedLoadShowsItsTextAndAsksAgain()
     {
         start();
         _t->hosts.balancer().setFault(kActionsPath, standin::Fault::answer(500, "down"));
-        ExternalOrderActions *actions = panel();
+        CartFooter *cart = footer();
+        auto *actions = cart->findChild<ExternalOrderActions *>();
+        QVERIFY(actions);
         QTRY_VERIFY(actions->loadError());
         QVERIFY(!actions->busy());
         auto *error = actions->findChild<QLabel *>(u"externalActionsError"_s);
         QVERIFY(error);
         QCOMPARE(error->text(), u"Unable to retrieve available actions for order"_s);
         QVERIFY(SnackBar::current(actions));
+        QTRY_COMPARE(cart->externalPaidHint()->text(),
+            u"Unable to learn from the channel whether the order was paid online"_s);
+        QVERIFY(cart->externalPaidHint()->isVisibleTo(cart));
+        QVERIFY(!cart->mainButton()->isEnabled());
+
+        _t->hosts.balancer().setFault(
+            kActionsPath, standin::Fault::jsonAnswer(reply({offer(u"READY"_s, u"Ready"_s)}, false, false)));
+        auto *retry = actions->findChild<SmallButton *>(u"externalActionsRetry"_s);
+        QVERIFY(retry);
+        QCOMPARE(retry->shownLabel(), u"Try again"_s);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        // Asked again: waiting once more, until the answer.
+        QCOMPARE(cart->externalPaidHint()->text(),
+            u"Waiting for the channel to confirm whether the order was paid online"_s);
+        QTRY_VERIFY(actions->button(u"READY"_s));
+        QVERIFY(!actions->loadError());
+        QTRY_VERIFY(cart->mainButton()->isEnabled());
+        QVERIFY(!cart->externalPaidHint()->isVisibleTo(cart));
     }
 
     // Two accept offers: one button, whose choice is confirmed locally,

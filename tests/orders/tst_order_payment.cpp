@@ -368,7 +368,9 @@ private slots:
         QTest::addColumn<double>("balance");
         QTest::addColumn<double>("loyaltyPercent");
         QTest::addColumn<double>("bonusUsed");
-        QTest::newRow("by the balance") << true << 4.0 << 0.0 << 4.0;
+        // A loyalty percent of 0 stores no loyalty configuration.
+        QTest::newRow("by the balance") << true << 4.0 << 100.0 << 4.0;
+        QTest::newRow("without a loyalty configuration") << true << 100.0 << 0.0 << 0.0;
         QTest::newRow("by the loyalty share") << true << 100.0 << 25.0 << 5.0;
         QTest::newRow("within both") << true << 100.0 << 100.0 << 10.0;
         QTest::newRow("without a customer") << false << 0.0 << 0.0 << 0.0;

@@ -520,6 +520,40 @@ private slots:
         QCOMPARE(screen->card(u"p1"_s)->quantity().ordered, 2);
     }
 
+    // A settings round that keeps every id but changes a price and a name:
+    // the open category's cards show the new ones and a tap adds the line at
+    // the new price.
+    void aMenuReloadReachesTheOpenCards()
+    {
+        openRestaurant({entry(u"c1"_s, kRoot, u"Drinks"_s, 0), entry(u"p1"_s, u"c1"_s, u"Cola"_s, 2.5)});
+        MenuScreen *screen = pageMenu();
+        screen->select(screen->card(u"c1"_s)->entry());
+        QCOMPARE(screen->card(u"p1"_s)->nameText(), u"Cola"_s);
+        // What a search row found before the reload holds.
+        const PosMenu found = screen->card(u"p1"_s)->entry();
+        runTask(DB::insert(u"pos_menu"_s, entry(u"p1"_s, u"c1"_s, u"Cola Zero"_s, 3.5).toJsonDB()));
+        _tree->restaurant().update(sessionFor(kMenuRestaurant), syncMark(2));
+        drainLoads();
+        QTRY_COMPARE(screen->card(u"p1"_s)->nameText(), u"Cola Zero"_s);
+        QCOMPARE(screen->card(u"p1"_s)->priceText(), u"3.5 \u20ac"_s);
+        screen->select(found);
+        QTRY_COMPARE(_engine->items().size(), 1);
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(_engine->items().first().price, 3.5);
+        QCOMPARE(_engine->items().first().name, u"Cola Zero"_s);
+        QTest::mouseClick(screen->card(u"p1"_s), Qt::LeftButton);
+        QTRY_COMPARE(_engine->items().first().quantity, 2);
+        QCOMPARE(_engine->items().size(), 1);
+
+        // Settings that change what a card draws reach the cards too.
+        QCOMPARE(screen->card(u"p1"_s)->image()->shown(), MenuItemImage::Shown::initials);
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_config SET show_full_name_on_pos_products_cards = 1 WHERE id = ?"_s, {u"cfg"_s}));
+        _tree->restaurant().update(sessionFor(kMenuRestaurant), syncMark(3));
+        drainLoads();
+        QTRY_COMPARE(screen->card(u"p1"_s)->image()->shown(), MenuItemImage::Shown::fullName);
+    }
+
     // Beside the cart no card shows the minus, and none builds it: a button
     // with a style sheet of its own on each of some forty cards was a good
     // part of opening an order.
@@ -1224,7 +1258,7 @@ private slots:
         QList<PromotionProduct *> products = form->products();
         QCOMPARE(products.size(), 3);
         QCOMPARE(products.at(0)->nameText(), u"Espresso"_s);
-        QCOMPARE(products.at(0)->priceText(), u"0.00 EUR"_s);
+        QCOMPARE(products.at(0)->priceText(), u"0.00 \u20ac"_s);
         QVERIFY(products.at(1)->isEmptyCard());
         QVERIFY(products.at(2)->isEmptyCard());
         QCOMPARE(form->leftLabel()->text(), u"Available bonuses count 1"_s);

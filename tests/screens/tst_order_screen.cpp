@@ -7,6 +7,7 @@
 #include "models/pos_area.h"
 #include "models/pos_table.h"
 #include "order_terminal.h"
+#include "providers/orders_provider.h"
 #include "screens/menu/menu_add_form.h"
 #include "screens/menu/menu_weight_form.h"
 #include "screens/order/barcode_scanner.h"
@@ -449,6 +450,25 @@ private slots:
         QTRY_VERIFY(navigator->currentPage() != screen);
     }
 
+    // Leaving the order refreshes what the orders screen counts, the counts
+    // per order type among them.
+    void leavingRefreshesTheCountsByType()
+    {
+        _t = std::make_unique<OrderTerminal>(QSize(1024, 768));
+        auto *orders = &OrdersProvider::addTo(*_t->tree, _t->clock);
+        _t->signIn(Role::manager);
+        orders->setSession(_t->session);
+        OrderScreen *screen
+            = open(_t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5, 1, OrderItemStatusKitchen::isNew)}));
+        orders->countsType();
+        drainLoads();
+        const QMap<qint64, int> before = orders->countsType();
+        _t->addOrder(1);
+        _t->addOrder(1);
+        screen->bar()->backButton()->click();
+        QTRY_VERIFY(orders->countsType() != before);
+    }
+
     // 2:30 left shows 3 minutes on a 60 s tick; the tick at 1:30 switches to
     // seconds still showing 2 minutes; below a minute "59  sec(s)"; below zero
     // the countdown hides and the lock is checked once.
@@ -489,16 +509,26 @@ private slots:
         QCOMPARE(checks, 1);
     }
 
+    // An end time that does not parse shows no countdown at all, not even
+    // for a tick, and the lock is checked at once, with no time passing.
     void unreadableLockTimeChecksAtOnce()
     {
         FakeClock clock;
         int checks = 0;
-        clock.advanceMSecs(1);
-        LockTime countdown(u"soon"_s, true, clock, [&checks] { ++checks; });
-        clock.advanceMSecs(1);
-        countdown.calcLockTime();
+        QWidget window;
+        window.resize(1024, 100);
+        auto *column = new QVBoxLayout(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *countdown = new LockTime(
+            u"soon"_s, true, clock, [&checks] { ++checks; }, &window);
+        column->addWidget(countdown);
         QCOMPARE(checks, 1);
-        QVERIFY(countdown.shownText().isEmpty());
+        QCOMPARE(countdown->tick(), LockTime::Tick::none);
+        QVERIFY(countdown->shownText().isEmpty());
+        QVERIFY(countdown->isHidden());
+        countdown->calcLockTime();
+        QCOMPARE(checks, 1);
     }
 
     // A long order shows its first rows at once and the rest right after:

@@ -328,6 +328,23 @@ QWidget *cartWaitingForTheChannel()
     return onBackground(footer, false);
 }
 
+// The same footer after the channel's answer failed: the panel says so and
+// offers to ask again, and the line under "Pay" says it too.
+QWidget *cartAfterAFailedAnswer()
+{
+    ChannelWorld &w = world();
+    QCoro::waitFor(DB::rawUpdate(u"UPDATE pos_order SET status_kitchen = ? WHERE id = ?"_s,
+        {enumCode(OrderStatusKitchen::processing), w.outside}));
+    w.open(w.outside);
+    w.server.setFault(u"/auth/vizeri-order-actions/"_s + kRestaurant + u'/' + w.outside,
+        standin::Fault::answer(500, "down"));
+    const std::function<void()> restore = useWorldServer(w);
+    static const OrderCalls calls;
+    auto *footer = new CartFooter(w.context, *w.tree, *w.engine, calls);
+    QObject::connect(footer, &QObject::destroyed, restore);
+    return onBackground(footer, false);
+}
+
 bool externalActionsReady(QWidget *page)
 {
     auto *panel = page->findChild<ExternalOrderActions *>();
@@ -374,6 +391,7 @@ QList<Sheet> channelSheets()
             }},
         {u"channel_external_actions"_s, externalActions, {}, externalActionsReady},
         {u"channel_cart_waiting"_s, cartWaitingForTheChannel, {}, {}, {.spinner = true}},
+        {u"channel_cart_failed_answer"_s, cartAfterAFailedAnswer, {}, externalActionsReady},
         {u"channel_tab_customer"_s,
             [] {
                 ChannelWorld &w = world();

@@ -196,24 +196,43 @@ bool MenuScreen::hasFastPayBand() const
 void MenuScreen::refreshGrid()
 {
     const QList<PosMenu> entries = computeEntries();
-    QStringList ids;
-    ids.reserve(entries.size());
+    const QHash<QString, QList<PosMenu>> &menu = _providers.restaurant().menu();
+    QList<bool> categories;
+    categories.reserve(entries.size());
     for (const PosMenu &entry : entries)
-        ids.append(entry.id);
-    if (ids == _gridIds && !_grid->cards().isEmpty() == !entries.isEmpty()) {
+        categories.append(!menu.value(entry.id).isEmpty());
+    // What a card draws beside its entry: the settings may arrive, or
+    // change, after the cards were made.
+    const auto &config = RestaurantProvider::cachedPosConfig();
+    const auto &restaurant = _providers.restaurant().restaurant();
+    QString look;
+    if (config) {
+        look = QString::number(int(config->showFullNameOnPosProductsCards))
+            + QString::number(int(config->menuShowPrice)) + QString::number(int(config->menuNameTwoRows))
+            + u' ' + QString::number(config->menuButtonFontSize);
+    }
+    if (restaurant)
+        look += u' ' + restaurant->getCurrencySymbol();
+    // A reload may keep every id and change a price or a name: the cards are
+    // kept only when every entry is what the provider holds now, since a
+    // card's tap adds its own copy of the entry to the order.
+    if (entries == _gridEntries && categories == _gridCategories && look == _gridLook
+        && !_grid->cards().isEmpty() == !entries.isEmpty()) {
         refreshQuantities();
         return;
     }
-    _gridIds = ids;
-    const QHash<QString, QList<PosMenu>> &menu = _providers.restaurant().menu();
+    _gridEntries = entries;
+    _gridCategories = categories;
+    _gridLook = look;
     QList<QWidget *> made;
     made.reserve(entries.size());
     const bool wide = _wide->wide();
-    for (const PosMenu &entry : entries) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const PosMenu &entry = entries.at(i);
         auto *card = new MenuCard(&_providers.restaurant(),
             {.entry = entry,
                 .embedded = _options.embedded,
-                .isCategory = !menu.value(entry.id).isEmpty(),
+                .isCategory = categories.at(i),
                 .onTap = [this](const PosMenu &tapped) { select(tapped); },
                 .onMinus = [this](const PosMenu &tapped) { remove(tapped); }},
             _grid);
@@ -324,7 +343,16 @@ void MenuScreen::select(std::optional<PosMenu> entry, bool back, qint64 weight, 
         refreshView();
         return;
     }
-    const PosMenu product = *entry;
+    // A search row (or a prompt opened before a menu reload) may hold an
+    // entry from before the reload: the product is taken as the menu holds
+    // it now, so that its line gets today's price and name.
+    PosMenu product = *entry;
+    for (const PosMenu &held : _providers.restaurant().menu().value(product.parentId)) {
+        if (held.id == product.id) {
+            product = held;
+            break;
+        }
+    }
     QPointer<MenuScreen> self(this);
     // 2. Weight.
     if (product.isWeight && weight <= 0) {

@@ -100,7 +100,9 @@ private:
     QString _searchText;
     bool _busy = false;
     bool _delivery = false;
-    QStringList _gridIds;
+    QList<PosMenu> _gridEntries;
+    QList<bool> _gridCategories;
+    QString _gridLook;
 
     BackBar *_bar = nullptr;
     MenuHeader *_header = nullptr;

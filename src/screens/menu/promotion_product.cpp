@@ -129,7 +129,7 @@ QString PromotionProduct::priceText() const
         return {};
     QString currency;
     if (_restaurant && _restaurant->restaurant())
-        currency = _restaurant->restaurant()->currency;
+        currency = _restaurant->restaurant()->getCurrencySymbol();
     return QString::number(bonusPrice(), 'f', 2) + u' ' + currency;
 }
 

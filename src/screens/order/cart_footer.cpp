@@ -452,6 +452,7 @@ void CartFooter::refresh()
         if (_externalPanel)
             _externalPanel->deleteLater();
         _externalPanel = new ExternalOrderActions(_providers, _engine, _calls);
+        connect(_externalPanel, &ExternalOrderActions::loadChanged, this, &CartFooter::refresh);
         _externalActions->layout()->addWidget(_externalPanel);
     }
     _externalActions->setVisible(outsideSystem);
@@ -465,7 +466,11 @@ void CartFooter::refresh()
     _isClose = statusPaid || (_engine.readOnly() && isDelivery && !split);
     // Paid online, or not known yet: the channel's answer decides.
     const bool externalBlocked = _engine.externalPaymentBlocked();
-    _externalPaidHint->setText(tr("Waiting for the channel to confirm whether the order was paid online"));
+    // A failed answer is not waited for: the panel above offers to ask again.
+    const bool externalFailed = _externalPanel && _externalPanel->loadError();
+    _externalPaidHint->setText(externalFailed
+            ? tr("Unable to learn from the channel whether the order was paid online")
+            : tr("Waiting for the channel to confirm whether the order was paid online"));
     _externalPaidHint->setVisible(outsideSystem && !_engine.externalPaidKnown() && !statusPaid && !awaiting);
     bool disabled = false;
     if (_isClose) {
@@ -586,7 +591,7 @@ QCoro::Task<> CartFooter::close(bool confirmed)
         co_return;
     fireAndForget(_engine.clearOrderLock(), u"CartFooter clearOrderLock"_s);
     if (_calls.refreshOrders)
-        _calls.refreshOrders(true);
+        _calls.refreshOrders(OrderListRefresh::closing);
     fireAndForget(NavigatorHelper::clearStackAndGo(this, routes::orders), u"CartFooter _close"_s);
 }
 
@@ -677,7 +682,7 @@ QCoro::Task<> CartFooter::runAction(QString name, std::function<QCoro::Task<>()>
         co_return;
     _busy = false;
     if (_calls.refreshOrders)
-        _calls.refreshOrders(false);
+        _calls.refreshOrders(OrderListRefresh::afterChange);
     refresh();
 }
 

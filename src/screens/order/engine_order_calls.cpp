@@ -99,11 +99,16 @@ OrderCalls engineOrderCalls(ProviderTree &providers)
     calls.createOrder = [tree](qint64 orderType, QString tableId) {
         return create(QPointer<OrdersProvider>(tree->dependent<OrdersProvider>()), orderType, std::move(tableId));
     };
-    calls.refreshOrders = [tree](bool reset) {
-        if (auto *orders = tree->dependent<OrdersProvider>()) {
-            orders->startGetOrders(reset);
-            orders->startGetOrdersCounts();
-        }
+    calls.refreshOrders = [tree](OrderListRefresh what) {
+        auto *orders = tree->dependent<OrdersProvider>();
+        if (!orders)
+            return;
+        orders->startGetOrders(what == OrderListRefresh::closing);
+        orders->startGetOrdersCounts();
+        if (what != OrderListRefresh::afterChange)
+            orders->startGetOrdersCountsByType();
+        if (what == OrderListRefresh::closing)
+            orders->startGetTablesOccupied();
     };
     return calls;
 }

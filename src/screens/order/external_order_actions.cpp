@@ -119,6 +119,7 @@ QCoro::Task<> ExternalOrderActions::loadOrderActions()
     QPointer<ExternalOrderActions> self(this);
     _loadError = false;
     setBusy(true);
+    emit loadChanged();
     try {
         auto asking = OrderApi::getOrderExternalActions(restaurantIdOf(_providers), _orderId);
         const OrderExternalActions answer = co_await std::move(asking);
@@ -132,8 +133,23 @@ QCoro::Task<> ExternalOrderActions::loadOrderActions()
             co_return;
         _loadError = true;
         SnackBar::open(this, AppLocalizations::current().networkError(e.message));
+    } catch (const std::exception &e) {
+        // Any other failure leaves the list as unknown as a network one does:
+        // the panel must not spin for good while "Pay" waits on its answer.
+        loge(u"ExternalOrderActions _loadOrderActions error"_s, e);
+        if (!self)
+            co_return;
+        _loadError = true;
     }
     setBusy(false);
+    emit loadChanged();
+}
+
+void ExternalOrderActions::retryLoad()
+{
+    if (_busy)
+        return;
+    fireAndForget(loadOrderActions(), u"ExternalOrderActions _loadOrderActions"_s);
 }
 
 void ExternalOrderActions::take(const OrderExternalActions &answer)
@@ -176,6 +192,21 @@ void ExternalOrderActions::rebuild()
         error->setObjectName(u"externalActionsError"_s);
         error->setWordWrap(true);
         column->addWidget(error);
+        // Until the channel answers, "Pay" stays off: the list can be asked
+        // for again here instead of only by reopening the order.
+        QPointer<ExternalOrderActions> self(this);
+        auto *retry = new SmallButton({.text = tr("Try again"),
+            .action =
+                [self] {
+                    if (self)
+                        self->retryLoad();
+                },
+            .style = BtnStyle::white,
+            .fontSize = 18,
+            .height = 48});
+        retry->setObjectName(u"externalActionsRetry"_s);
+        retry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        column->addWidget(retry);
     } else {
         QPointer<ExternalOrderActions> self(this);
         for (const Group &group : std::as_const(_groups)) {

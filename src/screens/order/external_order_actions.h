@@ -24,7 +24,8 @@ class ProviderTree;
 // kind of action the channel allows now, each mirrored on the local order
 // (confirmed with its kitchen tickets, ready, handed to a courier,
 // delivered, closed) and posted to the channel, whose reply is the next list.
-// The list is asked for once, when the panel is made.
+// The list is asked for when the panel is made, and again from "Try again"
+// after a failed load.
 class ExternalOrderActions : public QWidget
 {
     Q_OBJECT
@@ -46,10 +47,19 @@ public:
     SmallButton *button(const QString &actionType) const;
     CourierDropdown *courierChooser() const;
 
+    // Asks the channel for the list again (after a failed load); nothing
+    // while a load or an action runs.
+    void retryLoad();
+
     // What a tap on an action's button leads to (a cancellation without a
     // comment asks for its reason first).
     void action(const OrderAction &action, OrderCloseReason closeReason = OrderCloseReason::none,
         const QString &comment = {});
+
+signals:
+    // A load of the list has started, or ended with the list or with a load
+    // error.
+    void loadChanged();
 
 private:
     struct Group

@@ -10,6 +10,13 @@
 
 namespace quelby {
 
+// What a refresh of the order lists covers.
+enum class OrderListRefresh {
+    afterChange, // the list and the counts per tab
+    leaving, // also the counts per order type
+    closing, // the list emptied first, the counts per tab and per type, the occupied tables
+};
+
 // The order operations the order screen needs beyond what the order engine
 // and the order lists offer today: each is wired by the application root once
 // its provider has it. An absent operation leaves its control doing nothing
@@ -29,8 +36,9 @@ struct OrderCalls
     std::function<QCoro::Task<>()> closeOrder {};
     // Creates an order of that type at that table; answers its id.
     std::function<QCoro::Task<QString>(qint64 orderType, QString tableId)> createOrder {};
-    // Refreshes the open-order lists and counts (not awaited).
-    std::function<void(bool reset)> refreshOrders {};
+    // Refreshes the open-order lists and counts (not awaited), as much as
+    // the occasion calls for.
+    std::function<void(OrderListRefresh what)> refreshOrders {};
 };
 
 } // namespace quelby

@@ -261,7 +261,7 @@ void OrderScreen::back()
     if (!_engine->order())
         fireAndForget(NavigatorHelper::clearStackAndGo(this, routes::orders), u"OrderScreen _back"_s);
     if (_calls.refreshOrders)
-        _calls.refreshOrders(false);
+        _calls.refreshOrders(OrderListRefresh::leaving);
     fireAndForget(_engine->clearOrderLock(), u"OrderScreen clearOrderLock"_s);
     if (!_engine->order())
         return;
