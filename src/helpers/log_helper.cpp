@@ -199,8 +199,17 @@ LogHelper::~LogHelper()
 
 void LogHelper::setLogDirectory(const QString &directory)
 {
-    QMutexLocker lock(&directoryMutex());
-    logDirectoryRef() = directory;
+    {
+        QMutexLocker lock(&directoryMutex());
+        logDirectoryRef() = directory;
+    }
+    // Records from now on, those still buffered included, go to the new
+    // folder: one kept from the logger's first record would be written
+    // (and made again) long after it was given up.
+    LogHelper &helper = instance();
+    const QString path = getFilePath();
+    QMutexLocker lock(&helper._mutex);
+    helper._filePath = path;
 }
 
 QString LogHelper::logDirectory()

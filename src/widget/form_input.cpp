@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -25,6 +26,42 @@ Qt::InputMethodHints hintsFor(KeyboardType type)
     }
     return Qt::ImhNone;
 }
+
+// A multi-line field that takes a paste or a drop only up to its bound: the
+// rest is never laid out, not even for a moment (a few million pasted
+// characters hold the window for seconds). Typing one character past it is
+// cut by the field's own edit check.
+class BoundedPlainTextEdit : public QPlainTextEdit
+{
+public:
+    BoundedPlainTextEdit(const QString &text, int maxLength)
+        : QPlainTextEdit(text)
+        , _maxLength(maxLength)
+    { }
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (!source || !source->hasText() || isReadOnly())
+            return;
+        const QTextCursor cursor = textCursor();
+        const qsizetype kept
+            = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+        const qsizetype room = qMax<qsizetype>(0, _maxLength - kept);
+        QString text = source->text();
+        if (text.size() > room) {
+            text.truncate(room);
+            // Never half a character.
+            if (!text.isEmpty() && text.back().isHighSurrogate())
+                text.chop(1);
+        }
+        insertPlainText(text);
+        ensureCursorVisible();
+    }
+
+private:
+    const int _maxLength;
+};
 } // namespace
 
 FormInput::FormInput(Options options, QWidget *parent)
@@ -41,7 +78,7 @@ FormInput::FormInput(Options options, QWidget *parent)
         connect(_line, &QLineEdit::textEdited, this, &FormInput::edited);
         setField(_line);
     } else {
-        _multi = new QPlainTextEdit(_options.value);
+        _multi = new BoundedPlainTextEdit(_options.value, _options.maxLength);
         _multi->setPlaceholderText(_options.hint);
         _multi->setReadOnly(_options.readOnly);
         _multi->setInputMethodHints(hintsFor(_options.keyboardType));

@@ -15,6 +15,7 @@ LoginInput::LoginInput(Options options, QWidget *parent)
     , _wide(new WideWatcher(this))
 {
     setProperty("loginField", true);
+    setMaxLength(kMaxLength);
     setReadOnly(options.readOnly);
     if (options.obscure) {
         setEchoMode(QLineEdit::Password);

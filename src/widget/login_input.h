@@ -25,6 +25,10 @@ public:
         std::function<void(const QString &)> onChanged {};
     };
 
+    // Typed or pasted text past this many characters is cut: an e-mail
+    // address has at most 254, and no password needs more.
+    static constexpr int kMaxLength = 256;
+
     explicit LoginInput(Options options, QWidget *parent = nullptr);
 
     void setError(bool error);

@@ -449,8 +449,10 @@ private slots:
             (QStringList {u"released 0 "_s} + offeredMarks
                 + QStringList {u"queued tasks 0"_s, u"uncertain 2"_s, u"offered 2"_s} + printedMarks
                 + QStringList {u"uncertain 0"_s}));
+        // The stand-in files the document once it reads the end, which may
+        // come after the program has exited.
+        QTRY_COMPARE_WITH_TIMEOUT(working.documentCount(), 1, 15000);
         working.stop();
-        QCOMPARE(working.documentCount(), 1);
 
         // Across both runs each line sent reached the kitchen once, or twice
         // where the printer had its name before the kill; and each time the

@@ -901,7 +901,9 @@ private slots:
         QVERIFY(!menu->tile(FunctionsList::Tile::statsCouriers)->isEnabled());
         menu->tile(FunctionsList::Tile::stats)->click();
         QTRY_VERIFY_WITH_TIMEOUT(menu->running() == FunctionsList::Running::none, kPrintWaitMs);
-        QCOMPARE(printedCounts(), (QList<int> {1, 1, 0}));
+        // Printed once the printer's side holds every byte; the stand-in files
+        // the document when it reads the end, a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(printedCounts(), (QList<int> {1, 1, 0}), kPrintWaitMs);
         QVERIFY(_f->tree->sync().printQueue()->queue().isEmpty());
         QVERIFY(menu->tile(FunctionsList::Tile::stats)->isEnabled());
         QCOMPARE(menu->tile(FunctionsList::Tile::openDrawer)->endMark(), FunctionItem::EndMark::none);
@@ -943,7 +945,7 @@ private slots:
         QCOMPARE(menu->tile(tile)->endMark(), FunctionItem::EndMark::busy);
         QVERIFY(!menu->tile(FunctionsList::Tile::openDrawer)->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(menu->running() == FunctionsList::Running::none, kPrintWaitMs * 2);
-        QCOMPARE(printedCounts(), (QList<int> {1, 1, 1}));
+        QTRY_COMPARE_WITH_TIMEOUT(printedCounts(), (QList<int> {1, 1, 1}), kPrintWaitMs);
         const QByteArray heading = couriers ? "couriers report" : "daily resume";
         QVERIFY(_printers.at(2)->documents().first().toLower().contains(heading));
     }

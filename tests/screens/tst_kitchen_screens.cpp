@@ -96,7 +96,17 @@ struct SharedTerminal
         DB::setDocumentsDirectory(env.documentsPath());
     }
 
-    bool sync() { return runTask(tree->sync().syncOrders()); }
+    // Waits until no synchronisation round of this terminal runs: its
+    // provider starts one of its own once it has read its restaurant, which
+    // would refuse the round asked for, or reach the other terminal's
+    // database once the terminals swap it. A hang guard, not a pace.
+    bool settle()
+    {
+        return QTest::qWaitFor(
+            [this] { return !tree->sync().isSyncing() && !tree->sync().isFetchingPictures(); }, 60000);
+    }
+
+    bool sync() { return settle() && runTask(tree->sync().syncOrders()); }
 
     // The restaurant's pick-up and delivery with "status_ready" on.
     void statusReady() const
@@ -592,6 +602,7 @@ private slots:
         OrderProvider &engine = OrderProvider::addTo(*till.tree, till.clock);
         engine.setSession(till.session);
         drainLoads();
+        QVERIFY(till.settle());
 
         SharedTerminal cook(u"dev-cook"_s, Role::kitchen);
         runTask(cook.tree->session().saveSession(cook.session));
@@ -599,6 +610,7 @@ private slots:
         QVERIFY(runTask(cook.tree->sync().syncSettings()));
         cook.statusReady();
         drainLoads();
+        QVERIFY(cook.settle());
         NavigatorFixture window(QSize(1280, 800));
         auto *screen = new OrdersKitchenScreen(*cook.tree, cook.clock, {});
         window.navigator->pushPage(screen);
@@ -630,6 +642,7 @@ private slots:
         drainLoads();
 
         // The display shows the station's two lines after its next round.
+        QVERIFY(till.settle());
         cook.use();
         QVERIFY(cook.sync());
         drainLoads();
@@ -697,6 +710,7 @@ private slots:
         drainLoads();
 
         // The till holds every line delivered and lists the order ready.
+        QVERIFY(cook.settle());
         till.use();
         QVERIFY(till.sync());
         const QList<Row> lines

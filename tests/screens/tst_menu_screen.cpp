@@ -16,6 +16,7 @@
 #include "navigator_fixture.h"
 #include "network/menu_picture_fetch.h"
 #include "orders/order_provider.h"
+#include "peak_memory.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
@@ -55,6 +56,7 @@
 #include "widget/no_data.h"
 #include "widget/numeric_pad.h"
 #include "widget/numeric_pad_button.h"
+#include "widget/picture_decode.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
@@ -62,11 +64,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QtEndian>
 
 #include <memory>
 
@@ -288,6 +292,38 @@ class TestMenuScreen : public QObject
         _nav->get()->pushPage(screen);
         settle();
         return screen;
+    }
+
+    // A PNG of black pixels, its rows compressed as one stream: a few
+    // kilobytes for millions of pixels. Its header may claim another size.
+    static QByteArray pngOf(int width, int height, QSize claimed = {})
+    {
+        const auto crc = [](const QByteArray &bytes) {
+            quint32 c = 0xFFFFFFFFu;
+            for (const char byte : bytes) {
+                c ^= quint8(byte);
+                for (int k = 0; k < 8; ++k)
+                    c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            return c ^ 0xFFFFFFFFu;
+        };
+        const auto number = [](quint32 value) {
+            QByteArray out(4, Qt::Uninitialized);
+            qToBigEndian(value, out.data());
+            return out;
+        };
+        const auto chunk = [&](const QByteArray &type, const QByteArray &body) {
+            return number(quint32(body.size())) + type + body + number(crc(type + body));
+        };
+        if (!claimed.isValid())
+            claimed = QSize(width, height);
+        // 8 bits a channel, RGB, no interlace.
+        const QByteArray header = number(quint32(claimed.width())) + number(quint32(claimed.height()))
+            + QByteArray::fromHex("0802000000");
+        // Each row is its filter byte (none) and its pixels.
+        const QByteArray rows(qsizetype(height) * (1 + qsizetype(width) * 3), '\0');
+        return QByteArray::fromHex("89504e470d0a1a0a") + chunk("IHDR", header)
+            + chunk("IDAT", qCompress(rows, 9).mid(4)) + chunk("IEND", {});
     }
 
 private slots:
@@ -1413,7 +1449,8 @@ private slots:
         QVERIFY(QFile::exists(QDir(directory).filePath(u"360_360_cheesecake.png"_s)));
         MenuItemImage cached(
             &_tree->restaurant(), {.menuId = cake.id, .filePdf = cake.filePdf, .name = cake.name});
-        QCOMPARE(cached.shown(), MenuItemImage::Shown::cached);
+        // Read from the copy on disk off the GUI thread.
+        QTRY_COMPARE(cached.shown(), MenuItemImage::Shown::cached);
 
         // Not cached: fetched from the direct host, the id as one encoded segment.
         _hosts->direct().clearRequests();
@@ -1435,6 +1472,63 @@ private slots:
         QSignalSpy missed(&missing, &MenuItemImage::settled);
         QVERIFY(missed.wait(5000));
         QCOMPARE(missing.shown(), MenuItemImage::Shown::icon);
+    }
+
+    // A picture from outside is decoded within its bound: its size is read
+    // from its header first; one larger than shown is decoded down to it;
+    // one of more pixels than the bound (a few kilobytes that decode to
+    // 120 MB) is refused before a pixel is decoded.
+    void picturesAreDecodedWithinTheirBound_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("decoded"); // invalid: refused
+        QTest::newRow("small, kept") << pngOf(100, 80) << QSize(100, 80);
+        QTest::newRow("larger than shown, decoded down") << pngOf(3000, 1500) << QSize(720, 360);
+        QTest::newRow("decompression bomb") << pngOf(5600, 5600) << QSize();
+        QTest::newRow("header past every bound") << pngOf(4, 4, QSize(100000, 100000)) << QSize();
+        QTest::newRow("not a picture") << QByteArray("<html>Not found</html>") << QSize();
+    }
+    void picturesAreDecodedWithinTheirBound()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, decoded);
+        const test::PeakMemory memory;
+        const QImage image = runTask(PictureDecode::fromData(bytes, MenuItemImage::kLargestShown));
+        if (decoded.isValid())
+            QCOMPARE(image.size(), decoded);
+        else
+            QVERIFY(image.isNull());
+        QVERIFY2(memory.riseMb() < test::memoryBoundMb(40), qPrintable(QString::number(memory.riseMb())));
+    }
+
+    // A decompression bomb as a menu picture, fetched or as the copy on
+    // disk, ends as the generic icon with bounded memory.
+    void aPictureBombEndsAsTheIcon_data()
+    {
+        QTest::addColumn<bool>("onDisk");
+        QTest::newRow("fetched") << false;
+        QTest::newRow("copy on disk") << true;
+    }
+    void aPictureBombEndsAsTheIcon()
+    {
+        QFETCH(bool, onDisk);
+        openRestaurant({entry(u"c1"_s, kRoot, u"Food"_s, 0)});
+        const QString name = onDisk ? u"bomb-kept.png"_s : u"bomb.png"_s;
+        const QByteArray bomb = pngOf(5600, 5600);
+        if (onDisk) {
+            QFile copy(QDir(*_tree->restaurant().appDir()).filePath(MenuPictureFetch::cachedName(name)));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            QCOMPARE(copy.write(bomb), bomb.size());
+        } else {
+            _hosts->direct().setFault(u"/auth/menu/m7/i/"_s + MenuPictureFetch::cachedName(name),
+                standin::Fault::answer(200, bomb, "image/png"));
+        }
+        const test::PeakMemory memory;
+        MenuItemImage image(&_tree->restaurant(), {.menuId = u"m7"_s, .filePdf = name, .name = u"Tart"_s});
+        QSignalSpy settled(&image, &MenuItemImage::settled);
+        QVERIFY(settled.wait(30000));
+        QCOMPARE(image.shown(), MenuItemImage::Shown::icon);
+        QVERIFY2(memory.riseMb() < test::memoryBoundMb(60), qPrintable(QString::number(memory.riseMb())));
     }
 
     void pictureNameMustBeAPlainBaseName()

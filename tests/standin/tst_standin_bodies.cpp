@@ -436,13 +436,17 @@ private slots:
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<int>("boundMs");
 
-        // Fewer than the workers: answered at once.
+        // Each holds a worker of its own until its head runs out of time;
+        // the normal request is answered at once, or at the latest once
+        // the heads run out of time.
         QTest::newRow("12 slow heads") << 12 << false << 5000 << 1000;
-        // More than the workers: answered once the heads run out of time.
         QTest::newRow("40 slow heads") << 40 << false << 1000 << 2500;
-        // Signed-in callers sending their bodies a byte at a time: answered
-        // once the bodies run out of time.
+        // Signed-in callers sending their bodies a byte at a time.
         QTest::newRow("40 slow bodies") << 40 << true << 1000 << 2500;
+        // A hundred that would hold their workers far longer than the bound:
+        // answered beside them, not after them (the bound guards a hang).
+        QTest::newRow("100 slow heads") << 100 << false << 60000 << 5000;
+        QTest::newRow("100 slow bodies") << 100 << true << 60000 << 5000;
     }
     void slowClientsDoNotStarveTheOthers()
     {
@@ -470,6 +474,42 @@ private slots:
         qInfo("answered beside %d slow clients in %lld ms", slow, took.elapsed());
         QCOMPARE(statusLineOf(answer), QByteArray("HTTP/1.1 200 OK"));
         QVERIFY2(took.elapsed() < boundMs, qPrintable(QString::number(took.elapsed())));
+    }
+
+    // Refused bodies leave nothing behind: once many signed-in callers'
+    // bodies were read up to the limit and refused, the stand-in holds
+    // about what it held before.
+    void refusedBodiesAreHandedBack()
+    {
+        constexpr size_t kBodyLimit = 8 * 1024 * 1024;
+        constexpr int kClients = 8;
+        constexpr int kTries = 5;
+        StandinServer server;
+        server.setMaxBodyBytes(kBodyLimit);
+        QVERIFY(server.start());
+        server.state().addToken(u"t"_s);
+        const QByteArray head = "POST /api/menu HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer t\r\n"
+                                "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const quelby::test::PeakMemory memory;
+        std::atomic<int> refused = 0;
+        std::vector<std::thread> clients;
+        for (int c = 0; c < kClients; ++c) {
+            clients.emplace_back([&] {
+                for (int t = 0; t < kTries; ++t) {
+                    RawClient client(server.port());
+                    RawClient::End end = RawClient::End::timedOut;
+                    const QByteArray answer = client.exchange(head, blanks(-1, asChunk), 60000, end);
+                    if (statusLineOf(answer) == "HTTP/1.1 413 Payload Too Large")
+                        ++refused;
+                }
+            });
+        }
+        for (std::thread &client : clients)
+            client.join();
+        qInfo("%d refused, peak +%lld MB, held +%lld MB", refused.load(), memory.riseMb(), memory.heldMb());
+        QCOMPARE(refused.load(), kClients * kTries);
+        QVERIFY2(
+            memory.heldMb() < quelby::test::memoryBoundMb(16), qPrintable(u"+%1 MB"_s.arg(memory.heldMb())));
     }
 
 private:

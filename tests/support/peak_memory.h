@@ -53,6 +53,9 @@ public:
     }
     // How far the peak rose above the resident size at the start, in MB.
     qint64 riseMb() const { return (statusKb("VmHWM") - _baseKb) / 1024; }
+    // How far the resident size now is above the one at the start, in MB:
+    // what the process still holds.
+    qint64 heldMb() const { return (statusKb("VmRSS") - _baseKb) / 1024; }
 
 private:
     static qint64 statusKb(const char *key)

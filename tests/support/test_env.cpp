@@ -19,6 +19,9 @@ TestEnv::TestEnv()
 
 TestEnv::~TestEnv()
 {
+    // What was logged here is written before the folder goes, not into a
+    // folder made again after it.
+    LogHelper::instance().flush();
     qputenv("HOME", _oldHome);
 }
 

@@ -11,20 +11,24 @@
 #include "widget/form_input.h"
 #include "widget/form_input_date.h"
 #include "widget/form_input_time.h"
+#include "widget/login_input.h"
 #include "widget/small_button.h"
 #include "widget/time_picker_popup.h"
 #include "widget_host.h"
 
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionSpinBox>
 #include <QTableView>
-#include <QToolButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace quelby;
@@ -226,6 +230,63 @@ private slots:
         QTest::keyClicks(field->findChild<QLineEdit *>(), u"1a2"_s);
         QCOMPARE(field->text(), u"12"_s);
         QCOMPARE(reported.last(), u"12"_s);
+    }
+
+    // A paste of millions of characters ends at the field's bound, and the
+    // multi-line field never takes more than that in, even for a moment.
+    void everyTypedFieldIsBoundedPasteIncluded_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("paste");
+        QTest::addColumn<int>("length");
+        const QString huge = u"x"_s.repeated(2'000'000);
+        const QString faces = u"\U0001F600"_s.repeated(1'000'000);
+        const int bound = FormInput::kMaxLength;
+        QTest::newRow("multi-line, empty") << u"multi"_s << QString() << false << huge << bound;
+        QTest::newRow("multi-line, partly filled")
+            << u"multi"_s << u"a"_s.repeated(600) << false << huge << bound;
+        QTest::newRow("multi-line, over a selection")
+            << u"multi"_s << u"a"_s.repeated(600) << true << huge << bound;
+        QTest::newRow("multi-line, no half character") << u"multi"_s << u"a"_s << false << faces << bound - 1;
+        QTest::newRow("one line") << u"line"_s << QString() << false << huge << bound;
+        QTest::newRow("sign-in") << u"sign-in"_s << QString() << false << huge << LoginInput::kMaxLength;
+    }
+
+    void everyTypedFieldIsBoundedPasteIncluded()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, paste);
+        QFETCH(int, length);
+        QWidget *widget = nullptr;
+        if (field == u"sign-in")
+            widget = new LoginInput({.value = before});
+        else
+            widget = new FormInput(
+                {.value = before, .maxLines = field == u"line" ? std::optional(1) : std::nullopt});
+        test::WidgetHost host(widget);
+        QGuiApplication::clipboard()->setText(paste);
+        int largestInsert = 0;
+        if (auto *multi = widget->findChild<QPlainTextEdit *>()) {
+            connect(multi->document(), &QTextDocument::contentsChange, this,
+                [&largestInsert](int, int, int added) { largestInsert = qMax(largestInsert, added); });
+            if (selectAll)
+                multi->selectAll();
+            multi->paste();
+            QCOMPARE(multi->toPlainText().size(), length);
+            QVERIFY2(largestInsert <= length, qPrintable(QString::number(largestInsert)));
+        } else {
+            auto *line = qobject_cast<QLineEdit *>(widget);
+            if (!line)
+                line = widget->findChild<QLineEdit *>();
+            QVERIFY(line);
+            line->paste();
+            QCOMPARE(line->text().size(), length);
+        }
+        QGuiApplication::clipboard()->clear();
     }
 
     void inputWithoutLineLimitGrows()

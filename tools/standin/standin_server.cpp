@@ -13,10 +13,16 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <thread>
+#include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -269,6 +275,72 @@ private:
     bool _endAfterAnswer = false;
 };
 
+// The workers: a thread is started only when a connection finds every
+// other busy, up to the most; the threads wait for work until the server
+// stops.
+class GrowingPool final : public httplib::TaskQueue
+{
+public:
+    explicit GrowingPool(size_t most)
+        : _most(most)
+    { }
+    ~GrowingPool() override { shutdown(); }
+    GrowingPool(const GrowingPool &) = delete;
+    GrowingPool &operator=(const GrowingPool &) = delete;
+
+    void enqueue(std::function<void()> fn) override
+    {
+        std::lock_guard lock(_mutex);
+        if (_stopping)
+            return;
+        _jobs.push_back(std::move(fn));
+        if (_idle < _jobs.size() && _threads.size() < _most)
+            _threads.emplace_back([this] { work(); });
+        _wake.notify_one();
+    }
+
+    void shutdown() override
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+            threads.swap(_threads);
+        }
+        _wake.notify_all();
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(_mutex);
+                ++_idle;
+                _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+                --_idle;
+                // The connections already taken are served to their end.
+                if (_jobs.empty())
+                    return;
+                job = std::move(_jobs.front());
+                _jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    const size_t _most;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::function<void()>> _jobs;
+    std::vector<std::thread> _threads;
+    size_t _idle = 0;
+    bool _stopping = false;
+};
+
 // The connection the calling worker serves on the plain front; none on the
 // TLS front, whose connections the library keeps.
 thread_local Connection *t_connection = nullptr;
@@ -418,9 +490,7 @@ StandinServer::StandinServer(std::shared_ptr<StandinState> state, const std::opt
         _server = std::make_unique<PlainFront>([this] { return _headTimeout.load(); });
     }
     _server->set_payload_max_length(kDefaultMaxBodyBytes);
-    // Enough workers that a few clients sending their requests slowly leave
-    // the others served.
-    _server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    _server->new_task_queue = [] { return new GrowingPool(kWorkers); };
     installRoutes();
     // A body is refused, when it must be, before a byte of it is read; any
     // other is read here, within the limit, whatever its framing. On the

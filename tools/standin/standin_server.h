@@ -105,8 +105,11 @@ public:
     // bodies once they hold more than kMaxRecordedBytes in all.
     static constexpr qsizetype kMaxRecorded = 2000;
     static constexpr qsizetype kMaxRecordedBytes = 64 * 1024 * 1024;
-    // Requests served at once; more wait for a worker.
-    static constexpr size_t kWorkers = 32;
+    // Connections served at once, a thread each, started only when every
+    // other is busy: clients that send slowly or keep an idle connection
+    // open each hold one, and the others are still served at once beside a
+    // hundred of them. More wait for a worker.
+    static constexpr size_t kWorkers = 256;
     // The whole head of a request (its line and headers) must arrive within
     // this time, however its bytes trickle in: a terminal sends it at once.
     static constexpr std::chrono::milliseconds kDefaultRequestHeadTimeout {5000};

@@ -6,9 +6,12 @@
 #include "network/network.h"
 #include "providers/restaurant_provider.h"
 #include "widget/assets.h"
+#include "widget/picture_decode.h"
 #include "widget/theme.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -20,6 +23,9 @@ namespace quelby {
 namespace {
 
 constexpr int kLogoHeight = 60;
+// The most of a logo that is decoded: twice the height shown, and room for
+// a wide one.
+constexpr QSize kLargestLogo {kLogoHeight * 20, kLogoHeight * 2};
 
 QLabel *iconLabel(const QString &icon, const QColor &tint)
 {
@@ -221,7 +227,8 @@ void RestaurantName::redraw()
         _logo = Logo::none;
         return;
     }
-    if (_logo == Logo::fetched || _logo == Logo::missing) {
+    // Shown, refused, or still being read or fetched: not asked for again.
+    if (_logo == Logo::fetched || _logo == Logo::missing || _logo == Logo::file || _logo == Logo::waiting) {
         if (_fetchedFor == current->id + u'/' + current->fileLogo)
             return;
     }
@@ -231,13 +238,32 @@ void RestaurantName::redraw()
         return;
     }
     const std::optional<QString> file = _restaurant.appFile(current->fileLogo);
-    QPixmap logo;
-    if (file && logo.load(*file)) {
-        _logo = Logo::file;
-        _picture->setPixmap(logo.scaledToHeight(kLogoHeight, Qt::SmoothTransformation));
+    if (!file || !QFileInfo(*file).isFile()) {
+        fetchLogo(current->id, current->fileLogo);
         return;
     }
-    fetchLogo(current->id, current->fileLogo);
+    // The copy on disk came from the server too: decoded off the GUI thread,
+    // within the bound; unreadable, the server's is asked for.
+    _fetchedFor = current->id + u'/' + current->fileLogo;
+    _logo = Logo::waiting;
+    _picture->setPixmap(Assets::pixmap(u"wait"_s, QSize(kLogoHeight, kLogoHeight), 2.0));
+    QPointer<RestaurantName> self(this);
+    fireAndForget(
+        [](QPointer<RestaurantName> self, QString file, QString restaurantId,
+            QString fileLogo) -> QCoro::Task<> {
+            auto decoding = PictureDecode::fromFile(file, kLargestLogo);
+            const QImage logo = co_await std::move(decoding);
+            if (!self || self->_fetchedFor != restaurantId + u'/' + fileLogo)
+                co_return;
+            if (logo.isNull()) {
+                self->fetchLogo(restaurantId, fileLogo);
+                co_return;
+            }
+            self->_logo = Logo::file;
+            self->_picture->setPixmap(
+                QPixmap::fromImage(logo).scaledToHeight(kLogoHeight, Qt::SmoothTransformation));
+        }(self, *file, current->id, current->fileLogo),
+        u"RestaurantName logo file"_s);
 }
 
 void RestaurantName::fetchLogo(const QString &restaurantId, const QString &fileLogo)
@@ -252,12 +278,14 @@ void RestaurantName::fetchLogo(const QString &restaurantId, const QString &fileL
     QPointer<RestaurantName> self(this);
     fireAndForget(
         [](QPointer<RestaurantName> self, QString path) -> QCoro::Task<> {
-            QPixmap logo;
+            QImage logo;
             try {
                 auto fetching = Network::rawRequest(path);
                 const HttpResponse response = co_await std::move(fetching);
-                if (response.statusCode >= 200 && response.statusCode < 300)
-                    logo.loadFromData(response.body);
+                if (response.statusCode >= 200 && response.statusCode < 300) {
+                    auto decoding = PictureDecode::fromData(response.body, kLargestLogo);
+                    logo = co_await std::move(decoding);
+                }
             } catch (const std::exception &) { }
             if (!self)
                 co_return;
@@ -266,7 +294,8 @@ void RestaurantName::fetchLogo(const QString &restaurantId, const QString &fileL
                 co_return;
             }
             self->_logo = Logo::fetched;
-            self->_picture->setPixmap(logo.scaledToHeight(kLogoHeight, Qt::SmoothTransformation));
+            self->_picture->setPixmap(
+                QPixmap::fromImage(logo).scaledToHeight(kLogoHeight, Qt::SmoothTransformation));
         }(self, path),
         u"RestaurantName logo"_s);
 }

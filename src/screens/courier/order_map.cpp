@@ -5,6 +5,7 @@
 #include "widget/assets.h"
 #include "widget/courier_button.h"
 #include "widget/follow_language.h"
+#include "widget/picture_decode.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
 
@@ -105,17 +106,19 @@ void OrderMap::request()
     fireAndForget(
         [](QPointer<OrderMap> self, MapImageService *maps, StaticMapRequest asked,
             int generation) -> QCoro::Task<> {
-            QPixmap picture;
+            QImage picture;
             try {
                 auto fetching = maps->fetchMap(asked);
                 const QByteArray bytes = co_await std::move(fetching);
-                picture.loadFromData(bytes);
+                // Never larger than the area it fills, at twice the pixels.
+                auto decoding = PictureDecode::fromData(bytes, QSize(asked.width, asked.height) * 2);
+                picture = co_await std::move(decoding);
             } catch (const std::exception &) {
                 // A map that cannot be fetched leaves the area blank.
             }
             if (!self || self->_generation != generation)
                 co_return;
-            self->_picture = picture;
+            self->_picture = picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
             self->update();
         }(self, &_context.mapImages(), asked, generation),
         u"OrderMap fetch"_s);

@@ -4,6 +4,7 @@
 #include "network/menu_picture_fetch.h"
 #include "providers/restaurant_provider.h"
 #include "widget/assets.h"
+#include "widget/picture_decode.h"
 #include "widget/theme.h"
 
 #include <QFileInfo>
@@ -135,17 +136,40 @@ void MenuItemImage::resolve()
         return;
     }
     QPixmap picture;
-    if (!QPixmapCache::find(*path, &picture)) {
-        if (QFileInfo(*path).isFile() && picture.load(*path))
-            QPixmapCache::insert(*path, picture);
-    }
-    if (!picture.isNull()) {
+    if (QPixmapCache::find(*path, &picture) && !picture.isNull()) {
         _picture = picture;
         _shown = Shown::cached;
         return;
     }
     _shown = Shown::loading;
-    fetch();
+    if (!QFileInfo(*path).isFile()) {
+        fetch();
+        return;
+    }
+    // The copy on disk came from the server too: it is decoded off the GUI
+    // thread, within the bound, like a fetched one.
+    _fetchStarted = true;
+    fireAndForget(readCopy(QPointer<MenuItemImage>(this), *path), u"MenuItemImage read"_s);
+}
+
+QCoro::Task<> MenuItemImage::readCopy(QPointer<MenuItemImage> self, QString path)
+{
+    auto decoding = PictureDecode::fromFile(path, kLargestShown);
+    const QImage image = co_await std::move(decoding);
+    if (!self)
+        co_return;
+    if (image.isNull()) {
+        // Unreadable or too large: the server's copy instead.
+        self->_fetchStarted = false;
+        self->fetch();
+        co_return;
+    }
+    const QPixmap picture = QPixmap::fromImage(image);
+    QPixmapCache::insert(path, picture);
+    self->_picture = picture;
+    self->_shown = Shown::cached;
+    self->update();
+    emit self->settled();
 }
 
 void MenuItemImage::fetch()
@@ -159,17 +183,18 @@ void MenuItemImage::fetch()
 
 QCoro::Task<> MenuItemImage::fetchInto(QPointer<MenuItemImage> self, QString menuId, QString fileName)
 {
-    QPixmap picture;
+    QImage image;
     try {
         auto fetching = MenuPictureFetch::fetch(std::move(menuId), std::move(fileName));
         const QByteArray bytes = co_await std::move(fetching);
-        picture.loadFromData(bytes);
+        auto decoding = PictureDecode::fromData(bytes, kLargestShown);
+        image = co_await std::move(decoding);
     } catch (const std::exception &) {
         // Shown as the generic icon; nothing is logged or retried.
     }
     if (!self)
         co_return;
-    self->showFetched(picture);
+    self->showFetched(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
 }
 
 void MenuItemImage::showFetched(const QPixmap &picture)

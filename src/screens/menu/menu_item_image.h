@@ -73,8 +73,13 @@ public:
     QColor textColor() const;
     QFont initialsFont(const QString &text) const;
 
+    // The most a box shows of a picture: the server's 360 x 360 form at
+    // twice the pixels, for sharp screens. A larger one is decoded down.
+    static constexpr QSize kLargestShown {720, 720};
+
 signals:
-    // A fetch from the server has ended, with a picture or without.
+    // Reading the copy on disk or a fetch from the server has ended, with a
+    // picture or without.
     void settled();
 
 protected:
@@ -83,6 +88,7 @@ protected:
 private:
     void resolve();
     void fetch();
+    static QCoro::Task<> readCopy(QPointer<MenuItemImage> self, QString path);
     static QCoro::Task<> fetchInto(QPointer<MenuItemImage> self, QString menuId, QString fileName);
     void showFetched(const QPixmap &picture);
     void drawPixmap(QPainter &painter, const QPixmap &pixmap, qreal opacity);
