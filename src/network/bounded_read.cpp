@@ -37,7 +37,9 @@ public:
         // The transport's thread takes the read buffer's size only once the
         // exchange has started; one set before that is lost for a post, whose
         // start is queued, and the whole answer is then read in as fast as it
-        // comes. It is set again at each step of the exchange.
+        // comes. A request without a body has started here; one with a body
+        // is bound by the body itself as it is sent (see the network layer).
+        // It is set again at each step of the exchange besides.
         QObject::connect(reply, &QNetworkReply::socketStartedConnecting, links, [this] { bindReadBuffer(); });
         QObject::connect(reply, &QNetworkReply::requestSent, links, [this] { bindReadBuffer(); });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, links, [this] {

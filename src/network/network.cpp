@@ -43,25 +43,60 @@ struct Attempt
     HttpResponse response;
 };
 
-// A request body that can be read only once. The transport re-sends a
-// request by itself when the connection closes before an answer arrives; with
-// a body it cannot rewind it reports the failure instead, so a request that
-// must not act twice is never sent twice behind our back.
-class OneShotBody final : public QIODevice
+// A request's body, which also sets its reply's read buffer before the
+// answer can come. The transport's thread takes the read buffer's size only
+// once the exchange has started there, and a request with a body starts a
+// turn after it is made: a size set on the reply meanwhile is lost, and on a
+// connection that is already open the answer may then pour in unbounded
+// before any later setting arrives. The body is read on this thread as the
+// transport is about to send it, so the size set here reaches the transport
+// ahead of the body, whatever the timing.
+//
+// Unless `rewindable`, the body can be read only once. The transport re-sends
+// a request by itself when the connection closes before an answer arrives;
+// with a body it cannot rewind it reports the failure instead, so a request
+// that must not act twice is never sent twice behind our back.
+class RequestBody final : public QIODevice
 {
 public:
-    explicit OneShotBody(QByteArray data)
+    RequestBody(QByteArray data, bool rewindable)
         : _data(std::move(data))
+        , _rewindable(rewindable)
     {
-        open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return _data.size() - _position + QIODevice::bytesAvailable(); }
+    bool reset() override
+    {
+        if (!_rewindable)
+            return false;
+        _position = 0;
+        _bound = false;
+        return true;
+    }
+    qint64 bytesAvailable() const override { return _data.size() - _position; }
+
+    // Sends `data` as the body of a post: the reply owns the body.
+    static QNetworkReply *post(
+        QNetworkAccessManager &manager, QNetworkRequest request, QByteArray data, bool rewindable)
+    {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *body = new RequestBody(std::move(data), rewindable);
+        QNetworkReply *reply = manager.post(request, body);
+        body->setParent(reply);
+        return reply;
+    }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
+        if (!_bound) {
+            if (auto *reply = qobject_cast<QNetworkReply *>(parent())) {
+                reply->setReadBufferSize(kReadBufferBytes);
+                _bound = true;
+            }
+        }
         const qint64 n = std::min<qint64>(maxSize, _data.size() - _position);
         std::memcpy(data, _data.constData() + _position, static_cast<size_t>(n));
         _position += n;
@@ -71,7 +106,9 @@ protected:
 
 private:
     QByteArray _data;
+    const bool _rewindable;
     qint64 _position = 0;
+    bool _bound = false;
 };
 
 // Builds and starts one attempt of a request at the given address.
@@ -462,16 +499,8 @@ QCoro::Task<JsonObject> Network::sendRequest(
         switch (method) {
         case HttpMethod::get:
             return manager.get(request);
-        case HttpMethod::post: {
-            if (!once)
-                return manager.post(request, body);
-            auto *device = new OneShotBody(body);
-            request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-            QNetworkReply *reply = manager.post(request, device);
-            device->setParent(reply);
-            return reply;
-        }
+        case HttpMethod::post:
+            return RequestBody::post(manager, request, body, !once);
         case HttpMethod::put:
             return manager.put(request, QByteArray());
         case HttpMethod::delete_:
@@ -524,14 +553,7 @@ QCoro::Task<JsonObject> Network::sendFile(
     how.start
         = [form, boundary, once = !how.repeatable](QNetworkAccessManager &manager, QNetworkRequest request) {
               request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
-              if (!once)
-                  return manager.post(request, form);
-              request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
-              request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-              auto *device = new OneShotBody(form);
-              QNetworkReply *reply = manager.post(request, device);
-              device->setParent(reply);
-              return reply;
+              return RequestBody::post(manager, request, form, !once);
           };
     HttpResponse response = co_await exchange(std::move(path), std::move(how));
     QCoro::Task<JsonObject> reading = readResult(std::move(response), true);

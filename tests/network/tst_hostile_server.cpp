@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -40,10 +41,15 @@ public:
         const std::function<bool(const QByteArray &)> &send, const std::function<bool(int ms)> &pause)>;
 
     // `markBytes`: the sent bytes from which the client should have refused
-    // the answer; the moment they have gone out is kept.
-    explicit HostileServer(Behaviour behaviour, qint64 markBytes = 0)
+    // the answer; the moment they have gone out is kept. With `warmUp`, the
+    // first request on a connection is answered at once with a small valid
+    // answer that keeps the connection open, and the case's answer goes to
+    // the next request on that same connection, as a running terminal's
+    // requests meet the server.
+    explicit HostileServer(Behaviour behaviour, qint64 markBytes = 0, bool warmUp = false)
         : _behaviour(std::move(behaviour))
         , _markBytes(markBytes)
+        , _warmUp(warmUp)
     {
         _clock.start();
         _listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -70,6 +76,8 @@ public:
 
     QString url() const { return u"http://127.0.0.1:%1"_s.arg(_port); }
     int connections() const { return _connections; }
+    // A request came on the connection after its small first answer.
+    bool reusedConnection() const { return _reusedConnection; }
     qint64 sent() const { return _sent; }
     // How long ago the marked bytes had all gone out, or -1 if they have not.
     qint64 sinceMarkMs() const
@@ -93,11 +101,12 @@ private:
             ::close(fd);
         }
     }
-    void serve(int fd)
+    // Reads one request: its head, up to its blank line, then its body (a
+    // small one of the announced length), so that closing the connection
+    // after the answer never resets it under the client. False when the
+    // client has gone.
+    bool readRequest(int fd)
     {
-        // The request's head, up to its blank line, then its body (a small
-        // one of the announced length), so that closing the connection
-        // after the answer never resets it under the client.
         QByteArray head;
         char byte = 0;
         while (!_stop && !head.endsWith("\r\n\r\n") && head.size() < 65536) {
@@ -105,7 +114,7 @@ private:
             if (::poll(&readable, 1, 20) <= 0)
                 continue;
             if (::recv(fd, &byte, 1, 0) != 1)
-                return;
+                return false;
             head += byte;
         }
         const qsizetype lengthAt = head.toLower().indexOf("content-length:");
@@ -117,8 +126,23 @@ private:
             if (::poll(&readable, 1, 20) <= 0)
                 continue;
             if (::recv(fd, &byte, 1, 0) != 1)
-                return;
+                return false;
             --body;
+        }
+        return !_stop;
+    }
+    void serve(int fd)
+    {
+        if (!readRequest(fd))
+            return;
+        // Only the first connection: a request sent again opens another.
+        if (_warmUp && _connections == 1) {
+            const QByteArray small = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                                     "2\r\n\r\n{}";
+            if (::send(fd, small.constData(), size_t(small.size()), MSG_NOSIGNAL) != small.size()
+                || !readRequest(fd))
+                return;
+            _reusedConnection = true;
         }
         const auto send = [this, fd](const QByteArray &bytes) {
             qsizetype sent = 0;
@@ -150,6 +174,7 @@ private:
 
     Behaviour _behaviour;
     const qint64 _markBytes;
+    const bool _warmUp;
     QElapsedTimer _clock;
     std::atomic<qint64> _sent = 0;
     std::atomic<qint64> _markedAt = -1;
@@ -157,6 +182,7 @@ private:
     int _port = 0;
     std::atomic<bool> _stop = false;
     std::atomic<int> _connections = 0;
+    std::atomic<bool> _reusedConnection = false;
     std::thread _thread;
 };
 
@@ -336,6 +362,7 @@ private slots:
         QTest::addColumn<Client>("client");
         QTest::addColumn<Framing>("framing");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("reused");
 
         const QList<std::pair<Client, const char *>> clients {{Client::get, "get"}, {Client::post, "post"},
             {Client::repeatablePost, "repeatable post"}, {Client::picture, "menu picture"},
@@ -360,11 +387,21 @@ private slots:
                 : client == Client::picture  ? u"picture not available"_s
                 : client == Client::map      ? u"could not be fetched"_s
                                              : u"Found"_s;
-            QTest::addRow("endless chunks, %s", name) << client << Framing::endlessChunks << tooLarge;
-            QTest::addRow("no length, %s", name) << client << Framing::lengthless << tooLarge;
-            QTest::addRow("slow, %s", name) << client << Framing::slow << late;
-            QTest::addRow("gzip bomb, %s", name) << client << Framing::gzipBomb << bomb;
-            QTest::addRow("redirect, %s", name) << client << Framing::redirect << redirect;
+            // The server's connections are kept open and used again: each
+            // case of the server's own client comes once more after a get on
+            // the same connection.
+            for (const bool reused : network ? QList<bool> {false, true} : QList<bool> {false}) {
+                const char *after = reused ? ", after a get" : "";
+                QTest::addRow("endless chunks, %s%s", name, after)
+                    << client << Framing::endlessChunks << tooLarge << reused;
+                QTest::addRow("no length, %s%s", name, after)
+                    << client << Framing::lengthless << tooLarge << reused;
+                QTest::addRow("slow, %s%s", name, after) << client << Framing::slow << late << reused;
+                QTest::addRow("gzip bomb, %s%s", name, after)
+                    << client << Framing::gzipBomb << bomb << reused;
+                QTest::addRow("redirect, %s%s", name, after)
+                    << client << Framing::redirect << redirect << reused;
+            }
         }
     }
     void everyHostileAnswerEndsCleanly()
@@ -372,6 +409,7 @@ private slots:
         QFETCH(Client, client);
         QFETCH(Framing, framing);
         QFETCH(QString, error);
+        QFETCH(bool, reused);
 
         const qint64 cap = client == Client::picture ? MenuPictureFetch::kMaxPictureBytes
             : client == Client::map                  ? HttpMapImageService::kMaxPictureBytes
@@ -407,8 +445,19 @@ private slots:
             behaviour = answerOf("HTTP/1.1 302 Found\r\nLocation: " + target + "\r\n", {});
             break;
         }
-        // The client can refuse the answer once this much has gone out.
-        HostileServer server(behaviour, cap);
+        // The client can refuse the answer once this much has gone out
+        // (after the small first answer, when the connection is reused).
+        HostileServer server(behaviour, reused ? cap + 64 : cap, reused);
+        qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
+        qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
+        ServerUrl::reset();
+        if (reused) {
+            Outcome first;
+            QCoro::Task<> warming
+                = capture(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false), first);
+            QTRY_VERIFY_WITH_TIMEOUT(first.done, 10000);
+            QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+        }
 
         // The measure of memory starts first: clearing the kernel's peak
         // takes the thread a while, which is no work of the client's.
@@ -420,9 +469,6 @@ private slots:
         std::unique_ptr<PlaceSearchClient> places;
         std::unique_ptr<HttpMapImageService> maps;
         QCoro::Task<> running;
-        qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
-        qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
-        ServerUrl::reset();
         const RequestOptions posting = RequestOptions().withBody("{\"orders\":[]}");
         switch (client) {
         case Client::get:
@@ -454,6 +500,21 @@ private slots:
             running = capture(places->details(u"p"_s), outcome);
             break;
         }
+        // A busy machine: for a while the window's thread loses the processor
+        // for tens of milliseconds at every turn, while the transport's
+        // thread goes on reading. The bound must hold from the first byte.
+        QTimer busy;
+        QElapsedTimer busyFor;
+        if (reused) {
+            busyFor.start();
+            QObject::connect(&busy, &QTimer::timeout, &busy, [&busy, &busyFor] {
+                if (busyFor.elapsed() > kBusyMs)
+                    busy.stop();
+                else
+                    QThread::msleep(kBusyTurnMs);
+            });
+            busy.start(0);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 3 * 60000);
         const qint64 sinceMark = server.sinceMarkMs();
         const qint64 peakMb = memory.riseMb();
@@ -473,6 +534,8 @@ private slots:
         // host, which is this same server.
         const int attempts = server.connections();
         QVERIFY(attempts >= 1 && attempts <= 2);
+        if (reused)
+            QVERIFY(server.reusedConnection());
         QVERIFY2(peakMb < test::memoryBoundMb(100), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
         QVERIFY2(
             loop.busy() < kMaxStallMs, qPrintable(u"event loop held for %1 ms of work"_s.arg(loop.busy())));
@@ -597,6 +660,10 @@ private:
     static constexpr qint64 kMaxStallMs = 50;
     static constexpr qint64 kMaxRefusalMs = 2000;
 #endif
+    // How long, and how hard, the window's thread is kept from its work
+    // after a request on a reused connection.
+    static constexpr qint64 kBusyMs = 400;
+    static constexpr unsigned long kBusyTurnMs = 40;
     // The whole time-out of the slow rows.
     static constexpr std::chrono::milliseconds kSlowTimeout {1500};
     std::unique_ptr<test::TestEnv> _env;
