@@ -122,6 +122,7 @@ struct Exchange
     int timeoutSecs = RequestOptions::kDefaultTimeoutSecs;
     bool repeatable = false; // may be repeated after it may have reached the server
     bool pathHasPersonalData = false;
+    qsizetype maxAnswerBytes = Network::kMaxAnswerBytes;
     Starter start;
 };
 
@@ -215,16 +216,16 @@ bool isGzip(const QByteArray &contentEncoding)
     return false;
 }
 
-QString tooLargeText()
+QString tooLargeText(qsizetype maxBytes)
 {
-    return QStringLiteral("Answer too large: more than %1 bytes").arg(Network::kMaxAnswerBytes);
+    return QStringLiteral("Answer too large: more than %1 bytes").arg(maxBytes);
 }
 
 // Decodes a gzip-encoded answer. Its inflated size is unknown until it is
 // inflated, and a few kilobytes can become hundreds of megabytes: only what
 // inflates to a small answer is decoded here; anything larger is decoded
 // again, whole, on a worker thread, so that the window keeps answering.
-QCoro::Task<gzip::Inflated> inflateAnswer(QByteArray body)
+QCoro::Task<gzip::Inflated> inflateAnswer(QByteArray body, qsizetype maxBytes)
 {
     if (body.size() < Network::kOffThreadBytes) {
         gzip::Inflated small = gzip::decompress(body, Network::kOffThreadBytes);
@@ -232,9 +233,12 @@ QCoro::Task<gzip::Inflated> inflateAnswer(QByteArray body)
             co_return small;
     }
     // Named, never a temporary of the co_await: GCC 12 can destroy those twice.
-    QFuture<gzip::Inflated> inflating = QtConcurrent::run(
-        [body = std::move(body)] { return gzip::decompress(body, Network::kMaxAnswerBytes); });
-    co_return co_await inflating;
+    QFuture<std::shared_ptr<gzip::Inflated>> inflating
+        = QtConcurrent::run([body = std::move(body), maxBytes] {
+              return std::make_shared<gzip::Inflated>(gzip::decompress(body, maxBytes));
+          });
+    const std::shared_ptr<gzip::Inflated> inflated = co_await inflating;
+    co_return std::move(*inflated);
 }
 
 std::chrono::milliseconds &timeoutSecond()
@@ -245,11 +249,10 @@ std::chrono::milliseconds &timeoutSecond()
 
 // Awaits one attempt for at most `timeoutSecs` in all and sorts out how it
 // ended; the answer is read within the size limit (see readBounded).
-QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs)
+QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs, qsizetype maxBytes)
 {
     const ReplyOwner owner(started);
-    QCoro::Task<BoundedRead> reading
-        = readBounded(started, Network::kMaxAnswerBytes, Network::timeoutLength(timeoutSecs));
+    QCoro::Task<BoundedRead> reading = readBounded(started, maxBytes, Network::timeoutLength(timeoutSecs));
     BoundedRead read = co_await std::move(reading);
     const bool tooLarge = read.end == BoundedRead::End::tooLarge;
     const bool timedOut = read.end == BoundedRead::End::timedOut;
@@ -267,7 +270,7 @@ QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs)
     const QNetworkReply::NetworkError error = reply->error();
     if (tooLarge) {
         attempt.failure = Failure::tooLarge;
-        attempt.error = tooLargeText();
+        attempt.error = tooLargeText(maxBytes);
         co_return attempt;
     }
     if (timedOut) {
@@ -287,12 +290,12 @@ QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs)
     // The Accept-Encoding header is ours, so the transport leaves gzip answers
     // encoded; bytes without the gzip signature were decoded on the way already.
     if (isGzip(attempt.response.header("Content-Encoding")) && attempt.response.body.startsWith("\x1f\x8b")) {
-        auto inflating = inflateAnswer(std::move(attempt.response.body));
-        const gzip::Inflated plain = co_await std::move(inflating);
+        auto inflating = inflateAnswer(std::move(attempt.response.body), maxBytes);
+        gzip::Inflated plain = co_await std::move(inflating);
         attempt.response.body.clear();
         if (plain.status == gzip::Inflated::Status::tooLarge) {
             attempt.failure = Failure::tooLarge;
-            attempt.error = tooLargeText() + QStringLiteral(" once inflated");
+            attempt.error = tooLargeText(maxBytes) + QStringLiteral(" once inflated");
             co_return attempt;
         }
         if (plain.status != gzip::Inflated::Status::ok) {
@@ -300,7 +303,7 @@ QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs)
             attempt.error = QStringLiteral("the gzip-encoded answer cannot be decoded");
             co_return attempt;
         }
-        attempt.response.body = plain.data;
+        attempt.response.body = std::move(plain.data);
     }
     co_return attempt;
 }
@@ -360,7 +363,7 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
         const QString address = Network::getFullUrl(path);
         const bool onBalancer = ServerUrl::useBalancer();
         Attempt attempt = co_await settleAttempt(
-            how.start(client(), makeRequest(address, token, how.json)), how.timeoutSecs);
+            how.start(client(), makeRequest(address, token, how.json)), how.timeoutSecs, how.maxAnswerBytes);
         if (attempt.failure == Failure::none)
             co_return std::move(attempt.response);
 
@@ -368,7 +371,7 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
             const QString text
                 = attempt.error + QStringLiteral(" from ") + addressForLog(address, how.pathHasPersonalData);
             loge(QStringLiteral("Network: answer refused"), text);
-            throw failureOf(500, text);
+            throw failureOf(NetworkExceptionMsg::answerTooLarge.code, text);
         }
         const QString kind = attempt.failure == Failure::timeout ? QStringLiteral("TimeoutException")
             : attempt.failure == Failure::socket                 ? QStringLiteral("SocketException")
@@ -427,6 +430,32 @@ bool isUtf8(const QByteArray &charset)
     return charset.isEmpty() || charset == "utf-8" || charset == "utf8";
 }
 
+bool isLatin1(const QByteArray &charset)
+{
+    return charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1" || charset == "us-ascii"
+        || charset == "ascii";
+}
+
+// A body in another character set, in UTF-8 for the parser: decoded a piece at
+// a time, so that the answer is never held whole as UTF-16 text beside its
+// bytes and its UTF-8 form. The body is consumed. One of an unknown character
+// set is taken as UTF-8.
+QByteArray utf8Of(QByteArray body, const QByteArray &charset)
+{
+    QStringDecoder decoder
+        = isLatin1(charset) ? QStringDecoder(QStringConverter::Latin1) : QStringDecoder(charset.constData());
+    if (!decoder.isValid())
+        return body;
+    constexpr qsizetype kPiece = 1024 * 1024;
+    QByteArray out;
+    out.reserve(body.size() + body.size() / 8);
+    for (qsizetype at = 0; at < body.size(); at += kPiece)
+        out += QString(
+            decoder.decode(QByteArrayView(body.constData() + at, std::min(kPiece, body.size() - at))))
+                   .toUtf8();
+    return out;
+}
+
 // The answer rules; a large body is parsed on a worker thread.
 QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
 {
@@ -437,19 +466,22 @@ QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
         JsonObject answer;
         std::exception_ptr failure;
     };
-    QFuture<Outcome> reading = QtConcurrent::run([response = std::move(response), logAnswer]() mutable {
-        Outcome out;
-        try {
-            out.answer = Network::getResult(std::move(response), logAnswer);
-        } catch (...) {
-            out.failure = std::current_exception();
-        }
-        return out;
-    });
-    const Outcome outcome = co_await reading;
-    if (outcome.failure)
-        std::rethrow_exception(outcome.failure);
-    co_return outcome.answer;
+    // By pointer, and moved out: a copy of the answer left in the future's
+    // result would share its values, and a later change would copy them all.
+    QFuture<std::shared_ptr<Outcome>> reading
+        = QtConcurrent::run([response = std::move(response), logAnswer]() mutable {
+              auto out = std::make_shared<Outcome>();
+              try {
+                  out->answer = Network::getResult(std::move(response), logAnswer);
+              } catch (...) {
+                  out->failure = std::current_exception();
+              }
+              return out;
+          });
+    const std::shared_ptr<Outcome> outcome = co_await reading;
+    if (outcome->failure)
+        std::rethrow_exception(outcome->failure);
+    co_return std::move(outcome->answer);
 }
 
 QCoro::Task<QList<QHostAddress>> systemResolve(QString host)
@@ -494,6 +526,8 @@ QCoro::Task<JsonObject> Network::sendRequest(
     how.timeoutSecs = options.timeout;
     how.repeatable = repeatable(options.idempotency, method);
     how.pathHasPersonalData = options.pathHasPersonalData;
+    if (options.maxAnswerBytes > 0)
+        how.maxAnswerBytes = options.maxAnswerBytes;
     how.start = [method, body = options.body, once = !how.repeatable](
                     QNetworkAccessManager &manager, QNetworkRequest request) {
         switch (method) {
@@ -565,8 +599,7 @@ QString Network::decodeBody(const HttpResponse &response)
     const QByteArray charset = charsetOf(response.header("Content-Type"));
     if (isUtf8(charset))
         return QString::fromUtf8(response.body);
-    if (charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1" || charset == "us-ascii"
-        || charset == "ascii")
+    if (isLatin1(charset))
         return QString::fromLatin1(response.body);
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid())
@@ -582,9 +615,9 @@ JsonObject Network::getResult(HttpResponse response, bool logAnswer)
         // an answer of tens of megabytes is never copied whole into text and
         // back, nor kept whole as text beside its values.
         const qsizetype size = response.body.size();
-        JsonObject answer = isUtf8(charsetOf(response.header("Content-Type")))
-            ? json::parseObject(std::move(response.body))
-            : json::parseObject(decodeBody(response).toUtf8());
+        const QByteArray charset = charsetOf(response.header("Content-Type"));
+        JsonObject answer = json::parseObject(
+            isUtf8(charset) ? std::move(response.body) : utf8Of(std::move(response.body), charset));
         // What arrived, never its content: answers carry customers' names,
         // phones and addresses.
         if (logAnswer)
@@ -613,7 +646,9 @@ JsonObject Network::getResult(HttpResponse response, bool logAnswer)
         else if (lines.contains(QStringLiteral("need:captcha")))
             code = NetworkExceptionMsg::needCaptcha.code;
     }
-    const NetworkException failure = failureOf(code, toPrettyJson(bodyExcerpt(text)));
+    // The server may echo the request, typed password and all: what the
+    // details (and so the log) keep of the body is redacted first.
+    const NetworkException failure = failureOf(code, toPrettyJson(bodyExcerpt(redactOutsideText(text))));
     loge(QStringLiteral("Network response error status %1").arg(status), failure.toString());
     throw failure;
 }
