@@ -140,6 +140,10 @@
 <context>
     <name>NetworkError</name>
     <message>
+        <source>The restaurant&apos;s data is too large to download</source>
+        <translation>Los datos del restaurante son demasiado grandes para descargarlos</translation>
+    </message>
+    <message>
         <source>Invalid http method</source>
         <translation>Método http invalido</translation>
     </message>

@@ -140,6 +140,10 @@
 <context>
     <name>NetworkError</name>
     <message>
+        <source>The restaurant&apos;s data is too large to download</source>
+        <translation>I dati del ristorante sono troppo grandi per essere scaricati</translation>
+    </message>
+    <message>
         <source>Invalid http method</source>
         <translation>Metodo http non valido</translation>
     </message>

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <execinfo.h>
 
@@ -431,6 +432,93 @@ JsonObject redactForLog(const JsonObject &object)
 QVariantMap redactForLog(const QVariantMap &map)
 {
     return redactVariant(QVariant(map), 0).toMap();
+}
+
+namespace {
+
+// The value after each redacted key in text that is no JSON: a quoted or a
+// bare key, then ":" or "=", then a quoted value (with its escapes) or a bare
+// one up to the next separator.
+QString maskKeyedValues(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (!c.isLetterOrNumber() && c != u'_' && c != u'-') {
+            out += c;
+            ++i;
+            continue;
+        }
+        // A word: a possible key.
+        const qsizetype start = i;
+        while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == u'_' || text.at(i) == u'-'))
+            ++i;
+        const QStringView key = QStringView(text).mid(start, i - start);
+        out += key;
+        // Past a closing quote and blanks to the separator.
+        qsizetype j = i;
+        if (j < n && (text.at(j) == u'"' || text.at(j) == u'\''))
+            ++j;
+        while (j < n && text.at(j) == u' ')
+            ++j;
+        if (j >= n || (text.at(j) != u':' && text.at(j) != u'=') || !isRedactedKey(key))
+            continue;
+        ++j;
+        while (j < n && text.at(j) == u' ')
+            ++j;
+        out += QStringView(text).mid(i, j - i);
+        // The value: quoted to its closing quote, else to a separator.
+        if (j < n && (text.at(j) == u'"' || text.at(j) == u'\'')) {
+            const QChar quote = text.at(j);
+            qsizetype k = j + 1;
+            while (k < n && text.at(k) != quote) {
+                if (text.at(k) == u'\\')
+                    ++k;
+                ++k;
+            }
+            out += quote + QStringLiteral("***") + quote;
+            i = std::min(k + 1, n);
+        } else if (j < n && (text.at(j) == u'{' || text.at(j) == u'[')) {
+            // A nested value, whole, to its closing bracket.
+            int depth = 0;
+            qsizetype k = j;
+            for (; k < n; ++k) {
+                if (text.at(k) == u'{' || text.at(k) == u'[')
+                    ++depth;
+                else if ((text.at(k) == u'}' || text.at(k) == u']') && --depth == 0)
+                    break;
+            }
+            out += QStringLiteral("***");
+            i = std::min(k + 1, n);
+        } else {
+            qsizetype k = j;
+            while (k < n && !text.at(k).isSpace() && text.at(k) != u'&' && text.at(k) != u','
+                && text.at(k) != u';' && text.at(k) != u'}' && text.at(k) != u']')
+                ++k;
+            out += QStringLiteral("***");
+            i = k;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString redactOutsideText(const QString &text)
+{
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (!trimmed.isEmpty() && (trimmed.front() == u'{' || trimmed.front() == u'[')) {
+        try {
+            const JsonValue parsed = json::parse(text.toUtf8());
+            return QString::fromUtf8(json::serialize(redactValue(parsed, 0)));
+        } catch (const std::exception &) {
+            // Cut short or broken: masked by its keys below.
+        }
+    }
+    return maskKeyedValues(text);
 }
 
 QString logJson(const JsonObject &object)

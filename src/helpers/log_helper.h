@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include "models/helpers/json.h"
+#include <QElapsedTimer>
 
 #include <QJsonObject>
 #include <QMutex>
@@ -39,7 +39,7 @@ public:
     static QString getFilePath();
 
     void writeLog(LogLevel level, const QString &message, const QString &error = {},
-                  const QString &stack = {}, bool save = false);
+        const QString &stack = {}, bool save = false);
 
     // Writes out the buffer, deletes the file and starts a new, empty one.
     void cleanFile();
@@ -48,8 +48,8 @@ public:
 
     // The lines of one record, as the file receives them (without the final
     // line feeds): error text, stack frames, time line, message.
-    static QStringList formatRecord(const QString &timeLine, const QString &message,
-                                    const QString &error, const QString &stack);
+    static QStringList formatRecord(
+        const QString &timeLine, const QString &message, const QString &error, const QString &stack);
     static QString currentStack();
 
     ~LogHelper() override;
@@ -63,7 +63,7 @@ private:
     QMutex _mutex;
     QStringList _pending; // lines not yet written
     int _pendingRecords = 0;
-    QString _filePath;    // empty while the file logger is absent
+    QString _filePath; // empty while the file logger is absent
     QTimer *_timer = nullptr;
     QElapsedTimer _sinceStart;
 };
@@ -85,6 +85,11 @@ QString toPrettyJson(const QString &text);
 bool isRedactedKey(QStringView key);
 JsonObject redactForLog(const JsonObject &object);
 QVariantMap redactForLog(const QVariantMap &map);
+// Text from outside (an answer's body) as a log line or an error's details
+// may show it: JSON text is redacted as JSON; in any other text, or in JSON
+// that does not parse (cut short, broken), the value after every redacted key
+// ("key": value, key=value, key: value) is replaced by "***".
+QString redactOutsideText(const QString &text);
 // The JSON text of an object or a row as a log line shows it, redacted.
 QString logJson(const JsonObject &object);
 QString logJson(const QJsonObject &object);

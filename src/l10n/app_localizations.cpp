@@ -20,6 +20,7 @@ struct Entry
 // The English texts are marked here for the translation tools; the lookups
 // below translate them at run time.
 const Entry kNetworkErrors[] = {
+    {"answer_too_large", QT_TRANSLATE_NOOP("NetworkError", "The restaurant's data is too large to download")},
     {"invalid_http_method", QT_TRANSLATE_NOOP("NetworkError", "Invalid http method")},
     {"common_error", QT_TRANSLATE_NOOP("NetworkError", "Unexpected error ocurred")},
     {"no_internet_exception", QT_TRANSLATE_NOOP("NetworkError", "Please check your internet connection")},

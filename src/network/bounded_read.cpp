@@ -4,10 +4,15 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace quelby {
 
@@ -20,6 +25,8 @@ constexpr std::chrono::milliseconds kPollInterval {10};
 constexpr qint64 kSliceMs = 4;
 // The most one read takes from the reply at once.
 constexpr qint64 kPieceBytes = 1024 * 1024;
+// From this size on, the pieces of a body are joined on a worker thread.
+constexpr qsizetype kJoinOffThreadBytes = 4 * 1024 * 1024;
 
 // The state of one read. It lives in the reading coroutine's frame, and so do
 // its timers and connections: nothing of it outlives the read, whatever
@@ -37,7 +44,9 @@ public:
         // The transport's thread takes the read buffer's size only once the
         // exchange has started; one set before that is lost for a post, whose
         // start is queued, and the whole answer is then read in as fast as it
-        // comes. It is set again at each step of the exchange.
+        // comes. A request without a body has started here; one with a body
+        // is bound by the body itself as it is sent (see the network layer).
+        // It is set again at each step of the exchange besides.
         QObject::connect(reply, &QNetworkReply::socketStartedConnecting, links, [this] { bindReadBuffer(); });
         QObject::connect(reply, &QNetworkReply::requestSent, links, [this] { bindReadBuffer(); });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, links, [this] {
@@ -75,25 +84,23 @@ public:
     };
     Ending ending() { return Ending {*this}; }
 
-    BoundedRead result()
+    // How the read ended.
+    BoundedRead::End endedAs() const { return _end; }
+
+    // What arrived, as it was read: the body of announced length, or the
+    // pieces of one without.
+    struct Parts
     {
-        BoundedRead read;
-        read.end = _end;
-        if (_end != BoundedRead::End::finished)
-            return read;
-        if (_pieces.isEmpty()) {
-            read.body = std::move(_body);
-        } else if (_pieces.size() == 1 && _body.isEmpty()) {
-            read.body = std::move(_pieces.front());
-        } else {
-            read.body.reserve(_size);
-            read.body += _body;
-            for (const QByteArray &piece : std::as_const(_pieces))
-                read.body += piece;
-        }
+        QByteArray body;
+        QList<QByteArray> pieces;
+        qsizetype size = 0;
+    };
+    Parts takeParts()
+    {
+        Parts parts {std::move(_body), std::move(_pieces), _size};
         _body.clear();
         _pieces.clear();
-        return read;
+        return parts;
     }
 
 private:
@@ -156,6 +163,12 @@ private:
         // Nothing the reply does from here on reaches this reader.
         _links.reset();
         if (how == BoundedRead::End::tooLarge || how == BoundedRead::End::timedOut) {
+            // Up to the bound of what was read is freed on a worker: giving
+            // back a few hundred megabytes takes longer than a frame.
+            if (_size >= kJoinOffThreadBytes) {
+                QThreadPool::globalInstance()->start(
+                    [body = std::exchange(_body, {}), pieces = std::exchange(_pieces, {})] {});
+            }
             _body.clear();
             _pieces.clear();
             // At once, even from inside the reply's own signal: whatever the
@@ -186,6 +199,24 @@ private:
     std::coroutine_handle<> _waiting;
 };
 
+// The parts of a body as one.
+QByteArray joined(Reader::Parts parts)
+{
+    if (parts.pieces.isEmpty())
+        return std::move(parts.body);
+    if (parts.pieces.size() == 1 && parts.body.isEmpty())
+        return std::move(parts.pieces.front());
+    QByteArray body;
+    body.reserve(parts.size);
+    body += parts.body;
+    parts.body.clear();
+    for (QByteArray &piece : parts.pieces) {
+        body += piece;
+        piece.clear();
+    }
+    return body;
+}
+
 } // namespace
 
 QCoro::Task<BoundedRead> readBounded(
@@ -193,7 +224,26 @@ QCoro::Task<BoundedRead> readBounded(
 {
     Reader reader(reply, maxBytes, timeout);
     co_await reader.ending();
-    co_return reader.result();
+    BoundedRead read;
+    read.end = reader.endedAs();
+    if (read.end != BoundedRead::End::finished)
+        co_return read;
+    Reader::Parts parts = reader.takeParts();
+    if (parts.pieces.size() <= 1 || parts.size < kJoinOffThreadBytes) {
+        read.body = joined(std::move(parts));
+        co_return read;
+    }
+    // Copying tens of megabytes into one piece takes the window's thread
+    // longer than a frame: it is done on a worker.
+    // The body comes back by pointer and is moved out: a copy left in the
+    // future's result would keep it shared, and the parser that takes it
+    // over would then copy it instead of giving its pages back.
+    QFuture<std::shared_ptr<QByteArray>> joining = QtConcurrent::run([parts = std::move(parts)]() mutable {
+        return std::make_shared<QByteArray>(joined(std::move(parts)));
+    });
+    const std::shared_ptr<QByteArray> body = co_await joining;
+    read.body = std::move(*body);
+    co_return read;
 }
 
 ReplyOwner::~ReplyOwner()

@@ -43,25 +43,60 @@ struct Attempt
     HttpResponse response;
 };
 
-// A request body that can be read only once. The transport re-sends a
-// request by itself when the connection closes before an answer arrives; with
-// a body it cannot rewind it reports the failure instead, so a request that
-// must not act twice is never sent twice behind our back.
-class OneShotBody final : public QIODevice
+// A request's body, which also sets its reply's read buffer before the
+// answer can come. The transport's thread takes the read buffer's size only
+// once the exchange has started there, and a request with a body starts a
+// turn after it is made: a size set on the reply meanwhile is lost, and on a
+// connection that is already open the answer may then pour in unbounded
+// before any later setting arrives. The body is read on this thread as the
+// transport is about to send it, so the size set here reaches the transport
+// ahead of the body, whatever the timing.
+//
+// Unless `rewindable`, the body can be read only once. The transport re-sends
+// a request by itself when the connection closes before an answer arrives;
+// with a body it cannot rewind it reports the failure instead, so a request
+// that must not act twice is never sent twice behind our back.
+class RequestBody final : public QIODevice
 {
 public:
-    explicit OneShotBody(QByteArray data)
+    RequestBody(QByteArray data, bool rewindable)
         : _data(std::move(data))
+        , _rewindable(rewindable)
     {
-        open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return _data.size() - _position + QIODevice::bytesAvailable(); }
+    bool reset() override
+    {
+        if (!_rewindable)
+            return false;
+        _position = 0;
+        _bound = false;
+        return true;
+    }
+    qint64 bytesAvailable() const override { return _data.size() - _position; }
+
+    // Sends `data` as the body of a post: the reply owns the body.
+    static QNetworkReply *post(
+        QNetworkAccessManager &manager, QNetworkRequest request, QByteArray data, bool rewindable)
+    {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *body = new RequestBody(std::move(data), rewindable);
+        QNetworkReply *reply = manager.post(request, body);
+        body->setParent(reply);
+        return reply;
+    }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
+        if (!_bound) {
+            if (auto *reply = qobject_cast<QNetworkReply *>(parent())) {
+                reply->setReadBufferSize(kReadBufferBytes);
+                _bound = true;
+            }
+        }
         const qint64 n = std::min<qint64>(maxSize, _data.size() - _position);
         std::memcpy(data, _data.constData() + _position, static_cast<size_t>(n));
         _position += n;
@@ -71,7 +106,9 @@ protected:
 
 private:
     QByteArray _data;
+    const bool _rewindable;
     qint64 _position = 0;
+    bool _bound = false;
 };
 
 // Builds and starts one attempt of a request at the given address.
@@ -85,6 +122,7 @@ struct Exchange
     int timeoutSecs = RequestOptions::kDefaultTimeoutSecs;
     bool repeatable = false; // may be repeated after it may have reached the server
     bool pathHasPersonalData = false;
+    qsizetype maxAnswerBytes = Network::kMaxAnswerBytes;
     Starter start;
 };
 
@@ -178,16 +216,16 @@ bool isGzip(const QByteArray &contentEncoding)
     return false;
 }
 
-QString tooLargeText()
+QString tooLargeText(qsizetype maxBytes)
 {
-    return QStringLiteral("Answer too large: more than %1 bytes").arg(Network::kMaxAnswerBytes);
+    return QStringLiteral("Answer too large: more than %1 bytes").arg(maxBytes);
 }
 
 // Decodes a gzip-encoded answer. Its inflated size is unknown until it is
 // inflated, and a few kilobytes can become hundreds of megabytes: only what
 // inflates to a small answer is decoded here; anything larger is decoded
 // again, whole, on a worker thread, so that the window keeps answering.
-QCoro::Task<gzip::Inflated> inflateAnswer(QByteArray body)
+QCoro::Task<gzip::Inflated> inflateAnswer(QByteArray body, qsizetype maxBytes)
 {
     if (body.size() < Network::kOffThreadBytes) {
         gzip::Inflated small = gzip::decompress(body, Network::kOffThreadBytes);
@@ -195,9 +233,12 @@ QCoro::Task<gzip::Inflated> inflateAnswer(QByteArray body)
             co_return small;
     }
     // Named, never a temporary of the co_await: GCC 12 can destroy those twice.
-    QFuture<gzip::Inflated> inflating = QtConcurrent::run(
-        [body = std::move(body)] { return gzip::decompress(body, Network::kMaxAnswerBytes); });
-    co_return co_await inflating;
+    QFuture<std::shared_ptr<gzip::Inflated>> inflating
+        = QtConcurrent::run([body = std::move(body), maxBytes] {
+              return std::make_shared<gzip::Inflated>(gzip::decompress(body, maxBytes));
+          });
+    const std::shared_ptr<gzip::Inflated> inflated = co_await inflating;
+    co_return std::move(*inflated);
 }
 
 std::chrono::milliseconds &timeoutSecond()
@@ -208,11 +249,10 @@ std::chrono::milliseconds &timeoutSecond()
 
 // Awaits one attempt for at most `timeoutSecs` in all and sorts out how it
 // ended; the answer is read within the size limit (see readBounded).
-QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs)
+QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs, qsizetype maxBytes)
 {
     const ReplyOwner owner(started);
-    QCoro::Task<BoundedRead> reading
-        = readBounded(started, Network::kMaxAnswerBytes, Network::timeoutLength(timeoutSecs));
+    QCoro::Task<BoundedRead> reading = readBounded(started, maxBytes, Network::timeoutLength(timeoutSecs));
     BoundedRead read = co_await std::move(reading);
     const bool tooLarge = read.end == BoundedRead::End::tooLarge;
     const bool timedOut = read.end == BoundedRead::End::timedOut;
@@ -230,7 +270,7 @@ QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs)
     const QNetworkReply::NetworkError error = reply->error();
     if (tooLarge) {
         attempt.failure = Failure::tooLarge;
-        attempt.error = tooLargeText();
+        attempt.error = tooLargeText(maxBytes);
         co_return attempt;
     }
     if (timedOut) {
@@ -250,12 +290,12 @@ QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs)
     // The Accept-Encoding header is ours, so the transport leaves gzip answers
     // encoded; bytes without the gzip signature were decoded on the way already.
     if (isGzip(attempt.response.header("Content-Encoding")) && attempt.response.body.startsWith("\x1f\x8b")) {
-        auto inflating = inflateAnswer(std::move(attempt.response.body));
-        const gzip::Inflated plain = co_await std::move(inflating);
+        auto inflating = inflateAnswer(std::move(attempt.response.body), maxBytes);
+        gzip::Inflated plain = co_await std::move(inflating);
         attempt.response.body.clear();
         if (plain.status == gzip::Inflated::Status::tooLarge) {
             attempt.failure = Failure::tooLarge;
-            attempt.error = tooLargeText() + QStringLiteral(" once inflated");
+            attempt.error = tooLargeText(maxBytes) + QStringLiteral(" once inflated");
             co_return attempt;
         }
         if (plain.status != gzip::Inflated::Status::ok) {
@@ -263,7 +303,7 @@ QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs)
             attempt.error = QStringLiteral("the gzip-encoded answer cannot be decoded");
             co_return attempt;
         }
-        attempt.response.body = plain.data;
+        attempt.response.body = std::move(plain.data);
     }
     co_return attempt;
 }
@@ -323,7 +363,7 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
         const QString address = Network::getFullUrl(path);
         const bool onBalancer = ServerUrl::useBalancer();
         Attempt attempt = co_await settleAttempt(
-            how.start(client(), makeRequest(address, token, how.json)), how.timeoutSecs);
+            how.start(client(), makeRequest(address, token, how.json)), how.timeoutSecs, how.maxAnswerBytes);
         if (attempt.failure == Failure::none)
             co_return std::move(attempt.response);
 
@@ -331,7 +371,7 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
             const QString text
                 = attempt.error + QStringLiteral(" from ") + addressForLog(address, how.pathHasPersonalData);
             loge(QStringLiteral("Network: answer refused"), text);
-            throw failureOf(500, text);
+            throw failureOf(NetworkExceptionMsg::answerTooLarge.code, text);
         }
         const QString kind = attempt.failure == Failure::timeout ? QStringLiteral("TimeoutException")
             : attempt.failure == Failure::socket                 ? QStringLiteral("SocketException")
@@ -390,6 +430,32 @@ bool isUtf8(const QByteArray &charset)
     return charset.isEmpty() || charset == "utf-8" || charset == "utf8";
 }
 
+bool isLatin1(const QByteArray &charset)
+{
+    return charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1" || charset == "us-ascii"
+        || charset == "ascii";
+}
+
+// A body in another character set, in UTF-8 for the parser: decoded a piece at
+// a time, so that the answer is never held whole as UTF-16 text beside its
+// bytes and its UTF-8 form. The body is consumed. One of an unknown character
+// set is taken as UTF-8.
+QByteArray utf8Of(QByteArray body, const QByteArray &charset)
+{
+    QStringDecoder decoder
+        = isLatin1(charset) ? QStringDecoder(QStringConverter::Latin1) : QStringDecoder(charset.constData());
+    if (!decoder.isValid())
+        return body;
+    constexpr qsizetype kPiece = 1024 * 1024;
+    QByteArray out;
+    out.reserve(body.size() + body.size() / 8);
+    for (qsizetype at = 0; at < body.size(); at += kPiece)
+        out += QString(
+            decoder.decode(QByteArrayView(body.constData() + at, std::min(kPiece, body.size() - at))))
+                   .toUtf8();
+    return out;
+}
+
 // The answer rules; a large body is parsed on a worker thread.
 QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
 {
@@ -400,19 +466,22 @@ QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
         JsonObject answer;
         std::exception_ptr failure;
     };
-    QFuture<Outcome> reading = QtConcurrent::run([response = std::move(response), logAnswer]() mutable {
-        Outcome out;
-        try {
-            out.answer = Network::getResult(std::move(response), logAnswer);
-        } catch (...) {
-            out.failure = std::current_exception();
-        }
-        return out;
-    });
-    const Outcome outcome = co_await reading;
-    if (outcome.failure)
-        std::rethrow_exception(outcome.failure);
-    co_return outcome.answer;
+    // By pointer, and moved out: a copy of the answer left in the future's
+    // result would share its values, and a later change would copy them all.
+    QFuture<std::shared_ptr<Outcome>> reading
+        = QtConcurrent::run([response = std::move(response), logAnswer]() mutable {
+              auto out = std::make_shared<Outcome>();
+              try {
+                  out->answer = Network::getResult(std::move(response), logAnswer);
+              } catch (...) {
+                  out->failure = std::current_exception();
+              }
+              return out;
+          });
+    const std::shared_ptr<Outcome> outcome = co_await reading;
+    if (outcome->failure)
+        std::rethrow_exception(outcome->failure);
+    co_return std::move(outcome->answer);
 }
 
 QCoro::Task<QList<QHostAddress>> systemResolve(QString host)
@@ -457,21 +526,15 @@ QCoro::Task<JsonObject> Network::sendRequest(
     how.timeoutSecs = options.timeout;
     how.repeatable = repeatable(options.idempotency, method);
     how.pathHasPersonalData = options.pathHasPersonalData;
+    if (options.maxAnswerBytes > 0)
+        how.maxAnswerBytes = options.maxAnswerBytes;
     how.start = [method, body = options.body, once = !how.repeatable](
                     QNetworkAccessManager &manager, QNetworkRequest request) {
         switch (method) {
         case HttpMethod::get:
             return manager.get(request);
-        case HttpMethod::post: {
-            if (!once)
-                return manager.post(request, body);
-            auto *device = new OneShotBody(body);
-            request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-            QNetworkReply *reply = manager.post(request, device);
-            device->setParent(reply);
-            return reply;
-        }
+        case HttpMethod::post:
+            return RequestBody::post(manager, request, body, !once);
         case HttpMethod::put:
             return manager.put(request, QByteArray());
         case HttpMethod::delete_:
@@ -524,14 +587,7 @@ QCoro::Task<JsonObject> Network::sendFile(
     how.start
         = [form, boundary, once = !how.repeatable](QNetworkAccessManager &manager, QNetworkRequest request) {
               request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
-              if (!once)
-                  return manager.post(request, form);
-              request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
-              request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-              auto *device = new OneShotBody(form);
-              QNetworkReply *reply = manager.post(request, device);
-              device->setParent(reply);
-              return reply;
+              return RequestBody::post(manager, request, form, !once);
           };
     HttpResponse response = co_await exchange(std::move(path), std::move(how));
     QCoro::Task<JsonObject> reading = readResult(std::move(response), true);
@@ -543,8 +599,7 @@ QString Network::decodeBody(const HttpResponse &response)
     const QByteArray charset = charsetOf(response.header("Content-Type"));
     if (isUtf8(charset))
         return QString::fromUtf8(response.body);
-    if (charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1" || charset == "us-ascii"
-        || charset == "ascii")
+    if (isLatin1(charset))
         return QString::fromLatin1(response.body);
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid())
@@ -560,9 +615,9 @@ JsonObject Network::getResult(HttpResponse response, bool logAnswer)
         // an answer of tens of megabytes is never copied whole into text and
         // back, nor kept whole as text beside its values.
         const qsizetype size = response.body.size();
-        JsonObject answer = isUtf8(charsetOf(response.header("Content-Type")))
-            ? json::parseObject(std::move(response.body))
-            : json::parseObject(decodeBody(response).toUtf8());
+        const QByteArray charset = charsetOf(response.header("Content-Type"));
+        JsonObject answer = json::parseObject(
+            isUtf8(charset) ? std::move(response.body) : utf8Of(std::move(response.body), charset));
         // What arrived, never its content: answers carry customers' names,
         // phones and addresses.
         if (logAnswer)
@@ -591,7 +646,9 @@ JsonObject Network::getResult(HttpResponse response, bool logAnswer)
         else if (lines.contains(QStringLiteral("need:captcha")))
             code = NetworkExceptionMsg::needCaptcha.code;
     }
-    const NetworkException failure = failureOf(code, toPrettyJson(bodyExcerpt(text)));
+    // The server may echo the request, typed password and all: what the
+    // details (and so the log) keep of the body is redacted first.
+    const NetworkException failure = failureOf(code, toPrettyJson(bodyExcerpt(redactOutsideText(text))));
     loge(QStringLiteral("Network response error status %1").arg(status), failure.toString());
     throw failure;
 }

@@ -35,6 +35,7 @@ struct RequestOptions
     Idempotency idempotency = Idempotency::byMethod;
     bool answerCarriesToken = false; // the answer is never written to the log
     bool pathHasPersonalData = false; // logs show the address without its last segment
+    qsizetype maxAnswerBytes = 0; // the answer's bound; 0 for Network::kMaxAnswerBytes
 
     RequestOptions withBody(QByteArray json) const
     {
@@ -60,6 +61,12 @@ struct RequestOptions
         o.answerCarriesToken = true;
         return o;
     }
+    RequestOptions withMaxAnswerBytes(qsizetype bytes) const
+    {
+        RequestOptions o = *this;
+        o.maxAnswerBytes = bytes;
+        return o;
+    }
     RequestOptions withPersonalDataInPath() const
     {
         RequestOptions o = *this;
@@ -80,6 +87,13 @@ public:
     // inflated: many times the largest settings download a restaurant has,
     // small enough that a broken or hostile server cannot exhaust the memory.
     static constexpr qsizetype kMaxAnswerBytes = 32 * 1024 * 1024;
+    // The settings download's own bound: the one answer that carries a whole
+    // restaurant (every customer with their addresses, every menu entry). A
+    // customer takes about 550 bytes of it and a menu entry about 850, so
+    // 200,000 customers and 20,000 menu entries come to about 130 MB; this
+    // leaves half as much again. Parsed, such an answer stays within three
+    // times its size.
+    static constexpr qsizetype kMaxSettingsAnswerBytes = 192 * 1024 * 1024;
     // Answers from this size up are inflated and parsed on a worker thread.
     static constexpr qsizetype kOffThreadBytes = 256 * 1024;
     // How much of an error answer's body details and log lines keep.

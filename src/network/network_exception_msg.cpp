@@ -7,6 +7,10 @@ const QString kServerTrouble
     = QStringLiteral("Sorry, we have a technical problems right now. Please come back a bit later.");
 }
 
+// An answer past its size bound: for the settings download, the restaurant's
+// data as a whole.
+const NetworkExceptionMsg NetworkExceptionMsg::answerTooLarge {
+    QStringLiteral("answerTooLarge"), -4, QStringLiteral("answer_too_large")};
 const NetworkExceptionMsg NetworkExceptionMsg::invalidHttpMethod {
     QStringLiteral("invalidHttpMethod"), -3, QStringLiteral("invalid_http_method")};
 const NetworkExceptionMsg NetworkExceptionMsg::commonError {
@@ -35,9 +39,9 @@ const NetworkExceptionMsg NetworkExceptionMsg::gatewayTimeout {
 
 const QList<NetworkExceptionMsg> &NetworkExceptionMsg::values()
 {
-    static const QList<NetworkExceptionMsg> all {invalidHttpMethod, commonError, noInternetException,
-        needCaptcha, wrongAuth, authTimeout, userBlocked, badRequest, unauthorized, internalServerError,
-        badGateway, serviceUnavailable, gatewayTimeout};
+    static const QList<NetworkExceptionMsg> all {answerTooLarge, invalidHttpMethod, commonError,
+        noInternetException, needCaptcha, wrongAuth, authTimeout, userBlocked, badRequest, unauthorized,
+        internalServerError, badGateway, serviceUnavailable, gatewayTimeout};
     return all;
 }
 

@@ -14,6 +14,7 @@ struct NetworkExceptionMsg
     int code = 0;
     QString message;
 
+    static const NetworkExceptionMsg answerTooLarge;
     static const NetworkExceptionMsg invalidHttpMethod;
     static const NetworkExceptionMsg commonError;
     static const NetworkExceptionMsg noInternetException;

@@ -4,10 +4,50 @@
 #include "network/network.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+#include <exception>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace quelby {
+
+namespace {
+
+// Turns an answer into its records on a worker thread: a large restaurant's
+// settings or a full orders round take seconds, which the window's thread
+// never spends. The answer goes with the work and is freed there too. A
+// conversion that fails throws here, as it would in place.
+template <typename Record> QCoro::Task<Record> convertOffThread(JsonObject answer)
+{
+    // The records are handed over by pointer: copies of them that share
+    // their lists could be made to copy every record by a later change.
+    struct Outcome
+    {
+        std::shared_ptr<Record> record;
+        std::exception_ptr failure;
+    };
+    // Named, never a temporary of the co_await: GCC 12 can destroy those twice.
+    QFuture<Outcome> converting = QtConcurrent::run([answer = std::move(answer)]() mutable {
+        Outcome out;
+        try {
+            const JsonObject taken = std::move(answer);
+            out.record = std::make_shared<Record>(Record::fromJson(taken));
+        } catch (...) {
+            out.failure = std::current_exception();
+        }
+        return out;
+    });
+    const Outcome outcome = co_await converting;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    co_return std::move(*outcome.record);
+}
+
+} // namespace
 
 QCoro::Task<SyncLock> SyncApi::syncPosLock(QString restaurantId, OrderLock lock, std::optional<int> timeout)
 {
@@ -31,19 +71,22 @@ QCoro::Task<SyncSettings> SyncApi::syncPosSettings(QString restaurantId, QString
         + Network::pathSegment(deviceId);
     if (reset)
         path += u"?reset=true"_s;
-    const JsonObject answer = co_await Network::sendRequest(HttpMethod::get, path, true);
+    JsonObject answer = co_await Network::sendRequest(
+        HttpMethod::get, path, true, RequestOptions().withMaxAnswerBytes(Network::kMaxSettingsAnswerBytes));
     logd(u"SyncApi: syncPosSettings result done, before SyncSettings.fromJson"_s);
-    co_return SyncSettings::fromJson(answer);
+    QCoro::Task<SyncSettings> converting = convertOffThread<SyncSettings>(std::move(answer));
+    co_return co_await std::move(converting);
 }
 
 QCoro::Task<SyncOrders> SyncApi::syncPosOrders(QString restaurantId, SyncOrders orders)
 {
     logd(u"SyncApi: syncPosOrders"_s);
-    const JsonObject answer = co_await Network::sendRequest(HttpMethod::post,
+    JsonObject answer = co_await Network::sendRequest(HttpMethod::post,
         u"/pos/sync-pos-orders/"_s + Network::pathSegment(restaurantId), true,
         RequestOptions().withBody(json::serialize(orders.toJson())).withIdempotency(Idempotency::idempotent));
     logd(u"SyncApi: syncPosOrders result done, before SyncOrders.fromJson"_s);
-    co_return SyncOrders::fromJson(answer);
+    QCoro::Task<SyncOrders> converting = convertOffThread<SyncOrders>(std::move(answer));
+    co_return co_await std::move(converting);
 }
 
 QCoro::Task<BaseResponse> SyncApi::sendLogFile(QString restaurantId, QString deviceId, QString file)

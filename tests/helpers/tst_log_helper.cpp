@@ -27,10 +27,7 @@ class TestLogHelper : public QObject
     test::TestEnv _env;
 
 private slots:
-    void init()
-    {
-        LogHelper::instance().cleanFile();
-    }
+    void init() { LogHelper::instance().cleanFile(); }
 
     void fileIsInTheLogDirectory()
     {
@@ -94,9 +91,8 @@ private slots:
 
     void givenStackIsRenumbered()
     {
-        const QStringList lines
-            = LogHelper::formatRecord(u"T"_s, u"m"_s, u"e"_s, u"#7 first\n\n#8 second"_s);
-        QCOMPARE(lines, (QStringList{u"e"_s, u"#0   first"_s, u"#1   second"_s, u"T"_s, u"m"_s}));
+        const QStringList lines = LogHelper::formatRecord(u"T"_s, u"m"_s, u"e"_s, u"#7 first\n\n#8 second"_s);
+        QCOMPARE(lines, (QStringList {u"e"_s, u"#0   first"_s, u"#1   second"_s, u"T"_s, u"m"_s}));
     }
 
     void cleanFileKeepsOnlyLaterRecords()
@@ -111,10 +107,9 @@ private slots:
 
     void secretsNeverReachTheFile()
     {
-        const JsonObject session{{u"token"_s, u"SECRET-TOKEN"_s},
-                                 {u"sid"_s, u"SECRET-SID"_s},
-                                 {u"user"_s, JsonObject{{u"pin"_s, u"4321"_s}, {u"name"_s, u"Ana"_s}}},
-                                 {u"restaurant_id"_s, u"r1"_s}};
+        const JsonObject session {{u"token"_s, u"SECRET-TOKEN"_s}, {u"sid"_s, u"SECRET-SID"_s},
+            {u"user"_s, JsonObject {{u"pin"_s, u"4321"_s}, {u"name"_s, u"Ana"_s}}},
+            {u"restaurant_id"_s, u"r1"_s}};
         logi(u"session: "_s + logJson(session));
         LogHelper::instance().flush();
         const QString text = fileText();
@@ -122,7 +117,7 @@ private slots:
         QVERIFY(text.contains(u"r1"_s));
         QVERIFY(!text.contains(u"SECRET"_s));
         QVERIFY(!text.contains(u"4321"_s));
-        const QVariantMap row{{u"token"_s, u"SECRET-ROW"_s}, {u"user_name"_s, u"Ana"_s}};
+        const QVariantMap row {{u"token"_s, u"SECRET-ROW"_s}, {u"user_name"_s, u"Ana"_s}};
         logi(logJson(row));
         LogHelper::instance().flush();
         QVERIFY(!fileText().contains(u"SECRET-ROW"_s));
@@ -164,6 +159,32 @@ private slots:
         // Rows (QVariantMap) are redacted the same way.
         const QString row = logJson(json::toQJson(json::parseObject(json)).toVariantMap());
         QVERIFY2(!row.contains(u"HIDDEN"_s), qPrintable(row));
+    }
+
+    // Text from outside, as an error answer brings it: JSON is redacted as
+    // JSON; text that is no JSON, or JSON cut short, loses the value of every
+    // marked key, quoted, bare or nested.
+    void redactsOutsideText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("JSON echo") << u"{\"message\":\"invalid k1\",\"password\":\"HIDDEN\"}"_s << u"k1"_s;
+        QTest::newRow("JSON cut short")
+            << u"{\"errors\":[\"k1\"],\"user\":{\"pin\": \"HIDDEN\",\"new_password\":\"HID\\\"DEN\",\"na"_s
+            << u"k1"_s;
+        QTest::newRow("nested value cut short")
+            << u"[{\"id\":\"k1\",\"address\":{\"street\":\"HIDDEN\"},\"x\":1"_s << u"k1"_s;
+        QTest::newRow("form echo") << u"user=k1&password=HIDDEN&pin=HIDDEN"_s << u"k1"_s;
+        QTest::newRow("plain text") << u"bad request k1; token: HIDDEN, Access-Token=HIDDEN"_s << u"k1"_s;
+        QTest::newRow("nothing marked") << u"user:blocked k1"_s << u"user:blocked k1"_s;
+    }
+    void redactsOutsideText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        const QString shown = redactOutsideText(text);
+        QVERIFY2(!shown.contains(u"HID"_s), qPrintable(shown));
+        QVERIFY2(shown.contains(kept), qPrintable(shown));
     }
 
 #ifndef QUELBY_DEV_BUILD

@@ -3,13 +3,17 @@
 #include "network/menu_picture_fetch.h"
 #include "network/network.h"
 #include "network/server_url.h"
+#include "network/sync_api.h"
 #include "peak_memory.h"
 #include "places/place_search_client.h"
 #include "services/http_map_image_service.h"
 #include "test_env.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -40,10 +44,15 @@ public:
         const std::function<bool(const QByteArray &)> &send, const std::function<bool(int ms)> &pause)>;
 
     // `markBytes`: the sent bytes from which the client should have refused
-    // the answer; the moment they have gone out is kept.
-    explicit HostileServer(Behaviour behaviour, qint64 markBytes = 0)
+    // the answer; the moment they have gone out is kept. With `warmUp`, the
+    // first request on a connection is answered at once with a small valid
+    // answer that keeps the connection open, and the case's answer goes to
+    // the next request on that same connection, as a running terminal's
+    // requests meet the server.
+    explicit HostileServer(Behaviour behaviour, qint64 markBytes = 0, bool warmUp = false)
         : _behaviour(std::move(behaviour))
         , _markBytes(markBytes)
+        , _warmUp(warmUp)
     {
         _clock.start();
         _listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -70,6 +79,8 @@ public:
 
     QString url() const { return u"http://127.0.0.1:%1"_s.arg(_port); }
     int connections() const { return _connections; }
+    // A request came on the connection after its small first answer.
+    bool reusedConnection() const { return _reusedConnection; }
     qint64 sent() const { return _sent; }
     // How long ago the marked bytes had all gone out, or -1 if they have not.
     qint64 sinceMarkMs() const
@@ -93,11 +104,12 @@ private:
             ::close(fd);
         }
     }
-    void serve(int fd)
+    // Reads one request: its head, up to its blank line, then its body (a
+    // small one of the announced length), so that closing the connection
+    // after the answer never resets it under the client. False when the
+    // client has gone.
+    bool readRequest(int fd)
     {
-        // The request's head, up to its blank line, then its body (a small
-        // one of the announced length), so that closing the connection
-        // after the answer never resets it under the client.
         QByteArray head;
         char byte = 0;
         while (!_stop && !head.endsWith("\r\n\r\n") && head.size() < 65536) {
@@ -105,7 +117,7 @@ private:
             if (::poll(&readable, 1, 20) <= 0)
                 continue;
             if (::recv(fd, &byte, 1, 0) != 1)
-                return;
+                return false;
             head += byte;
         }
         const qsizetype lengthAt = head.toLower().indexOf("content-length:");
@@ -117,8 +129,23 @@ private:
             if (::poll(&readable, 1, 20) <= 0)
                 continue;
             if (::recv(fd, &byte, 1, 0) != 1)
-                return;
+                return false;
             --body;
+        }
+        return !_stop;
+    }
+    void serve(int fd)
+    {
+        if (!readRequest(fd))
+            return;
+        // Only the first connection: a request sent again opens another.
+        if (_warmUp && _connections == 1) {
+            const QByteArray small = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                                     "2\r\n\r\n{}";
+            if (::send(fd, small.constData(), size_t(small.size()), MSG_NOSIGNAL) != small.size()
+                || !readRequest(fd))
+                return;
+            _reusedConnection = true;
         }
         const auto send = [this, fd](const QByteArray &bytes) {
             qsizetype sent = 0;
@@ -150,6 +177,7 @@ private:
 
     Behaviour _behaviour;
     const qint64 _markBytes;
+    const bool _warmUp;
     QElapsedTimer _clock;
     std::atomic<qint64> _sent = 0;
     std::atomic<qint64> _markedAt = -1;
@@ -157,6 +185,7 @@ private:
     int _port = 0;
     std::atomic<bool> _stop = false;
     std::atomic<int> _connections = 0;
+    std::atomic<bool> _reusedConnection = false;
     std::thread _thread;
 };
 
@@ -189,10 +218,11 @@ HostileServer::Behaviour answerOf(QByteArray head, QByteArray body)
 
 // A whole answer made beforehand, sent without a copy; chunked in pieces of
 // 64 KB when `chunked`, else with its length.
-HostileServer::Behaviour prebuilt(const QByteArray &body, bool chunked)
+HostileServer::Behaviour prebuilt(
+    const QByteArray &body, bool chunked, const QByteArray &contentType = "application/json")
 {
-    return [body, chunked](const auto &send, const auto &) {
-        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    return [body, chunked, contentType](const auto &send, const auto &) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\n";
         head += chunked ? "Transfer-Encoding: chunked\r\n\r\n"
                         : "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
         if (!send(head))
@@ -246,6 +276,7 @@ struct Outcome
 {
     bool done = false;
     QString error; // the failure's details (network) or message (the others)
+    QString message; // the network failure's message (a catalogue key)
     qsizetype bytes = 0; // the body, when it was taken
 };
 
@@ -257,6 +288,7 @@ template <typename T> QCoro::Task<> capture(QCoro::Task<T> task, Outcome &outcom
             outcome.bytes = value.size();
     } catch (const NetworkException &e) {
         outcome.error = e.details;
+        outcome.message = e.message;
     } catch (const PlaceRequestError &e) {
         outcome.error = e.message();
     } catch (const std::exception &e) {
@@ -336,6 +368,7 @@ private slots:
         QTest::addColumn<Client>("client");
         QTest::addColumn<Framing>("framing");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("reused");
 
         const QList<std::pair<Client, const char *>> clients {{Client::get, "get"}, {Client::post, "post"},
             {Client::repeatablePost, "repeatable post"}, {Client::picture, "menu picture"},
@@ -360,11 +393,21 @@ private slots:
                 : client == Client::picture  ? u"picture not available"_s
                 : client == Client::map      ? u"could not be fetched"_s
                                              : u"Found"_s;
-            QTest::addRow("endless chunks, %s", name) << client << Framing::endlessChunks << tooLarge;
-            QTest::addRow("no length, %s", name) << client << Framing::lengthless << tooLarge;
-            QTest::addRow("slow, %s", name) << client << Framing::slow << late;
-            QTest::addRow("gzip bomb, %s", name) << client << Framing::gzipBomb << bomb;
-            QTest::addRow("redirect, %s", name) << client << Framing::redirect << redirect;
+            // The server's connections are kept open and used again: each
+            // case of the server's own client comes once more after a get on
+            // the same connection.
+            for (const bool reused : network ? QList<bool> {false, true} : QList<bool> {false}) {
+                const char *after = reused ? ", after a get" : "";
+                QTest::addRow("endless chunks, %s%s", name, after)
+                    << client << Framing::endlessChunks << tooLarge << reused;
+                QTest::addRow("no length, %s%s", name, after)
+                    << client << Framing::lengthless << tooLarge << reused;
+                QTest::addRow("slow, %s%s", name, after) << client << Framing::slow << late << reused;
+                QTest::addRow("gzip bomb, %s%s", name, after)
+                    << client << Framing::gzipBomb << bomb << reused;
+                QTest::addRow("redirect, %s%s", name, after)
+                    << client << Framing::redirect << redirect << reused;
+            }
         }
     }
     void everyHostileAnswerEndsCleanly()
@@ -372,6 +415,7 @@ private slots:
         QFETCH(Client, client);
         QFETCH(Framing, framing);
         QFETCH(QString, error);
+        QFETCH(bool, reused);
 
         const qint64 cap = client == Client::picture ? MenuPictureFetch::kMaxPictureBytes
             : client == Client::map                  ? HttpMapImageService::kMaxPictureBytes
@@ -407,8 +451,19 @@ private slots:
             behaviour = answerOf("HTTP/1.1 302 Found\r\nLocation: " + target + "\r\n", {});
             break;
         }
-        // The client can refuse the answer once this much has gone out.
-        HostileServer server(behaviour, cap);
+        // The client can refuse the answer once this much has gone out
+        // (after the small first answer, when the connection is reused).
+        HostileServer server(behaviour, reused ? cap + 64 : cap, reused);
+        qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
+        qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
+        ServerUrl::reset();
+        if (reused) {
+            Outcome first;
+            QCoro::Task<> warming
+                = capture(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false), first);
+            QTRY_VERIFY_WITH_TIMEOUT(first.done, 10000);
+            QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+        }
 
         // The measure of memory starts first: clearing the kernel's peak
         // takes the thread a while, which is no work of the client's.
@@ -420,9 +475,6 @@ private slots:
         std::unique_ptr<PlaceSearchClient> places;
         std::unique_ptr<HttpMapImageService> maps;
         QCoro::Task<> running;
-        qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
-        qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
-        ServerUrl::reset();
         const RequestOptions posting = RequestOptions().withBody("{\"orders\":[]}");
         switch (client) {
         case Client::get:
@@ -454,6 +506,21 @@ private slots:
             running = capture(places->details(u"p"_s), outcome);
             break;
         }
+        // A busy machine: for a while the window's thread loses the processor
+        // for tens of milliseconds at every turn, while the transport's
+        // thread goes on reading. The bound must hold from the first byte.
+        QTimer busy;
+        QElapsedTimer busyFor;
+        if (reused) {
+            busyFor.start();
+            QObject::connect(&busy, &QTimer::timeout, &busy, [&busy, &busyFor] {
+                if (busyFor.elapsed() > kBusyMs)
+                    busy.stop();
+                else
+                    QThread::msleep(kBusyTurnMs);
+            });
+            busy.start(0);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 3 * 60000);
         const qint64 sinceMark = server.sinceMarkMs();
         const qint64 peakMb = memory.riseMb();
@@ -467,12 +534,16 @@ private slots:
             QVERIFY(outcome.bytes < 1024 * 1024); // as sent, not inflated
         } else {
             QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+            if (error.startsWith(u"Answer too large"_s) || error == u"once inflated"_s)
+                QCOMPARE(outcome.message, u"answer_too_large"_s);
         }
         QCOMPARE(watcher.connections(), 0);
         // A time-out on the balancer repeats a read once on the direct
         // host, which is this same server.
         const int attempts = server.connections();
         QVERIFY(attempts >= 1 && attempts <= 2);
+        if (reused)
+            QVERIFY(server.reusedConnection());
         QVERIFY2(peakMb < test::memoryBoundMb(100), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
         QVERIFY2(
             loop.busy() < kMaxStallMs, qPrintable(u"event loop held for %1 ms of work"_s.arg(loop.busy())));
@@ -498,12 +569,16 @@ private slots:
     void largeValidAnswerIsParsedFromItsBytes_data()
     {
         QTest::addColumn<bool>("chunked");
-        QTest::newRow("with its length") << false;
-        QTest::newRow("in chunks") << true;
+        QTest::addColumn<bool>("latin1");
+        QTest::newRow("with its length") << false << false;
+        QTest::newRow("in chunks") << true << false;
+        // Turned into UTF-8 piece by piece, never whole into UTF-16 text.
+        QTest::newRow("Latin-1") << true << true;
     }
     void largeValidAnswerIsParsedFromItsBytes()
     {
         QFETCH(bool, chunked);
+        QFETCH(bool, latin1);
         Network::setTimeoutSecond(std::chrono::milliseconds(4000));
         // Settings-like: menu items with their names, descriptions and prices.
         QByteArray body = "{\"items\":[";
@@ -516,11 +591,13 @@ private slots:
             body += "{\"id\":" + QByteArray::number(count)
                 + ",\"name\":\"Pizza margherita con mozzarella di bufala " + QByteArray::number(count)
                 + "\",\"price\":12.5,\"picture\":\"item_" + QByteArray::number(count)
-                + ".png\",\"description\":\"" + QByteArray(400, 'd') + "\"}";
+                + ".png\",\"description\":\"" + QByteArray(360, 'd') + QByteArray(40, latin1 ? '\xe9' : 'e')
+                + "\"}";
             ++count;
         }
         body += "]}";
-        HostileServer server(prebuilt(body, chunked));
+        HostileServer server(
+            prebuilt(body, chunked, latin1 ? "application/json; charset=ISO-8859-1" : "application/json"));
         qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
         qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
         ServerUrl::reset();
@@ -541,11 +618,115 @@ private slots:
         QCoro::Task<> running = reading(answer, done, failure);
         QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
         const qint64 peakMb = memory.riseMb();
-        const qint64 sizeMb = (body.size() + (1 << 19)) >> 20;
+        // As the parser takes it: in UTF-8, where an accented letter of
+        // Latin-1 takes two bytes.
+        const qsizetype utf8Size = latin1 ? QString::fromLatin1(body).toUtf8().size() : body.size();
+        const qint64 sizeMb = (utf8Size + (1 << 19)) >> 20;
         qInfo("%s: %lld MB answer, peak memory +%lld MB", QTest::currentDataTag(), sizeMb, peakMb);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(answer.value(u"items"_s).toArray().size(), count);
+        QVERIFY(answer.value(u"items"_s)
+                    .toArray()
+                    .last()
+                    .toMap()
+                    .value(u"description"_s)
+                    .toString()
+                    .endsWith(QString(40, latin1 ? QChar(0xe9) : QChar(u'e'))));
         QVERIFY2(peakMb < test::memoryBoundMb(3 * sizeMb), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
+    }
+
+    // The settings download carries a whole restaurant and has a bound of
+    // its own, past the one of every other answer: a restaurant's settings
+    // above the general bound are taken and turned into records off the
+    // window's thread; past the settings bound, the download fails with the
+    // message that says so.
+    void settingsDownloadHasItsOwnBound_data()
+    {
+        QTest::addColumn<bool>("endless");
+        QTest::newRow("above the general bound") << false;
+        QTest::newRow("past the settings bound") << true;
+    }
+    void settingsDownloadHasItsOwnBound()
+    {
+        QFETCH(bool, endless);
+        Network::setTimeoutSecond(std::chrono::milliseconds(8000));
+        QFile fixture(
+            qEnvironmentVariable("QUELBY_TEST_SOURCE_DIR") + u"/tools/standin/fixtures/restaurants.json"_s);
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const JsonObject restaurant
+            = json::parseObject(fixture.readAll()).value(u"restaurants"_s).toArray().at(0).toMap();
+        QByteArray body = "{\"status\":\"ok\",\"sync_date\":\"1700000000\",\"order_series\":\"A\","
+                          "\"restaurant\":"
+            + json::serialize(restaurant) + ",\"clients\":[";
+        // Customers of about 550 bytes each, as the largest restaurants send
+        // them, up past the general bound.
+        const qsizetype size = Network::kMaxAnswerBytes + 8 * 1024 * 1024;
+        body.reserve(size + 1024);
+        int count = 0;
+        while (!endless && body.size() < size) {
+            if (count > 0)
+                body += ',';
+            const QByteArray n = QByteArray::number(count);
+            body += "{\"id\":\"c-" + n + "\",\"restaurant_id\":\"r1\",\"first_name\":\"Maria " + n
+                + "\",\"last_name\":\"Garcia "
+                  "Fernandez\",\"gender\":1,\"dob\":\"1980-01-01\",\"email\":\"maria"
+                + n + "@example.com\",\"phone\":\"+34600" + n + "\",\"bonus\":1.5,\"bonus_account\":0,"
+                + "\"comment\":\"" + QByteArray(250, 'c') + "\",\"tax_id\":\"X" + n
+                + "\",\"fiscal_name\":\"\",\"sync_date\":1700000000}";
+            ++count;
+        }
+        body += "]}";
+        HostileServer server(endless ? endlessChunks() : prebuilt(body, true));
+        qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
+        qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
+        ServerUrl::reset();
+        Network::setSessionTokenSource([] { return std::optional<QString>(u"session-token"_s); });
+        const auto signedOut = qScopeGuard([] { Network::setSessionTokenSource({}); });
+
+        const test::PeakMemory memory;
+        const LoopWatch loop;
+        SyncSettings settings;
+        Outcome outcome;
+        auto reading = [](SyncSettings &into, Outcome &outcome) -> QCoro::Task<> {
+            try {
+                QCoro::Task<SyncSettings> asking = SyncApi::syncPosSettings(u"r1"_s, u"d1"_s, true);
+                into = co_await std::move(asking);
+            } catch (const NetworkException &e) {
+                outcome.error = e.details;
+                outcome.message = e.message;
+            }
+            outcome.done = true;
+        };
+        QCoro::Task<> running = reading(settings, outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 120000);
+        const qint64 peakMb = memory.riseMb();
+        qInfo("%s: %lld MB sent, peak memory +%lld MB, longest event-loop stall %lld ms (%lld ms of it "
+              "working)",
+            QTest::currentDataTag(), server.sent() >> 20, peakMb, loop.stall(), loop.busy());
+        if (endless) {
+            QCOMPARE(outcome.message, u"answer_too_large"_s);
+            QVERIFY2(outcome.error.contains(QString::number(Network::kMaxSettingsAnswerBytes)),
+                qPrintable(outcome.error));
+            QVERIFY2(peakMb < test::memoryBoundMb(Network::kMaxSettingsAnswerBytes / (1024 * 1024) + 100),
+                qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
+            QVERIFY2(loop.busy() < kMaxStallMs,
+                qPrintable(u"event loop held for %1 ms of work"_s.arg(loop.busy())));
+        } else {
+            QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+            QCOMPARE(settings.clients.size(), count);
+            QCOMPARE(std::as_const(settings).clients.last().id, u"c-%1"_s.arg(count - 1));
+            // The records themselves take about twice the text (their texts
+            // in UTF-16) and live beside the parsed answer while they are
+            // made: the answer, its values and its records, never copies.
+            const qint64 sizeMb = (body.size() + (1 << 19)) >> 20;
+            QVERIFY2(
+                peakMb < test::memoryBoundMb(6 * sizeMb), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
+            // The window's longest turn while the records are made is the
+            // benchmark's measure (bench_answer_turns); here, only that the
+            // work never runs on the window's thread as a whole.
+            QVERIFY2(loop.busy() < 4 * kMaxStallMs,
+                qPrintable(u"event loop held for %1 ms of work"_s.arg(loop.busy())));
+        }
     }
 
     // A client deleted while its answer trickles in ends its fetch at once:
@@ -598,6 +779,10 @@ private:
 #else
     static constexpr qint64 kMaxRefusalMs = 2000;
 #endif
+    // How long, and how hard, the window's thread is kept from its work
+    // after a request on a reused connection.
+    static constexpr qint64 kBusyMs = 400;
+    static constexpr unsigned long kBusyTurnMs = 40;
     // The whole time-out of the slow rows.
     static constexpr std::chrono::milliseconds kSlowTimeout {1500};
     std::unique_ptr<test::TestEnv> _env;

@@ -285,7 +285,8 @@ private slots:
         _hosts->balancer().setFault(u"/app-data"_s, fault);
         const auto error = failure(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false));
         QVERIFY(error);
-        QCOMPARE(error->code, 500);
+        QCOMPARE(error->code, NetworkExceptionMsg::answerTooLarge.code);
+        QCOMPARE(error->message, u"answer_too_large"_s);
         QVERIFY2(error->details.contains(details), qPrintable(error->details));
         // An answer that arrived is no reason to change hosts or repeat.
         QVERIFY(ServerUrl::useBalancer());
@@ -748,6 +749,46 @@ private slots:
 #endif
     }
 
+    // A server that echoes the request in its error answer, whole or cut,
+    // as JSON or as a form: the typed password reaches neither the error's
+    // details nor the log.
+    void errorAnswersAreRedacted_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("JSON") << QByteArray(
+            "{\"message\":\"invalid\",\"email\":\"a@b.c\",\"password\":\"typed-"
+            "secret-3\"}") << QByteArray("application/json");
+        QTest::newRow("JSON past the excerpt") << QByteArray("{\"message\":\"invalid\",\"pad\":\""
+            + QByteArray(3000, 'x') + "\",\"password\":\"typed-secret-3\"}")
+                                               << QByteArray("application/json");
+        QTest::newRow("form") << QByteArray("invalid: email=a@b.c&password=typed-secret-3")
+                              << QByteArray("text/plain; charset=UTF-8");
+        QTest::newRow("Latin-1 text") << QByteArray("invalid \xe9 \"password\": \"typed-secret-3\"")
+                                      << QByteArray("text/plain; charset=ISO-8859-1");
+    }
+    void errorAnswersAreRedacted()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        LogHelper::instance().cleanFile();
+        _hosts->balancer().setFault(u"/auth/authenticate"_s, Fault::answer(422, body, contentType));
+        const auto error = failure(Network::sendRequest(HttpMethod::post, u"/auth/authenticate"_s, false,
+            RequestOptions().withBody("{\"password\":\"typed-secret-3\"}")));
+        QVERIFY(error);
+        QCOMPARE(error->code, 422);
+        LogHelper::instance().flush();
+        QFile logFile(LogHelper::getFilePath());
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QString file = QString::fromUtf8(logFile.readAll());
+        QVERIFY(file.contains(u"Network response error status 422"_s));
+        QVERIFY2(file.contains(u"invalid"_s), qPrintable(file.right(400)));
+        for (const QString &text : {file, error->details, error->toString()}) {
+            QVERIFY2(!text.contains(u"typed-secret-3"_s), qPrintable(text.right(400)));
+            QVERIFY2(!text.contains(u"a@b.c"_s), qPrintable(text.right(400)));
+        }
+    }
+
     void personalDataInPathStaysOutOfLogs()
     {
         LogHelper::instance().cleanFile();
@@ -776,6 +817,7 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
+        QTest::newRow("-4") << -4 << u"answerTooLarge"_s << u"answer_too_large"_s;
         QTest::newRow("-3") << -3 << u"invalidHttpMethod"_s << u"invalid_http_method"_s;
         QTest::newRow("-1") << -1 << u"noInternetException"_s << u"no_internet_exception"_s;
         QTest::newRow("4003") << 4003 << u"authTimeout"_s << u"wait_two_minutes"_s;
@@ -797,7 +839,7 @@ private slots:
 
     void messageTexts()
     {
-        QCOMPARE(NetworkExceptionMsg::values().size(), 13);
+        QCOMPARE(NetworkExceptionMsg::values().size(), 14);
         QCOMPARE(NetworkExceptionMsg::wrongAuth.toString(), u"StatusCode(4002, wrong_auth)"_s);
         const NetworkException e(4002, u"\"wrong:auth\""_s, u"wrong_auth"_s);
         QCOMPARE(e.toString(), u"{NetworkException: HTTP 4002: \"wrong:auth\", message: wrong_auth}"_s);
