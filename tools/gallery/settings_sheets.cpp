@@ -187,9 +187,9 @@ QList<Sheet> settingsSheets()
 {
     return {
         {u"settings_frame"_s, &framePage, {}},
-        {u"settings_screen"_s,
+        alsoSmall({u"settings_screen"_s,
             [] { return new SettingsScreen(world().context, *world().tree, &galleryTerminals); }, {},
-            &settingsLoaded},
+            &settingsLoaded}),
         {u"settings_printer_page"_s,
             [] {
                 return new SettingsPrinterScreen(world().context, *world().tree, {2, true});
