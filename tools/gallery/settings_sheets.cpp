@@ -190,11 +190,11 @@ QList<Sheet> settingsSheets()
         alsoSmall({u"settings_screen"_s,
             [] { return new SettingsScreen(world().context, *world().tree, &galleryTerminals); }, {},
             &settingsLoaded}),
-        {u"settings_printer_page"_s,
+        alsoSmall({u"settings_printer_page"_s,
             [] {
                 return new SettingsPrinterScreen(world().context, *world().tree, {2, true});
             },
-            {}, &formsLoaded},
+            {}, &formsLoaded}),
     };
 }
 
