@@ -1826,6 +1826,10 @@
         <source>ok</source>
         <translation>ok</translation>
     </message>
+    <message>
+        <source>Your session has ended; sign in again</source>
+        <translation>Tu sesión ha terminado; vuelve a iniciar sesión</translation>
+    </message>
 </context>
 <context>
     <name>quelby::MenuAddForm</name>

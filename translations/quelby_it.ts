@@ -1826,6 +1826,10 @@
         <source>ok</source>
         <translation>ok</translation>
     </message>
+    <message>
+        <source>Your session has ended; sign in again</source>
+        <translation>La sessione è terminata; accedi di nuovo</translation>
+    </message>
 </context>
 <context>
     <name>quelby::MenuAddForm</name>

@@ -37,6 +37,20 @@ PosParams PosParams::fromJsonDB(const Row &row)
     return readJson<PosParams>(object);
 }
 
+QString PosParams::restaurantRowName(const QString &name, const QString &restaurantId)
+{
+    return name + u'@' + restaurantId;
+}
+
+QString PosParams::plainName(
+    const QString &rowName, const QString &rowRestaurantId, const QString &restaurantId)
+{
+    if (restaurantId.isEmpty() || rowRestaurantId != restaurantId)
+        return rowName;
+    const QString suffix = u'@' + restaurantId;
+    return rowName.endsWith(suffix) ? rowName.chopped(suffix.size()) : rowName;
+}
+
 const JsonObject &PosParams::scannerDefaultDetails()
 {
     static const JsonObject details {

@@ -23,6 +23,15 @@ struct PosParams : PosRecord<PosParams>
     Row toJsonDB() const override;
     static PosParams fromJsonDB(const Row &row);
 
+    // The table's key is the name, so a parameter kept for one restaurant (a
+    // restaurant's own choice beside the device-wide row of the same name) is
+    // stored under "<name>@<restaurant id>" with that restaurant's id.
+    static QString restaurantRowName(const QString &name, const QString &restaurantId);
+    // The name a row stands for when read in restaurantId: a row of that
+    // restaurant stored under restaurantRowName loses its suffix.
+    static QString plainName(
+        const QString &rowName, const QString &rowRestaurantId, const QString &restaurantId);
+
     // The scanner's details when none are stored.
     static const JsonObject &scannerDefaultDetails();
 

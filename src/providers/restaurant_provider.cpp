@@ -576,9 +576,20 @@ QCoro::Task<QMap<QString, PosParams>> RestaurantProvider::getParams(bool forced)
             = byRestaurant(u"restaurant_id = ? OR restaurant_id = ''"_s, *run->restaurantId);
         QCoro::Task<QList<Row>> reading = DB::query(u"pos_params"_s, options);
         const QList<Row> rows = co_await std::move(reading);
+        // A restaurant's own row of a name stands over the device-wide one.
         QMap<QString, PosParams> params;
-        for (const Row &row : rows)
-            params.insert(row.value(u"name"_s).toString(), PosParams::fromJsonDB(row));
+        QMap<QString, PosParams> ownRows;
+        for (const Row &row : rows) {
+            PosParams param = PosParams::fromJsonDB(row);
+            const QString name = PosParams::plainName(param.name, param.restaurantId, *run->restaurantId);
+            if (name == param.name) {
+                params.insert(name, std::move(param));
+            } else {
+                param.name = name;
+                ownRows.insert(name, std::move(param));
+            }
+        }
+        params.insert(ownRows);
         if (!self)
             co_return params;
         if (claim(*run)) {
@@ -905,8 +916,9 @@ QCoro::Task<std::optional<PosParams>> RestaurantProvider::saveParam(PosParams pa
     co_await std::move(reloading);
     if (!self)
         co_return std::nullopt;
-    const auto found = _params.constFind(param.name);
-    if (found == _params.constEnd())
+    const QString current = _session ? _session->restaurantId : QString();
+    const auto found = _params.constFind(PosParams::plainName(param.name, param.restaurantId, current));
+    if (found == _params.constEnd() || found->restaurantId != param.restaurantId)
         co_return std::nullopt;
     co_return *found;
 }

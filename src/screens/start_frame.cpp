@@ -21,8 +21,6 @@ StartFrame::StartFrame(QWidget *parent)
 
     auto *body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 30);
-    bodyLayout->setSpacing(30);
     bodyLayout->addWidget(new StartLogo);
     // Stretches on both sides rather than an alignment, so that the column's
     // height follows its wrapped texts.
@@ -46,9 +44,17 @@ StartFrame::StartFrame(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_scroll);
 
-    const auto arrange = [this](bool wide) { _column->setFixedWidth(columnWidth(wide)); };
+    // A short window (800x600) closes the gaps, so that the PIN pad's last
+    // row stands in it.
+    const auto arrange = [this, bodyLayout] {
+        _column->setFixedWidth(columnWidth(_wide->wide()));
+        const int gap = window()->height() < kShortWindow ? 12 : 30;
+        bodyLayout->setContentsMargins(0, 0, 0, gap);
+        bodyLayout->setSpacing(gap);
+    };
     connect(_wide, &WideWatcher::wideChanged, this, arrange);
-    arrange(_wide->wide());
+    connect(_wide, &WideWatcher::windowSizeChanged, this, arrange);
+    arrange();
 }
 
 } // namespace quelby

@@ -20,6 +20,8 @@ class StartFrame : public QWidget
 public:
     static constexpr int kWideColumn = 280;
     static constexpr int kNarrowColumn = 325;
+    // Below this window height the logo block and the gaps are smaller.
+    static constexpr int kShortWindow = 700;
 
     explicit StartFrame(QWidget *parent = nullptr);
 

@@ -11,6 +11,7 @@ struct LoginScreenArg
     bool queue = false; // the online mode opens on the wait list
     bool skipPin = false; // only a switch of mode, without the PIN
     QString userId {}; // preselected for the PIN; empty for none
+    bool sessionEnded = false; // the server refused the session: said before the sign-in
 
     bool operator==(const LoginScreenArg &) const = default;
 };

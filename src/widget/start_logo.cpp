@@ -32,6 +32,7 @@ StartLogo::StartLogo(QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     followLanguage(this, [this] { _title->setText(tr("Time to open")); });
     connect(_wide, &WideWatcher::wideChanged, this, &StartLogo::arrange);
+    connect(_wide, &WideWatcher::windowSizeChanged, this, [this] { arrange(_wide->wide()); });
     arrange(_wide->wide());
 }
 
@@ -55,11 +56,14 @@ void StartLogo::drawLogo()
 void StartLogo::arrange(bool wide)
 {
     // The logo stands at the bottom of the band, 90 (wide) or 70 pixels
-    // below its top, 50 or 40 high.
+    // below its top, 50 or 40 high; 8 below it in a short window (800x600),
+    // which needs the room for the PIN pad under it, with the smaller title.
+    constexpr int kShortWindow = 700;
+    const bool shortWindow = window()->height() < kShortWindow;
     const int logoHeight = wide ? 50 : 40;
-    const int above = wide ? 90 : 70;
+    const int above = shortWindow ? 8 : wide ? 90 : 70;
     _band->setFixedHeight(above + logoHeight);
-    _title->setFont(Theme::font(wide ? 30 : 24));
+    _title->setFont(Theme::font(wide && !shortWindow ? 30 : 24));
     if (isVisible())
         drawLogo();
 }

@@ -141,8 +141,8 @@ QCoro::Task<> SyncStatusBox::signOut(QPointer<SyncStatusBox> self, ProviderTree 
         QCoro::Task<> signingOut = providers.session().signOut();
         co_await std::move(signingOut);
         if (self) {
-            QCoro::Task<> replacing
-                = NavigatorHelper::clearStackAndGo(self, routes::login, LoginScreenArg {}, true);
+            QCoro::Task<> replacing = NavigatorHelper::clearStackAndGo(
+                self, routes::login, LoginScreenArg {.sessionEnded = true}, true);
             co_await std::move(replacing);
         }
     } catch (const DatabaseException &e) {

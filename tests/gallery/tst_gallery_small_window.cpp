@@ -1,10 +1,16 @@
-// The sheets marked small, shown in a small wide window (800x600) in Spanish
-// and Italian, the longest texts: no tab of a bar is cut, every menu card
-// keeps room for its name, the payment screen's receipt choice stands whole
-// in the window, and nothing is blank or waits.
+// The sheets marked small, shown in a small wide window (800x600) and at
+// 1280x800 in Spanish and Italian, the longest texts: no tab of a bar is cut,
+// every menu card keeps room for its name and beside the cart shows it
+// whole, the payment screen's receipt choice and every amount field stand
+// whole in the window (the fields without scrolling, none under the choice),
+// every key of the PIN pad is in the window, no page scrolls sideways, and
+// nothing is blank or waits.
 #include "gallery.h"
+#include "row_shard.h"
 #include "screens/menu/menu_card.h"
+#include "screens/payment/amount_box.h"
 #include "screens/payment/payment_print_dropdown.h"
+#include "screens/pin/num_pad_button.h"
 #include "test_env.h"
 #include "widget/bar_button.h"
 #include "widget/main_bar.h"
@@ -12,6 +18,9 @@
 #include "widget/theme.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -37,6 +46,39 @@ bool standsWhole(const QWidget *widget, const QWidget *window)
     return window->rect().contains(inWindow);
 }
 
+QRect globalRect(const QWidget *widget)
+{
+    return {widget->mapToGlobal(QPoint()), widget->size()};
+}
+
+QString describe(const QWidget *widget)
+{
+    const QRect r = globalRect(widget);
+    return u"%1 at %2,%3 %4x%5"_s.arg(QString::fromLatin1(widget->metaObject()->className()))
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
+}
+
+bool present(const QString &name, Navigator &navigator, QSize size, QStringList *faults)
+{
+    navigator.setTransitionDuration(0);
+    navigator.resize(size);
+    navigator.show();
+    if (!QTest::qWaitForWindowExposed(&navigator))
+        return false;
+    gallery::setWindowWidth(size.width());
+    for (const gallery::Sheet &each : gallery::allSheets()) {
+        if (each.name != name)
+            continue;
+        gallery::present(each, &navigator);
+        *faults = gallery::faults(each, &navigator);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestGallerySmallWindow : public QObject
@@ -52,35 +94,37 @@ private slots:
     {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        // At 1280x800 the sheets with menu cards beside the cart, whose names
+        // a waiter needs whole.
+        const QStringList withCards {u"menu_embedded_category"_s, u"order_table"_s};
+        test::RowShard shard;
         for (const gallery::Sheet &sheet : gallery::allSheets()) {
             if (!sheet.small)
                 continue;
-            for (const QString &language : {u"es"_s, u"it"_s})
-                QTest::addRow("%s %s", qPrintable(sheet.name), qPrintable(language))
-                    << sheet.name << language;
+            QList<QSize> sizes {QSize(800, 600)};
+            if (withCards.contains(sheet.name))
+                sizes << QSize(1280, 800);
+            for (const QSize size : sizes) {
+                for (const QString &language : {u"es"_s, u"it"_s})
+                    if (shard.take())
+                        QTest::addRow("%s %s %dx%d", qPrintable(sheet.name), qPrintable(language),
+                            size.width(), size.height())
+                            << sheet.name << language << size;
+            }
         }
     }
     void smallSheetsShowTheirTextsWhole()
     {
+        QUELBY_SKIP_WITHOUT_ROWS();
         QFETCH(QString, sheet);
         QFETCH(QString, language);
+        QFETCH(QSize, size);
         switchTo(language);
         Navigator navigator;
-        navigator.setTransitionDuration(0);
-        navigator.resize(800, 600);
-        navigator.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        gallery::setWindowWidth(800);
-        bool found = false;
-        for (const gallery::Sheet &each : gallery::allSheets()) {
-            if (each.name != sheet)
-                continue;
-            found = true;
-            gallery::present(each, &navigator);
-            const QStringList faults = gallery::faults(each, &navigator);
-            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
-        }
-        QVERIFY(found);
+        QStringList faults;
+        QVERIFY(present(sheet, navigator, size, &faults));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 
         // A bar of the sheet that scrolls with its column gets the window's
         // width, as the bar of a page has.
@@ -105,6 +149,39 @@ private slots:
         for (const PaymentPrintDropdown *choice : choices) {
             if (choice->isVisible())
                 QVERIFY(standsWhole(choice, &navigator));
+        }
+        // Every amount field is in sight without scrolling: whole in its
+        // scrolling list's view, and none under the receipt choice.
+        for (const AmountBox *field : navigator.findChildren<AmountBox *>()) {
+            if (!field->isVisible())
+                continue;
+            QVERIFY2(standsWhole(field, &navigator), qPrintable(field->label()->text()));
+            for (const QScrollArea *list : navigator.findChildren<QScrollArea *>()) {
+                if (list->isVisible() && list->widget() && list->widget()->isAncestorOf(field))
+                    QVERIFY2(globalRect(list->viewport()).contains(globalRect(field)),
+                        qPrintable(field->label()->text() + u" needs scrolling"_s));
+            }
+            for (const PaymentPrintDropdown *choice : choices) {
+                if (choice->isVisible())
+                    QVERIFY2(!globalRect(choice).intersects(globalRect(field)),
+                        qPrintable(field->label()->text() + u" under the receipt choice"_s));
+            }
+        }
+        // A PIN with any digit can be typed.
+        for (const NumPadButton *key : navigator.findChildren<NumPadButton *>()) {
+            if (key->isVisible())
+                QVERIFY2(standsWhole(key, &navigator), qPrintable(describe(key)));
+        }
+        // Names a waiter needs are read whole beside the cart in the usual
+        // window (in a small one a long name may still be cut).
+        for (const MenuCard *card : navigator.findChildren<MenuCard *>()) {
+            if (card->isVisible() && size.width() >= 1280)
+                QVERIFY2(card->showsWholeName(), qPrintable(card->entry().name));
+        }
+        for (const QScrollBar *bar : navigator.findChildren<QScrollBar *>()) {
+            if (bar->isVisible() && bar->orientation() == Qt::Horizontal)
+                QVERIFY2(
+                    bar->maximum() == 0, qPrintable(u"scrolls sideways: "_s + describe(bar->parentWidget())));
         }
     }
 };

@@ -92,7 +92,7 @@ class TestCustomerControls : public QObject
     QStringList _calls; // what the controls asked of the tab, in order
 
     void start(int width = 1000, const QVariantMap &config = {}, const QString &country = u"ES"_s,
-        Role role = Role::manager)
+        Role role = Role::manager, bool groups = true)
     {
         _t = std::make_unique<OrderTerminal>(QSize(width, 700));
         PosClientGroup vip;
@@ -101,11 +101,12 @@ class TestCustomerControls : public QObject
         vip.name = u"VIP"_s;
         vip.discountType = DiscountType::cashback;
         vip.discount = 5;
-        insertRows(u"pos_client_group"_s, {vip.toJsonDB()});
+        if (groups)
+            insertRows(u"pos_client_group"_s, {vip.toJsonDB()});
         _t->signIn(role, config, {}, country);
         _t->tree->restaurant().clientGroups();
         drainLoads();
-        QTRY_VERIFY(!_t->tree->restaurant().clientGroups().isEmpty());
+        QTRY_COMPARE(_t->tree->restaurant().clientGroups().isEmpty(), !groups);
     }
 
     // An open order of the type, with the customer bound.
@@ -613,6 +614,39 @@ private slots:
         QCOMPARE(_t->engine->order()->clientId, id);
         // The empty address block is dropped.
         QVERIFY(runTask(DB::query(u"pos_client_address"_s, {})).isEmpty());
+    }
+
+    // The group is required of a manager only when there is one to choose:
+    // a restaurant without customer groups still saves its customers.
+    void groupRequiredOnlyWithGroupsToChoose_data()
+    {
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("groups, none chosen") << true << u"Group*"_s << u"Fill in the field"_s;
+        QTest::newRow("no groups at all") << false << u"Group"_s << QString();
+    }
+    void groupRequiredOnlyWithGroupsToChoose()
+    {
+        QFETCH(bool, groups);
+        QFETCH(QString, caption);
+        QFETCH(QString, error);
+        start(1000, {}, u"ES"_s, Role::manager, groups);
+        PosClient ana = customer(u"c1"_s, u"Ana"_s, u"Garcia"_s, 0);
+        store(ana);
+        openOrder(0);
+        CustomerForm *form = showForm(ana);
+        FormDropdown *group = form->dropdown(u"restaurant_client_group_id"_s);
+        QVERIFY(group);
+        QCOMPARE(group->caption()->text(), caption);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        if (!error.isEmpty()) {
+            QCOMPARE(group->error(), error);
+            QCOMPARE(snack(form), u"The form is invalid"_s);
+            QVERIFY(_calls.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(_calls, QStringList {u"changed:c1"_s});
     }
 
     // Two quick taps on Save store the customer once.

@@ -650,6 +650,35 @@ private slots:
         dismissMessageDialog(_screen);
     }
 
+    // Sent here because the server refused the session, the sign-in form is
+    // shown with the reason; any other way here says nothing.
+    void refusedSessionIsToldOverTheSignInForm_data()
+    {
+        QTest::addColumn<bool>("sessionEnded");
+        QTest::newRow("refused by the server") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void refusedSessionIsToldOverTheSignInForm()
+    {
+        QFETCH(bool, sessionEnded);
+        PosSession refused = session();
+        refused.expires = 0;
+        store(refused);
+        LoginScreenArg arg;
+        arg.sessionEnded = sessionEnded;
+        open(arg);
+        QTRY_COMPARE(_screen->step(), LoginScreen::kLogin);
+        if (!sessionEnded) {
+            test::settle();
+            QVERIFY(_nav->get()->overlays().isEmpty());
+            return;
+        }
+        QTRY_VERIFY(!_nav->get()->overlays().isEmpty());
+        QVERIFY(_nav->findIn<QLabel>(
+            _nav->get()->overlays().first(), u"Your session has ended; sign in again"_s));
+        dismissMessageDialog(_screen);
+    }
+
     void shiftCheckErrorReturnsToThePin()
     {
         store(session());

@@ -202,12 +202,14 @@ private slots:
             QVERIFY(keys.at(i)->hasAction());
         }
         QCOMPARE(keys.last()->iconName(), u"backspace"_s);
-        // Three to a row, 24 pixels apart both ways, sharing the width.
+        // Three to a row, 24 pixels apart both ways (12 with the small keys
+        // of a short window), sharing the width.
+        const int gap = _form->numPad()->largeKeys() ? NumPad::kGap : NumPad::kShortGap;
         for (int i = 0; i < keys.size(); ++i) {
             const QRect key = keys.at(i)->geometry();
-            QCOMPARE(key.y(), (i / 3) * (key.height() + NumPad::kGap));
+            QCOMPARE(key.y(), (i / 3) * (key.height() + gap));
             if (i % 3)
-                QVERIFY(qAbs(key.x() - keys.at(i - 1)->geometry().right() - 1 - NumPad::kGap) <= 1);
+                QVERIFY(qAbs(key.x() - keys.at(i - 1)->geometry().right() - 1 - gap) <= 1);
         }
         QVERIFY(keys.at(2)->geometry().right() >= _form->numPad()->width() - 2);
     }
@@ -233,6 +235,11 @@ private slots:
             const int expectedHeight = large ? key->width() : qRound(key->width() * 3.0 / 4.0);
             QCOMPARE(key->height(), expectedHeight);
         }
+        // The rows close up with the small keys, so that the last one stays
+        // in a short window.
+        const auto &keys = _form->numPad()->keys();
+        QCOMPARE(
+            keys.at(3)->y() - keys.at(0)->geometry().bottom() - 1, large ? NumPad::kGap : NumPad::kShortGap);
         // A resize of the window that flips the class changes the keys.
         _window->resize(window.width(), large ? 600 : 900);
         QTRY_COMPARE(_form->numPad()->largeKeys(), !large);

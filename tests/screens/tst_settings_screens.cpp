@@ -162,14 +162,15 @@ class TestSettingsScreens : public QObject
         return form;
     }
 
-    void signInAs(Role role = Role::admin, bool dojo = false)
+    void signInAs(
+        Role role = Role::admin, bool dojo = false, const QString &restaurantId = kSettingsScreenRestaurant)
     {
         PosRestaurant shop;
-        shop.id = kSettingsScreenRestaurant;
+        shop.id = restaurantId;
         shop.name = u"Trattoria"_s;
         shop.dojoEnabled = dojo;
         insertRows(u"pos_restaurant"_s, {shop.toJsonDB()});
-        PosSession session = sessionFor(kSettingsScreenRestaurant);
+        PosSession session = sessionFor(restaurantId);
         session.roleId = role;
         runTask(_tree->session().saveSession(session));
         restaurant().setSession(SessionProvider::session());
@@ -809,6 +810,54 @@ private slots:
         pick(dojo->dropdown(), u"tid-2"_s);
         QTRY_VERIFY(!dojo->isBusy());
         QCOMPARE(storedParams().value(u"dojo_terminal"_s).value, u"tid-2"_s);
+    }
+
+    // Each restaurant signed in on the device keeps its own terminal: the
+    // block of a restaurant that does not list another's terminal never
+    // clears it, and a value stored device-wide before goes to the
+    // restaurant that lists it.
+    void dojoChoiceStaysWithItsRestaurant()
+    {
+        const QString other = u"r-other"_s;
+        PosParams before;
+        before.name = u"dojo_terminal"_s;
+        before.value = u"tid-1"_s;
+        insertRows(u"pos_params"_s, {before.toJsonDB()});
+        auto openBlock = [this](QStringList tids) -> SettingsDojo * {
+            auto *dojo = onPage(new SettingsDojo(*_tree, [tids](QString) -> QCoro::Task<QList<DojoTerminal>> {
+                QList<DojoTerminal> terminals;
+                for (const QString &tid : tids) {
+                    DojoTerminal terminal;
+                    terminal.tid = tid;
+                    terminals.append(terminal);
+                }
+                co_return terminals;
+            }));
+            const bool loaded
+                = QTest::qWaitFor([dojo] { return !dojo->isBusy() && !dojo->terminals().isEmpty(); }, 20000);
+            return loaded ? dojo : nullptr;
+        };
+        auto terminalIn = [this](const QString &restaurantId) {
+            signInAs(Role::owner, true, restaurantId);
+            return storedParams().value(u"dojo_terminal"_s).value;
+        };
+
+        signInAs(Role::owner, true, other);
+        QVERIFY(openBlock({u"tid-9"_s}));
+        QCOMPARE(storedParams().value(u"dojo_terminal"_s).value, QString());
+        QCOMPARE(terminalIn(kSettingsScreenRestaurant), u"tid-1"_s);
+
+        SettingsDojo *dojo = openBlock({u"tid-1"_s, u"tid-2"_s});
+        QVERIFY(dojo);
+        QCOMPARE(dojo->stored()->restaurantId, kSettingsScreenRestaurant);
+        QCOMPARE(dojo->dropdown()->box()->currentText(), u"tid-1"_s);
+        pick(dojo->dropdown(), u"tid-2"_s);
+        QTRY_VERIFY(!dojo->isBusy());
+
+        QCOMPARE(terminalIn(other), QString());
+        QVERIFY(openBlock({u"tid-9"_s}));
+        QCOMPARE(terminalIn(kSettingsScreenRestaurant), u"tid-2"_s);
+        QCOMPARE(restaurant().params().value(u"dojo_terminal"_s).value, u"tid-2"_s);
     }
 
     void dojoBlockMessages_data()

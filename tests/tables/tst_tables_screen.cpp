@@ -18,6 +18,7 @@
 #include "run_task.h"
 #include "screens/reservations/reservation_form.h"
 #include "screens/tables/floor_plan.h"
+#include "screens/tables/table_actions.h"
 #include "screens/tables/table_item.h"
 #include "screens/tables/table_item_number.h"
 #include "screens/tables/table_list_item.h"
@@ -33,6 +34,7 @@
 #include "widget/dropdown_box.h"
 #include "widget/navigator.h"
 #include "widget/order_screen_arg.h"
+#include "widget/popup_frame.h"
 #include "widget/reservation_screen_args.h"
 #include "widget/route_names.h"
 #include "widget/tab_button.h"
@@ -341,6 +343,43 @@ private slots:
     // With the guest count asked, a free table's menu offers 1 to 50 and the
     // chosen count seats a new dine-in order there; without it a tap seats
     // the order at once with 0 guests. A second tap meanwhile makes nothing.
+    // Opened at a table by the window's right or bottom edge, the guest-count
+    // menu moves in and stands whole in the window, its heading uncut.
+    void guestMenuStaysInTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("right edge") << QPoint(1270, 300);
+        QTest::newRow("bottom right corner") << QPoint(1279, 799);
+        QTest::newRow("room enough") << QPoint(100, 100);
+    }
+    void guestMenuStaysInTheWindow()
+    {
+        QFETCH(QPoint, at);
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TableActions actions;
+        actions.context.askGuests = true;
+        QPointer<PopupFrame> menu
+            = TableMenu::open(&window, window.mapToGlobal(at), FloorGeometry::kMenuMaxHeight, actions, kT1);
+        QVERIFY(menu);
+        const QRect inWindow(window.mapFromGlobal(menu->mapToGlobal(QPoint())), menu->size());
+        QVERIFY2(window.rect().contains(inWindow),
+            qPrintable(u"%1,%2 %3x%4"_s.arg(inWindow.x())
+                           .arg(inWindow.y())
+                           .arg(inWindow.width())
+                           .arg(inWindow.height())));
+        // With room, it opens where the table was tapped (a platform's frame
+        // aside).
+        if (at == QPoint(100, 100))
+            QVERIFY((inWindow.topLeft() - at).manhattanLength() <= 8);
+        const QLabel *heading = menu->findChildren<QLabel *>().first();
+        QCOMPARE(heading->text(), u"Number of guests"_s);
+        QVERIFY(heading->width() >= heading->fontMetrics().horizontalAdvance(heading->text()));
+        menu->close();
+    }
+
     void freeTableSeatsANewOrder_data()
     {
         QTest::addColumn<bool>("askGuests");

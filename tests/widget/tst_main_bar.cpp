@@ -495,7 +495,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             terminal.tree->sync().setStatusForTest(true, QString(), u"unauthorized"_s);
         QTRY_COMPARE(terminal.logins.size(), 1);
-        QVERIFY(terminal.logins.first() == loginArg(true, false, false));
+        // The sign-in is told why it is asked again.
+        QVERIFY(terminal.logins.first() == LoginScreenArg {.sessionEnded = true});
         QCOMPARE(terminal.window->get()->pageCount(), 1);
         QVERIFY(!SessionProvider::session());
 

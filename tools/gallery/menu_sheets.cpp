@@ -95,8 +95,8 @@ struct MenuWorld
         config.useOptionCategories = true;
         runToEnd(DB::insertRows(u"pos_config"_s, {config.toJsonDB()}));
         QList<Row> filters;
-        for (const auto &[id, name, es, it] :
-            {std::tuple {1, u"Food"_s, u"Comida"_s, u"Cibo"_s}, std::tuple {2, u"Drinks"_s, u"Bebidas"_s, u"Bevande"_s}}) {
+        for (const auto &[id, name, es, it] : {std::tuple {1, u"Food"_s, u"Comida"_s, u"Cibo"_s},
+                 std::tuple {2, u"Drinks"_s, u"Bebidas"_s, u"Bevande"_s}}) {
             PosMenuFilter filter;
             filter.id = id;
             filter.restaurantId = kRestaurant;
@@ -123,7 +123,10 @@ struct MenuWorld
         pizza.additionsLimit = 3;
         menu << pizza << menuEntry(u"p2"_s, u"c1"_s, u"Quattro formaggi"_s, 11, 2, u"white"_s)
              << menuEntry(u"p3"_s, u"c1"_s, u"Grilled chicken salad wrap"_s, 8.25, 3, u"teal"_s)
-             << menuEntry(u"p4"_s, u"c1"_s, u"Diavola"_s, 10.5, 4);
+             << menuEntry(u"p4"_s, u"c1"_s, u"Diavola"_s, 10.5, 4)
+             // Names a waiter must read whole beside the cart.
+             << menuEntry(u"p6"_s, u"c1"_s, u"Iberian ham (100 g)"_s, 14.5, 6, u"orange"_s)
+             << menuEntry(u"p7"_s, u"c1"_s, u"Hake in green sauce"_s, 16, 7, u"green"_s);
         PosMenu prawns = menuEntry(u"p5"_s, u"c1"_s, u"Prawns"_s, 4.2, 5, u"pink"_s);
         prawns.isWeight = true;
         menu << prawns;
@@ -148,8 +151,9 @@ struct MenuWorld
             rows.append(m.toJsonDB());
         runToEnd(DB::insertRows(u"pos_menu"_s, rows));
         QList<Row> categories;
-        for (const auto &[id, name, es, it] : {std::tuple {1, u"Toppings"_s, u"Ingredientes"_s, u"Condimenti"_s},
-                 std::tuple {2, u"Sauces"_s, u"Salsas"_s, u"Salse"_s}}) {
+        for (const auto &[id, name, es, it] :
+            {std::tuple {1, u"Toppings"_s, u"Ingredientes"_s, u"Condimenti"_s},
+                std::tuple {2, u"Sauces"_s, u"Salsas"_s, u"Salse"_s}}) {
             PosDictionaryCategory category;
             category.id = id;
             category.name = name;
@@ -230,7 +234,8 @@ QWidget *paymentControls()
     auto *tiles = new QWidget;
     auto *tileRow = new QHBoxLayout(tiles);
     for (int i = 1; i <= 4; ++i) {
-        auto *tile = new NumericPadButton({.text = QString::number(i), .onTap = [] {}, .disabled = i == 4, .selected = i == 2});
+        auto *tile = new NumericPadButton(
+            {.text = QString::number(i), .onTap = [] {}, .disabled = i == 4, .selected = i == 2});
         tile->setFixedSize(64, 64);
         tileRow->addWidget(tile);
     }
@@ -280,10 +285,12 @@ QList<Sheet> menuSheets()
                 screen->searchChange(u"pizza"_s);
                 return screen;
             },
-            {}, [](QWidget *page) { return !static_cast<MenuScreen *>(page)->searchResults()->isSearching(); }},
+            {},
+            [](QWidget *page) { return !static_cast<MenuScreen *>(page)->searchResults()->isSearching(); }},
         Sheet {u"menu_weight_prompt"_s, background,
             [](Navigator *n) {
-                fireAndForget(showPromptDialog(n, u"Prawns - "_s + MenuScreen::tr("Weight"), new MenuWeightForm([](qint64) {})),
+                fireAndForget(showPromptDialog(n, u"Prawns - "_s + MenuScreen::tr("Weight"),
+                                  new MenuWeightForm([](qint64) {})),
                     u"gallery"_s);
             }},
         Sheet {u"menu_price_prompt"_s, background,
@@ -294,10 +301,12 @@ QList<Sheet> menuSheets()
             }},
         alsoSmall(Sheet {u"menu_modifiers_dialog"_s, background,
             [](Navigator *n) {
-                fireAndForget(showFormDialog(n, u"Pizza Margherita - "_s + MenuScreen::tr("Modifiers"), modifierForm(true),
-                                  {.titleText = [] { return u"Pizza Margherita - "_s + MenuScreen::tr("Modifiers"); },
-                                      .height = n->height(),
-                                      .width = 750}),
+                fireAndForget(
+                    showFormDialog(n, u"Pizza Margherita - "_s + MenuScreen::tr("Modifiers"),
+                        modifierForm(true),
+                        {.titleText = [] { return u"Pizza Margherita - "_s + MenuScreen::tr("Modifiers"); },
+                            .height = n->height(),
+                            .width = 750}),
                     u"gallery"_s);
             }}),
         Sheet {u"menu_modifiers_page"_s,
@@ -311,8 +320,9 @@ QList<Sheet> menuSheets()
         Sheet {u"about_page"_s, [] { return new AboutScreen; }, {}},
         Sheet {u"about_dialog"_s, background,
             [](Navigator *n) {
-                fireAndForget(showFormDialog(n, AboutScreen::title(), new AboutInfo(true),
-                                  {.titleText = [] { return AboutScreen::title(); }, .height = 350, .width = 650}),
+                fireAndForget(
+                    showFormDialog(n, AboutScreen::title(), new AboutInfo(true),
+                        {.titleText = [] { return AboutScreen::title(); }, .height = 350, .width = 650}),
                     u"gallery"_s);
             }},
     };

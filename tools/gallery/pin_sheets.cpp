@@ -147,7 +147,7 @@ QList<Sheet> pinSheets()
     return {
         {u"sign_in_sync_error"_s, syncErrorPage, {}},
         {u"sign_in_user_choice"_s, [] { return userChoicePage({}); }, {}},
-        {u"sign_in_pin_check"_s, [] { return userChoicePage(u"w-1"_s); }, {}},
+        alsoSmall({u"sign_in_pin_check"_s, [] { return userChoicePage(u"w-1"_s); }, {}}),
         {u"sign_in_pin_set"_s, [] { return pinSetPage({}); }, {}},
         {u"sign_in_pin_set_confirm"_s, [] { return pinSetPage(u"1234"_s); }, {}},
         {u"pass_form"_s, backdrop,

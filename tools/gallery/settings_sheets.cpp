@@ -187,14 +187,14 @@ QList<Sheet> settingsSheets()
 {
     return {
         {u"settings_frame"_s, &framePage, {}},
-        {u"settings_screen"_s,
+        alsoSmall({u"settings_screen"_s,
             [] { return new SettingsScreen(world().context, *world().tree, &galleryTerminals); }, {},
-            &settingsLoaded},
-        {u"settings_printer_page"_s,
+            &settingsLoaded}),
+        alsoSmall({u"settings_printer_page"_s,
             [] {
                 return new SettingsPrinterScreen(world().context, *world().tree, {2, true});
             },
-            {}, &formsLoaded},
+            {}, &formsLoaded}),
     };
 }
 

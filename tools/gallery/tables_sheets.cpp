@@ -193,7 +193,7 @@ bool loaded(QWidget *page)
 QList<Sheet> tablesSheets()
 {
     return {
-        Sheet {u"tables_plan"_s, [] { return screen({}); }, {}, loaded},
+        alsoSmall(Sheet {u"tables_plan"_s, [] { return screen({}); }, {}, loaded}),
         Sheet {u"tables_move"_s,
             [] {
                 return screen(

@@ -29,7 +29,7 @@ const char kUsage[]
       "  --answer-delay=MS     the print service prints, then answers MS ms late\n"
       "  --help                prints this text\n"
       "Beside a running scripts/run (which holds 19100 and 31127), give other ports:\n"
-      "  quelby-standin-printer --slow 19101 31128 build/dev/standin-printer-slow\n";
+      "  quelby-standin-printer --slow 19101 31128 build/run/standin-printer-slow\n";
 
 // A port is a number from 1 to 65535 (the service's may be 0: none);
 // anything else is a mistake, not port 0.

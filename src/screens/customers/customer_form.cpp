@@ -153,7 +153,7 @@ CustomerForm::CustomerForm(ProviderTree &providers, OrderProvider &engine, Optio
         .label = u"Group*"_s,
         .onChanged = changed(u"restaurant_client_group_id"_s),
         .validator = [self](const QVariant &value) {
-            if (!self || !self->roleChoosesGroup())
+            if (!self || !self->groupRequired())
                 return QString();
             const qint64 id = value.toLongLong();
             return id != 0 && self->_providers.restaurant().clientGroups().contains(id)
@@ -347,7 +347,6 @@ CustomerForm::CustomerForm(ProviderTree &providers, OrderProvider &engine, Optio
             firstName->caption()->setText(tr("First name") + u'*');
             lastName->caption()->setText(tr("Last name"));
             phone->caption()->setText(tr("Phone"));
-            group->caption()->setText(tr("Group") + u'*');
             _birthday->caption()->setText(tr("Birthday"));
             gender->caption()->setText(tr("Gender"));
             gender->setItems(
@@ -383,6 +382,13 @@ bool CustomerForm::roleChoosesGroup() const
         : session                           ? std::optional<Role>(session->roleId)
                                             : std::nullopt;
     return role == Role::owner || role == Role::manager;
+}
+
+bool CustomerForm::groupRequired() const
+{
+    // A restaurant without customer groups offers nothing to choose: the
+    // field cannot be required then, or no customer could be saved.
+    return roleChoosesGroup() && !_providers.restaurant().clientGroups().isEmpty();
 }
 
 FormInput *CustomerForm::textInput(const QString &key, bool phone)
@@ -445,6 +451,7 @@ void CustomerForm::refresh()
         groups.append({.value = it.key(), .text = it->name});
     group->setItems(groups);
     group->setVisible(roleChoosesGroup());
+    group->caption()->setText(groupRequired() ? tr("Group") + u'*' : tr("Group"));
 
     _inputs.value(u"tax_id"_s)->caption()->setText(inMexico ? u"RFC"_s : tr("Tax ID"));
 

@@ -85,6 +85,7 @@ private:
     void refresh();
     bool mexico() const;
     bool roleChoosesGroup() const;
+    bool groupRequired() const;
     FormInput *textInput(const QString &key, bool phone = false);
     void setBusy(bool busy);
 

@@ -127,6 +127,9 @@ QCoro::Task<> LoginScreen::checkSession(bool offline)
         } else {
             logd(u"LoginScreen session is null"_s);
             setStep(kLogin);
+            // Dropped here by the server's refusal: why the sign-in is asked again.
+            if (_arg.sessionEnded)
+                showError(tr("Your session has ended; sign in again"));
         }
         co_return;
     } catch (const DatabaseException &) {

@@ -41,31 +41,48 @@ public:
         const QString name = _card->nameText();
         const QFont font = Theme::font(_card->nameSize(), QFont::Medium);
         const QFontMetricsF metrics(font);
-        const bool wraps = !_card->_options.embedded;
         int lines = 1;
-        if (_card->_options.embedded) {
-            const auto config = RestaurantProvider::cachedPosConfig();
-            lines = (config && config->menuNameTwoRows) ? 2 : 1;
-        } else if (wraps && !name.isEmpty()) {
-            const qreal width = qMax(1.0, textWidth());
-            QTextLayout layout(name, font);
-            QTextOption option;
-            option.setWrapMode(QTextOption::WordWrap);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            lines = 0;
-            while (true) {
-                QTextLine line = layout.createLine();
-                if (!line.isValid())
-                    break;
-                line.setLineWidth(width);
-                ++lines;
-            }
-            layout.endLayout();
-            lines = qMax(1, lines);
-        }
+        if (_card->_options.embedded)
+            lines = embeddedLines();
+        else if (!name.isEmpty())
+            lines = linesNeeded();
         const int text = int(std::ceil(lines * metrics.height() * 1.1)) + 8;
         return qMax(kMinBar, qMin(text, height() / 2 + kMinBar));
+    }
+
+    // The lines the name takes wrapped at the bar's width.
+    int linesNeeded() const
+    {
+        const QString name = _card->nameText();
+        if (name.isEmpty())
+            return 1;
+        QTextLayout layout(name, Theme::font(_card->nameSize(), QFont::Medium));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(qMax(1.0, textWidth()));
+            ++lines;
+        }
+        layout.endLayout();
+        return qMax(1, lines);
+    }
+
+    // Beside the cart the name takes one line, or two with the restaurant's
+    // two-row names; a name too long for one line takes two all the same, so
+    // that a waiter reads what the card is ("Iberian ham (100 g)", not
+    // "Iberian ham (1…").
+    int embeddedLines() const
+    {
+        const auto config = RestaurantProvider::cachedPosConfig();
+        if (config && config->menuNameTwoRows)
+            return 2;
+        return linesNeeded() > 1 ? 2 : 1;
     }
 
     qreal textWidth() const
@@ -110,7 +127,8 @@ protected:
             painter.setFont(font);
             painter.setPen(Theme::text);
             const qreal width = QFontMetricsF(font).horizontalAdvance(price);
-            painter.drawText(QRectF(right - width, barBox.top(), width, barBox.height()), Qt::AlignVCenter, price);
+            painter.drawText(
+                QRectF(right - width, barBox.top(), width, barBox.height()), Qt::AlignVCenter, price);
             right -= width + 8;
         }
         const QString name = _card->nameText();
@@ -120,8 +138,7 @@ protected:
             painter.setPen(Theme::text);
             const QRectF nameBox(8, barBox.top() + 4, qMax(1.0, right - 8), barBox.height() - 8);
             if (_card->_options.embedded) {
-                const auto config = RestaurantProvider::cachedPosConfig();
-                const int lines = (config && config->menuNameTwoRows) ? 2 : 1;
+                const int lines = embeddedLines();
                 const QFontMetricsF metrics(font);
                 if (lines == 1) {
                     painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
@@ -135,11 +152,13 @@ protected:
                     layout.endLayout();
                     const int cut = first.isValid() ? first.textLength() : int(name.size());
                     const QString rest = name.mid(cut);
-                    painter.drawText(QRectF(nameBox.left(), nameBox.top(), nameBox.width(), metrics.height() * 1.1),
+                    painter.drawText(
+                        QRectF(nameBox.left(), nameBox.top(), nameBox.width(), metrics.height() * 1.1),
                         Qt::AlignLeft | Qt::AlignVCenter, name.left(cut));
-                    painter.drawText(QRectF(nameBox.left(), nameBox.top() + metrics.height() * 1.1, nameBox.width(),
-                                         metrics.height() * 1.1),
-                        Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(rest, Qt::ElideRight, nameBox.width()));
+                    painter.drawText(QRectF(nameBox.left(), nameBox.top() + metrics.height() * 1.1,
+                                         nameBox.width(), metrics.height() * 1.1),
+                        Qt::AlignLeft | Qt::AlignVCenter,
+                        metrics.elidedText(rest, Qt::ElideRight, nameBox.width()));
                 }
             } else {
                 painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, name);
@@ -148,8 +167,16 @@ protected:
     }
 
 private:
+    friend class MenuCard;
     MenuCard *_card;
 };
+
+bool MenuCard::showsWholeName() const
+{
+    const auto *layer = static_cast<const Layer *>(_layer);
+    const int shown = _options.embedded ? layer->embeddedLines() : layer->linesNeeded();
+    return layer->linesNeeded() <= shown;
+}
 
 MenuCard::MenuCard(RestaurantProvider *restaurant, Options options, QWidget *parent)
     : QAbstractButton(parent)

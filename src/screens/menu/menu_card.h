@@ -56,6 +56,8 @@ public:
     QToolButton *minusButton() const { return _minus; }
     MenuItemImage *image() const { return _image; }
     int nameSize() const;
+    // Whether the bar shows the whole name, in the lines it gives it.
+    bool showsWholeName() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

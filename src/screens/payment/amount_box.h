@@ -28,6 +28,8 @@ class AmountBox : public QFrame
     Q_OBJECT
 public:
     static constexpr int kHeight = 56;
+    // In a short window (800x600), still a finger's height.
+    static constexpr int kCompactHeight = 44;
 
     QLineEdit *edit() const { return _edit; }
     QLabel *label() const { return _label; }

@@ -17,6 +17,7 @@ namespace {
 constexpr int kAboveBelow = 12;
 constexpr int kSideWide = 40;
 constexpr int kSideNarrow = 47;
+constexpr int kCompactGap = 4;
 
 QPushButton *toggle(QWidget *parent)
 {
@@ -68,10 +69,21 @@ void PaymentDiscount::setPercent(bool isPercent)
     styleSwitch();
 }
 
+void PaymentDiscount::setCompact(bool compact)
+{
+    if (compact == _compact)
+        return;
+    _compact = compact;
+    _box->setFixedHeight(compact ? AmountBox::kCompactHeight : AmountBox::kHeight);
+    applyWide(_wideNow);
+}
+
 void PaymentDiscount::applyWide(bool wide)
 {
+    _wideNow = wide;
     const int side = wide ? kSideWide : kSideNarrow;
-    layout()->setContentsMargins(side, kAboveBelow, side, kAboveBelow);
+    const int space = _compact ? kCompactGap : kAboveBelow;
+    layout()->setContentsMargins(side, space, side, space);
 }
 
 void PaymentDiscount::styleSwitch()
@@ -79,8 +91,9 @@ void PaymentDiscount::styleSwitch()
     const auto look = [](QAbstractButton *button, bool chosen) {
         const QColor colour = chosen ? Theme::red : Theme::darkGrey;
         button->setFont(Theme::font(18, chosen ? QFont::Bold : QFont::Normal));
-        button->setStyleSheet(u"QPushButton { color: %1; border: none; background: transparent; padding: 0 6px; }"_s
-                                  .arg(colour.name()));
+        button->setStyleSheet(
+            u"QPushButton { color: %1; border: none; background: transparent; padding: 0 6px; }"_s.arg(
+                colour.name()));
     };
     look(_percent, _isPercent);
     look(_currency, !_isPercent);

@@ -38,11 +38,16 @@ public:
     QAbstractButton *percentButton() const { return _percent; }
     QAbstractButton *currencyButton() const { return _currency; }
     void setPercent(bool isPercent);
+    // As PaymentInput::setCompact.
+    void setCompact(bool compact);
     bool isPercent() const { return _isPercent; }
 
 private:
     void applyWide(bool wide);
     void styleSwitch();
+
+    bool _compact = false;
+    bool _wideNow = false;
 
     bool _isPercent;
     std::function<void(bool)> _onPercentChanged;

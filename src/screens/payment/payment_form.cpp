@@ -737,6 +737,7 @@ QCoro::Task<> PaymentForm::loadPrinter()
                 _receipt = printChoice(_wide->wide());
                 delete old->parentWidget()->layout()->replaceWidget(old, _receipt);
                 old->deleteLater();
+                applyCompact();
             } else {
                 buildView();
             }
@@ -1047,7 +1048,35 @@ void PaymentForm::buildView()
 
     _root->addWidget(view);
     _view = view;
+    applyCompact();
     refreshView();
+}
+
+void PaymentForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyCompact();
+}
+
+void PaymentForm::applyCompact()
+{
+    // Below this the payment view of a wide window (fields, receipt choice
+    // and "Pay") no longer stands whole with the fields at their full height.
+    constexpr int kRoomyHeight = 680;
+    const bool wide = _wide->wide();
+    const bool compact = wide && height() < kRoomyHeight;
+    if (_header)
+        _header->setContentsMargins(12, compact ? 6 : 16, 12, 0);
+    if (_tipsInput)
+        _tipsInput->setCompact(compact);
+    if (_discountInput)
+        _discountInput->setCompact(compact);
+    if (_totalInput)
+        _totalInput->setCompact(compact);
+    for (const auto &[method, input] : _inputs)
+        input->setCompact(compact);
+    if (_receipt && wide)
+        _receipt->setContentsMargins(40, compact ? 4 : 12, 40, compact ? 4 : 12);
 }
 
 QWidget *PaymentForm::buildPaymentView(bool wide)

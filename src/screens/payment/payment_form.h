@@ -106,8 +106,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A wide window too short for the fields at their full height (800x600):
+    // they close up so that every one stands above the receipt choice.
+    void applyCompact();
+
     // --- amounts ------------------------------------------------------------
     void init(bool first);
     double calcDiscountAmount();

@@ -16,6 +16,8 @@ namespace {
 constexpr int kBelow = 12;
 constexpr int kSideWide = 40;
 constexpr int kSideNarrow = 47;
+constexpr int kCompactFirst = 10;
+constexpr int kCompactGap = 4;
 } // namespace
 
 PaymentInput::PaymentInput(Options options, QWidget *parent)
@@ -57,9 +59,24 @@ void PaymentInput::setChangeNote(const QString &changeNote)
     _changeNote->setVisible(!changeNote.isEmpty());
 }
 
+void PaymentInput::setCompact(bool compact)
+{
+    if (compact == _compact)
+        return;
+    _compact = compact;
+    _box->setFixedHeight(compact ? AmountBox::kCompactHeight : AmountBox::kHeight);
+    applyWide(_wide->wide());
+}
+
 void PaymentInput::applyWide(bool wide)
 {
     const int side = wide ? kSideWide : kSideNarrow;
+    if (_compact) {
+        const bool first
+            = _position == PaymentInputPosition::single || _position == PaymentInputPosition::top;
+        layout()->setContentsMargins(side, first ? kCompactFirst : kCompactGap, side, kCompactGap);
+        return;
+    }
     layout()->setContentsMargins(side, spaceAbove(_position), side, kBelow);
 }
 

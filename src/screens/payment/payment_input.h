@@ -47,6 +47,10 @@ public:
 
     static int spaceAbove(PaymentInputPosition position);
 
+    // Closer together and lower in a short window, where the fields would
+    // otherwise have to be scrolled to under the receipt choice.
+    void setCompact(bool compact);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -55,6 +59,7 @@ private:
 
     bool _autofocus;
     bool _focusedOnce = false;
+    bool _compact = false;
     PaymentInputPosition _position;
     AmountBox *_box;
     QLabel *_note;

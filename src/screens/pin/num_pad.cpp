@@ -49,14 +49,20 @@ NumPadButton *NumPad::key(const QString &label) const
     return nullptr;
 }
 
-int NumPad::keyWidth(int width)
+int NumPad::gap() const
 {
-    return qMax(0, (width - (kColumns - 1) * kGap) / kColumns);
+    // Small keys outside a dialog: the window is short.
+    return _large || _compact ? kGap : kShortGap;
+}
+
+int NumPad::keyWidth(int width) const
+{
+    return qMax(0, (width - (kColumns - 1) * gap()) / kColumns);
 }
 
 int NumPad::heightForWidth(int width) const
 {
-    return kRows * NumPadButton::heightFor(keyWidth(width), _large) + (kRows - 1) * kGap;
+    return kRows * NumPadButton::heightFor(keyWidth(width), _large) + (kRows - 1) * gap();
 }
 
 QSize NumPad::sizeHint() const
@@ -80,7 +86,7 @@ void NumPad::placeKeys()
     for (int i = 0; i < _keys.size(); ++i) {
         const int row = i / kColumns;
         const int column = i % kColumns;
-        _keys.at(i)->setGeometry(column * (w + gapX), row * (h + kGap), w, h);
+        _keys.at(i)->setGeometry(column * (w + gapX), row * (h + gap()), w, h);
     }
 }
 
@@ -88,6 +94,8 @@ void NumPad::setCompact(bool compact)
 {
     _compact = compact;
     updateLarge();
+    updateGeometry();
+    placeKeys();
 }
 
 void NumPad::updateLarge()

@@ -10,7 +10,8 @@ namespace quelby {
 class NumPadButton;
 class WideWatcher;
 
-// The PIN keypad: four rows of three keys, 24 pixels apart both ways, the
+// The PIN keypad: four rows of three keys, 24 pixels apart both ways (12 in
+// a window too short for large keys, so that the last row stays in it), the
 // keys sharing the width equally:
 //   1 2 3 / 4 5 6 / 7 8 9 / Clear 0 backspace.
 // The keys are large (square) when the window is at least 700 pixels wide and
@@ -21,6 +22,7 @@ class NumPad : public QWidget
     Q_OBJECT
 public:
     static constexpr int kGap = 24;
+    static constexpr int kShortGap = 12;
     static constexpr int kColumns = 3;
     static constexpr int kRows = 4;
 
@@ -49,7 +51,8 @@ protected:
 private:
     void updateLarge();
     void placeKeys();
-    static int keyWidth(int width);
+    int gap() const;
+    int keyWidth(int width) const;
 
     std::function<void(const QString &)> _onDigit;
     QList<NumPadButton *> _keys;

@@ -102,8 +102,13 @@ QCoro::Task<> SettingsDojo::_loadTerminals()
             const QString chosen = _stored->value;
             const bool listed = std::any_of(terminals.cbegin(), terminals.cend(),
                 [&chosen](const DojoTerminal &terminal) { return terminal.tid == chosen; });
-            if (!listed) {
-                auto pending3 = _changeDojoTerminal(QString());
+            // The choice is this restaurant's own. A device-wide value (kept
+            // from before choices were per restaurant) becomes the choice of
+            // the restaurant that lists it; another restaurant gets an empty
+            // choice of its own and leaves that value to its restaurant.
+            const bool deviceWide = _stored->restaurantId != restaurantId;
+            if (!listed || deviceWide) {
+                auto pending3 = _changeDojoTerminal(listed ? chosen : QString());
                 co_await std::move(pending3);
                 if (!self)
                     co_return;
@@ -133,14 +138,18 @@ QCoro::Task<> SettingsDojo::_loadTerminals()
 QCoro::Task<> SettingsDojo::_changeDojoTerminal(QString tid)
 {
     QPointer<SettingsDojo> self(this);
+    const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
+    const QString restaurantId = restaurant ? restaurant->id : QString();
+    if (restaurantId.isEmpty())
+        co_return;
     _busy = true;
     refresh();
-    PosParams param = _stored.value_or(PosParams {});
-    param.name = kTerminal;
-    if (!_stored) {
-        param.type = PosParams::kPlain;
-        param.restaurantId.clear();
-    }
+    // Kept for this restaurant only: choosing here never changes the terminal
+    // another restaurant signed in on this device uses.
+    PosParams param;
+    param.name = PosParams::restaurantRowName(kTerminal, restaurantId);
+    param.restaurantId = restaurantId;
+    param.type = PosParams::kPlain;
     param.value = tid;
     std::optional<PosParams> answered;
     auto storing

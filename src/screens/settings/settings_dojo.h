@@ -19,8 +19,8 @@ class ProviderTree;
 class SettingsBlock;
 
 // The card-terminal block: which of the restaurant's Dojo terminals this
-// till uses ("dojo_terminal"). A stored terminal the server no longer lists
-// is cleared when the block loads.
+// till uses ("dojo_terminal", kept per restaurant on the device). A stored
+// terminal the server no longer lists is cleared when the block loads.
 class SettingsDojo : public QWidget
 {
     Q_OBJECT

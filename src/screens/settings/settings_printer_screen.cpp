@@ -63,6 +63,28 @@ QList<SettingsPrinter *> SettingsPrinterScreen::forms() const
     return shown;
 }
 
+int SettingsPrinterScreen::formsPerRow() const
+{
+    int widest = 0;
+    for (const SettingsPrinter *form : _forms)
+        widest = qMax(widest, form->minimumSizeHint().width());
+    // The page's padding at both sides, the gap between the forms and room
+    // for the vertical scroll bar.
+    constexpr int kScrollBar = 16;
+    return widest == 0 || 2 * widest + 3 * kPadding + kScrollBar <= width() ? 2 : 1;
+}
+
+void SettingsPrinterScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int perRow = formsPerRow();
+    if (perRow == _perRow)
+        return;
+    _perRow = perRow;
+    _ids.clear(); // the rows are made again
+    follow();
+}
+
 void SettingsPrinterScreen::follow()
 {
     QList<qint64> ids;
@@ -95,9 +117,11 @@ void SettingsPrinterScreen::follow()
             _forms.insert(id, new SettingsPrinter(_context, _providers, id, turnOn));
         }
     }
-    for (int i = 0; i < ids.size(); i += 2) {
+    if (width() > 0)
+        _perRow = formsPerRow();
+    for (int i = 0; i < ids.size(); i += _perRow) {
         QList<QWidget *> pair {_forms.value(ids.at(i))};
-        if (i + 1 < ids.size())
+        if (_perRow == 2 && i + 1 < ids.size())
             pair.append(_forms.value(ids.at(i + 1)));
         auto *row = new SettingsRow(pair);
         _column->insertWidget(_column->count() - 1, row);

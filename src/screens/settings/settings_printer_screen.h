@@ -33,8 +33,14 @@ public:
     // The rows in the order shown.
     const QList<SettingsRow *> &rows() const { return _rows; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void follow();
+    // Two forms side by side when the page has room for them, else one a
+    // row, so that the page never scrolls sideways (800x600).
+    int formsPerRow() const;
 
     AppContext &_context;
     ProviderTree &_providers;
@@ -44,6 +50,7 @@ private:
     QList<qint64> _ids;
     QHash<qint64, SettingsPrinter *> _forms;
     QList<SettingsRow *> _rows;
+    int _perRow = 2;
 };
 
 } // namespace quelby

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -110,7 +111,20 @@ PopupFrame *TableMenu::open(
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame(actions, tableId, maxHeight, popup, popup));
     popup->adjustSize();
-    popup->move(globalAt);
+    // Opened where the table was tapped, but whole inside the window: at a
+    // table by the right or bottom edge it moves in rather than being cut.
+    QPoint at = globalAt;
+    if (anchor) {
+        const QWidget *window = anchor->window();
+        const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+        // The popup's own window, with any frame the platform gives it.
+        popup->winId();
+        const QMargins frame = popup->windowHandle() ? popup->windowHandle()->frameMargins() : QMargins();
+        const QSize outer = popup->size().grownBy(frame);
+        at.setX(qMax(area.left(), qMin(at.x(), area.right() + 1 - outer.width())));
+        at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - outer.height())));
+    }
+    popup->move(at);
     popup->show();
     return popup;
 }
