@@ -872,10 +872,21 @@ QCoro::Task<OrderProvider::CardStart> OrderProvider::startCardPayment(CardStartR
     if (!self)
         co_return CardStart {answer, std::nullopt};
     if (answer.status != u"ok"_s) {
-        // The server refused the start: no card was asked for anything.
+        // The server refused the start: no card was asked for anything, and
+        // the attempt goes.
         claimCardAttempt(attempt.id, false);
-        auto settling = settleDojoInvoice(attempt, false);
-        co_await std::move(settling);
+        auto locking = _mutex.lock();
+        AsyncMutex::Guard guard = co_await std::move(locking);
+        OrderBatch batch;
+        batch.execute(u"DELETE FROM pos_invoice WHERE id = ? AND status = ?"_s,
+            {attempt.id, enumCode(InvoiceStatus::isNew)});
+        auto writing = writeBatch(std::move(batch), attempt.orderId);
+        co_await std::move(writing);
+        if (self)
+            _invoices.removeIf([&attempt](const PosInvoice &i) { return i.id == attempt.id; });
+        guard.release();
+        if (self)
+            notify();
         co_return CardStart {answer, std::nullopt};
     }
     // The attempt becomes the server's invoice of the transaction (its id,
