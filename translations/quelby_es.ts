@@ -1663,6 +1663,10 @@
 <context>
     <name>quelby::HistoryReceiptPaymentRow</name>
     <message>
+        <source>This returns the whole card payment of %1; %2 will then be due</source>
+        <translation>Esto devuelve todo el pago con tarjeta de %1; después quedarán %2 por pagar</translation>
+    </message>
+    <message>
         <source>Paid</source>
         <translation>Pagado</translation>
     </message>

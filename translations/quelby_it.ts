@@ -1663,6 +1663,10 @@
 <context>
     <name>quelby::HistoryReceiptPaymentRow</name>
     <message>
+        <source>This returns the whole card payment of %1; %2 will then be due</source>
+        <translation>Questo restituisce l&apos;intero pagamento con carta di %1; poi resteranno da pagare %2</translation>
+    </message>
+    <message>
         <source>Paid</source>
         <translation>Pagato</translation>
     </message>
