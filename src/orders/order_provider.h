@@ -434,7 +434,9 @@ public:
     // the terminal how it ended.
     QCoro::Task<> cancelCardAttempt(QString invoiceId);
     // The terminal is asked about every unresolved card attempt nobody owns
-    // this often for as long as the program runs (0 stops it).
+    // this often for as long as the program runs (0 stops it); the engine
+    // of the window starts it with kAskTerminalMs.
+    static constexpr int kAskTerminalMs = 5000;
     void keepAskingTerminal(int intervalMs);
     // For tests: called with "checking", "written", "answered" and "recorded" as a card
     // start passes each step.
@@ -647,6 +649,7 @@ private:
     double _overpaid = 0;
     QSet<QString> _claimedAttempts;
     QTimer *_askTimer = nullptr;
+    bool _askingOnly = false; // a pass of the timer: the terminal is asked, nothing else
     std::vector<std::unique_ptr<OrderProvider>> _startResolvers;
     bool _resolving = false;
     bool _resolvingAll = false;

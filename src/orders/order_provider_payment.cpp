@@ -575,8 +575,10 @@ QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
             if (_order && _order->id == id) {
                 auto resolving = resolveCardAttempts(id);
                 left += co_await std::move(resolving);
-                auto recording = recordKeptCharges();
-                co_await std::move(recording);
+                if (!_askingOnly) {
+                    auto recording = recordKeptCharges();
+                    co_await std::move(recording);
+                }
                 continue;
             }
             // Kept until the next start: its lock renewal may still be on
@@ -806,8 +808,21 @@ void OrderProvider::keepAskingTerminal(int intervalMs)
     if (!_askTimer) {
         _askTimer = new QTimer(this);
         connect(_askTimer, &QTimer::timeout, this, [this] {
-            if (_session && !_resolving && !_resolvingAll)
-                fireAndForget(askTerminalAgain({}), u"OrderProvider resolveCardAttempts"_s);
+            if (!_session || _resolving || _resolvingAll)
+                return;
+            fireAndForget(
+                [](QPointer<OrderProvider> self) -> QCoro::Task<> {
+                    if (!self)
+                        co_return;
+                    // A charge of the open order that a form holds is the
+                    // form's to record: only the terminal is asked here.
+                    self->_askingOnly = true;
+                    auto resolving = self->resolveCardAttempts();
+                    co_await std::move(resolving);
+                    if (self)
+                        self->_askingOnly = false;
+                }(this),
+                u"OrderProvider resolveCardAttempts"_s);
         });
     }
     _askTimer->start(intervalMs);
