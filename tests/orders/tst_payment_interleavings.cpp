@@ -904,8 +904,10 @@ private slots:
         payAllWith(form(), PosPaymentMethod::card);
         QTRY_VERIFY(dojo());
         QTRY_COMPARE(dojo()->state(), u"pay_error"_s);
-        QVERIFY(std::any_of(dojo()->shownLines().cbegin(), dojo()->shownLines().cend(),
-            [&told](const QString &line) { return line.startsWith(told); }));
+        const QStringList shown = dojo()->shownLines();
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                     [&told](const QString &line) { return line.startsWith(told); }),
+            qPrintable(shown.join(u'|')));
         runTask(DB::rawUpdate(u"DROP TRIGGER refuse_card"_s));
         QCOMPARE(terminal().started(), started);
         QCOMPARE(terminal().taken(_orderId), 0.0);
