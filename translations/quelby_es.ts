@@ -214,6 +214,10 @@
 <context>
     <name>PayError</name>
     <message>
+        <source>The card payment could not be recorded on this till, so it was cancelled at the terminal</source>
+        <translation>El pago con tarjeta no se pudo registrar en esta caja, así que se canceló en el terminal</translation>
+    </message>
+    <message>
         <source>Session expired</source>
         <translation>Sesión expirada</translation>
     </message>
@@ -1671,6 +1675,10 @@
 <context>
     <name>quelby::HistoryReceiptPaymentRow</name>
     <message>
+        <source>This returns the whole card payment of %1; %2 will then be due</source>
+        <translation>Esto devuelve todo el pago con tarjeta de %1; después quedarán %2 por pagar</translation>
+    </message>
+    <message>
         <source>Paid</source>
         <translation>Pagado</translation>
     </message>
@@ -2753,6 +2761,10 @@
 <context>
     <name>quelby::PaymentDojo</name>
     <message>
+        <source>The card payment could not be written down; nothing was sent to the terminal: %1</source>
+        <translation>No se pudo registrar el pago con tarjeta; no se envió nada al terminal: %1</translation>
+    </message>
+    <message>
         <source>Send transaction to terminal...</source>
         <translation>Enviar transacción al terminal...</translation>
     </message>
@@ -2851,6 +2863,26 @@
 </context>
 <context>
     <name>quelby::PaymentForm</name>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes, charged</source>
+        <translation>Sí, cobrado</translation>
+    </message>
+    <message>
+        <source>Cancel it at the terminal</source>
+        <translation>Cancelarlo en el terminal</translation>
+    </message>
+    <message>
+        <source>A card payment of %1 was started at terminal %2 at %3 and its answer was lost. Check the terminal: was it charged?</source>
+        <translation>Un pago con tarjeta de %1 se inició en el terminal %2 a las %3 y se perdió su respuesta. Compruebe el terminal: ¿se cobró?</translation>
+    </message>
+    <message>
+        <source>Waiting for the card payment of %1 started at terminal %2 at %3.</source>
+        <translation>Esperando el pago con tarjeta de %1 iniciado en el terminal %2 a las %3.</translation>
+    </message>
     <message>
         <source>Dojo payment</source>
         <translation>Pago Dojo</translation>

@@ -214,6 +214,10 @@
 <context>
     <name>PayError</name>
     <message>
+        <source>The card payment could not be recorded on this till, so it was cancelled at the terminal</source>
+        <translation>Il pagamento con carta non è stato registrato su questa cassa, quindi è stato annullato sul terminale</translation>
+    </message>
+    <message>
         <source>Session expired</source>
         <translation>Sessione scaduta</translation>
     </message>
@@ -1671,6 +1675,10 @@
 <context>
     <name>quelby::HistoryReceiptPaymentRow</name>
     <message>
+        <source>This returns the whole card payment of %1; %2 will then be due</source>
+        <translation>Questo restituisce l&apos;intero pagamento con carta di %1; poi resteranno da pagare %2</translation>
+    </message>
+    <message>
         <source>Paid</source>
         <translation>Pagato</translation>
     </message>
@@ -2753,6 +2761,10 @@
 <context>
     <name>quelby::PaymentDojo</name>
     <message>
+        <source>The card payment could not be written down; nothing was sent to the terminal: %1</source>
+        <translation>Non è stato possibile registrare il pagamento con carta; non è stato inviato nulla al terminale: %1</translation>
+    </message>
+    <message>
         <source>Send transaction to terminal...</source>
         <translation>Invio transazione al terminale...</translation>
     </message>
@@ -2851,6 +2863,26 @@
 </context>
 <context>
     <name>quelby::PaymentForm</name>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes, charged</source>
+        <translation>Sì, addebitato</translation>
+    </message>
+    <message>
+        <source>Cancel it at the terminal</source>
+        <translation>Annullalo sul terminale</translation>
+    </message>
+    <message>
+        <source>A card payment of %1 was started at terminal %2 at %3 and its answer was lost. Check the terminal: was it charged?</source>
+        <translation>Un pagamento con carta di %1 è stato avviato sul terminale %2 alle %3 e la sua risposta è andata persa. Controlla il terminale: è stato addebitato?</translation>
+    </message>
+    <message>
+        <source>Waiting for the card payment of %1 started at terminal %2 at %3.</source>
+        <translation>In attesa del pagamento con carta di %1 avviato sul terminale %2 alle %3.</translation>
+    </message>
     <message>
         <source>Dojo payment</source>
         <translation>Pagamento Dojo</translation>

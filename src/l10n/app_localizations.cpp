@@ -70,6 +70,9 @@ const Entry kPayErrors[] = {
     {"card_attempt_open",
         QT_TRANSLATE_NOOP(
             "PayError", "A card payment of this order is still waiting for the terminal's answer")},
+    {"card_attempt_cancelled",
+        QT_TRANSLATE_NOOP("PayError",
+            "The card payment could not be recorded on this till, so it was cancelled at the terminal")},
     {"card_charge_taken",
         QT_TRANSLATE_NOOP(
             "PayError", "The card terminal took a payment for this order: it is recorded as received")},

@@ -139,9 +139,12 @@ void OrderProvider::update(const std::optional<PosSession> &current, const std::
         const bool started = current && (!_session || _session->restaurantId != current->restaurantId);
         setSession(current);
         setLastSync(last);
-        // Card payments a previous run left started are asked about at once.
-        if (started)
+        // Card payments a previous run left started are asked about at once,
+        // and again for as long as the program runs.
+        if (started) {
             fireAndForget(askTerminalAgain({}), u"OrderProvider resolveCardAttempts"_s);
+            keepAskingTerminal(kAskTerminalMs);
+        }
         return;
     }
     if (isSettingsChanged(last))

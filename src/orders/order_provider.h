@@ -2,6 +2,7 @@
 
 #include "helpers/async_mutex.h"
 #include "helpers/clock.h"
+#include "models/api/api_response.h"
 #include "models/api/order_lock.h"
 #include "models/helpers/item_id.h"
 #include "models/helpers/print_task.h"
@@ -42,6 +43,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QTimer;
 
 namespace quelby {
 
@@ -395,6 +398,49 @@ public:
     // The open card dialog owns its attempt: nobody else asks the terminal
     // about it until the dialog lets it go.
     void claimCardAttempt(const QString &invoiceId, bool claimed);
+    // What a card payment is started with.
+    struct CardStartRequest
+    {
+        QString terminalId {};
+        qint64 person = 0;
+        double amount = 0; // without the tips
+        double tips = 0;
+        QString currency {};
+    };
+    // The server's answer to a card start, and the attempt as stored after
+    // it (with the transaction id when the server started one).
+    struct CardStart
+    {
+        ApiResponse answer {};
+        std::optional<PosInvoice> invoice {};
+    };
+    // Starts a card payment of the open order at the terminal. The edit
+    // lock is checked first; then the attempt is written down (order,
+    // amount, tips, terminal, time, its own id) before the start request
+    // leaves the till, so that a stop at any later point leaves it on record.
+    // A failed write sends nothing (the error is thrown). The server's
+    // answer is recorded with no wait on the server in between; when that
+    // write fails, the transaction is cancelled at the terminal and
+    // "card_attempt_cancelled" is thrown. A refused start is never money.
+    // The caller owns the attempt (claimCardAttempt) until it lets it go.
+    QCoro::Task<CardStart> startCardPayment(CardStartRequest request);
+    // The terminal a card attempt was started at (empty when not known).
+    static QCoro::Task<QString> cardAttemptTerminal(QString invoiceId);
+    // The cashier's word on a card attempt whose answer was lost (no
+    // transaction id to ask the terminal about): charged, it is recorded as
+    // money received as the dialog's "Yes" is; not charged, it never counts.
+    QCoro::Task<> answerLostCardAttempt(QString invoiceId, bool charged);
+    // Cancels a card attempt of the open order at the terminal, then asks
+    // the terminal how it ended.
+    QCoro::Task<> cancelCardAttempt(QString invoiceId);
+    // The terminal is asked about every unresolved card attempt nobody owns
+    // this often for as long as the program runs (0 stops it); the engine
+    // of the window starts it with kAskTerminalMs.
+    static constexpr int kAskTerminalMs = 5000;
+    void keepAskingTerminal(int intervalMs);
+    // For tests: called with "checking", "written", "answered" and "recorded" as a card
+    // start passes each step.
+    static void setCardStepHook(std::function<void(const QString &)> hook);
     // Asks the terminal about every started card payment nobody owns, of
     // one order or (empty) of every order of the restaurant, as at start:
     // an approved one is recorded as received and queued for upload
@@ -549,7 +595,7 @@ private:
         QMap<PosPaymentMethod, PosPaymentType> paymentTypes);
     // Writes a card invoice with sync_date 1 and puts it among the open
     // order's invoices; the caller holds the mutex.
-    QCoro::Task<> storeCardInvoice(PosInvoice invoice);
+    QCoro::Task<> storeCardInvoice(PosInvoice invoice, bool upload = false);
     // The person's share is paid even without the card invoice being
     // recorded now.
     bool sharePaidWithout(qint64 person, const std::optional<PosInvoice> &card) const;
@@ -602,6 +648,8 @@ private:
     double _totalDue = 0;
     double _overpaid = 0;
     QSet<QString> _claimedAttempts;
+    QTimer *_askTimer = nullptr;
+    bool _askingOnly = false; // a pass of the timer: the terminal is asked, nothing else
     std::vector<std::unique_ptr<OrderProvider>> _startResolvers;
     bool _resolving = false;
     bool _resolvingAll = false;

@@ -2,6 +2,7 @@
 // method, the invoice lines, the invoice number and the special discount of a
 // payment that completes the order, all in one transaction.
 #include "db/db.h"
+#include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "models/api/api_response.h"
 #include "models/helpers/round_double.h"
@@ -13,6 +14,7 @@
 #include "sync/sync_provider.h"
 
 #include <QCoroTimer>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -127,6 +129,16 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
             throw std::runtime_error("order_paid");
     };
     checkPerson();
+    // No other payment of the order is taken beside a card payment the
+    // terminal has not ended: the terminal is asked first.
+    if (!dojoInvoice && unresolvedCardAttempt()) {
+        auto resolving = resolveCardAttempts(_order->id);
+        co_await std::move(resolving);
+        if (unresolvedCardAttempt())
+            throw std::runtime_error("card_attempt_open");
+        if (!_order || _items.isEmpty())
+            throw std::runtime_error("order_invalid");
+    }
     if (!invoiceId.isEmpty()) {
         auto paying = payDraftInvoice(invoiceId, tips, std::move(payments), userId, extras,
             std::move(dojoInvoice), std::move(paymentTypes));
@@ -396,6 +408,20 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     co_return _order && _order->id == orderId ? _order->status : status;
 }
 
+namespace {
+
+// The terminal's id of a card payment: the server files it in `tx_id` and
+// in the invoice code after "Dojo_".
+QString terminalTransactionId(const PosInvoice &invoice)
+{
+    if (!invoice.txId.isEmpty())
+        return invoice.txId;
+    const QString prefix = u"Dojo_"_s;
+    return invoice.code.startsWith(prefix) ? invoice.code.mid(prefix.size()) : QString();
+}
+
+} // namespace
+
 bool OrderProvider::sharePaidWithout(qint64 person, const std::optional<PosInvoice> &card) const
 {
     const PosOrderPart part = _parts.value(person);
@@ -452,7 +478,11 @@ QCoro::Task<> OrderProvider::settleDojoInvoice(PosInvoice invoice, bool approved
     if (approved)
         invoice.paidDate = now();
     const QString orderId = invoice.orderId;
-    auto storing = storeCardInvoice(std::move(invoice));
+    // The server holds an invoice of every transaction it started, and may
+    // show it as paid: a decline of one is uploaded so that its copy says
+    // what the terminal did.
+    const bool upload = !approved && !terminalTransactionId(invoice).isEmpty();
+    auto storing = storeCardInvoice(std::move(invoice), upload);
     co_await std::move(storing);
     logd(u"OrderProvider settleDojoInvoice: "_s + (approved ? u"approved"_s : u"not approved"_s));
     guard.release();
@@ -464,10 +494,10 @@ QCoro::Task<> OrderProvider::settleDojoInvoice(PosInvoice invoice, bool approved
     }
 }
 
-QCoro::Task<> OrderProvider::storeCardInvoice(PosInvoice invoice)
+QCoro::Task<> OrderProvider::storeCardInvoice(PosInvoice invoice, bool upload)
 {
     // Kept out of the upload: a payment records it (see payOrder).
-    invoice.syncDate = 1;
+    invoice.syncDate = upload ? 0 : 1;
     OrderBatch batch;
     batch.insert(u"pos_invoice"_s, invoice.toJsonDB());
     auto writing = writeBatch(std::move(batch), invoice.orderId);
@@ -520,20 +550,6 @@ void OrderProvider::claimCardAttempt(const QString &invoiceId, bool claimed)
         _claimedAttempts.remove(invoiceId);
 }
 
-namespace {
-
-// The terminal's id of a card payment: the server files it in `tx_id` and
-// in the invoice code after "Dojo_".
-QString terminalTransactionId(const PosInvoice &invoice)
-{
-    if (!invoice.txId.isEmpty())
-        return invoice.txId;
-    const QString prefix = u"Dojo_"_s;
-    return invoice.code.startsWith(prefix) ? invoice.code.mid(prefix.size()) : QString();
-}
-
-} // namespace
-
 QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
 {
     if (!_session || _resolving)
@@ -561,8 +577,10 @@ QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
             if (_order && _order->id == id) {
                 auto resolving = resolveCardAttempts(id);
                 left += co_await std::move(resolving);
-                auto recording = recordKeptCharges();
-                co_await std::move(recording);
+                if (!_askingOnly) {
+                    auto recording = recordKeptCharges();
+                    co_await std::move(recording);
+                }
                 continue;
             }
             // Kept until the next start: its lock renewal may still be on
@@ -604,10 +622,9 @@ QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
         }
         const QString transaction = terminalTransactionId(invoice);
         if (transaction.isEmpty()) {
-            // Nothing to ask the terminal about: no card was charged under it.
-            auto settling = settleDojoInvoice(invoice, false);
-            co_await std::move(settling);
-            ++declined;
+            // Written before its start request, whose answer was lost: the
+            // card may have been charged. The cashier checks the terminal.
+            ++left;
             continue;
         }
         QString status;
@@ -712,6 +729,263 @@ QCoro::Task<bool> OrderProvider::recordCardCharge(PosInvoice invoice)
         notify();
     }
     co_return true;
+}
+
+namespace {
+
+std::function<void(const QString &)> &cardStepHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+void cardStep(const QString &step)
+{
+    if (cardStepHook())
+        cardStepHook()(step);
+}
+
+} // namespace
+
+void OrderProvider::setCardStepHook(std::function<void(const QString &)> hook)
+{
+    cardStepHook() = std::move(hook);
+}
+
+QCoro::Task<QString> OrderProvider::cardAttemptTerminal(QString invoiceId)
+{
+    auto reading = DB::rawQuery({invoiceId}, u"SELECT dojo_pay_id FROM pos_invoice WHERE id = ?"_s);
+    const QList<Row> rows = co_await std::move(reading);
+    co_return rows.isEmpty() ? QString() : rows.first().value(u"dojo_pay_id"_s).toString();
+}
+
+QCoro::Task<> OrderProvider::answerLostCardAttempt(QString invoiceId, bool charged)
+{
+    std::optional<PosInvoice> attempt;
+    for (const PosInvoice &invoice : std::as_const(_invoices)) {
+        if (invoice.id == invoiceId && isStartedCardAttempt(invoice))
+            attempt = invoice;
+    }
+    if (!attempt)
+        co_return;
+    auto settling = settleDojoInvoice(*attempt, charged);
+    co_await std::move(settling);
+    if (!charged)
+        co_return;
+    PosInvoice charge = *attempt;
+    charge.status = InvoiceStatus::paid;
+    auto recording = recordCardCharge(std::move(charge));
+    co_await std::move(recording);
+}
+
+QCoro::Task<> OrderProvider::cancelCardAttempt(QString invoiceId)
+{
+    if (!_session)
+        co_return;
+    std::optional<PosInvoice> attempt;
+    for (const PosInvoice &invoice : std::as_const(_invoices)) {
+        if (invoice.id == invoiceId && isStartedCardAttempt(invoice))
+            attempt = invoice;
+    }
+    if (!attempt || terminalTransactionId(*attempt).isEmpty())
+        co_return;
+    const QString orderId = attempt->orderId;
+    QPointer<OrderProvider> self(this);
+    auto cancelling = DojoApi::dojoCancel(_session->restaurantId, terminalTransactionId(*attempt));
+    co_await std::move(cancelling);
+    if (!self)
+        co_return;
+    // The terminal's own answer ends the attempt, never the cancel request.
+    auto resolving = resolveCardAttempts(orderId);
+    co_await std::move(resolving);
+}
+
+void OrderProvider::keepAskingTerminal(int intervalMs)
+{
+    if (intervalMs <= 0) {
+        if (_askTimer)
+            _askTimer->stop();
+        return;
+    }
+    if (!_askTimer) {
+        _askTimer = new QTimer(this);
+        connect(_askTimer, &QTimer::timeout, this, [this] {
+            if (!_session || _resolving || _resolvingAll)
+                return;
+            fireAndForget(
+                [](QPointer<OrderProvider> self) -> QCoro::Task<> {
+                    if (!self)
+                        co_return;
+                    // A charge of the open order that a form holds is the
+                    // form's to record: only the terminal is asked here.
+                    self->_askingOnly = true;
+                    auto resolving = self->resolveCardAttempts();
+                    co_await std::move(resolving);
+                    if (self)
+                        self->_askingOnly = false;
+                }(this),
+                u"OrderProvider resolveCardAttempts"_s);
+        });
+    }
+    _askTimer->start(intervalMs);
+}
+
+QCoro::Task<OrderProvider::CardStart> OrderProvider::startCardPayment(CardStartRequest request)
+{
+    if (!_session || !_order || _items.isEmpty())
+        throw std::runtime_error("order_invalid");
+    if (unresolvedCardAttempt())
+        throw std::runtime_error("card_attempt_open");
+    // Whatever may wait on the server comes before the attempt is written:
+    // nothing waits between the terminal's start and its recording.
+    cardStep(u"checking"_s);
+    auto lockCheck = requireUnlocked();
+    co_await std::move(lockCheck);
+    QPointer<OrderProvider> self(this);
+    PosInvoice attempt;
+    {
+        auto locking = _mutex.lock();
+        AsyncMutex::Guard guard = co_await std::move(locking);
+        if (!_session || !_order || _items.isEmpty())
+            throw std::runtime_error("order_invalid");
+        if (unresolvedCardAttempt())
+            throw std::runtime_error("card_attempt_open");
+        attempt = PosInvoice::makeNew(
+            _session->restaurantId, _order->tableId, _order->id, currentUser(), request.person, now());
+        attempt.code.clear();
+        attempt.paymentMethod = PosPaymentMethod::card;
+        attempt.amount = request.amount;
+        attempt.tips = request.tips;
+        attempt.status = InvoiceStatus::isNew;
+        attempt.updated = attempt.created;
+        attempt.syncDate = 1; // kept out of the upload until the terminal decides
+        OrderBatch batch;
+        batch.insert(u"pos_invoice"_s, attempt.toJsonDB());
+        batch.execute(
+            u"UPDATE pos_invoice SET dojo_pay_id = ? WHERE id = ?"_s, {request.terminalId, attempt.id});
+        // A failed write throws here: no start request leaves the till.
+        auto writing = writeBatch(std::move(batch), attempt.orderId);
+        co_await std::move(writing);
+        _claimedAttempts.insert(attempt.id);
+        if (_order && _order->id == attempt.orderId)
+            _invoices.append(attempt);
+    }
+    notify();
+    cardStep(u"written"_s);
+    const QString restaurantId = attempt.restaurantId;
+    ApiResponse answer;
+    try {
+        auto starting = DojoApi::dojoPay(restaurantId, attempt.orderId, request.person, request.amount,
+            request.tips, request.currency, request.terminalId);
+        answer = co_await std::move(starting);
+    } catch (...) {
+        // The request may have reached the terminal: the attempt stays
+        // unresolved until the terminal's answer or the cashier's word.
+        if (self)
+            claimCardAttempt(attempt.id, false);
+        throw;
+    }
+    cardStep(u"answered"_s);
+    if (!self)
+        co_return CardStart {answer, std::nullopt};
+    if (answer.status != u"ok"_s) {
+        // The server refused the start: no card was asked for anything, and
+        // the attempt goes.
+        claimCardAttempt(attempt.id, false);
+        auto locking = _mutex.lock();
+        AsyncMutex::Guard guard = co_await std::move(locking);
+        OrderBatch batch;
+        batch.execute(u"DELETE FROM pos_invoice WHERE id = ? AND status = ?"_s,
+            {attempt.id, enumCode(InvoiceStatus::isNew)});
+        auto writing = writeBatch(std::move(batch), attempt.orderId);
+        co_await std::move(writing);
+        if (self)
+            _invoices.removeIf([&attempt](const PosInvoice &i) { return i.id == attempt.id; });
+        guard.release();
+        if (self)
+            notify();
+        co_return CardStart {answer, std::nullopt};
+    }
+    // The attempt becomes the server's invoice of the transaction (its id,
+    // code and transaction id), still no money. No edit lock or sync wait
+    // here: this write follows the answer at once.
+    PosInvoice started = answer.invoice.value_or(attempt);
+    started.id = answer.invoice ? answer.invoice->id : attempt.id;
+    started.restaurantId = attempt.restaurantId;
+    started.orderId = attempt.orderId;
+    started.tableId = attempt.tableId;
+    started.person = attempt.person;
+    started.amount = attempt.amount;
+    started.tips = attempt.tips;
+    started.paymentMethod = PosPaymentMethod::card;
+    if (started.txId.isEmpty())
+        started.txId = answer.id;
+    if (started.code.isEmpty())
+        started.code = u"Dojo_"_s + started.txId;
+    started.status = InvoiceStatus::isNew;
+    started.created = attempt.created;
+    started.updated = attempt.created;
+    started.paidDate.clear();
+    started.syncDate = 1;
+    bool unrecorded = false;
+    try {
+        auto locking = _mutex.lock();
+        AsyncMutex::Guard guard = co_await std::move(locking);
+        const PosInvoice row = started;
+        const QString attemptId = attempt.id;
+        const QString terminal = request.terminalId;
+        auto opening = DB::getDb();
+        DbHandle db = co_await std::move(opening);
+        auto writing = db.transaction([row, attemptId, terminal](DbConnection &c) {
+            if (row.id != attemptId)
+                c.rawDelete(u"DELETE FROM pos_invoice WHERE id = ?"_s, {attemptId});
+            c.insert(u"pos_invoice"_s, row.toJsonDB());
+            c.rawUpdate(u"UPDATE pos_invoice SET dojo_pay_id = ? WHERE id = ?"_s, {terminal, row.id});
+        });
+        co_await std::move(writing);
+        if (self) {
+            _claimedAttempts.remove(attemptId);
+            _claimedAttempts.insert(row.id);
+            if (_order && _order->id == row.orderId) {
+                _invoices.removeIf([&](const PosInvoice &i) { return i.id == attemptId || i.id == row.id; });
+                _invoices.append(row);
+            }
+        }
+    } catch (const std::exception &e) {
+        loge(u"OrderProvider startCardPayment: the transaction id was not recorded"_s, e);
+        unrecorded = true;
+    }
+    if (unrecorded) {
+        // Unrecorded, the charge could be lost to the books: the terminal
+        // is told to stop it.
+        bool cancelled = false;
+        try {
+            auto cancelling = DojoApi::dojoCancel(restaurantId, started.txId);
+            cancelled = (co_await std::move(cancelling)).status == u"ok"_s;
+        } catch (const std::exception &cancelError) {
+            loge(u"OrderProvider startCardPayment: the cancel at the terminal failed"_s, cancelError);
+        }
+        if (self)
+            claimCardAttempt(attempt.id, false);
+        if (cancelled && self) {
+            // Stopped before the guest paid: the attempt never counts. If this
+            // write fails too, the cashier is asked about it later.
+            try {
+                auto settling = settleDojoInvoice(attempt, false);
+                co_await std::move(settling);
+            } catch (const std::exception &settleError) {
+                loge(
+                    u"OrderProvider startCardPayment: the cancelled attempt was not recorded"_s, settleError);
+            }
+        }
+        logd(u"OrderProvider startCardPayment: cancelled at the terminal "_s
+            + (cancelled ? u"yes"_s : u"no"_s));
+        throw std::runtime_error("card_attempt_cancelled");
+    }
+    cardStep(u"recorded"_s);
+    if (self)
+        notify();
+    co_return CardStart {answer, started};
 }
 
 QCoro::Task<std::optional<PosPaymentMethod>> OrderProvider::applyPaymentMethodToOrder(PosPaymentMethod method)

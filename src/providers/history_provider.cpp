@@ -76,11 +76,13 @@ void HistoryProvider::update(const std::optional<PosSession> &session, const std
     }
 }
 
-bool HistoryProvider::isChanged(const std::optional<PosSession> &session, const std::optional<PosSync> &sync) const
+bool HistoryProvider::isChanged(
+    const std::optional<PosSession> &session, const std::optional<PosSync> &sync) const
 {
     if (PosSession::isChanged(_session, session))
         return true;
-    return sync && sync->syncType == PosSync::kOrders && (!_lastSync || _lastSync->syncDate != sync->syncDate);
+    return sync && sync->syncType == PosSync::kOrders
+        && (!_lastSync || _lastSync->syncDate != sync->syncDate);
 }
 
 void HistoryProvider::setSession(const std::optional<PosSession> &session)
@@ -147,7 +149,8 @@ void HistoryProvider::notify()
 
 void HistoryProvider::startGetHistory()
 {
-    startOn(this, [](HistoryProvider &s) { return s.getHistory(); }, u"HistoryProvider getHistory"_s);
+    startOn(
+        this, [](HistoryProvider &s) { return s.getHistory(); }, u"HistoryProvider getHistory"_s);
 }
 
 void HistoryProvider::startGetReceipt(const QString &orderId)
@@ -174,21 +177,23 @@ QString HistoryProvider::historyStatement(QVariantList &args) const
     // The service factor, the ids and every other value are bound arguments.
     const double serviceFactor = 1 + 0.01 * RestaurantProvider::serviceCharge();
     const qint64 external = code(CourierType::external);
-    QString sql = u"SELECT o.*, "_s
-                  u"(SELECT SUM(oi.quantity * oi.price "_s
-                  u"* (CASE WHEN o.external_system = '' OR o.courier_type = ? THEN ? ELSE 1 END) "_s
-                  u"- oi.discount - oi.discount_promo + oi.exclusive_tax) "_s
-                  u"FROM pos_order_item oi WHERE oi.order_id = o.id) "_s
-                  u"+ (CASE WHEN o.order_type = ? THEN o.delivery_price ELSE 0 END) "_s
-                  u"+ (CASE WHEN o.order_type = ? AND (o.external_system = '' OR o.courier_type = ?) "_s
-                  u"THEN o.delivery_exclusive_tax ELSE 0 END) AS total, "_s
-                  u"(SELECT group_concat(IFNULL(mi.name, oi.name) || '[oid]' || IFNULL(oi.component_id, ''), "_s
-                  u"'[oi]') FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id "_s
-                  u"WHERE oi.order_id = o.id AND oi.item_parent_id = 0 "_s
-                  u"AND (IFNULL(oi.local_parent_id, '') = '' OR oi.local_parent_id = ?)) AS dishes "_s
-                  u"FROM pos_order o WHERE o.restaurant_id = ? AND o.status >= ? AND o.status_kitchen IN (?, ?)"_s;
+    QString sql
+        = u"SELECT o.*, "_s
+          u"(SELECT SUM(oi.quantity * oi.price "_s
+          u"* (CASE WHEN o.external_system = '' OR o.courier_type = ? THEN ? ELSE 1 END) "_s
+          u"- oi.discount - oi.discount_promo + oi.exclusive_tax) "_s
+          u"FROM pos_order_item oi WHERE oi.order_id = o.id) "_s
+          u"+ (CASE WHEN o.order_type = ? THEN o.delivery_price ELSE 0 END) "_s
+          u"+ (CASE WHEN o.order_type = ? AND (o.external_system = '' OR o.courier_type = ?) "_s
+          u"THEN o.delivery_exclusive_tax ELSE 0 END) AS total, "_s
+          u"(SELECT group_concat(IFNULL(mi.name, oi.name) || '[oid]' || IFNULL(oi.component_id, ''), "_s
+          u"'[oi]') FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id "_s
+          u"WHERE oi.order_id = o.id AND oi.item_parent_id = 0 "_s
+          u"AND (IFNULL(oi.local_parent_id, '') = '' OR oi.local_parent_id = ?)) AS dishes "_s
+          u"FROM pos_order o WHERE o.restaurant_id = ? AND o.status >= ? AND o.status_kitchen IN (?, ?)"_s;
     args << external << serviceFactor << kDelivery << kDelivery << external << kZero << restaurantId()
-         << code(OrderStatus::paid) << code(OrderStatusKitchen::processed) << code(OrderStatusKitchen::removed);
+         << code(OrderStatus::paid) << code(OrderStatusKitchen::processed)
+         << code(OrderStatusKitchen::removed);
     switch (_tab) {
     case HistoryTab::all:
         break;
@@ -418,7 +423,8 @@ QCoro::Task<std::optional<OrderStatus>> HistoryProvider::cancel(PosOrder order)
             invoiceArgs);
         c.rawUpdate(u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, orderArgs);
         if (clientArgs)
-            c.rawUpdate(u"UPDATE pos_client SET bonus_account = ?, sync_date = 0 WHERE id = ?"_s, *clientArgs);
+            c.rawUpdate(
+                u"UPDATE pos_client SET bonus_account = ?, sync_date = 0 WHERE id = ?"_s, *clientArgs);
     });
     co_await std::move(writing);
     co_return OrderStatus::canceled;
@@ -430,12 +436,32 @@ QCoro::Task<std::optional<InvoiceStatus>> HistoryProvider::cancelInvoice(PosInvo
         co_return std::nullopt;
     // The order is marked like the other writes, so that a synchronisation
     // answer that still carries the payment as paid does not undo the refund.
-    const QVariantList args {code(InvoiceStatus::removed), now(), invoice.id};
-    auto writing = writeOrder(invoice.orderId, [args](DbConnection &c) {
+    const QString stamp = now();
+    const QVariantList args {code(InvoiceStatus::removed), stamp, invoice.id};
+    const bool reopen
+        = _receipt.order && _receipt.order->id == invoice.orderId && dueAfterRefund(invoice) > 0;
+    const QVariantList orderArgs {code(OrderStatus::isNew), stamp, invoice.orderId, code(OrderStatus::paid)};
+    auto writing = writeOrder(invoice.orderId, [args, reopen, orderArgs](DbConnection &c) {
         c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, args);
+        if (reopen) {
+            c.rawUpdate(
+                u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ? AND status = ?"_s,
+                orderArgs);
+        }
     });
     co_await std::move(writing);
     co_return InvoiceStatus::removed;
+}
+
+double HistoryProvider::dueAfterRefund(const PosInvoice &invoice) const
+{
+    double kept = 0;
+    for (const PosInvoice &other : _receipt.invoices) {
+        if (other.status == InvoiceStatus::paid && other.id != invoice.id)
+            kept = roundDouble(kept + other.amount);
+    }
+    const double due = roundDouble(_receipt.total - kept);
+    return due >= 0.01 ? due : 0.0;
 }
 
 QCoro::Task<> HistoryProvider::sendReceipt(QString orderId, QString series)
@@ -457,7 +483,8 @@ QCoro::Task<> HistoryProvider::extendReceipt(QString orderId, QString series)
 {
     const QVariantList args {series, now(), orderId};
     auto writing = writeOrder(orderId, [args](DbConnection &c) {
-        c.rawUpdate(u"UPDATE pos_order SET extended_invoice = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, args);
+        c.rawUpdate(
+            u"UPDATE pos_order SET extended_invoice = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, args);
     });
     co_await std::move(writing);
 }

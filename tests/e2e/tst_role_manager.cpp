@@ -20,10 +20,13 @@
 #include "screens/history/history_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/payment/payment_form.h"
+#include "widget/dialog_guard.h"
 #include "widget/numeric_pad.h"
+#include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
@@ -131,13 +134,25 @@ private slots:
             QVERIFY2(copy.contains(text), qPrintable(copy));
 
         // The card payment refunded on the terminal: that payment is
-        // cancelled, the cash one and the order stay as they were.
+        // cancelled, the cash one stays, and the order, no longer covered,
+        // is open again with what the card paid due (the manager is told
+        // before the refund).
         HistoryReceiptPaymentRow *card = cardRow(receipt);
         QVERIFY(card);
         QTRY_VERIFY2(
             card->offersRefund(), qPrintable(card->invoice().code + u" / "_s + card->invoice().txId));
         const QString cardInvoice = card->invoice().id;
         tap(card->refundButton());
+        QTRY_VERIFY(DialogGuard::confirm().isSet());
+        QStringList told;
+        for (const QLabel *label : DialogGuard::confirm().route()->findChildren<QLabel *>())
+            told.append(label->text());
+        QVERIFY2(told.join(u'|').contains(u"This returns the whole card payment of "_s),
+            qPrintable(told.join(u'|')));
+        for (SmallButton *button : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
+            if (button->text() == u"Yes"_s)
+                tap(button);
+        }
         _manager->approveOnCardTerminal();
         QTRY_VERIFY(cardRow(receipt) && cardRow(receipt)->invoice().status == InvoiceStatus::removed);
         QVERIFY(!cardRow(receipt)->offersRefund());
@@ -154,7 +169,7 @@ private slots:
                 enumCode(InvoiceStatus::paid));
         }
         QCOMPARE(
-            _service->record(u"orders"_s, orderId)->value(u"status"_s).toInt(), enumCode(OrderStatus::paid));
+            _service->record(u"orders"_s, orderId)->value(u"status"_s).toInt(), enumCode(OrderStatus::isNew));
     }
 
     // The owner of several restaurants signs a till in to the second of

@@ -327,8 +327,9 @@ class TestPaymentInterleavings : public QObject
         for (const QJsonObject &record :
             _t->hosts.balancer().state().restaurants().sync().records(kCasa, u"invoices"_s,
                 [this](const QJsonObject &r) { return r.value(u"order_id"_s) == _orderId; })) {
-            QCOMPARE(record.value(u"status"_s).toInt(), 1);
-            stored.append(record.value(u"id"_s).toString());
+            // A declined card payment the server knows of is there as removed.
+            if (record.value(u"status"_s).toInt() == 1)
+                stored.append(record.value(u"id"_s).toString());
         }
         paidIds.sort();
         stored.sort();
@@ -411,10 +412,9 @@ class TestPaymentInterleavings : public QObject
     }
 
     // Every paid invoice of the order is on the server exactly once, and
-    // nothing else of it is.
-    // The server's own claim about `echoed` (an invoice it sent, never one
-    // this till uploaded) is left out.
-    void checkUploaded(const QString &echoed = {})
+    // nothing else of it is held as paid there, an echo of the server's own
+    // included.
+    void checkUploaded()
     {
         roundNow();
         QHash<QString, int> sent;
@@ -438,7 +438,7 @@ class TestPaymentInterleavings : public QObject
         QStringList stored;
         for (const QJsonObject &record : server().records(kCasa, u"invoices"_s,
                  [this](const QJsonObject &r) { return r.value(u"order_id"_s) == _orderId; })) {
-            if (record.value(u"status"_s).toInt() == 1 && record.value(u"id"_s).toString() != echoed)
+            if (record.value(u"status"_s).toInt() == 1)
                 stored.append(record.value(u"id"_s).toString());
         }
         paidIds.sort();
@@ -718,12 +718,20 @@ private slots:
         QTest::addColumn<QString>("point");
         QTest::addColumn<QStringList>("terminalSteps");
         QTest::addColumn<bool>("approved");
+        QTest::addColumn<bool>("late");
         RowShard shard;
-        const auto row = [&shard](const char *name, const QString &point, const QStringList &steps, bool ok) {
+        const auto row = [&shard](const char *name, const QString &point, const QStringList &steps, bool ok,
+                             bool late = false) {
             if (shard.take())
-                QTest::newRow(name) << point << steps << ok;
+                QTest::newRow(name) << point << steps << ok << late;
         };
         row("killed before the request", u"request"_s, {u"A"_s, u"S:APPROVED"_s}, false);
+        row("killed while the edit lock is checked", u"lock"_s, {u"A"_s, u"S:APPROVED"_s}, false);
+        row("killed at the start's answer, approved while down", u"answer 0 ms"_s, {u"A"_s, u"S:APPROVED"_s},
+            true);
+        row("killed at the start's answer, declined while down", u"answer 0 ms"_s, {u"A"_s, u"F:DECLINED"_s},
+            false);
+        row("killed 2 ms after the start's answer", u"answer 2 ms"_s, {u"A"_s, u"S:APPROVED"_s}, true);
         row("killed in the dialog, approved while down", u"dialog"_s, {u"S:APPROVED"_s}, true);
         row("killed in the dialog, declined while down", u"dialog"_s, {u"F:DECLINED"_s}, false);
         row("killed at the approval", u"answer"_s, {u"A"_s, u"S:APPROVED"_s}, true);
@@ -731,6 +739,9 @@ private slots:
         row("killed before the recording", u"record"_s, {u"A"_s, u"S:APPROVED"_s}, true);
         // Still running at the start: no new card payment before it ends.
         row("killed in the dialog, still running at start", u"dialog"_s, {u"A"_s}, false);
+        // Still running: cash is refused, and the approval that comes while
+        // another order is open is recorded at once.
+        row("still running at start, then cash and a late approval", u"dialog"_s, {u"A"_s}, true, true);
     }
     void cardPaymentKilled()
     {
@@ -738,6 +749,7 @@ private slots:
         QFETCH(QString, point);
         QFETCH(QStringList, terminalSteps);
         QFETCH(bool, approved);
+        QFETCH(bool, late);
         start();
         OrderProvider &engine = *_t->engine;
         roundNow();
@@ -755,15 +767,51 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(terminal().started(), point == u"request"_s ? 0 : 1);
+        const bool nothingSent = point == u"request"_s || point == u"lock"_s;
+        QCOMPARE(terminal().started(), nothingSent ? 0 : 1);
+        if (nothingSent)
+            QVERIFY(!storedCard());
+        if (point.startsWith(u"answer "_s)) {
+            // The guest ends the payment at the terminal while the till is down.
+            for (const QString &id : terminal().payments(_orderId))
+                terminal().decide(id, approved);
+        }
+        // Written before the request; the answer may have been lost with the
+        // program: then only the cashier can tell.
+        const std::optional<PosInvoice> written = storedCard();
+        const bool lost = written && written->status == InvoiceStatus::isNew && written->txId.isEmpty();
 
         // The program starts again on the same database.
         const bool running = terminalSteps == QStringList {u"A"_s};
         OrderProvider restarted(_t->clock);
         restarted.setSession(_t->session);
-        QCOMPARE(runTask(restarted.resolveCardAttempts()), running ? 1 : 0);
+        QCOMPARE(runTask(restarted.resolveCardAttempts()), running || lost ? 1 : 0);
         runTask(engine.getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
         drainLoads();
+        if (lost) {
+            QVERIFY(engine.unresolvedCardAttempt());
+            // No other payment of the order is taken before the cashier's word.
+            PaymentMethodAmounts cash;
+            cash.add(PosPaymentMethod::cash, 20);
+            QVERIFY_THROWS_EXCEPTION(
+                std::runtime_error, runTask(engine.payOrder(cash, std::nullopt, {}, {}, 0, 0, {})));
+            open({.orderId = _orderId, .tableId = u"t1"_s});
+            auto *line = form()->findChild<QLabel *>(u"cardAttemptLine"_s);
+            QVERIFY(line);
+            const QString at
+                = QDateTime::fromString(written->created, u"yyyy-MM-dd HH:mm:ss"_s).toString(u"HH:mm"_s);
+            QTRY_COMPARE(line->text(),
+                u"A card payment of 20.00 was started at terminal "_s + kTerminal + u" at "_s + at
+                    + u" and its answer was lost. Check the terminal: was it charged?"_s);
+            QVERIFY(line->isVisible());
+            auto *answer = form()->findChild<SmallButton *>(
+                approved ? u"cardAttemptCharged"_s : u"cardAttemptNotCharged"_s);
+            QVERIFY(answer && answer->isVisible());
+            answer->click();
+            QTRY_VERIFY(!engine.unresolvedCardAttempt());
+            leave();
+            drainLoads();
+        }
         if (running) {
             QVERIFY(engine.unresolvedCardAttempt());
             // A new card payment of the order is refused while it runs.
@@ -776,9 +824,35 @@ private slots:
             // A close without payment is refused as well.
             QVERIFY_THROWS_EXCEPTION(
                 std::runtime_error, runTask(engine.closeOrderWithoutPayment(OrderCloseReason::guestLeft)));
-            // The terminal ends it (cancelled); the next load asks again.
-            runTask(DojoApi::dojoCancel(kCasa, engine.unresolvedCardAttempt()->txId));
-            leave();
+            if (late) {
+                // Cash for the whole amount is refused as well; the screen
+                // says which payment it waits for and offers to cancel it.
+                payAllWith(form(), PosPaymentMethod::cash);
+                QTRY_VERIFY(form() && !form()->busy());
+                QCOMPARE(snackText(form()),
+                    u"A card payment of this order is still waiting for the terminal's answer"_s);
+                QCOMPARE(engine.totalDue(), 20.0);
+                auto *line = form()->findChild<QLabel *>(u"cardAttemptLine"_s);
+                QTRY_VERIFY(line && line->isVisible());
+                QTRY_VERIFY(line->text().startsWith(
+                    u"Waiting for the card payment of 20.00 started at terminal "_s + kTerminal + u" at "_s));
+                QVERIFY(form()->findChild<SmallButton *>(u"cardAttemptCancel"_s)->isVisible());
+                leave();
+                // Another order is open when the guest's card is approved at
+                // last: the till, asking all along, records it.
+                const QString other = _t->addOrder(0, {OrderTerminal::unitLine(u"Menu"_s, 10, 1)});
+                runTask(engine.getOrder(other, RestaurantIntegration::menuOrder, true, u"t1"_s));
+                engine.keepAskingTerminal(20);
+                for (const QString &id : terminal().payments(_orderId))
+                    terminal().decide(id, true);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    storedCard()->status == InvoiceStatus::paid && storedCard()->syncDate != 1, 10000);
+                engine.keepAskingTerminal(0);
+            } else {
+                // The terminal ends it (cancelled); the next load asks again.
+                runTask(DojoApi::dojoCancel(kCasa, engine.unresolvedCardAttempt()->txId));
+                leave();
+            }
             runTask(engine.getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
         }
         QTRY_VERIFY(!engine.unresolvedCardAttempt());
@@ -788,7 +862,65 @@ private slots:
         QCOMPARE(engine.order()->status == OrderStatus::paid, approved);
         payRestInCash();
         QCOMPARE(engine.order()->status, OrderStatus::paid);
-        QCOMPARE(terminal().started(), point == u"request"_s ? 0 : 1);
+        QCOMPARE(terminal().started(), nothingSent ? 0 : 1);
+        checkMoney(engine);
+    }
+
+    // The attempt cannot be written before the start (nothing is sent to
+    // the terminal) or its transaction id cannot be recorded after it (the
+    // transaction is cancelled at the terminal): the cashier is told, the
+    // card is never charged, and the order is paid another way.
+    void cardAttemptNotWritten_data()
+    {
+        QTest::addColumn<QString>("refusedWhen");
+        QTest::addColumn<int>("started");
+        QTest::addColumn<QString>("told");
+        RowShard shard;
+        if (shard.take())
+            QTest::newRow("attempt write fails")
+                << u"NEW.payment_method = 2 AND NEW.tx_id = ''"_s << 0
+                << u"An error occurred:  The card payment could not be written down; nothing was sent to the "
+                   u"terminal: "_s;
+        if (shard.take())
+            QTest::newRow("transaction id write fails")
+                << u"NEW.payment_method = 2 AND NEW.tx_id <> '' AND NEW.status = 0"_s << 1
+                << u"An error occurred:  The card payment could not be recorded on this till, so it was "
+                   u"cancelled at the terminal"_s;
+    }
+    void cardAttemptNotWritten()
+    {
+        QUELBY_SKIP_WITHOUT_ROWS();
+        QFETCH(QString, refusedWhen);
+        QFETCH(int, started);
+        QFETCH(QString, told);
+        start();
+        OrderProvider &engine = *_t->engine;
+        roundNow();
+        terminal().script({u"A"_s, u"S:APPROVED"_s});
+        runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_card BEFORE INSERT ON pos_invoice WHEN "_s + refusedWhen
+            + u" BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+        open({.orderId = _orderId, .tableId = u"t1"_s});
+        QTRY_COMPARE(form()->amount(), 20.0);
+        payAllWith(form(), PosPaymentMethod::card);
+        QTRY_VERIFY(dojo());
+        QTRY_COMPARE(dojo()->state(), u"pay_error"_s);
+        const QStringList shown = dojo()->shownLines();
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                     [&told](const QString &line) { return line.startsWith(told); }),
+            qPrintable(shown.join(u'|')));
+        runTask(DB::rawUpdate(u"DROP TRIGGER refuse_card"_s));
+        QCOMPARE(terminal().started(), started);
+        QCOMPARE(terminal().taken(_orderId), 0.0);
+        QVERIFY(!engine.unresolvedCardAttempt());
+        // A cancelled transaction stays cancelled when the terminal is asked.
+        for (const QString &id : terminal().payments(_orderId))
+            QCOMPARE(runTask(DojoApi::dojoCheck(kCasa, id)).status, u"F"_s);
+        dojo()->leftButton()->click(); // Cancel
+        QTRY_VERIFY(!dojo());
+        leave();
+        QCOMPARE(engine.totalDue(), 20.0);
+        payRestInCash();
+        QCOMPARE(engine.order()->status, OrderStatus::paid);
         checkMoney(engine);
     }
 
@@ -975,7 +1107,8 @@ private slots:
         QCOMPARE(engine.order()->status, OrderStatus::paid);
         QCOMPARE(roundDouble(terminal().taken(_orderId) + _cash), paidStored());
         QCOMPARE(paidStored(), 20.0);
-        checkUploaded(approved ? QString() : echo.id);
+        checkUploaded();
+        checkMoney(engine);
     }
 
     // Two tills with edit locks off both take the whole amount: both show
@@ -1021,17 +1154,34 @@ static int payByCardAndDie(int argc, char **argv)
     runTask(engine.getOrder(orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
     if (point == u"request"_s)
         die();
-    const ApiResponse started
-        = runTask(DojoApi::dojoPay(kCasa, orderId, 0, engine.totalDue(), 0, u"EUR"_s, kTerminal));
+    // The card start as the dialog asks the engine for it, killed at its
+    // steps: while the edit lock is checked, at once or 2 ms after the
+    // server's answer to the start.
+    OrderProvider::setCardStepHook([point, die](const QString &step) {
+        if (step == u"checking"_s && point == u"lock"_s)
+            die();
+        if (step == u"answered"_s && point == u"answer 0 ms"_s)
+            die();
+        if (step == u"answered"_s && point == u"answer 2 ms"_s)
+            QTimer::singleShot(2, die);
+    });
+    const OrderProvider::CardStart started = runTask(engine.startCardPayment({.terminalId = kTerminal,
+        .person = 0,
+        .amount = engine.totalDue(),
+        .tips = 0,
+        .currency = u"EUR"_s}));
+    if (point == u"answer 2 ms"_s) {
+        for (;;)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     if (!started.invoice)
         return 3;
-    PosInvoice invoice = *started.invoice;
-    runTask(engine.addDojoInvoice(invoice));
+    const PosInvoice invoice = *started.invoice;
     if (point == u"dialog"_s)
         die();
     QString status;
     for (int i = 0; i < 50 && status != u"S"_s && status != u"F"_s; ++i)
-        status = runTask(DojoApi::dojoCheck(kCasa, started.id)).status;
+        status = runTask(DojoApi::dojoCheck(kCasa, invoice.txId)).status;
     if (point == u"answer"_s)
         die();
     runTask(engine.settleDojoInvoice(invoice, status == u"S"_s));

@@ -12,8 +12,8 @@
 #include "models/pos_payment_type.h"
 #include "models/pos_restaurant.h"
 #include "navigator_fixture.h"
-#include "order_fixture.h"
 #include "network/dojo_api.h"
+#include "order_fixture.h"
 #include "providers/history_provider.h"
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
@@ -33,9 +33,9 @@
 #include "standin_server.h"
 #include "widget/date_picker_popup.h"
 #include "widget/dialog_guard.h"
-#include "widget/tab_button.h"
 #include "widget/print_queue_control.h"
 #include "widget/small_button.h"
+#include "widget/tab_button.h"
 
 #include <QCalendarWidget>
 #include <QTest>
@@ -171,7 +171,8 @@ class TestHistoryScreen : public QObject
         return o;
     }
 
-    PosInvoice storeInvoice(const PosOrder &o, PosPaymentMethod method, double amount, const QString &code = {})
+    PosInvoice storeInvoice(
+        const PosOrder &o, PosPaymentMethod method, double amount, const QString &code = {})
     {
         PosInvoice i;
         i.id = newTimeUuid();
@@ -256,8 +257,8 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("today");
         QTest::addColumn<QString>("text");
-        const QList<std::pair<QString, QString>> todays {{u"en"_s, u"Today"_s}, {u"es"_s, u"Hoy"_s},
-            {u"it"_s, u"Oggi"_s}};
+        const QList<std::pair<QString, QString>> todays {
+            {u"en"_s, u"Today"_s}, {u"es"_s, u"Hoy"_s}, {u"it"_s, u"Oggi"_s}};
         for (const auto &[language, today] : todays) {
             QTest::addRow("%s today", qPrintable(language)) << language << true << today;
             // Another day: English month names whatever the language.
@@ -282,7 +283,8 @@ private slots:
         }
         AppLocalizations::setCurrent(QLocale(language));
         QTRY_COMPARE(period->text(), text);
-        QTRY_COMPARE(screen->filter()->tabButtons().first()->text(), HistoryFilter::tabLabel(HistoryTab::all));
+        QTRY_COMPARE(
+            screen->filter()->tabButtons().first()->text(), HistoryFilter::tabLabel(HistoryTab::all));
     }
 
     // The picker offers January 1 of the previous year up to today.
@@ -478,7 +480,8 @@ private slots:
             return;
         }
         QCOMPARE(tbaiRequests(), 1);
-        const QList<Row> rows = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {o.id}}));
+        const QList<Row> rows
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {o.id}}));
         const QString tbaiId = rows.first().value(u"tbai_id"_s).toString();
         QVERIFY(!tbaiId.isEmpty());
         QCOMPARE(rows.first().value(u"extended_tba"_s).toInt(), 1);
@@ -492,23 +495,29 @@ private slots:
     {
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<bool>("refunded");
-        QTest::newRow("confirmed") << QStringList {u"A"_s, u"S"_s} << true;
-        QTest::newRow("declined") << QStringList {u"A"_s, u"F"_s} << false;
+        // What the other payment holds: the order's total of 9.00 or less.
+        QTest::addColumn<double>("others");
+        QTest::newRow("confirmed, more than the surplus") << QStringList {u"A"_s, u"S"_s} << true << 3.0;
+        QTest::newRow("confirmed, within the surplus") << QStringList {u"A"_s, u"S"_s} << true << 9.0;
+        QTest::newRow("declined") << QStringList {u"A"_s, u"F"_s} << false << 3.0;
     }
 
     void terminalRefund()
     {
         QFETCH(QStringList, script);
         QFETCH(bool, refunded);
+        QFETCH(double, others);
         signIn(false, true);
         standin::StandinServer &server = _f->hosts->balancer();
         server.state().cardTerminals().script({u"S"_s});
-        const ApiResponse paid = runTask(DojoApi::dojoPay(kRestaurant, u"order-1"_s, 0, 12.5, 0, u"EUR"_s, kTerminal));
+        const ApiResponse paid
+            = runTask(DojoApi::dojoPay(kRestaurant, u"order-1"_s, 0, 12.5, 0, u"EUR"_s, kTerminal));
         runTask(DojoApi::dojoCheck(kRestaurant, paid.id));
         PosOrder o = storeOrder();
         const PosInvoice card = storeInvoice(o, PosPaymentMethod::card, 12.5, u"Dojo_"_s + paid.id);
-        const PosInvoice later = storeInvoice(o, PosPaymentMethod::card, 3);
-        runTask(DB::rawUpdate(u"UPDATE pos_invoice SET created = '2025-03-03 11:30:00' WHERE id = ?"_s, {later.id}));
+        const PosInvoice later = storeInvoice(o, PosPaymentMethod::card, others);
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_invoice SET created = '2025-03-03 11:30:00' WHERE id = ?"_s, {later.id}));
         HistoryReceipt *receipt = open(showScreen(), o.id);
         QCOMPARE(receipt->paymentRows().size(), 2);
         HistoryReceiptPaymentRow *row = receipt->paymentRows().first();
@@ -522,6 +531,22 @@ private slots:
 
         server.state().cardTerminals().script(script);
         row->refundButton()->click();
+        // More than the surplus goes back: the cashier is told first.
+        const bool reopens = refunded && others < 9;
+        if (others < 9) {
+            QTRY_VERIFY(DialogGuard::confirm().isSet());
+            QVERIFY(DialogGuard::confirm().route()->findChildren<QLabel *>().size() > 0);
+            QStringList texts;
+            for (const QLabel *label : DialogGuard::confirm().route()->findChildren<QLabel *>())
+                texts.append(label->text());
+            QVERIFY2(texts.contains(u"This returns the whole card payment of 12.50; 6.00 will then be due"_s),
+                qPrintable(texts.join(u'|')));
+            QVERIFY(!row->refundDialog());
+            for (SmallButton *button : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
+                if (button->text() == u"Yes"_s)
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
         QTRY_VERIFY(row->refundDialog());
         PaymentDojo *dojo = row->refundDialog();
         dojo->setPollInterval(5);
@@ -552,9 +577,14 @@ private slots:
             QVERIFY(!row->refundButton()->isHidden());
             QVERIFY(!row->isBusy());
         }
-        // The order itself stays paid.
-        const QList<Row> orders = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {o.id}}));
-        QCOMPARE(orders.first().value(u"status"_s).toInt(), 3);
+        // The order stays paid while what is left covers it; otherwise it
+        // is open again with the rest due, never paid with less received.
+        const QList<Row> orders
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {o.id}}));
+        QCOMPARE(orders.first().value(u"status"_s).toInt(),
+            enumCode(reopens ? OrderStatus::isNew : OrderStatus::paid));
+        if (reopens)
+            QCOMPARE(orders.first().value(u"sync_date"_s).toLongLong(), 0);
     }
 };
 

@@ -525,8 +525,23 @@ private slots:
                                      << u"Invalid terminal credentials"_s;
         QTest::newRow("other refusal") << QByteArray(R"({"status":"error","errors":["terminal:busy"]})")
                                        << u"Unable to send transaction to terminal"_s;
-        QTest::newRow("ok without an invoice")
-            << QByteArray(R"({"status":"ok","id":"p-1"})") << u"Unable to send transaction to terminal"_s;
+    }
+    // The server started a transaction but sent no invoice of it: the
+    // attempt is kept under that transaction and the terminal is asked.
+    void startWithoutAnInvoice()
+    {
+        start({.terminal = true}, 20);
+        _t->hosts.balancer().setFault(u"/auth/dojo-pay/"_s + kCasa,
+            standin::Fault::answer(200, R"({"status":"ok","id":"p-1"})", "application/json"));
+        PaymentForm *form = open()->form();
+        allOnCard(form);
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_VERIFY(dojo() && dojo()->state() == u"pay_check"_s);
+        const QList<Row> kept = invoices();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().value(u"tx_id"_s).toString(), u"p-1"_s);
+        QCOMPARE(kept.first().value(u"status"_s).toInt(), enumCode(InvoiceStatus::isNew));
+        QVERIFY(_t->engine->unresolvedCardAttempt());
     }
     void terminalRefusals()
     {

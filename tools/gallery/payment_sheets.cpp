@@ -188,6 +188,23 @@ PaymentScreen *overpaidScreen()
     return paymentScreen();
 }
 
+// The order with a card payment whose answer was lost with the program: the
+// cashier is asked whether the card was charged.
+PaymentScreen *lostCardAnswerScreen()
+{
+    PaymentWorld &w = world();
+    PosInvoice attempt = PosInvoice::makeNew(kRestaurant, u"t1"_s, w.orderId, u"u-manager"_s, 0,
+        QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+    attempt.code.clear();
+    attempt.paymentMethod = PosPaymentMethod::card;
+    attempt.amount = 29;
+    attempt.syncDate = 1;
+    Row row = attempt.toJsonDB();
+    row.insert(u"dojo_pay_id"_s, u"tid-bar-01"_s);
+    runToEnd(DB::insertRows(u"pos_invoice"_s, {row}));
+    return paymentScreen();
+}
+
 } // namespace
 
 QList<Sheet> paymentSheets()
@@ -216,6 +233,7 @@ QList<Sheet> paymentSheets()
             formShown, {.message = true}},
         {u"payment_terminal_offline"_s, [] { return paymentScreen(); }, offlineTerminal, formShown},
         {u"payment_overpaid"_s, [] { return overpaidScreen(); }, {}, formShown},
+        alsoSmall({u"payment_card_answer_lost"_s, [] { return lostCardAnswerScreen(); }, {}, formShown}),
     };
 }
 

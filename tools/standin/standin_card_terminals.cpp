@@ -253,6 +253,28 @@ double StandinCardTerminals::taken(const QString &orderId) const
     return std::round(sum * 100) / 100;
 }
 
+void StandinCardTerminals::decide(const QString &id, bool approved)
+{
+    std::lock_guard lock(_mutex);
+    const auto it = _transactions.find(id);
+    if (it == _transactions.end())
+        return;
+    it->at = std::max<qsizetype>(it->at, 0);
+    finish(*it, approved ? kSuccess : kFailed, approved ? u"APPROVED"_s : u"DECLINED"_s);
+    it->approved = approved;
+}
+
+QStringList StandinCardTerminals::payments(const QString &orderId) const
+{
+    std::lock_guard lock(_mutex);
+    QStringList ids;
+    for (auto it = _transactions.cbegin(); it != _transactions.cend(); ++it) {
+        if (!it->refund && it->orderId == orderId)
+            ids.append(it.key());
+    }
+    return ids;
+}
+
 int StandinCardTerminals::started() const
 {
     std::lock_guard lock(_mutex);

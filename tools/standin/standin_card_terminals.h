@@ -48,6 +48,11 @@ public:
 
     // For tests: how many payments and refunds were started in all.
     int started() const;
+    // For tests: the ids of the payments started for an order.
+    QStringList payments(const QString &orderId) const;
+    // For tests: the guest ends a payment at the terminal (approved or
+    // declined) without a status query.
+    void decide(const QString &id, bool approved);
     // For tests: the statuses of the transactions started from now on; an
     // empty list goes back to the outcome by the amount's cents.
     void script(const QStringList &statuses);

@@ -8,6 +8,7 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "screens/payment/payment_dojo.h"
+#include "widget/dialogs.h"
 #include "widget/follow_language.h"
 #include "widget/points_line.h"
 #include "widget/small_button.h"
@@ -48,12 +49,12 @@ HistoryReceiptPaymentRow::HistoryReceiptPaymentRow(ProviderTree &providers, Hist
     , _name(rowLabel(this))
     , _tag(rowLabel(this, 12))
     , _refund(new SmallButton({.text = u"X"_s,
-                                   .action = [this] { refund(); },
-                                   .style = BtnStyle::red,
-                                   .fontSize = 14,
-                                   .width = 48,
-                                   .height = 40,
-                                   .noSideSpace = true},
+                                  .action = [this] { refund(); },
+                                  .style = BtnStyle::red,
+                                  .fontSize = 14,
+                                  .width = 48,
+                                  .height = 40,
+                                  .noSideSpace = true},
           this))
     , _amount(rowLabel(this))
     , _changeRow(new QWidget(this))
@@ -127,7 +128,8 @@ void HistoryReceiptPaymentRow::refresh()
     }
     _tag->setText(tag);
     _tag->setVisible(!tag.isEmpty());
-    _tag->setStyleSheet(u"QLabel { color: white; background: %1; border-radius: 4px; }"_s.arg(tagColor.name()));
+    _tag->setStyleSheet(
+        u"QLabel { color: white; background: %1; border-radius: 4px; }"_s.arg(tagColor.name()));
     const bool offered = offersRefund();
     const bool wasOffered = !_refund->isHidden();
     _refund->setVisible(offered);
@@ -176,6 +178,27 @@ void HistoryReceiptPaymentRow::refund()
 {
     if (_busy || !offersRefund() || _dialog)
         return;
+    // A refund gives back the whole card payment: when that is more than
+    // the surplus, the cashier is told what the order will ask again.
+    const double due = _history.dueAfterRefund(_invoice);
+    if (due > 0) {
+        QPointer<HistoryReceiptPaymentRow> self(this);
+        confirmDialog(this,
+            tr("This returns the whole card payment of %1; %2 will then be due")
+                .arg(QString::number(shownAmount(_invoice), 'f', 2), QString::number(due, 'f', 2)),
+            [self] {
+                if (self)
+                    self->startRefund();
+            });
+        return;
+    }
+    startRefund();
+}
+
+void HistoryReceiptPaymentRow::startRefund()
+{
+    if (_busy || !offersRefund() || _dialog)
+        return;
     const auto &place = _providers.restaurant().restaurant();
     QPointer<HistoryReceiptPaymentRow> self(this);
     // Only a refund the terminal confirmed cancels the payment: a declined,
@@ -199,7 +222,8 @@ void HistoryReceiptPaymentRow::refund()
             }};
     _dialog = new PaymentDojo(std::move(options),
         {.restaurantId = place ? place->id : QString(), .engine = nullptr, .clock = &_providers.clock()});
-    PaymentDojo::show(this, [] { return tr("Dojo refund"); }, _dialog);
+    PaymentDojo::show(
+        this, [] { return tr("Dojo refund"); }, _dialog);
 }
 
 QCoro::Task<> HistoryReceiptPaymentRow::cancelInvoice()

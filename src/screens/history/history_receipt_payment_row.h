@@ -58,6 +58,8 @@ signals:
     void refundOffered();
 
 private:
+    // The refund itself, once the cashier knows what it gives back.
+    void startRefund();
     void refresh();
     QCoro::Task<> cancelInvoice();
     void setBusy(bool busy);

@@ -57,6 +57,21 @@ QString failureText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// Why a card payment did not start: the attempt could not be written (no
+// request was sent), or its answer could not be recorded (the transaction
+// was cancelled at the terminal), or the request failed.
+QString startFailureText(const std::exception &error)
+{
+    const QString code = QString::fromUtf8(error.what());
+    if (code == u"card_attempt_cancelled"_s || code == u"card_attempt_open"_s || code == u"order_locked"_s)
+        return AppLocalizations::current().payError(code);
+    if (const auto *database = dynamic_cast<const DatabaseException *>(&error))
+        return PaymentDojo::tr(
+            "The card payment could not be written down; nothing was sent to the terminal: %1")
+            .arg(database->message);
+    return failureText(error);
+}
+
 void logFailure(const QString &step, const std::exception &error)
 {
     const bool network = dynamic_cast<const NetworkException *>(&error) != nullptr;
@@ -161,40 +176,53 @@ QCoro::Task<> PaymentDojo::dojoPay()
     _busy = true;
     refresh();
     try {
-        const ApiResponse answer = co_await DojoApi::dojoPay(_services.restaurantId, _options.orderId,
-            _options.person, _options.amount, _options.tips, _options.currency, _options.dojoTerminalID);
-        if (!self || _closed)
+        if (!_services.engine) {
+            // Nothing to record the attempt in: the terminal alone is asked.
+            const ApiResponse answer = co_await DojoApi::dojoPay(_services.restaurantId, _options.orderId,
+                _options.person, _options.amount, _options.tips, _options.currency, _options.dojoTerminalID);
+            if (!self || _closed)
+                co_return;
+            _error.clear();
+            _busy = false;
+            if (answer.status != u"ok"_s)
+                refused(answer.errors);
+            else
+                started(answer.id, answer.invoice);
             co_return;
+        }
+        // The engine writes the attempt down before the start request
+        // leaves and records the transaction as soon as the server answers;
+        // the attempt is this dialog's while it is open.
+        _owner = _services.engine;
+        const QPointer<OrderProvider> engine = _services.engine;
+        auto starting = _services.engine->startCardPayment({.terminalId = _options.dojoTerminalID,
+            .person = _options.person,
+            .amount = _options.amount,
+            .tips = _options.tips,
+            .currency = _options.currency});
+        const OrderProvider::CardStart start = co_await std::move(starting);
+        if (!self || _closed) {
+            // Gone meanwhile: the engine asks the terminal about it.
+            if (engine && start.invoice)
+                engine->claimCardAttempt(start.invoice->id, false);
+            co_return;
+        }
         _error.clear();
         _busy = false;
-        if (answer.status != u"ok"_s) {
-            refused(answer.errors);
+        if (start.answer.status != u"ok"_s || !start.invoice) {
+            _owner.clear();
+            refused(start.answer.errors);
             co_return;
         }
-        if (!answer.invoice)
-            throw std::runtime_error("the card payment was started without an invoice");
-        PosInvoice invoice = *answer.invoice;
-        const QString now = (_services.clock ? _services.clock->now() : QDateTime::currentDateTime())
-                                .toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        invoice.created = now;
-        invoice.updated = now;
-        // The attempt is this dialog's, and is on record before its status
-        // is asked: after a crash the till asks the terminal about it again.
-        _invoice = invoice;
-        if (_services.engine) {
-            _owner = _services.engine;
-            _owner->claimCardAttempt(invoice.id, true);
-        }
-        auto saving = saveInvoice(invoice);
-        co_await std::move(saving);
-        if (!self || _closed)
-            co_return;
-        started(answer.id, invoice);
+        _invoice = start.invoice;
+        started(start.invoice->txId, start.invoice);
     } catch (const std::exception &e) {
         logFailure(u"_dojoPay"_s, e);
         if (!self || _closed)
             co_return;
+        _owner.clear();
         _busy = false;
+        _error = startFailureText(e);
         setState(kError);
     }
 }
@@ -245,19 +273,6 @@ void PaymentDojo::started(const QString &id, const std::optional<PosInvoice> &in
 void PaymentDojo::refused(const std::optional<QStringList> &errors)
 {
     setState(errors && errors->contains(u"wrong:credential"_s) ? kCredsError : kError);
-}
-
-QCoro::Task<> PaymentDojo::saveInvoice(PosInvoice invoice)
-{
-    if (!_services.engine)
-        co_return;
-    try {
-        co_await _services.engine->addDojoInvoice(std::move(invoice));
-    } catch (const DatabaseException &e) {
-        loge(u"PaymentDojo _saveInvoice DatabaseException"_s, e);
-    } catch (const std::exception &e) {
-        loge(u"PaymentDojo _saveInvoice error"_s, e);
-    }
 }
 
 QCoro::Task<> PaymentDojo::dojoCheck()

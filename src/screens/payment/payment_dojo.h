@@ -90,7 +90,6 @@ protected:
 private:
     QCoro::Task<> dojoPay();
     QCoro::Task<> dojoRefund();
-    QCoro::Task<> saveInvoice(PosInvoice invoice);
     QCoro::Task<> dojoCheck();
     QCoro::Task<> dojoCancel();
     // The cashier's answer to the result-by-hand (manual) or the signature

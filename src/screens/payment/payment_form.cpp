@@ -996,6 +996,9 @@ void PaymentForm::buildView()
     _inputs.clear();
     _payButton = _closeButton = nullptr;
     _header = _overpaidLine = nullptr;
+    _attemptBox = nullptr;
+    _attemptLine = nullptr;
+    _attemptCharged = _attemptNotCharged = _attemptCancel = nullptr;
 
     const bool wide = _wide->wide();
     auto *view = new QWidget;
@@ -1043,6 +1046,29 @@ void PaymentForm::buildView()
     _overpaidLine->setWordWrap(true);
     _overpaidLine->setContentsMargins(12, 4, 12, 0);
     columnLayout->addWidget(_overpaidLine);
+    // A card payment of the order the terminal has not ended: nothing else
+    // is paid beside it, and the cashier sees which one it is.
+    _attemptBox = new QWidget;
+    _attemptBox->setObjectName(u"cardAttemptBox"_s);
+    auto *attemptLayout = new QVBoxLayout(_attemptBox);
+    attemptLayout->setContentsMargins(12, 4, 12, 4);
+    _attemptLine = Theme::label(QString(), 16, Theme::red);
+    _attemptLine->setObjectName(u"cardAttemptLine"_s);
+    _attemptLine->setAlignment(Qt::AlignCenter);
+    _attemptLine->setWordWrap(true);
+    attemptLayout->addWidget(_attemptLine);
+    auto *attemptButtons = new QHBoxLayout;
+    attemptButtons->setSpacing(16);
+    _attemptNotCharged = new SmallButton({.text = tr("No"), .style = BtnStyle::white});
+    _attemptNotCharged->setObjectName(u"cardAttemptNotCharged"_s);
+    _attemptCharged = new SmallButton({.text = tr("Yes, charged"), .style = BtnStyle::red});
+    _attemptCharged->setObjectName(u"cardAttemptCharged"_s);
+    _attemptCancel = new SmallButton({.text = tr("Cancel it at the terminal"), .style = BtnStyle::white});
+    _attemptCancel->setObjectName(u"cardAttemptCancel"_s);
+    for (SmallButton *button : {_attemptNotCharged, _attemptCharged, _attemptCancel})
+        attemptButtons->addWidget(button, 1);
+    attemptLayout->addLayout(attemptButtons);
+    columnLayout->addWidget(_attemptBox);
     columnLayout->addWidget(_closeMode ? buildCloseView(wide) : buildPaymentView(wide), 1);
     row->addWidget(column, 4);
 
@@ -1353,6 +1379,7 @@ void PaymentForm::refreshView()
             + tr("Refund the surplus from the receipt history."));
         _overpaidLine->setVisible(overpaid > 0);
     }
+    refreshCardAttempt();
     for (const auto &[method, in] : _inputs) {
         const auto max = maximum(method);
         in->setNote(max ? u" ("_s + tr("max.") + u' ' + twoDecimals(*max) + u')' : QString());
@@ -1368,6 +1395,89 @@ void PaymentForm::refreshView()
         _payButton->setDisabledFlag(!payAllowed());
     if (_closeButton)
         _closeButton->setDisabledFlag(locked() || (_wide->wide() && (!_invoiceId.isEmpty() || _part > 0)));
+}
+
+void PaymentForm::refreshCardAttempt()
+{
+    if (!_attemptBox)
+        return;
+    const std::optional<PosInvoice> attempt = _terminalOpen ? std::nullopt : _engine.unresolvedCardAttempt();
+    _attemptBox->setVisible(attempt.has_value());
+    if (!attempt)
+        return;
+    if (attempt->id != _attemptId) {
+        _attemptId = attempt->id;
+        _attemptTerminal.clear();
+        fireAndForget(readAttemptTerminal(attempt->id), u"PaymentForm _readAttemptTerminal"_s);
+    }
+    const QDateTime started = QDateTime::fromString(attempt->created, u"yyyy-MM-dd HH:mm:ss"_s);
+    const QString at = started.isValid() ? started.toString(u"HH:mm"_s) : attempt->created;
+    const QString amount = twoDecimals(roundDouble(attempt->amount + attempt->tips));
+    const bool lost = attempt->txId.isEmpty() && !attempt->code.startsWith(u"Dojo_"_s);
+    _attemptLine->setText(lost
+            ? tr("A card payment of %1 was started at terminal %2 at %3 and its answer was "
+                 "lost. Check the terminal: was it charged?")
+                  .arg(amount, _attemptTerminal, at)
+            : tr("Waiting for the card payment of %1 started at terminal %2 at %3.")
+                  .arg(amount, _attemptTerminal, at));
+    const QString id = attempt->id;
+    QPointer<PaymentForm> self(this);
+    const auto act = [self, id](int answer) {
+        return [self, id, answer] {
+            if (self)
+                fireAndForget(self->actOnCardAttempt(id, answer), u"PaymentForm _actOnCardAttempt"_s);
+        };
+    };
+    _attemptCharged->setAction(act(1));
+    _attemptNotCharged->setAction(act(0));
+    _attemptCancel->setAction(act(2));
+    _attemptCharged->setVisible(lost);
+    _attemptNotCharged->setVisible(lost);
+    _attemptCancel->setVisible(!lost);
+    for (SmallButton *button : {_attemptNotCharged, _attemptCharged, _attemptCancel})
+        button->setDisabledFlag(_busy);
+}
+
+QCoro::Task<> PaymentForm::readAttemptTerminal(QString invoiceId)
+{
+    QPointer<PaymentForm> self(this);
+    QString terminal;
+    try {
+        auto reading = OrderProvider::cardAttemptTerminal(invoiceId);
+        terminal = co_await std::move(reading);
+    } catch (const std::exception &e) {
+        logFailure(u"_readAttemptTerminal"_s, e);
+    }
+    if (!self || _attemptId != invoiceId)
+        co_return;
+    _attemptTerminal = terminal;
+    refreshView();
+}
+
+QCoro::Task<> PaymentForm::actOnCardAttempt(QString invoiceId, int answer)
+{
+    if (_busy)
+        co_return;
+    QPointer<PaymentForm> self(this);
+    _busy = true;
+    refreshView();
+    try {
+        if (answer == 2) {
+            auto cancelling = _engine.cancelCardAttempt(invoiceId);
+            co_await std::move(cancelling);
+        } else {
+            auto answering = _engine.answerLostCardAttempt(invoiceId, answer == 1);
+            co_await std::move(answering);
+        }
+    } catch (const std::exception &e) {
+        logFailure(u"_actOnCardAttempt"_s, e);
+        if (self)
+            failed(e, false);
+    }
+    if (!self)
+        co_return;
+    _busy = false;
+    init(false);
 }
 
 } // namespace quelby

@@ -141,6 +141,12 @@ private:
     QString terminalId() const;
     void openTerminal(Request request, QString terminalId);
     QCoro::Task<> resolveThenOpenTerminal(Request request, QString terminal);
+    // The unresolved card attempt of the order, shown with what can be done
+    // about it: cancel it at the terminal, or (its answer lost) the
+    // cashier's word on whether the card was charged.
+    void refreshCardAttempt();
+    QCoro::Task<> readAttemptTerminal(QString invoiceId);
+    QCoro::Task<> actOnCardAttempt(QString invoiceId, int answer);
     QCoro::Task<> payNow(Request request, std::optional<PosInvoice> dojoInvoice);
     QCoro::Task<> loadPrinter();
     void printReceipt(bool paid, std::function<void()> next);
@@ -206,6 +212,13 @@ private:
     NumericPad *_pad = nullptr;
     QLabel *_header = nullptr;
     QLabel *_overpaidLine = nullptr;
+    QWidget *_attemptBox = nullptr;
+    QLabel *_attemptLine = nullptr;
+    SmallButton *_attemptCharged = nullptr;
+    SmallButton *_attemptNotCharged = nullptr;
+    SmallButton *_attemptCancel = nullptr;
+    QString _attemptId; // whose terminal is known (or being read)
+    QString _attemptTerminal;
     PaymentInput *_tipsInput = nullptr;
     PaymentInput *_totalInput = nullptr;
     PaymentDiscount *_discountInput = nullptr;
