@@ -68,9 +68,16 @@ QStringList cashShiftKeys(const PosCashShift &s)
 {
     return withId(s.lid, s.id);
 }
+// A waiter shift is also known by its user and start: the terminal gives
+// each shift it gets back a new local id, and an answer may bring a shift
+// without any, so a shift sent before the server numbered it is still found
+// in the answer (one staff member starts one shift at a time).
 QStringList userShiftKeys(const PosUserShift &s)
 {
-    return withId(s.lid, s.id);
+    QStringList keys = withId(s.lid, s.id);
+    if (!s.userId.isEmpty() && !s.startDate.isEmpty())
+        keys.append(u"s:"_s + s.userId + u'|' + s.startDate);
+    return keys;
 }
 QStringList reservationKeys(const PosReservation &r)
 {
@@ -729,17 +736,23 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 db.rawUpdate(u"UPDATE pos_session SET pin = ? WHERE id = ?"_s, {user.pin, user.id});
         }
 
-        // 14: cash movements: the sent ones still as sent get the mark
+        // 14: cash movements: the sent ones still as sent get the mark once
+        // the answer brings them back (the server has them then); one it
+        // does not bring back goes up again. The answer's own movements are
+        // not stored.
         step(u"transactions"_s);
         if (!sent.transactions.isEmpty()) {
             const QSet<QString> changed = changedKeys(
                 readNow<PosFinanceTransaction>(db, pendingSql(u"pos_finance_transaction"_s), {rid}),
                 sent.transactions, &moveKeys, &sameRow<PosFinanceTransaction>);
+            QSet<QString> answered;
+            for (const PosFinanceTransaction &move : answer.transactions)
+                answered.insert(move.localId);
             QVariantList lids;
             for (const PosFinanceTransaction &move : sent.transactions) {
                 if (changed.contains(move.localId))
                     ++result.keptRows;
-                else
+                else if (answered.contains(move.localId))
                     lids.append(move.localId);
             }
             if (!lids.isEmpty())

@@ -5,6 +5,7 @@
 #include "helpers/log_helper.h"
 #include "models/helpers/uuid_gen.h"
 #include "network/sync_api.h"
+#include "sync/foreign_records.h"
 #include "sync/orders_merge.h"
 #include "sync/sync_provider.h"
 
@@ -262,6 +263,8 @@ QCoro::Task<> SyncProvider::mergeOrders(
     const qint64 d = answer.syncDate.value_or(QString()).toLongLong(&ok);
     if (!ok)
         throw std::runtime_error("the answer's sync_date is not a number");
+    // Before anything is stored or marked sent.
+    refuseForeignRecords(foreignRecords(answer, restaurantId));
 
     // Everything the merge needs of the engine is taken now, before any wait:
     // the engine may be gone when the merge resumes.
