@@ -287,6 +287,9 @@ void SyncProvider::failed(const char *what, std::exception_ptr error, bool first
             std::rethrow_exception(error);
         return;
     }
+    // A round that did not complete may have left orders unsent while
+    // other tills went on with them.
+    _catchUpDue = true;
     try {
         std::rethrow_exception(error);
     } catch (const DatabaseException &e) {

@@ -57,12 +57,12 @@ struct Terminal
     TestDbEnv env;
     FakeClock clock {QDateTime::currentDateTimeUtc()};
     std::unique_ptr<SyncProvider> provider;
+    PosSession session;
+    int interval = kNoTimerMs;
 
     explicit Terminal(const QString &deviceId, int intervalMs = kNoTimerMs, Role role = Role::manager,
         SyncProvider::PlaySound sound = {})
     {
-        provider = std::make_unique<SyncProvider>(
-            clock, intervalMs, std::move(sound), std::chrono::milliseconds(kNoTimerMs));
         PosSession s;
         s.id = u"u-owner"_s;
         s.roleId = role;
@@ -70,7 +70,20 @@ struct Terminal
         s.expires = QDateTime::currentSecsSinceEpoch() + 86400;
         s.restaurantId = kSyncRestaurant;
         s.deviceId = deviceId;
+        session = s;
+        interval = intervalMs;
+        provider = std::make_unique<SyncProvider>(
+            clock, intervalMs, std::move(sound), std::chrono::milliseconds(kNoTimerMs));
         provider->setSession(s);
+    }
+
+    // The program starts again on the same database.
+    void restart()
+    {
+        provider.reset();
+        provider = std::make_unique<SyncProvider>(
+            clock, interval, SyncProvider::PlaySound {}, std::chrono::milliseconds(kNoTimerMs));
+        provider->setSession(session);
     }
 
     // Downloads the settings; the first orders synchronisation that follows
@@ -955,6 +968,98 @@ private slots:
         QCOMPARE(localIds(orderId), (QSet<QString> {stays, added}));
         QCOMPARE(server().record(kSyncRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(),
             u"from B"_s);
+    }
+
+    // Till A edits an order and goes away with its edits unsent; its edit
+    // lock runs out and till B adds a dessert; A comes back. The server keeps
+    // only the lines an upload carries, so A takes the server's current
+    // order in before its upload: every edit of both ends on the server and
+    // on both tills (A's changed quantity, added and removed line; B's
+    // dessert), whichever way A was away.
+    void aReturningTillKeepsWhatAnotherTillAdded_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::newRow("its round failed") << u"failed"_s;
+        QTest::newRow("offline") << u"offline"_s;
+        QTest::newRow("restarted") << u"restarted"_s;
+    }
+    void aReturningTillKeepsWhatAnotherTillAdded()
+    {
+        QFETCH(QString, away);
+        const auto lineMadeAt = [](const QString &orderId, const QDateTime &at) {
+            PosOrderItem line = lineOf(orderId, newTimeUuid());
+            line.created = at.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+            runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+            return line.localId;
+        };
+        const QDateTime earlier = QDateTime::currentDateTime().addSecs(-600);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kSyncRestaurant;
+        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        const QString changed = lineMadeAt(order.id, earlier);
+        const QString removed = lineMadeAt(order.id, earlier);
+        QVERIFY(a.sync());
+
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        QCOMPARE(localIds(order.id), (QSet<QString> {changed, removed}));
+
+        // A, away: its edits stay here.
+        use(a);
+        runTask(DB::rawUpdate(u"UPDATE pos_order_item SET quantity = 3 WHERE local_id = ?"_s, {changed}));
+        runTask(DB::rawDelete(u"DELETE FROM pos_order_item WHERE local_id = ?"_s, {removed}));
+        const QString added = lineMadeAt(order.id, QDateTime::currentDateTime());
+        editComment(order.id, u"from A"_s);
+        if (away == u"offline") {
+            Network::setHostResolver(
+                [](QString) -> QCoro::Task<QList<QHostAddress>> { co_return QList<QHostAddress> {}; });
+            QVERIFY(!a.sync());
+            Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+                co_return QList<QHostAddress> {QHostAddress::LocalHost};
+            });
+        } else {
+            _hosts->balancer().setFault(kOrdersPath, standin::Fault::answer(503, "away").once());
+            QVERIFY(!a.sync());
+        }
+
+        // B, after the lock ran out: a dessert.
+        use(b);
+        const QString dessert = lineMadeAt(order.id, QDateTime::currentDateTime().addSecs(60));
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {order.id}));
+        QVERIFY(b.sync());
+
+        // A comes back.
+        use(a);
+        if (away == u"restarted") {
+            a.restart();
+            a.start();
+        } else {
+            QVERIFY(a.sync());
+        }
+        const QSet<QString> all {changed, added, dessert};
+        QCOMPARE(localIds(order.id), all);
+        const auto onServer = [this, &order] {
+            QSet<QString> ids;
+            for (const QJsonObject &line :
+                server().records(kSyncRestaurant, u"order_items"_s,
+                    [&order](const QJsonObject &l) { return l.value(u"order_id"_s).toString() == order.id; }))
+                ids.insert(line.value(u"local_id"_s).toString());
+            return ids;
+        };
+        QCOMPARE(onServer(), all);
+        QCOMPARE(
+            server().record(kSyncRestaurant, u"order_items"_s, changed)->value(u"quantity"_s).toInt(), 3);
+        QCOMPARE(comment(order.id), u"from A"_s);
+
+        use(b);
+        QVERIFY(b.sync());
+        QCOMPARE(localIds(order.id), all);
+        QCOMPARE(column(u"pos_order_item"_s, u"local_id"_s, changed, u"quantity"_s).toInt(), 3);
+        QCOMPARE(comment(order.id), u"from A"_s);
+        QCOMPARE(onServer(), all);
     }
 
     // The engine may go while its merge runs: the merge still commits as a
