@@ -68,9 +68,16 @@ QStringList cashShiftKeys(const PosCashShift &s)
 {
     return withId(s.lid, s.id);
 }
+// A waiter shift is also known by its user and start: the terminal gives
+// each shift it gets back a new local id, and an answer may bring a shift
+// without any, so a shift sent before the server numbered it is still found
+// in the answer (one staff member starts one shift at a time).
 QStringList userShiftKeys(const PosUserShift &s)
 {
-    return withId(s.lid, s.id);
+    QStringList keys = withId(s.lid, s.id);
+    if (!s.userId.isEmpty() && !s.startDate.isEmpty())
+        keys.append(u"s:"_s + s.userId + u'|' + s.startDate);
+    return keys;
 }
 QStringList reservationKeys(const PosReservation &r)
 {
@@ -413,6 +420,64 @@ template <class T> QHash<QString, QList<Row>> byParent(const QList<T> &rows, QSt
     return out;
 }
 
+// The newest mark this terminal held when it sent the upload: what the
+// server changed after it, this terminal has not seen. None on a first run.
+std::optional<QDateTime> knownUntil(const SyncOrders &sent)
+{
+    bool ok = false;
+    const qint64 mark = sent.syncDate.value_or(QString()).toLongLong(&ok);
+    if (!ok || mark <= 0)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(mark);
+}
+
+// An order kept here with changes still to upload goes up with all of its
+// lines, and the server keeps only the lines an upload carries. So a line
+// another till added meanwhile (made after this terminal's last answer, so
+// never held here) joins the local order, or the upload would delete it on
+// the server and then on that till. A line this terminal held and removed
+// was made before that answer and stays removed. The local version of the
+// lines both hold wins, as the order's own fields do.
+void joinOthersLines(DbConnection &db, const QString &rid, const QStringList &orderIds,
+    const SyncOrders &answer, const SyncOrders &sent, OrdersMerge::Result &result)
+{
+    const std::optional<QDateTime> seenUntil = knownUntil(sent);
+    const auto keyOf = [](const PosOrderItem &line) {
+        const bool withLocalId = !line.localId.isEmpty() && line.localId != kZeroUuidText;
+        return withLocalId ? u"l:"_s + line.localId : u"i:"_s + QString::number(line.id);
+    };
+    for (const QString &orderId : orderIds) {
+        const auto lines = answer.orderItems.constFind(orderId);
+        if (lines == answer.orderItems.constEnd() || lines->isEmpty())
+            continue;
+        // Held lines by local id, and by server id for lines made without
+        // one; the lines this round uploaded were held here too.
+        QSet<QString> held;
+        for (const PosOrderItem &line : sent.orderItems.value(orderId))
+            held.insert(keyOf(line));
+        for (const Row &row :
+            db.rawQuery({orderId}, u"SELECT id, local_id FROM pos_order_item WHERE order_id = ?"_s)) {
+            held.insert(u"l:"_s + row.value(u"local_id"_s).toString());
+            held.insert(u"i:"_s + row.value(u"id"_s).toString());
+        }
+        for (PosOrderItem line : *lines) {
+            const QString key = keyOf(line);
+            if (key == u"i:0" || held.contains(key))
+                continue;
+            // A date that does not read is taken as new: a line kept twice
+            // is seen, a line lost is not.
+            const QDateTime made = QDateTime::fromString(line.created, u"yyyy-MM-dd HH:mm:ss"_s);
+            if (seenUntil && made.isValid() && made <= *seenUntil)
+                continue;
+            line.orderId = orderId;
+            line.restaurantId = rid;
+            db.insert(u"pos_order_item"_s, line.toJsonDB());
+            held.insert(key);
+            ++result.joinedLines;
+        }
+    }
+}
+
 class Steps
 {
 public:
@@ -530,6 +595,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
 
         QList<PosOrder> orders;
         QSet<QString> leftAlone = in.skipOrders;
+        QStringList joining; // kept here, not being edited
         for (PosOrder order : answer.orders) {
             if (in.skipOrders.contains(order.id)) {
                 // The order keeps its local state while it is being edited,
@@ -548,6 +614,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             if (changedOrders.contains(order.id)) {
                 result.keptOrders.append(order.id);
                 leftAlone.insert(order.id);
+                joining.append(order.id);
                 continue;
             }
             order.syncDate = d;
@@ -588,6 +655,8 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                     + (isBeforePaid(order->status) ? u" AND id <> 0"_s : QString()),
                 QVariantList {order->id} + ids);
         }
+
+        joinOthersLines(db, rid, joining, answer, in.sent, result);
 
         // 9: splits
         step(u"order_splits"_s);
@@ -729,17 +798,23 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 db.rawUpdate(u"UPDATE pos_session SET pin = ? WHERE id = ?"_s, {user.pin, user.id});
         }
 
-        // 14: cash movements: the sent ones still as sent get the mark
+        // 14: cash movements: the sent ones still as sent get the mark once
+        // the answer brings them back (the server has them then); one it
+        // does not bring back goes up again. The answer's own movements are
+        // not stored.
         step(u"transactions"_s);
         if (!sent.transactions.isEmpty()) {
             const QSet<QString> changed = changedKeys(
                 readNow<PosFinanceTransaction>(db, pendingSql(u"pos_finance_transaction"_s), {rid}),
                 sent.transactions, &moveKeys, &sameRow<PosFinanceTransaction>);
+            QSet<QString> answered;
+            for (const PosFinanceTransaction &move : answer.transactions)
+                answered.insert(move.localId);
             QVariantList lids;
             for (const PosFinanceTransaction &move : sent.transactions) {
                 if (changed.contains(move.localId))
                     ++result.keptRows;
-                else
+                else if (answered.contains(move.localId))
                     lids.append(move.localId);
             }
             if (!lids.isEmpty())

@@ -51,6 +51,7 @@ public:
         QList<PosUser> usersWritten;
         QList<PosNotification> notificationsAdded;
         QStringList keptOrders; // changed here since the upload
+        int joinedLines = 0; // other tills' lines added to orders kept here
         int keptRows = 0; // other rows kept for the same reason
         bool recountDue = false;
         bool reservationsTouched = false;

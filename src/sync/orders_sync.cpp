@@ -5,6 +5,7 @@
 #include "helpers/log_helper.h"
 #include "models/helpers/uuid_gen.h"
 #include "network/sync_api.h"
+#include "sync/foreign_records.h"
 #include "sync/orders_merge.h"
 #include "sync/sync_provider.h"
 
@@ -84,6 +85,36 @@ QString skipLog(const QHash<QString, bool> &marks)
     return u"{"_s + ids.join(u", "_s) + u"}"_s;
 }
 
+// Whether the upload carries orders the server already has: a line or a
+// split it numbered.
+bool holdsKnownOrders(const SyncOrders &record)
+{
+    const auto numbered = [](const auto &byOrder) {
+        for (const auto &children : byOrder) {
+            for (const auto &child : children) {
+                if (child.id > 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    return numbered(record.orderItems) || numbered(record.orderSplits);
+}
+
+// The upload's header without any record: the server answers what changed
+// since the mark and stores nothing.
+SyncOrders headerOf(const SyncOrders &record)
+{
+    SyncOrders header;
+    header.syncDate = record.syncDate;
+    header.restaurantId = record.restaurantId;
+    header.deviceId = record.deviceId;
+    header.userId = record.userId;
+    header.version = record.version;
+    header.deviceName = record.deviceName;
+    return header;
+}
+
 } // namespace
 
 namespace {
@@ -110,6 +141,8 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
         co_return false;
     notify();
 
+    if (!_online)
+        _catchUpDue = true;
     if (!_online || _syncing || (_firstSync && !first && !forced) || !sessionUsable() || !_lastSync) {
         co_return refuseRun(u"syncOrders"_s, first, forced,
             u", , "_s + (_lastSync ? logJson(_lastSync->toJson()) : u"empty"_s));
@@ -133,15 +166,43 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
         const QString userId = _waiter ? _waiter->id : session.id;
         auto building = getDataForOrdersSync(session.deviceId, session.restaurantId, userId, session.roleId);
         SyncOrders record = co_await std::move(building);
+        bool forcedLog = false;
+        bool forcedSync = false;
+        if (_catchUpDue && holdsKnownOrders(record)) {
+            // Back after rounds that did not reach the server: orders it
+            // already knows may have been changed by another till meanwhile
+            // (an edit lock that ran out). The server keeps only the lines an
+            // upload carries, so first its current version comes in (an upload
+            // without records), then the orders go up with the lines others
+            // added.
+            logd(u"SyncProvider syncOrders: catching up before the upload"_s);
+            const SyncOrders header = headerOf(record);
+            auto asking = SyncApi::syncPosOrders(session.restaurantId, header);
+            const SyncOrders current = co_await std::move(asking);
+            if (!self)
+                co_return false;
+            forcedLog = current.forcedLog;
+            forcedSync = current.forcedSync;
+            auto catchingUp = mergeOrders(current, session.restaurantId, session.id, header, session.roleId);
+            co_await std::move(catchingUp);
+            if (!self)
+                co_return false;
+            auto rebuilding
+                = getDataForOrdersSync(session.deviceId, session.restaurantId, userId, session.roleId);
+            record = co_await std::move(rebuilding);
+        }
         logd(u"SyncProvider localOrders: "_s + uploadLog(record));
         auto uploading = SyncApi::syncPosOrders(session.restaurantId, record);
         SyncOrders answer = co_await std::move(uploading);
         if (!self)
             co_return false;
+        answer.forcedLog = answer.forcedLog || forcedLog;
+        answer.forcedSync = answer.forcedSync || forcedSync;
         auto merging = mergeOrders(answer, session.restaurantId, session.id, record, session.roleId);
         co_await std::move(merging);
         if (!self)
             co_return false;
+        _catchUpDue = false;
         releaseSyncFlag();
         if (answer.forcedLog) {
             logd(u"SyncProvider syncOrders forcedLog"_s);
@@ -262,6 +323,8 @@ QCoro::Task<> SyncProvider::mergeOrders(
     const qint64 d = answer.syncDate.value_or(QString()).toLongLong(&ok);
     if (!ok)
         throw std::runtime_error("the answer's sync_date is not a number");
+    // Before anything is stored or marked sent.
+    refuseForeignRecords(foreignRecords(answer, restaurantId));
 
     // Everything the merge needs of the engine is taken now, before any wait:
     // the engine may be gone when the merge resumes.
@@ -312,6 +375,9 @@ QCoro::Task<> SyncProvider::mergeOrders(
     if (!merged.keptOrders.isEmpty() || merged.keptRows > 0)
         logd(u"SyncProvider mergeOrders: kept local changes of orders "_s + merged.keptOrders.join(u", "_s)
             + u" and "_s + QString::number(merged.keptRows) + u" other rows"_s);
+    if (merged.joinedLines > 0)
+        logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.joinedLines)
+            + u" lines of other tills joined orders kept here"_s);
     if (!self)
         co_return;
 

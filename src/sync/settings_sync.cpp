@@ -9,6 +9,7 @@
 #include "network/network.h"
 #include "network/sync_api.h"
 #include "services/standard_app_directories.h"
+#include "sync/foreign_records.h"
 #include "sync/sync_provider.h"
 
 #include <QDir>
@@ -110,6 +111,7 @@ QCoro::Task<bool> SyncProvider::syncSettings(bool first, bool forced)
         SyncSettings download = co_await std::move(downloading);
         if (!self)
             co_return false;
+        refuseForeignRecords(foreignRecords(download, session.restaurantId));
         auto merging = mergeSettings(std::move(download), session.id);
         co_await std::move(merging);
         if (!self)

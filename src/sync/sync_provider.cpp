@@ -287,6 +287,9 @@ void SyncProvider::failed(const char *what, std::exception_ptr error, bool first
             std::rethrow_exception(error);
         return;
     }
+    // A round that did not complete may have left orders unsent while
+    // other tills went on with them.
+    _catchUpDue = true;
     try {
         std::rethrow_exception(error);
     } catch (const DatabaseException &e) {
@@ -404,7 +407,13 @@ QCoro::Task<> SyncProvider::uploadLogFile(bool force)
         if (!prepareUploadCopy())
             co_return;
         auto sending = SyncApi::sendLogFile(session.restaurantId, session.deviceId, uploadCopyPath());
-        co_await std::move(sending);
+        const BaseResponse answer = co_await std::move(sending);
+        // The copy goes only when the server says it kept it; any other
+        // answer leaves it for the next upload.
+        if (answer.status != u"ok") {
+            loge(u"SyncProvider uploadLogFile not kept: status "_s + answer.status.left(64));
+            co_return;
+        }
         QFile::remove(uploadCopyPath());
         if (!self)
             co_return;

@@ -192,6 +192,10 @@ private:
     int _intervalMs;
     bool _disposed = false;
     bool _syncing = false;
+    // The next orders round fetches the server's current orders before it
+    // uploads the known ones: set at start and after a round that could not
+    // reach the server, cleared by a completed round.
+    bool _catchUpDue = true;
     std::shared_ptr<Completion> _syncReleased; // while _syncing
     std::optional<PendingPictures> _pendingPictures;
     bool _fetchingPictures = false;

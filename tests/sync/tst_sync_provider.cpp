@@ -8,6 +8,7 @@
 #include "models/helpers/json.h"
 #include "models/helpers/print_task.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/sync_settings.h"
 #include "network/gzip.h"
 #include "network/network.h"
 #include "run_task.h"
@@ -56,12 +57,12 @@ struct Terminal
     TestDbEnv env;
     FakeClock clock {QDateTime::currentDateTimeUtc()};
     std::unique_ptr<SyncProvider> provider;
+    PosSession session;
+    int interval = kNoTimerMs;
 
     explicit Terminal(const QString &deviceId, int intervalMs = kNoTimerMs, Role role = Role::manager,
         SyncProvider::PlaySound sound = {})
     {
-        provider = std::make_unique<SyncProvider>(
-            clock, intervalMs, std::move(sound), std::chrono::milliseconds(kNoTimerMs));
         PosSession s;
         s.id = u"u-owner"_s;
         s.roleId = role;
@@ -69,7 +70,20 @@ struct Terminal
         s.expires = QDateTime::currentSecsSinceEpoch() + 86400;
         s.restaurantId = kSyncRestaurant;
         s.deviceId = deviceId;
+        session = s;
+        interval = intervalMs;
+        provider = std::make_unique<SyncProvider>(
+            clock, intervalMs, std::move(sound), std::chrono::milliseconds(kNoTimerMs));
         provider->setSession(s);
+    }
+
+    // The program starts again on the same database.
+    void restart()
+    {
+        provider.reset();
+        provider = std::make_unique<SyncProvider>(
+            clock, interval, SyncProvider::PlaySound {}, std::chrono::milliseconds(kNoTimerMs));
+        provider->setSession(session);
     }
 
     // Downloads the settings; the first orders synchronisation that follows
@@ -572,38 +586,185 @@ private slots:
         QCOMPARE(shifts.size(), 1);
     }
 
+    // A bad answer of the server, to the orders round, the settings
+    // download or the log upload, stores nothing and marks nothing sent: the
+    // database is as it was, the error is in the status, and the next call
+    // sends everything. An answer holding another restaurant's records is
+    // one of them.
     void serverFaultsLoseNothing_data()
     {
+        QTest::addColumn<QString>("call"); // "orders", "settings" or "log"
         QTest::addColumn<standin::Fault>("fault");
-        QTest::addColumn<bool>("serverSide"); // a NetworkException, else a reading failure
+        QTest::addColumn<QString>("error"); // "server", "sync", or none in the status
         standin::Fault failing = standin::Fault::answer(500, "server failure");
-        QTest::newRow("status 500") << failing << true;
-        QTest::newRow("broken JSON") << standin::Fault::broken() << false;
+        QTest::newRow("status 500") << u"orders"_s << failing << u"server"_s;
+        QTest::newRow("broken JSON") << u"orders"_s << standin::Fault::broken() << u"sync"_s;
         standin::Fault notANumber = standin::Fault::jsonAnswer(
             QJsonObject {{u"status"_s, u"ok"_s}, {u"sync_date"_s, u"soon"_s}, {u"orders"_s, QJsonArray {}}});
-        QTest::newRow("mark not a number") << notANumber << false;
+        QTest::newRow("mark not a number") << u"orders"_s << notANumber << u"sync"_s;
+
+        const QString other = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
+        PosUser foreignStaff(u"u-foreign"_s, u"Foreign"_s, Role::waiter, 1);
+        foreignStaff.pin = u"9999"_s;
+        foreignStaff.restaurantIds = {other};
+        SyncOrders foreignOrder;
+        foreignOrder.status = u"ok"_s;
+        foreignOrder.syncDate = u"4102444800000"_s;
+        PosOrder order(u"o-foreign"_s);
+        order.restaurantId = other;
+        foreignOrder.orders = {order};
+        QTest::newRow("another restaurant's order")
+            << u"orders"_s << standin::Fault::jsonAnswer(json::toQJson(foreignOrder.toJson())) << u"sync"_s;
+        SyncOrders foreignUser;
+        foreignUser.status = u"ok"_s;
+        foreignUser.syncDate = u"4102444800000"_s;
+        foreignUser.users = {foreignStaff};
+        QTest::newRow("another restaurant's staff in the orders answer")
+            << u"orders"_s << standin::Fault::jsonAnswer(json::toQJson(foreignUser.toJson())) << u"sync"_s;
+
+        SyncSettings otherRestaurant;
+        otherRestaurant.syncDate = u"4102444800000"_s;
+        otherRestaurant.restaurant.id = other;
+        otherRestaurant.users = {foreignStaff};
+        QTest::newRow("another restaurant's settings")
+            << u"settings"_s << standin::Fault::jsonAnswer(json::toQJson(otherRestaurant.toJson()))
+            << u"sync"_s;
+        SyncSettings strangerInside = otherRestaurant;
+        strangerInside.restaurant.id = kSyncRestaurant;
+        QTest::newRow("another restaurant's staff in the settings")
+            << u"settings"_s << standin::Fault::jsonAnswer(json::toQJson(strangerInside.toJson()))
+            << u"sync"_s;
+
+        QTest::newRow("log not kept")
+            << u"log"_s << standin::Fault::jsonAnswer(QJsonObject {{u"status"_s, u"error"_s}}) << QString();
     }
 
     void serverFaultsLoseNothing()
     {
+        QFETCH(QString, call);
         QFETCH(standin::Fault, fault);
-        QFETCH(bool, serverSide);
+        QFETCH(QString, error);
         Terminal a(u"dev-a"_s);
+        LogHelper::instance().cleanFile();
         a.start();
         const QString orderId = insertOrder(1, 0, false);
+        const LocalEdit move = localEdit(u"cash movement"_s, server());
+        move.create();
+        logi(u"a line for support"_s);
+        LogHelper::instance().flush();
+        const QString logPath = u"/pos/logs/"_s + kSyncRestaurant + u"/dev-a"_s;
+        const QHash<QString, QString> paths {{u"orders"_s, kOrdersPath},
+            {u"settings"_s, u"/pos/sync-pos-settings/"_s + kSyncRestaurant + u"/dev-a"_s},
+            {u"log"_s, logPath}};
         fault.times = 1;
-        _hosts->balancer().setFault(kOrdersPath, fault);
+        _hosts->balancer().setFault(paths.value(call), fault);
+        const auto run = [&] {
+            if (call == u"log") {
+                runTask(a.provider->uploadLogFile(true));
+                return !server().logs().isEmpty();
+            }
+            return call == u"orders" ? a.sync() : runTask(a.provider->syncSettings());
+        };
+        const QMap<QString, QList<Row>> before = snapshot();
 
-        QVERIFY(!a.sync());
+        QVERIFY(!run());
         QVERIFY(!a.provider->isSyncing());
-        QCOMPARE(a.provider->serverError().isEmpty(), !serverSide);
-        QCOMPARE(a.provider->syncError().isEmpty(), serverSide);
-        QCOMPARE(rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first().value(u"sync_date"_s).toLongLong(), 0);
+        QCOMPARE(a.provider->serverError().isEmpty(), error != u"server");
+        QCOMPARE(a.provider->syncError().isEmpty(), error != u"sync");
+        const QMap<QString, QList<Row>> after = snapshot();
+        for (const QString &table : before.keys())
+            QVERIFY2(after.value(table) == before.value(table), qPrintable(table));
 
-        // The next run sends it and clears the errors.
-        QVERIFY(a.sync());
+        // The next call sends it and clears the errors.
+        QVERIFY(run());
         QVERIFY(a.provider->serverError().isEmpty() && a.provider->syncError().isEmpty());
-        QVERIFY(rows(u"pos_order"_s, u"id = ?"_s, {orderId}).first().value(u"sync_date"_s).toLongLong() > 0);
+        if (call == u"log") {
+            QVERIFY(gzip::decompress(server().logs().first().content).data.contains("a line for support"));
+            return;
+        }
+        QTRY_VERIFY(!a.provider->isSyncing());
+        QVERIFY(a.sync());
+        QVERIFY(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong() > 0);
+        QVERIFY(move.localMark() > 0);
+        QVERIFY(rows(u"pos_user"_s, u"id = ?"_s, {u"u-foreign"_s}).isEmpty());
+        QVERIFY(rows(u"pos_order"_s, u"id = ?"_s, {u"o-foreign"_s}).isEmpty());
+    }
+
+    // An uploaded record counts as sent only once an answer brings it back:
+    // one the answer leaves out keeps its upload mark and goes up again.
+    void aRecordTheAnswerLeavesOutGoesUpAgain_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString &kind : {u"order"_s, u"invoice"_s, u"customer"_s, u"staff"_s, u"cash shift"_s,
+                 u"reservation"_s, u"cash movement"_s})
+            QTest::newRow(qPrintable(kind)) << kind;
+    }
+    void aRecordTheAnswerLeavesOutGoesUpAgain()
+    {
+        QFETCH(QString, kind);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const LocalEdit edit = localEdit(kind, server());
+        edit.create();
+        SyncOrders nothing;
+        nothing.status = u"ok"_s;
+        nothing.syncDate = QString::number(a.provider->lastSync()->syncDate + 1);
+        _hosts->balancer().setFault(
+            kOrdersPath, standin::Fault::jsonAnswer(json::toQJson(nothing.toJson())).once());
+        QVERIFY(a.sync());
+        QCOMPARE(edit.localMark(), 0);
+
+        QVERIFY(a.sync());
+        QVERIFY(edit.serverValue().isValid());
+        QVERIFY(edit.localMark() > 0);
+    }
+
+    // A waiter shift the answer brings back without its local id is found
+    // by its server id or, before it had one, by its user and start: one row
+    // of it stays, marked sent, and it does not go up again.
+    void aWaiterShiftBroughtBackWithoutItsLocalIdIsOneRow_data()
+    {
+        QTest::addColumn<qint64>("sentId");
+        QTest::newRow("sent before the server numbered it") << qint64(0);
+        QTest::newRow("closed after it was numbered") << qint64(500);
+    }
+    void aWaiterShiftBroughtBackWithoutItsLocalIdIsOneRow()
+    {
+        QFETCH(qint64, sentId);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosUserShift shift;
+        shift.id = sentId;
+        shift.lid = newTimeUuid();
+        shift.restaurantId = kSyncRestaurant;
+        shift.userId = u"u-owner"_s;
+        shift.startDate = u"2024-05-01 09:00:00"_s;
+        shift.endDate = u"2024-05-01 17:00:00"_s;
+        runTask(DB::insert(u"pos_user_shift"_s, shift.toJsonDB()));
+
+        SyncOrders answer;
+        answer.status = u"ok"_s;
+        answer.syncDate = QString::number(a.provider->lastSync()->syncDate + 1);
+        PosUserShift back = shift;
+        back.id = 500;
+        back.lid.clear();
+        answer.userShifts = {back};
+        QJsonObject json = json::toQJson(answer.toJson());
+        QJsonObject record = json.value(u"user_shifts"_s).toArray().first().toObject();
+        record.remove(u"lid"_s);
+        json.insert(u"user_shifts"_s, QJsonArray {record});
+        _hosts->balancer().setFault(kOrdersPath, standin::Fault::jsonAnswer(json).once());
+        QVERIFY(a.sync());
+
+        const QList<Row> stored = rows(u"pos_user_shift"_s, u"user_id = ?"_s, {u"u-owner"_s});
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(u"id"_s).toLongLong(), 500);
+        QVERIFY(stored.first().value(u"sync_date"_s).toLongLong() > 0);
+        QVERIFY(a.sync());
+        QVERIFY(body(_hosts->balancer().requests(kOrdersPath).last())
+                    .value(u"user_shifts"_s)
+                    .toArray()
+                    .isEmpty());
     }
 
     // "unauthorized" ends the session on show. A refusal of the session
@@ -807,6 +968,98 @@ private slots:
         QCOMPARE(localIds(orderId), (QSet<QString> {stays, added}));
         QCOMPARE(server().record(kSyncRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(),
             u"from B"_s);
+    }
+
+    // Till A edits an order and goes away with its edits unsent; its edit
+    // lock runs out and till B adds a dessert; A comes back. The server keeps
+    // only the lines an upload carries, so A takes the server's current
+    // order in before its upload: every edit of both ends on the server and
+    // on both tills (A's changed quantity, added and removed line; B's
+    // dessert), whichever way A was away.
+    void aReturningTillKeepsWhatAnotherTillAdded_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::newRow("its round failed") << u"failed"_s;
+        QTest::newRow("offline") << u"offline"_s;
+        QTest::newRow("restarted") << u"restarted"_s;
+    }
+    void aReturningTillKeepsWhatAnotherTillAdded()
+    {
+        QFETCH(QString, away);
+        const auto lineMadeAt = [](const QString &orderId, const QDateTime &at) {
+            PosOrderItem line = lineOf(orderId, newTimeUuid());
+            line.created = at.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+            runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+            return line.localId;
+        };
+        const QDateTime earlier = QDateTime::currentDateTime().addSecs(-600);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kSyncRestaurant;
+        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        const QString changed = lineMadeAt(order.id, earlier);
+        const QString removed = lineMadeAt(order.id, earlier);
+        QVERIFY(a.sync());
+
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        QCOMPARE(localIds(order.id), (QSet<QString> {changed, removed}));
+
+        // A, away: its edits stay here.
+        use(a);
+        runTask(DB::rawUpdate(u"UPDATE pos_order_item SET quantity = 3 WHERE local_id = ?"_s, {changed}));
+        runTask(DB::rawDelete(u"DELETE FROM pos_order_item WHERE local_id = ?"_s, {removed}));
+        const QString added = lineMadeAt(order.id, QDateTime::currentDateTime());
+        editComment(order.id, u"from A"_s);
+        if (away == u"offline") {
+            Network::setHostResolver(
+                [](QString) -> QCoro::Task<QList<QHostAddress>> { co_return QList<QHostAddress> {}; });
+            QVERIFY(!a.sync());
+            Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+                co_return QList<QHostAddress> {QHostAddress::LocalHost};
+            });
+        } else {
+            _hosts->balancer().setFault(kOrdersPath, standin::Fault::answer(503, "away").once());
+            QVERIFY(!a.sync());
+        }
+
+        // B, after the lock ran out: a dessert.
+        use(b);
+        const QString dessert = lineMadeAt(order.id, QDateTime::currentDateTime().addSecs(60));
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {order.id}));
+        QVERIFY(b.sync());
+
+        // A comes back.
+        use(a);
+        if (away == u"restarted") {
+            a.restart();
+            a.start();
+        } else {
+            QVERIFY(a.sync());
+        }
+        const QSet<QString> all {changed, added, dessert};
+        QCOMPARE(localIds(order.id), all);
+        const auto onServer = [this, &order] {
+            QSet<QString> ids;
+            for (const QJsonObject &line :
+                server().records(kSyncRestaurant, u"order_items"_s,
+                    [&order](const QJsonObject &l) { return l.value(u"order_id"_s).toString() == order.id; }))
+                ids.insert(line.value(u"local_id"_s).toString());
+            return ids;
+        };
+        QCOMPARE(onServer(), all);
+        QCOMPARE(
+            server().record(kSyncRestaurant, u"order_items"_s, changed)->value(u"quantity"_s).toInt(), 3);
+        QCOMPARE(comment(order.id), u"from A"_s);
+
+        use(b);
+        QVERIFY(b.sync());
+        QCOMPARE(localIds(order.id), all);
+        QCOMPARE(column(u"pos_order_item"_s, u"local_id"_s, changed, u"quantity"_s).toInt(), 3);
+        QCOMPARE(comment(order.id), u"from A"_s);
+        QCOMPARE(onServer(), all);
     }
 
     // The engine may go while its merge runs: the merge still commits as a
