@@ -17,6 +17,9 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -277,49 +280,189 @@ void removeFiles(const QString &path)
     }
 }
 
-// Reads one kept table row by row; a damaged page ends the reading, and the
-// rows read before it are kept.
-QList<Row> readWhatCanBeRead(DbConnection &db, const QString &table)
+// The rows of one table that a reading found, and the stretches of rowids
+// it could not read.
+struct ReadTable
 {
     QList<Row> rows;
+    QStringList unreadable; // "after rowid N" or "from rowid N to rowid M"
+};
+
+// Runs one reading of `table` from past rowid `after` in rowid order, adding
+// the rows that match `where`. The last rowid read; `ok` false when a page
+// could not be read.
+qint64 readRun(DbConnection &db, const QString &table, const QString &where, const QVariantList &args,
+    qint64 after, QList<Row> &rows, bool &ok, QSqlError &error)
+{
     QSqlQuery query(db.sqlDatabase());
     query.setForwardOnly(true);
-    if (!query.exec(u"SELECT * FROM "_s + table)) {
-        logi(u"DB init: "_s + table + u" not readable: "_s + query.lastError().text());
-        return rows;
+    query.prepare(u"SELECT rowid AS carried_rowid, * FROM "_s + table + u" WHERE rowid > ?"_s
+        + (where.isEmpty() ? QString() : u" AND ("_s + where + u')') + u" ORDER BY rowid"_s);
+    query.addBindValue(after);
+    for (const QVariant &arg : args)
+        query.addBindValue(arg);
+    ok = query.exec();
+    if (!ok) {
+        error = query.lastError();
+        return after;
     }
     const QSqlRecord record = query.record();
+    qint64 last = after;
     while (query.next()) {
+        last = query.value(0).toLongLong();
         Row row;
-        for (int i = 0; i < record.count(); ++i)
+        for (int i = 1; i < record.count(); ++i)
             row.insert(record.fieldName(i), query.value(i));
         rows.append(std::move(row));
     }
-    if (query.lastError().isValid())
-        logi(u"DB init: "_s + table + u" read up to row "_s + QString::number(rows.size()) + u": "_s
-            + query.lastError().text());
-    return rows;
+    ok = !query.lastError().isValid();
+    error = query.lastError();
+    return last;
 }
 
-// The kept rows of the old file, as far as they can be read.
+// A statement SQLite refused as such (a table or a column that this file
+// does not have), not a page it could not read.
+bool statementError(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == 1; // SQLITE_ERROR
+}
+
+// The first rowid at or past `from` that can be reached; none when the
+// table ends before it; an error when the page that holds it is damaged.
+std::optional<qint64> firstRowidFrom(DbConnection &db, const QString &table, qint64 from, bool &ok)
+{
+    QSqlQuery query(db.sqlDatabase());
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT rowid FROM "_s + table + u" WHERE rowid >= ? ORDER BY rowid LIMIT 1"_s);
+    query.addBindValue(from);
+    ok = query.exec() && query.next();
+    if (ok)
+        return query.value(0).toLongLong();
+    ok = !query.lastError().isValid() && query.isActive();
+    return std::nullopt;
+}
+
+// Reads the rows of a table that match `where` as far as they can be read:
+// a damaged page ends a run of reading, and the reading goes on past it, at
+// the first rowid that can be reached again (looked for at growing
+// distances, a few descents of the tree each). What was skipped is named by
+// its rowids.
+ReadTable readWhatCanBeRead(
+    DbConnection &db, const QString &table, const QString &where = {}, const QVariantList &args = {})
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    ReadTable read;
+    qint64 after = std::numeric_limits<qint64>::min();
+    qint64 lastResume = 0; // the reading goes on only at rowids past it
+    for (;;) {
+        bool ok = false;
+        QSqlError error;
+        after = readRun(db, table, where, args, after, read.rows, ok, error);
+        if (ok)
+            return read;
+        if (statementError(error)) {
+            logi(u"DB init: "_s + table + u" not readable: "_s + error.text());
+            return read;
+        }
+        const QString start = after == std::numeric_limits<qint64>::min()
+            ? u"the start"_s
+            : u"rowid "_s + QString::number(after);
+        const qint64 base = std::max({after, lastResume, qint64(0)});
+        std::optional<qint64> resume;
+        bool reached = false;
+        for (qint64 step = 1;; step *= 2) {
+            resume = firstRowidFrom(db, table, base + step, reached);
+            if (reached || step > (kMax - base) / 2)
+                break;
+        }
+        if (!reached || !resume) {
+            read.unreadable.append(u"after "_s + start);
+            return read;
+        }
+        read.unreadable.append(u"from "_s + start + u" to rowid "_s + QString::number(*resume));
+        lastResume = *resume;
+        after = *resume - 1;
+    }
+}
+
+// Reads one table (or its rows that match `where`) and logs what could not
+// be read, by table and rowids only.
+void carry(DbConnection &db, CarriedRows &carried, QStringList &unreadable, const QString &table,
+    const QString &where = {}, const QVariantList &args = {})
+{
+    ReadTable read = readWhatCanBeRead(db, table, where, args);
+    for (const QString &stretch : std::as_const(read.unreadable)) {
+        logi(u"DB init: "_s + table + u" unreadable "_s + stretch);
+        unreadable.append(table + u' ' + stretch);
+    }
+    carried.append({table, std::move(read.rows)});
+}
+
+// The rows' values of one column, as bound arguments.
+QVariantList valuesOf(const QList<Row> &rows, const QString &column)
+{
+    QVariantList values;
+    values.reserve(rows.size());
+    for (const Row &row : rows)
+        values.append(row.value(column));
+    return values;
+}
+
+// Reads the rows of `table` whose `column` is one of `values`, a bounded
+// number of bound values at a time.
+void carryChildren(DbConnection &db, CarriedRows &carried, QStringList &unreadable, const QString &table,
+    const QString &column, const QVariantList &values)
+{
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype at = 0; at < values.size(); at += kChunk) {
+        const QVariantList chunk = values.mid(at, kChunk);
+        QStringList marks;
+        marks.fill(u"?"_s, chunk.size());
+        carry(db, carried, unreadable, table, column + u" IN ("_s + marks.join(u", "_s) + u')', chunk);
+    }
+}
+
+// The tables whose rows the server has not had yet are carried when their
+// `sync_date` is 0: what the next round uploads.
+const QStringList kUnsentTables {u"pos_cash_shift"_s, u"pos_user_shift"_s, u"pos_finance_transaction"_s,
+    u"pos_reservation"_s, u"pos_client"_s, u"pos_client_address"_s, u"pos_user"_s};
+
+// The kept rows of the old file and everything not yet uploaded, as far as
+// they can be read.
 CarriedRows readCarried(const QString &path)
 {
     CarriedRows carried;
+    QStringList unreadable;
     try {
         DbConnection db(kCheckConnectionName, path);
         // A truncated file is refused as a whole unless SQLite is told to
         // read the pages that are there. Nothing is written to this file.
         db.exec(u"PRAGMA query_only = ON"_s);
         db.exec(u"PRAGMA writable_schema = ON"_s);
+        // A table or a column the old file does not have is passed over.
         for (const QString &table : kKeptTables)
-            carried.append({table, readWhatCanBeRead(db, table)});
+            carry(db, carried, unreadable, table);
+        carry(db, carried, unreadable, u"pos_order"_s, u"sync_date = 0"_s);
+        const QVariantList orders = valuesOf(carried.last().second, u"id"_s);
+        carryChildren(db, carried, unreadable, u"pos_order_item"_s, u"order_id"_s, orders);
+        carryChildren(db, carried, unreadable, u"pos_order_split"_s, u"order_id"_s, orders);
+        carry(db, carried, unreadable, u"pos_invoice"_s, u"sync_date = 0"_s);
+        const QVariantList invoices = valuesOf(carried.last().second, u"id"_s);
+        carryChildren(db, carried, unreadable, u"pos_invoice_item"_s, u"invoice_id"_s, invoices);
+        for (const QString &table : kUnsentTables)
+            carry(db, carried, unreadable, table, u"sync_date = 0"_s);
     } catch (const DatabaseException &e) {
         logi(u"DB init: nothing can be read from the old database: "_s + e.message);
+        unreadable.append(u"the whole file"_s);
     }
+    if (!unreadable.isEmpty())
+        loge(u"DB init: not carried, unreadable in the old database"_s, unreadable.join(u"; "_s));
     return carried;
 }
 
-// Writes the kept rows into the new file, each on its own: only the columns
+// Writes the carried rows into the new file, each on its own: only the columns
 // the new table has, a NULL left to the column's default, and a row that
 // still cannot be written is left out rather than failing the rest.
 void writeCarried(DbConnection &db, const CarriedRows &carried)
@@ -393,8 +536,9 @@ int storedVersion(const QString &path)
 // On the worker: the error screen's "Continue". A sound file at the current
 // version is opened as it is (unless a statement found it damaged); any other (older or newer, damaged, not a
 // database, or one that still does not open) is replaced by a new file that
-// carries the kept rows that can still be read. The old file stays beside
-// it as the backup.
+// carries the kept rows and every record not yet uploaded that can still be
+// read, so the next round sends them. The old file stays beside it as the
+// backup.
 void reinitOnWorker(const QString &path, bool foundDamaged)
 {
     if (DbWorker::instance().connection())

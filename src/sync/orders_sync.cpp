@@ -194,13 +194,13 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
         logd(u"SyncProvider localOrders: "_s + uploadLog(record));
         auto uploading = SyncApi::syncPosOrders(session.restaurantId, record);
         SyncOrders answer = co_await std::move(uploading);
-        if (!self)
+        if (!self || retired(self, "SyncProvider syncOrders"))
             co_return false;
         answer.forcedLog = answer.forcedLog || forcedLog;
         answer.forcedSync = answer.forcedSync || forcedSync;
         auto merging = mergeOrders(answer, session.restaurantId, session.id, record, session.roleId);
         co_await std::move(merging);
-        if (!self)
+        if (!self || retired(self, "SyncProvider syncOrders"))
             co_return false;
         _catchUpDue = false;
         releaseSyncFlag();
@@ -369,6 +369,10 @@ QCoro::Task<> SyncProvider::mergeOrders(
     // writes and the record of the run, or nothing at all.
     auto opening = DB::getDb();
     const DbHandle handle = co_await std::move(opening);
+    // A gone engine still commits its merge as a whole; a retired one does
+    // not, as the database it asked of may have been made anew since.
+    if (retired(self, "SyncProvider mergeOrders"))
+        co_return;
     auto merging = handle.transaction(
         [input = std::move(input)](DbConnection &db) { return OrdersMerge::run(db, input); });
     const OrdersMerge::Result merged = co_await std::move(merging);
@@ -404,7 +408,7 @@ QCoro::Task<> SyncProvider::mergeOrders(
 
     // The printer disconnect delay is a setting, not a record of the run: it
     // follows the committed merge.
-    if (posConfigUpdate) {
+    if (posConfigUpdate && !retired(self, "SyncProvider mergeOrders")) {
         auto configuring = posConfigUpdate(restaurantId, printerDelay);
         co_await std::move(configuring);
     }

@@ -109,12 +109,12 @@ QCoro::Task<bool> SyncProvider::syncSettings(bool first, bool forced)
     try {
         auto downloading = SyncApi::syncPosSettings(session.restaurantId, session.deviceId, first);
         SyncSettings download = co_await std::move(downloading);
-        if (!self)
+        if (!self || retired(self, "SyncProvider syncSettings"))
             co_return false;
         refuseForeignRecords(foreignRecords(download, session.restaurantId));
         auto merging = mergeSettings(std::move(download), session.id);
         co_await std::move(merging);
-        if (!self)
+        if (!self || retired(self, "SyncProvider syncSettings"))
             co_return false;
         releaseSyncFlag();
         _syncError.clear();
@@ -188,6 +188,8 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
     };
     // One transaction: a failure part-way leaves every table as it was.
     auto handle = co_await DB::getDb();
+    if (retired(self, "SyncProvider mergeSettings"))
+        co_return;
     auto storing = handle.transaction([&](DbConnection &db) -> QList<PosUserPin> {
         // The terminal's own invoice counter survives every download once started.
         Row restaurantOut = restaurantRow;

@@ -315,6 +315,15 @@ void SyncProvider::failed(const char *what, std::exception_ptr error, bool first
         std::rethrow_exception(error);
 }
 
+bool SyncProvider::retired(const QPointer<SyncProvider> &self, const char *where)
+{
+    if (!self || !self->_disposed)
+        return false;
+    logi(QString::fromLatin1(where) + u": the engine was retired meanwhile; nothing is written"_s);
+    self->releaseSyncFlag();
+    return true;
+}
+
 void SyncProvider::takeSyncFlag()
 {
     _syncing = true;

@@ -185,6 +185,10 @@ private:
     // run whose session has been replaced since leaves them as they are: a
     // refusal of the old session says nothing about the new one.
     void failed(const char *what, std::exception_ptr error, bool first, quint64 sessionRun);
+    // True when the engine was retired (dispose) while a round of it waited:
+    // what the round brought must not reach the database, which may be a
+    // new file by now. Logs where the round stopped.
+    static bool retired(const QPointer<SyncProvider> &self, const char *where);
     static QCoro::Task<QByteArray> fetchPicture(QString path);
     static void writePicture(const QString &directory, const QString &name, const QByteArray &bytes);
 

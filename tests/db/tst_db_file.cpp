@@ -442,11 +442,11 @@ const char kKeptRowsSelect[]
 
 // Enough orders that the order table's pages come after those of every other
 // table, so cutting the file short or spoiling the order table leaves the
-// kept tables readable.
+// kept tables readable. They have been uploaded, so none is carried.
 const char kManyOrdersSql[]
     = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-      "INSERT INTO pos_order (id, code, comment) SELECT 'bulk-' || i, 'B' || i, printf('%.300c', 'x') FROM "
-      "n;\n";
+      "INSERT INTO pos_order (id, code, comment, sync_date) SELECT 'bulk-' || i, 'B' || i, "
+      "printf('%.300c', 'x'), 1 FROM n;\n";
 
 enum class Damage { notADatabase, truncated, damagedPage, damagedHeader };
 
@@ -476,6 +476,16 @@ private:
         if (!ok)
             qWarning("%s", qPrintable(out));
         return ok;
+    }
+
+    // The ids of the orders the open database holds, in the order they were
+    // written.
+    static QStringList orderIds()
+    {
+        QStringList ids;
+        for (const Row &row : runTask(DB::query(u"pos_order"_s, {.order = u"rowid"_s})))
+            ids.append(row.value(u"id"_s).toString());
+        return ids;
     }
 
     // The kept sessions and parameters of the file, as the sqlite3 tool
@@ -719,7 +729,8 @@ private slots:
         QVERIFY(DB::openFailed());
         runTask(DB::init(true));
         QVERIFY(!DB::openFailed());
-        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 0);
+        // The order not yet uploaded comes over, so the next round sends it.
+        QCOMPARE(orderIds(), QStringList {u"o-1"_s});
         // The old file is kept next to the new one, untouched.
         checkMadeAnew(kept, true, before);
     }
@@ -750,16 +761,20 @@ private slots:
     {
         QTest::addColumn<Damage>("damage");
         QTest::addColumn<bool>("rowsKept");
-        QTest::newRow("not a database") << Damage::notADatabase << false;
-        QTest::newRow("truncated") << Damage::truncated << true;
-        QTest::newRow("damaged page") << Damage::damagedPage << true;
-        QTest::newRow("damaged header") << Damage::damagedHeader << false;
+        QTest::addColumn<QStringList>("ordersKept"); // the unsent order, when readable
+        const QStringList none;
+        const QStringList unsent {u"o-1"_s};
+        QTest::newRow("not a database") << Damage::notADatabase << false << none;
+        QTest::newRow("truncated") << Damage::truncated << true << unsent;
+        QTest::newRow("damaged page") << Damage::damagedPage << true << none;
+        QTest::newRow("damaged header") << Damage::damagedHeader << false << none;
     }
 
     void brokenFileIsReplacedOnContinue()
     {
         QFETCH(Damage, damage);
         QFETCH(bool, rowsKept);
+        QFETCH(QStringList, ordersKept);
         QVERIFY(writeFixture(83, QString::fromLatin1(kManyOrdersSql)));
         const QString kept = keptRows();
         QVERIFY(breakFile(damage));
@@ -771,8 +786,9 @@ private slots:
 
         runTask(DB::init(true));
         QVERIFY(!DB::openFailed());
+        QCOMPARE(orderIds(), ordersKept);
         runTask(DB::insert(u"pos_order"_s, {{u"id"_s, u"o-new"_s}}));
-        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
+        QCOMPARE(orderIds(), ordersKept + QStringList {u"o-new"_s});
         checkMadeAnew(rowsKept ? kept : QString(), rowsKept, broken);
     }
 
@@ -781,7 +797,11 @@ private slots:
     // operation opens it again, and "Continue" makes it anew.
     void damageFoundInUseClosesTheFile()
     {
-        QVERIFY(writeFixture(83, QString::fromLatin1(kManyOrdersSql)));
+        // One order not yet uploaded before the bulk and one after it: the
+        // reading goes on past the damaged page and carries both.
+        QVERIFY(writeFixture(83,
+            QString::fromLatin1(kManyOrdersSql)
+                + u"INSERT INTO pos_order (id, code, sync_date) VALUES ('o-late', 'A2', 0);"_s));
         QString out;
         SQLITE(dbPath(),
             u"SELECT pageno FROM dbstat WHERE name = 'pos_order' AND pagetype = 'leaf' ORDER BY path;"_s,
@@ -807,7 +827,7 @@ private slots:
         QVERIFY(!DB::openFailed());
         QCOMPARE(runTask(DB::query(u"pos_session"_s)).size(), 2);
         QCOMPARE(runTask(DB::query(u"pos_printer_config"_s)).size(), 2);
-        QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 0);
+        QCOMPARE(orderIds(), (QStringList {u"o-1"_s, u"o-late"_s}));
         QCOMPARE(backupsIn(_env->documentsPath()).size(), 1);
     }
 

@@ -7,6 +7,13 @@
 #include "e2e_terminal.h"
 #include "e2e_test.h"
 #include "helpers/exceptions.h"
+#include "models/helpers/uuid_gen.h"
+#include "models/pos_finance_transaction.h"
+#include "models/pos_invoice.h"
+#include "models/pos_invoice_item.h"
+#include "models/pos_order.h"
+#include "models/pos_order_item.h"
+#include "models/pos_user_shift.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "run_task.h"
@@ -28,6 +35,76 @@ namespace {
 qsizetype rowCount(const QString &table)
 {
     return runTask(DB::query(table, {})).size();
+}
+
+// Lines enough for a tree of many pages, one of whose middle pages is then
+// overwritten on disk.
+void addBulkLines()
+{
+    QList<Row> lines;
+    for (int i = 0; i < 3000; ++i) {
+        lines.append({{u"id"_s, 0}, {u"local_id"_s, u"bulk-%1"_s.arg(i)}, {u"order_id"_s, u"bulk"_s},
+            {u"comment"_s, QString(300, u'x')}});
+    }
+    runTask(DB::insertRows(u"pos_order_item"_s, lines));
+}
+
+// What the till holds and has not uploaded yet: an order paid in cash with
+// its lines and invoice, a cash movement and a waiter shift.
+struct Unsent
+{
+    QString orderId;
+    QStringList lineIds;
+    QString invoiceId;
+    QString movementId;
+    QString shiftLid;
+};
+
+Unsent addUnsent()
+{
+    Unsent u;
+    PosOrder order(newTimeUuid());
+    order.restaurantId = kDemoRestaurant;
+    order.userId = kDemoCashier;
+    order.status = OrderStatus::paid;
+    order.comment = u"paid before the damage"_s;
+    u.orderId = order.id;
+    runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+    for (int i = 0; i < 2; ++i) {
+        PosOrderItem line(u"m1"_s, u"Dish %1"_s.arg(i), 4.5, 1, 1);
+        line.localId = newTimeUuid();
+        line.orderId = order.id;
+        line.restaurantId = kDemoRestaurant;
+        u.lineIds.append(line.localId);
+        runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+    }
+    PosInvoice invoice = PosInvoice::makeNew(
+        kDemoRestaurant, QString(), order.id, kDemoCashier, 1, u"2026-12-16 10:00:00"_s);
+    invoice.status = InvoiceStatus::paid;
+    invoice.amount = 9;
+    u.invoiceId = invoice.id;
+    runTask(DB::insert(u"pos_invoice"_s, invoice.toJsonDB()));
+    PosInvoiceItem item;
+    item.localId = newTimeUuid();
+    item.invoiceId = invoice.id;
+    runTask(DB::insert(u"pos_invoice_item"_s, item.toJsonDB()));
+    PosFinanceTransaction move;
+    move.localId = newTimeUuid();
+    move.restaurantId = kDemoRestaurant;
+    move.userId = kDemoCashier;
+    move.comment = u"change for the till"_s;
+    move.sumFrom = 20;
+    u.movementId = move.localId;
+    runTask(DB::insert(u"pos_finance_transaction"_s, move.toJsonDB()));
+    PosUserShift shift;
+    shift.lid = newTimeUuid();
+    shift.restaurantId = kDemoRestaurant;
+    shift.userId = kDemoCashier;
+    shift.startDate = u"2026-12-16 08:00:00"_s;
+    shift.endDate = u"2026-12-16 09:30:00"_s;
+    u.shiftLid = shift.lid;
+    runTask(DB::insert(u"pos_user_shift"_s, shift.toJsonDB()));
+    return u;
 }
 
 } // namespace
@@ -53,14 +130,7 @@ private slots:
         const qsizetype staff = rowCount(u"pos_user"_s);
         QVERIFY(tables > 0 && menu > 0 && staff > 0);
 
-        // Lines enough for a tree of many pages; one of its middle pages is
-        // then overwritten on disk.
-        QList<Row> lines;
-        for (int i = 0; i < 3000; ++i) {
-            lines.append({{u"id"_s, 0}, {u"local_id"_s, u"bulk-%1"_s.arg(i)}, {u"order_id"_s, u"bulk"_s},
-                {u"comment"_s, QString(300, u'x')}});
-        }
-        runTask(DB::insertRows(u"pos_order_item"_s, lines));
+        addBulkLines();
         QVERIFY(damageMiddlePage(QDir(DB::documentsPath()).filePath(DB::fileName()), u"pos_order_item"_s));
         QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::query(u"pos_order_item"_s)));
         QTRY_VERIFY(root->errorScreen());
@@ -88,6 +158,50 @@ private slots:
         QCOMPARE(rowCount(u"pos_menu"_s), menu);
         QCOMPARE(rowCount(u"pos_user"_s), staff);
         QTRY_COMPARE(after->restaurant().tables().size(), before->restaurant().tables().size());
+    }
+
+    // What the till had not uploaded when its file was found damaged is
+    // carried into the new file, also from past the damaged page, and
+    // reaches the server once after "Continue" and the PIN.
+    void unsentRecordsReachTheServerOnceAfterContinue()
+    {
+        _till->signInFresh(u"cashier@quelby.test"_s, u"cashier-secret"_s, routes::orders);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(_till->syncRound());
+        AppRoot *root = _till->run()->root;
+        // The unsent records come after the bulk lines, so that a reading of
+        // the lines in order meets the damaged page before them.
+        addBulkLines();
+        const Unsent unsent = addUnsent();
+        QVERIFY(damageMiddlePage(QDir(DB::documentsPath()).filePath(DB::fileName()), u"pos_order_item"_s));
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, runTask(DB::query(u"pos_order_item"_s)));
+        QTRY_VERIFY(root->errorScreen());
+        QCOMPARE(_service->uploadsCarrying(unsent.orderId), 0);
+
+        QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(root->navigator(), kServerWaitMs);
+        _till->signInAgainHere(kDemoCashier, routes::orders);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(_till->syncUntil([&] { return _service->paidOnServer(unsent.orderId); }));
+        QVERIFY(_till->syncRound());
+
+        const auto &sync = _service->hosts.balancer().state().restaurants().sync();
+        const auto held = [&](const QString &list, const QString &column, const QString &value) {
+            return sync
+                .records(kDemoRestaurant, list,
+                    [&](const QJsonObject &r) { return r.value(column).toString() == value; })
+                .size();
+        };
+        QCOMPARE(_service->uploadsCarrying(unsent.orderId), 1);
+        for (const QString &line : unsent.lineIds)
+            QCOMPARE(held(u"order_items"_s, u"local_id"_s, line), 1);
+        QCOMPARE(held(u"invoices"_s, u"id"_s, unsent.invoiceId), 1);
+        QCOMPARE(held(u"transactions"_s, u"local_id"_s, unsent.movementId), 1);
+        QCOMPARE(_service->uploadsCarrying(unsent.movementId), 1);
+        QCOMPARE(held(u"user_shifts"_s, u"start_date"_s, u"2026-12-16 08:00:00"_s), 1);
+        QCOMPARE(_service->uploadsCarrying(unsent.shiftLid), 1);
     }
 };
 

@@ -585,6 +585,35 @@ private slots:
         QCOMPARE(SessionProvider::currentToken(), std::optional(now.token));
     }
 
+    // The renewed token is stored before anything can use it: the server
+    // takes the old one back when it hands out the new one, so a token in
+    // use but not yet stored is lost with a kill. When the provider hands
+    // the new token out, a read queued at that moment finds it stored.
+    void refreshedTokenIsStoredBeforeItIsHandedOut()
+    {
+        StandinHosts hosts;
+        hosts.signIn(u"tok-old"_s);
+        SessionProvider::installTokenSource();
+        SessionProvider provider(_clock);
+        runTask(provider.saveSession(makeSession(u"me"_s, u"tok-old"_s, nowSecs() - 100)));
+        std::optional<QString> handedOut;
+        std::optional<QCoro::Task<QList<Row>>> storedThen;
+        connect(&provider, &SessionProvider::changed, this, [&handedOut, &storedThen] {
+            if (handedOut)
+                return;
+            handedOut = SessionProvider::currentToken().value_or(QString());
+            const QString id = SessionProvider::session()->id;
+            storedThen.emplace(DB::query(u"pos_session"_s, {.where = u"id = ?"_s, .whereArgs = {id}}));
+        });
+
+        QVERIFY(runTask(provider.refreshSession()));
+        QVERIFY(handedOut && storedThen);
+        QVERIFY(*handedOut != u"tok-old"_s);
+        const QList<Row> stored = runTask(std::move(*storedThen));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(u"token"_s).toString(), *handedOut);
+    }
+
     // A sign-out while the renewal is on the wire wins: the new token is
     // neither installed nor stored.
     void signOutDuringRefreshIsKept()

@@ -377,7 +377,8 @@ private slots:
         test::runTask(DB::init());
         QList<Row> orders;
         for (int i = 0; i < 3000; ++i)
-            orders.append({{u"id"_s, u"bulk-%1"_s.arg(i)}, {u"comment"_s, QString(300, u'x')}});
+            orders.append(
+                {{u"id"_s, u"bulk-%1"_s.arg(i)}, {u"comment"_s, QString(300, u'x')}, {u"sync_date"_s, 1}});
         test::runTask(DB::insertRows(u"pos_order"_s, orders));
         test::runTask(
             DB::rawUpdate(u"INSERT INTO pos_session (id, token) VALUES (?, ?)"_s, {u"u1"_s, u"t"_s}));

@@ -1079,6 +1079,41 @@ private slots:
         QVERIFY(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong() > 0);
     }
 
+    // An engine retired while its round waits on the server (the database
+    // was found damaged and is being made anew) writes nothing of the answer
+    // when it comes: neither the merge, nor the mark of the run, nor the
+    // settings.
+    void aRetiredEngineWritesNothingOfItsAnswer_data()
+    {
+        QTest::addColumn<bool>("settings"); // else an orders round
+        QTest::newRow("orders round") << false;
+        QTest::newRow("settings download") << true;
+    }
+    void aRetiredEngineWritesNothingOfItsAnswer()
+    {
+        QFETCH(bool, settings);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(1, 0, true);
+        runTask(DB::rawDelete(u"DELETE FROM pos_table"_s, {}));
+        const qsizetype marks = rows(u"pos_sync"_s).size();
+        const QString path
+            = settings ? u"/pos/sync-pos-settings/"_s + kSyncRestaurant + u"/dev-a"_s : kOrdersPath;
+        const qsizetype before = _hosts->balancer().requests(path).size();
+        standin::Fault slow = standin::Fault::delay(300);
+        slow.times = 1;
+        _hosts->balancer().setFault(path, slow);
+        QCoro::Task<bool> round = settings ? a.provider->syncSettings(false, true) : a.provider->syncOrders();
+        QTRY_COMPARE(_hosts->balancer().requests(path).size(), before + 1);
+
+        a.provider->dispose();
+        QVERIFY(!runTask(std::move(round)));
+        QVERIFY(!a.provider->isSyncing());
+        QCOMPARE(rows(u"pos_sync"_s).size(), marks);
+        QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong(), 0);
+        QCOMPARE(rows(u"pos_table"_s).size(), 0);
+    }
+
     // A forced settings download landing while a round runs waits for it
     // instead of refusing itself: the server asks only once.
     void aForcedDownloadWaitsForTheRunningRound()
