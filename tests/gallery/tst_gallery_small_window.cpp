@@ -15,6 +15,7 @@
 #include "widget/bar_button.h"
 #include "widget/main_bar.h"
 #include "widget/navigator.h"
+#include "widget/small_button.h"
 #include "widget/theme.h"
 
 #include <QApplication>
@@ -150,10 +151,21 @@ private slots:
             if (choice->isVisible())
                 QVERIFY(standsWhole(choice, &navigator));
         }
+        // While a card payment of the order is unresolved nothing else can be
+        // paid: its question and answers must stand whole, the amount fields
+        // below them may scroll.
+        const QWidget *attempt = navigator.findChild<QWidget *>(u"cardAttemptBox"_s);
+        const bool attemptShown = attempt && attempt->isVisible();
+        if (attemptShown) {
+            for (const SmallButton *answer : attempt->findChildren<SmallButton *>()) {
+                if (answer->isVisible())
+                    QVERIFY2(standsWhole(answer, &navigator), qPrintable(answer->text()));
+            }
+        }
         // Every amount field is in sight without scrolling: whole in its
         // scrolling list's view, and none under the receipt choice.
         for (const AmountBox *field : navigator.findChildren<AmountBox *>()) {
-            if (!field->isVisible())
+            if (!field->isVisible() || attemptShown)
                 continue;
             QVERIFY2(standsWhole(field, &navigator), qPrintable(field->label()->text()));
             for (const QScrollArea *list : navigator.findChildren<QScrollArea *>()) {
