@@ -464,10 +464,13 @@ private slots:
         QTest::mouseClick(tapped, Qt::LeftButton, {}, spot);
         QVERIFY(!edit->hasFocus());
         QTRY_VERIFY(!form->isBusy());
+        // The port and the tapped change are stored one after the other:
+        // wait for both, whatever the machine's speed.
         QTRY_COMPARE(storedPrinter(1).printerWifiPort, qint64(40123));
-        const PrinterSettings stored = storedPrinter(1);
-        QCOMPARE(stored.isKitchen, kitchen);
-        QCOMPARE(stored.openCashBox, !kitchen);
+        QTRY_COMPARE(storedPrinter(1).isKitchen, kitchen);
+        QTRY_COMPARE(storedPrinter(1).openCashBox, !kitchen);
+        QTRY_VERIFY(!form->isBusy());
+        QCOMPARE(storedPrinter(1).printerWifiPort, qint64(40123));
     }
 
     void switchingOffStoresAtOnceAndKeepsTheRest()
