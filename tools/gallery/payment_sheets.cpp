@@ -149,6 +149,18 @@ bool formShown(QWidget *page)
     return screen && !screen->loading() && screen->form();
 }
 
+// The question about a lost card answer comes once the attempt and its
+// terminal are read, after the form itself.
+bool attemptAsked(QWidget *page)
+{
+    if (!formShown(page))
+        return false;
+    const QWidget *box
+        = qobject_cast<PaymentScreen *>(page)->form()->findChild<QWidget *>(u"cardAttemptBox"_s);
+    const QWidget *answer = box ? box->findChild<QWidget *>(u"cardAttemptCharged"_s) : nullptr;
+    return answer && answer->isVisibleTo(page);
+}
+
 PaymentForm *formOf(Navigator *navigator)
 {
     auto *screen = qobject_cast<PaymentScreen *>(navigator->currentPage());
@@ -233,7 +245,7 @@ QList<Sheet> paymentSheets()
             formShown, {.message = true}},
         {u"payment_terminal_offline"_s, [] { return paymentScreen(); }, offlineTerminal, formShown},
         {u"payment_overpaid"_s, [] { return overpaidScreen(); }, {}, formShown},
-        alsoSmall({u"payment_card_answer_lost"_s, [] { return lostCardAnswerScreen(); }, {}, formShown}),
+        {u"payment_card_answer_lost"_s, [] { return lostCardAnswerScreen(); }, {}, attemptAsked},
     };
 }
 
