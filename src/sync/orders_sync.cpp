@@ -166,6 +166,8 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
         const QString userId = _waiter ? _waiter->id : session.id;
         auto building = getDataForOrdersSync(session.deviceId, session.restaurantId, userId, session.roleId);
         SyncOrders record = co_await std::move(building);
+        if (!self)
+            co_return false;
         bool forcedLog = false;
         bool forcedSync = false;
         if (_catchUpDue && holdsKnownOrders(record)) {
@@ -179,7 +181,7 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
             const SyncOrders header = headerOf(record);
             auto asking = SyncApi::syncPosOrders(session.restaurantId, header);
             const SyncOrders current = co_await std::move(asking);
-            if (!self)
+            if (!self || retired(self, "SyncProvider syncOrders"))
                 co_return false;
             forcedLog = current.forcedLog;
             forcedSync = current.forcedSync;
@@ -190,6 +192,8 @@ QCoro::Task<bool> SyncProvider::syncOrders(bool first, bool forced)
             auto rebuilding
                 = getDataForOrdersSync(session.deviceId, session.restaurantId, userId, session.roleId);
             record = co_await std::move(rebuilding);
+            if (!self)
+                co_return false;
         }
         logd(u"SyncProvider localOrders: "_s + uploadLog(record));
         auto uploading = SyncApi::syncPosOrders(session.restaurantId, record);
