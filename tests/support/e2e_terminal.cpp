@@ -248,15 +248,9 @@ void E2eTerminal::signInHere(const QString &email, const QString &password, cons
     const QString &restaurant, const QString &pin)
 {
     QTRY_COMPARE(route(), routes::login);
-    // The sign-in page may be made anew while it waits (a sign-out that lands
-    // on it again): ask for the page on show each time, never keep it.
-    const auto loginStep = [this] {
-        const LoginScreen *shown = page<LoginScreen>();
-        return shown ? shown->step() : QString();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(loginStep(), LoginScreen::kLogin, kServerWaitMs);
     auto *screen = page<LoginScreen>();
     QVERIFY(screen);
+    QTRY_COMPARE_WITH_TIMEOUT(screen->step(), LoginScreen::kLogin, kServerWaitMs);
     auto *form = screen->findChild<LoginForm *>();
     QVERIFY(form);
     QTest::keyClicks(form->emailInput(), email);
