@@ -508,8 +508,15 @@ private slots:
             client.join();
         qInfo("%d refused, peak +%lld MB, held +%lld MB", refused.load(), memory.riseMb(), memory.heldMb());
         QCOMPARE(refused.load(), kClients * kTries);
+#if defined(QUELBY_SANITIZED_BUILD)
+        // The sanitizer's allocator keeps freed blocks in its quarantine and
+        // hands nothing back to the system on request: what is held there says
+        // nothing of the stand-in.
+        QSKIP("memory handed back is measured without the sanitizer");
+#else
         QVERIFY2(
             memory.heldMb() < quelby::test::memoryBoundMb(16), qPrintable(u"+%1 MB"_s.arg(memory.heldMb())));
+#endif
     }
 
 private:
