@@ -391,14 +391,8 @@ void SettingsPrinter::_changePrinterType(PrinterType type)
         if (_on && _record.printer && type == PrinterType::wifi && _record.printerType != type) {
             // The form shows what is stored: from now on a network printer,
             // none chosen yet, so nothing goes to the former connection.
-            if (const std::optional<qint64> port = portFromField(PrinterSettings::kDefaultPort)) {
-                _record.printerType = PrinterType::wifi;
-                _record.printerWifi.clear();
-                _record.printerWifiPort = *port;
-                _record.printerBluetoothName.clear();
-                _record.details.reset();
-                fireAndForget(_savePrinter(), u"SettingsPrinter _savePrinter"_s);
-            }
+            if (const std::optional<qint64> port = portFromField(PrinterSettings::kDefaultPort))
+                _storeConnection(PrinterType::wifi, *port);
         }
     }
     refresh();
@@ -480,13 +474,19 @@ void SettingsPrinter::_selectPrinterUtility()
     if (!port)
         return;
     _record.printer = true;
-    _record.printerType = PrinterType::utility;
+    _storeConnection(PrinterType::utility, *port);
+    refresh();
+}
+
+// A connection of another type, with nothing left of the former one.
+void SettingsPrinter::_storeConnection(PrinterType type, qint64 port)
+{
+    _record.printerType = type;
     _record.printerWifi.clear();
-    _record.printerWifiPort = *port;
+    _record.printerWifiPort = port;
     _record.printerBluetoothName.clear();
     _record.details.reset();
     fireAndForget(_savePrinter(), u"SettingsPrinter _savePrinter"_s);
-    refresh();
 }
 
 void SettingsPrinter::_changeIsKitchen(bool kitchen)

@@ -75,6 +75,7 @@ private:
     void _cancelScanning();
     void _selectPrinterWifi(const QString &address);
     void _selectPrinterUtility();
+    void _storeConnection(PrinterType type, qint64 port);
     void _changeIsKitchen(bool kitchen);
     void _checkPrinterStation(qint64 stationId, bool ticked);
     void _changePaperSize(PrinterPaperSize size);
