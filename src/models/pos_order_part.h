@@ -18,7 +18,10 @@ struct PosOrderPart
     double inclusiveTax = 0; // contained in `amount`
     double exclusiveTax = 0;
     double serviceCharge = 0;
-    // The share of the delivery charge (with its tax) of a delivery order.
+    // The share of the delivery charge (with its tax) of a delivery order:
+    // beyond the line amounts, because the order's total holds the charge and
+    // paying every share must settle the order exactly (0 for other orders,
+    // so their totals are as the line amounts alone give).
     double delivery = 0;
     double total = 0;
     double paid = 0;
