@@ -183,6 +183,11 @@ QCoro::Task<bool> OrderProvider::changeOptions(
         co_return false;
     const PosOrderItem product = _items.at(index);
     requireChangeable(product);
+    // Extras are counted per unit of their product: a line that holds no
+    // unit (a server's line may come without its quantity) takes none, and
+    // has no count to divide by.
+    if (product.quantity < 1)
+        co_return false;
     OptionMap workingOptions = _options;
     OrderBatch batch;
     if (!change(product, workingOptions, batch))

@@ -476,6 +476,35 @@ private slots:
         verifyMemoryMatchesTheDatabase();
     }
 
+    void anExtraOnALineWithoutUnitsIsRefused_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("plus") << Change([this](OrderProvider &e) {
+            QVERIFY(!runTask(e.clcPlusExtra(e.items().first(), menu(u"o1"_s))));
+        });
+        QTest::newRow("minus") << Change([this](OrderProvider &e) {
+            QVERIFY(!runTask(e.clcMinusExtra(e.items().first(), menu(u"o1"_s))));
+        });
+        QTest::newRow("replace") << Change([this](OrderProvider &e) {
+            QVERIFY(!runTask(e.clcReplaceExtra(e.items().first(), menu(u"o1"_s), menu(u"o2"_s))));
+        });
+    }
+
+    // A line the server sent without its quantity holds no unit to count
+    // its extras by.
+    void anExtraOnALineWithoutUnitsIsRefused()
+    {
+        QFETCH(Change, change);
+        open();
+        const PosOrderItem burger = storeLine(u"m1"_s, 0);
+        storeOption(burger, u"o1"_s, 1);
+        reload();
+        const QList<Row> before = lineRows();
+        change(*_engine);
+        QCOMPARE(lineRows(), before);
+        verifyMemoryMatchesTheDatabase();
+    }
+
     void aNewExtraCountsPerUnitOfTheProduct()
     {
         open();
