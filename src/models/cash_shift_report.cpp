@@ -49,7 +49,10 @@ void CashShiftReport::calcTaxTotal(const PosOrderItem &item)
     for (const PosTaxData &tax : item.taxData) {
         if (tax.taxType != TaxType::valueAdded)
             continue;
-        addTax(tax, roundDouble(base * (1.0 - 1.0 / (1.0 + tax.percent / 100.0))), base);
+        // The VAT contained in the base, as the line's own arithmetic takes
+        // it (a rate of -100 % or below contains none, rather than an
+        // infinite amount that would spoil the rate's whole entry).
+        addTax(tax, PosOrderItem::calculateSingleTax(base, tax), base);
     }
 }
 

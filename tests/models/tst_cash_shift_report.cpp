@@ -123,6 +123,11 @@ private slots:
         // not the 0.52 of one base of 3.00.
         QTest::newRow("each line rounded before the sum") << QList<PosOrderItem> {line(1, 1, {vat21}),
             line(1, 1, {vat21}), line(1, 1, {vat21})} << QList<PosTaxData> {vatTotal(1, 21, 0.51, 3)};
+        // A broken rate from the server must not turn the entry into an
+        // infinite or undefined amount: the line's arithmetic finds no tax.
+        QTest::newRow("rate of -100 % contains no VAT")
+            << QList<PosOrderItem> {line(10, 1, {reportTax(5, TaxType::valueAdded, -100)})}
+            << QList<PosTaxData> {vatTotal(5, -100, 0, 10)};
         QTest::newRow("line without taxes") << QList<PosOrderItem> {line(5, 2, {})} << QList<PosTaxData> {};
     }
 
