@@ -20,7 +20,10 @@ public:
     PrintTask(QString orderId, PrintTaskType taskType, PrintTaskOptions options = {});
 
     QString orderId;
-    // The order as it stood when the task was made.
+    // The order as it stood when the task was made. A copy, not a reference
+    // to the maker's order: a task waits in the queue while its maker moves
+    // on or goes away. setTbai writes into this copy; the stored order gets
+    // its TicketBAI identifier from the queue's own update of its row.
     std::optional<PosOrder> order;
     // For a receipt the paid lines, for a kitchen ticket the lines for the
     // printer's stations.
