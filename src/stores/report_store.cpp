@@ -109,8 +109,9 @@ void addDeliveryTax(
     if (!config->taxData || config->taxData->taxType != TaxType::valueAdded)
         return;
     const PosTaxData &tax = *config->taxData;
-    report.addTax(
-        tax, roundDouble(order.deliveryPrice * (1 - 1 / (1 + tax.percent / 100))), order.deliveryPrice);
+    // Taken as the lines' arithmetic takes it: a rate of -100 % or below
+    // contains no tax, rather than an infinite amount.
+    report.addTax(tax, PosOrderItem::calculateSingleTax(order.deliveryPrice, tax), order.deliveryPrice);
 }
 
 qint64 guestsOf(const PosOrder &order, const QList<PosOrderItem> &lines)

@@ -406,6 +406,24 @@ private slots:
         QCOMPARE(runTask(reports().getCashShiftReport(shift()))->guests, guests);
     }
 
+    // A broken VAT rate on the delivery charge must not turn the report's
+    // tax entry into an infinite amount.
+    void aDeliveryUnderAVatRateOfMinus100AddsNoTax()
+    {
+        _cache.deliveryConfig->taxData = vat(1, -100);
+        addOrder({.id = u"o2"_s,
+            .code = u"A-002"_s,
+            .created = u"2024-05-01 11:00:00"_s,
+            .orderType = 2,
+            .deliveryPrice = 12.1});
+        invoice(u"o2"_s, PosPaymentMethod::card, 12.1);
+        const std::optional<CashShiftReport> report = runTask(reports().getCashShiftReport(shift()));
+        QVERIFY(report);
+        QCOMPARE(report->taxData.size(), 1);
+        QCOMPARE(report->taxData[0].amount, 0.0);
+        QCOMPARE(report->taxData[0].amountTotal, 12.1);
+    }
+
     void anEmptyShiftHasAnEmptyReport()
     {
         addOrder({.id = u"x"_s, .code = u"X"_s, .created = u"2024-04-30 22:00:00"_s});
