@@ -426,6 +426,20 @@ private slots:
             emit actions->courierChooser()->box()->activated(1);
             QCOMPARE(actions->chosenCourier(), u"c-rider"_s);
             QVERIFY(deliver->isEnabled());
+            // A courier a settings download adds can be chosen at once; the
+            // one picked stays picked.
+            PosUser late(u"c-late"_s, u"Late"_s, Role::courier, 1);
+            late.restaurantIds = {kRestaurant};
+            insertRows(u"pos_user"_s, {late.toJsonDB()});
+            runTask(_t->tree->restaurant().getWaiters());
+            const auto offered = [actions] {
+                QStringList ids;
+                for (const DropdownEntry &e : actions->courierChooser()->box()->entries())
+                    ids << e.value.toString();
+                return ids;
+            };
+            QTRY_VERIFY(offered().contains(u"c-late"_s));
+            QCOMPARE(actions->courierChooser()->box()->value().toString(), u"c-rider"_s);
         }
         QTest::mouseClick(deliver, Qt::LeftButton);
         QTRY_COMPARE(_t->hosts.balancer().requests(kActionPath).size(), 1);

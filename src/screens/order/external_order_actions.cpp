@@ -74,6 +74,9 @@ ExternalOrderActions::ExternalOrderActions(
         _courier = order->courierId;
     }
     connect(&_engine, &OrderProvider::changed, this, &ExternalOrderActions::refreshChooser);
+    // The couriers offered are the restaurant's staff as a sync round brings it.
+    connect(
+        &providers.restaurant(), &RestaurantProvider::changed, this, &ExternalOrderActions::refreshChooser);
     followLanguage(this, [this] { rebuild(); });
     fireAndForget(loadPrinter(), u"ExternalOrderActions _loadPrinter"_s);
     fireAndForget(loadOrderActions(), u"ExternalOrderActions _loadOrderActions"_s);
