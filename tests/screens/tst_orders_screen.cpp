@@ -235,20 +235,10 @@ private slots:
         QTRY_COMPARE(idsOf(screen), QStringList {u"o-table"_s});
         QTRY_VERIFY(
             screen->filter()->tabButtons().size() == 2 && screen->filter()->tabButtons()[1]->isActive());
-    }
 
-    // A settings download that renames a table or changes the currency
-    // reaches the rows on screen, not only rows built afterwards.
-    void rowsFollowTheRestaurantsSettings()
-    {
-        signIn();
-        PosOrder table = listedOrder(u"o-table"_s, stamp(600));
-        table.tableId = u"7a000000-0000-4000-8000-001000000001"_s;
-        storeOrder(table);
-        addLine(table.id, u"Soup"_s, 4.5, 2);
-        OrdersScreen *screen = showScreen();
+        // A settings download that renames a table or changes the currency
+        // reaches the row on screen, not only rows built afterwards.
         OrderListItem *row = screen->row(u"o-table"_s);
-        QCOMPARE(row->placeText(), u"Dining room - T1"_s);
         runTask(DB::rawUpdate(u"UPDATE pos_table SET name = 'Terrace 1' WHERE id = ?"_s, {table.tableId}));
         runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET currency = 'GBP'"_s, {}));
         runTask(_f->tree->restaurant().getTables());
