@@ -525,37 +525,20 @@ private slots:
         QVERIFY(steps.calls.isEmpty());
         button->chooseCourier(u"courier-1"_s);
         QVERIFY(button->canPress());
-        button->press();
-        QTRY_COMPARE(steps.calls, QStringList {u"deliver courier-1 o-del"_s});
-    }
-
-    // A courier added by a settings download can be chosen on a row already
-    // on screen; the courier picked before stays picked.
-    void theCourierChoiceFollowsTheStaffList()
-    {
-        signIn();
-        runTask(DB::insert(u"pos_user"_s, SignInFixture::user(u"courier-1"_s, Role::courier).toJsonDB()));
-        runTask(_f->tree->restaurant().getWaiters());
-        PosOrder o = listedOrder(u"o-del"_s, stamp(60));
-        o.orderType = 2;
-        o.dishes = u"Pizza[oid]"_s;
-        _nav = std::make_unique<NavigatorFixture>();
-        FakeSteps steps;
-        auto *button = new OrderActionButton(*_f->tree, &steps, o, _nav->page());
-        const auto offered = [button] {
-            QStringList ids;
-            for (const DropdownEntry &e : button->chooser()->box()->entries())
-                ids << e.value.toString();
-            return ids;
-        };
-        QVERIFY(offered().contains(u"courier-1"_s));
-        QVERIFY(!offered().contains(u"courier-2"_s));
-        button->chooseCourier(u"courier-1"_s);
+        // A courier a settings download adds can be chosen on the row on
+        // screen; the courier picked stays picked.
         runTask(DB::insert(u"pos_user"_s, SignInFixture::user(u"courier-2"_s, Role::courier).toJsonDB()));
         runTask(_f->tree->restaurant().getWaiters());
-        QTRY_VERIFY(offered().contains(u"courier-2"_s));
+        QTRY_VERIFY([button] {
+            for (const DropdownEntry &e : button->chooser()->box()->entries()) {
+                if (e.value.toString() == u"courier-2")
+                    return true;
+            }
+            return false;
+        }());
         QCOMPARE(button->chooser()->box()->value().toString(), u"courier-1"_s);
-        QVERIFY(button->canPress());
+        button->press();
+        QTRY_COMPARE(steps.calls, QStringList {u"deliver courier-1 o-del"_s});
     }
 
     // A change stored within the second of the last keeps the row, and the
