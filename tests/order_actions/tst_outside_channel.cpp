@@ -481,6 +481,33 @@ private slots:
         }
     }
 
+    // A reply the terminal cannot read (a wrong type) frees the panel and
+    // says so; the buttons stay as they were.
+    void anUnreadableReplyFreesThePanel_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("ready") << u"READY"_s;
+        QTest::newRow("finish") << u"FINISH"_s;
+    }
+
+    void anUnreadableReplyFreesThePanel()
+    {
+        QFETCH(QString, type);
+        start();
+        _t->hosts.balancer().setFault(kActionsPath, standin::Fault::jsonAnswer(reply({offer(type)})));
+        _t->hosts.balancer().setFault(
+            kActionPath, standin::Fault::jsonAnswer(QJsonObject {{u"order_paid"_s, u"yes"_s}}));
+        ExternalOrderActions *actions = panel();
+        QTRY_VERIFY(!actions->busy());
+        QPointer<ExternalOrderActions> watched(actions);
+        QTest::mouseClick(actions->button(type), Qt::LeftButton);
+        QTRY_COMPARE(_t->hosts.balancer().requests(kActionPath).size(), 1);
+        QTRY_VERIFY(watched && !watched->busy());
+        QVERIFY(SnackBar::current(watched));
+        QVERIFY(watched->button(type));
+        QVERIFY(routeNow().isEmpty());
+    }
+
     // A cancellation asks its reason, posts it with the comment and closes
     // the order; when the post fails the order stays open and the panel is
     // free again (the channel still holds it open).

@@ -470,8 +470,15 @@ QCoro::Task<> ExternalOrderActions::finish(OrderAction action)
         co_return;
     QPointer<ExternalOrderActions> self(this);
     setBusy(true);
-    auto posting = actionRequest(action);
-    co_await std::move(posting);
+    try {
+        auto posting = actionRequest(action);
+        co_await std::move(posting);
+    } catch (const std::exception &e) {
+        // A reply that cannot be read must not leave the panel spinning.
+        if (self)
+            fail(u"_finish"_s, e);
+        co_return;
+    }
     if (self)
         setBusy(false);
 }
