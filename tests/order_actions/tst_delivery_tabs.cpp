@@ -537,6 +537,33 @@ private slots:
         QVERIFY(!details->dateField()->isDisabled());
     }
 
+    // A sync round that brings the staff list or the delivery settings anew
+    // reaches a panel already on screen: its couriers and rate follow.
+    void theDetailsFollowTheRestaurantsSettings()
+    {
+        start({courier(u"ok"_s, CourierType::bicycle)});
+        addAddresses({address(11, u"s11"_s, u"Calle A"_s, u"Zone"_s)});
+        open(u"delivery_rate = 'Zone', courier_type = 2, client_address_id = 11"_s, kClient);
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        QVERIFY(panel->items().at(0)->rateLine());
+        auto *details = show(new DeliveryDetails(*_t->tree, *_t->engine, _t->clock));
+        const auto offered = [details] {
+            QStringList ids;
+            for (const DropdownEntry &e : details->courierField()->box()->entries())
+                ids.append(e.value.toString());
+            return ids;
+        };
+        QCOMPARE(offered(), (QStringList {QString(), u"ok"_s}));
+        insertRows(u"pos_user"_s, {courier(u"late"_s, CourierType::bicycle).toJsonDB()});
+        runTask(_t->tree->restaurant().getWaiters());
+        QTRY_COMPARE(offered(), (QStringList {QString(), u"ok"_s, u"late"_s}));
+
+        runTask(DB::rawUpdate(u"DELETE FROM pos_delivery_config"_s, {}));
+        runTask(_t->tree->restaurant().getDeliveryConfig());
+        QTRY_VERIFY(!details->rateLine()->isVisible());
+        QTRY_VERIFY(panel->items().size() == 1 && !panel->items().at(0)->rateLine());
+    }
+
     void aZoneWithoutRateShowsOnlyTheTitle()
     {
         start();
@@ -638,7 +665,8 @@ private slots:
         QStringList texts;
         for (const QLabel *label : DialogGuard::confirm().route()->findChildren<QLabel *>())
             texts.append(label->text());
-        QVERIFY2(texts.contains(u"Are you sure you want to send the order to an external courier provider?"_s),
+        QVERIFY2(
+            texts.contains(u"Are you sure you want to send the order to an external courier provider?"_s),
             qPrintable(texts.join(u" | "_s)));
         QCOMPARE(_handOvers, 0);
         SmallButton *button = nullptr;

@@ -426,6 +426,20 @@ private slots:
             emit actions->courierChooser()->box()->activated(1);
             QCOMPARE(actions->chosenCourier(), u"c-rider"_s);
             QVERIFY(deliver->isEnabled());
+            // A courier a settings download adds can be chosen at once; the
+            // one picked stays picked.
+            PosUser late(u"c-late"_s, u"Late"_s, Role::courier, 1);
+            late.restaurantIds = {kRestaurant};
+            insertRows(u"pos_user"_s, {late.toJsonDB()});
+            runTask(_t->tree->restaurant().getWaiters());
+            const auto offered = [actions] {
+                QStringList ids;
+                for (const DropdownEntry &e : actions->courierChooser()->box()->entries())
+                    ids << e.value.toString();
+                return ids;
+            };
+            QTRY_VERIFY(offered().contains(u"c-late"_s));
+            QCOMPARE(actions->courierChooser()->box()->value().toString(), u"c-rider"_s);
         }
         QTest::mouseClick(deliver, Qt::LeftButton);
         QTRY_COMPARE(_t->hosts.balancer().requests(kActionPath).size(), 1);
@@ -465,6 +479,33 @@ private slots:
             QVERIFY(watched->actions().isEmpty());
             QVERIFY(routeNow().isEmpty());
         }
+    }
+
+    // A reply the terminal cannot read (a wrong type) frees the panel and
+    // says so; the buttons stay as they were.
+    void anUnreadableReplyFreesThePanel_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("ready") << u"READY"_s;
+        QTest::newRow("finish") << u"FINISH"_s;
+    }
+
+    void anUnreadableReplyFreesThePanel()
+    {
+        QFETCH(QString, type);
+        start();
+        _t->hosts.balancer().setFault(kActionsPath, standin::Fault::jsonAnswer(reply({offer(type)})));
+        _t->hosts.balancer().setFault(
+            kActionPath, standin::Fault::jsonAnswer(QJsonObject {{u"order_paid"_s, u"yes"_s}}));
+        ExternalOrderActions *actions = panel();
+        QTRY_VERIFY(!actions->busy());
+        QPointer<ExternalOrderActions> watched(actions);
+        QTest::mouseClick(actions->button(type), Qt::LeftButton);
+        QTRY_COMPARE(_t->hosts.balancer().requests(kActionPath).size(), 1);
+        QTRY_VERIFY(watched && !watched->busy());
+        QVERIFY(SnackBar::current(watched));
+        QVERIFY(watched->button(type));
+        QVERIFY(routeNow().isEmpty());
     }
 
     // A cancellation asks its reason, posts it with the comment and closes

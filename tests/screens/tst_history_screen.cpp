@@ -315,6 +315,10 @@ private slots:
         QCOMPARE(row->totalText(), u"9.00 EUR"_s);
         QCOMPARE(row->dishesText(), u"Soup"_s);
         QVERIFY(row->headText().startsWith(u"#A-7"_s));
+        // A settings download that changes the currency reaches the rows.
+        runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET currency = 'GBP'"_s, {}));
+        runTask(_f->tree->restaurant().getRestaurant());
+        QTRY_COMPARE(row->totalText(), u"9.00 GBP"_s);
         QTest::mouseClick(row, Qt::LeftButton);
         QCOMPARE(_history->selected(), o.id);
         QTRY_VERIFY(screen->list()->rows().first()->isSelected());

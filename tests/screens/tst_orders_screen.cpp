@@ -235,6 +235,17 @@ private slots:
         QTRY_COMPARE(idsOf(screen), QStringList {u"o-table"_s});
         QTRY_VERIFY(
             screen->filter()->tabButtons().size() == 2 && screen->filter()->tabButtons()[1]->isActive());
+
+        // A settings download that renames a table or changes the currency
+        // reaches the row on screen, not only rows built afterwards.
+        OrderListItem *row = screen->row(u"o-table"_s);
+        runTask(DB::rawUpdate(u"UPDATE pos_table SET name = 'Terrace 1' WHERE id = ?"_s, {table.tableId}));
+        runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET currency = 'GBP'"_s, {}));
+        runTask(_f->tree->restaurant().getTables());
+        runTask(_f->tree->restaurant().getRestaurant());
+        QTRY_COMPARE(row->placeText(), u"Dining room - Terrace 1"_s);
+        QTRY_COMPARE(row->totalText(), u"9.00 GBP"_s);
+        QCOMPARE(screen->row(u"o-table"_s), row);
     }
 
     void narrowWindowKeepsOrderAndTotal()
@@ -514,6 +525,18 @@ private slots:
         QVERIFY(steps.calls.isEmpty());
         button->chooseCourier(u"courier-1"_s);
         QVERIFY(button->canPress());
+        // A courier a settings download adds can be chosen on the row on
+        // screen; the courier picked stays picked.
+        runTask(DB::insert(u"pos_user"_s, SignInFixture::user(u"courier-2"_s, Role::courier).toJsonDB()));
+        runTask(_f->tree->restaurant().getWaiters());
+        QTRY_VERIFY([button] {
+            for (const DropdownEntry &e : button->chooser()->box()->entries()) {
+                if (e.value.toString() == u"courier-2")
+                    return true;
+            }
+            return false;
+        }());
+        QCOMPARE(button->chooser()->box()->value().toString(), u"courier-1"_s);
         button->press();
         QTRY_COMPARE(steps.calls, QStringList {u"deliver courier-1 o-del"_s});
     }

@@ -2,6 +2,8 @@
 
 #include "helpers/async.h"
 #include "providers/history_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
 #include "screens/history/history_list_item.h"
 #include "widget/follow_language.h"
 #include "widget/loader.h"
@@ -24,7 +26,11 @@ HistoryList::HistoryList(ProviderTree &providers, HistoryProvider &history, QWid
     , _history(history)
     , _stack(new QStackedWidget(this))
     , _loader(new Loader(this))
-    , _empty(new NoData({.title = {}, .text = u" "_s, .control = nullptr, .icon = u"receipt"_s, .iconSize = 40,
+    , _empty(new NoData({.title = {},
+                            .text = u" "_s,
+                            .control = nullptr,
+                            .icon = u"receipt"_s,
+                            .iconSize = 40,
                             .iconColor = Theme::grey},
           this))
     , _scroll(new QScrollArea(this))
@@ -48,6 +54,9 @@ HistoryList::HistoryList(ProviderTree &providers, HistoryProvider &history, QWid
     _stack->addWidget(_empty);
     _stack->addWidget(_scroll);
     connect(&history, &HistoryProvider::changed, this, &HistoryList::refresh);
+    // The rows show the restaurant's tables, order types and currency, which
+    // a settings download may change under them.
+    connect(&providers.restaurant(), &RestaurantProvider::changed, this, &HistoryList::refresh);
     followLanguage(this, [this] { _empty->setText(tr("No receipts")); });
     refresh();
 }

@@ -197,6 +197,9 @@ DeliveryAddress::DeliveryAddress(ProviderTree &providers, OrderProvider &engine,
         _editing = _editAddress.has_value();
     }
     connect(&_engine, &OrderProvider::changed, this, &DeliveryAddress::refresh);
+    // The rate line of the order's address follows the restaurant's delivery
+    // settings, which a sync round may bring anew.
+    connect(&providers.restaurant(), &RestaurantProvider::changed, this, &DeliveryAddress::refresh);
     followLanguage(this, [this] {
         _add->setText(tr("Add address"));
         refresh();

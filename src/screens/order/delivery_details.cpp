@@ -230,6 +230,9 @@ DeliveryDetails::DeliveryDetails(
     details->addWidget(_courier);
     column->addWidget(_details);
     connect(&_engine, &OrderProvider::changed, this, &DeliveryDetails::refresh);
+    // The rate, the couriers and the outside courier switch come from the
+    // restaurant's settings, which a sync round may bring anew.
+    connect(&providers.restaurant(), &RestaurantProvider::changed, this, &DeliveryDetails::refresh);
     followLanguage(this, [this] {
         _title->setText(tr("Delivery details"));
         _timeLabel->setText(tr("Delivery time"));

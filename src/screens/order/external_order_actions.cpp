@@ -74,6 +74,9 @@ ExternalOrderActions::ExternalOrderActions(
         _courier = order->courierId;
     }
     connect(&_engine, &OrderProvider::changed, this, &ExternalOrderActions::refreshChooser);
+    // The couriers offered are the restaurant's staff as a sync round brings it.
+    connect(
+        &providers.restaurant(), &RestaurantProvider::changed, this, &ExternalOrderActions::refreshChooser);
     followLanguage(this, [this] { rebuild(); });
     fireAndForget(loadPrinter(), u"ExternalOrderActions _loadPrinter"_s);
     fireAndForget(loadOrderActions(), u"ExternalOrderActions _loadOrderActions"_s);
@@ -467,8 +470,15 @@ QCoro::Task<> ExternalOrderActions::finish(OrderAction action)
         co_return;
     QPointer<ExternalOrderActions> self(this);
     setBusy(true);
-    auto posting = actionRequest(action);
-    co_await std::move(posting);
+    try {
+        auto posting = actionRequest(action);
+        co_await std::move(posting);
+    } catch (const std::exception &e) {
+        // A reply that cannot be read must not leave the panel spinning.
+        if (self)
+            fail(u"_finish"_s, e);
+        co_return;
+    }
     if (self)
         setBusy(false);
 }

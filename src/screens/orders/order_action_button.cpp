@@ -48,6 +48,16 @@ QString courierOf(const PosOrder &order)
         return CourierDropdown::kExternal;
     return isUsableUuid(order.courierId) ? order.courierId : QString();
 }
+
+// What the courier chooser offers, from the restaurant's settings now.
+CourierDropdown::RestaurantData restaurantData(ProviderTree &providers)
+{
+    RestaurantProvider &restaurant = providers.restaurant();
+    return {.waiters = restaurant.waiters(),
+        .deliveryConfig = restaurant.deliveryConfig(),
+        .restaurantId = restaurant.session() ? restaurant.session()->restaurantId : QString(),
+        .enableExternalCourier = restaurant.restaurant() && restaurant.restaurant()->enableExternalCourier};
+}
 } // namespace
 
 OrderActionButton::OrderActionButton(
@@ -72,21 +82,29 @@ OrderActionButton::OrderActionButton(
         _waiter = session->roleId == Role::waiter;
     }
     // The delivery switches decide the step: a change of them redraws it.
+    // Otherwise the chooser takes the staff list and settings as they are
+    // now, keeping the courier picked.
     connect(&providers.restaurant(), &RestaurantProvider::changed, this, [this] {
         const std::optional<PosDeliveryConfig> &c = _providers.restaurant().deliveryConfig();
         if (stepFor(_order, c && c->statusReady, c && c->statusDelivered) != _step)
             rebuild();
+        else if (_chooser) {
+            _chooser->setRestaurantData(restaurantData(_providers));
+            _chooser->setCourier(_courier);
+        }
     });
     followLanguage(this, [this] { rebuild(); });
 }
 
-OrderActionButton::Step OrderActionButton::stepFor(const PosOrder &order, bool statusReady, bool statusDelivered)
+OrderActionButton::Step OrderActionButton::stepFor(
+    const PosOrder &order, bool statusReady, bool statusDelivered)
 {
     if (!order.externalSystem.isEmpty() || order.courierType == CourierType::external)
         return Step::channel;
     if (order.actionDeliver(statusReady))
         return Step::deliver;
-    if (order.orderType == kDelivery && statusDelivered && order.statusKitchen == OrderStatusKitchen::delivery)
+    if (order.orderType == kDelivery && statusDelivered
+        && order.statusKitchen == OrderStatusKitchen::delivery)
         return Step::delivered;
     if (order.status == OrderStatus::paid)
         return order.actionClose(statusDelivered, statusReady) ? Step::close : Step::none;
@@ -129,7 +147,8 @@ void OrderActionButton::rebuild()
         _channel->setAlignment(Qt::AlignCenter);
         const QString asset = channelLogoAsset(_order.externalSystem);
         if (!asset.isEmpty()) {
-            _channel->setPixmap(Assets::pixmap(asset, QSize(kLogoHeight * 2, kLogoHeight), devicePixelRatioF()));
+            _channel->setPixmap(
+                Assets::pixmap(asset, QSize(kLogoHeight * 2, kLogoHeight), devicePixelRatioF()));
         } else {
             _channel->setFont(Theme::font(16, QFont::Bold));
             Theme::setElidedText(_channel,
@@ -142,17 +161,14 @@ void OrderActionButton::rebuild()
         return;
     }
     if (_step == Step::deliver) {
-        _chooser = new CourierDropdown({.value = _courier,
-                                           .courierType = _order.courierType,
-                                           .deliveryRate = _order.deliveryRate,
-                                           .dimOtherTypes = _order.status == OrderStatus::paid,
-                                           .onChanged = [this](const QString &value) { chooseCourier(value); }},
-            this);
-        RestaurantProvider &restaurant = _providers.restaurant();
-        _chooser->setRestaurantData({.waiters = restaurant.waiters(),
-            .deliveryConfig = config,
-            .restaurantId = restaurant.session() ? restaurant.session()->restaurantId : QString(),
-            .enableExternalCourier = restaurant.restaurant() && restaurant.restaurant()->enableExternalCourier});
+        _chooser
+            = new CourierDropdown({.value = _courier,
+                                      .courierType = _order.courierType,
+                                      .deliveryRate = _order.deliveryRate,
+                                      .dimOtherTypes = _order.status == OrderStatus::paid,
+                                      .onChanged = [this](const QString &value) { chooseCourier(value); }},
+                this);
+        _chooser->setRestaurantData(restaurantData(_providers));
         // The chooser's text stays whole; in a narrow cell the row's wide
         // order cell gives way. Its least width follows its font, which the
         // style sheet sets anew when the window turns wide (see eventFilter).
@@ -176,8 +192,11 @@ void OrderActionButton::rebuild()
         text = tr("Proceed to payment");
         break;
     }
-    _button = new SmallButton({.text = text, .action = [this] { press(); }, .style = BtnStyle::red,
-                                  .fontSize = 14, .sideSpace = 10},
+    _button = new SmallButton({.text = text,
+                                  .action = [this] { press(); },
+                                  .style = BtnStyle::red,
+                                  .fontSize = 14,
+                                  .sideSpace = 10},
         this);
     _button->setDisabledFlag(!canPress());
     _row->addWidget(_button, 1);
@@ -298,8 +317,8 @@ QCoro::Task<> OrderActionButton::deliver()
     }
     if (!courier)
         co_return;
-    auto running = runStep(u"_deliver"_s, false,
-        [this, courier] { return _steps->deliverOrder(courier, _order.id); });
+    auto running
+        = runStep(u"_deliver"_s, false, [this, courier] { return _steps->deliverOrder(courier, _order.id); });
     co_await std::move(running);
 }
 
@@ -345,13 +364,13 @@ void OrderActionButton::pay(bool forbidWaiterPay, bool paymentWarning, bool conf
     Navigator *navigator = Navigator::of(this);
     if (_order.splitPerson > 1 || forbidWaiterPay) {
         if (navigator)
-            navigator->push(routes::order, OrderScreenArg {.id = _order.id, .tableId = _order.tableId, .tab = {}});
+            navigator->push(
+                routes::order, OrderScreenArg {.id = _order.id, .tableId = _order.tableId, .tab = {}});
         return;
     }
     if (paymentWarning && !confirmed) {
         QPointer<OrderActionButton> self(this);
-        confirmDialog(
-            this, tr("Order has not been sent to the kitchen yet"),
+        confirmDialog(this, tr("Order has not been sent to the kitchen yet"),
             [self, forbidWaiterPay, paymentWarning] {
                 if (self)
                     self->pay(forbidWaiterPay, paymentWarning, true);
@@ -369,8 +388,7 @@ void OrderActionButton::toExternal(bool confirmed)
         return;
     if (!confirmed) {
         QPointer<OrderActionButton> self(this);
-        confirmDialog(
-            this, tr("Are you sure you want to send the order to an external courier provider?"),
+        confirmDialog(this, tr("Are you sure you want to send the order to an external courier provider?"),
             [self] {
                 if (self)
                     self->toExternal(true);

@@ -47,8 +47,8 @@ QWidget *cellBox(QWidget *parent)
 
 } // namespace
 
-OrderListItem::OrderListItem(ProviderTree &providers, OrderSteps *steps, const Clock &clock, const PosOrder &order,
-    OnOpen onOpen, QWidget *parent)
+OrderListItem::OrderListItem(ProviderTree &providers, OrderSteps *steps, const Clock &clock,
+    const PosOrder &order, OnOpen onOpen, QWidget *parent)
     : QAbstractButton(parent)
     , _providers(providers)
     , _steps(steps)
@@ -114,6 +114,9 @@ OrderListItem::OrderListItem(ProviderTree &providers, OrderSteps *steps, const C
     _row->addWidget(_total, 1);
 
     connect(this, &QAbstractButton::clicked, this, &OrderListItem::open);
+    // The table and area names, the order types and the currency are the
+    // restaurant's: a settings download renames them under a row on screen.
+    connect(&providers.restaurant(), &RestaurantProvider::changed, this, &OrderListItem::refreshTexts);
     _wide = true;
     buildWideCells();
     refreshTexts();
@@ -265,7 +268,8 @@ void OrderListItem::refreshTexts()
 
 void OrderListItem::elideDishes()
 {
-    _dishLine->setText(_dishLine->fontMetrics().elidedText(_dishes, Qt::ElideRight, qMax(0, _dishLine->width())));
+    _dishLine->setText(
+        _dishLine->fontMetrics().elidedText(_dishes, Qt::ElideRight, qMax(0, _dishLine->width())));
     Theme::setPlainToolTip(_dishLine, _dishes);
 }
 
