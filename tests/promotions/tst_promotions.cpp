@@ -238,6 +238,14 @@ private slots:
         QTest::newRow("a condition of no units never holds")
             << promotion(1, Kind::fixedDiscountForEachPromotionalProduct, {condition(u"A"_s, 0)}) << a
             << qint64(0) << noon << u"unavailable=0 outside=0 notApplicable=1 fit=0 reward=0"_s;
+        QTest::newRow("an amount reached with fewer units than asked")
+            << promotion(1, Kind::discountRateForPromotionalProducts, {condition(u"A"_s, 2, 1, 5)})
+            << Lines {line(u"A"_s, 6, 1)} << qint64(0) << noon
+            << u"unavailable=0 outside=0 notApplicable=0 fit=1 reward=0"_s;
+        QTest::newRow("neither units nor amount reached")
+            << promotion(1, Kind::discountRateForPromotionalProducts, {condition(u"A"_s, 2, 1, 7)})
+            << Lines {line(u"A"_s, 6, 1)} << qint64(0) << noon
+            << u"unavailable=0 outside=0 notApplicable=1 fit=0 reward=0"_s;
         PosPromotion freeDelivery = promotion(1, Kind::freeDelivery, {condition(u"A"_s, 2)});
         QTest::newRow("free delivery with exactly its units")
             << freeDelivery << Lines {line(u"A"_s, 3, 2)} << qint64(2) << noon
