@@ -603,12 +603,17 @@ void TabReceipt::rebuildList()
         key += u'g' + QString::number(g);
     for (const PosOrderPart &part : _engine.parts())
         key += u'p' + QString::number(part.total) + u':' + QString::number(static_cast<int>(part.status));
-    for (const PosOrderItem &l : _engine.items())
-        key += lineKey(l) + u':' + QString::number(l.quantity) + u':' + QString::number(l.grouping) + u':'
-            + QString::number(static_cast<int>(l.statusKitchen)) + u':' + QString::number(l.price) + u':'
-            + QString::number(l.discount + l.discountPromo) + u':'
-            + QString::number(static_cast<int>(l.status)) + u':' + QString::number(l.weight) + u':'
-            + QString::number(_engine.getItemOptionsAll(l).size());
+    // Each line by what its row shows, so that a change of any of it (a print
+    // mark, a share, an option's quantity or discount) redraws the row.
+    for (const PosOrderItem &l : _engine.items()) {
+        if (l.isFragment)
+            continue;
+        const CartLineRow::Texts texts = rowTexts(l);
+        key += lineKey(l) + u':' + QString::number(l.grouping) + u':'
+            + QString::number(static_cast<int>(texts.mark)) + u':' + texts.name + u':' + texts.promo + u':'
+            + texts.options.join(u'\x1f') + u':' + texts.quantity + u':' + texts.price + u':' + texts.subtotal
+            + u':' + QString::number(texts.paid) + u'\x1e';
+    }
     if (key == _listKey && _listHost) {
         markEdited(rows(), _edited ? u"ds_"_s + lineKey(*_edited) : QString());
         return;
@@ -737,15 +742,9 @@ void TabReceipt::appendRowsLater(QList<std::pair<PosOrderItem, bool>> lines)
     });
 }
 
-QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
+CartLineRow::Texts TabReceipt::rowTexts(const PosOrderItem &line) const
 {
-    const std::optional<PosOrder> &order = _engine.order();
-    const bool split = order->splitPerson > 1;
-    const bool orderPaid = order->status == OrderStatus::paid;
     const bool linePaid = line.status == OrderItemStatus::paid;
-    const bool tappable = !linePaid && !split && !_engine.locked() && !orderPaid && !_engine.isExternal();
-    const bool edited = _edited && lineKey(*_edited) == lineKey(line);
-
     const QList<PosOrderItem> members
         = line.componentId.isEmpty() ? QList<PosOrderItem> {line} : _engine.getItemMembers(line);
     const QList<PosOrderItem> options = _engine.getItemOptionsAll(line);
@@ -795,9 +794,20 @@ QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
         for (const PosOrderItem &o : options)
             texts.options.append(optionText(o));
     }
+    return texts;
+}
+
+QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
+{
+    const std::optional<PosOrder> &order = _engine.order();
+    const bool split = order->splitPerson > 1;
+    const bool orderPaid = order->status == OrderStatus::paid;
+    const bool linePaid = line.status == OrderItemStatus::paid;
+    const bool tappable = !linePaid && !split && !_engine.locked() && !orderPaid && !_engine.isExternal();
+    const bool edited = _edited && lineKey(*_edited) == lineKey(line);
 
     const PosOrderItem copy = line;
-    auto *row = new CartLineRow(std::move(texts),
+    auto *row = new CartLineRow(rowTexts(line),
         tappable ? std::function<void()>([this, copy] { edit(copy); }) : std::function<void()>());
     row->setEdited(edited);
 
