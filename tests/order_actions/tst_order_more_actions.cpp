@@ -21,6 +21,7 @@
 #include "widget/small_button.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -283,6 +284,29 @@ private slots:
         QVERIFY(standsOut(button));
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(actions->isOpen());
+        actions->close();
+    }
+
+    // The open menu follows the restaurant's data: a printer switched on
+    // meanwhile makes "Print all" pressable at once.
+    void theOpenMenuFollowsThePrinters()
+    {
+        start(Role::manager, {}, {printer(1, false, {}, false)});
+        open({line(u"p1"_s, u"Soup"_s)});
+        OrderCalls calls;
+        auto *actions = show(new OrderActions(_t->platform.context, *_t->tree, *_t->engine, calls));
+        actions->open();
+        const auto printAll = [actions]() -> QPushButton * {
+            for (QPushButton *row : actions->findChildren<QPushButton *>()) {
+                if (row->text() == u"Print all"_s && row->isVisible())
+                    return row;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(printAll());
+        QVERIFY(!printAll()->isEnabled());
+        runTask(_t->tree->restaurant().savePrinterConfig(printer(1, false, {})));
+        QTRY_VERIFY(printAll() && printAll()->isEnabled());
         actions->close();
     }
 
