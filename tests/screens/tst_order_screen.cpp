@@ -701,6 +701,24 @@ private slots:
         QCOMPARE(tab->findChild<OrderItemForm *>()->item().name, second.name);
     }
 
+    // Guests appear when a settings download switches them on, with the
+    // order open.
+    void guestsFollowTheSettings()
+    {
+        start(QSize(1024, 768));
+        PosOrderItem l = OrderTerminal::line(u"Soup"_s, 4.5);
+        l.grouping = 1;
+        OrderScreen *screen = open(_t->addOrder(0, {l}));
+        auto *tab = screen->findChild<TabReceipt *>();
+        QVERIFY(tab);
+        QVERIFY(!tab->addGuestButton()->isVisible());
+        QVERIFY(!tab->findChild<QWidget *>(u"guest_1"_s));
+        runTask(DB::rawUpdate(u"UPDATE pos_config SET enabled_grouping = 1"_s));
+        runTask(_t->tree->restaurant().getPosConfig());
+        QTRY_VERIFY(tab->findChild<QWidget *>(u"guest_1"_s));
+        QVERIFY(tab->addGuestButton()->isVisible());
+    }
+
     void noGuestsWithGroupingOff()
     {
         start(QSize(1024, 768));

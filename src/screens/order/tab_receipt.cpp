@@ -500,6 +500,9 @@ TabReceipt::TabReceipt(AppContext &context, ProviderTree &providers, OrderProvid
 
     followLanguage(_addGuest, [this] { _addGuest->setLabel(tr("Add guest")); });
     connect(&engine, &OrderProvider::changed, this, &TabReceipt::refresh);
+    // Guests shown or not, and the promotions' names, come from the
+    // restaurant's data, which a settings download replaces.
+    connect(&providers.restaurant(), &RestaurantProvider::changed, this, &TabReceipt::refresh);
     connect(&engine, &OrderProvider::itemAdded, this, [this](const QString &id) {
         _reveal = id;
         _listKey.clear();
