@@ -5,6 +5,7 @@
 // the keyboard-wedge scanner.
 #include "l10n/app_localizations.h"
 #include "models/pos_area.h"
+#include "models/pos_order_split.h"
 #include "models/pos_table.h"
 #include "order_terminal.h"
 #include "providers/orders_provider.h"
@@ -16,6 +17,7 @@
 #include "screens/order/order_bar.h"
 #include "screens/order/order_item_form.h"
 #include "screens/order/order_screen.h"
+#include "screens/order/split_item.h"
 #include "screens/order/tab_customer.h"
 #include "screens/order/tab_receipt.h"
 #include "screens/pin/pass_form.h"
@@ -699,6 +701,40 @@ private slots:
         tab->edit(second);
         QTRY_COMPARE(tab->findChildren<OrderItemForm *>().size(), 1);
         QCOMPARE(tab->findChild<OrderItemForm *>()->item().name, second.name);
+    }
+
+    // A bill lists the units it holds now: a reload that moves units between
+    // bills of equal totals shows each unit under its new bill.
+    void splitBillsFollowTheirUnits()
+    {
+        start(QSize(1024, 768));
+        PosOrderItem soup = OrderTerminal::unitLine(u"Soup"_s, 5);
+        soup.localId = newTimeUuid();
+        PosOrderItem bread = OrderTerminal::unitLine(u"Bread"_s, 5);
+        bread.localId = newTimeUuid();
+        const QString id = _t->addOrder(0, {soup, bread});
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET split_person = 2, split_type = 0 WHERE id = ?"_s, {id}));
+        qint64 person = 1;
+        for (const PosOrderItem &l : {soup, bread}) {
+            PosOrderSplit split;
+            split.restaurantId = OrderTerminal::kRestaurant;
+            split.orderId = id;
+            split.person = person++;
+            split.localId = newTimeUuid();
+            split.localItemId = l.localId;
+            runTask(DB::insert(u"pos_order_split"_s, split.toJsonDB()));
+        }
+        OrderScreen *screen = open(id);
+        auto *tab = screen->findChild<TabReceipt *>();
+        QVERIFY(tab);
+        const auto firstBill = [tab]() -> QString {
+            auto *bill = tab->findChild<SplitItem *>(u"splitItem_1"_s);
+            return bill && !bill->unitRows().isEmpty() ? bill->unitRows().first().first() : QString();
+        };
+        QTRY_COMPARE(firstBill(), u"Soup"_s);
+        runTask(DB::rawUpdate(u"UPDATE pos_order_split SET person = 3 - person WHERE order_id = ?"_s, {id}));
+        runTask(_t->engine->getOrder(id, RestaurantIntegration::menuOrder));
+        QTRY_COMPARE(firstBill(), u"Bread"_s);
     }
 
     // Guests appear when a settings download switches them on, with the

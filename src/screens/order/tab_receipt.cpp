@@ -604,8 +604,20 @@ void TabReceipt::rebuildList()
         + QString::number(_providers.restaurant().promoNames().size());
     for (qint64 g : guests)
         key += u'g' + QString::number(g);
-    for (const PosOrderPart &part : _engine.parts())
-        key += u'p' + QString::number(part.total) + u':' + QString::number(static_cast<int>(part.status));
+    // A bill by its figures and the units it lists: units may move between
+    // bills whose totals stay the same.
+    key += u's' + QString::number(static_cast<int>(order->splitType));
+    if (const auto &place = _providers.restaurant().restaurant())
+        key += u'|' + place->currency;
+    for (const PosOrderPart &part : _engine.parts()) {
+        key += u'p' + QString::number(part.person) + u':' + QString::number(part.total) + u':'
+            + QString::number(static_cast<int>(part.status));
+        for (const PosOrderItem &unit : part.items.value_or(QList<PosOrderItem> {}))
+            key += u'u' + lineKey(unit) + u':' + unit.getName(false, true) + u':'
+                + QString::number(unit.quantity) + u':' + QString::number(unit.split) + u':'
+                + QString::number(unit.weight) + u':' + QString::number(unit.price) + u':'
+                + QString::number(unit.discount + unit.discountPromo);
+    }
     // Each line by what its row shows, so that a change of any of it (a print
     // mark, a share, an option's quantity or discount) redraws the row.
     for (const PosOrderItem &l : _engine.items()) {
