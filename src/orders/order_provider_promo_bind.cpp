@@ -163,6 +163,9 @@ bool OrderProvider::bindPromo(const PosPromotion &p, const QList<PosOrderItem> &
         bindDiscounts(p, work, false);
         break;
     }
+    // Took effect only when a line now carries the promotion: splits queued
+    // by a deal that never filled are dropped with the work, not stored as an
+    // application that rewards nothing.
     return rewarded(work.lines, work.options, p.id) > before;
 }
 

@@ -249,6 +249,10 @@ bool OrderProvider::unbindPromoItem(const PosOrderItem &given, PromoWork &work) 
                 && (l.getItemId() == givenKey || (given.isMulti() && l.componentId == given.componentId));
             const bool inDeal = std::any_of(
                 deal.cbegin(), deal.cend(), [&l](const PosPromoRelated &link) { return pointsAt(link, l); });
+            // A paid line keeps the price it was paid at, as when the whole
+            // promotion goes; it still carries the promotion.
+            if ((own || inDeal) && isPaid(l))
+                continue;
             if (own || inDeal) {
                 clearLine(l, _discountPercent, work.batch);
                 clearOptions(l, work.options, _discountPercent, work.batch);

@@ -109,8 +109,9 @@ bool conditionHolds(const PosPromotion &promotion, const PosPromotionCondition &
         return count->qty >= total;
     }
     if (condition.type == 1) {
-        if (condition.howMuch >= 1)
-            return count->qty >= total;
+        // Units or amount: either threshold reached is enough.
+        if (condition.howMuch >= 1 && count->qty >= total)
+            return true;
         return condition.byHowMuch > 0 && count->checkAmount(condition.byHowMuch, extraUnits);
     }
     return false;

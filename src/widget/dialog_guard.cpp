@@ -80,6 +80,8 @@ void DialogGuard::dismiss()
         logd(_dismissName + u": no dialog was showing."_s);
         return;
     }
+    // This kind's own dialog closes, not the topmost route: a dialog of
+    // another kind opened over it stays open, whatever order they close in.
     OverlayRoute *route = _route.data();
     _route = nullptr;
     route->finish();

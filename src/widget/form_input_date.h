@@ -37,7 +37,8 @@ public:
     // The day the picker opens on.
     static QDate pickerDay(const QString &value, QDate today);
 
-    // The caller's value changed: the field shows the new one.
+    // The caller's value changed: the field shows the new one, so that a
+    // form filled after it was built (a record loaded late) shows its date.
     void setValue(const QString &value);
     QString value() const { return _options.value; }
     // Opens the picker (nothing when disabled) and returns it.

@@ -21,6 +21,8 @@
 #include "widget/small_button.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -283,6 +285,29 @@ private slots:
         QVERIFY(standsOut(button));
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(actions->isOpen());
+        actions->close();
+    }
+
+    // The open menu follows the restaurant's data: a printer switched on
+    // meanwhile makes "Print all" pressable at once.
+    void theOpenMenuFollowsThePrinters()
+    {
+        start(Role::manager, {}, {printer(1, false, {}, false)});
+        open({line(u"p1"_s, u"Soup"_s)});
+        OrderCalls calls;
+        auto *actions = show(new OrderActions(_t->platform.context, *_t->tree, *_t->engine, calls));
+        actions->open();
+        const auto printAll = [actions]() -> QPushButton * {
+            for (QPushButton *row : actions->findChildren<QPushButton *>()) {
+                if (row->text() == u"Print all"_s && row->isVisible())
+                    return row;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(printAll());
+        QVERIFY(!printAll()->isEnabled());
+        runTask(_t->tree->restaurant().savePrinterConfig(printer(1, false, {})));
+        QTRY_VERIFY(printAll() && printAll()->isEnabled());
         actions->close();
     }
 
@@ -573,6 +598,29 @@ private slots:
         QTRY_COMPARE(hidden, 1);
         QVERIFY(_t->engine->items().isEmpty());
         QVERIFY(stored(soup).isEmpty());
+    }
+
+    // A line's quantity shows its share of the bill; a line without a
+    // share (0, as a line from the server may hold) is a whole one.
+    void theQuantityShowsItsShare_data()
+    {
+        QTest::addColumn<qint64>("split");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << qint64(1) << u"3"_s;
+        QTest::newRow("half shares") << qint64(2) << u"3/2"_s;
+        QTest::newRow("no share given") << qint64(0) << u"3"_s;
+    }
+
+    void theQuantityShowsItsShare()
+    {
+        QFETCH(qint64, split);
+        start(Role::manager);
+        PosOrderItem soup = line(u"p1"_s, u"Soup"_s);
+        soup.quantity = 3;
+        soup.split = split;
+        open({soup});
+        auto *form = show(new OrderItemForm(_t->platform.context, *_t->tree, *_t->engine, soup, true));
+        QTEST(form->quantityLabel()->text(), "shown");
     }
 
     void aTypedCommentIsSavedWhenTheEditorCloses()

@@ -238,6 +238,14 @@ private slots:
         QTest::newRow("a condition of no units never holds")
             << promotion(1, Kind::fixedDiscountForEachPromotionalProduct, {condition(u"A"_s, 0)}) << a
             << qint64(0) << noon << u"unavailable=0 outside=0 notApplicable=1 fit=0 reward=0"_s;
+        QTest::newRow("an amount reached with fewer units than asked")
+            << promotion(1, Kind::discountRateForPromotionalProducts, {condition(u"A"_s, 2, 1, 5)})
+            << Lines {line(u"A"_s, 6, 1)} << qint64(0) << noon
+            << u"unavailable=0 outside=0 notApplicable=0 fit=1 reward=0"_s;
+        QTest::newRow("neither units nor amount reached")
+            << promotion(1, Kind::discountRateForPromotionalProducts, {condition(u"A"_s, 2, 1, 7)})
+            << Lines {line(u"A"_s, 6, 1)} << qint64(0) << noon
+            << u"unavailable=0 outside=0 notApplicable=1 fit=0 reward=0"_s;
         PosPromotion freeDelivery = promotion(1, Kind::freeDelivery, {condition(u"A"_s, 2)});
         QTest::newRow("free delivery with exactly its units")
             << freeDelivery << Lines {line(u"A"_s, 3, 2)} << qint64(2) << noon
@@ -299,6 +307,40 @@ private slots:
         QCOMPARE(engine().total(), 60.0);
         verifyStored();
         QVERIFY(!runTask(engine().removePromocode(loaded(5))));
+    }
+
+    // What a guest paid stays as paid: taking a promotion off, or the deal of
+    // one of its linked lines, leaves a paid free unit free.
+    void aPaidRewardKeepsItsPrice_data()
+    {
+        QTest::addColumn<bool>("wholePromotion");
+        QTest::newRow("the whole promotion") << true;
+        QTest::newRow("the deal of its linked line") << false;
+    }
+
+    void aPaidRewardKeepsItsPrice()
+    {
+        QFETCH(bool, wholePromotion);
+        open({promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)})}, {line(u"A"_s, 10, 3)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(5))));
+        QCOMPARE(shape(engine()), u"1+ 2~"_s);
+        const PosOrderItem reward = engine().items().at(0);
+        runTask(
+            DB::rawUpdate(u"UPDATE pos_order_item SET status = 2 WHERE local_id = ?"_s, {reward.localId}));
+        runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        settleEngine();
+        QCOMPARE(engine().items().at(0).status, OrderItemStatus::paid);
+
+        if (wholePromotion)
+            QVERIFY(runTask(engine().removePromocode(loaded(5))));
+        else
+            QVERIFY(runTask(engine().removePromocodeItem(engine().items().at(1))));
+        settleEngine();
+        const PosOrderItem paid = engine().items().at(0);
+        QCOMPARE(paid.localId, reward.localId);
+        QCOMPARE(paid.promoId, qint64(5));
+        QCOMPARE(paid.discountPromo, 10.0);
+        verifyStored();
     }
 
     void theWholeDealTakenOff()

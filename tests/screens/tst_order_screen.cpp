@@ -5,6 +5,7 @@
 // the keyboard-wedge scanner.
 #include "l10n/app_localizations.h"
 #include "models/pos_area.h"
+#include "models/pos_order_split.h"
 #include "models/pos_table.h"
 #include "order_terminal.h"
 #include "providers/orders_provider.h"
@@ -16,6 +17,7 @@
 #include "screens/order/order_bar.h"
 #include "screens/order/order_item_form.h"
 #include "screens/order/order_screen.h"
+#include "screens/order/split_item.h"
 #include "screens/order/tab_customer.h"
 #include "screens/order/tab_receipt.h"
 #include "screens/pin/pass_form.h"
@@ -131,7 +133,8 @@ private slots:
             DbGate gate;
             reload.emplace(engine->getOrder(before, RestaurantIntegration::menuOrder));
             QVERIFY(engine->loading());
-            screen = new OrderScreen(_t->platform.context, *_t->tree, {next, {}, {}}, engineOrderCalls(*_t->tree));
+            screen = new OrderScreen(
+                _t->platform.context, *_t->tree, {next, {}, {}}, engineOrderCalls(*_t->tree));
             _t->window->get()->pushPage(screen);
             gate.open();
         }
@@ -609,6 +612,56 @@ private slots:
         QTEST(row->texts().subtotal, "shownSubtotal");
     }
 
+    // A row shows its line as the engine holds it now: a reload that changes
+    // only what a row shows (a print mark, a share, an option) redraws it.
+    void aRowFollowsItsLine_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unchanged") << QString() << u"mark 0 | 4.50 | 9.00 | Bread"_s;
+        QTest::newRow("printed on another till")
+            << u"UPDATE pos_order_item SET printed = 1 WHERE name = 'Soup'"_s
+            << u"mark 2 | 4.50 | 9.00 | Bread"_s;
+        QTest::newRow("on its way to the kitchen")
+            << u"UPDATE pos_order_item SET sent_to_print = 1 WHERE name = 'Soup'"_s
+            << u"mark 1 | 4.50 | 9.00 | Bread"_s;
+        QTest::newRow("shared in two") << u"UPDATE pos_order_item SET split = 2 WHERE name = 'Soup'"_s
+                                       << u"mark 0 | 2.25 | 9.00 | Bread"_s;
+        QTest::newRow("an option doubled") << u"UPDATE pos_order_item SET quantity = 4 WHERE name = 'Bread'"_s
+                                           << u"mark 0 | 5.00 | 10.00 | Bread x 2"_s;
+        QTest::newRow("an option discounted")
+            << u"UPDATE pos_order_item SET discount = 0.5 WHERE name = 'Bread'"_s
+            << u"mark 0 | 4.25 | 8.50 | Bread"_s;
+    }
+
+    void aRowFollowsItsLine()
+    {
+        QFETCH(QString, change);
+        start(QSize(1024, 768));
+        PosOrderItem soup = OrderTerminal::line(u"Soup"_s, 4, 2);
+        soup.localId = newTimeUuid();
+        PosOrderItem bread = OrderTerminal::line(u"Bread"_s, 0.5, 2);
+        bread.localParentId = soup.localId;
+        const QString id = _t->addOrder(0, {soup, bread});
+        OrderScreen *screen = open(id);
+        auto *tab = screen->findChild<TabReceipt *>();
+        QVERIFY(tab);
+        const auto shown = [tab] {
+            if (tab->rows().size() != 1)
+                return u"%1 rows"_s.arg(tab->rows().size());
+            const CartLineRow::Texts texts = qobject_cast<CartLineRow *>(tab->rows().first()->row())->texts();
+            return u"mark %1 | %2 | %3 | %4"_s.arg(static_cast<int>(texts.mark))
+                .arg(texts.price, texts.subtotal, texts.options.join(u", "_s));
+        };
+        QTRY_COMPARE(shown(), u"mark 0 | 4.50 | 9.00 | Bread"_s);
+        if (!change.isEmpty()) {
+            runTask(DB::rawUpdate(change));
+            runTask(_t->engine->getOrder(id, RestaurantIntegration::menuOrder));
+        }
+        QFETCH(QString, expected);
+        QTRY_COMPARE(shown(), expected);
+    }
+
     // The first guest puts every line into guest 1 and selects an empty
     // guest 2, which alone carries the delete button; deleting it leaves one.
     void guestsAddedAndRemoved()
@@ -634,8 +687,8 @@ private slots:
     void theEditorFollowsTheChosenLine()
     {
         start(QSize(1024, 768));
-        OrderScreen *screen = open(
-            _t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5), OrderTerminal::line(u"Dish"_s, 7)}));
+        OrderScreen *screen
+            = open(_t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5), OrderTerminal::line(u"Dish"_s, 7)}));
         auto *tab = screen->findChild<TabReceipt *>();
         QVERIFY(tab);
         QCOMPARE(_t->engine->items().size(), 2);
@@ -648,6 +701,58 @@ private slots:
         tab->edit(second);
         QTRY_COMPARE(tab->findChildren<OrderItemForm *>().size(), 1);
         QCOMPARE(tab->findChild<OrderItemForm *>()->item().name, second.name);
+    }
+
+    // A bill lists the units it holds now: a reload that moves units between
+    // bills of equal totals shows each unit under its new bill.
+    void splitBillsFollowTheirUnits()
+    {
+        start(QSize(1024, 768));
+        PosOrderItem soup = OrderTerminal::unitLine(u"Soup"_s, 5);
+        soup.localId = newTimeUuid();
+        PosOrderItem bread = OrderTerminal::unitLine(u"Bread"_s, 5);
+        bread.localId = newTimeUuid();
+        const QString id = _t->addOrder(0, {soup, bread});
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET split_person = 2, split_type = 0 WHERE id = ?"_s, {id}));
+        qint64 person = 1;
+        for (const PosOrderItem &l : {soup, bread}) {
+            PosOrderSplit split;
+            split.restaurantId = OrderTerminal::kRestaurant;
+            split.orderId = id;
+            split.person = person++;
+            split.localId = newTimeUuid();
+            split.localItemId = l.localId;
+            runTask(DB::insert(u"pos_order_split"_s, split.toJsonDB()));
+        }
+        OrderScreen *screen = open(id);
+        auto *tab = screen->findChild<TabReceipt *>();
+        QVERIFY(tab);
+        const auto firstBill = [tab]() -> QString {
+            auto *bill = tab->findChild<SplitItem *>(u"splitItem_1"_s);
+            return bill && !bill->unitRows().isEmpty() ? bill->unitRows().first().first() : QString();
+        };
+        QTRY_COMPARE(firstBill(), u"Soup"_s);
+        runTask(DB::rawUpdate(u"UPDATE pos_order_split SET person = 3 - person WHERE order_id = ?"_s, {id}));
+        runTask(_t->engine->getOrder(id, RestaurantIntegration::menuOrder));
+        QTRY_COMPARE(firstBill(), u"Bread"_s);
+    }
+
+    // Guests appear when a settings download switches them on, with the
+    // order open.
+    void guestsFollowTheSettings()
+    {
+        start(QSize(1024, 768));
+        PosOrderItem l = OrderTerminal::line(u"Soup"_s, 4.5);
+        l.grouping = 1;
+        OrderScreen *screen = open(_t->addOrder(0, {l}));
+        auto *tab = screen->findChild<TabReceipt *>();
+        QVERIFY(tab);
+        QVERIFY(!tab->addGuestButton()->isVisible());
+        QVERIFY(!tab->findChild<QWidget *>(u"guest_1"_s));
+        runTask(DB::rawUpdate(u"UPDATE pos_config SET enabled_grouping = 1"_s));
+        runTask(_t->tree->restaurant().getPosConfig());
+        QTRY_VERIFY(tab->findChild<QWidget *>(u"guest_1"_s));
+        QVERIFY(tab->addGuestButton()->isVisible());
     }
 
     void noGuestsWithGroupingOff()

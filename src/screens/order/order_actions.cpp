@@ -118,11 +118,15 @@ OrderActions::OrderActions(
         else
             open();
     });
-    // An open menu follows the order as it changes.
-    connect(&engine, &OrderProvider::changed, this, [this] {
+    // An open menu follows the order, the restaurant's data (printers,
+    // staff, settings, order types) and the signed-in user as they change.
+    const auto follow = [this] {
         if (isOpen())
             rebuild();
-    });
+    };
+    connect(&engine, &OrderProvider::changed, this, follow);
+    connect(&providers.restaurant(), &RestaurantProvider::changed, this, follow);
+    connect(&providers.session(), &SessionProvider::changed, this, follow);
 }
 
 QList<OrderActions::Entry> OrderActions::normalEntries() const

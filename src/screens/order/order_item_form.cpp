@@ -340,7 +340,8 @@ void OrderItemForm::refresh()
     _buttons.value(u"remove"_s)->setVisible(!editable);
     _buttons.value(u"copy"_s)->setVisible(!editable);
     QString quantity = QString::number(line.quantity);
-    if (line.split != 1)
+    // A split below 2 is a whole line (0 is what a line without split holds).
+    if (line.split > 1)
         quantity += u'/' + QString::number(line.split);
     _quantity->setText(quantity);
     _weightRow->setVisible(menu->isWeight);

@@ -500,6 +500,9 @@ TabReceipt::TabReceipt(AppContext &context, ProviderTree &providers, OrderProvid
 
     followLanguage(_addGuest, [this] { _addGuest->setLabel(tr("Add guest")); });
     connect(&engine, &OrderProvider::changed, this, &TabReceipt::refresh);
+    // Guests shown or not, and the promotions' names, come from the
+    // restaurant's data, which a settings download replaces.
+    connect(&providers.restaurant(), &RestaurantProvider::changed, this, &TabReceipt::refresh);
     connect(&engine, &OrderProvider::itemAdded, this, [this](const QString &id) {
         _reveal = id;
         _listKey.clear();
@@ -601,14 +604,31 @@ void TabReceipt::rebuildList()
         + QString::number(_providers.restaurant().promoNames().size());
     for (qint64 g : guests)
         key += u'g' + QString::number(g);
-    for (const PosOrderPart &part : _engine.parts())
-        key += u'p' + QString::number(part.total) + u':' + QString::number(static_cast<int>(part.status));
-    for (const PosOrderItem &l : _engine.items())
-        key += lineKey(l) + u':' + QString::number(l.quantity) + u':' + QString::number(l.grouping) + u':'
-            + QString::number(static_cast<int>(l.statusKitchen)) + u':' + QString::number(l.price) + u':'
-            + QString::number(l.discount + l.discountPromo) + u':'
-            + QString::number(static_cast<int>(l.status)) + u':' + QString::number(l.weight) + u':'
-            + QString::number(_engine.getItemOptionsAll(l).size());
+    // A bill by its figures and the units it lists: units may move between
+    // bills whose totals stay the same.
+    key += u's' + QString::number(static_cast<int>(order->splitType));
+    if (const auto &place = _providers.restaurant().restaurant())
+        key += u'|' + place->currency;
+    for (const PosOrderPart &part : _engine.parts()) {
+        key += u'p' + QString::number(part.person) + u':' + QString::number(part.total) + u':'
+            + QString::number(static_cast<int>(part.status));
+        for (const PosOrderItem &unit : part.items.value_or(QList<PosOrderItem> {}))
+            key += u'u' + lineKey(unit) + u':' + unit.getName(false, true) + u':'
+                + QString::number(unit.quantity) + u':' + QString::number(unit.split) + u':'
+                + QString::number(unit.weight) + u':' + QString::number(unit.price) + u':'
+                + QString::number(unit.discount + unit.discountPromo);
+    }
+    // Each line by what its row shows, so that a change of any of it (a print
+    // mark, a share, an option's quantity or discount) redraws the row.
+    for (const PosOrderItem &l : _engine.items()) {
+        if (l.isFragment)
+            continue;
+        const CartLineRow::Texts texts = rowTexts(l);
+        key += lineKey(l) + u':' + QString::number(l.grouping) + u':'
+            + QString::number(static_cast<int>(texts.mark)) + u':' + texts.name + u':' + texts.promo + u':'
+            + texts.options.join(u'\x1f') + u':' + texts.quantity + u':' + texts.price + u':' + texts.subtotal
+            + u':' + QString::number(texts.paid) + u'\x1e';
+    }
     if (key == _listKey && _listHost) {
         markEdited(rows(), _edited ? u"ds_"_s + lineKey(*_edited) : QString());
         return;
@@ -737,15 +757,9 @@ void TabReceipt::appendRowsLater(QList<std::pair<PosOrderItem, bool>> lines)
     });
 }
 
-QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
+CartLineRow::Texts TabReceipt::rowTexts(const PosOrderItem &line) const
 {
-    const std::optional<PosOrder> &order = _engine.order();
-    const bool split = order->splitPerson > 1;
-    const bool orderPaid = order->status == OrderStatus::paid;
     const bool linePaid = line.status == OrderItemStatus::paid;
-    const bool tappable = !linePaid && !split && !_engine.locked() && !orderPaid && !_engine.isExternal();
-    const bool edited = _edited && lineKey(*_edited) == lineKey(line);
-
     const QList<PosOrderItem> members
         = line.componentId.isEmpty() ? QList<PosOrderItem> {line} : _engine.getItemMembers(line);
     const QList<PosOrderItem> options = _engine.getItemOptionsAll(line);
@@ -795,9 +809,20 @@ QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
         for (const PosOrderItem &o : options)
             texts.options.append(optionText(o));
     }
+    return texts;
+}
+
+QWidget *TabReceipt::cartRow(const PosOrderItem &line, bool swipeAllowed)
+{
+    const std::optional<PosOrder> &order = _engine.order();
+    const bool split = order->splitPerson > 1;
+    const bool orderPaid = order->status == OrderStatus::paid;
+    const bool linePaid = line.status == OrderItemStatus::paid;
+    const bool tappable = !linePaid && !split && !_engine.locked() && !orderPaid && !_engine.isExternal();
+    const bool edited = _edited && lineKey(*_edited) == lineKey(line);
 
     const PosOrderItem copy = line;
-    auto *row = new CartLineRow(std::move(texts),
+    auto *row = new CartLineRow(rowTexts(line),
         tappable ? std::function<void()>([this, copy] { edit(copy); }) : std::function<void()>());
     row->setEdited(edited);
 

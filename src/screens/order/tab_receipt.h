@@ -172,6 +172,8 @@ private:
     void applyWide();
     // The fast payment bar, the line editor and the cover over the menu.
     void placeMenuLayers();
+    // What the row of a line shows, as the engine holds the line now.
+    CartLineRow::Texts rowTexts(const PosOrderItem &line) const;
     QWidget *cartRow(const PosOrderItem &line, bool swipeAllowed);
     // Adds the rows of the lines (each with its swipe allowance) to the end
     // of the list shown now, a batch per turn of the event loop.
