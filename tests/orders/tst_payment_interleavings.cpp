@@ -13,7 +13,8 @@
 // wait points, with the terminal deciding while the till is down; with the
 // order paid or made smaller elsewhere while the terminal decides; with a
 // close without payment after an approved charge that was not recorded; and
-// with the server echoing a started card payment as paid.
+// with the server echoing a started card payment as paid, or bringing the
+// invoice of a start whose answer the till lost.
 #include "db/db.h"
 #include "models/helpers/json.h"
 #include "models/helpers/round_double.h"
@@ -96,6 +97,10 @@ enum class Outcome {
 // What is paid by card: the whole order, an equal bill, a bill of the units
 // one guest had, or units chosen for a part payment.
 enum class Kind { whole, share, personShare, part };
+// When the server's copy of the order brings the invoice of a card start
+// whose answer the till lost: not at all, before the cashier says whether
+// the card was charged, or after.
+enum class ServerCopy { none, beforeWord, afterWord };
 
 bool approves(Outcome o)
 {
@@ -112,6 +117,7 @@ Q_DECLARE_METATYPE(WriteSeen)
 Q_DECLARE_METATYPE(Stage)
 Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(ServerCopy)
 Q_DECLARE_METATYPE(OrderCloseReason)
 
 class TestPaymentInterleavings : public QObject
@@ -343,6 +349,18 @@ class TestPaymentInterleavings : public QObject
     }
 
     standin::StandinSync &server() { return _t->hosts.balancer().state().restaurants().sync(); }
+
+    // The server's copy of the order brings the invoice it answered the
+    // card start with, echoed as paid.
+    void serverCopyOfTheStart()
+    {
+        const QStringList started = terminal().payments(_orderId);
+        QCOMPARE(started.size(), 1);
+        QJsonObject invoice = terminal().startInvoice(started.first());
+        QVERIFY(!invoice.isEmpty());
+        invoice.insert(u"status"_s, 1);
+        fromElsewhere({{u"invoices"_s, QJsonArray {invoice}}});
+    }
 
     // Another till's change reaches this one: published on the server, then
     // two rounds (the first may leave an order this till just wrote alone).
@@ -719,11 +737,12 @@ private slots:
         QTest::addColumn<QStringList>("terminalSteps");
         QTest::addColumn<bool>("approved");
         QTest::addColumn<bool>("late");
+        QTest::addColumn<ServerCopy>("serverCopy");
         RowShard shard;
         const auto row = [&shard](const char *name, const QString &point, const QStringList &steps, bool ok,
-                             bool late = false) {
+                             bool late = false, ServerCopy copy = ServerCopy::none) {
             if (shard.take())
-                QTest::newRow(name) << point << steps << ok << late;
+                QTest::newRow(name) << point << steps << ok << late << copy;
         };
         row("killed before the request", u"request"_s, {u"A"_s, u"S:APPROVED"_s}, false);
         row("killed while the edit lock is checked", u"lock"_s, {u"A"_s, u"S:APPROVED"_s}, false);
@@ -732,6 +751,18 @@ private slots:
         row("killed at the start's answer, declined while down", u"answer 0 ms"_s, {u"A"_s, u"F:DECLINED"_s},
             false);
         row("killed 2 ms after the start's answer", u"answer 2 ms"_s, {u"A"_s, u"S:APPROVED"_s}, true);
+        // The answer was lost with the program, but the server's copy of the
+        // order brings the invoice of the start (echoed as paid): before the
+        // cashier's word it gives the terminal's transaction to ask about;
+        // after it, the charge or the decline counts once, here and there.
+        row("killed at the start's answer, the server's copy brings the approved start", u"answer 0 ms"_s,
+            {u"A"_s, u"S:APPROVED"_s}, true, false, ServerCopy::beforeWord);
+        row("killed at the start's answer, the server's copy brings the declined start", u"answer 0 ms"_s,
+            {u"A"_s, u"F:DECLINED"_s}, false, false, ServerCopy::beforeWord);
+        row("killed at the start's answer, charged on the cashier's word, then the server's copy",
+            u"answer 0 ms"_s, {u"A"_s, u"S:APPROVED"_s}, true, false, ServerCopy::afterWord);
+        row("killed at the start's answer, not charged on the cashier's word, then the server's copy",
+            u"answer 0 ms"_s, {u"A"_s, u"F:DECLINED"_s}, false, false, ServerCopy::afterWord);
         row("killed in the dialog, approved while down", u"dialog"_s, {u"S:APPROVED"_s}, true);
         row("killed in the dialog, declined while down", u"dialog"_s, {u"F:DECLINED"_s}, false);
         row("killed at the approval", u"answer"_s, {u"A"_s, u"S:APPROVED"_s}, true);
@@ -750,6 +781,7 @@ private slots:
         QFETCH(QStringList, terminalSteps);
         QFETCH(bool, approved);
         QFETCH(bool, late);
+        QFETCH(ServerCopy, serverCopy);
         start();
         OrderProvider &engine = *_t->engine;
         roundNow();
@@ -779,13 +811,18 @@ private slots:
         // Written before the request; the answer may have been lost with the
         // program: then only the cashier can tell.
         const std::optional<PosInvoice> written = storedCard();
-        const bool lost = written && written->status == InvoiceStatus::isNew && written->txId.isEmpty();
+        bool lost = written && written->status == InvoiceStatus::isNew && written->txId.isEmpty();
+        QVERIFY(lost || serverCopy == ServerCopy::none);
 
         // The program starts again on the same database.
         const bool running = terminalSteps == QStringList {u"A"_s};
         OrderProvider restarted(_t->clock);
         restarted.setSession(_t->session);
         QCOMPARE(runTask(restarted.resolveCardAttempts()), running || lost ? 1 : 0);
+        if (serverCopy == ServerCopy::beforeWord) {
+            serverCopyOfTheStart();
+            lost = false;
+        }
         runTask(engine.getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
         drainLoads();
         if (lost) {
@@ -811,6 +848,8 @@ private slots:
             QTRY_VERIFY(!engine.unresolvedCardAttempt());
             leave();
             drainLoads();
+            if (serverCopy == ServerCopy::afterWord)
+                serverCopyOfTheStart();
         }
         if (running) {
             QVERIFY(engine.unresolvedCardAttempt());

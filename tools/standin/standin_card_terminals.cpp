@@ -136,6 +136,7 @@ QJsonObject StandinCardTerminals::pay(
         {u"inclusive_tax"_s, 0}, {u"exclusive_tax"_s, 0}, {u"status"_s, 1}, {u"paid_date"_s, now},
         {u"created"_s, now}, {u"updated"_s, now}, {u"sync_date"_s, 0}, {u"invoice_items"_s, QJsonArray()},
         {u"payment_name"_s, u"Card"_s}};
+    _transactions[id].invoice = invoice;
     QJsonObject out = answer(u"ok"_s, id);
     out.insert(u"invoice"_s, invoice);
     return out;
@@ -273,6 +274,12 @@ QStringList StandinCardTerminals::payments(const QString &orderId) const
             ids.append(it.key());
     }
     return ids;
+}
+
+QJsonObject StandinCardTerminals::startInvoice(const QString &id) const
+{
+    std::lock_guard lock(_mutex);
+    return _transactions.value(id).invoice;
 }
 
 int StandinCardTerminals::started() const

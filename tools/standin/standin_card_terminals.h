@@ -50,6 +50,8 @@ public:
     int started() const;
     // For tests: the ids of the payments started for an order.
     QStringList payments(const QString &orderId) const;
+    // For tests: the invoice the start of a payment was answered with.
+    QJsonObject startInvoice(const QString &id) const;
     // For tests: the guest ends a payment at the terminal (approved or
     // declined) without a status query.
     void decide(const QString &id, bool approved);
@@ -78,6 +80,7 @@ private:
         QString orderId;
         double charge = 0; // amount and tips of a payment
         bool approved = false;
+        QJsonObject invoice; // of a payment: the one its start was answered with
     };
 
     Transaction &find(const QJsonObject &restaurant, const QString &id);
