@@ -24,8 +24,10 @@
 #include "order_provider_test.h"
 #include "order_terminal.h"
 #include "orders/order_provider.h"
+#include "providers/history_provider.h"
 #include "restaurant_fixture.h"
 #include "row_shard.h"
+#include "screens/history/history_receipt_payment_row.h"
 #include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
 #include "screens/payment/payment_screen.h"
@@ -301,7 +303,7 @@ class TestPaymentInterleavings : public QObject
             const PosInvoice invoice = PosInvoice::fromJsonDB(row);
             paid = roundDouble(paid + invoice.amount + invoice.tips);
         }
-        const double taken = terminal().taken(_orderId);
+        const double taken = roundDouble(terminal().taken(_orderId) - terminal().givenBack(_orderId));
         QCOMPARE(roundDouble(taken + _cash), paid);
         QCOMPARE(roundDouble(engine.total() - engine.totalDue()), paid);
         const bool covered = paid >= engine.total() - 0.001;
@@ -327,7 +329,9 @@ class TestPaymentInterleavings : public QObject
         for (const Row &row : paidRows) {
             const QString id = row.value(u"id"_s).toString();
             paidIds.append(id);
-            QCOMPARE(sent.value(id), 1);
+            // Another till's payment came from the server, not from here.
+            if (row.value(u"user_id"_s).toString() != u"u-other"_s)
+                QCOMPARE(sent.value(id), 1);
         }
         QStringList stored;
         for (const QJsonObject &record :
@@ -349,6 +353,47 @@ class TestPaymentInterleavings : public QObject
     }
 
     standin::StandinSync &server() { return _t->hosts.balancer().state().restaurants().sync(); }
+
+    // The card payment refunded from the receipt history's payment row, as
+    // the cashier does it: told first when the order then asks `due` again,
+    // the refund approved at the terminal; the payment is offered no second
+    // refund.
+    void refundThroughTheHistory(const PosInvoice &card, double due)
+    {
+        terminal().script({u"A"_s, u"S:APPROVED"_s});
+        HistoryProvider history(_t->clock);
+        history.setSession(_t->session);
+        QVERIFY(runTask(history.getReceipt(_orderId)));
+        auto *page = new QWidget;
+        auto *row = new HistoryReceiptPaymentRow(*_t->tree, history, card, u"Card"_s, u"EUR"_s, page);
+        _t->window->get()->pushPage(page);
+        settle();
+        QVERIFY(row->offersRefund());
+        row->refund();
+        if (due > 0) {
+            QTRY_VERIFY(DialogGuard::confirm().isSet());
+            QStringList told;
+            for (const QLabel *label : DialogGuard::confirm().route()->findChildren<QLabel *>())
+                told.append(label->text());
+            QVERIFY2(told.contains(u"This returns the whole card payment of 20.00; "_s
+                         + QString::number(due, 'f', 2) + u" will then be due"_s),
+                qPrintable(told.join(u'|')));
+            for (SmallButton *button : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
+                if (button->text() == u"Yes"_s)
+                    button->click();
+            }
+        }
+        QTRY_VERIFY(dojo());
+        letTerminalAnswer();
+        dojo()->rightButton()->click(); // Continue
+        QTRY_VERIFY(!dojo());
+        QTRY_COMPARE(storedCard()->status, InvoiceStatus::removed);
+        QTRY_VERIFY(!row->isBusy());
+        row->setInvoice(*storedCard(), u"Card"_s, u"EUR"_s);
+        QVERIFY(!row->offersRefund());
+        QVERIFY(_t->window->get()->pop());
+        settle();
+    }
 
     // The server's copy of the order brings the invoice it answered the
     // card start with, echoed as paid.
@@ -966,19 +1011,28 @@ private slots:
     // The order is paid in cash or made smaller on another till while the
     // terminal decides; the approved charge is recorded and uploaded all the
     // same, and what it took above the total shows as overpaid.
+    // Refunded through the receipt history, the whole card payment goes
+    // back once: the order, no longer covered, is open again with the rest
+    // due and paid in cash; covered by the other payment, it stays paid.
     void cardApprovedAfterAChangeElsewhere_data()
     {
         QTest::addColumn<bool>("paidElsewhere");
+        QTest::addColumn<bool>("refunded");
         RowShard shard;
-        if (shard.take())
-            QTest::newRow("paid in cash elsewhere") << true;
-        if (shard.take())
-            QTest::newRow("made smaller elsewhere") << false;
+        for (const bool refunded : {false, true}) {
+            if (shard.take())
+                QTest::addRow("paid in cash elsewhere%s", refunded ? ", overpaid card refunded" : "")
+                    << true << refunded;
+            if (shard.take())
+                QTest::addRow("made smaller elsewhere%s", refunded ? ", overpaid card refunded" : "")
+                    << false << refunded;
+        }
     }
     void cardApprovedAfterAChangeElsewhere()
     {
         QUELBY_SKIP_WITHOUT_ROWS();
         QFETCH(bool, paidElsewhere);
+        QFETCH(bool, refunded);
         start();
         OrderProvider &engine = *_t->engine;
         roundNow();
@@ -1011,6 +1065,21 @@ private slots:
         QCOMPARE(engine.overpaid(), paidElsewhere ? 20.0 : 10.0);
         QCOMPARE(paidStored(), paidElsewhere ? 40.0 : 20.0);
         checkUploaded();
+        if (!refunded)
+            return;
+        leave();
+        // The guest's cash went to the other till.
+        _cash = paidElsewhere ? 20.0 : 0.0;
+        refundThroughTheHistory(*card, paidElsewhere ? 0.0 : 10.0);
+        runTask(engine.getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        drainLoads();
+        QCOMPARE(terminal().givenBack(_orderId), 20.0);
+        QCOMPARE(engine.overpaid(), 0.0);
+        QCOMPARE(engine.totalDue(), paidElsewhere ? 0.0 : 10.0);
+        QCOMPARE(engine.order()->status == OrderStatus::paid, paidElsewhere);
+        payRestInCash();
+        QCOMPARE(engine.order()->status, OrderStatus::paid);
+        checkMoney(engine);
     }
 
     // The cashier gives up on the dialog (leaves it, or cancels it while the

@@ -214,6 +214,8 @@ QJsonObject StandinCardTerminals::refund(const QJsonObject &restaurant, const QJ
         return refusedWith(u"terminal:not_found"_s);
     // `start` may have moved the table's entries.
     _transactions[payId].refunded = true;
+    _transactions[id].orderId = _transactions[payId].orderId;
+    _transactions[id].charge = _transactions[payId].charge;
     return answer(u"ok"_s, id);
 }
 
@@ -274,6 +276,17 @@ QStringList StandinCardTerminals::payments(const QString &orderId) const
             ids.append(it.key());
     }
     return ids;
+}
+
+double StandinCardTerminals::givenBack(const QString &orderId) const
+{
+    std::lock_guard lock(_mutex);
+    double sum = 0;
+    for (const Transaction &t : _transactions) {
+        if (t.refund && t.approved && (orderId.isEmpty() || t.orderId == orderId))
+            sum += t.charge;
+    }
+    return std::round(sum * 100) / 100;
 }
 
 QJsonObject StandinCardTerminals::startInvoice(const QString &id) const
