@@ -1219,6 +1219,57 @@ private slots:
         checkMoney(engine);
     }
 
+    // The pass that asks the terminal every few seconds reads only the
+    // unresolved card payments, through their own index, and touches no
+    // order's engine while nothing changes: a running payment is asked
+    // about, one whose start answer was lost waits for the cashier. When
+    // the terminal approves, the charge is recorded with its order.
+    void askingPassTouchesOnlyWhatChanged()
+    {
+        if (!RowShard().takeAll())
+            QSKIP("runs in the first entry of the table");
+        start();
+        OrderProvider &engine = *_t->engine;
+        QString steps;
+        for (const Row &row :
+            runTask(DB::rawQuery({kCasa}, u"EXPLAIN QUERY PLAN "_s + OrderProvider::unresolvedCardQuery())))
+            steps += row.value(u"detail"_s).toString() + u"; "_s;
+        QVERIFY2(steps.contains(u"USING INDEX pos_invoice_card_unresolved"_s), qPrintable(steps));
+
+        // Started on a terminal and still running, and started with its
+        // answer lost, each in an order not open here.
+        terminal().script({u"A"_s});
+        const QString running = _t->addOrder(0, {OrderTerminal::unitLine(u"Menu"_s, 10, 1)});
+        const QString lost = _t->addOrder(0, {OrderTerminal::unitLine(u"Menu"_s, 10, 1)});
+        const QString tx = runTask(DojoApi::dojoPay(kCasa, running, 0, 10, 0, u"EUR"_s, kTerminal)).id;
+        QVERIFY(!tx.isEmpty());
+        for (const auto &[order, transaction] : {std::pair {running, tx}, std::pair {lost, QString()}}) {
+            PosInvoice attempt
+                = PosInvoice::makeNew(kCasa, u"t1"_s, order, u"u-account"_s, 0, u"2024-05-01 13:00:00"_s);
+            attempt.paymentMethod = PosPaymentMethod::card;
+            attempt.amount = 10;
+            attempt.txId = transaction;
+            attempt.code = transaction.isEmpty() ? QString() : u"Dojo_"_s + transaction;
+            attempt.syncDate = 1;
+            runTask(DB::insert(u"pos_invoice"_s, attempt.toJsonDB()));
+        }
+        const QString checkPath = u"/auth/dojo-check/"_s + kCasa + u"/"_s + tx;
+        const auto checks = [this, &checkPath] { return _t->hosts.balancer().requests(checkPath).size(); };
+        engine.keepAskingTerminal(20);
+        QTRY_VERIFY_WITH_TIMEOUT(checks() >= 3, 10000);
+        QCOMPARE(OrderProviderTest::askingEngines(engine), std::size_t(0));
+        terminal().decide(tx, true);
+        QTRY_VERIFY_WITH_TIMEOUT(runTask(DB::rawQuery({running},
+                                             u"SELECT id FROM pos_invoice WHERE order_id = ? AND status = 1 "
+                                             u"AND sync_date = 0"_s))
+                                     .size()
+                == 1,
+            10000);
+        QCOMPARE(OrderProviderTest::askingEngines(engine), std::size_t(1));
+        engine.keepAskingTerminal(0);
+        QCOMPARE(terminal().taken(running), 10.0);
+    }
+
     // Two tills with edit locks off both take the whole amount: both show
     // the overpayment, here and on the form.
     void overpaymentOfTwoTillsIsShown()
