@@ -965,7 +965,10 @@ QCoro::Task<OrderProvider::CardStart> OrderProvider::startCardPayment(CardStartR
     }
     // The attempt becomes the server's invoice of the transaction (its id,
     // code and transaction id), still no money. No edit lock or sync wait
-    // here: this write follows the answer at once.
+    // here: this write follows the answer at once. An "ok" without an
+    // invoice still started a transaction at the terminal: the attempt is
+    // kept under its transaction id rather than dropped as an error, since
+    // the guest may pay it.
     PosInvoice started = answer.invoice.value_or(attempt);
     started.id = answer.invoice ? answer.invoice->id : attempt.id;
     started.restaurantId = attempt.restaurantId;
