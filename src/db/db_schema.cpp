@@ -394,6 +394,11 @@ QStringList DbSchema::indexStatements()
     // release reads nothing else. Its condition is the release's own.
     statements.append(u"CREATE INDEX IF NOT EXISTS pos_order_item_lost_ticket ON pos_order_item (order_id) "
                       "WHERE sent_to_print = 1 AND IFNULL(printed, 0) = 0"_s);
+    // The card payments the terminal is asked about every few seconds:
+    // only the few unresolved ones. Its condition is the asking pass's own.
+    statements.append(
+        u"CREATE INDEX IF NOT EXISTS pos_invoice_card_unresolved ON pos_invoice (restaurant_id) "
+        "WHERE payment_method = 2 AND sync_date = 1 AND status IN (0, 1)"_s);
     return statements;
 }
 

@@ -392,6 +392,9 @@ public:
     static bool isUnrecordedCharge(const PosInvoice &invoice);
     // A card payment stored as started that the terminal has not ended yet.
     static bool isStartedCardAttempt(const PosInvoice &invoice);
+    // The read of every unresolved card payment of a restaurant (one bound
+    // value: the restaurant id), which the asking pass runs every few seconds.
+    static const QString &unresolvedCardQuery();
     // A started card payment of the open order; while there is one, no new
     // card payment of the order starts.
     std::optional<PosInvoice> unresolvedCardAttempt() const;

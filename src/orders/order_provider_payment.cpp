@@ -410,6 +410,14 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
 
 namespace {
 
+// The card payments no terminal answer or payment has settled yet: started
+// ones and approved ones not yet recorded. Its conditions are those of the
+// index that holds only these rows (written out, as a bound value would keep
+// the index from being used).
+const QString kUnresolvedCardSql
+    = u"SELECT * FROM pos_invoice WHERE restaurant_id = ? AND payment_method = 2 "
+      u"AND sync_date = 1 AND status IN (0, 1)"_s;
+
 // The terminal's id of a card payment: the server files it in `tx_id` and
 // in the invoice code after "Dojo_".
 QString terminalTransactionId(const PosInvoice &invoice)
@@ -533,6 +541,11 @@ bool OrderProvider::isStartedCardAttempt(const PosInvoice &invoice)
         && invoice.syncDate == 1;
 }
 
+const QString &OrderProvider::unresolvedCardQuery()
+{
+    return kUnresolvedCardSql;
+}
+
 std::optional<PosInvoice> OrderProvider::unresolvedCardAttempt() const
 {
     for (const PosInvoice &invoice : _invoices) {
@@ -559,19 +572,62 @@ QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
             co_return 0;
         _resolvingAll = true;
         const auto allDone = qScopeGuard([this] { _resolvingAll = false; });
-        // At start: every order with a started card payment or an approved
-        // charge a stopped program did not record, each through an engine of
-        // its own unless it is the one open here, so that the charge is
+        // Runs at start and every few seconds: one read of the unresolved
+        // card payments alone (the index holds only them), the terminal
+        // asked about each started one, and an order's engine touched only
+        // where an answer ended an attempt or an approved charge waits to be
         // recorded with its order.
-        auto listing = DB::rawQuery({_session->restaurantId, enumCode(PosPaymentMethod::card),
-                                        enumCode(InvoiceStatus::isNew), enumCode(InvoiceStatus::paid)},
-            u"SELECT DISTINCT order_id FROM pos_invoice WHERE restaurant_id = ? AND payment_method = ? AND "
-            u"status IN (?, ?) AND sync_date = 1"_s);
-        const QList<Row> orders = co_await std::move(listing);
-        _startResolvers.clear();
+        Q_ASSERT(enumCode(PosPaymentMethod::card) == 2 && enumCode(InvoiceStatus::isNew) == 0
+            && enumCode(InvoiceStatus::paid) == 1);
+        auto listing = DB::rawQuery({_session->restaurantId}, unresolvedCardQuery());
+        const QList<Row> rows = co_await std::move(listing);
+        const QString restaurantId = _session->restaurantId;
+        QStringList touched; // in the order met
+        QHash<QString, int> leftUntouched;
+        for (const Row &row : rows) {
+            if (!_session)
+                break;
+            const PosInvoice invoice = PosInvoice::fromJsonDB(row);
+            const bool open = _order && _order->id == invoice.orderId;
+            if (_claimedAttempts.contains(invoice.id)) {
+                if (invoice.status == InvoiceStatus::isNew)
+                    ++leftUntouched[invoice.orderId];
+                continue;
+            }
+            if (invoice.status == InvoiceStatus::paid) {
+                // A charge of the open order that a form holds is the
+                // form's to record while the timer asks.
+                if (!(open && _askingOnly) && !touched.contains(invoice.orderId))
+                    touched.append(invoice.orderId);
+                continue;
+            }
+            const QString transaction = terminalTransactionId(invoice);
+            QString status;
+            if (!transaction.isEmpty()) {
+                try {
+                    auto asking = DojoApi::dojoCheck(restaurantId, transaction);
+                    status = (co_await std::move(asking)).status;
+                } catch (const std::exception &e) {
+                    loge(u"OrderProvider resolveCardAttempts: the terminal did not answer"_s, e);
+                }
+            }
+            if (status == u"S"_s || status == u"F"_s) {
+                if (!touched.contains(invoice.orderId))
+                    touched.append(invoice.orderId);
+            } else {
+                // Still running, unanswered, or started with its answer lost
+                // (the cashier checks the terminal).
+                ++leftUntouched[invoice.orderId];
+            }
+        }
         int left = 0;
-        for (const Row &row : orders) {
-            const QString id = row.value(u"order_id"_s).toString();
+        for (auto it = leftUntouched.cbegin(); it != leftUntouched.cend(); ++it) {
+            if (!touched.contains(it.key()))
+                left += it.value();
+        }
+        if (!touched.isEmpty())
+            _startResolvers.clear();
+        for (const QString &id : std::as_const(touched)) {
             if (!_session)
                 break;
             if (_order && _order->id == id) {
@@ -583,8 +639,9 @@ QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
                 }
                 continue;
             }
-            // Kept until the next start: its lock renewal may still be on
-            // its way when its order is done.
+            // Its own engine, so that the charge is recorded with its order;
+            // kept until the next pass that needs one: its lock renewal may
+            // still be on its way when its order is done.
             OrderProvider &worker = *_startResolvers.emplace_back(std::make_unique<OrderProvider>(_clock));
             worker.setSession(_session);
             worker._claimedAttempts = _claimedAttempts;
@@ -908,7 +965,10 @@ QCoro::Task<OrderProvider::CardStart> OrderProvider::startCardPayment(CardStartR
     }
     // The attempt becomes the server's invoice of the transaction (its id,
     // code and transaction id), still no money. No edit lock or sync wait
-    // here: this write follows the answer at once.
+    // here: this write follows the answer at once. An "ok" without an
+    // invoice still started a transaction at the terminal: the attempt is
+    // kept under its transaction id rather than dropped as an error, since
+    // the guest may pay it.
     PosInvoice started = answer.invoice.value_or(attempt);
     started.id = answer.invoice ? answer.invoice->id : attempt.id;
     started.restaurantId = attempt.restaurantId;

@@ -478,6 +478,119 @@ void joinOthersLines(DbConnection &db, const QString &rid, const QStringList &or
     }
 }
 
+// A card payment whose start answer was lost (the program ended between
+// the answer and the recording of its transaction id) is stored here with
+// neither transaction id nor code, while the server holds the invoice it made
+// for that start under its own id, code and transaction id.
+struct LostAnswerMatch
+{
+    PosInvoice local;
+    QString terminal; // where the payment was started
+    PosInvoice server;
+};
+
+QString terminalTransaction(const PosInvoice &invoice)
+{
+    if (!invoice.txId.isEmpty())
+        return invoice.txId;
+    const QString prefix = u"Dojo_"_s;
+    return invoice.code.startsWith(prefix) ? invoice.code.mid(prefix.size()) : QString();
+}
+
+// Pairs such an attempt with the server's invoice of its start: the card
+// invoice of the same order and bill, for the same amount and tips, whose
+// transaction this till does not know yet. Only one to one: where two could
+// answer the same attempt nothing is paired, and the cashier's word decides
+// as before. The merge never settles the attempt on the server's word: the
+// pairing gives it the transaction to ask the terminal about.
+QList<LostAnswerMatch> matchLostCardAnswers(
+    DbConnection &db, const QString &rid, const QList<PosInvoice> &incoming)
+{
+    QList<LostAnswerMatch> matches;
+    // Started or declined and not uploaded, or charged by the cashier's
+    // word (recorded or not).
+    const QList<Row> lostRows
+        = db.rawQuery({rid, enumCode(PosPaymentMethod::card), enumCode(InvoiceStatus::isNew),
+                          enumCode(InvoiceStatus::removed), enumCode(InvoiceStatus::paid)},
+            u"SELECT * FROM pos_invoice WHERE restaurant_id = ? AND payment_method = ? AND IFNULL(tx_id, '') "
+            u"= '' "
+            u"AND IFNULL(code, '') = '' AND ((status IN (?, ?) AND sync_date = 1) OR status = ?)"_s);
+    if (lostRows.isEmpty())
+        return matches;
+    QSet<QString> orders;
+    for (const Row &row : lostRows)
+        orders.insert(row.value(u"order_id"_s).toString());
+    QVariantList orderArgs;
+    for (const QString &order : std::as_const(orders))
+        orderArgs.append(order);
+    QSet<QString> knownIds;
+    QSet<QString> knownTransactions;
+    for (const Row &row : db.rawQuery(orderArgs,
+             u"SELECT * FROM pos_invoice WHERE order_id IN ("_s + placeholders(orderArgs.size()) + u")"_s)) {
+        const PosInvoice known = PosInvoice::fromJsonDB(row);
+        knownIds.insert(known.id);
+        const QString transaction = terminalTransaction(known);
+        if (!transaction.isEmpty())
+            knownTransactions.insert(transaction);
+    }
+    const auto key = [](const PosInvoice &i) {
+        return i.orderId + u'|' + QString::number(i.person) + u'|' + QString::number(qRound64(i.amount * 100))
+            + u'|' + QString::number(qRound64(i.tips * 100));
+    };
+    QHash<QString, QList<const Row *>> attempts;
+    for (const Row &row : lostRows)
+        attempts[key(PosInvoice::fromJsonDB(row))].append(&row);
+    QHash<QString, QList<const PosInvoice *>> answers;
+    for (const PosInvoice &invoice : incoming) {
+        if (invoice.paymentMethod != PosPaymentMethod::card || !orders.contains(invoice.orderId))
+            continue;
+        const QString transaction = terminalTransaction(invoice);
+        if (transaction.isEmpty() || knownIds.contains(invoice.id) || knownTransactions.contains(transaction))
+            continue;
+        answers[key(invoice)].append(&invoice);
+    }
+    for (auto it = attempts.cbegin(); it != attempts.cend(); ++it) {
+        const QList<const PosInvoice *> found = answers.value(it.key());
+        if (it->size() != 1 || found.size() != 1)
+            continue;
+        const Row &row = *it->first();
+        matches.append({PosInvoice::fromJsonDB(row), row.value(u"dojo_pay_id"_s).toString(), *found.first()});
+    }
+    return matches;
+}
+
+// Joins the attempt and the server's invoice of its start into one invoice
+// under the server's id, code and transaction, as a start answered in time
+// is stored: the charge counts once, here and on the server.
+void joinLostCardAnswer(DbConnection &db, const QString &rid, const LostAnswerMatch &match)
+{
+    const PosInvoice &local = match.local;
+    PosInvoice joined = local;
+    joined.id = match.server.id;
+    joined.code = match.server.code;
+    joined.txId = match.server.txId.isEmpty() ? terminalTransaction(match.server) : match.server.txId;
+    joined.restaurantId = rid;
+    if (local.syncDate == 1) {
+        // Never uploaded: the attempt simply takes the server's identity and
+        // keeps its own state. Still open, the terminal is asked about it
+        // now; a decline the cashier gave is uploaded, as any decline of a
+        // transaction the server knows.
+        db.rawDelete(u"DELETE FROM pos_invoice WHERE id = ?"_s, {local.id});
+        if (local.status == InvoiceStatus::removed)
+            joined.syncDate = 0;
+    } else {
+        // A charge recorded on the cashier's word and uploaded under this
+        // till's id: the server's invoice of the transaction becomes the
+        // charge, and this till's copy is withdrawn, here and there.
+        joined.syncDate = 0;
+        db.rawUpdate(u"UPDATE pos_invoice SET status = ?, sync_date = 0 WHERE id = ?"_s,
+            {enumCode(InvoiceStatus::removed), local.id});
+    }
+    db.insert(u"pos_invoice"_s, joined.toJsonDB());
+    db.rawUpdate(u"UPDATE pos_invoice SET dojo_pay_id = ? WHERE id = ?"_s, {match.terminal, joined.id});
+    db.rawUpdate(u"UPDATE pos_invoice_item SET invoice_id = ? WHERE invoice_id = ?"_s, {joined.id, local.id});
+}
+
 class Steps
 {
 public:
@@ -713,7 +826,16 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 u"SELECT * FROM pos_invoice WHERE restaurant_id = ? AND payment_method = ? AND sync_date = 1"_s,
                 {rid, enumCode(PosPaymentMethod::card)}))
             ownCardAttempts.insert(own.id);
+        const QList<LostAnswerMatch> lostAnswers = matchLostCardAnswers(db, rid, answer.invoices);
+        QSet<QString> matchedServerInvoices;
+        for (const LostAnswerMatch &match : lostAnswers)
+            matchedServerInvoices.insert(match.server.id);
         for (PosInvoice invoice : answer.invoices) {
+            // Written below, as the attempt it answers.
+            if (matchedServerInvoices.contains(invoice.id)) {
+                ++result.keptRows;
+                continue;
+            }
             if (ownCardAttempts.contains(invoice.id)) {
                 ++result.keptRows;
                 continue;
@@ -741,6 +863,11 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             for (const PosInvoiceItem &line : invoice.invoiceItems)
                 db.insert(u"pos_invoice_item"_s, line.toJsonDB());
         }
+        // After the answer's own rows, so that an echo of a recorded charge
+        // in the same answer cannot undo it.
+        for (const LostAnswerMatch &match : lostAnswers)
+            joinLostCardAnswer(db, rid, match);
+        result.linkedCardAttempts = int(lostAnswers.size());
 
         // 11: customers
         step(u"clients"_s);

@@ -53,6 +53,7 @@ public:
         QStringList keptOrders; // changed here since the upload
         int joinedLines = 0; // other tills' lines added to orders kept here
         int keptRows = 0; // other rows kept for the same reason
+        int linkedCardAttempts = 0; // lost card answers joined with the server's invoice
         bool recountDue = false;
         bool reservationsTouched = false;
         bool shiftsTouched = false;

@@ -383,6 +383,10 @@ QCoro::Task<> SyncProvider::mergeOrders(
     if (!merged.keptOrders.isEmpty() || merged.keptRows > 0)
         logd(u"SyncProvider mergeOrders: kept local changes of orders "_s + merged.keptOrders.join(u", "_s)
             + u" and "_s + QString::number(merged.keptRows) + u" other rows"_s);
+    if (merged.linkedCardAttempts > 0) {
+        logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.linkedCardAttempts)
+            + u" card payments with a lost answer joined with the server's invoice"_s);
+    }
     if (merged.joinedLines > 0)
         logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.joinedLines)
             + u" lines of other tills joined orders kept here"_s);

@@ -893,6 +893,7 @@ private:
         u"index pos_client_address_id pos_client_address"_s,
         u"index pos_client_address_sync_id pos_client_address"_s,
         u"index pos_finance_transaction_local_id pos_finance_transaction"_s,
+        u"index pos_invoice_card_unresolved pos_invoice"_s,
         u"index pos_invoice_item_invoice_id pos_invoice_item"_s,
         u"index pos_invoice_order_id pos_invoice"_s,
         u"index pos_notification_read_notification_id pos_notification_read"_s,

@@ -13,7 +13,8 @@
 // wait points, with the terminal deciding while the till is down; with the
 // order paid or made smaller elsewhere while the terminal decides; with a
 // close without payment after an approved charge that was not recorded; and
-// with the server echoing a started card payment as paid.
+// with the server echoing a started card payment as paid, or bringing the
+// invoice of a start whose answer the till lost.
 #include "db/db.h"
 #include "models/helpers/json.h"
 #include "models/helpers/round_double.h"
@@ -23,8 +24,10 @@
 #include "order_provider_test.h"
 #include "order_terminal.h"
 #include "orders/order_provider.h"
+#include "providers/history_provider.h"
 #include "restaurant_fixture.h"
 #include "row_shard.h"
+#include "screens/history/history_receipt_payment_row.h"
 #include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
 #include "screens/payment/payment_screen.h"
@@ -96,6 +99,10 @@ enum class Outcome {
 // What is paid by card: the whole order, an equal bill, a bill of the units
 // one guest had, or units chosen for a part payment.
 enum class Kind { whole, share, personShare, part };
+// When the server's copy of the order brings the invoice of a card start
+// whose answer the till lost: not at all, before the cashier says whether
+// the card was charged, or after.
+enum class ServerCopy { none, beforeWord, afterWord };
 
 bool approves(Outcome o)
 {
@@ -112,6 +119,7 @@ Q_DECLARE_METATYPE(WriteSeen)
 Q_DECLARE_METATYPE(Stage)
 Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(ServerCopy)
 Q_DECLARE_METATYPE(OrderCloseReason)
 
 class TestPaymentInterleavings : public QObject
@@ -295,7 +303,7 @@ class TestPaymentInterleavings : public QObject
             const PosInvoice invoice = PosInvoice::fromJsonDB(row);
             paid = roundDouble(paid + invoice.amount + invoice.tips);
         }
-        const double taken = terminal().taken(_orderId);
+        const double taken = roundDouble(terminal().taken(_orderId) - terminal().givenBack(_orderId));
         QCOMPARE(roundDouble(taken + _cash), paid);
         QCOMPARE(roundDouble(engine.total() - engine.totalDue()), paid);
         const bool covered = paid >= engine.total() - 0.001;
@@ -321,7 +329,9 @@ class TestPaymentInterleavings : public QObject
         for (const Row &row : paidRows) {
             const QString id = row.value(u"id"_s).toString();
             paidIds.append(id);
-            QCOMPARE(sent.value(id), 1);
+            // Another till's payment came from the server, not from here.
+            if (row.value(u"user_id"_s).toString() != u"u-other"_s)
+                QCOMPARE(sent.value(id), 1);
         }
         QStringList stored;
         for (const QJsonObject &record :
@@ -343,6 +353,59 @@ class TestPaymentInterleavings : public QObject
     }
 
     standin::StandinSync &server() { return _t->hosts.balancer().state().restaurants().sync(); }
+
+    // The card payment refunded from the receipt history's payment row, as
+    // the cashier does it: told first when the order then asks `due` again,
+    // the refund approved at the terminal; the payment is offered no second
+    // refund.
+    void refundThroughTheHistory(const PosInvoice &card, double due)
+    {
+        terminal().script({u"A"_s, u"S:APPROVED"_s});
+        HistoryProvider history(_t->clock);
+        history.setSession(_t->session);
+        QVERIFY(runTask(history.getReceipt(_orderId)));
+        auto *page = new QWidget;
+        auto *row = new HistoryReceiptPaymentRow(*_t->tree, history, card, u"Card"_s, u"EUR"_s, page);
+        _t->window->get()->pushPage(page);
+        settle();
+        QVERIFY(row->offersRefund());
+        row->refund();
+        if (due > 0) {
+            QTRY_VERIFY(DialogGuard::confirm().isSet());
+            QStringList told;
+            for (const QLabel *label : DialogGuard::confirm().route()->findChildren<QLabel *>())
+                told.append(label->text());
+            QVERIFY2(told.contains(u"This returns the whole card payment of 20.00; "_s
+                         + QString::number(due, 'f', 2) + u" will then be due"_s),
+                qPrintable(told.join(u'|')));
+            for (SmallButton *button : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
+                if (button->text() == u"Yes"_s)
+                    button->click();
+            }
+        }
+        QTRY_VERIFY(dojo());
+        letTerminalAnswer();
+        dojo()->rightButton()->click(); // Continue
+        QTRY_VERIFY(!dojo());
+        QTRY_COMPARE(storedCard()->status, InvoiceStatus::removed);
+        QTRY_VERIFY(!row->isBusy());
+        row->setInvoice(*storedCard(), u"Card"_s, u"EUR"_s);
+        QVERIFY(!row->offersRefund());
+        QVERIFY(_t->window->get()->pop());
+        settle();
+    }
+
+    // The server's copy of the order brings the invoice it answered the
+    // card start with, echoed as paid.
+    void serverCopyOfTheStart()
+    {
+        const QStringList started = terminal().payments(_orderId);
+        QCOMPARE(started.size(), 1);
+        QJsonObject invoice = terminal().startInvoice(started.first());
+        QVERIFY(!invoice.isEmpty());
+        invoice.insert(u"status"_s, 1);
+        fromElsewhere({{u"invoices"_s, QJsonArray {invoice}}});
+    }
 
     // Another till's change reaches this one: published on the server, then
     // two rounds (the first may leave an order this till just wrote alone).
@@ -719,11 +782,12 @@ private slots:
         QTest::addColumn<QStringList>("terminalSteps");
         QTest::addColumn<bool>("approved");
         QTest::addColumn<bool>("late");
+        QTest::addColumn<ServerCopy>("serverCopy");
         RowShard shard;
         const auto row = [&shard](const char *name, const QString &point, const QStringList &steps, bool ok,
-                             bool late = false) {
+                             bool late = false, ServerCopy copy = ServerCopy::none) {
             if (shard.take())
-                QTest::newRow(name) << point << steps << ok << late;
+                QTest::newRow(name) << point << steps << ok << late << copy;
         };
         row("killed before the request", u"request"_s, {u"A"_s, u"S:APPROVED"_s}, false);
         row("killed while the edit lock is checked", u"lock"_s, {u"A"_s, u"S:APPROVED"_s}, false);
@@ -732,6 +796,18 @@ private slots:
         row("killed at the start's answer, declined while down", u"answer 0 ms"_s, {u"A"_s, u"F:DECLINED"_s},
             false);
         row("killed 2 ms after the start's answer", u"answer 2 ms"_s, {u"A"_s, u"S:APPROVED"_s}, true);
+        // The answer was lost with the program, but the server's copy of the
+        // order brings the invoice of the start (echoed as paid): before the
+        // cashier's word it gives the terminal's transaction to ask about;
+        // after it, the charge or the decline counts once, here and there.
+        row("killed at the start's answer, the server's copy brings the approved start", u"answer 0 ms"_s,
+            {u"A"_s, u"S:APPROVED"_s}, true, false, ServerCopy::beforeWord);
+        row("killed at the start's answer, the server's copy brings the declined start", u"answer 0 ms"_s,
+            {u"A"_s, u"F:DECLINED"_s}, false, false, ServerCopy::beforeWord);
+        row("killed at the start's answer, charged on the cashier's word, then the server's copy",
+            u"answer 0 ms"_s, {u"A"_s, u"S:APPROVED"_s}, true, false, ServerCopy::afterWord);
+        row("killed at the start's answer, not charged on the cashier's word, then the server's copy",
+            u"answer 0 ms"_s, {u"A"_s, u"F:DECLINED"_s}, false, false, ServerCopy::afterWord);
         row("killed in the dialog, approved while down", u"dialog"_s, {u"S:APPROVED"_s}, true);
         row("killed in the dialog, declined while down", u"dialog"_s, {u"F:DECLINED"_s}, false);
         row("killed at the approval", u"answer"_s, {u"A"_s, u"S:APPROVED"_s}, true);
@@ -750,6 +826,7 @@ private slots:
         QFETCH(QStringList, terminalSteps);
         QFETCH(bool, approved);
         QFETCH(bool, late);
+        QFETCH(ServerCopy, serverCopy);
         start();
         OrderProvider &engine = *_t->engine;
         roundNow();
@@ -779,13 +856,18 @@ private slots:
         // Written before the request; the answer may have been lost with the
         // program: then only the cashier can tell.
         const std::optional<PosInvoice> written = storedCard();
-        const bool lost = written && written->status == InvoiceStatus::isNew && written->txId.isEmpty();
+        bool lost = written && written->status == InvoiceStatus::isNew && written->txId.isEmpty();
+        QVERIFY(lost || serverCopy == ServerCopy::none);
 
         // The program starts again on the same database.
         const bool running = terminalSteps == QStringList {u"A"_s};
         OrderProvider restarted(_t->clock);
         restarted.setSession(_t->session);
         QCOMPARE(runTask(restarted.resolveCardAttempts()), running || lost ? 1 : 0);
+        if (serverCopy == ServerCopy::beforeWord) {
+            serverCopyOfTheStart();
+            lost = false;
+        }
         runTask(engine.getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
         drainLoads();
         if (lost) {
@@ -811,6 +893,8 @@ private slots:
             QTRY_VERIFY(!engine.unresolvedCardAttempt());
             leave();
             drainLoads();
+            if (serverCopy == ServerCopy::afterWord)
+                serverCopyOfTheStart();
         }
         if (running) {
             QVERIFY(engine.unresolvedCardAttempt());
@@ -927,19 +1011,28 @@ private slots:
     // The order is paid in cash or made smaller on another till while the
     // terminal decides; the approved charge is recorded and uploaded all the
     // same, and what it took above the total shows as overpaid.
+    // Refunded through the receipt history, the whole card payment goes
+    // back once: the order, no longer covered, is open again with the rest
+    // due and paid in cash; covered by the other payment, it stays paid.
     void cardApprovedAfterAChangeElsewhere_data()
     {
         QTest::addColumn<bool>("paidElsewhere");
+        QTest::addColumn<bool>("refunded");
         RowShard shard;
-        if (shard.take())
-            QTest::newRow("paid in cash elsewhere") << true;
-        if (shard.take())
-            QTest::newRow("made smaller elsewhere") << false;
+        for (const bool refunded : {false, true}) {
+            if (shard.take())
+                QTest::addRow("paid in cash elsewhere%s", refunded ? ", overpaid card refunded" : "")
+                    << true << refunded;
+            if (shard.take())
+                QTest::addRow("made smaller elsewhere%s", refunded ? ", overpaid card refunded" : "")
+                    << false << refunded;
+        }
     }
     void cardApprovedAfterAChangeElsewhere()
     {
         QUELBY_SKIP_WITHOUT_ROWS();
         QFETCH(bool, paidElsewhere);
+        QFETCH(bool, refunded);
         start();
         OrderProvider &engine = *_t->engine;
         roundNow();
@@ -972,6 +1065,21 @@ private slots:
         QCOMPARE(engine.overpaid(), paidElsewhere ? 20.0 : 10.0);
         QCOMPARE(paidStored(), paidElsewhere ? 40.0 : 20.0);
         checkUploaded();
+        if (!refunded)
+            return;
+        leave();
+        // The guest's cash went to the other till.
+        _cash = paidElsewhere ? 20.0 : 0.0;
+        refundThroughTheHistory(*card, paidElsewhere ? 0.0 : 10.0);
+        runTask(engine.getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        drainLoads();
+        QCOMPARE(terminal().givenBack(_orderId), 20.0);
+        QCOMPARE(engine.overpaid(), 0.0);
+        QCOMPARE(engine.totalDue(), paidElsewhere ? 0.0 : 10.0);
+        QCOMPARE(engine.order()->status == OrderStatus::paid, paidElsewhere);
+        payRestInCash();
+        QCOMPARE(engine.order()->status, OrderStatus::paid);
+        checkMoney(engine);
     }
 
     // The cashier gives up on the dialog (leaves it, or cancels it while the
@@ -1109,6 +1217,57 @@ private slots:
         QCOMPARE(paidStored(), 20.0);
         checkUploaded();
         checkMoney(engine);
+    }
+
+    // The pass that asks the terminal every few seconds reads only the
+    // unresolved card payments, through their own index, and touches no
+    // order's engine while nothing changes: a running payment is asked
+    // about, one whose start answer was lost waits for the cashier. When
+    // the terminal approves, the charge is recorded with its order.
+    void askingPassTouchesOnlyWhatChanged()
+    {
+        if (!RowShard().takeAll())
+            QSKIP("runs in the first entry of the table");
+        start();
+        OrderProvider &engine = *_t->engine;
+        QString steps;
+        for (const Row &row :
+            runTask(DB::rawQuery({kCasa}, u"EXPLAIN QUERY PLAN "_s + OrderProvider::unresolvedCardQuery())))
+            steps += row.value(u"detail"_s).toString() + u"; "_s;
+        QVERIFY2(steps.contains(u"USING INDEX pos_invoice_card_unresolved"_s), qPrintable(steps));
+
+        // Started on a terminal and still running, and started with its
+        // answer lost, each in an order not open here.
+        terminal().script({u"A"_s});
+        const QString running = _t->addOrder(0, {OrderTerminal::unitLine(u"Menu"_s, 10, 1)});
+        const QString lost = _t->addOrder(0, {OrderTerminal::unitLine(u"Menu"_s, 10, 1)});
+        const QString tx = runTask(DojoApi::dojoPay(kCasa, running, 0, 10, 0, u"EUR"_s, kTerminal)).id;
+        QVERIFY(!tx.isEmpty());
+        for (const auto &[order, transaction] : {std::pair {running, tx}, std::pair {lost, QString()}}) {
+            PosInvoice attempt
+                = PosInvoice::makeNew(kCasa, u"t1"_s, order, u"u-account"_s, 0, u"2024-05-01 13:00:00"_s);
+            attempt.paymentMethod = PosPaymentMethod::card;
+            attempt.amount = 10;
+            attempt.txId = transaction;
+            attempt.code = transaction.isEmpty() ? QString() : u"Dojo_"_s + transaction;
+            attempt.syncDate = 1;
+            runTask(DB::insert(u"pos_invoice"_s, attempt.toJsonDB()));
+        }
+        const QString checkPath = u"/auth/dojo-check/"_s + kCasa + u"/"_s + tx;
+        const auto checks = [this, &checkPath] { return _t->hosts.balancer().requests(checkPath).size(); };
+        engine.keepAskingTerminal(20);
+        QTRY_VERIFY_WITH_TIMEOUT(checks() >= 3, 10000);
+        QCOMPARE(OrderProviderTest::askingEngines(engine), std::size_t(0));
+        terminal().decide(tx, true);
+        QTRY_VERIFY_WITH_TIMEOUT(runTask(DB::rawQuery({running},
+                                             u"SELECT id FROM pos_invoice WHERE order_id = ? AND status = 1 "
+                                             u"AND sync_date = 0"_s))
+                                     .size()
+                == 1,
+            10000);
+        QCOMPARE(OrderProviderTest::askingEngines(engine), std::size_t(1));
+        engine.keepAskingTerminal(0);
+        QCOMPARE(terminal().taken(running), 10.0);
     }
 
     // Two tills with edit locks off both take the whole amount: both show

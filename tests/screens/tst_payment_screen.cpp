@@ -269,6 +269,24 @@ private slots:
         QCOMPARE(form->field(PosPaymentMethod::cash)->text(), cash);
     }
 
+    // A reload of the order (a synchronisation round) while tips are typed
+    // sets the total back to the amount: the tips go back to 0 and the
+    // payment field follows.
+    void aReloadBringsTheTipsBack()
+    {
+        PaymentForm *form = openForm({}, 20);
+        form->focusField(PosPaymentMethod::cash);
+        type(
+            form, [form] { form->focusTips(); }, u"5"_s);
+        QCOMPARE(form->totalField()->text(), u"25.00"_s);
+        QCOMPARE(form->field(PosPaymentMethod::cash)->text(), u"25.00"_s);
+        runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        QTRY_COMPARE(form->tipsField()->text(), u"0.00"_s);
+        QCOMPARE(form->totalField()->text(), u"20.00"_s);
+        QCOMPARE(form->field(PosPaymentMethod::cash)->text(), u"20.00"_s);
+        QVERIFY(form->valid());
+    }
+
     // The receipt choice follows the printers read after the form opens:
     // with no receipt printer it shows (and keeps) "do not print". The read
     // replaces that chooser alone: the fields, the keypad and the buttons

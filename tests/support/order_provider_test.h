@@ -7,11 +7,14 @@
 
 namespace quelby {
 
-// Reaches the engine's mutex, to stand in for the next change that takes it.
+// Reaches the engine's mutex, to stand in for the next change that takes it,
+// and the engines its asking pass made.
 class OrderProviderTest
 {
 public:
     static QCoro::Task<AsyncMutex::Guard> lock(OrderProvider &engine) { return engine._mutex.lock(); }
+    // The engines the last asking pass made for orders not open here.
+    static std::size_t askingEngines(const OrderProvider &engine) { return engine._startResolvers.size(); }
 };
 
 } // namespace quelby

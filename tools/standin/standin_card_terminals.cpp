@@ -136,6 +136,7 @@ QJsonObject StandinCardTerminals::pay(
         {u"inclusive_tax"_s, 0}, {u"exclusive_tax"_s, 0}, {u"status"_s, 1}, {u"paid_date"_s, now},
         {u"created"_s, now}, {u"updated"_s, now}, {u"sync_date"_s, 0}, {u"invoice_items"_s, QJsonArray()},
         {u"payment_name"_s, u"Card"_s}};
+    _transactions[id].invoice = invoice;
     QJsonObject out = answer(u"ok"_s, id);
     out.insert(u"invoice"_s, invoice);
     return out;
@@ -213,6 +214,8 @@ QJsonObject StandinCardTerminals::refund(const QJsonObject &restaurant, const QJ
         return refusedWith(u"terminal:not_found"_s);
     // `start` may have moved the table's entries.
     _transactions[payId].refunded = true;
+    _transactions[id].orderId = _transactions[payId].orderId;
+    _transactions[id].charge = _transactions[payId].charge;
     return answer(u"ok"_s, id);
 }
 
@@ -273,6 +276,23 @@ QStringList StandinCardTerminals::payments(const QString &orderId) const
             ids.append(it.key());
     }
     return ids;
+}
+
+double StandinCardTerminals::givenBack(const QString &orderId) const
+{
+    std::lock_guard lock(_mutex);
+    double sum = 0;
+    for (const Transaction &t : _transactions) {
+        if (t.refund && t.approved && (orderId.isEmpty() || t.orderId == orderId))
+            sum += t.charge;
+    }
+    return std::round(sum * 100) / 100;
+}
+
+QJsonObject StandinCardTerminals::startInvoice(const QString &id) const
+{
+    std::lock_guard lock(_mutex);
+    return _transactions.value(id).invoice;
 }
 
 int StandinCardTerminals::started() const

@@ -50,6 +50,8 @@ public:
     int started() const;
     // For tests: the ids of the payments started for an order.
     QStringList payments(const QString &orderId) const;
+    // For tests: the invoice the start of a payment was answered with.
+    QJsonObject startInvoice(const QString &id) const;
     // For tests: the guest ends a payment at the terminal (approved or
     // declined) without a status query.
     void decide(const QString &id, bool approved);
@@ -61,6 +63,9 @@ public:
     // For tests: the money the terminals took, amount and tips of every
     // payment they approved (refunds not deducted), of one order or of all.
     double taken(const QString &orderId = {}) const;
+    // For tests: the money the approved refunds gave back (the whole
+    // charge of the payment refunded), of one order or of all.
+    double givenBack(const QString &orderId = {}) const;
 
 private:
     struct Step
@@ -76,8 +81,9 @@ private:
         qsizetype at = -1; // the step shown by the last query
         bool refunded = false;
         QString orderId;
-        double charge = 0; // amount and tips of a payment
+        double charge = 0; // amount and tips of a payment, or of the payment a refund gives back
         bool approved = false;
+        QJsonObject invoice; // of a payment: the one its start was answered with
     };
 
     Transaction &find(const QJsonObject &restaurant, const QString &id);
