@@ -162,6 +162,10 @@ QCoro::Task<std::optional<PosReservation>> ReservationStore::getReservation(QStr
     logd(u"RestaurantProvider getReservation"_s);
     if (_context.restaurantId().isEmpty())
         co_return std::nullopt;
+    // Server id 0 names no reservation: it is the id of every row the server
+    // does not have yet.
+    if (localId.isEmpty() && id <= 0)
+        co_return std::nullopt;
     auto reading = storeReads([localId, id](DbConnection &db) -> std::optional<PosReservation> {
         const QList<Row> rows = localId.isEmpty()
             ? db.query(kReservation, {.where = u"id = ? AND is_deleted = 0"_s, .whereArgs = {id}, .limit = 1})

@@ -541,6 +541,8 @@ private slots:
 
         QVERIFY(!runTask(book().getReservation(u"c"_s, 0)));
         QVERIFY(!runTask(book().getReservation(u"missing"_s, 31)));
+        // A link that names no server id finds none of the rows still waiting for theirs.
+        QVERIFY(!runTask(book().getReservation(QString(), 0)));
     }
 
     void durationsAreTheRestaurantsInAscendingOrder()
