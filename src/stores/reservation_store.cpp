@@ -236,8 +236,9 @@ QCoro::Task<> ReservationStore::changeReservationStatus(PosReservation reservati
         const QVariant isNew = statusCode(ReservationStatus::isNew);
         const QVariant success = statusCode(ReservationStatus::success);
         if (reservation.groupId.isEmpty()) {
+            // A row deleted since it was read stays as the server left it.
             db.rawUpdate(u"UPDATE pos_reservation SET status = ?, sync_date = 0 WHERE "_s
-                    + reservation.rowIdColumn() + u" = ? AND status IN (?, ?)"_s,
+                    + reservation.rowIdColumn() + u" = ? AND status IN (?, ?) AND is_deleted = 0"_s,
                 {statusCode(status), keyValue(reservation), isNew, success});
         } else {
             db.rawUpdate(u"UPDATE pos_reservation SET status = ?, sync_date = 0 "

@@ -314,22 +314,27 @@ private slots:
     void statusChangesOnlyWhileNewOrConfirmed_data()
     {
         QTest::addColumn<ReservationStatus>("current");
+        QTest::addColumn<bool>("deleted"); // by a synchronisation after the details loaded it
         QTest::addColumn<bool>("changes");
 
-        QTest::newRow("new") << ReservationStatus::isNew << true;
-        QTest::newRow("confirmed") << ReservationStatus::success << true;
-        QTest::newRow("failed") << ReservationStatus::failure << false;
-        QTest::newRow("canceled") << ReservationStatus::canceled << false;
-        QTest::newRow("arrived") << ReservationStatus::arrived << false;
+        QTest::newRow("new") << ReservationStatus::isNew << false << true;
+        QTest::newRow("confirmed") << ReservationStatus::success << false << true;
+        QTest::newRow("failed") << ReservationStatus::failure << false << false;
+        QTest::newRow("canceled") << ReservationStatus::canceled << false << false;
+        QTest::newRow("arrived") << ReservationStatus::arrived << false << false;
+        QTest::newRow("confirmed, deleted meanwhile") << ReservationStatus::success << true << false;
     }
 
     void statusChangesOnlyWhileNewOrConfirmed()
     {
         QFETCH(ReservationStatus, current);
+        QFETCH(bool, deleted);
         QFETCH(bool, changes);
 
         const PosReservation r = reservation(u"a"_s, u"t1"_s, current, u"2024-05-01 21:00:00"_s, {}, 12);
-        store(r);
+        PosReservation row = r;
+        row.isDeleted = deleted;
+        store(row);
         runTask(book().changeReservationStatus(r, ReservationStatus::arrived));
         const PosReservation after = stored().value(u"a"_s);
         QCOMPARE(after.status, changes ? ReservationStatus::arrived : current);
