@@ -255,6 +255,10 @@ void RestaurantProvider::setSession(std::optional<PosSession> session)
         = session ? std::optional<QString>(session->restaurantId) : std::nullopt;
     const bool restaurantChanges = oldRestaurant != newRestaurant;
     _session = std::move(session);
+    // The server's table list is loaded once per restaurant, when first
+    // asked for: another restaurant's list would name none of its tables.
+    if (restaurantChanges)
+        _tablesApi.reset();
     if (!restaurantChanges && _restaurant)
         return;
 

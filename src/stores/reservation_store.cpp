@@ -162,6 +162,10 @@ QCoro::Task<std::optional<PosReservation>> ReservationStore::getReservation(QStr
     logd(u"RestaurantProvider getReservation"_s);
     if (_context.restaurantId().isEmpty())
         co_return std::nullopt;
+    // Server id 0 names no reservation: it is the id of every row the server
+    // does not have yet.
+    if (localId.isEmpty() && id <= 0)
+        co_return std::nullopt;
     auto reading = storeReads([localId, id](DbConnection &db) -> std::optional<PosReservation> {
         const QList<Row> rows = localId.isEmpty()
             ? db.query(kReservation, {.where = u"id = ? AND is_deleted = 0"_s, .whereArgs = {id}, .limit = 1})
@@ -198,19 +202,26 @@ QCoro::Task<PosReservation> ReservationStore::saveReservation(PosReservation res
     auto write = storeTransaction([stored, isNew](DbConnection &db) {
         if (isNew) {
             db.insert(kReservation, stored.toJsonDB());
-        } else if (stored.groupId.isEmpty()) {
-            db.update(kReservation, stored.rowIdColumn(), keyValue(stored), stored.toJsonDB());
+            return;
+        }
+        // An edit writes only what the form edits: the row keeps its table,
+        // status, customer, notice and keys as they are stored now, so a
+        // status or deletion that a synchronisation brought in while the
+        // form was open is not undone (and sent up) by the form's older
+        // copy. A deleted row is left alone: writing to it would send it up
+        // again with details it never had.
+        const QString shared = u"UPDATE pos_reservation SET user_id = ?, event_date = ?, end_date = ?, "
+                               u"guest_count = ?, duration = ?, name = ?, phone = ?, email = ?, comment = ?, "
+                               u"sync_date = 0 WHERE "_s;
+        QVariantList values {stored.userId, stored.eventDate, stored.endDate, stored.guestCount,
+            stored.duration, stored.name, stored.phone, stored.email, stored.comment};
+        if (stored.groupId.isEmpty()) {
+            values.append(keyValue(stored));
+            db.rawUpdate(shared + stored.rowIdColumn() + u" = ? AND is_deleted = 0"_s, values);
         } else {
-            // The shared details go to every table of the group; each row
-            // keeps its own table, status, customer and notice. A row the
-            // server sent back deleted may still name the group: it is no
-            // table of the reservation any more, and writing to it would
-            // send the deleted row up again with details it never had.
-            db.rawUpdate(u"UPDATE pos_reservation SET user_id = ?, event_date = ?, end_date = ?, "
-                         u"guest_count = ?, duration = ?, name = ?, phone = ?, email = ?, comment = ?, "
-                         u"sync_date = 0 WHERE group_id = ? AND is_deleted = 0"_s,
-                {stored.userId, stored.eventDate, stored.endDate, stored.guestCount, stored.duration,
-                    stored.name, stored.phone, stored.email, stored.comment, stored.groupId});
+            // The shared details go to every live table of the group.
+            values.append(stored.groupId);
+            db.rawUpdate(shared + u"group_id = ? AND is_deleted = 0"_s, values);
         }
     });
     co_await write;
@@ -225,8 +236,9 @@ QCoro::Task<> ReservationStore::changeReservationStatus(PosReservation reservati
         const QVariant isNew = statusCode(ReservationStatus::isNew);
         const QVariant success = statusCode(ReservationStatus::success);
         if (reservation.groupId.isEmpty()) {
+            // A row deleted since it was read stays as the server left it.
             db.rawUpdate(u"UPDATE pos_reservation SET status = ?, sync_date = 0 WHERE "_s
-                    + reservation.rowIdColumn() + u" = ? AND status IN (?, ?)"_s,
+                    + reservation.rowIdColumn() + u" = ? AND status IN (?, ?) AND is_deleted = 0"_s,
                 {statusCode(status), keyValue(reservation), isNew, success});
         } else {
             db.rawUpdate(u"UPDATE pos_reservation SET status = ?, sync_date = 0 "

@@ -65,15 +65,18 @@ OrderPolling::OrderPolling(
 void OrderPolling::restart(bool restaurantPresent)
 {
     const std::optional<PosSession> session = _context.session();
+    // Another restaurant's lists are filled at once, even while a poll of the
+    // former one is still out (its answer is dropped).
+    const bool otherRestaurant = session && keepListsOf(session->restaurantId);
     const bool courier = session && session->roleId == Role::courier;
     if (restaurantPresent && session && !courier) {
-        fireAndForget(loadOrdersApi(), u"SyncProvider loadOrdersApi error"_s);
+        fireAndForget(loadOrdersApi(otherRestaurant), u"SyncProvider loadOrdersApi error"_s);
         _ordersTimer.start();
     } else {
         _ordersTimer.stop();
     }
     if (restaurantPresent && session && courier) {
-        fireAndForget(loadOrdersCourierApi(), u"SyncProvider loadOrdersCourierApi error"_s);
+        fireAndForget(loadOrdersCourierApi(otherRestaurant), u"SyncProvider loadOrdersCourierApi error"_s);
         _courierTimer.start();
     } else {
         _courierTimer.stop();
@@ -88,6 +91,8 @@ void OrderPolling::stop()
 
 void OrderPolling::setListsForTest(const QList<UsersQueue> &queue, const QList<OrderOut> &courierOrders)
 {
+    if (const std::optional<PosSession> session = _context.session())
+        _listsRestaurant = session->restaurantId;
     _usersQueue = queue;
     _courierOrders = courierOrders;
     _apiLoading = false;
@@ -96,6 +101,8 @@ void OrderPolling::setListsForTest(const QList<UsersQueue> &queue, const QList<O
 
 void OrderPolling::setApiOrdersForTest(const QList<Order> &orders)
 {
+    if (const std::optional<PosSession> session = _context.session())
+        _listsRestaurant = session->restaurantId;
     _apiOrders = orders;
     _apiLoading = false;
     emit changed();
@@ -129,6 +136,37 @@ bool OrderPolling::blockedFor(const PosSession &session) const
     // (a renewed session, with which the polling restarts, polls again).
     constexpr int kUnauthorized = 401;
     return _lastApiError && (_lastApiError->code != kUnauthorized || _errorToken == session.token);
+}
+
+bool OrderPolling::restaurantChanged(const PosSession &asked) const
+{
+    const std::optional<PosSession> now = _context.session();
+    return !now || now->restaurantId != asked.restaurantId;
+}
+
+bool OrderPolling::keepListsOf(const QString &restaurantId)
+{
+    // The lists, the wait list and the table names on show are of one
+    // restaurant; a terminal signed in to another one starts them afresh
+    // rather than show the former restaurant's orders until its first poll.
+    if (restaurantId == _listsRestaurant)
+        return false;
+    _listsRestaurant = restaurantId;
+    _lastApiError.reset();
+    _errorToken.clear();
+    _apiOrders.clear();
+    _courierOrders.clear();
+    _usersQueue.clear();
+    _queueByTable.clear();
+    _knownOrderIds.clear();
+    _knownQueueIds.clear();
+    _tablesInfo.reset();
+    _isFirstApiLoad = true;
+    _apiLoading = true;
+    _apiOrdersCount = 0;
+    _newQueueCount = 0;
+    emit changed();
+    return true;
 }
 
 bool OrderPolling::sessionReplaced(const PosSession &asked) const
@@ -235,12 +273,13 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
     try {
         QCoro::Task<OrderFullList> listing = _hooks.listOrders(session->restaurantId);
         const OrderFullList answer = co_await listing;
-        if (!self)
+        if (!self || restaurantChanged(*session))
             co_return;
+        keepListsOf(session->restaurantId);
         if (!_tablesInfo) {
             QCoro::Task<QMap<QString, TableInfo>> tables = loadTablesApi();
             co_await tables;
-            if (!self)
+            if (!self || restaurantChanged(*session))
                 co_return;
         }
 
@@ -333,8 +372,9 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
     try {
         QCoro::Task<OrderFullList> listing = _hooks.listOrdersCourier(session->restaurantId);
         const OrderFullList answer = co_await listing;
-        if (!self)
+        if (!self || restaurantChanged(*session))
             co_return;
+        keepListsOf(session->restaurantId);
         _courierOrders = answer.items;
         _apiLoading = false;
         emit changed();
@@ -380,6 +420,9 @@ QCoro::Task<QMap<QString, TableInfo>> OrderPolling::loadTablesApi()
         co_return tables;
     for (const TableInfo &table : list)
         tables.insert(table.id, table);
+    if (restaurantChanged(*session))
+        co_return tables;
+    keepListsOf(session->restaurantId);
     _tablesInfo = tables;
     co_return tables;
 }

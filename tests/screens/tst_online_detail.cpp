@@ -233,6 +233,18 @@ private slots:
                    {line(1, u"A"_s, u"Steak"_s, 2, 20)})
             << false
             << QStringList {u"header|Order # A-1"_s, u"line|Steak|2"_s, u"info|Delivery cost|0.00"_s};
+        // Lines are edited and sent by id, and receipts printed per order:
+        // what the server repeats is shown once.
+        QTest::newRow("a repeated order shows once")
+            << table({header(u"A"_s, u"A-1"_s, 0), header(u"A"_s, u"A-1"_s, 0)},
+                   {line(1, u"A"_s, u"Cider"_s, 1, 3)})
+            << true << QStringList {u"header|Order # A-1"_s, u"line|Cider|1"_s};
+        QTest::newRow("a repeated line shows once")
+            << single(header(u"A"_s, u"A-1"_s, 0),
+                   {line(1, u"A"_s, u"Steak"_s, 2, 20), line(1, u"A"_s, u"Steak"_s, 2, 20),
+                       line(2, u"A"_s, u"Salad"_s, 1, 2, {{u"item_parent_id"_s, 1}}),
+                       line(2, u"A"_s, u"Salad"_s, 1, 2, {{u"item_parent_id"_s, 1}})})
+            << false << QStringList {u"header|Order # A-1"_s, u"line|Steak|2"_s};
         QTest::newRow("ready to pay, confirmed: no rows") << single(
             header(u"A"_s, u"A-1"_s, 1, {{u"ready_to_pay"_s, true}}), {line(1, u"A"_s, u"Steak"_s, 2, 20)})
                                                           << false << QStringList {};
@@ -249,6 +261,22 @@ private slots:
         else
             detail.loadOrder(OrderFull::fromJson(cbor(answer)), RestaurantIntegration::menuOrder);
         QCOMPARE(rowsOf(detail.cart), rows);
+        // Each line and option once: an edit of a shown row is what a save sends.
+        const QList<OrderItem> shown = detail.cart.items;
+        for (const OrderItem &row : shown) {
+            if (row.id == 0)
+                continue;
+            detail.cart.minus(row.id, false);
+            QCOMPARE(detail.cart.saveData().value(row.id), row.count - 1);
+        }
+        for (const QList<OrderItem> &options : std::as_const(detail.cart.options))
+            QCOMPARE(options.size(), 1);
+        if (isTable) {
+            QStringList ids;
+            for (const OrderOut &h : detail.tableOrders->items)
+                ids << h.id;
+            QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
+        }
     }
 
     void orderHeaderFields_data()

@@ -58,6 +58,19 @@ QJsonObject bodyOf(const standin::RecordedRequest &request)
     return QJsonDocument::fromJson(request.body).object();
 }
 
+// Counts the paint events a widget receives.
+struct PaintCount : QObject
+{
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QJsonArray)
@@ -216,6 +229,24 @@ private slots:
         const OnlineOrderCard::Texts t = screen->cards().first()->texts();
         QCOMPARE((QStringList {t.title, t.code, t.time, t.right}), texts);
         QCOMPARE(screen->titleText(), u"Pending orders"_s);
+    }
+
+    void cardFollowsTheRestaurantsIntegration()
+    {
+        report({onlineOrder(u"1"_s, {}, 0)});
+        OrdersApiScreen *screen = showOrders();
+        QTRY_COMPARE(screen->cards().size(), 1);
+        OnlineOrderCard *card = screen->cards().first();
+        QCOMPARE(card->texts().right, u"2 items"_s);
+        settle();
+        PaintCount painted(card);
+        PosRestaurant restaurant = *_f->tree->restaurant().restaurant();
+        restaurant.integration = RestaurantIntegration::onlinePaymentWithPOS;
+        runTask(DB::insert(u"pos_restaurant"_s, restaurant.toJsonDB()));
+        runTask(_f->tree->restaurant().getRestaurant());
+        QCOMPARE(card->texts().time, u"Pending payment"_s);
+        // What is on screen is drawn again, without waiting for a poll.
+        QTRY_VERIFY(painted.count > 0);
     }
 
     void timeKeepsOneUnitWordAcrossLanguages()
@@ -456,6 +487,27 @@ private slots:
         // Loaded again, the server agrees.
         runTask(screen->loadMenuItems());
         QCOMPARE(screen->line(steak)->button()->text(), u"Out of stock"_s);
+    }
+
+    void stockOfADishListedTwiceShowsInBothRows()
+    {
+        const QString steak = u"7e000000-0000-4000-8000-001000000006"_s;
+        const QJsonObject dish {{u"id"_s, steak}, {u"name"_s, u"Steak"_s}, {u"price"_s, 20},
+            {u"is_category"_s, false}, {u"disabled"_s, false}, {u"with_option"_s, false}};
+        const auto category = [](const QString &name) {
+            return QJsonObject {{u"id"_s, name}, {u"name"_s, name}, {u"is_category"_s, true}};
+        };
+        fault(u"/api/menu"_s,
+            standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s},
+                {u"items"_s, QJsonArray {category(u"Mains"_s), dish, category(u"Specials"_s), dish}}}));
+        navigator(QSize(1280, 800));
+        auto *screen = new MenuApiScreen(*_f->tree);
+        _nav->get()->pushPage(screen);
+        QTRY_COMPARE(screen->lines(steak).size(), 2);
+        screen->lines(steak).last()->button()->click();
+        QTRY_COMPARE(received(u"/api/menu-status"_s).size(), 1);
+        for (MenuLine *row : screen->lines(steak))
+            QTRY_COMPARE(row->button()->text(), u"Out of stock"_s);
     }
 };
 

@@ -348,6 +348,14 @@ private slots:
         p.setTableSource(&failingServer);
         QVERIFY_THROWS_EXCEPTION(NetworkException, runTask(p.loadTablesApi()));
         QCOMPARE(p.tablesApi(), tables);
+
+        // Signed in to another restaurant: the former list is gone, and the
+        // next load is of the new restaurant.
+        p.setTableSource([&calls](QString restaurantId) { return listServerTables(restaurantId, &calls); });
+        loaded(u"r2"_s);
+        QVERIFY(!p.tablesApi());
+        QCOMPARE(runTask(p.loadTablesApi()).value(u"s2"_s).name, u"r2 two"_s);
+        QCOMPARE(p.tablesApi()->value(u"s2"_s).name, u"r2 two"_s);
     }
 };
 

@@ -226,6 +226,41 @@ private slots:
         QCOMPARE(rows[0].value(u"event_date"_s).toString(), u"2024-05-01 20:00:00"_s);
     }
 
+    void editingKeepsWhatTheFormDoesNotEdit_data()
+    {
+        QTest::addColumn<QString>("formKey"); // the form's local id; empty: by server id
+        QTest::addColumn<bool>("deleted"); // deleted on the server while the form was open
+        QTest::newRow("by local id") << u"a"_s << false;
+        QTest::newRow("by server id") << QString() << false;
+        QTest::newRow("deleted meanwhile") << u"a"_s << true;
+    }
+
+    void editingKeepsWhatTheFormDoesNotEdit()
+    {
+        QFETCH(QString, formKey);
+        QFETCH(bool, deleted);
+        // A synchronisation cancelled the reservation after the form loaded it.
+        PosReservation now
+            = reservation(u"a"_s, u"t1"_s, ReservationStatus::canceled, u"2024-05-01 21:00:00"_s, {}, 77);
+        now.isDeleted = deleted;
+        store(now);
+        PosReservation edited
+            = reservation(formKey, u"t2"_s, ReservationStatus::success, u"2024-05-01 20:00:00"_s, {}, 77);
+        edited.name = u"Renamed"_s;
+        runTask(book().saveReservation(edited));
+
+        const QMap<QString, PosReservation> rows = stored();
+        QCOMPARE(rows.size(), 1);
+        const PosReservation row = rows.value(u"a"_s);
+        QCOMPARE(row.status, ReservationStatus::canceled);
+        QCOMPARE(row.isDeleted, deleted);
+        QCOMPARE(row.tableId, u"t1"_s);
+        QCOMPARE(row.clientId, u"client-a"_s);
+        QCOMPARE(row.notice, u"notice-a"_s);
+        QCOMPARE(row.name, deleted ? u"Guest"_s : u"Renamed"_s);
+        QCOMPARE(row.syncDate, deleted ? 5 : 0);
+    }
+
     void editingAGroupedReservationChangesTheSharedDetailsOfEveryRow()
     {
         store(reservation(u"a"_s, u"A"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g"_s));
@@ -279,22 +314,27 @@ private slots:
     void statusChangesOnlyWhileNewOrConfirmed_data()
     {
         QTest::addColumn<ReservationStatus>("current");
+        QTest::addColumn<bool>("deleted"); // by a synchronisation after the details loaded it
         QTest::addColumn<bool>("changes");
 
-        QTest::newRow("new") << ReservationStatus::isNew << true;
-        QTest::newRow("confirmed") << ReservationStatus::success << true;
-        QTest::newRow("failed") << ReservationStatus::failure << false;
-        QTest::newRow("canceled") << ReservationStatus::canceled << false;
-        QTest::newRow("arrived") << ReservationStatus::arrived << false;
+        QTest::newRow("new") << ReservationStatus::isNew << false << true;
+        QTest::newRow("confirmed") << ReservationStatus::success << false << true;
+        QTest::newRow("failed") << ReservationStatus::failure << false << false;
+        QTest::newRow("canceled") << ReservationStatus::canceled << false << false;
+        QTest::newRow("arrived") << ReservationStatus::arrived << false << false;
+        QTest::newRow("confirmed, deleted meanwhile") << ReservationStatus::success << true << false;
     }
 
     void statusChangesOnlyWhileNewOrConfirmed()
     {
         QFETCH(ReservationStatus, current);
+        QFETCH(bool, deleted);
         QFETCH(bool, changes);
 
         const PosReservation r = reservation(u"a"_s, u"t1"_s, current, u"2024-05-01 21:00:00"_s, {}, 12);
-        store(r);
+        PosReservation row = r;
+        row.isDeleted = deleted;
+        store(row);
         runTask(book().changeReservationStatus(r, ReservationStatus::arrived));
         const PosReservation after = stored().value(u"a"_s);
         QCOMPARE(after.status, changes ? ReservationStatus::arrived : current);
@@ -541,6 +581,8 @@ private slots:
 
         QVERIFY(!runTask(book().getReservation(u"c"_s, 0)));
         QVERIFY(!runTask(book().getReservation(u"missing"_s, 31)));
+        // A link that names no server id finds none of the rows still waiting for theirs.
+        QVERIFY(!runTask(book().getReservation(QString(), 0)));
     }
 
     void durationsAreTheRestaurantsInAscendingOrder()

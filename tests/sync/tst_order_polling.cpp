@@ -515,6 +515,91 @@ private slots:
         QTRY_COMPARE(answered, 1);
     }
 
+    // Signed in to another restaurant while a poll was out: its answer is
+    // the former restaurant's and is not shown; neither are the former lists.
+    void anotherRestaurantsAnswerIsDropped_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::newRow("online orders") << Role::waiter;
+        QTest::newRow("courier orders") << Role::courier;
+    }
+    void anotherRestaurantsAnswerIsDropped()
+    {
+        QFETCH(Role, role);
+        Gate gate;
+        QStringList asked;
+        OrderPolling::Hooks hooks = side.hooks();
+        const auto held = [&gate, &asked](QString restaurantId) -> QCoro::Task<OrderFullList> {
+            asked << restaurantId;
+            co_await qCoro(&gate, &Gate::opened);
+            OrderFullList answer;
+            answer.items = {serverOrder(restaurantId + u"-order"_s, u"t1"_s)};
+            answer.userQueueItems = QList<UsersQueue> {queueEntry(1, UsersQueueStatus::isNew)};
+            co_return answer;
+        };
+        hooks.listOrders = held;
+        hooks.listOrdersCourier = held;
+        fx->session->roleId = role;
+        fx->session->restaurantId = u"A"_s;
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        const auto start = [&] {
+            fireAndForget(
+                role == Role::courier ? polling->loadOrdersCourierApi(true) : polling->loadOrdersApi(true),
+                u"test poll"_s);
+        };
+        const auto shown = [&] {
+            QStringList ids;
+            if (role == Role::courier) {
+                for (const OrderOut &o : polling->courierOrders())
+                    ids << o.id;
+            } else {
+                for (const Order &o : polling->apiOrders())
+                    ids << o.id;
+            }
+            return ids;
+        };
+        start();
+        QTRY_COMPARE(asked.size(), 1);
+        emit gate.opened();
+        QTRY_COMPARE(shown(), QStringList {u"A-order"_s});
+
+        start();
+        QTRY_COMPARE(asked.size(), 2);
+        fx->session->restaurantId = u"B"_s;
+        fx->session->token = u"b-token"_s;
+        polling->restart(true);
+        QVERIFY(shown().isEmpty());
+        QVERIFY(polling->usersQueue().isEmpty());
+        QVERIFY(polling->apiLoading());
+        emit gate.opened(); // A's answer
+        QTRY_COMPARE(asked.size(), 3); // B's poll waits behind it
+        QVERIFY(shown().isEmpty());
+        emit gate.opened();
+        QTRY_COMPARE(shown(), QStringList {u"B-order"_s});
+        QCOMPARE(asked, (QStringList {u"A"_s, u"A"_s, u"B"_s}));
+    }
+
+    void tableNamesAreTheRestaurants()
+    {
+        OrderPolling::Hooks hooks = side.hooks();
+        hooks.listTables = [](QString restaurantId) -> QCoro::Task<QList<TableInfo>> {
+            TableInfo t;
+            t.id = u"t1"_s;
+            t.name = restaurantId + u" terrace"_s;
+            co_return QList<TableInfo> {t};
+        };
+        fx->session->restaurantId = u"A"_s;
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        side.answer.items = {serverOrder(u"a"_s, u"t1"_s)};
+        poll(true);
+        QCOMPARE(polling->apiOrders().first().title, u"A terrace"_s);
+        fx->session->restaurantId = u"B"_s;
+        polling->restart(true);
+        poll(true);
+        QCOMPARE(polling->apiOrders().first().title, u"B terrace"_s);
+        QCOMPARE(polling->tablesInfo()->value(u"t1"_s).name, u"B terrace"_s);
+    }
+
     // A tick landing while a poll waits for the server starts no second
     // one; a forced poll (a new tab) runs once the running one has ended.
     void onePollAtATime_data()

@@ -155,6 +155,18 @@ MenuLine *MenuApiScreen::line(const QString &menuId) const
     return nullptr;
 }
 
+QList<MenuLine *> MenuApiScreen::lines(const QString &menuId) const
+{
+    QList<MenuLine *> found;
+    for (QWidget *row : rows()) {
+        if (row->property("menuId").toString() == menuId) {
+            if (auto *shown = qobject_cast<MenuLine *>(row))
+                found.append(shown);
+        }
+    }
+    return found;
+}
+
 void MenuApiScreen::rebuild()
 {
     while (_list->count() > 1) {
@@ -216,7 +228,7 @@ QCoro::Task<> MenuApiScreen::changeItemStatus(QString menuId)
     const bool disabled = found->disabled;
     QPointer<MenuApiScreen> self(this);
     _switching.insert(menuId);
-    if (MenuLine *shown = line(menuId))
+    for (MenuLine *shown : lines(menuId))
         shown->setWaiting(true);
     try {
         // The server is asked for the opposite of the state on show.
@@ -226,21 +238,25 @@ QCoro::Task<> MenuApiScreen::changeItemStatus(QString menuId)
             co_return;
         logd(u"Status: "_s + status);
         _switching.remove(menuId);
+        // The rows of the dish stand in the order of its entries.
+        const QList<MenuLine *> shown = lines(menuId);
+        qsizetype row = 0;
         for (MenuItemOut &item : _items) {
-            if (item.id == menuId && status == u"ok")
+            if (item.id != menuId || item.isCategory)
+                continue;
+            if (status == u"ok")
                 item.disabled = !disabled;
-            if (item.id == menuId) {
-                if (MenuLine *shown = line(menuId)) {
-                    shown->setItem(item);
-                    shown->setWaiting(false);
-                }
+            if (row < shown.size()) {
+                shown.at(row)->setItem(item);
+                shown.at(row)->setWaiting(false);
             }
+            ++row;
         }
     } catch (const NetworkException &e) {
         if (!self)
             co_return;
         _switching.remove(menuId);
-        if (MenuLine *shown = line(menuId))
+        for (MenuLine *shown : lines(menuId))
             shown->setWaiting(false);
         showOnlineFailure(this, e, [self] {
             if (self)

@@ -65,6 +65,8 @@ public:
     const QList<MenuItemOut> &items() const { return _items; }
     QList<QWidget *> rows() const;
     MenuLine *line(const QString &menuId) const;
+    // Every row of the dish: the server may list one dish more than once.
+    QList<MenuLine *> lines(const QString &menuId) const;
     TableAppBar *appBar() const { return _bar; }
 
     QCoro::Task<> loadMenuItems();

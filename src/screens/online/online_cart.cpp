@@ -52,6 +52,7 @@ void OnlineCart::clear()
     options = {};
     components = {};
     _removed.clear();
+    _lineIds.clear();
     _titles = currentTitles();
 }
 
@@ -68,6 +69,9 @@ void OnlineCart::addLines(const OrderOut &order, const QList<OrderItemOut> &line
 {
     double discounts = 0;
     for (const OrderItemOut &line : lines) {
+        if (line.id != 0 && _lineIds.contains(line.id))
+            continue;
+        _lineIds.insert(line.id);
         if (line.itemParentId < 1) {
             OrderItem row;
             row.id = line.id;
@@ -336,8 +340,17 @@ void OnlineDetail::loadTable(const OrderFullList &answer, std::optional<Restaura
     cart.clear();
     if (integration == RestaurantIntegration::onlinePaymentWithPOS)
         hideEdit = true;
-    std::optional<qint64> lowest;
+    // An order the answer repeats is shown, and its receipt printed, once.
+    QSet<QString> seen;
+    tableOrders->items.clear();
     for (const OrderOut &h : answer.items) {
+        if (!seen.contains(h.id)) {
+            seen.insert(h.id);
+            tableOrders->items.append(h);
+        }
+    }
+    std::optional<qint64> lowest;
+    for (const OrderOut &h : std::as_const(tableOrders->items)) {
         orderType = h.orderType;
         if (!lowest) {
             waitingMinutes = h.timeAgo;

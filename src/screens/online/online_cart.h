@@ -32,7 +32,9 @@ public:
     QMap<qint64, QList<OrderItem>> options;
     QMap<QString, QList<OrderItem>> components;
 
-    // The rows of one server order, in the server's order of its lines.
+    // The rows of one server order, in the server's order of its lines. A
+    // line id the cart already holds is left out: quantities are edited and
+    // sent by id, so a repeated line would show a count the save overwrites.
     void addHeader(const OrderOut &order);
     void addLines(const OrderOut &order, const QList<OrderItemOut> &lines);
     void clear();
@@ -71,6 +73,7 @@ private:
     static Titles currentTitles();
 
     QSet<qint64> _removed;
+    QSet<qint64> _lineIds; // every line and option id loaded
     Titles _titles = currentTitles();
 };
 

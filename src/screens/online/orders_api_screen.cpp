@@ -120,6 +120,8 @@ OnlineOrderCard::OnlineOrderCard(
         if (call)
             call(_order.id, _order.tableId);
     });
+    // The texts are drawn from the restaurant's integration as it is now.
+    connect(&_providers.restaurant(), &RestaurantProvider::changed, this, qOverload<>(&QWidget::update));
 }
 
 void OnlineOrderCard::setOrder(const Order &order)

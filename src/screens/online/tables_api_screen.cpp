@@ -632,6 +632,8 @@ QCoro::Task<> TablesApiScreen::save()
         const QString status = co_await std::move(sending);
         if (!self)
             co_return;
+        // Only the server's "ok" says the quantities were taken; any other
+        // answer is shown as a failure the waiter can retry.
         if (status != u"ok")
             throw NetworkFailure::unexpected();
         // Only quantities the server accepted become the stored ones.
@@ -666,6 +668,7 @@ QCoro::Task<> TablesApiScreen::confirmRequest()
         const OrderItemUpdateResponse answer = co_await std::move(sending);
         if (!self)
             co_return;
+        // Tickets are printed only for an order the server confirmed.
         if (answer.status != u"ok" || !answer.errors.isEmpty())
             throw NetworkFailure::unexpected();
         if (_printers.isEmpty()) {

@@ -105,7 +105,8 @@ private:
     void fitActionButtons();
     void closeScreen();
     void failed(const NetworkException &error, std::function<void()> retry);
-    // Runs one server action with the buttons disabled meanwhile.
+    // Runs one server action with the buttons disabled meanwhile: a second
+    // tap would confirm (and print the tickets) or cancel a second time.
     bool begin();
     void end();
     QCoro::Task<> confirmRequest();
