@@ -476,6 +476,19 @@ private slots:
         verifyMemoryMatchesTheDatabase();
     }
 
+    // A product line stored without a quantity (as another till or the
+    // server can leave one) takes extras without a division by zero.
+    void extrasOnAProductStoredWithoutQuantity()
+    {
+        open();
+        const PosOrderItem burger = storeLine(u"m1"_s, 0);
+        storeOption(burger, u"o1"_s, 2);
+        reload();
+        QVERIFY(runTask(_engine->clcPlusExtra(burger, menu(u"o1"_s))));
+        runTask(_engine->clcMinusExtra(burger, menu(u"o1"_s)));
+        verifyMemoryMatchesTheDatabase();
+    }
+
     void aNewExtraCountsPerUnitOfTheProduct()
     {
         open();
