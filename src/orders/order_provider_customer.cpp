@@ -92,6 +92,9 @@ QCoro::Task<bool> OrderProvider::customerChecks(bool needSession)
         co_return false;
     auto configLoad = getDeliveryConfig();
     co_await std::move(configLoad);
+    // The waits above may outlast the session (a sign-out meanwhile).
+    if (needSession && !_session)
+        throw std::runtime_error("session_expired");
     co_return _order.has_value();
 }
 
@@ -387,7 +390,7 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
         const bool fresh = isNewAddress(a);
         isNew.append(fresh);
         if (fresh) {
-            a.restaurantId = _session->restaurantId;
+            a.restaurantId = client.restaurantId;
             a.created = now();
             // Named now, so that the order can refer to it by this id.
             a.syncId = newTimeUuid();

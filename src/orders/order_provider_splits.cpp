@@ -210,7 +210,7 @@ QCoro::Task<bool> OrderProvider::splitOrder(
     auto locking = _mutex.lock();
     // Taken like every other change, so that no cart write interleaves.
     AsyncMutex::Guard guard = co_await std::move(locking);
-    if (!_order)
+    if (!_order || !_session)
         co_return false;
     if (somebodyPaid())
         co_return false;
@@ -286,7 +286,7 @@ QCoro::Task<bool> OrderProvider::cancelSplitOrder()
     co_await std::move(lockCheck);
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
-    if (!_order)
+    if (!_order || !_session)
         co_return false;
     if (somebodyPaid())
         co_return false;
