@@ -261,6 +261,8 @@ QCoro::Task<bool> OrderProvider::clcSelectOption(
     if (index < 0)
         co_return false;
     PosOrderItem k = _items.at(index);
+    // Another variant is another price: what the guests paid keeps its own.
+    requireChangeable(k);
     if (k.menuSubId == variant.id)
         co_return false;
     const double unit = variant.isCustomPrice ? price : variant.price;

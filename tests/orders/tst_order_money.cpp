@@ -499,6 +499,8 @@ private slots:
             {u"weight"_s, [&] { runTask(engine().clcWeight(scale, 500)); }},
             {u"price"_s, [&] { runTask(engine().clcPrice(dish, 1)); }},
             {u"extra"_s, [&] { runTask(engine().clcPlusExtra(dish, menuOf(u"C"_s, 7.77))); }},
+            {u"variant"_s,
+                [&] { runTask(engine().clcSelectOption(dish, menuOf(u"V"_s, 8.88), menuOf(u"A"_s, 10))); }},
         };
         // A split's paid bill also keeps its promotions and its customer
         // discount.
