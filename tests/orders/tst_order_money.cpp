@@ -501,6 +501,7 @@ private slots:
             {u"extra"_s, [&] { runTask(engine().clcPlusExtra(dish, menuOf(u"C"_s, 7.77))); }},
             {u"variant"_s,
                 [&] { runTask(engine().clcSelectOption(dish, menuOf(u"V"_s, 8.88), menuOf(u"A"_s, 10))); }},
+            {u"clear"_s, [&] { runTask(engine().clearOrder(engine().orderId())); }},
         };
         // A split's paid bill also keeps its promotions and its customer
         // discount.
