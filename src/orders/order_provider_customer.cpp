@@ -121,6 +121,10 @@ QCoro::Task<> OrderProvider::updateDiscount()
             {line.discount, line.inclusiveTax, line.exclusiveTax, itemIdToVariant(line.getItemId())});
     };
     for (PosOrderItem &line : working) {
+        // The extras of a paid line were paid with it, whatever their own
+        // status says.
+        if (line.status == OrderItemStatus::paid)
+            continue;
         rewrite(line);
         QList<ItemId> keys {line.getItemId()};
         if (line.getItemId(false) != line.getItemId())

@@ -8,6 +8,7 @@
 #include "helpers/async_mutex.h"
 #include "models/helpers/item_id.h"
 #include "models/helpers/round_double.h"
+#include "models/helpers/uuid_gen.h"
 #include "models/pos_client.h"
 #include "models/pos_client_address.h"
 #include "models/pos_menu.h"
@@ -520,6 +521,43 @@ private slots:
             QCOMPARE(engine().total(), total);
         }
         verifyShares();
+        verifyStored();
+    }
+
+    // A customer bound after a part payment discounts what is still open:
+    // the paid line and its extras keep what the guest paid for them.
+    void aCustomerLeavesAPaidLineAndItsExtras()
+    {
+        start();
+        PosOrderItem dish = line(u"A"_s, 10, 1);
+        dish.localId = newTimeUuid();
+        PosOrderItem extra = line(u"C"_s, 7.77, 1);
+        extra.localParentId = dish.localId;
+        extra.prepareQtyParts(1);
+        open({dish, line(u"B"_s, 3.33, 1)});
+        runTask(DB::insert(u"pos_order_item"_s, [&] {
+            extra.orderId = _orderId;
+            extra.restaurantId = kCasa;
+            extra.localId = newTimeUuid();
+            return extra.toJsonDB();
+        }()));
+        runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        settle();
+        const QString draft = runTask(engine().partPaymentInvoice({dish.localId + u"_0"_s}));
+        QVERIFY(!draft.isEmpty());
+        runTask(engine().payOrder(
+            pay(PosPaymentMethod::cash, engine().draftInvoice()->amount), std::nullopt, draft, {}, 0, 0, {}));
+        settle();
+
+        runTask(engine().updateOrderClientId(kClient));
+        settle();
+        for (const PosOrderItem &l : engine().items()) {
+            const bool paid = l.status == OrderItemStatus::paid;
+            QCOMPARE(l.discount, paid ? 0.0 : roundDouble(l.price * double(l.quantity) / 10));
+            for (const PosOrderItem &o : engine().getItemOptions(l))
+                QCOMPARE(o.discount, paid ? 0.0 : roundDouble(o.price * double(o.quantity) / 10));
+        }
+        QCOMPARE(engine().getItemOptions(firstLineOf(u"A"_s, false)).size(), 1);
         verifyStored();
     }
 
