@@ -188,6 +188,9 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     double paidNow = 0;
     for (const auto &[method, amount] : payments.entries())
         paidNow = roundDouble(paidNow + amount);
+    // More than is left to pay is refused before anything is written: stored,
+    // it would be money received on an order that never counts as paid. So
+    // "paid in full" below is reaching the amount due, to the cent.
     if (cents(paidNow - tips) > cents(due)) {
         if (!dojoInvoice)
             throw std::runtime_error("amount_invalid");
