@@ -65,7 +65,8 @@ void OrderProvider::refreshTotals()
 void OrderProvider::buildParts()
 {
     _parts.clear();
-    if (!_session || !_order || _order->splitPerson <= 1 || _items.isEmpty() || _splitRows.isEmpty())
+    if (!_session || !_order || _order->splitPerson <= 1 || _order->splitPerson > kMaxSplitPersons
+        || _items.isEmpty() || _splitRows.isEmpty())
         return;
     const QList<PosOrderItem> units = singleOutItems();
     QMap<qint64, PosOrderPart> parts;

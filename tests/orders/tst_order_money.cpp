@@ -561,6 +561,26 @@ private slots:
         verifyStored();
     }
 
+    // An equal split among more persons than any bill is split among (as
+    // another till or the server may store it) is no split: the order is
+    // paid as a whole, and the terminal builds no share per person.
+    void aSplitAmongImpossiblyManyPersonsIsNone()
+    {
+        start();
+        open({line(u"A"_s, 10, 2)}, 0,
+            u"UPDATE pos_order SET split_person = 100000, split_type = 1 WHERE id = ?"_s);
+        runTask(DB::rawUpdate(
+            u"INSERT INTO pos_order_split (restaurant_id, order_id, person, local_id, "
+            "item_id, local_item_id, item_index, created, is_deleted) "
+            "SELECT restaurant_id, id, 1, '', 0, '', 0, created, 0 FROM pos_order WHERE id = ?"_s,
+            {_orderId}));
+        runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        settle();
+        QVERIFY(engine().parts().isEmpty());
+        QCOMPARE(runTask(engine().payOrder(pay(PosPaymentMethod::cash, 20), std::nullopt, {}, {}, 0, 0, {})),
+            OrderStatus::paid);
+    }
+
     void deliveryBillsIncludeTheCharge_data()
     {
         QTest::addColumn<SplitType>("type");
