@@ -179,11 +179,11 @@ QCoro::Task<bool> OrderProvider::clearOrder(QString orderId)
     // of the lines: lines paid on their own, and every line of a split order
     // once a bill of it is paid. Read from the rows, so that an order that
     // is not open here is judged alike.
-    auto checking = DB::rawQuery(
-        {orderId, enumCode(OrderItemStatus::paid), orderId, enumCode(InvoiceStatus::paid)},
-        u"SELECT (SELECT COUNT(id) FROM pos_order_item WHERE order_id = ? AND status = ?) AS paid_lines, "
-        u"(SELECT COUNT(i.id) FROM pos_invoice i JOIN pos_order o ON o.id = i.order_id WHERE i.order_id = ? "
-        u"AND i.status = ? AND i.person > 0 AND o.split_person >= 2) AS paid_bills"_s);
+    auto checking
+        = DB::rawQuery({orderId, enumCode(OrderItemStatus::paid), orderId, enumCode(InvoiceStatus::paid)},
+            u"SELECT (SELECT COUNT(*) FROM pos_order_item WHERE order_id = ? AND status = ?) AS paid_lines, "
+            u"(SELECT COUNT(*) FROM pos_invoice i JOIN pos_order o ON o.id = i.order_id WHERE i.order_id = ? "
+            u"AND i.status = ? AND i.person > 0 AND o.split_person >= 2) AS paid_bills"_s);
     const QList<Row> paid = co_await std::move(checking);
     if (!paid.isEmpty() && paid.first().value(u"paid_bills"_s).toLongLong() > 0)
         throw HandledException(u"order_read_only"_s);
