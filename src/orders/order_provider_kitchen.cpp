@@ -139,6 +139,8 @@ QCoro::Task<std::optional<QList<PosOrderItem>>> OrderProvider::dispatchToKitchen
     }
 
     QList<PosOrderItem> sent;
+    // A selection that names no line writes nothing, and the order in memory
+    // keeps the kitchen status its row keeps.
     if (!batch.isEmpty()) {
         batch.execute(u"UPDATE pos_order SET status_kitchen = ? WHERE id = ?"_s,
             {enumCode(OrderStatusKitchen::processing), orderId});
