@@ -231,6 +231,10 @@ QCoro::Task<QString> OrderProvider::applyClientAddressToOrder(std::optional<PosC
     auto checking = customerChecks(false);
     if (!co_await std::move(checking))
         co_return QString();
+    // Another customer's address binds that customer, whose discount would
+    // move what the paid bills of a split order were paid for.
+    if (_readOnly && address && !address->clientId.isEmpty() && address->clientId != _order->clientId)
+        throw HandledException(u"order_read_only"_s);
     const QString orderId = _order->id;
     bool zoneFound = false;
     if (address && address->deliveryRate.isEmpty()) {
@@ -343,6 +347,10 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
     auto checking = customerChecks(true);
     if (!co_await std::move(checking))
         co_return QString();
+    // Binding the customer anew sets the lines' discounts again: not on a
+    // split order whose paid bills were paid for them.
+    if (_readOnly)
+        throw HandledException(u"order_read_only"_s);
     const QString orderId = _order->id;
     const bool delivery = _order->orderType == 2;
     client.restaurantId = _session->restaurantId;

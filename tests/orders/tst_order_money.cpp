@@ -512,6 +512,20 @@ private slots:
             changes.append(
                 {u"promotion on"_s, [&] { runTask(engine().applyPromocode(loaded(kFixedOffEach))); }});
             changes.append({u"customer"_s, [&] { runTask(engine().updateOrderClientId(kClient)); }});
+            changes.append({u"customer saved"_s, [&] {
+                                PosClient client;
+                                client.id = kClient;
+                                client.bonus = 10;
+                                runTask(engine().addClientAndApplyToOrder(client, {}));
+                            }});
+            changes.append({u"customer's address"_s, [&] {
+                                PosClientAddress address;
+                                address.clientId = kClient;
+                                address.syncId = u"address-1"_s;
+                                address.address1 = u"Calle Mayor 1"_s;
+                                address.deliveryRate = u"Centro"_s;
+                                runTask(engine().applyClientAddressToOrder(address));
+                            }});
         }
         for (const auto &[name, change] : changes) {
             QVERIFY2(quelby::test::refusal(change) == refusal, qPrintable(name));
