@@ -6,6 +6,11 @@
 
 namespace quelby {
 
+// The most persons a bill is split among. An order that names more (another
+// till or the server can send any number) shows no split rather than building
+// a share for each of them.
+inline constexpr qint64 kMaxSplitPersons = 1000;
+
 // The bills of an equal split of `amount` in `count`: every bill but the
 // last is the rounded share, the last takes what is left (and may differ by a
 // few cents). Empty for a count of 0 or less.

@@ -483,6 +483,8 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     // customer discount.
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
+    if (!_session)
+        co_return;
     QVariantList args {_session->restaurantId, orderId};
     args.append(openOrderArgs());
     auto reading = DB::query(u"pos_order"_s,

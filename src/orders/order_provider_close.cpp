@@ -2,6 +2,7 @@
 // removed with a reason, and emptying it.
 #include "db/db.h"
 #include "helpers/async.h"
+#include "helpers/exceptions.h"
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
 #include "sync/sync_provider.h"
@@ -174,6 +175,20 @@ QCoro::Task<bool> OrderProvider::clearOrder(QString orderId)
     co_await std::move(lockCheck);
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
+    // What the guests paid stays as they paid it, as for every other change
+    // of the lines: lines paid on their own, and every line of a split order
+    // once a bill of it is paid. Read from the rows, so that an order that
+    // is not open here is judged alike.
+    auto checking
+        = DB::rawQuery({orderId, enumCode(OrderItemStatus::paid), orderId, enumCode(InvoiceStatus::paid)},
+            u"SELECT (SELECT COUNT(*) FROM pos_order_item WHERE order_id = ? AND status = ?) AS paid_lines, "
+            u"(SELECT COUNT(*) FROM pos_invoice i JOIN pos_order o ON o.id = i.order_id WHERE i.order_id = ? "
+            u"AND i.status = ? AND i.person > 0 AND o.split_person >= 2) AS paid_bills"_s);
+    const QList<Row> paid = co_await std::move(checking);
+    if (!paid.isEmpty() && paid.first().value(u"paid_bills"_s).toLongLong() > 0)
+        throw HandledException(u"order_read_only"_s);
+    if (!paid.isEmpty() && paid.first().value(u"paid_lines"_s).toLongLong() > 0)
+        throw HandledException(u"item_paid"_s);
     const QString updated = now();
     OrderBatch batch;
     batch.execute(u"DELETE FROM pos_order_item WHERE order_id = ?"_s, {orderId});

@@ -92,6 +92,9 @@ QCoro::Task<bool> OrderProvider::customerChecks(bool needSession)
         co_return false;
     auto configLoad = getDeliveryConfig();
     co_await std::move(configLoad);
+    // The waits above may outlast the session (a sign-out meanwhile).
+    if (needSession && !_session)
+        throw std::runtime_error("session_expired");
     co_return _order.has_value();
 }
 
@@ -118,6 +121,10 @@ QCoro::Task<> OrderProvider::updateDiscount()
             {line.discount, line.inclusiveTax, line.exclusiveTax, itemIdToVariant(line.getItemId())});
     };
     for (PosOrderItem &line : working) {
+        // The extras of a paid line were paid with it, whatever their own
+        // status says.
+        if (line.status == OrderItemStatus::paid)
+            continue;
         rewrite(line);
         QList<ItemId> keys {line.getItemId()};
         if (line.getItemId(false) != line.getItemId())
@@ -224,6 +231,10 @@ QCoro::Task<QString> OrderProvider::applyClientAddressToOrder(std::optional<PosC
     auto checking = customerChecks(false);
     if (!co_await std::move(checking))
         co_return QString();
+    // Another customer's address binds that customer, whose discount would
+    // move what the paid bills of a split order were paid for.
+    if (_readOnly && address && !address->clientId.isEmpty() && address->clientId != _order->clientId)
+        throw HandledException(u"order_read_only"_s);
     const QString orderId = _order->id;
     bool zoneFound = false;
     if (address && address->deliveryRate.isEmpty()) {
@@ -336,6 +347,10 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
     auto checking = customerChecks(true);
     if (!co_await std::move(checking))
         co_return QString();
+    // Binding the customer anew sets the lines' discounts again: not on a
+    // split order whose paid bills were paid for them.
+    if (_readOnly)
+        throw HandledException(u"order_read_only"_s);
     const QString orderId = _order->id;
     const bool delivery = _order->orderType == 2;
     client.restaurantId = _session->restaurantId;
@@ -387,7 +402,7 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
         const bool fresh = isNewAddress(a);
         isNew.append(fresh);
         if (fresh) {
-            a.restaurantId = _session->restaurantId;
+            a.restaurantId = client.restaurantId;
             a.created = now();
             // Named now, so that the order can refer to it by this id.
             a.syncId = newTimeUuid();

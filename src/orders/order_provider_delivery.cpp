@@ -444,6 +444,8 @@ QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::deliverOrder(PosUs
         // the engine's open order, whatever its status.
         auto loading = getOrder(orderId, _integration);
         co_await std::move(loading);
+        if (!_session)
+            throw std::runtime_error("session_expired");
         auto reading = DB::query(u"pos_order"_s,
             {.where = u"restaurant_id = ? AND id = ?"_s, .whereArgs = {_session->restaurantId, orderId}});
         const QList<Row> rows = co_await std::move(reading);

@@ -62,6 +62,10 @@ QCoro::Task<QString> OrderProvider::updateOrderTableId(QString orderId, QString 
         throw std::runtime_error("session_expired");
     auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
+    // The lock check may wait on the server; a sign-out meanwhile leaves no
+    // restaurant to look the order up in.
+    if (!_session)
+        throw std::runtime_error("session_expired");
     auto writing = writeOrderColumn(orderId,
         u"UPDATE pos_order SET table_id = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, tableId,
         [&](PosOrder &order) {
@@ -105,6 +109,8 @@ QCoro::Task<QString> OrderProvider::updateOrderWaiter(QString orderId, QString u
         throw std::runtime_error("session_expired");
     auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
+    if (!_session)
+        throw std::runtime_error("session_expired");
     auto writing = writeOrderColumn(orderId,
         u"UPDATE pos_order SET user_id = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, userId,
         [&](PosOrder &order) { order.userId = userId; }, u"restaurant_id = ? AND id = ?"_s,

@@ -52,7 +52,7 @@ QCoro::Task<std::optional<QList<PosOrderItem>>> OrderProvider::dispatchToKitchen
         co_return std::nullopt;
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
-    if (!_order)
+    if (!_order || !_session)
         co_return std::nullopt;
 
     // A line already in the kitchen is never sent twice; nothing is written.
@@ -139,6 +139,8 @@ QCoro::Task<std::optional<QList<PosOrderItem>>> OrderProvider::dispatchToKitchen
     }
 
     QList<PosOrderItem> sent;
+    // A selection that names no line writes nothing, and the order in memory
+    // keeps the kitchen status its row keeps.
     if (!batch.isEmpty()) {
         batch.execute(u"UPDATE pos_order SET status_kitchen = ? WHERE id = ?"_s,
             {enumCode(OrderStatusKitchen::processing), orderId});

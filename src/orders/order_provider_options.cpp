@@ -41,6 +41,14 @@ void optionUpdate(OrderBatch &batch, const PosOrderItem &option)
             option.exclusiveTax, partsText(option), keyValue(option)});
 }
 
+// An option's count per unit of its product. A product line stored without a
+// quantity (another till or the server can send one) has none, rather than
+// stopping the terminal on a division by zero.
+qint64 perUnit(const PosOrderItem &option, const PosOrderItem &line)
+{
+    return line.quantity > 0 ? option.quantity / line.quantity : 0;
+}
+
 } // namespace
 
 void OrderProvider::plusExtra(const PosOrderItem &line, const PosMenu &menu, qint64 weight, double price,
@@ -81,7 +89,7 @@ void OrderProvider::plusExtra(const PosOrderItem &line, const PosMenu &menu, qin
         option.weight = weight;
         option.price = weighedPrice(unit, weight);
     } else {
-        option.quantity = line.quantity * (option.quantity / line.quantity + 1);
+        option.quantity = line.quantity * (perUnit(option, line) + 1);
         option.price = unit;
     }
     option.prepareQtyParts(line.quantity);
@@ -98,7 +106,7 @@ bool OrderProvider::minusExtra(
         return false;
     QList<PosOrderItem> &list = working[key];
     PosOrderItem &option = list[index];
-    option.quantity = line.quantity * (option.quantity / line.quantity - 1);
+    option.quantity = line.quantity * (perUnit(option, line) - 1);
     // An option holding less than one per unit of its product goes too,
     // rather than being stored with a negative quantity.
     if (option.quantity <= 0) {
@@ -258,6 +266,8 @@ QCoro::Task<bool> OrderProvider::clcSelectOption(
     if (index < 0)
         co_return false;
     PosOrderItem k = _items.at(index);
+    // Another variant is another price: what the guests paid keeps its own.
+    requireChangeable(k);
     if (k.menuSubId == variant.id)
         co_return false;
     const double unit = variant.isCustomPrice ? price : variant.price;

@@ -188,6 +188,9 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     double paidNow = 0;
     for (const auto &[method, amount] : payments.entries())
         paidNow = roundDouble(paidNow + amount);
+    // More than is left to pay is refused before anything is written: stored,
+    // it would be money received on an order that never counts as paid. So
+    // "paid in full" below is reaching the amount due, to the cent.
     if (cents(paidNow - tips) > cents(due)) {
         if (!dojoInvoice)
             throw std::runtime_error("amount_invalid");
@@ -232,10 +235,13 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     }
     const PaymentMethods methods(payments, tips);
 
+    // The waits above may outlast the session (a sign-out meanwhile).
+    if (!_session)
+        throw std::runtime_error("session_expired");
     auto restaurantReading
         = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {_session->restaurantId}});
     const QList<Row> restaurantRows = co_await std::move(restaurantReading);
-    if (restaurantRows.isEmpty())
+    if (restaurantRows.isEmpty() || !_session)
         throw std::runtime_error("session_expired");
     const PosRestaurant restaurant = PosRestaurant::fromJsonDB(restaurantRows.first());
 
@@ -245,6 +251,8 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
             u"SELECT COUNT(id) AS cnt FROM pos_order_item WHERE order_id = ? AND status_kitchen <> ?"_s);
         const QList<Row> counted = co_await std::move(counting);
         allDelivered = !counted.isEmpty() && counted.first().value(u"cnt"_s).toLongLong() == 0;
+        if (!_session)
+            throw std::runtime_error("session_expired");
     }
     const bool kitchenRule = restaurant.integration == RestaurantIntegration::onlinePaymentWithPOS
         && paidInFull && allDelivered

@@ -65,7 +65,8 @@ void OrderProvider::refreshTotals()
 void OrderProvider::buildParts()
 {
     _parts.clear();
-    if (!_session || !_order || _order->splitPerson <= 1 || _items.isEmpty() || _splitRows.isEmpty())
+    if (!_session || !_order || _order->splitPerson <= 1 || _order->splitPerson > kMaxSplitPersons
+        || _items.isEmpty() || _splitRows.isEmpty())
         return;
     const QList<PosOrderItem> units = singleOutItems();
     QMap<qint64, PosOrderPart> parts;
@@ -210,7 +211,7 @@ QCoro::Task<bool> OrderProvider::splitOrder(
     auto locking = _mutex.lock();
     // Taken like every other change, so that no cart write interleaves.
     AsyncMutex::Guard guard = co_await std::move(locking);
-    if (!_order)
+    if (!_order || !_session)
         co_return false;
     if (somebodyPaid())
         co_return false;
@@ -286,7 +287,7 @@ QCoro::Task<bool> OrderProvider::cancelSplitOrder()
     co_await std::move(lockCheck);
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
-    if (!_order)
+    if (!_order || !_session)
         co_return false;
     if (somebodyPaid())
         co_return false;

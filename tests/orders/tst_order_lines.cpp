@@ -905,6 +905,39 @@ private slots:
         QCOMPARE(stateOf(*_engine), memory);
     }
 
+    // A sign-out while the edit lock is asked about leaves no session to move
+    // the order or change its waiter with: refused, nothing written.
+    void aHeaderEditAfterASignOutDuringItsLockCheck_data()
+    {
+        QTest::addColumn<HeaderEdit>("edit");
+        QTest::newRow("table") << HeaderEdit([](OrderProvider &e) -> QCoro::Task<> {
+            auto running = e.updateOrderTableId(e.orderId(), u"t7"_s, 0);
+            co_await std::move(running);
+        });
+        QTest::newRow("waiter") << HeaderEdit([](OrderProvider &e) -> QCoro::Task<> {
+            auto running = e.updateOrderWaiter(e.orderId(), u"u-waiter"_s);
+            co_await std::move(running);
+        });
+    }
+
+    void aHeaderEditAfterASignOutDuringItsLockCheck()
+    {
+        QFETCH(HeaderEdit, edit);
+        open(5);
+        QTRY_VERIFY(!_f.lockEvents().isEmpty());
+        // The held lock runs out, so the check asks the server, which knows
+        // no lock of the order.
+        _clock->advanceSecs(3600);
+        _hosts->balancer().setFault(_f.lockPath(),
+            standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s}, {u"items"_s, QJsonObject {}}}));
+        const Row before = _f.orderRow();
+
+        QCoro::Task<> editing = edit(*_engine);
+        _engine->setSession(std::nullopt);
+        QCOMPARE(refusal([&] { runTask(std::move(editing)); }), u"session_expired"_s);
+        QCOMPARE(_f.orderRow(), before);
+    }
+
     // --- header edits against the next change ------------------------------------------
 
     void aHeaderEditIsInPlaceForTheNextChange_data()

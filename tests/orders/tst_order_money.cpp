@@ -8,6 +8,7 @@
 #include "helpers/async_mutex.h"
 #include "models/helpers/item_id.h"
 #include "models/helpers/round_double.h"
+#include "models/helpers/uuid_gen.h"
 #include "models/pos_client.h"
 #include "models/pos_client_address.h"
 #include "models/pos_menu.h"
@@ -499,6 +500,9 @@ private slots:
             {u"weight"_s, [&] { runTask(engine().clcWeight(scale, 500)); }},
             {u"price"_s, [&] { runTask(engine().clcPrice(dish, 1)); }},
             {u"extra"_s, [&] { runTask(engine().clcPlusExtra(dish, menuOf(u"C"_s, 7.77))); }},
+            {u"variant"_s,
+                [&] { runTask(engine().clcSelectOption(dish, menuOf(u"V"_s, 8.88), menuOf(u"A"_s, 10))); }},
+            {u"clear"_s, [&] { runTask(engine().clearOrder(engine().orderId())); }},
         };
         // A split's paid bill also keeps its promotions and its customer
         // discount.
@@ -508,6 +512,20 @@ private slots:
             changes.append(
                 {u"promotion on"_s, [&] { runTask(engine().applyPromocode(loaded(kFixedOffEach))); }});
             changes.append({u"customer"_s, [&] { runTask(engine().updateOrderClientId(kClient)); }});
+            changes.append({u"customer saved"_s, [&] {
+                                PosClient client;
+                                client.id = kClient;
+                                client.bonus = 10;
+                                runTask(engine().addClientAndApplyToOrder(client, {}));
+                            }});
+            changes.append({u"customer's address"_s, [&] {
+                                PosClientAddress address;
+                                address.clientId = kClient;
+                                address.syncId = u"address-1"_s;
+                                address.address1 = u"Calle Mayor 1"_s;
+                                address.deliveryRate = u"Centro"_s;
+                                runTask(engine().applyClientAddressToOrder(address));
+                            }});
         }
         for (const auto &[name, change] : changes) {
             QVERIFY2(quelby::test::refusal(change) == refusal, qPrintable(name));
@@ -518,6 +536,63 @@ private slots:
         }
         verifyShares();
         verifyStored();
+    }
+
+    // A customer bound after a part payment discounts what is still open:
+    // the paid line and its extras keep what the guest paid for them.
+    void aCustomerLeavesAPaidLineAndItsExtras()
+    {
+        start();
+        PosOrderItem dish = line(u"A"_s, 10, 1);
+        dish.localId = newTimeUuid();
+        PosOrderItem extra = line(u"C"_s, 7.77, 1);
+        extra.localParentId = dish.localId;
+        extra.prepareQtyParts(1);
+        open({dish, line(u"B"_s, 3.33, 1)});
+        runTask(DB::insert(u"pos_order_item"_s, [&] {
+            extra.orderId = _orderId;
+            extra.restaurantId = kCasa;
+            extra.localId = newTimeUuid();
+            return extra.toJsonDB();
+        }()));
+        runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        settle();
+        const QString draft = runTask(engine().partPaymentInvoice({dish.localId + u"_0"_s}));
+        QVERIFY(!draft.isEmpty());
+        runTask(engine().payOrder(
+            pay(PosPaymentMethod::cash, engine().draftInvoice()->amount), std::nullopt, draft, {}, 0, 0, {}));
+        settle();
+
+        runTask(engine().updateOrderClientId(kClient));
+        settle();
+        for (const PosOrderItem &l : engine().items()) {
+            const bool paid = l.status == OrderItemStatus::paid;
+            QCOMPARE(l.discount, paid ? 0.0 : roundDouble(l.price * double(l.quantity) / 10));
+            for (const PosOrderItem &o : engine().getItemOptions(l))
+                QCOMPARE(o.discount, paid ? 0.0 : roundDouble(o.price * double(o.quantity) / 10));
+        }
+        QCOMPARE(engine().getItemOptions(firstLineOf(u"A"_s, false)).size(), 1);
+        verifyStored();
+    }
+
+    // An equal split among more persons than any bill is split among (as
+    // another till or the server may store it) is no split: the order is
+    // paid as a whole, and the terminal builds no share per person.
+    void aSplitAmongImpossiblyManyPersonsIsNone()
+    {
+        start();
+        open({line(u"A"_s, 10, 2)}, 0,
+            u"UPDATE pos_order SET split_person = 100000, split_type = 1 WHERE id = ?"_s);
+        runTask(DB::rawUpdate(
+            u"INSERT INTO pos_order_split (restaurant_id, order_id, person, local_id, "
+            "item_id, local_item_id, item_index, created, is_deleted) "
+            "SELECT restaurant_id, id, 1, '', 0, '', 0, created, 0 FROM pos_order WHERE id = ?"_s,
+            {_orderId}));
+        runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        settle();
+        QVERIFY(engine().parts().isEmpty());
+        QCOMPARE(runTask(engine().payOrder(pay(PosPaymentMethod::cash, 20), std::nullopt, {}, {}, 0, 0, {})),
+            OrderStatus::paid);
     }
 
     void deliveryBillsIncludeTheCharge_data()
