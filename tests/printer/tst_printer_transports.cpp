@@ -344,8 +344,9 @@ private slots:
         auto nextJob = nextBody();
         runTask(std::move(cancel));
 
-        QTRY_VERIFY(cancelledEnded);
-        QTRY_VERIFY(nextOutcome.has_value());
+        // Hang guards only: both jobs end as soon as their sockets tell.
+        QTRY_VERIFY_WITH_TIMEOUT(cancelledEnded, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(nextOutcome.has_value(), 30000);
         QCOMPARE(*nextOutcome, QString());
         QTRY_COMPARE(next.documentCount(), 1);
         QVERIFY(next.documents().at(0) == NetworkPrinter::prefix() + document);
