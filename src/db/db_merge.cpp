@@ -442,7 +442,8 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
             conditions.append(inList(keyColumn, keys.size()));
         conditions.append(inList(kId, ids.size()));
         const DbRows stored = DbRows::read(db, keys + ids,
-            u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + table + u" WHERE "_s + conditions.join(u" OR "_s));
+            u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + table + u" WHERE "_s
+                + conditions.join(u" OR "_s));
         const qsizetype keyAt = stored.column(keyColumn);
         const qsizetype idAt = stored.column(kId);
         const qsizetype printedAt = lines ? stored.column(kPrinted) : -1;
@@ -520,6 +521,15 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
         if (!known.contains(key) && !known.contains(id)) {
             inserts.write(rows, row, KeepRules {}, {});
             dbTrace([&] { return u"DB "_s + table + u" item insert: "_s + rowLogText(rows.row(row)); });
+            // The row is stored now: the same record given again further down
+            // the list updates it, as it would in the next answer, instead of
+            // adding a second row to a table without a primary key.
+            if (key != emptyKeyText) {
+                known.insert(key);
+                storedIds.insert(key, id);
+            }
+            if (id != emptyIdText)
+                known.insert(id);
         } else if (!known.contains(key)) {
             const KeepRules keep = keepRules(row, id);
             updatesById.write(rows, row, keep, idValue);

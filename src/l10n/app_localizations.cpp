@@ -20,6 +20,8 @@ struct Entry
 // The English texts are marked here for the translation tools; the lookups
 // below translate them at run time.
 const Entry kNetworkErrors[] = {
+    // Not a server key: the network layer's own, for an answer past its
+    // size bound, which must not read as a technical problem of the server.
     {"answer_too_large", QT_TRANSLATE_NOOP("NetworkError", "The restaurant's data is too large to download")},
     {"invalid_http_method", QT_TRANSLATE_NOOP("NetworkError", "Invalid http method")},
     {"common_error", QT_TRANSLATE_NOOP("NetworkError", "Unexpected error ocurred")},
@@ -67,6 +69,7 @@ const Entry kPayErrors[] = {
     {"order_paid", QT_TRANSLATE_NOOP("PayError", "Order is already paid")},
     {"invoice_invalid", QT_TRANSLATE_NOOP("PayError", "Partial payment invoice not found")},
     {"amount_invalid", QT_TRANSLATE_NOOP("PayError", "Invalid amount")},
+    // The card attempt's own refusals, beside the engine's payment codes.
     {"card_attempt_open",
         QT_TRANSLATE_NOOP(
             "PayError", "A card payment of this order is still waiting for the terminal's answer")},

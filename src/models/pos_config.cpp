@@ -1,5 +1,7 @@
 #include "models/pos_config.h"
 
+#include "models/helpers/scaled_integer.h"
+
 namespace quelby {
 
 const Fields<PosConfig> &PosConfig::fields()
@@ -39,7 +41,7 @@ const Fields<PosConfig> &PosConfig::fields()
         flag("delivery_warnings", &M::deliveryWarnings),
         flag("kitchen_warnings", &M::kitchenWarnings),
         flag("kitchen_receipt_all_stations", &M::kitchenReceiptAllStations),
-        integer("printer_disconnect_delay", &M::printerDisconnectDelay),
+        scaledInteger("printer_disconnect_delay", &M::printerDisconnectDelay),
         flag("payment_warnings", &M::paymentWarnings),
         date("created", &M::created).required(),
     };

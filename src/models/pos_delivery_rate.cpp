@@ -1,5 +1,7 @@
 #include "models/pos_delivery_rate.h"
 
+#include "models/helpers/scaled_integer.h"
+
 namespace quelby {
 
 const Fields<PosDeliveryRate> &PosDeliveryRate::fields()
@@ -9,7 +11,7 @@ const Fields<PosDeliveryRate> &PosDeliveryRate::fields()
         text("name", &M::name).required(),
         real("rate", &M::rate).required(),
         real("base_price", &M::basePrice),
-        integer("delivery_time", &M::deliveryTime).required(),
+        scaledInteger("delivery_time", &M::deliveryTime).required(),
         enumeration("courier_type", &M::courierType),
         text("area_id", &M::areaId),
     };

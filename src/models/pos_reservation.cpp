@@ -1,5 +1,7 @@
 #include "models/pos_reservation.h"
 
+#include "models/helpers/scaled_integer.h"
+
 #include "models/helpers/date_text.h"
 
 #include <QLocale>
@@ -23,7 +25,7 @@ const Fields<PosReservation> &PosReservation::fields()
         text("comment", &R::comment),
         date("event_date", &R::eventDate),
         date("end_date", &R::endDate),
-        integer("duration", &R::duration),
+        scaledInteger("duration", &R::duration),
         integer("guest_count", &R::guestCount),
         enumeration("status", &R::status),
         text("notice", &R::notice),

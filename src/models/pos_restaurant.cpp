@@ -1,5 +1,7 @@
 #include "models/pos_restaurant.h"
 
+#include "models/helpers/scaled_integer.h"
+
 #include "helpers/log_helper.h"
 
 using namespace Qt::StringLiterals;
@@ -74,7 +76,7 @@ const Fields<PosRestaurant> &PosRestaurant::fields()
         flag("enable_external_courier", &M::enableExternalCourier),
         text("country", &M::country),
         text("address", &M::address),
-        integer("wait_lock_time", &M::waitLockTime),
+        scaledInteger("wait_lock_time", &M::waitLockTime),
         flag("multicomponent_round_up", &M::multicomponentRoundUp),
         flag("e_invoicing", &M::eInvoicing).noColumn(),
     };

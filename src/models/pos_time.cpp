@@ -1,12 +1,14 @@
 #include "models/pos_time.h"
 
+#include "models/helpers/scaled_integer.h"
+
 namespace quelby {
 
 const Fields<PosTime> &PosTime::fields()
 {
     static const Fields<PosTime> f {
-        integer("hour", &PosTime::hour),
-        integer("min", &PosTime::min),
+        scaledInteger("hour", &PosTime::hour),
+        scaledInteger("min", &PosTime::min),
     };
     return f;
 }

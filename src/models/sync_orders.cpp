@@ -1,5 +1,7 @@
 #include "models/sync_orders.h"
 
+#include "models/helpers/scaled_integer.h"
+
 #include "models/api/api_fields.h"
 
 namespace quelby {
@@ -29,7 +31,7 @@ const Fields<SyncOrders> &SyncOrders::fields()
         list("notifications", &S::notifications),
         boolean("forced_sync", &S::forcedSync),
         boolean("forced_log", &S::forcedLog),
-        integer("printer_disconnect_delay", &S::printerDisconnectDelay),
+        scaledInteger("printer_disconnect_delay", &S::printerDisconnectDelay),
     };
     return f;
 }

@@ -382,7 +382,9 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
         loge(text, attempt.error);
         // A request sent before the server address setting changed says
         // nothing of the host now configured: it neither switches nor repeats.
-        const bool sameHost = Network::getFullUrl(path) == address;
+        // One that failed together with another, which has already moved to
+        // the direct host, still repeats its own request there once.
+        const bool sameHost = ServerUrl::balancerUrl() + path == address;
         if (attempt.failure != Failure::other && onBalancer && !repeated && sameHost) {
             if (ServerUrl::useBalancer())
                 ServerUrl::switchBalancer();

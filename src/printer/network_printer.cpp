@@ -248,10 +248,14 @@ QCoro::Task<> NetworkPrinter::disconnect(milliseconds delay)
     if (_socket.isNull())
         co_return;
     logd(QStringLiteral("PrintReceiptHelper _networkPrinter disconnect"));
+    // The cancel belongs to the job running now: by the end of the delay
+    // the next job may have its own connection, which it must keep.
+    const QPointer<QTcpSocket> cancelled = _socket;
     co_await QCoro::sleepFor(delay);
-    if (!_socket.isNull())
-        _socket->abort();
-    _socket.clear();
+    if (!cancelled.isNull())
+        cancelled->abort();
+    if (_socket == cancelled)
+        _socket.clear();
 }
 
 } // namespace quelby

@@ -811,8 +811,12 @@ QCoro::Task<> RestaurantProvider::updatePosConfig(QString restaurantId, qint64 d
     QCoro::Task<int> updating = DB::rawUpdate(
         u"UPDATE pos_config SET printer_disconnect_delay = ? WHERE restaurant_id = ? AND printer_disconnect_delay <> ?"_s,
         {delay, restaurantId, delay});
-    const int changedRows = co_await std::move(updating);
-    if (changedRows > 0 && cachedHere())
+    co_await std::move(updating);
+    // The row holds the delay now, whether this statement wrote it or an
+    // earlier one did while the cache was being loaded from the old row: the
+    // cache follows in both cases, or it would keep the old delay until the
+    // next settings download.
+    if (cachedHere())
         _posConfig->printerDisconnectDelay = delay;
 }
 

@@ -42,6 +42,8 @@ QCoro::Task<QString> ShiftStore::addCashShift(PosCashShift shift)
 
     const Row cashRow = shift.toJsonDB();
     const Row waiterRow = waiter.toJsonDB();
+    // One transaction: a failure leaves neither row, never an open till
+    // without the waiter shift of the person who opened it.
     auto write = storeTransaction([cashRow, waiterRow](DbConnection &db) {
         db.insert(kCashShift, cashRow);
         db.insert(kUserShift, waiterRow);
@@ -61,6 +63,8 @@ QCoro::Task<QString> ShiftStore::closeCashShift(PosCashShift shift)
     const Row row = shift.toJsonDB();
     const QString lid = shift.lid;
     const QString restaurantId = shift.restaurantId;
+    // One transaction: the till is never closed while its waiter shifts
+    // stay open.
     auto write = storeTransaction([row, lid, restaurantId, now](DbConnection &db) {
         db.update(kCashShift, kLid, lid, row);
         db.rawUpdate(u"UPDATE pos_user_shift SET end_date = ?, sync_date = 0 "

@@ -340,7 +340,8 @@ private slots:
             // A column without a type stores each value as it is bound.
             c.exec(u"CREATE TEMP TABLE bound_values (id INTEGER, local_id TEXT, v)"_s);
             const QString zero = QString::fromUtf16(kZeroUuid);
-            DbMerge::updateList(c, u"bound_values"_s, u"local_id"_s, 0, zero, {row(1, first), row(2, second)});
+            DbMerge::updateList(
+                c, u"bound_values"_s, u"local_id"_s, 0, zero, {row(1, first), row(2, second)});
             DbMerge::updateList(c, u"bound_values"_s, u"local_id"_s, 0, zero, {row(3, second)}); // alone
             const QList<Row> rows
                 = c.rawQuery({}, u"SELECT id, typeof(v) AS t, quote(v) AS q FROM bound_values ORDER BY id"_s);
@@ -363,7 +364,8 @@ private slots:
         QTest::newRow("unchanged") << QStringList {u"L:o-1"_s} << u"o-1"_s;
         QTest::newRow("moved to another order") << QStringList {u"L:o-2"_s} << u"o-2"_s;
         QTest::newRow("moved, then back by local id") << QStringList {u"L:o-2"_s, u"L:o-1"_s} << u"o-1"_s;
-        QTest::newRow("moved by local id, then back by id") << QStringList {u"L:o-2"_s, u"-:o-1"_s} << u"o-1"_s;
+        QTest::newRow("moved by local id, then back by id")
+            << QStringList {u"L:o-2"_s, u"-:o-1"_s} << u"o-1"_s;
     }
 
     void indexedColumnsEndWithTheAnswersLastValue()
@@ -385,6 +387,30 @@ private slots:
         QCOMPARE(rows.at(0).value(u"order_id"_s), QVariant(order));
         QCOMPARE(rows.at(0).value(u"quantity"_s), QVariant(qint64(3)));
         QCOMPARE(rows.at(1).value(u"order_id"_s), QVariant(u"o-1"_s));
+    }
+
+    // A record that an answer gives twice is stored once, with the values
+    // it is given last, whichever way it is known.
+    void recordGivenTwiceIsStoredOnce_data()
+    {
+        QTest::addColumn<QString>("localId");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("by local id") << u"8b3e4f60-9a1b-11ee-b9d1-0242ac120002"_s << qint64(950);
+        QTest::newRow("by local id, not yet numbered")
+            << u"8b3e4f60-9a1b-11ee-b9d1-0242ac120002"_s << qint64(0);
+        QTest::newRow("by id") << QString() << qint64(950);
+    }
+    void recordGivenTwiceIsStoredOnce()
+    {
+        QFETCH(QString, localId);
+        QFETCH(qint64, id);
+        Line first = serverLine(id, localId, 2, false);
+        Line second = first;
+        second.quantity = 5;
+        QCOMPARE(merge({first, second}), (QVariantList {id, id}));
+        const QList<Row> rows = lines();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(u"quantity"_s), QVariant(qint64(5)));
     }
 
     void duplicateLocalRowsAllTakeTheServersId()

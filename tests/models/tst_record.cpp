@@ -1,6 +1,15 @@
 // The field-table machinery on a small record that holds every field kind.
 #include "models/helpers/record.h"
+#include "models/helpers/scaled_integer.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/pos_config.h"
+#include "models/pos_delivery_rate.h"
+#include "models/pos_reservation.h"
+#include "models/pos_restaurant.h"
+#include "models/pos_time.h"
+#include "models/sync_orders.h"
+
+#include <limits>
 
 #include <QTest>
 
@@ -85,9 +94,24 @@ Sample full()
     return s;
 }
 
+// What one field of a record reads from a value, through the record's own
+// field table.
+template <class T> qint64 readField(const QString &key, qint64 T::*member, qint64 value)
+{
+    T record {};
+    for (const Field<T> &f : T::fields()) {
+        if (f.key == key)
+            f.read(record, JsonValue(value));
+    }
+    return record.*member;
+}
+
+using FieldReader = std::function<qint64(qint64)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Sample)
+Q_DECLARE_METATYPE(FieldReader)
 
 class TestRecord : public QObject
 {
@@ -302,6 +326,50 @@ private slots:
         // The row by position is the same row without its map.
         QCOMPARE(Sample::dbColumns(), row.keys());
         QCOMPARE(record.toDbValues(), row.values());
+    }
+
+    // Minutes, hours and milliseconds from the server are scaled by the
+    // code (by 60, by 1000): a huge value is kept at a bound that cannot
+    // overflow, in the JSON and in the row alike (both read through the
+    // field), while real values stay as they are.
+    void scaledIntegersAreBounded_data()
+    {
+        QTest::addColumn<FieldReader>("read");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<qint64>("expected");
+        const std::pair<const char *, FieldReader> fields[] = {
+            {"delivery_time",
+                [](qint64 v) { return readField(u"delivery_time"_s, &PosDeliveryRate::deliveryTime, v); }},
+            {"wait_lock_time",
+                [](qint64 v) { return readField(u"wait_lock_time"_s, &PosRestaurant::waitLockTime, v); }},
+            {"duration", [](qint64 v) { return readField(u"duration"_s, &PosReservation::duration, v); }},
+            {"printer_disconnect_delay of the settings",
+                [](qint64 v) {
+                    return readField(u"printer_disconnect_delay"_s, &PosConfig::printerDisconnectDelay, v);
+                }},
+            {"printer_disconnect_delay of the orders answer",
+                [](qint64 v) {
+                    return readField(u"printer_disconnect_delay"_s, &SyncOrders::printerDisconnectDelay, v);
+                }},
+            {"hour", [](qint64 v) { return readField(u"hour"_s, &PosTime::hour, v); }},
+            {"min", [](qint64 v) { return readField(u"min"_s, &PosTime::min, v); }},
+        };
+        constexpr qint64 huge = std::numeric_limits<qint64>::max();
+        constexpr qint64 hugeNegative = std::numeric_limits<qint64>::min();
+        for (const auto &[key, read] : fields) {
+            QTest::addRow("%s: 90", key) << read << qint64(90) << qint64(90);
+            QTest::addRow("%s: past the overflow of minutes", key)
+                << read << qint64(200'000'000'000'000'000) << kScaledIntegerBound;
+            QTest::addRow("%s: largest", key) << read << huge << kScaledIntegerBound;
+            QTest::addRow("%s: smallest", key) << read << hugeNegative << -kScaledIntegerBound;
+        }
+    }
+    void scaledIntegersAreBounded()
+    {
+        QFETCH(FieldReader, read);
+        QFETCH(qint64, value);
+        QFETCH(qint64, expected);
+        QCOMPARE(read(value), expected);
     }
 
     void keyOrderIsKept()

@@ -514,6 +514,20 @@ private slots:
         QVERIFY(_hosts->direct().requests().isEmpty());
     }
 
+    // Requests that fail together on the load-balanced host each move to
+    // the direct host and are answered there, whichever failed first.
+    void requestsFailingTogetherEachRepeatOnTheDirectHost()
+    {
+        _hosts->makeBalancerUnreachable();
+        const QString path = u"/app-data"_s;
+        auto first = Network::sendRequest(HttpMethod::get, path, false, RequestOptions());
+        auto second = Network::sendRequest(HttpMethod::get, path, false, RequestOptions());
+        QVERIFY(!failure(std::move(first)));
+        QVERIFY(!failure(std::move(second)));
+        QVERIFY(!ServerUrl::useBalancer());
+        QCOMPARE(_hosts->direct().requests(path).size(), 2);
+    }
+
     void untrustedCertificateIsNeverAccepted()
     {
         // A self-signed certificate: the handshake fails, so nothing of the

@@ -308,6 +308,51 @@ private slots:
         runTask(helper.disconnect(0));
     }
 
+    // A cancel waits for the printer's disconnect delay, and the next job
+    // may start in it: the cancel ends the job it was given, never the next
+    // one, which prints every byte.
+    void cancelLeavesTheNextJobAlone()
+    {
+        standin::StandinPrinter stuck({.receiveBuffer = 4096, .neverRead = true});
+        QVERIFY(stuck.start());
+        standin::StandinPrinter next;
+        QVERIFY(next.start());
+        PrintReceiptHelper helper(transports({.stall = 60s}));
+        bool cancelledEnded = false;
+        const auto cancelledBody = [&]() -> QCoro::Task<> {
+            try {
+                co_await helper.printCashShiftReport(
+                    printContext(), tcpPrinter(stuck.port()), bigReport(), 0);
+            } catch (const PrintException &) { }
+            cancelledEnded = true;
+        };
+        auto cancelledJob = cancelledBody();
+        QVERIFY(helper.transportFor(PrinterType::wifi).isBusy());
+
+        auto cancel = helper.disconnect(0);
+        const QByteArray document = bigDocument();
+        std::optional<QString> nextOutcome;
+        const auto nextBody = [&]() -> QCoro::Task<> {
+            QString code;
+            try {
+                co_await helper.printBytes(tcpPrinter(next.port()), document, 0);
+            } catch (const PrintException &e) {
+                code = e.code;
+            }
+            nextOutcome = code;
+        };
+        auto nextJob = nextBody();
+        runTask(std::move(cancel));
+
+        // Hang guards only: both jobs end as soon as their sockets tell.
+        QTRY_VERIFY_WITH_TIMEOUT(cancelledEnded, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(nextOutcome.has_value(), 30000);
+        QCOMPARE(*nextOutcome, QString());
+        QTRY_COMPARE(next.documentCount(), 1);
+        QVERIFY(next.documents().at(0) == NetworkPrinter::prefix() + document);
+        QVERIFY(!helper.transportFor(PrinterType::wifi).isBusy());
+    }
+
     void printServiceGetsTheExactBody()
     {
         standin::StandinPrintService service;

@@ -503,6 +503,10 @@ private slots:
         QTest::newRow("cached already")
             << u"r1"_s << qint64(100) << qint64(250) << qint64(300) << qint64(100);
         QTest::newRow("new delay") << u"r1"_s << qint64(400) << qint64(400) << qint64(300) << qint64(400);
+        // The row took the delay while the cache was loading the old one:
+        // no row changes now, and the cache catches up all the same.
+        QTest::newRow("stored already, cache behind")
+            << u"r1"_s << qint64(250) << qint64(250) << qint64(300) << qint64(250);
         QTest::newRow("other restaurant")
             << u"r2"_s << qint64(100) << qint64(250) << qint64(100) << qint64(100);
     }
