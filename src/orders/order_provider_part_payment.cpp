@@ -23,8 +23,14 @@ QCoro::Task<QString> OrderProvider::partPaymentInvoice(QStringList selection)
         co_return QString();
     auto lockCheck = requireUnlocked();
     co_await std::move(lockCheck);
+    // Under the engine's mutex like every other payment write: the units are
+    // read after a payment in flight has swapped its paid lines in, so a draft
+    // never holds a unit that payment is taking.
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_session || !_order || _order->splitPerson >= 2 || selection.isEmpty())
         co_return QString();
+    const QString orderId = _order->id;
     const QSet<QString> chosen(selection.cbegin(), selection.cend());
     const QString stamp = now();
     PosInvoice draft
@@ -48,13 +54,17 @@ QCoro::Task<QString> OrderProvider::partPaymentInvoice(QStringList selection)
     batch.insert(u"pos_invoice"_s, draft.toJsonDB());
     for (const PosInvoiceItem &item : std::as_const(draft.invoiceItems))
         batch.insert(u"pos_invoice_item"_s, item.toJsonDB());
+    // Only rows of this till that are never uploaded nor merged: the order
+    // itself is not marked as being edited.
     auto opening = DB::getDb();
     DbHandle db = co_await std::move(opening);
     auto writing = db.transaction([batch = std::move(batch)](DbConnection &c) { batch.run(c); });
     co_await std::move(writing);
+    if (_order && _order->id == orderId)
+        _draftInvoice = draft;
+    guard.release();
     notify();
     renewLock();
-    _draftInvoice = draft;
     co_return draft.id;
 }
 
@@ -212,7 +222,11 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     }
     batch.execute(u"DELETE FROM pos_invoice WHERE id = ?"_s, {invoiceId});
     batch.execute(u"DELETE FROM pos_invoice_item WHERE invoice_id = ?"_s, {invoiceId});
-    auto writing = writeBatch(std::move(batch), orderId);
+    // Only rows of this till that are never uploaded nor merged: the order
+    // itself is not marked as being edited.
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction([batch = std::move(batch)](DbConnection &c) { batch.run(c); });
     co_await std::move(writing);
     logd(u"OrderProvider _payDraftInvoice: invoices "_s + QString::number(collected.size()) + u", lines "_s
         + QString::number(paidLines.size()));
