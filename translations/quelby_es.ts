@@ -2948,7 +2948,7 @@
     </message>
     <message>
         <source>max.</source>
-        <translation>máx.</translation>
+        <translation>max.</translation>
     </message>
     <message>
         <source>Change</source>
