@@ -9,6 +9,7 @@
 #include "providers/restaurant_provider.h"
 #include "sync/sync_provider.h"
 
+#include <set>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -154,6 +155,7 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     const QString mainInvoiceId = mainIndex >= 0 ? collected.at(mainIndex).id : QString();
 
     double left = special;
+    std::set<ItemId> paidUnits; // units of the draft found paid already
     double inclusiveSum = 0;
     double exclusiveSum = 0;
     for (qsizetype i = 0; i < working.size(); ++i) {
@@ -165,6 +167,12 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
         }
         if (found == toPay.end() || found->second < 1)
             continue;
+        // A unit paid since the draft was made (by an earlier draft, or on
+        // another till and merged) is never paid again.
+        if (working.at(i).status == OrderItemStatus::paid) {
+            paidUnits.insert(found->first);
+            continue;
+        }
         // The guests paid each unit with its promotion discount: both halves
         // keep theirs.
         if (found->second < working.at(i).quantity) {
@@ -194,6 +202,12 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
         }
         paidLines.append(line);
         batch.insert(u"pos_invoice_item"_s, invoiceLine(line, mainInvoiceId, 0).toJsonDB());
+    }
+    // A draft that holds such a unit no longer says what this money pays
+    // for: nothing is written.
+    for (const auto &[key, missing] : toPay) {
+        if (missing > 0 && paidUnits.count(key) > 0)
+            throw std::runtime_error("invoice_invalid");
     }
     if (special > 0 && mainIndex >= 0) {
         collected[mainIndex].inclusiveTax = inclusiveSum;
