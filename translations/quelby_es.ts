@@ -185,6 +185,13 @@
     </message>
 </context>
 <context>
+    <name>NextBarOrder</name>
+    <message>
+        <source>The next order of this table could not be created</source>
+        <translation>No se ha podido crear el siguiente pedido de esta mesa</translation>
+    </message>
+</context>
+<context>
     <name>OnlineCart</name>
     <message>
         <source>Order #</source>
@@ -2941,7 +2948,7 @@
     </message>
     <message>
         <source>max.</source>
-        <translation>máx.</translation>
+        <translation>max.</translation>
     </message>
     <message>
         <source>Change</source>

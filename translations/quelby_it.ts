@@ -185,6 +185,13 @@
     </message>
 </context>
 <context>
+    <name>NextBarOrder</name>
+    <message>
+        <source>The next order of this table could not be created</source>
+        <translation>Non è stato possibile creare il prossimo ordine di questo tavolo</translation>
+    </message>
+</context>
+<context>
     <name>OnlineCart</name>
     <message>
         <source>Order #</source>

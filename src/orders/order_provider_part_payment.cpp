@@ -9,6 +9,7 @@
 #include "providers/restaurant_provider.h"
 #include "sync/sync_provider.h"
 
+#include <set>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -23,8 +24,14 @@ QCoro::Task<QString> OrderProvider::partPaymentInvoice(QStringList selection)
         co_return QString();
     auto lockCheck = requireUnlocked();
     co_await std::move(lockCheck);
+    // Under the engine's mutex like every other payment write: the units are
+    // read after a payment in flight has swapped its paid lines in, so a draft
+    // never holds a unit that payment is taking.
+    auto locking = _mutex.lock();
+    AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_session || !_order || _order->splitPerson >= 2 || selection.isEmpty())
         co_return QString();
+    const QString orderId = _order->id;
     const QSet<QString> chosen(selection.cbegin(), selection.cend());
     const QString stamp = now();
     PosInvoice draft
@@ -48,13 +55,17 @@ QCoro::Task<QString> OrderProvider::partPaymentInvoice(QStringList selection)
     batch.insert(u"pos_invoice"_s, draft.toJsonDB());
     for (const PosInvoiceItem &item : std::as_const(draft.invoiceItems))
         batch.insert(u"pos_invoice_item"_s, item.toJsonDB());
+    // Only rows of this till that are never uploaded nor merged: the order
+    // itself is not marked as being edited.
     auto opening = DB::getDb();
     DbHandle db = co_await std::move(opening);
     auto writing = db.transaction([batch = std::move(batch)](DbConnection &c) { batch.run(c); });
     co_await std::move(writing);
+    if (_order && _order->id == orderId)
+        _draftInvoice = draft;
+    guard.release();
     notify();
     renewLock();
-    _draftInvoice = draft;
     co_return draft.id;
 }
 
@@ -146,6 +157,7 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     const QString mainInvoiceId = mainIndex >= 0 ? collected.at(mainIndex).id : QString();
 
     double left = special;
+    std::set<ItemId> paidUnits; // units of the draft found paid already
     double inclusiveSum = 0;
     double exclusiveSum = 0;
     for (qsizetype i = 0; i < working.size(); ++i) {
@@ -157,6 +169,12 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
         }
         if (found == toPay.end() || found->second < 1)
             continue;
+        // A unit paid since the draft was made (by an earlier draft, or on
+        // another till and merged) is never paid again.
+        if (working.at(i).status == OrderItemStatus::paid) {
+            paidUnits.insert(found->first);
+            continue;
+        }
         // The guests paid each unit with its promotion discount: both halves
         // keep theirs.
         if (found->second < working.at(i).quantity) {
@@ -187,6 +205,12 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
         paidLines.append(line);
         batch.insert(u"pos_invoice_item"_s, invoiceLine(line, mainInvoiceId, 0).toJsonDB());
     }
+    // A draft that holds such a unit no longer says what this money pays
+    // for: nothing is written.
+    for (const auto &[key, missing] : toPay) {
+        if (missing > 0 && paidUnits.count(key) > 0)
+            throw std::runtime_error("invoice_invalid");
+    }
     if (special > 0 && mainIndex >= 0) {
         collected[mainIndex].inclusiveTax = inclusiveSum;
         collected[mainIndex].exclusiveTax = exclusiveSum;
@@ -214,7 +238,11 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     }
     batch.execute(u"DELETE FROM pos_invoice WHERE id = ?"_s, {invoiceId});
     batch.execute(u"DELETE FROM pos_invoice_item WHERE invoice_id = ?"_s, {invoiceId});
-    auto writing = writeBatch(std::move(batch), orderId);
+    // Only rows of this till that are never uploaded nor merged: the order
+    // itself is not marked as being edited.
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction([batch = std::move(batch)](DbConnection &c) { batch.run(c); });
     co_await std::move(writing);
     logd(u"OrderProvider _payDraftInvoice: invoices "_s + QString::number(collected.size()) + u", lines "_s
         + QString::number(paidLines.size()));

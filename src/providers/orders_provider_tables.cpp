@@ -179,10 +179,16 @@ QCoro::Task<> OrdersProvider::closeEmptyBarOrders(QStringList tableIds)
         enumCode(OrderStatusKitchen::removed)};
     for (const QString &id : std::as_const(ids))
         updateArgs << id;
+    updateArgs += openArgs();
+    // The write asks again whether each order is still open and empty: a
+    // line that a merge or the order screen added since the read keeps its
+    // order.
     const QString update = u"UPDATE pos_order SET status = ?, close_reason = ?, updated = ?, sync_date = 0"_s
                            u", status_kitchen = ?"_s
                            u" WHERE id IN ("_s
-        + marks(ids.size()) + u")"_s;
+        + marks(ids.size())
+        + u") AND (status < ? OR (status = ? AND status_kitchen NOT IN (?, ?)))"_s
+          u" AND NOT EXISTS (SELECT 1 FROM pos_order_item oi WHERE oi.order_id = pos_order.id)"_s;
     auto opening = DB::getDb();
     DbHandle db = co_await std::move(opening);
     auto writing = db.transaction([update, updateArgs](DbConnection &c) { c.rawUpdate(update, updateArgs); });

@@ -570,7 +570,7 @@ private slots:
             << u"¿Estás seguro de que deseas eliminar la impresora?"_s
             << u"Sei sicuro di voler eliminare la stampante?"_s;
         QTest::newRow("PaymentForm max")
-            << QByteArray("quelby::PaymentForm") << u"max."_s << u"máx."_s << u"max."_s;
+            << QByteArray("quelby::PaymentForm") << u"max."_s << u"max."_s << u"max."_s;
         QTest::newRow("PassGate title")
             << QByteArray("quelby::PassGate") << u"Enter authorization PIN"_s
             << u"Ingresar PIN de autorización"_s << u"Inserisci PIN di autorizzazione"_s;

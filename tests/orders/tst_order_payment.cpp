@@ -666,6 +666,25 @@ private slots:
         }
     }
 
+    // Two drafts of one unit: once the first is paid, the second pays
+    // nothing twice and writes nothing.
+    void aDraftOfAUnitPaidSinceIsRefused()
+    {
+        open({{dish(u"d1"_s, 10), 1}, {dish(u"d2"_s, 10), 1}});
+        const QString key = itemIdToString(_engine->items().first().getItemId());
+        const QString first = runTask(_engine->partPaymentInvoice({key + u"_0"_s}));
+        const QString second = runTask(_engine->partPaymentInvoice({key + u"_0"_s}));
+        payNow(pay({{PosPaymentMethod::cash, 10}}), 0, 0, {}, first);
+        const QString result = refusal([&] {
+            payNow(pay({{PosPaymentMethod::cash, 10}}), 0, 0, {}, second);
+        });
+        QCOMPARE(result, u"invoice_invalid"_s);
+        QCOMPARE(invoiceTexts(_orderId), QStringList {u"1 10 0"_s});
+        QCOMPARE(_engine->totalDue(), 10.0);
+        QCOMPARE(_engine->items().at(1).status, OrderItemStatus::isNew);
+        QCOMPARE(reloadedState(), stateOf(*_engine));
+    }
+
     void aSplitOrderMakesNoDraft()
     {
         open({{dish(u"d1"_s, 10), 2}});

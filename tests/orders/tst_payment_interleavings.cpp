@@ -555,6 +555,15 @@ private slots:
                                         << WriteSeen([](const OrderProvider &e, const PosInvoice &) {
                                                return e.order()->status == OrderStatus::paid;
                                            });
+        // A draft of chosen units is read and written in one step too: the
+        // change that asks next (a payment among them) finds it.
+        QTest::newRow("part payment draft") << PaymentWrite(
+            [](OrderProvider &e, const PosInvoice &) -> QCoro::Task<> {
+                const QStringList units {OrderProvider::unitKey(e.singleOutItems().first(), false)};
+                co_await e.partPaymentInvoice(units);
+            }) << WriteSeen([](const OrderProvider &e, const PosInvoice &) {
+            return e.draftInvoice().has_value() && e.draftInvoice()->orderId == e.order()->id;
+        });
     }
     void paymentWritesTakeTheMutex()
     {

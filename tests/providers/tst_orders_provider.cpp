@@ -564,6 +564,18 @@ private slots:
         runTask(_store->closeEmptyBarOrders({u"bar1"_s}));
         drainLoads();
         QCOMPARE(spy.count(), 0);
+
+        // A line that lands after the empty orders were read keeps its order.
+        PosOrder late = makeOrder(u"late-line"_s);
+        late.tableId = u"bar1"_s;
+        store(late, u"pos_order"_s);
+        QCoro::Task<> closing = _store->closeEmptyBarOrders({u"bar1"_s});
+        QCoro::Task<qint64> adding
+            = DB::insert(u"pos_order_item"_s, line(u"late-line"_s, u"l2"_s, 2, 1).toJsonDB());
+        runTask(std::move(closing));
+        runTask(std::move(adding));
+        drainLoads();
+        QCOMPARE(statusOf(u"late-line"_s).status, OrderStatus::isNew);
     }
 
     // --- occupied and reserved tables --------------------------------------------

@@ -11,6 +11,7 @@
 #include "providers/orders_provider.h"
 #include "screens/order/fast_payment.h"
 #include "screens/order/fast_payment_confirm.h"
+#include "screens/order/next_bar_order.h"
 #include "screens/payment/payment_dojo.h"
 #include "standin_printer.h"
 #include "widget/dialog_guard.h"
@@ -384,16 +385,24 @@ private slots:
 
     // A bar-mode table gets its next order after a payment or a close, but
     // not after "Cash shift closed", which only a bar-mode table offers.
+    // When the store refuses the next order, the payment or close stays
+    // recorded, the dialog goes and the cashier is told.
     void barModeTableReopens_data()
     {
         QTest::addColumn<bool>("barTable");
         QTest::addColumn<int>("action"); // 0 pay in cash, 1 close for the reason
         QTest::addColumn<OrderCloseReason>("reason");
         QTest::addColumn<QString>("route");
-        QTest::newRow("paid") << true << 0 << OrderCloseReason::none << routes::order;
-        QTest::newRow("guest left") << true << 1 << OrderCloseReason::guestLeft << routes::order;
-        QTest::newRow("cash shift closed") << true << 1 << OrderCloseReason::shiftClosed << routes::orders;
-        QTest::newRow("plain table") << false << 0 << OrderCloseReason::none << routes::orders;
+        QTest::addColumn<bool>("refuseNext");
+        QTest::newRow("paid") << true << 0 << OrderCloseReason::none << routes::order << false;
+        QTest::newRow("guest left") << true << 1 << OrderCloseReason::guestLeft << routes::order << false;
+        QTest::newRow("cash shift closed")
+            << true << 1 << OrderCloseReason::shiftClosed << routes::orders << false;
+        QTest::newRow("plain table") << false << 0 << OrderCloseReason::none << routes::orders << false;
+        QTest::newRow("paid, next order refused")
+            << true << 0 << OrderCloseReason::none << routes::orders << true;
+        QTest::newRow("guest left, next order refused")
+            << true << 1 << OrderCloseReason::guestLeft << routes::orders << true;
     }
 
     void barModeTableReopens()
@@ -402,6 +411,7 @@ private slots:
         QFETCH(int, action);
         QFETCH(OrderCloseReason, reason);
         QFETCH(QString, route);
+        QFETCH(bool, refuseNext);
         start(Role::manager, {}, barTable);
         // Edit locks on: the next order is taken under an "open" lock.
         setRestaurant(u"wait_lock_time"_s, 5);
@@ -409,6 +419,9 @@ private slots:
         drainLoads();
         FastPayment *bar = open({dish(u"Soup"_s, 8)});
         const QString closed = _orderId;
+        if (refuseNext)
+            runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_order BEFORE INSERT ON pos_order "
+                                  u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
         if (action == 0) {
             tapAndConfirm(bar->cashButton());
         } else {
@@ -421,9 +434,19 @@ private slots:
             body->confirmButton()->click();
         }
         QTRY_COMPARE(routeNow(), route);
+        QVERIFY(!confirmBody());
         const QList<Row> others
             = runTask(DB::query(u"pos_order"_s, {.where = u"id <> ?"_s, .whereArgs = {closed}}));
         QCOMPARE(others.size(), route == routes::order ? 1 : 0);
+        if (refuseNext) {
+            QVERIFY(SnackBar::current(_t->window->get()));
+            QCOMPARE(SnackBar::current(_t->window->get())->text(), nextBarOrderFailedText());
+            const Row order
+                = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {closed}})).value(0);
+            QCOMPARE(order.value(u"status"_s).toLongLong(),
+                enumCode(action == 0 ? OrderStatus::paid : OrderStatus::removed));
+            QCOMPARE(paidInvoices().size(), action == 0 ? 1 : 0);
+        }
         if (others.isEmpty())
             return;
         QCOMPARE(others.first().value(u"order_type"_s).toLongLong(), 0);

@@ -8,6 +8,7 @@
 #include "network/network.h"
 #include "order_terminal.h"
 #include "providers/orders_provider.h"
+#include "screens/order/next_bar_order.h"
 #include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
 #include "screens/payment/payment_input.h"
@@ -21,6 +22,7 @@
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 #include "widget/text_controller.h"
 
 #include <QJsonDocument>
@@ -623,16 +625,24 @@ private slots:
         QTest::addColumn<OrderCloseReason>("reason");
         QTest::addColumn<QString>("route");
         QTest::addColumn<int>("newOrders");
-        QTest::newRow("guest left: the next order") << OrderCloseReason::guestLeft << routes::order << 1;
+        QTest::addColumn<bool>("refuseNext"); // the store refuses the next order
+        QTest::newRow("guest left: the next order")
+            << OrderCloseReason::guestLeft << routes::order << 1 << false;
         QTest::newRow("cash shift closed: no next order")
-            << OrderCloseReason::shiftClosed << routes::orders << 0;
+            << OrderCloseReason::shiftClosed << routes::orders << 0 << false;
+        QTest::newRow("guest left, next order refused: closed, and said")
+            << OrderCloseReason::guestLeft << routes::orders << 0 << true;
     }
     void closingLeads()
     {
         QFETCH(OrderCloseReason, reason);
         QFETCH(QString, route);
         QFETCH(int, newOrders);
+        QFETCH(bool, refuseNext);
         PaymentForm *form = openForm({.barTable = true}, 10);
+        if (refuseNext)
+            runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_order BEFORE INSERT ON pos_order "
+                                  u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
         form->askToggleClose();
         QVERIFY(form->closeMode());
         QList<PaymentRadio *> radios = form->findChildren<PaymentRadio *>();
@@ -653,6 +663,10 @@ private slots:
         const QList<Row> next = runTask(
             DB::query(u"pos_order"_s, {.where = u"table_id = ? AND status = 0"_s, .whereArgs = {u"t1"_s}}));
         QCOMPARE(next.size(), newOrders);
+        if (refuseNext) {
+            QVERIFY(SnackBar::current(_t->window->get()));
+            QCOMPARE(SnackBar::current(_t->window->get())->text(), nextBarOrderFailedText());
+        }
     }
 };
 

@@ -416,13 +416,14 @@ QCoro::Task<> FastPaymentConfirm::back(bool paid, QString tableId, bool shiftClo
         dismissFormDialog(this);
         co_return;
     }
-    QString newOrderId;
+    NextBarOrder next;
     if (!shiftClosed && onBarTable(tableId)) {
         auto opening = openNextBarOrder(_providers, _engine, tableId, u"FastPaymentConfirm"_s);
-        newOrderId = co_await std::move(opening);
+        next = co_await std::move(opening);
         if (!self)
             co_return;
     }
+    const QString newOrderId = next.id;
     if (newOrderId.isEmpty()) {
         const auto &config = _providers.restaurant().posConfig();
         const bool tables = config && config->showFloorPlan && config->tableRedirect;
@@ -430,6 +431,10 @@ QCoro::Task<> FastPaymentConfirm::back(bool paid, QString tableId, bool shiftClo
         dismissFormDialog(this);
         if (!navigator)
             co_return;
+        // The payment or close is recorded: the dialog goes as after any
+        // other, and the cashier learns that the table has no next order.
+        if (next.failed)
+            SnackBar::open(navigator, nextBarOrderFailedText());
         if (tables)
             fireAndForget(NavigatorHelper::clearStackAndGo(navigator, routes::tables, TablesScreenArg {}),
                 u"FastPaymentConfirm _back"_s);

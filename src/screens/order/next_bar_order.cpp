@@ -4,6 +4,9 @@
 #include "orders/order_provider.h"
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
+#include "screens/order/order_failure.h"
+
+#include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -19,20 +22,31 @@ QCoro::Task<> takeOpenLock(OrderProvider *engine, QString orderId)
 
 } // namespace
 
-QCoro::Task<QString> openNextBarOrder(
+QCoro::Task<NextBarOrder> openNextBarOrder(
     ProviderTree &providers, OrderProvider &engine, QString tableId, QString who)
 {
     auto *orders = providers.dependent<OrdersProvider>();
     if (!orders)
-        co_return QString();
-    QCoro::Task<QString> creating = orders->createOrder(0, tableId, 0);
-    const QString orderId = co_await std::move(creating);
+        co_return NextBarOrder {};
+    QString orderId;
+    try {
+        QCoro::Task<QString> creating = orders->createOrder(0, tableId, 0);
+        orderId = co_await std::move(creating);
+    } catch (const std::exception &e) {
+        OrderFailure::report(who, u"_createOrder"_s, e);
+        co_return NextBarOrder {.id = {}, .failed = true};
+    }
     fireAndForget(takeOpenLock(&engine, orderId), who + u" loadOrderLock"_s);
     fireAndForget(orders->getOrders(false), who + u" getOrders"_s);
     fireAndForget(orders->getTablesOccupied(), who + u" getTablesOccupied"_s);
     fireAndForget(orders->getOrdersCounts(), who + u" getOrdersCounts"_s);
     fireAndForget(orders->getOrdersCountsByType(), who + u" getOrdersCountsByType"_s);
-    co_return orderId;
+    co_return NextBarOrder {.id = orderId};
+}
+
+QString nextBarOrderFailedText()
+{
+    return QCoreApplication::translate("NextBarOrder", "The next order of this table could not be created");
 }
 
 } // namespace quelby

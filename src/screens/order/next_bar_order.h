@@ -8,11 +8,23 @@ namespace quelby {
 class OrderProvider;
 class ProviderTree;
 
+// What came of opening a bar-mode table's next order.
+struct NextBarOrder
+{
+    QString id; // empty without the open-order store or after a failure
+    bool failed = false; // the store refused the new order (already logged)
+};
+
 // A bar-mode table's next order once the last one was paid or closed: a new
 // dine-in order for no guests on the table, taken under a fresh "open" edit
-// lock, and the order lists and counts refreshed. The new order's id; empty
-// without the open-order store. `who` names the caller in log lines.
-QCoro::Task<QString> openNextBarOrder(
+// lock, and the order lists and counts refreshed. `who` names the caller in
+// log lines. It never throws: by the time it runs the payment or close is
+// recorded, so a refused new order is only logged and reported back, and the
+// caller leaves as if the table had no next order and says so.
+QCoro::Task<NextBarOrder> openNextBarOrder(
     ProviderTree &providers, OrderProvider &engine, QString tableId, QString who);
+
+// The message shown when the next order could not be created.
+QString nextBarOrderFailedText();
 
 } // namespace quelby

@@ -866,10 +866,15 @@ QCoro::Task<> PaymentForm::back(bool paid, double change, bool isFinal, QString 
         = !tableId.isEmpty() && table != restaurant.tableMap().constEnd() && table->enableBarMode;
     QString newOrder;
     if (!isFinal && barMode) {
-        QCoro::Task<QString> opening = openNextBarOrder(_providers, _engine, tableId, u"PaymentForm"_s);
-        newOrder = co_await std::move(opening);
+        QCoro::Task<NextBarOrder> opening = openNextBarOrder(_providers, _engine, tableId, u"PaymentForm"_s);
+        const NextBarOrder next = co_await std::move(opening);
         if (!self)
             co_return;
+        newOrder = next.id;
+        // The payment or close is recorded: the screen leaves as for a table
+        // without a next order, and says that none could be created.
+        if (next.failed)
+            SnackBar::open(this, nextBarOrderFailedText());
     }
     const auto &config = restaurant.posConfig();
     const bool tableRedirect = config && config->showFloorPlan && config->tableRedirect;
