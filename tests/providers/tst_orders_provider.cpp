@@ -3,6 +3,7 @@
 // alerts, what the update rule reloads, order creation, closing empty bar
 // orders, and the occupied and reserved tables.
 #include "db/db.h"
+#include "db/db_worker.h"
 #include "fake_clock.h"
 #include "helpers/exceptions.h"
 #include "models/pos_cash_shift.h"
@@ -17,6 +18,7 @@
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -569,9 +571,15 @@ private slots:
         PosOrder late = makeOrder(u"late-line"_s);
         late.tableId = u"bar1"_s;
         store(late, u"pos_order"_s);
+        // The worker is held until both the read and the line are queued, so
+        // the line always lands between the read and the write.
+        QSemaphore held;
+        QFuture<void> holding = DbWorker::instance().submit([&held] { held.acquire(); });
         QCoro::Task<> closing = _store->closeEmptyBarOrders({u"bar1"_s});
         QCoro::Task<qint64> adding
             = DB::insert(u"pos_order_item"_s, line(u"late-line"_s, u"l2"_s, 2, 1).toJsonDB());
+        held.release();
+        holding.waitForFinished();
         runTask(std::move(closing));
         runTask(std::move(adding));
         drainLoads();
