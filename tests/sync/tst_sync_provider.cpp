@@ -465,6 +465,15 @@ private slots:
         // Nothing left to send: the next upload carries no order.
         QVERIFY(a.sync());
         QVERIFY(body(_hosts->balancer().requests(kOrdersPath).last()).value(u"orders"_s).toArray().isEmpty());
+
+        // Rounds that bring nothing move the one record of the run on instead
+        // of adding one each.
+        const qsizetype kept = rows(u"pos_sync"_s, u"sync_type = 1"_s).size();
+        QVERIFY(a.sync());
+        const QList<Row> after = rows(u"pos_sync"_s, u"sync_type = 1"_s);
+        QCOMPARE(after.size(), kept);
+        QCOMPARE(after.last().value(u"sync_date"_s).toLongLong(), a.provider->lastSync()->syncDate);
+        QCOMPARE(after.last().value(u"id"_s).toLongLong(), a.provider->lastSync()->id);
     }
 
     void anOrderOfOneTerminalReachesTheOther()
