@@ -1121,6 +1121,12 @@ private slots:
         QCOMPARE(rows(u"pos_sync"_s).size(), marks);
         QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong(), 0);
         QCOMPARE(rows(u"pos_table"_s).size(), 0);
+
+        // Nor does a reading of the restaurant that ends after the engine was
+        // retired start a round of its own.
+        runTask(a.provider->getRestaurant());
+        QVERIFY(!a.provider->isSyncing());
+        QVERIFY(!a.provider->isSyncTimerActive());
     }
 
     // A forced settings download landing while a round runs waits for it
