@@ -448,7 +448,10 @@ CarriedRows readCarried(const QString &path)
         const QVariantList orders = valuesOf(carried.last().second, u"id"_s);
         carryChildren(db, carried, unreadable, u"pos_order_item"_s, u"order_id"_s, orders);
         carryChildren(db, carried, unreadable, u"pos_order_split"_s, u"order_id"_s, orders);
-        carry(db, carried, unreadable, u"pos_invoice"_s, u"sync_date = 0"_s);
+        // A card payment the terminal has not answered yet is held back from
+        // the upload with the mark 1; it comes over too, so that it is asked
+        // about again.
+        carry(db, carried, unreadable, u"pos_invoice"_s, u"sync_date IN (0, 1)"_s);
         const QVariantList invoices = valuesOf(carried.last().second, u"id"_s);
         carryChildren(db, carried, unreadable, u"pos_invoice_item"_s, u"invoice_id"_s, invoices);
         for (const QString &table : kUnsentTables)

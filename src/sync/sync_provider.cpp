@@ -152,7 +152,9 @@ void SyncProvider::startSyncTimer()
 void SyncProvider::setRestaurant(const std::optional<PosRestaurant> &restaurant)
 {
     _restaurant = restaurant;
-    if (_restaurant) {
+    // A retired engine starts no round: a reading of the restaurant still
+    // under way when it was retired ends here.
+    if (_restaurant && !_disposed) {
         startDetached([](SyncProvider &p) { return p.syncOrders(); }, u"SyncProvider syncOrders"_s);
         startSyncTimer();
         startDetached([](SyncProvider &p) { return p.getLastSync(); }, u"SyncProvider getLastSync"_s);

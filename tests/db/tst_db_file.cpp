@@ -425,6 +425,12 @@ const char kPrintersWithIdSql[]
       "(1, 1, 1, '192.168.1.50', 9100, '[1,2]', 2, ''), (2, 0, 3, '', 31127, '[]', 1, '');\n";
 const char kOrderSql[] = "INSERT INTO pos_order (id, code, sync_date) VALUES ('o-1', 'A1', 0);\n";
 const char kMenuSql[] = "INSERT INTO pos_menu (id, name) VALUES ('m-1', 'Soup');\n";
+// A card payment the terminal has not answered yet (held back from the upload
+// with sync_date 1), with its line, and a payment the server already has.
+const char kInvoicesSql[]
+    = "INSERT INTO pos_invoice (id, order_id, payment_method, status, sync_date) VALUES "
+      "('i-card', 'o-1', 2, 0, 1), ('i-sent', 'o-1', 1, 3, 1765000000000);\n"
+      "INSERT INTO pos_invoice_item (invoice_id, local_id) VALUES ('i-card', 'l-1'), ('i-sent', 'l-2');\n";
 
 // Added to a file at 70, a column that step 75 adds: that step then fails,
 // after steps 71 to 74 have run.
@@ -720,7 +726,7 @@ private slots:
 
     void reinitialisationKeepsTheDeviceRows()
     {
-        QVERIFY(writeFixture(70, QString::fromLatin1(kBreaksStep75)));
+        QVERIFY(writeFixture(70, QString::fromLatin1(kBreaksStep75) + QString::fromLatin1(kInvoicesSql)));
         const QString kept = keptRows();
         QVERIFY(kept.contains(u"scanner_enabled"_s));
         const QByteArray before = fileHash(dbPath());
@@ -731,6 +737,15 @@ private slots:
         QVERIFY(!DB::openFailed());
         // The order not yet uploaded comes over, so the next round sends it.
         QCOMPARE(orderIds(), QStringList {u"o-1"_s});
+        // So does a card payment still waiting for the terminal's answer, or
+        // a charge that may have happened would never be asked about again.
+        const QList<Row> invoices = runTask(DB::query(u"pos_invoice"_s));
+        QCOMPARE(invoices.size(), 1);
+        QCOMPARE(invoices.first().value(u"id"_s).toString(), u"i-card"_s);
+        QCOMPARE(invoices.first().value(u"sync_date"_s).toLongLong(), 1);
+        const QList<Row> lines = runTask(DB::query(u"pos_invoice_item"_s));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value(u"local_id"_s).toString(), u"l-1"_s);
         // The old file is kept next to the new one, untouched.
         checkMadeAnew(kept, true, before);
     }

@@ -465,6 +465,15 @@ private slots:
         // Nothing left to send: the next upload carries no order.
         QVERIFY(a.sync());
         QVERIFY(body(_hosts->balancer().requests(kOrdersPath).last()).value(u"orders"_s).toArray().isEmpty());
+
+        // Rounds that bring nothing move the one record of the run on instead
+        // of adding one each.
+        const qsizetype kept = rows(u"pos_sync"_s, u"sync_type = 1"_s).size();
+        QVERIFY(a.sync());
+        const QList<Row> after = rows(u"pos_sync"_s, u"sync_type = 1"_s);
+        QCOMPARE(after.size(), kept);
+        QCOMPARE(after.last().value(u"sync_date"_s).toLongLong(), a.provider->lastSync()->syncDate);
+        QCOMPARE(after.last().value(u"id"_s).toLongLong(), a.provider->lastSync()->id);
     }
 
     void anOrderOfOneTerminalReachesTheOther()
@@ -1112,6 +1121,12 @@ private slots:
         QCOMPARE(rows(u"pos_sync"_s).size(), marks);
         QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong(), 0);
         QCOMPARE(rows(u"pos_table"_s).size(), 0);
+
+        // Nor does a reading of the restaurant that ends after the engine was
+        // retired start a round of its own.
+        runTask(a.provider->getRestaurant());
+        QVERIFY(!a.provider->isSyncing());
+        QVERIFY(!a.provider->isSyncTimerActive());
     }
 
     // A forced settings download landing while a round runs waits for it
@@ -1356,6 +1371,55 @@ private slots:
         QCOMPARE(
             rows(u"pos_user"_s, u"id = ?"_s, {u"u-local"_s}).first().value(u"pin"_s).toString(), u"4321"_s);
         QVERIFY(rows(u"pos_user"_s, u"id = ?"_s, {u"u-sent"_s}).isEmpty());
+    }
+
+    // The download replaces only what it carries: street areas only when it
+    // carries the key, the configuration only when it names the restaurant.
+    void aDownloadReplacesWhatItCarries_data()
+    {
+        QTest::addColumn<bool>("streetsKey");
+        QTest::addColumn<bool>("configNamed");
+        QTest::addColumn<qsizetype>("streetsLeft");
+        QTest::addColumn<QString>("configLeft"); // the id of the configuration row left, or none
+        QTest::newRow("without the street key") << false << true << qsizetype(1) << u"cfg-new"_s;
+        QTest::newRow("with an empty street list") << true << true << qsizetype(0) << u"cfg-new"_s;
+        QTest::newRow("configuration without restaurant") << true << false << qsizetype(0) << QString();
+    }
+
+    void aDownloadReplacesWhatItCarries()
+    {
+        QFETCH(bool, streetsKey);
+        QFETCH(bool, configNamed);
+        QFETCH(qsizetype, streetsLeft);
+        QFETCH(QString, configLeft);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        runTask(DB::rawUpdate(u"INSERT INTO pos_delivery_street_area (id, restaurant_id, street) VALUES "
+                              u"(77, ?, 'Old street')"_s,
+            {kSyncRestaurant}));
+        runTask(
+            DB::rawUpdate(u"INSERT OR REPLACE INTO pos_config (id, restaurant_id) VALUES ('cfg-old', ?)"_s,
+                {kSyncRestaurant}));
+
+        SyncSettings download;
+        download.syncDate = u"1765000000000"_s;
+        download.restaurant
+            = PosRestaurant::fromJsonDB(rows(u"pos_restaurant"_s, u"id = ?"_s, {kSyncRestaurant}).first());
+        if (streetsKey)
+            download.deliveryStreetArea = QList<PosDeliveryStreetArea> {};
+        PosConfig config;
+        config.id = u"cfg-new"_s;
+        config.restaurantId = configNamed ? kSyncRestaurant : QString();
+        download.posConfig = config;
+        runTask(a.provider->mergeSettings(download, a.provider->session()->id));
+
+        QCOMPARE(rows(u"pos_delivery_street_area"_s, u"restaurant_id = ?"_s, {kSyncRestaurant}).size(),
+            streetsLeft);
+        const QList<Row> configs = rows(u"pos_config"_s, u"restaurant_id = ?"_s, {kSyncRestaurant});
+        QCOMPARE(configs.size(), configLeft.isEmpty() ? 0 : 1);
+        if (!configLeft.isEmpty())
+            QCOMPARE(configs.first().value(u"id"_s).toString(), configLeft);
+        QVERIFY(rows(u"pos_config"_s, u"restaurant_id = ''"_s).isEmpty());
     }
 
     void forcedLogUploadsTheLogDespiteARecentUpload()
