@@ -3876,6 +3876,22 @@
         <source>Sync settings</source>
         <translation>Sincronizar configuración</translation>
     </message>
+    <message>
+        <source>Changed on this and another till; both versions were kept:</source>
+        <translation>Modificado en esta y en otra caja; se conservaron ambas versiones:</translation>
+    </message>
+    <message>
+        <source>Order %1: %2</source>
+        <translation>Pedido %1: %2</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>y %1 más</translation>
+    </message>
+    <message>
+        <source>Seen</source>
+        <translation>Visto</translation>
+    </message>
 </context>
 <context>
     <name>quelby::TabReceipt</name>

@@ -3876,6 +3876,22 @@
         <source>Sync settings</source>
         <translation>Impostazioni di sincronizzazione</translation>
     </message>
+    <message>
+        <source>Changed on this and another till; both versions were kept:</source>
+        <translation>Modificato su questa e su un&apos;altra cassa; sono state conservate entrambe le versioni:</translation>
+    </message>
+    <message>
+        <source>Order %1: %2</source>
+        <translation>Ordine %1: %2</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>e altri %1</translation>
+    </message>
+    <message>
+        <source>Seen</source>
+        <translation>Visto</translation>
+    </message>
 </context>
 <context>
     <name>quelby::TabReceipt</name>
