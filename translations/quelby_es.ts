@@ -1212,6 +1212,30 @@
         <source>Continue</source>
         <translation>Continuar</translation>
     </message>
+    <message>
+        <source>These records could not be read from the damaged file and were not carried over:</source>
+        <translation>Estos registros no se pudieron leer del archivo dañado y no se han trasladado:</translation>
+    </message>
+    <message>
+        <source>The whole file</source>
+        <translation>El archivo entero</translation>
+    </message>
+    <message>
+        <source>%1: rows not written: %2</source>
+        <translation>%1: filas no escritas: %2</translation>
+    </message>
+    <message>
+        <source>%1: rows %2 to %3</source>
+        <translation>%1: filas %2 a %3</translation>
+    </message>
+    <message>
+        <source>the end</source>
+        <translation>el final</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>y %1 más</translation>
+    </message>
 </context>
 <context>
     <name>quelby::ExternalOrderActions</name>

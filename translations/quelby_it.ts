@@ -1212,6 +1212,30 @@
         <source>Continue</source>
         <translation>Continua</translation>
     </message>
+    <message>
+        <source>These records could not be read from the damaged file and were not carried over:</source>
+        <translation>Questi record non si sono potuti leggere dal file danneggiato e non sono stati trasferiti:</translation>
+    </message>
+    <message>
+        <source>The whole file</source>
+        <translation>L&apos;intero file</translation>
+    </message>
+    <message>
+        <source>%1: rows not written: %2</source>
+        <translation>%1: righe non scritte: %2</translation>
+    </message>
+    <message>
+        <source>%1: rows %2 to %3</source>
+        <translation>%1: righe da %2 a %3</translation>
+    </message>
+    <message>
+        <source>the end</source>
+        <translation>la fine</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>e altri %1</translation>
+    </message>
 </context>
 <context>
     <name>quelby::ExternalOrderActions</name>
