@@ -1226,11 +1226,11 @@
     </message>
     <message>
         <source>%1: rows %2 to %3</source>
-        <translation>%1: filas %2 a %3</translation>
+        <translation>%1: filas de la %2 a la %3</translation>
     </message>
     <message>
-        <source>the end</source>
-        <translation>el final</translation>
+        <source>%1: rows from %2 on</source>
+        <translation>%1: filas desde la %2</translation>
     </message>
     <message>
         <source>and %1 more</source>
@@ -3901,8 +3901,8 @@
         <translation>Sincronizar configuración</translation>
     </message>
     <message>
-        <source>Changed on this and another till; both versions were kept:</source>
-        <translation>Modificado en esta y en otra caja; se conservaron ambas versiones:</translation>
+        <source>Changed on two tills, both kept:</source>
+        <translation>Cambiado en dos cajas, se conservan ambos:</translation>
     </message>
     <message>
         <source>Order %1: %2</source>

@@ -1226,11 +1226,11 @@
     </message>
     <message>
         <source>%1: rows %2 to %3</source>
-        <translation>%1: righe da %2 a %3</translation>
+        <translation>%1: righe dalla %2 alla %3</translation>
     </message>
     <message>
-        <source>the end</source>
-        <translation>la fine</translation>
+        <source>%1: rows from %2 on</source>
+        <translation>%1: righe dalla %2 in poi</translation>
     </message>
     <message>
         <source>and %1 more</source>
@@ -3901,8 +3901,8 @@
         <translation>Impostazioni di sincronizzazione</translation>
     </message>
     <message>
-        <source>Changed on this and another till; both versions were kept:</source>
-        <translation>Modificato su questa e su un&apos;altra cassa; sono state conservate entrambe le versioni:</translation>
+        <source>Changed on two tills, both kept:</source>
+        <translation>Modificato su due casse, conservati entrambi:</translation>
     </message>
     <message>
         <source>Order %1: %2</source>

@@ -163,7 +163,8 @@ void SyncStatusBox::toggleMenu()
         _menu->close();
         return;
     }
-    if (isStrip())
+    // Lines kept twice are told until seen: the strip opens the menu then.
+    if (isStrip() && _providers.sync().twoTillLines().isEmpty())
         return;
     buildMenu();
 }
@@ -195,8 +196,7 @@ void SyncStatusBox::buildMenu()
     if (const auto &twoTill = sync.twoTillLines(); !twoTill.isEmpty()) {
         // Shown until the staff say they have seen it: the version to keep
         // is theirs to choose on the order.
-        column->addWidget(
-            menuText(tr("Changed on this and another till; both versions were kept:"), 14, Theme::red));
+        column->addWidget(menuText(tr("Changed on two tills, both kept:"), 14, Theme::red));
         constexpr qsizetype kNamed = 5;
         for (qsizetype i = 0; i < qMin(kNamed, twoTill.size()); ++i) {
             const OrdersMerge::TwoTillLine &line = twoTill.at(i);
@@ -219,6 +219,7 @@ void SyncStatusBox::buildMenu()
             fireAndForget(run(&_providers.sync()), u"SyncStatusBox seeTwoTillLines"_s);
         });
         column->addWidget(seen);
+        column->addWidget(divider());
     }
     if (online && sync.syncError().isEmpty() && sync.serverError().isEmpty()) {
         column->addWidget(menuText(tr("Your data has been synced"), 14, Theme::text));

@@ -469,9 +469,8 @@ private slots:
         light->click();
         QVERIFY(light->menu());
         const QStringList texts = labelTexts(light->menu());
-        for (const QString &text :
-            {u"Changed on this and another till; both versions were kept:"_s, u"Order A-1: Soup 1"_s,
-                u"Order A-5: Soup 5"_s, u"and 1 more"_s, u"Your data has been synced"_s})
+        for (const QString &text : {u"Changed on two tills, both kept:"_s, u"Order A-1: Soup 1"_s,
+                 u"Order A-5: Soup 5"_s, u"and 1 more"_s, u"Your data has been synced"_s})
             QVERIFY2(texts.contains(text), qPrintable(text));
         QVERIFY(!texts.contains(u"Order A-6: Soup 6"_s));
         auto *seen = light->menu()->findChild<QPushButton *>(u"twoTillSeen"_s);
@@ -517,6 +516,13 @@ private slots:
         QCOMPARE(light->color(), Theme::lightGreen);
         light->click();
         QVERIFY(!light->menu());
+        // Lines kept twice are told until seen, in a narrow window too.
+        terminal.tree->sync().setTwoTillLinesForTest(
+            {{.orderId = u"o1"_s, .orderCode = u"A-1"_s, .lineId = u"l1"_s, .lineName = u"Soup"_s}});
+        QCOMPARE(light->color(), Theme::red);
+        light->click();
+        QVERIFY(light->menu());
+        QVERIFY(light->menu()->findChild<QPushButton *>(u"twoTillSeen"_s));
     }
 
     void unauthorizedSignsOutOnce()

@@ -65,9 +65,10 @@ void ErrorScreen::retranslate()
         } else if (entry.notWritten > 0) {
             lines.append(tr("%1: rows not written: %2").arg(entry.table, QString::number(entry.notWritten)));
         } else {
-            lines.append(tr("%1: rows %2 to %3")
-                             .arg(entry.table, QString::number(qMax<qint64>(entry.fromRowid, 1)),
-                                 entry.toRowid > 0 ? QString::number(entry.toRowid) : tr("the end")));
+            const QString from = QString::number(qMax<qint64>(entry.fromRowid, 1));
+            lines.append(entry.toRowid > 0
+                    ? tr("%1: rows %2 to %3").arg(entry.table, from, QString::number(entry.toRowid))
+                    : tr("%1: rows from %2 on").arg(entry.table, from));
         }
     }
     if (_notCarried.size() > kNamed)
