@@ -522,8 +522,12 @@ Row editedPart(const PosOrderItem &line, bool withKitchen)
         row.remove(key);
     if (!withKitchen) {
         // The kitchen's progress moves on by itself on every terminal; it is
-        // not an edit two tills can disagree on.
-        for (const QString &key : {u"status_kitchen"_s, u"kitchen_start_date"_s, u"kitchen_end_date"_s})
+        // not an edit two tills can disagree on. Nor are the values a
+        // terminal keeps of its own copy when the server's comes (print
+        // marks, and an option's name, price and parent): a copy taken here
+        // and the server's may differ in them without an edit.
+        for (const QString &key : {u"status_kitchen"_s, u"kitchen_start_date"_s, u"kitchen_end_date"_s,
+                 u"printed"_s, u"sent_to_print"_s, u"name"_s, u"price"_s, u"local_parent_id"_s})
             row.remove(key);
     }
     return row;
@@ -687,12 +691,28 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
     }
 }
 
-// The copy of what the answer brought of each open order it carries, as the
+// The orders this terminal keeps a copy of: those opened here (see
+// OrdersMerge::noteOpened).
+QSet<QString> ordersSeen(DbConnection &db)
+{
+    QSet<QString> ids;
+    const qsizetype prefix = kSeenScope.size() + 1;
+    for (const Row &row : db.rawQuery({kSeenScope}, u"SELECT name FROM pos_params WHERE restaurant_id = ?"_s))
+        ids.insert(row.value(u"name"_s).toString().mid(prefix));
+    return ids;
+}
+
+// The copy of each open order opened here that the answer carries, as the
 // server holds it and as it is stored here now; a closed order's goes.
 void keepSeen(
     DbConnection &db, const QList<PosOrder> &written, const QStringList &kept, const SyncOrders &answer)
 {
+    const QSet<QString> seen = ordersSeen(db);
+    if (seen.isEmpty())
+        return;
     for (const PosOrder &order : written) {
+        if (!seen.contains(order.id))
+            continue;
         const auto lines = answer.orderItems.constFind(order.id);
         if (!isBeforePaid(order.status) || lines == answer.orderItems.constEnd())
             forgetSeen(db, order.id);
@@ -704,7 +724,7 @@ void keepSeen(
     // changed.
     for (const QString &orderId : kept) {
         const auto lines = answer.orderItems.constFind(orderId);
-        if (lines == answer.orderItems.constEnd())
+        if (!seen.contains(orderId) || lines == answer.orderItems.constEnd())
             continue;
         const Seen before = readSeen(db, orderId);
         QList<PosOrderItem> here;
@@ -755,6 +775,19 @@ QList<OrdersMerge::TwoTillLine> OrdersMerge::twoTillLines(DbConnection &db)
         }
     }
     return notices;
+}
+
+void OrdersMerge::noteOpened(DbConnection &db, const QString &orderId)
+{
+    const QList<Row> order
+        = db.rawQuery({orderId}, u"SELECT sync_date FROM pos_order WHERE id = ? AND sync_date > 0"_s);
+    if (order.isEmpty()
+        || !db.rawQuery({seenName(orderId), kSeenScope},
+                  u"SELECT name FROM pos_params WHERE name = ? AND restaurant_id = ?"_s)
+                .isEmpty())
+        return;
+    const QList<PosOrderItem> lines = storedLines(db, orderId);
+    writeSeen(db, orderId, lines, lines);
 }
 
 void OrdersMerge::forgetTwoTillLines(DbConnection &db)

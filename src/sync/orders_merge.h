@@ -42,6 +42,11 @@ public:
     // The notices not yet seen, oldest first; and forgetting them once seen.
     static QList<TwoTillLine> twoTillLines(DbConnection &db);
     static void forgetTwoTillLines(DbConnection &db);
+    // An order opened here for editing, stored as the server last sent it:
+    // its lines are kept as they are now, so that when this terminal and
+    // another both change it while apart, the merge tells which side changed
+    // what. Later answers renew the copy; a closed order's goes.
+    static void noteOpened(DbConnection &db, const QString &orderId);
 
     struct Input
     {

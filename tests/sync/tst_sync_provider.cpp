@@ -3,6 +3,7 @@
 // restaurant, orders being edited while an answer is in flight, the settings
 // download the server asks for, and the log upload.
 #include "db/db.h"
+#include "db/db_handle.h"
 #include "fake_clock.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/json.h"
@@ -1124,8 +1125,10 @@ private slots:
                 {how + u" here"_s, order.id}));
         };
 
-        // A, away: its round fails.
+        // A, away: the order opened there, then its round fails.
         use(a);
+        const DbHandle handle = runTask(DB::getDb());
+        runTask(handle.transaction([id = order.id](DbConnection &db) { OrdersMerge::noteOpened(db, id); }));
         edit(onA);
         _hosts->balancer().setFault(kOrdersPath, standin::Fault::answer(503, "away").once());
         QVERIFY(!a.sync());
