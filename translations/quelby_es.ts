@@ -1219,6 +1219,30 @@
         <source>Continue</source>
         <translation>Continuar</translation>
     </message>
+    <message>
+        <source>These records could not be read from the damaged file and were not carried over:</source>
+        <translation>Estos registros no se pudieron leer del archivo dañado y no se han trasladado:</translation>
+    </message>
+    <message>
+        <source>The whole file</source>
+        <translation>El archivo entero</translation>
+    </message>
+    <message>
+        <source>%1: rows not written: %2</source>
+        <translation>%1: filas no escritas: %2</translation>
+    </message>
+    <message>
+        <source>%1: rows %2 to %3</source>
+        <translation>%1: filas de la %2 a la %3</translation>
+    </message>
+    <message>
+        <source>%1: rows from %2 on</source>
+        <translation>%1: filas desde la %2</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>y %1 más</translation>
+    </message>
 </context>
 <context>
     <name>quelby::ExternalOrderActions</name>
@@ -3882,6 +3906,22 @@
     <message>
         <source>Sync settings</source>
         <translation>Sincronizar configuración</translation>
+    </message>
+    <message>
+        <source>Changed on two tills, both kept:</source>
+        <translation>Cambiado en dos cajas, se conservan ambos:</translation>
+    </message>
+    <message>
+        <source>Order %1: %2</source>
+        <translation>Pedido %1: %2</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>y %1 más</translation>
+    </message>
+    <message>
+        <source>Seen</source>
+        <translation>Visto</translation>
     </message>
 </context>
 <context>

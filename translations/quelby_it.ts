@@ -1219,6 +1219,30 @@
         <source>Continue</source>
         <translation>Continua</translation>
     </message>
+    <message>
+        <source>These records could not be read from the damaged file and were not carried over:</source>
+        <translation>Questi record non si sono potuti leggere dal file danneggiato e non sono stati trasferiti:</translation>
+    </message>
+    <message>
+        <source>The whole file</source>
+        <translation>L&apos;intero file</translation>
+    </message>
+    <message>
+        <source>%1: rows not written: %2</source>
+        <translation>%1: righe non scritte: %2</translation>
+    </message>
+    <message>
+        <source>%1: rows %2 to %3</source>
+        <translation>%1: righe dalla %2 alla %3</translation>
+    </message>
+    <message>
+        <source>%1: rows from %2 on</source>
+        <translation>%1: righe dalla %2 in poi</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>e altri %1</translation>
+    </message>
 </context>
 <context>
     <name>quelby::ExternalOrderActions</name>
@@ -3882,6 +3906,22 @@
     <message>
         <source>Sync settings</source>
         <translation>Impostazioni di sincronizzazione</translation>
+    </message>
+    <message>
+        <source>Changed on two tills, both kept:</source>
+        <translation>Modificato su due casse, conservati entrambi:</translation>
+    </message>
+    <message>
+        <source>Order %1: %2</source>
+        <translation>Ordine %1: %2</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>e altri %1</translation>
+    </message>
+    <message>
+        <source>Seen</source>
+        <translation>Visto</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QPointer>
 #include <QSet>
 #include <QSqlError>
@@ -285,7 +286,7 @@ void removeFiles(const QString &path)
 struct ReadTable
 {
     QList<Row> rows;
-    QStringList unreadable; // "after rowid N" or "from rowid N to rowid M"
+    QList<DB::NotCarried> unreadable;
 };
 
 // Runs one reading of `table` from past rowid `after` in rowid order, adding
@@ -366,9 +367,7 @@ ReadTable readWhatCanBeRead(
             logi(u"DB init: "_s + table + u" not readable: "_s + error.text());
             return read;
         }
-        const QString start = after == std::numeric_limits<qint64>::min()
-            ? u"the start"_s
-            : u"rowid "_s + QString::number(after);
+        const qint64 first = after == std::numeric_limits<qint64>::min() ? 0 : after + 1;
         const qint64 base = std::max({after, lastResume, qint64(0)});
         std::optional<qint64> resume;
         bool reached = false;
@@ -378,10 +377,14 @@ ReadTable readWhatCanBeRead(
                 break;
         }
         if (!reached || !resume) {
-            read.unreadable.append(u"after "_s + start);
+            read.unreadable.append({.table = table, .fromRowid = first});
             return read;
         }
-        read.unreadable.append(u"from "_s + start + u" to rowid "_s + QString::number(*resume));
+        // The reading stopped at a page it could not read; what lies between
+        // the last rowid read and the next one reached is passed over (none,
+        // when the next one follows at once).
+        if (*resume - 1 >= first)
+            read.unreadable.append({.table = table, .fromRowid = first, .toRowid = *resume - 1});
         lastResume = *resume;
         after = *resume - 1;
     }
@@ -389,13 +392,13 @@ ReadTable readWhatCanBeRead(
 
 // Reads one table (or its rows that match `where`) and logs what could not
 // be read, by table and rowids only.
-void carry(DbConnection &db, CarriedRows &carried, QStringList &unreadable, const QString &table,
+void carry(DbConnection &db, CarriedRows &carried, QList<DB::NotCarried> &unreadable, const QString &table,
     const QString &where = {}, const QVariantList &args = {})
 {
     ReadTable read = readWhatCanBeRead(db, table, where, args);
-    for (const QString &stretch : std::as_const(read.unreadable)) {
-        logi(u"DB init: "_s + table + u" unreadable "_s + stretch);
-        unreadable.append(table + u' ' + stretch);
+    for (const DB::NotCarried &stretch : std::as_const(read.unreadable)) {
+        logi(u"DB init: unreadable "_s + stretch.toText());
+        unreadable.append(stretch);
     }
     carried.append({table, std::move(read.rows)});
 }
@@ -412,8 +415,8 @@ QVariantList valuesOf(const QList<Row> &rows, const QString &column)
 
 // Reads the rows of `table` whose `column` is one of `values`, a bounded
 // number of bound values at a time.
-void carryChildren(DbConnection &db, CarriedRows &carried, QStringList &unreadable, const QString &table,
-    const QString &column, const QVariantList &values)
+void carryChildren(DbConnection &db, CarriedRows &carried, QList<DB::NotCarried> &unreadable,
+    const QString &table, const QString &column, const QVariantList &values)
 {
     constexpr qsizetype kChunk = 500;
     for (qsizetype at = 0; at < values.size(); at += kChunk) {
@@ -429,12 +432,25 @@ void carryChildren(DbConnection &db, CarriedRows &carried, QStringList &unreadab
 const QStringList kUnsentTables {u"pos_cash_shift"_s, u"pos_user_shift"_s, u"pos_finance_transaction"_s,
     u"pos_reservation"_s, u"pos_client"_s, u"pos_client_address"_s, u"pos_user"_s};
 
+// What the last re-initialisation could not carry over, by table and rowids:
+// written on the worker, read on the UI thread once the re-initialisation has
+// completed. Bounded: a file damaged all over names only its first stretches.
+constexpr qsizetype kNotCarriedNamed = 100;
+QMutex notCarriedMutex;
+QList<DB::NotCarried> notCarriedList;
+
+void setNotCarried(QList<DB::NotCarried> names)
+{
+    names.resize(std::min(names.size(), kNotCarriedNamed));
+    const QMutexLocker lock(&notCarriedMutex);
+    notCarriedList = std::move(names);
+}
+
 // The kept rows of the old file and everything not yet uploaded, as far as
-// they can be read.
-CarriedRows readCarried(const QString &path)
+// they can be read; what cannot be read is added to `unreadable`.
+CarriedRows readCarried(const QString &path, QList<DB::NotCarried> &unreadable)
 {
     CarriedRows carried;
-    QStringList unreadable;
     try {
         DbConnection db(kCheckConnectionName, path);
         // A truncated file is refused as a whole unless SQLite is told to
@@ -458,17 +474,21 @@ CarriedRows readCarried(const QString &path)
             carry(db, carried, unreadable, table, u"sync_date = 0"_s);
     } catch (const DatabaseException &e) {
         logi(u"DB init: nothing can be read from the old database: "_s + e.message);
-        unreadable.append(u"the whole file"_s);
+        unreadable.append(DB::NotCarried {});
     }
-    if (!unreadable.isEmpty())
-        loge(u"DB init: not carried, unreadable in the old database"_s, unreadable.join(u"; "_s));
+    if (!unreadable.isEmpty()) {
+        QStringList named;
+        for (const DB::NotCarried &stretch : std::as_const(unreadable))
+            named.append(stretch.toText());
+        loge(u"DB init: not carried, unreadable in the old database"_s, named.join(u"; "_s));
+    }
     return carried;
 }
 
 // Writes the carried rows into the new file, each on its own: only the columns
 // the new table has, a NULL left to the column's default, and a row that
 // still cannot be written is left out rather than failing the rest.
-void writeCarried(DbConnection &db, const CarriedRows &carried)
+void writeCarried(DbConnection &db, const CarriedRows &carried, QList<DB::NotCarried> &notWritten)
 {
     for (const auto &entry : carried) {
         // Named copies, not the structured binding: clang 14 cannot capture
@@ -498,13 +518,15 @@ void writeCarried(DbConnection &db, const CarriedRows &carried)
         });
         logi(u"DB init: carried "_s + QString::number(written) + u" of "_s + QString::number(rows.size())
             + u" rows of "_s + table);
+        if (written < rows.size())
+            notWritten.append({.table = table, .notWritten = rows.size() - written});
     }
 }
 
 // Builds the new file beside the old one and swaps them only when it is
 // complete: a rebuild that fails leaves the old file where it was, so the
 // next "Continue" starts again from it.
-void rebuild(const QString &path, const CarriedRows &carried)
+void rebuild(const QString &path, const CarriedRows &carried, QList<DB::NotCarried> &notCarried)
 {
     const QString fresh = path + u".new"_s;
     removeFiles(fresh); // what an interrupted rebuild left
@@ -516,7 +538,7 @@ void rebuild(const QString &path, const CarriedRows &carried)
                 c.setUserVersion(DbSchema::kVersion);
             },
             u"BEGIN EXCLUSIVE"_s);
-        writeCarried(db, carried);
+        writeCarried(db, carried, notCarried);
     } catch (const DatabaseException &) {
         try {
             removeFiles(fresh);
@@ -546,6 +568,7 @@ void reinitOnWorker(const QString &path, bool foundDamaged)
 {
     if (DbWorker::instance().connection())
         return;
+    setNotCarried({});
     const FileCheck check = foundDamaged
         ? FileCheck {FileState::damaged, u"database disk image is malformed"_s}
         : checkFile(path);
@@ -573,7 +596,13 @@ void reinitOnWorker(const QString &path, bool foundDamaged)
     } else if (check.state != FileState::database) {
         logi(u"DB init: "_s + check.problem + u"; the database is made anew"_s);
     }
-    rebuild(path, check.state == FileState::notDatabase ? CarriedRows {} : readCarried(path));
+    QList<DB::NotCarried> notCarried;
+    if (check.state == FileState::notDatabase)
+        notCarried.append(DB::NotCarried {});
+    const CarriedRows carried
+        = check.state == FileState::notDatabase ? CarriedRows {} : readCarried(path, notCarried);
+    rebuild(path, carried, notCarried);
+    setNotCarried(notCarried);
     openOnWorker(path);
 }
 
@@ -612,6 +641,22 @@ void DB::onDamaged(QObject *context, std::function<void()> listener)
     auto &listeners = state().damageListeners;
     listeners.removeIf([](const auto &entry) { return entry.first.isNull(); });
     listeners.append({QPointer<QObject>(context), std::move(listener)});
+}
+
+QString DB::NotCarried::toText() const
+{
+    if (table.isEmpty())
+        return u"the whole file"_s;
+    if (notWritten > 0)
+        return table + u": "_s + QString::number(notWritten) + u" rows not written"_s;
+    return table + u" rowid "_s + QString::number(fromRowid) + u" to "_s
+        + (toRowid > 0 ? QString::number(toRowid) : u"the end"_s);
+}
+
+QList<DB::NotCarried> DB::notCarried()
+{
+    const QMutexLocker lock(&notCarriedMutex);
+    return notCarriedList;
 }
 
 QString DB::fileName()

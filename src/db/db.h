@@ -83,6 +83,19 @@ public:
     // statement found the open file damaged (it is then closed, and opened
     // again only by a re-initialisation).
     static bool openFailed();
+    // What a re-initialisation could not carry over from the old file: by
+    // table and rowids, never a record's content.
+    struct NotCarried
+    {
+        QString table; // empty: nothing of the file could be read
+        qint64 fromRowid = 0; // the first rowid not read; 0 from the start
+        qint64 toRowid = 0; // the last rowid not read; 0 to the end
+        qsizetype notWritten = 0; // else: rows read that the new file refused
+        QString toText() const; // for the log
+        bool operator==(const NotCarried &) const = default;
+    };
+    // Of the last re-initialisation; empty when it carried all it looked for.
+    static QList<NotCarried> notCarried();
     // Calls `listener` on the UI thread each time a statement finds the open
     // file damaged, for as long as `context` lives.
     static void onDamaged(QObject *context, std::function<void()> listener);

@@ -1,6 +1,7 @@
 #include "orders/order_provider.h"
 
 #include "db/db.h"
+#include "db/db_handle.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/round_double.h"
@@ -536,6 +537,18 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
         co_return;
     _order = PosOrder::fromJsonDB(rows.first());
     _isExternal = !_order->externalSystem.isEmpty() || _order->courierType == CourierType::external;
+    if (_order->syncDate > 0) {
+        // Queued before any edit of it: the lines as the server last sent
+        // them, for a merge after edits made here and on another till.
+        fireAndForget(
+            [](QString id) -> QCoro::Task<> {
+                auto opening = DB::getDb();
+                const DbHandle handle = co_await std::move(opening);
+                auto noting = handle.transaction([id](DbConnection &db) { OrdersMerge::noteOpened(db, id); });
+                co_await std::move(noting);
+            }(orderId),
+            u"OrderProvider noteOpened"_s);
+    }
 
     QList<qint64> collected;
     for (const Row &row : std::as_const(lineRows)) {

@@ -107,6 +107,7 @@ QCoro::Task<> AppRoot::reinitDB()
         co_return;
     QPointer<AppRoot> self(this);
     _reinitialising = true;
+    _notCarried.clear();
     build();
     bool failed = false;
     try {
@@ -121,6 +122,9 @@ QCoro::Task<> AppRoot::reinitDB()
         co_return;
     _openError = failed;
     _reinitialising = false;
+    // What could not be carried over is named before the application goes on.
+    if (!failed)
+        _notCarried = DB::notCarried();
     build();
 }
 
@@ -132,7 +136,7 @@ bool AppRoot::databaseFailed() const
 void AppRoot::build()
 {
     _context.wakeLock().enable();
-    if (databaseFailed() || _reinitialising)
+    if (databaseFailed() || _reinitialising || !_notCarried.isEmpty())
         showErrorTree();
     else
         showApplicationTree();
@@ -142,10 +146,18 @@ void AppRoot::build()
 void AppRoot::showErrorTree()
 {
     if (!_error) {
-        _error = new ErrorScreen(_reinitialising, [this] { fireAndForget(reinitDB(), u"MyApp reinitDB"_s); });
+        _error = new ErrorScreen(_reinitialising, [this] {
+            if (!_notCarried.isEmpty() && !databaseFailed()) {
+                _notCarried.clear();
+                build();
+                return;
+            }
+            fireAndForget(reinitDB(), u"MyApp reinitDB"_s);
+        });
         _trees->addWidget(_error);
     }
     _error->setBusy(_reinitialising);
+    _error->setNotCarried(_reinitialising ? QList<DB::NotCarried> {} : _notCarried);
     _trees->setCurrentWidget(_error);
 }
 

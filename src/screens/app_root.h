@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/db.h"
+
 #include <QCoroTask>
 #include <QLocale>
 #include <QPointer>
@@ -98,6 +100,8 @@ private:
     bool _started = false;
     bool _reinitialising = false;
     bool _openError = false; // the last opening stopped with an error
+    // Named on the error screen after a re-initialisation, until "Continue".
+    QList<DB::NotCarried> _notCarried;
 };
 
 } // namespace quelby

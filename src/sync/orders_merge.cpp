@@ -3,6 +3,7 @@
 #include "db/db_connection.h"
 #include "db/db_merge.h"
 #include "db/db_rows.h"
+#include "models/helpers/json.h"
 #include "models/helpers/uuid_gen.h"
 
 #include <QHash>
@@ -431,50 +432,312 @@ std::optional<QDateTime> knownUntil(const SyncOrders &sent)
     return QDateTime::fromMSecsSinceEpoch(mark);
 }
 
+QString lineKey(const PosOrderItem &line)
+{
+    const bool withLocalId = !line.localId.isEmpty() && line.localId != kZeroUuidText;
+    return withLocalId ? u"l:"_s + line.localId : u"i:"_s + QString::number(line.id);
+}
+
+// What this terminal last knew of an open order's lines as the server held
+// them, kept in the device's own parameter table (never uploaded) under a
+// scope no restaurant has. With it a terminal that comes back tells which
+// side changed a line both hold.
+const QString kSeenScope = QStringLiteral("order_lines_seen");
+
+QString seenName(const QString &orderId)
+{
+    return kSeenScope + u':' + orderId;
+}
+
+// Each line twice: as the server held it and as this terminal held it then
+// (the merge keeps some local values, a printed mark say).
+struct Seen
+{
+    QHash<QString, PosOrderItem> server;
+    QHash<QString, PosOrderItem> here;
+};
+
+QHash<QString, PosOrderItem> linesByKey(const JsonValue &list)
+{
+    QHash<QString, PosOrderItem> out;
+    for (const JsonValue &entry : list.toArray()) {
+        const PosOrderItem line = PosOrderItem::fromJson(entry.toMap());
+        out.insert(lineKey(line), line);
+    }
+    return out;
+}
+
+Seen readSeen(DbConnection &db, const QString &orderId)
+{
+    const QList<Row> found = db.rawQuery({seenName(orderId), kSeenScope},
+        u"SELECT value FROM pos_params WHERE name = ? AND restaurant_id = ?"_s);
+    if (found.isEmpty())
+        return {};
+    try {
+        const JsonObject value = json::parseObject(found.first().value(u"value"_s).toString().toUtf8());
+        return {linesByKey(value.value(u"server"_s)), linesByKey(value.value(u"here"_s))};
+    } catch (const std::exception &) {
+        // Unreadable, it is as none: this terminal's version of a line wins.
+        return {};
+    }
+}
+
+void writeSeen(DbConnection &db, const QString &orderId, const QList<PosOrderItem> &server,
+    const QList<PosOrderItem> &here)
+{
+    const auto listOf = [](const QList<PosOrderItem> &lines) {
+        JsonArray array;
+        for (const PosOrderItem &line : lines)
+            array.append(line.toJson());
+        return array;
+    };
+    JsonObject value;
+    value.insert(u"server"_s, listOf(server));
+    value.insert(u"here"_s, listOf(here));
+    db.rawUpdate(
+        u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) VALUES (?, ?, 0, ?)"_s,
+        {seenName(orderId), kSeenScope, QString::fromUtf8(json::serialize(value))});
+}
+
+QList<PosOrderItem> storedLines(DbConnection &db, const QString &orderId)
+{
+    QList<PosOrderItem> lines;
+    for (const Row &row : db.rawQuery({orderId}, u"SELECT * FROM pos_order_item WHERE order_id = ?"_s))
+        lines.append(PosOrderItem::fromJsonDB(row));
+    return lines;
+}
+
+void forgetSeen(DbConnection &db, const QString &orderId)
+{
+    db.rawDelete(
+        u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ?"_s, {seenName(orderId), kSeenScope});
+}
+
+// The line as staff edit it: without the identities the server gives and
+// the columns the merge fills in.
+Row editedPart(const PosOrderItem &line, bool withKitchen)
+{
+    Row row = line.toJsonDB();
+    for (const QString &key : {u"id"_s, u"restaurant_id"_s, u"order_id"_s, u"item_parent_id"_s})
+        row.remove(key);
+    if (!withKitchen) {
+        // The kitchen's progress moves on by itself on every terminal; it is
+        // not an edit two tills can disagree on. Nor are the values a
+        // terminal keeps of its own copy when the server's comes (print
+        // marks, and an option's name, price and parent): a copy taken here
+        // and the server's may differ in them without an edit.
+        for (const QString &key : {u"status_kitchen"_s, u"kitchen_start_date"_s, u"kitchen_end_date"_s,
+                 u"printed"_s, u"sent_to_print"_s, u"name"_s, u"price"_s, u"local_parent_id"_s})
+            row.remove(key);
+    }
+    return row;
+}
+
+bool sameLine(const PosOrderItem &a, const PosOrderItem &b, bool withKitchen = true)
+{
+    return editedPart(a, withKitchen) == editedPart(b, withKitchen);
+}
+
+void noteTwoTillLine(DbConnection &db, const QString &orderId, const QString &orderCode,
+    const PosOrderItem &line, OrdersMerge::Result &result)
+{
+    OrdersMerge::TwoTillLine notice {
+        .orderId = orderId, .orderCode = orderCode, .lineId = line.localId, .lineName = line.name};
+    JsonObject value;
+    value.insert(u"order_id"_s, notice.orderId);
+    value.insert(u"code"_s, notice.orderCode);
+    value.insert(u"local_id"_s, notice.lineId);
+    value.insert(u"name"_s, notice.lineName);
+    db.rawUpdate(
+        u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) VALUES (?, ?, 0, ?)"_s,
+        {QString::fromUtf16(OrdersMerge::kTwoTillScope) + u':' + orderId + u':' + line.localId,
+            QString::fromUtf16(OrdersMerge::kTwoTillScope), QString::fromUtf8(json::serialize(value))});
+    result.twoTillLines.append(notice);
+}
+
+// The version of a line that stays in the order beside the one kept in its
+// place, as a line of its own: a new identity the server has not seen, under
+// the same product for an option. Its kitchen marks come along, so what was
+// sent to the kitchen is not sent again, and it is not paid.
+PosOrderItem secondVersion(PosOrderItem line, const QString &rid)
+{
+    line.id = 0;
+    line.localId = newTimeUuid();
+    line.restaurantId = rid;
+    if (line.status == OrderItemStatus::paid)
+        line.status = OrderItemStatus::processing;
+    return line;
+}
+
+// The server's version of a line in its place here, kept values kept.
+void takeServers(DbConnection &db, const QString &rid, const QString &orderId, PosOrderItem line)
+{
+    line.orderId = orderId;
+    line.restaurantId = rid;
+    DbMerge::updateList(db, u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, {line.toJsonDB()});
+}
+
 // An order kept here with changes still to upload goes up with all of its
-// lines, and the server keeps only the lines an upload carries. So a line
-// another till added meanwhile (made after this terminal's last answer, so
-// never held here) joins the local order, or the upload would delete it on
-// the server and then on that till. A line this terminal held and removed
-// was made before that answer and stays removed. The local version of the
-// lines both hold wins, as the order's own fields do.
-void joinOthersLines(DbConnection &db, const QString &rid, const QStringList &orderIds,
-    const SyncOrders &answer, const SyncOrders &sent, OrdersMerge::Result &result)
+// lines, and the server keeps only the lines an upload carries. So the
+// order as the server holds it now is joined into the local one before it
+// goes:
+// - a line another till added meanwhile (made after this terminal's last
+//   answer, so never held here) joins it; a line this terminal held and
+//   removed was made before that answer and stays removed;
+// - a line only another till changed (or removed) takes that change, and a
+//   line only this terminal changed keeps its change, where this terminal
+//   knows the line as its last answer brought it;
+// - a line both changed stays twice: the server's version in its place (what
+//   the other tills and the kitchen hold) and this terminal's as a line of its
+//   own (a line paid here keeps its place, and the other version is the line
+//   of its own unless it is paid there too). The staff are told until they
+//   have seen it, and settle it by removing the version that is wrong.
+// An order this round uploaded comes back as it went, so only the first rule
+// applies to it. The order's own fields stay this terminal's.
+void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &orderIds,
+    const QHash<QString, QString> &codes, const SyncOrders &answer, const SyncOrders &sent,
+    OrdersMerge::Result &result)
 {
     const std::optional<QDateTime> seenUntil = knownUntil(sent);
-    const auto keyOf = [](const PosOrderItem &line) {
-        const bool withLocalId = !line.localId.isEmpty() && line.localId != kZeroUuidText;
-        return withLocalId ? u"l:"_s + line.localId : u"i:"_s + QString::number(line.id);
-    };
     for (const QString &orderId : orderIds) {
         const auto lines = answer.orderItems.constFind(orderId);
         if (lines == answer.orderItems.constEnd() || lines->isEmpty())
             continue;
+        const bool uploaded = sent.orderItems.contains(orderId);
+        const Seen seen = uploaded ? Seen {} : readSeen(db, orderId);
         // Held lines by local id, and by server id for lines made without
         // one; the lines this round uploaded were held here too.
         QSet<QString> held;
         for (const PosOrderItem &line : sent.orderItems.value(orderId))
-            held.insert(keyOf(line));
-        for (const Row &row :
-            db.rawQuery({orderId}, u"SELECT id, local_id FROM pos_order_item WHERE order_id = ?"_s)) {
-            held.insert(u"l:"_s + row.value(u"local_id"_s).toString());
-            held.insert(u"i:"_s + row.value(u"id"_s).toString());
+            held.insert(lineKey(line));
+        QHash<QString, PosOrderItem> local;
+        const QList<PosOrderItem> stored = storedLines(db, orderId);
+        for (const PosOrderItem &line : stored) {
+            local.insert(lineKey(line), line);
+            held.insert(u"l:"_s + line.localId);
+            held.insert(u"i:"_s + QString::number(line.id));
         }
+        const QString code = codes.value(orderId);
+        QSet<QString> onServer;
         for (PosOrderItem line : *lines) {
-            const QString key = keyOf(line);
-            if (key == u"i:0" || held.contains(key))
+            const QString key = lineKey(line);
+            onServer.insert(key);
+            if (key == u"i:0")
                 continue;
-            // A date that does not read is taken as new: a line kept twice
-            // is seen, a line lost is not.
-            const QDateTime made = QDateTime::fromString(line.created, u"yyyy-MM-dd HH:mm:ss"_s);
-            if (seenUntil && made.isValid() && made <= *seenUntil)
+            const auto was = seen.server.constFind(key);
+            const auto wasHere = seen.here.constFind(key);
+            // Known before, and changed there since.
+            const bool changedThere = was != seen.server.constEnd() && wasHere != seen.here.constEnd()
+                && !sameLine(line, *was, false);
+            const auto here = local.constFind(key);
+            if (changedThere && here == local.constEnd()) {
+                // Removed here, changed there: the other till's version
+                // comes back, and the staff are told.
+                takeServers(db, rid, orderId, line);
+                noteTwoTillLine(db, orderId, code, line, result);
                 continue;
-            line.orderId = orderId;
-            line.restaurantId = rid;
-            db.insert(u"pos_order_item"_s, line.toJsonDB());
-            held.insert(key);
-            ++result.joinedLines;
+            }
+            if (!held.contains(key)) {
+                // A date that does not read is taken as new: a line kept
+                // twice is seen, a line lost is not.
+                const QDateTime made = QDateTime::fromString(line.created, u"yyyy-MM-dd HH:mm:ss"_s);
+                if (seenUntil && made.isValid() && made <= *seenUntil)
+                    continue;
+                line.orderId = orderId;
+                line.restaurantId = rid;
+                db.insert(u"pos_order_item"_s, line.toJsonDB());
+                held.insert(key);
+                ++result.joinedLines;
+                continue;
+            }
+            // Unknown before, or not changed there: this terminal's version.
+            if (!changedThere || here == local.constEnd())
+                continue;
+            if (sameLine(*here, *wasHere)) {
+                takeServers(db, rid, orderId, line); // changed there only
+                ++result.joinedLines;
+                continue;
+            }
+            if (sameLine(*here, line, false))
+                continue; // the same change on both
+            if (here->status == OrderItemStatus::paid) {
+                if (line.status != OrderItemStatus::paid) {
+                    PosOrderItem copy = secondVersion(line, rid);
+                    copy.orderId = orderId;
+                    db.insert(u"pos_order_item"_s, copy.toJsonDB());
+                }
+            } else {
+                PosOrderItem copy = secondVersion(*here, rid);
+                copy.orderId = orderId;
+                takeServers(db, rid, orderId, line);
+                db.insert(u"pos_order_item"_s, copy.toJsonDB());
+            }
+            noteTwoTillLine(db, orderId, code, line, result);
         }
+        // Lines the server held and holds no more.
+        for (auto was = seen.here.constBegin(); was != seen.here.constEnd(); ++was) {
+            const auto here = local.constFind(was.key());
+            if (onServer.contains(was.key()) || !seen.server.contains(was.key()) || here == local.constEnd())
+                continue;
+            if (!sameLine(*here, *was)) {
+                // Changed here, removed there: this terminal's version stays.
+                noteTwoTillLine(db, orderId, code, *here, result);
+            } else if (here->status != OrderItemStatus::paid) {
+                db.rawDelete(u"DELETE FROM pos_order_item WHERE order_id = ? AND local_id = ? AND id = ?"_s,
+                    {orderId, here->localId, here->id});
+                ++result.joinedLines;
+            }
+        }
+    }
+}
+
+// The orders this terminal keeps a copy of: those opened here (see
+// OrdersMerge::noteOpened).
+QSet<QString> ordersSeen(DbConnection &db)
+{
+    QSet<QString> ids;
+    const qsizetype prefix = kSeenScope.size() + 1;
+    for (const Row &row : db.rawQuery({kSeenScope}, u"SELECT name FROM pos_params WHERE restaurant_id = ?"_s))
+        ids.insert(row.value(u"name"_s).toString().mid(prefix));
+    return ids;
+}
+
+// The copy of each open order opened here that the answer carries, as the
+// server holds it and as it is stored here now; a closed order's goes.
+void keepSeen(
+    DbConnection &db, const QList<PosOrder> &written, const QStringList &kept, const SyncOrders &answer)
+{
+    const QSet<QString> seen = ordersSeen(db);
+    if (seen.isEmpty())
+        return;
+    for (const PosOrder &order : written) {
+        if (!seen.contains(order.id))
+            continue;
+        const auto lines = answer.orderItems.constFind(order.id);
+        if (!isBeforePaid(order.status) || lines == answer.orderItems.constEnd())
+            forgetSeen(db, order.id);
+        else
+            writeSeen(db, order.id, *lines, storedLines(db, order.id));
+    }
+    // An order kept here holds changes the server has not seen: a line is
+    // known here as the server's version, or as before where that has not
+    // changed.
+    for (const QString &orderId : kept) {
+        const auto lines = answer.orderItems.constFind(orderId);
+        if (!seen.contains(orderId) || lines == answer.orderItems.constEnd())
+            continue;
+        const Seen before = readSeen(db, orderId);
+        QList<PosOrderItem> here;
+        for (const PosOrderItem &line : *lines) {
+            const QString key = lineKey(line);
+            const auto was = before.server.constFind(key);
+            const auto wasHere = before.here.constFind(key);
+            here.append(
+                was != before.server.constEnd() && wasHere != before.here.constEnd() && sameLine(line, *was)
+                    ? *wasHere
+                    : line);
+        }
+        writeSeen(db, orderId, *lines, here);
     }
 }
 
@@ -608,6 +871,42 @@ private:
 };
 
 } // namespace
+
+QList<OrdersMerge::TwoTillLine> OrdersMerge::twoTillLines(DbConnection &db)
+{
+    QList<TwoTillLine> notices;
+    for (const Row &row : db.rawQuery({QString::fromUtf16(kTwoTillScope)},
+             u"SELECT value FROM pos_params WHERE restaurant_id = ? ORDER BY rowid"_s)) {
+        try {
+            const JsonObject value = json::parseObject(row.value(u"value"_s).toString().toUtf8());
+            notices.append({.orderId = value.value(u"order_id"_s).toString(),
+                .orderCode = value.value(u"code"_s).toString(),
+                .lineId = value.value(u"local_id"_s).toString(),
+                .lineName = value.value(u"name"_s).toString()});
+        } catch (const std::exception &) {
+            continue; // an unreadable notice is not shown
+        }
+    }
+    return notices;
+}
+
+void OrdersMerge::noteOpened(DbConnection &db, const QString &orderId)
+{
+    const QList<Row> order
+        = db.rawQuery({orderId}, u"SELECT sync_date FROM pos_order WHERE id = ? AND sync_date > 0"_s);
+    if (order.isEmpty()
+        || !db.rawQuery({seenName(orderId), kSeenScope},
+                  u"SELECT name FROM pos_params WHERE name = ? AND restaurant_id = ?"_s)
+                .isEmpty())
+        return;
+    const QList<PosOrderItem> lines = storedLines(db, orderId);
+    writeSeen(db, orderId, lines, lines);
+}
+
+void OrdersMerge::forgetTwoTillLines(DbConnection &db)
+{
+    db.rawDelete(u"DELETE FROM pos_params WHERE restaurant_id = ?"_s, {QString::fromUtf16(kTwoTillScope)});
+}
 
 const QStringList &OrdersMerge::steps()
 {
@@ -769,7 +1068,11 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 QVariantList {order->id} + ids);
         }
 
-        joinOthersLines(db, rid, joining, answer, in.sent, result);
+        QHash<QString, QString> codes;
+        for (const PosOrder &order : answer.orders)
+            codes.insert(order.id, order.code);
+        joinOthersEdits(db, rid, joining, codes, answer, in.sent, result);
+        keepSeen(db, orders, joining, answer);
 
         // 9: splits
         step(u"order_splits"_s);

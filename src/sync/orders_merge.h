@@ -26,6 +26,28 @@ class DbConnection;
 class OrdersMerge
 {
 public:
+    // A line this terminal and another changed while they could not see each
+    // other: both versions stay in the order, and the staff are told until
+    // they have seen it. Kept in the device's own parameter table under this
+    // scope (no restaurant has it), so it outlasts a restart.
+    static constexpr char16_t kTwoTillScope[] = u"two_till_line";
+    struct TwoTillLine
+    {
+        QString orderId;
+        QString orderCode;
+        QString lineId; // the line's local id
+        QString lineName;
+        bool operator==(const TwoTillLine &) const = default;
+    };
+    // The notices not yet seen, oldest first; and forgetting them once seen.
+    static QList<TwoTillLine> twoTillLines(DbConnection &db);
+    static void forgetTwoTillLines(DbConnection &db);
+    // An order opened here for editing, stored as the server last sent it:
+    // its lines are kept as they are now, so that when this terminal and
+    // another both change it while apart, the merge tells which side changed
+    // what. Later answers renew the copy; a closed order's goes.
+    static void noteOpened(DbConnection &db, const QString &orderId);
+
     struct Input
     {
         QString restaurantId;
@@ -51,7 +73,8 @@ public:
         QList<PosUser> usersWritten;
         QList<PosNotification> notificationsAdded;
         QStringList keptOrders; // changed here since the upload
-        int joinedLines = 0; // other tills' lines added to orders kept here
+        int joinedLines = 0; // other tills' lines added to orders kept here, or their changes taken
+        QList<TwoTillLine> twoTillLines; // lines both changed, kept twice
         int keptRows = 0; // other rows kept for the same reason
         int linkedCardAttempts = 0; // lost card answers joined with the server's invoice
         bool recountDue = false;

@@ -390,8 +390,22 @@ QCoro::Task<> SyncProvider::mergeOrders(
     if (merged.joinedLines > 0)
         logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.joinedLines)
             + u" lines of other tills joined orders kept here"_s);
+    if (!merged.twoTillLines.isEmpty()) {
+        QStringList named;
+        for (const OrdersMerge::TwoTillLine &line : merged.twoTillLines)
+            named.append(line.orderId + u'/' + line.lineId);
+        logi(u"SyncProvider mergeOrders: lines changed on this and another till, both kept: "_s
+            + named.join(u", "_s));
+    }
     if (!self)
         co_return;
+    if (!merged.twoTillLines.isEmpty()) {
+        for (const OrdersMerge::TwoTillLine &line : merged.twoTillLines) {
+            if (!_twoTillLines.contains(line))
+                _twoTillLines.append(line);
+        }
+        notify();
+    }
 
     bool recountDue = merged.recountDue;
     if (_waiter) {

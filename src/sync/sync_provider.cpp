@@ -1,6 +1,7 @@
 #include "sync/sync_provider.h"
 
 #include "db/db.h"
+#include "db/db_handle.h"
 #include "helpers/async.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
@@ -122,7 +123,42 @@ void SyncProvider::setSession(const std::optional<PosSession> &session)
         notify();
     }
     startDetached([](SyncProvider &p) { return p.getRestaurant(); }, u"SyncProvider getRestaurant"_s);
+    startDetached([](SyncProvider &p) { return p.loadTwoTillLines(); }, u"SyncProvider loadTwoTillLines"_s);
     _notes->startRecount();
+}
+
+void SyncProvider::setTwoTillLinesForTest(const QList<OrdersMerge::TwoTillLine> &lines)
+{
+    _twoTillLines = lines;
+    notify();
+}
+
+QCoro::Task<> SyncProvider::loadTwoTillLines()
+{
+    QPointer<SyncProvider> self(this);
+    auto opening = DB::getDb();
+    const DbHandle handle = co_await std::move(opening);
+    auto reading = handle.transaction([](DbConnection &db) { return OrdersMerge::twoTillLines(db); });
+    QList<OrdersMerge::TwoTillLine> notices = co_await std::move(reading);
+    if (!self || notices == _twoTillLines)
+        co_return;
+    _twoTillLines = std::move(notices);
+    notify();
+}
+
+QCoro::Task<> SyncProvider::seeTwoTillLines()
+{
+    QPointer<SyncProvider> self(this);
+    auto opening = DB::getDb();
+    const DbHandle handle = co_await std::move(opening);
+    auto forgetting = handle.transaction([](DbConnection &db) { OrdersMerge::forgetTwoTillLines(db); });
+    co_await std::move(forgetting);
+    logi(u"SyncProvider seeTwoTillLines: "_s + QString::number(self ? _twoTillLines.size() : 0)
+        + u" notices seen"_s);
+    if (!self)
+        co_return;
+    _twoTillLines.clear();
+    notify();
 }
 
 void SyncProvider::setStatusForTest(bool online, const QString &syncError, const QString &serverError)

@@ -16,6 +16,7 @@
 #include "models/sync_settings.h"
 #include "sync/notification_center.h"
 #include "sync/order_polling.h"
+#include "sync/orders_merge.h"
 #include "sync/print_task_queue.h"
 
 #include <QCoroTask>
@@ -74,6 +75,13 @@ public:
     OrderPolling *polling() const { return _polls; }
     PrintTaskQueue *printQueue() const { return _print; }
     bool isSyncTimerActive() const { return _syncTimer.isActive(); }
+    // Lines this terminal and another changed while apart, kept twice: the
+    // staff are told until they say they have seen them.
+    const QList<OrdersMerge::TwoTillLine> &twoTillLines() const { return _twoTillLines; }
+    QCoro::Task<> loadTwoTillLines();
+    QCoro::Task<> seeTwoTillLines();
+    // Shows these notices without a merge (tests and the picture gallery).
+    void setTwoTillLinesForTest(const QList<OrdersMerge::TwoTillLine> &lines);
 
     void setSession(const std::optional<PosSession> &session);
     void setWaiter(const std::optional<PosUser> &waiter);
@@ -207,6 +215,7 @@ private:
     bool _firstSync = false;
     bool _online = false;
     QString _syncError;
+    QList<OrdersMerge::TwoTillLine> _twoTillLines;
     QString _serverError;
     std::optional<PosSession> _session;
     // Counts the changes of session: a run remembers it at its start, so

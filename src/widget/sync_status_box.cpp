@@ -89,7 +89,7 @@ SyncStatusBox::SyncStatusBox(ProviderTree &providers, QWidget *parent)
 QColor SyncStatusBox::color() const
 {
     const SyncProvider &sync = _providers.sync();
-    if (!sync.syncError().isEmpty() || !sync.serverError().isEmpty())
+    if (!sync.syncError().isEmpty() || !sync.serverError().isEmpty() || !sync.twoTillLines().isEmpty())
         return Theme::red;
     return sync.isOnline() ? Theme::main : Theme::lightGreen;
 }
@@ -163,7 +163,8 @@ void SyncStatusBox::toggleMenu()
         _menu->close();
         return;
     }
-    if (isStrip())
+    // Lines kept twice are told until seen: the strip opens the menu then.
+    if (isStrip() && _providers.sync().twoTillLines().isEmpty())
         return;
     buildMenu();
 }
@@ -192,6 +193,34 @@ void SyncStatusBox::buildMenu()
     if (!sync.serverError().isEmpty())
         column->addWidget(
             menuText(AppLocalizations::current().networkError(sync.serverError()), 14, Theme::red));
+    if (const auto &twoTill = sync.twoTillLines(); !twoTill.isEmpty()) {
+        // Shown until the staff say they have seen it: the version to keep
+        // is theirs to choose on the order.
+        column->addWidget(menuText(tr("Changed on two tills, both kept:"), 14, Theme::red));
+        constexpr qsizetype kNamed = 5;
+        for (qsizetype i = 0; i < qMin(kNamed, twoTill.size()); ++i) {
+            const OrdersMerge::TwoTillLine &line = twoTill.at(i);
+            const QString order = line.orderCode.isEmpty() ? line.orderId.left(8) : line.orderCode;
+            column->addWidget(menuText(tr("Order %1: %2").arg(order, line.lineName), 12, Theme::text));
+        }
+        if (twoTill.size() > kNamed)
+            column->addWidget(menuText(tr("and %1 more").arg(twoTill.size() - kNamed), 12, Theme::grey));
+        auto *seen = new QPushButton(tr("Seen"));
+        seen->setObjectName(u"twoTillSeen"_s);
+        seen->setFont(Theme::font(15));
+        seen->setMinimumHeight(44);
+        connect(seen, &QPushButton::clicked, this, [this] {
+            if (_menu)
+                _menu->close();
+            auto run = [](SyncProvider *engine) -> QCoro::Task<> {
+                QCoro::Task<> seeing = engine->seeTwoTillLines();
+                co_await std::move(seeing);
+            };
+            fireAndForget(run(&_providers.sync()), u"SyncStatusBox seeTwoTillLines"_s);
+        });
+        column->addWidget(seen);
+        column->addWidget(divider());
+    }
     if (online && sync.syncError().isEmpty() && sync.serverError().isEmpty()) {
         column->addWidget(menuText(tr("Your data has been synced"), 14, Theme::text));
         column->addWidget(menuText(tr(" a few seconds ago"), 12, Theme::grey));

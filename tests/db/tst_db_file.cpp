@@ -802,6 +802,8 @@ private slots:
         runTask(DB::init(true));
         QVERIFY(!DB::openFailed());
         QCOMPARE(orderIds(), ordersKept);
+        if (damage == Damage::notADatabase)
+            QCOMPARE(DB::notCarried(), QList<DB::NotCarried> {DB::NotCarried {}});
         runTask(DB::insert(u"pos_order"_s, {{u"id"_s, u"o-new"_s}}));
         QCOMPARE(orderIds(), ordersKept + QStringList {u"o-new"_s});
         checkMadeAnew(rowsKept ? kept : QString(), rowsKept, broken);
@@ -844,6 +846,16 @@ private slots:
         QCOMPARE(runTask(DB::query(u"pos_printer_config"_s)).size(), 2);
         QCOMPARE(orderIds(), (QStringList {u"o-1"_s, u"o-late"_s}));
         QCOMPARE(backupsIn(_env->documentsPath()).size(), 1);
+        // What was passed over is named by table and rowids, for the error
+        // screen.
+        const QList<DB::NotCarried> left = DB::notCarried();
+        QVERIFY(!left.isEmpty());
+        for (const DB::NotCarried &stretch : left) {
+            QCOMPARE(stretch.table, u"pos_order"_s);
+            QVERIFY2(stretch.fromRowid > 0 && (stretch.toRowid == 0 || stretch.toRowid >= stretch.fromRowid),
+                qPrintable(stretch.toText()));
+            QCOMPARE(stretch.notWritten, 0);
+        }
     }
 
     // A file of a later version whose kept tables have columns this one does

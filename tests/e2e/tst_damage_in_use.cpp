@@ -24,6 +24,7 @@
 #include "widget/route_names.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -113,6 +114,24 @@ class TestDamageInUse : public E2eTest
 {
     Q_OBJECT
 
+    // "Continue" on the error screen; when the new file could not take
+    // everything over, the screen names what was left behind, and
+    // "Continue" again goes on. Returns what was named.
+    QString continueFromTheErrorScreen(AppRoot *root)
+    {
+        QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
+        const auto naming = [root] {
+            const ErrorScreen *screen = root->errorScreen();
+            return screen && !screen->busy() && screen->notCarried()->isVisible();
+        };
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(root->navigator() || naming(), kServerWaitMs); }();
+        if (!naming())
+            return QString();
+        const QString named = root->errorScreen()->notCarried()->text();
+        QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
+        return named;
+    }
+
 private slots:
     void continueStartsAgainAndTheSignInBringsTheSettingsBack()
     {
@@ -141,7 +160,7 @@ private slots:
             if (Navigator *navigator = root->navigator())
                 routesShown.append(Navigator::routeName(navigator->currentPage()));
         });
-        QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
+        continueFromTheErrorScreen(root);
         QTRY_VERIFY_WITH_TIMEOUT(root->navigator(), kServerWaitMs);
         QCOMPARE(routesShown, QStringList {routes::start});
         const ProviderTree *after = root->providers();
@@ -179,7 +198,7 @@ private slots:
         QTRY_VERIFY(root->errorScreen());
         QCOMPARE(_service->uploadsCarrying(unsent.orderId), 0);
 
-        QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
+        continueFromTheErrorScreen(root);
         QTRY_VERIFY_WITH_TIMEOUT(root->navigator(), kServerWaitMs);
         _till->signInAgainHere(kDemoCashier, routes::orders);
         if (QTest::currentTestFailed())

@@ -769,6 +769,27 @@ private slots:
         QCOMPARE(_engine->orderId(), _orderId);
     }
 
+    // An order opened as the server last sent it leaves a copy of its lines
+    // for a later merge; one changed here and not yet sent leaves none.
+    void openingASentOrderKeepsACopyOfItsLines()
+    {
+        open(0);
+        const auto copies = [this] {
+            // Behind the copy's job, which the opening queued.
+            return runTask(DB::rawQuery({u"order_lines_seen:"_s + _orderId},
+                               u"SELECT name FROM pos_params WHERE name = ?"_s))
+                .size();
+        };
+        runTask(
+            DB::rawDelete(u"DELETE FROM pos_params WHERE name = ?"_s, {u"order_lines_seen:"_s + _orderId}));
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {_orderId}));
+        runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        QCOMPARE(copies(), 0);
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 1714560000000 WHERE id = ?"_s, {_orderId}));
+        runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        QTRY_COMPARE(copies(), 1);
+    }
+
     void loadingFilesLinesAndCourses()
     {
         open(0);

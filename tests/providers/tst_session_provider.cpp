@@ -612,6 +612,15 @@ private slots:
         const QList<Row> stored = runTask(std::move(*storedThen));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().value(u"token"_s).toString(), *handedOut);
+
+        // The program ends at once after it: its next start holds the new token.
+        DB::close();
+        SessionProvider::forgetCurrent();
+        runTask(DB::init());
+        SessionProvider restarted(_clock);
+        const std::optional<PosSession> loaded = runTask(restarted.loadSession());
+        QVERIFY(loaded);
+        QCOMPARE(loaded->token, *handedOut);
     }
 
     // A sign-out while the renewal is on the wire wins: the new token is

@@ -359,9 +359,18 @@ private slots:
         QCOMPARE(shows->at(3), again);
         QVERIFY(QDir(blocker).removeRecursively());
         QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
+        // Nothing of a file that is no database could be carried over: the
+        // screen says so, and "Continue" goes on to the application.
+        QTRY_COMPARE(shows->size(), 6);
+        QCOMPARE(shows->at(4), busy);
+        QCOMPARE(shows->at(5), again);
+        QVERIFY(!root->navigator());
+        QVERIFY(!DB::openFailed());
+        QCOMPARE(screen->notCarried()->text(), u"The whole file"_s);
+        QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
         QTRY_VERIFY(root->navigator());
-        QCOMPARE(shows->size(), 6);
-        QCOMPARE(shows->at(5), (Shown {.application = true}));
+        QCOMPARE(shows->size(), 7);
+        QCOMPARE(shows->at(6), (Shown {.application = true}));
         QVERIFY(!DB::openFailed());
         const QStringList backups = backupsIn(_env->documentsPath());
         QCOMPARE(backups.size(), 1);
@@ -401,6 +410,16 @@ private slots:
             if (Navigator *navigator = root->navigator())
                 routesShown.append(Navigator::routeName(navigator->currentPage()));
         });
+        QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
+        // First, what could not be carried over is named, by table and rows.
+        QTRY_VERIFY(root->errorScreen() && !root->errorScreen()->busy()
+            && root->errorScreen()->notCarried()->isVisible());
+        QVERIFY(!root->navigator());
+        QCOMPARE(root->errorScreen()->message()->text(),
+            u"These records could not be read from the damaged file and were not carried over:"_s);
+        const QString named = root->errorScreen()->notCarried()->text();
+        QVERIFY2(named.startsWith(u"pos_order: rows "_s), qPrintable(named));
+        QVERIFY2(!named.contains(u"bulk-"_s) && !named.contains(u"xxx"_s), qPrintable(named));
         QTest::mouseClick(root->errorScreen()->continueButton(), Qt::LeftButton);
         QTRY_VERIFY(root->navigator());
         QCOMPARE(routesShown, QStringList {routes::start});

@@ -3,6 +3,7 @@
 // restaurant, orders being edited while an answer is in flight, the settings
 // download the server asks for, and the log upload.
 #include "db/db.h"
+#include "db/db_handle.h"
 #include "fake_clock.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/json.h"
@@ -1069,6 +1070,123 @@ private slots:
         QCOMPARE(column(u"pos_order_item"_s, u"local_id"_s, changed, u"quantity"_s).toInt(), 3);
         QCOMPARE(comment(order.id), u"from A"_s);
         QCOMPARE(onServer(), all);
+    }
+
+    // Two tills change one line while they cannot see each other (an edit
+    // lock ran out while A was away): A comes back, and neither edit is lost.
+    // A line both changed stays twice, the other till's version in its place
+    // and A's as a line of its own; A's staff are told until they have seen
+    // it, also after a restart.
+    void twoTillsChangeOneLine_data()
+    {
+        QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid"
+        QTest::addColumn<QString>("onB"); // "quantity 2", "removed"
+        QTest::addColumn<QList<int>>("quantities"); // of the order's lines, both tills and the server
+        QTest::addColumn<bool>("told");
+        QTest::newRow("both change it") << u"quantity 3"_s << u"quantity 2"_s << QList<int> {1, 2, 3} << true;
+        QTest::newRow("the same change on both")
+            << u"quantity 2"_s << u"quantity 2"_s << QList<int> {1, 2} << false;
+        QTest::newRow("only the other till changes it")
+            << QString() << u"quantity 2"_s << QList<int> {1, 2} << false;
+        QTest::newRow("only the other till removes it")
+            << QString() << u"removed"_s << QList<int> {1} << false;
+        QTest::newRow("changed here, removed there")
+            << u"quantity 3"_s << u"removed"_s << QList<int> {1, 3} << true;
+        QTest::newRow("removed here, changed there")
+            << u"removed"_s << u"quantity 2"_s << QList<int> {1, 2} << true;
+        QTest::newRow("paid here, changed there")
+            << u"paid"_s << u"quantity 2"_s << QList<int> {1, 1, 2} << true;
+    }
+    void twoTillsChangeOneLine()
+    {
+        QFETCH(QString, onA);
+        QFETCH(QString, onB);
+        QFETCH(QList<int>, quantities);
+        QFETCH(bool, told);
+        const QDateTime earlier = QDateTime::currentDateTime().addSecs(-600);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kSyncRestaurant;
+        order.code = u"A-17"_s;
+        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        const auto lineMadeAt = [&order, earlier] {
+            PosOrderItem line = lineOf(order.id, newTimeUuid());
+            line.created = earlier.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+            runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+            return line.localId;
+        };
+        const QString both = lineMadeAt();
+        lineMadeAt(); // left alone by both
+        QVERIFY(a.sync());
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        const auto edit = [&order, &both](const QString &how) {
+            if (how == u"removed")
+                runTask(DB::rawDelete(u"DELETE FROM pos_order_item WHERE local_id = ?"_s, {both}));
+            else if (how == u"paid")
+                runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status = 2 WHERE local_id = ?"_s, {both}));
+            else if (!how.isEmpty())
+                runTask(DB::rawUpdate(u"UPDATE pos_order_item SET quantity = ? WHERE local_id = ?"_s,
+                    {how.section(u' ', 1).toInt(), both}));
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0, comment = ? WHERE id = ?"_s,
+                {how + u" here"_s, order.id}));
+        };
+
+        // A, away: the order opened there, then its round fails.
+        use(a);
+        const DbHandle handle = runTask(DB::getDb());
+        runTask(handle.transaction([id = order.id](DbConnection &db) { OrdersMerge::noteOpened(db, id); }));
+        edit(onA);
+        _hosts->balancer().setFault(kOrdersPath, standin::Fault::answer(503, "away").once());
+        QVERIFY(!a.sync());
+        // B, after the lock ran out.
+        use(b);
+        edit(onB);
+        QVERIFY(b.sync());
+        // A comes back, then B takes A's upload.
+        use(a);
+        QVERIFY(a.sync());
+        const auto sorted = [](QList<int> list) {
+            std::sort(list.begin(), list.end());
+            return list;
+        };
+        const auto local = [&order, &sorted] {
+            QList<int> found;
+            for (const Row &line : rows(u"pos_order_item"_s, u"order_id = ?"_s, {order.id}))
+                found.append(line.value(u"quantity"_s).toInt());
+            return sorted(found);
+        };
+        const auto onServer = [this, &order, &sorted] {
+            QList<int> found;
+            for (const QJsonObject &line :
+                server().records(kSyncRestaurant, u"order_items"_s,
+                    [&order](const QJsonObject &l) { return l.value(u"order_id"_s).toString() == order.id; }))
+                found.append(line.value(u"quantity"_s).toInt());
+            return sorted(found);
+        };
+        QCOMPARE(local(), quantities);
+        QCOMPARE(onServer(), quantities);
+        // The line both changed is named until seen, restart or not.
+        const QList<OrdersMerge::TwoTillLine> notice {
+            {.orderId = order.id, .orderCode = u"A-17"_s, .lineId = both, .lineName = u"Soup"_s}};
+        QCOMPARE(a.provider->twoTillLines(), told ? notice : QList<OrdersMerge::TwoTillLine> {});
+        a.restart();
+        runTask(a.provider->loadTwoTillLines());
+        QCOMPARE(a.provider->twoTillLines(), told ? notice : QList<OrdersMerge::TwoTillLine> {});
+        runTask(a.provider->seeTwoTillLines());
+        a.restart();
+        a.start();
+        QVERIFY(a.provider->twoTillLines().isEmpty());
+        // Nothing changes at the next rounds of either till.
+        QVERIFY(a.sync());
+        QCOMPARE(local(), quantities);
+        use(b);
+        QVERIFY(b.sync());
+        QCOMPARE(local(), quantities);
+        QVERIFY(b.provider->twoTillLines().isEmpty());
+        QCOMPARE(onServer(), quantities);
     }
 
     // The engine may go while its merge runs: the merge still commits as a

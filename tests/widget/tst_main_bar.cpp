@@ -449,6 +449,40 @@ private slots:
         QTRY_VERIFY(!light->menu());
     }
 
+    // Lines kept twice after two tills changed them are named, the light
+    // stays red until the staff say they have seen them, and then they are
+    // gone for good.
+    void syncStatusTellsOfLinesKeptTwiceUntilSeen()
+    {
+        Terminal terminal;
+        terminal.signIn(Role::manager);
+        SyncStatusBox *light = terminal.showBar()->syncStatusBox();
+        terminal.tree->sync().setStatusForTest(true, QString(), QString());
+        QList<OrdersMerge::TwoTillLine> notices;
+        for (int i = 1; i <= 6; ++i)
+            notices.append({.orderId = u"o%1"_s.arg(i),
+                .orderCode = u"A-%1"_s.arg(i),
+                .lineId = u"l%1"_s.arg(i),
+                .lineName = u"Soup %1"_s.arg(i)});
+        terminal.tree->sync().setTwoTillLinesForTest(notices);
+        QCOMPARE(light->color(), Theme::red);
+        light->click();
+        QVERIFY(light->menu());
+        const QStringList texts = labelTexts(light->menu());
+        for (const QString &text : {u"Changed on two tills, both kept:"_s, u"Order A-1: Soup 1"_s,
+                 u"Order A-5: Soup 5"_s, u"and 1 more"_s, u"Your data has been synced"_s})
+            QVERIFY2(texts.contains(text), qPrintable(text));
+        QVERIFY(!texts.contains(u"Order A-6: Soup 6"_s));
+        auto *seen = light->menu()->findChild<QPushButton *>(u"twoTillSeen"_s);
+        QVERIFY(seen);
+        QCOMPARE(seen->text(), u"Seen"_s);
+        seen->click();
+        QTRY_VERIFY(terminal.tree->sync().twoTillLines().isEmpty());
+        QCOMPARE(light->color(), Theme::main);
+        runTask(terminal.tree->sync().loadTwoTillLines());
+        QVERIFY(terminal.tree->sync().twoTillLines().isEmpty());
+    }
+
     // The Italian label of the menu's one action is its longest.
     void syncMenuShowsItsActionWholeInItalian()
     {
@@ -482,6 +516,13 @@ private slots:
         QCOMPARE(light->color(), Theme::lightGreen);
         light->click();
         QVERIFY(!light->menu());
+        // Lines kept twice are told until seen, in a narrow window too.
+        terminal.tree->sync().setTwoTillLinesForTest(
+            {{.orderId = u"o1"_s, .orderCode = u"A-1"_s, .lineId = u"l1"_s, .lineName = u"Soup"_s}});
+        QCOMPARE(light->color(), Theme::red);
+        light->click();
+        QVERIFY(light->menu());
+        QVERIFY(light->menu()->findChild<QPushButton *>(u"twoTillSeen"_s));
     }
 
     void unauthorizedSignsOutOnce()

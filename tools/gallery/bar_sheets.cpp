@@ -39,7 +39,8 @@ void drain()
 
 // A restaurant with the floor plan, the wait list and quick waiter change on,
 // a manager signed in and a waiter working the till, in a private database.
-// Three provider trees show the three states of the synchronisation light.
+// Provider trees show the states of the synchronisation light: synced,
+// offline, failed, and with lines kept twice.
 struct BarWorld
 {
     AppContext context;
@@ -70,7 +71,7 @@ struct BarWorld
         session.restaurantId = kRestaurant;
         session.deviceId = u"gallery-device"_s;
 
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             ProviderTree::Options options;
             options.loadSession = false;
             options.syncIntervalMs = 3'600'000;
@@ -98,6 +99,14 @@ struct BarWorld
         trees[0]->sync().setStatusForTest(true, QString(), QString());
         trees[1]->sync().setStatusForTest(false, QString(), QString());
         trees[2]->sync().setStatusForTest(true, u"database_error"_s, QString());
+        // Lines two tills changed while apart, named until seen.
+        trees[3]->sync().setStatusForTest(true, QString(), QString());
+        trees[3]->sync().setTwoTillLinesForTest(
+            {{.orderId = u"o-1"_s, .orderCode = u"T4-0012"_s, .lineId = u"l-1"_s, .lineName = u"Tiramisu"_s},
+                {.orderId = u"o-2"_s,
+                    .orderCode = u"T7-0031"_s,
+                    .lineId = u"l-2"_s,
+                    .lineName = u"Spaghetti alle vongole"_s}});
     }
 };
 
@@ -112,6 +121,12 @@ QWidget *bars()
     return column(u"Main bar"_s,
         {new MainBar(w.context, *w.trees[0], u"orders"_s), new MainBar(w.context, *w.trees[1], u"tables"_s),
             new MainBar(w.context, *w.trees[2], u"history"_s)});
+}
+
+QWidget *twoTillBar()
+{
+    BarWorld &w = world();
+    return column(u"Main bar"_s, {new MainBar(w.context, *w.trees[3], u"orders"_s)});
 }
 
 QWidget *lockRow(bool locked, bool held, const QString &caption)
@@ -146,6 +161,7 @@ QList<Sheet> barSheets()
 {
     return {
         alsoSmall({u"main_bar"_s, bars, {}}),
+        {u"main_bar_two_tills"_s, twoTillBar, {}},
         {u"lock_status"_s, locks, {}},
     };
 }

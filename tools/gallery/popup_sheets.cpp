@@ -99,6 +99,7 @@ QList<Sheet> popupSheets()
         opened(forms, u"form_fields"_s, u"popup_date_picker"_s, openDatePicker),
         opened(forms, u"form_fields"_s, u"popup_time_picker"_s, openTimePicker),
         opened(barSheets(), u"main_bar"_s, u"popup_sync_menu"_s, openSyncMenu),
+        opened(barSheets(), u"main_bar_two_tills"_s, u"popup_sync_menu_two_tills"_s, openSyncMenu),
         opened(ordersSheets(), u"orders_list"_s, u"popup_new_order_menu"_s, openNewOrderMenu),
     };
 }

@@ -34,6 +34,15 @@ QList<Sheet> shellSheets()
     return {
         {u"error_screen"_s, [] { return new ErrorScreen(false, [] {}); }, {}},
         {u"error_screen_busy"_s, [] { return new ErrorScreen(true, [] {}); }, {}, {}, {.spinner = true}},
+        {u"error_screen_not_carried"_s,
+            [] {
+                auto *screen = new ErrorScreen(false, [] {});
+                screen->setNotCarried({{.table = u"pos_order"_s, .fromRowid = 120, .toRowid = 184},
+                    {.table = u"pos_order_item"_s, .fromRowid = 4001},
+                    {.table = u"pos_invoice"_s, .notWritten = 2}});
+                return screen;
+            },
+            {}},
         {u"pin_pad"_s, [] { return pinPage(u"12"_s, false); }, {}},
         {u"pin_pad_busy"_s, [] { return pinPage(u"1234"_s, true); }, {}, {}, {.spinner = true}},
     };

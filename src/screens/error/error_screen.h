@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/db.h"
 #include "screens/start_frame.h"
 
 #include <functional>
@@ -22,6 +23,10 @@ public:
 
     void setBusy(bool busy);
     bool busy() const { return _busy; }
+    // After a re-initialisation that could not carry everything over: what
+    // was left behind is named, and "Continue" goes on to the application.
+    void setNotCarried(const QList<DB::NotCarried> &notCarried);
+    QLabel *notCarried() const { return _notCarriedText; }
 
     QLabel *message() const { return _message; }
     BigButton *continueButton() const { return _continue; }
@@ -34,7 +39,9 @@ private:
     void retranslate();
 
     bool _busy = false;
+    QList<DB::NotCarried> _notCarried;
     QLabel *_message;
+    QLabel *_notCarriedText;
     Loader *_loader;
     BigButton *_continue;
 };
