@@ -184,6 +184,7 @@ private slots:
         QCOMPARE(row->statusBox()->labelText(), label);
         if (!colour.isEmpty())
             QCOMPARE(row->statusBox()->labelColor().name(), colour);
+        QCOMPARE(row->statusBox()->labelPixelSize(), 12);
         QCOMPARE(row->statusBox()->tableText(), u"Terrace - Terrace 10"_s);
         QCOMPARE(row->cancelButton()->isVisible(), cancelAndInvite);
         QCOMPARE(row->inviteButton()->isVisible(), cancelAndInvite);
