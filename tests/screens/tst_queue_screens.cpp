@@ -508,6 +508,18 @@ private slots:
         QTest::newRow("dialog 401") << true << 401;
     }
 
+    // The page's form lies on a white ground, its field area included.
+    void addPageIsWhite()
+    {
+        QueueAddScreen page(*_f->tree, _f->clock);
+        page.resize(600, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage image = page.grab().toImage();
+        QCOMPARE(image.pixelColor(8, 450).name(), u"#ffffff"_s);
+        QCOMPARE(image.pixelColor(8, 700).name(), u"#ffffff"_s);
+    }
+
     void formFailureInDialogAndOnPage()
     {
         QFETCH(bool, dialog);
