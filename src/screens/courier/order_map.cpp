@@ -26,6 +26,10 @@ namespace {
 
 constexpr int kMinZoom = 1;
 constexpr int kMaxZoom = 20;
+// The route and call buttons are rounder and framed twice as strongly as
+// the other courier buttons, and lie flat.
+constexpr qreal kContactRadius = 14;
+constexpr qreal kContactBorder = 2;
 
 QString shortest(double value)
 {
@@ -187,7 +191,10 @@ OrderMapBtn::OrderMapBtn(AppContext &context, std::optional<double> latitude, st
         .style = CourierBtnStyle::main,
         .fontSize = 15,
         .icon = u"directions"_s,
-        .disabled = !latitude || !longitude});
+        .radius = kContactRadius,
+        .borderWidth = kContactBorder,
+        .disabled = !latitude || !longitude,
+        .flat = true});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_button);
@@ -216,10 +223,13 @@ OrderPhoneBtn::OrderPhoneBtn(AppContext &context, std::optional<QString> phone, 
                 if (self)
                     self->call();
             },
-        .style = CourierBtnStyle::main,
+        .style = CourierBtnStyle::redOutlined,
         .fontSize = 15,
         .icon = u"phone"_s,
+        .radius = kContactRadius,
+        .borderWidth = kContactBorder,
         .disabled = !_phone,
+        .flat = true,
         .sidePadding = 10});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
