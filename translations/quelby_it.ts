@@ -2523,7 +2523,7 @@
     </message>
     <message>
         <source>Get way</source>
-        <translation>Indicazioni</translation>
+        <translation>Ottieni percorso</translation>
     </message>
 </context>
 <context>
