@@ -30,6 +30,8 @@ constexpr int kMaxZoom = 20;
 // the other courier buttons, and lie flat.
 constexpr qreal kContactRadius = 14;
 constexpr qreal kContactBorder = 2;
+// Half of a narrow side panel each: a long text is drawn smaller, not cut.
+constexpr int kContactSmallestFont = 11;
 
 QString shortest(double value)
 {
@@ -194,7 +196,8 @@ OrderMapBtn::OrderMapBtn(AppContext &context, std::optional<double> latitude, st
         .radius = kContactRadius,
         .borderWidth = kContactBorder,
         .disabled = !latitude || !longitude,
-        .flat = true});
+        .flat = true,
+        .smallestFontSize = kContactSmallestFont});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_button);
@@ -230,7 +233,8 @@ OrderPhoneBtn::OrderPhoneBtn(AppContext &context, std::optional<QString> phone, 
         .borderWidth = kContactBorder,
         .disabled = !_phone,
         .flat = true,
-        .sidePadding = 10});
+        .sidePadding = 10,
+        .smallestFontSize = kContactSmallestFont});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_button);
