@@ -2547,7 +2547,7 @@
     </message>
     <message>
         <source>Get way</source>
-        <translation>Indicazioni</translation>
+        <translation>Ottieni percorso</translation>
     </message>
 </context>
 <context>

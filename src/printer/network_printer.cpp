@@ -118,6 +118,16 @@ QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document,
         socket.get(), &QTcpSocket::readyRead, socket.get(), [raw = socket.get()] { raw->readAll(); });
 
     const QString host = printer.printerWifi;
+    // A port from the settings outside the TCP range would wrap to another
+    // port of the printer's host: nothing is sent anywhere.
+    if (printer.printerWifiPort < 1 || printer.printerWifiPort > 65535) {
+        loge(QStringLiteral(
+            "printReceiptWifi connect failed %1:%2 (delay %3): Error. Printer connection timeout")
+                 .arg(host)
+                 .arg(printer.printerWifiPort)
+                 .arg(delay.count()));
+        fail(QStringLiteral("connection_failed"));
+    }
     const auto port = quint16(printer.printerWifiPort);
     socket->connectToHost(host, port);
     const auto connectBy = steady_clock::now() + _timing.connect;

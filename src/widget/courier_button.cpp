@@ -54,6 +54,7 @@ BoxButton::Look CourierButton::look() const
     l.sideSpace = _options.sidePadding;
     l.height = _options.height;
     l.font = Theme::font(_options.fontSize, QFont::Medium);
+    l.smallestFontSize = _options.smallestFontSize;
     if (!_options.icon.isEmpty()) {
         l.picture = Assets::pixmap(_options.icon, QSize(22, 22), 2.0, content);
         l.pictureGap = 8;

@@ -26,6 +26,9 @@ public:
         bool disabled = false;
         bool flat = false;
         int sidePadding = 16;
+        // When above 0, a text too long for the button is drawn smaller,
+        // down to this pixel size, before it loses its end.
+        int smallestFontSize = 0;
     };
 
     explicit CourierButton(Options options, QWidget *parent = nullptr);

@@ -7,6 +7,7 @@
 #include "models/helpers/print_task.h"
 #include "models/pos_dictionary_category.h"
 #include "models/pos_station.h"
+#include "models/pos_table.h"
 #include "order_terminal.h"
 #include "screen_probes.h"
 #include "screens/order/cart_footer.h"
@@ -119,9 +120,16 @@ class TestOrderActions : public QObject
             s.id = id;
             s.restaurantId = OrderTerminal::kRestaurant;
             s.name = name;
+            s.barmod = id == 2;
             stations.append(s.toJsonDB());
         }
         insertRows(u"pos_station"_s, stations);
+        PosTable bar;
+        bar.id = u"t-bar"_s;
+        bar.restaurantId = OrderTerminal::kRestaurant;
+        bar.num = 9;
+        bar.enableBarMode = true;
+        insertRows(u"pos_table"_s, {bar.toJsonDB()});
         QList<Row> configs;
         for (const PrinterSettings &p : printers)
             configs.append(p.toJsonDB());
@@ -136,6 +144,7 @@ class TestOrderActions : public QObject
         restaurant.printers();
         restaurant.orderTypes();
         drainLoads();
+        runTask(restaurant.getTables());
         runTask(restaurant.getRestaurant());
     }
 
@@ -489,6 +498,42 @@ private slots:
         QCOMPARE(stored(soup).value(u"kitchen_feed"_s).toLongLong(), 3);
         QCOMPARE(stored(beer).value(u"status_kitchen"_s).toInt(), 0);
         QCOMPARE(::tickets(queue()), QStringList {u"1:Soup"_s});
+    }
+
+    // At a bar-mode table the bar's lines go as served and are not listed;
+    // with nothing else to choose the form sends at once and closes.
+    void aBarModeTableServesTheBarLines_data()
+    {
+        QTest::addColumn<bool>("withSoup");
+        QTest::addColumn<QList<qint64>>("listed");
+        QTest::newRow("only bar lines: sent at once") << false << QList<qint64> {};
+        QTest::newRow("a kitchen line too: listed") << true << QList<qint64> {1};
+    }
+
+    void aBarModeTableServesTheBarLines()
+    {
+        QFETCH(bool, withSoup);
+        QFETCH(QList<qint64>, listed);
+        start(Role::manager, {}, {printer(1, true, {})});
+        const PosOrderItem soup = line(u"p1"_s, u"Soup"_s);
+        const PosOrderItem beer = line(u"p2"_s, u"Beer"_s);
+        open(withSoup ? QList<PosOrderItem> {soup, beer} : QList<PosOrderItem> {beer}, 0,
+            u"table_id = 't-bar'"_s);
+        auto *button = show(new PrintButton(_t->platform.context, *_t->tree, *_t->engine, false));
+        QTRY_VERIFY(button->button()->isEnabled());
+        button->tap();
+        if (withSoup) {
+            QTRY_VERIFY(kitchenForm());
+            QCOMPARE(kitchenForm()->listedStations(), listed);
+            QVERIFY(!kitchenForm()->tick(beer.localId));
+            QTest::mouseClick(kitchenForm()->confirmButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!kitchenForm());
+        QTRY_COMPARE(stored(beer).value(u"status_kitchen"_s).toInt(),
+            static_cast<int>(OrderItemStatusKitchen::delivered));
+        if (withSoup)
+            QCOMPARE(stored(soup).value(u"status_kitchen"_s).toInt(), 1);
+        QCOMPARE(::tickets(queue()).size(), 1);
     }
 
     // A line whose ticket failed, or may have printed, is offered again by

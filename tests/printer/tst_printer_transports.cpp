@@ -280,6 +280,14 @@ private slots:
         QCOMPARE(failureOf(helper.printTestReceipt(tcpPrinter(standin::StandinPrinter::closedPort()))),
             u"connection_failed"_s);
         QVERIFY2(clock.elapsed() < 5000, QByteArray::number(clock.elapsed()).constData());
+
+        // A port past the TCP range reaches no printer, not the one at the
+        // port it wraps to.
+        standin::StandinPrinter device;
+        QVERIFY(device.start());
+        QCOMPARE(
+            failureOf(helper.printTestReceipt(tcpPrinter(device.port() + 65536))), u"connection_failed"_s);
+        QCOMPARE(device.documentCount(), 0);
     }
 
     void cancelClosesTheRunningJob()

@@ -25,6 +25,7 @@
 #include "widget/order_courier_screen_arg.h"
 #include "widget/route_names.h"
 #include "widget/snack_bar.h"
+#include "widget/theme.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -470,6 +471,16 @@ private slots:
         QVERIFY(!none.button()->isEnabled());
         QVERIFY(!noAddress.button()->isEnabled());
         QCOMPARE(route.button()->text(), u"Get way"_s);
+        // The call button is outlined in red, the route button green; both
+        // lie flat with a double border.
+        QCOMPARE(call.button()->look().label, Theme::courierRed);
+        QCOMPARE(call.button()->look().border, Theme::courierRed);
+        QCOMPARE(call.button()->look().fill.alpha(), 0);
+        QCOMPARE(route.button()->look().fill, Theme::courierGreen);
+        for (const CourierButton *b : {route.button(), call.button()}) {
+            QVERIFY(!b->look().shadow.isValid());
+            QCOMPARE(b->look().borderWidth, 2.0);
+        }
 
         route.button()->click();
         QCOMPARE(urls->opened.last().host(), u"www.google.com"_s);
@@ -485,6 +496,13 @@ private slots:
         QCOMPARE(urls->opened.last().scheme(), u"tel"_s);
         QCOMPARE(urls->opened.last().path(), QString());
         QCOMPARE(SnackBar::current(&window)->text(), u"Unable to launch "_s);
+
+        for (const auto &[language, text] : {std::pair {u"es"_s, u"Ver en mapa"_s},
+                 std::pair {u"it"_s, u"Ottieni percorso"_s}, std::pair {u"en"_s, u"Get way"_s}}) {
+            AppLocalizations::setCurrent(QLocale(language));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+            QCOMPARE(route.button()->text(), text);
+        }
     }
 
     // ---- lines and chips

@@ -1171,6 +1171,64 @@ private slots:
         QTRY_VERIFY(!screen->scanner()->busy());
     }
 
+    // A scanned option of a product that takes only options is added at
+    // once as one line of its parent, named after both; under a parent
+    // that takes no options the scan is dropped.
+    void scanningAnOptionAddsItsParentsLine_data()
+    {
+        QTest::addColumn<bool>("withOption");
+        QTest::newRow("the parent takes options") << true;
+        QTest::newRow("the parent takes none") << false;
+    }
+
+    void scanningAnOptionAddsItsParentsLine()
+    {
+        QFETCH(bool, withOption);
+        start(QSize(1024, 768));
+        insertRows(u"pos_params"_s, {{{u"name"_s, u"scanner_enabled"_s}, {u"value"_s, u"true"_s}}});
+        const QString root = QStringView(kZeroUuid).toString();
+        PosMenu category;
+        category.id = u"cat"_s;
+        category.restaurantId = OrderTerminal::kRestaurant;
+        category.parentId = root;
+        category.name = u"Drinks"_s;
+        PosMenu parent = category;
+        parent.id = u"juice"_s;
+        parent.parentId = category.id;
+        parent.name = u"Juice"_s;
+        parent.price = 3;
+        parent.withOption = withOption;
+        PosMenu option = parent;
+        option.id = u"orange"_s;
+        option.parentId = parent.id;
+        option.name = u"Orange"_s;
+        option.price = 3.5;
+        option.isOption = true;
+        option.withOption = false;
+        option.plu = u"7654321"_s;
+        insertRows(u"pos_menu"_s, {category.toJsonDB(), parent.toJsonDB(), option.toJsonDB()});
+        // The order screen's menu has been read by the time a scan comes.
+        runTask(_t->tree->restaurant().getMenu());
+        OrderScreen *screen = open(_t->addOrder(0));
+        QTRY_VERIFY(screen->scanner()->enabled());
+        screen->setFocus();
+        QTest::keyClicks(screen, u"7654321"_s);
+        QTest::keyClick(screen, Qt::Key_Return);
+        if (withOption) {
+            QTRY_COMPARE(_t->engine->items().size(), 1);
+            const PosOrderItem line = _t->engine->items().first();
+            QCOMPARE(line.name, u"Juice Orange"_s);
+            QCOMPARE(line.price, 3.5);
+            QCOMPARE(line.menuSubId, u"orange"_s);
+        } else {
+            settle();
+            drainLoads();
+            settle();
+            QVERIFY(_t->engine->items().isEmpty());
+        }
+        QTRY_VERIFY(!screen->scanner()->busy());
+    }
+
     // Keys typed into a text field belong to the field, card or not.
     void typingIntoAFieldIsNoScan()
     {

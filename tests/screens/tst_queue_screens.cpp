@@ -184,6 +184,7 @@ private slots:
         QCOMPARE(row->statusBox()->labelText(), label);
         if (!colour.isEmpty())
             QCOMPARE(row->statusBox()->labelColor().name(), colour);
+        QCOMPARE(row->statusBox()->labelPixelSize(), 12);
         QCOMPARE(row->statusBox()->tableText(), u"Terrace - Terrace 10"_s);
         QCOMPARE(row->cancelButton()->isVisible(), cancelAndInvite);
         QCOMPARE(row->inviteButton()->isVisible(), cancelAndInvite);
@@ -505,6 +506,18 @@ private slots:
         QTest::newRow("dialog 500") << true << 500;
         QTest::newRow("page 500") << false << 500;
         QTest::newRow("dialog 401") << true << 401;
+    }
+
+    // The page's form lies on a white ground, its field area included.
+    void addPageIsWhite()
+    {
+        QueueAddScreen page(*_f->tree, _f->clock);
+        page.resize(600, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage image = page.grab().toImage();
+        QCOMPARE(image.pixelColor(8, 450).name(), u"#ffffff"_s);
+        QCOMPARE(image.pixelColor(8, 700).name(), u"#ffffff"_s);
     }
 
     void formFailureInDialogAndOnPage()

@@ -26,6 +26,12 @@ namespace {
 
 constexpr int kMinZoom = 1;
 constexpr int kMaxZoom = 20;
+// The route and call buttons are rounder and framed twice as strongly as
+// the other courier buttons, and lie flat.
+constexpr qreal kContactRadius = 14;
+constexpr qreal kContactBorder = 2;
+// Half of a narrow side panel each: a long text is drawn smaller, not cut.
+constexpr int kContactSmallestFont = 11;
 
 QString shortest(double value)
 {
@@ -187,7 +193,11 @@ OrderMapBtn::OrderMapBtn(AppContext &context, std::optional<double> latitude, st
         .style = CourierBtnStyle::main,
         .fontSize = 15,
         .icon = u"directions"_s,
-        .disabled = !latitude || !longitude});
+        .radius = kContactRadius,
+        .borderWidth = kContactBorder,
+        .disabled = !latitude || !longitude,
+        .flat = true,
+        .smallestFontSize = kContactSmallestFont});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_button);
@@ -216,11 +226,15 @@ OrderPhoneBtn::OrderPhoneBtn(AppContext &context, std::optional<QString> phone, 
                 if (self)
                     self->call();
             },
-        .style = CourierBtnStyle::main,
+        .style = CourierBtnStyle::redOutlined,
         .fontSize = 15,
         .icon = u"phone"_s,
+        .radius = kContactRadius,
+        .borderWidth = kContactBorder,
         .disabled = !_phone,
-        .sidePadding = 10});
+        .flat = true,
+        .sidePadding = 10,
+        .smallestFontSize = kContactSmallestFont});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_button);

@@ -136,6 +136,10 @@ QueueForm::QueueForm(ProviderTree &providers, const Clock &clock, bool dialog, Q
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // On its own page the form lies on the page's white ground; the scroll
+    // area would paint the window's grey over it.
+    if (!_dialog)
+        scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto *inner = new QWidget;
     auto *innerLayout = new QVBoxLayout(inner);
     innerLayout->setContentsMargins(20, 10, 20, 10);

@@ -113,11 +113,10 @@ void WaitingTime::redraw()
 QueueStatusBox::QueueStatusBox(ProviderTree &providers, QWidget *parent)
     : QWidget(parent)
     , _providers(providers)
-    , _label(Theme::label(QString(), 16, Theme::text))
+    , _label(Theme::label(QString(), 12, Theme::text))
     , _table(cellLabel(14))
 {
-    QFont bold = Theme::font(16, QFont::Bold);
-    _label->setFont(bold);
+    _label->setFont(Theme::font(12, QFont::Bold));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -182,6 +181,11 @@ QString QueueStatusBox::labelText() const
 QColor QueueStatusBox::labelColor() const
 {
     return statusColor(_status);
+}
+
+int QueueStatusBox::labelPixelSize() const
+{
+    return _label->font().pixelSize();
 }
 
 QString QueueStatusBox::tableText() const

@@ -55,6 +55,7 @@ public:
 
     QString labelText() const;
     QColor labelColor() const;
+    int labelPixelSize() const;
     QString tableText() const;
 
     // The label of a status in the interface language; empty for none.
