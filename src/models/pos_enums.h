@@ -432,6 +432,17 @@ struct EnumInfo<PromotionRewards>
 // The load state of one cached property of the restaurant cache; never stored.
 enum class PropertyState { none, loading, done };
 
+// Whether `code` is one of the enumeration's codes.
+template <class E>
+bool knownCode(qint64 code)
+{
+    for (const auto &entry : EnumInfo<E>::entries) {
+        if (entry.code == code)
+            return true;
+    }
+    return false;
+}
+
 template <class E>
 struct EnumConverter
 {

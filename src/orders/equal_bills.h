@@ -11,6 +11,13 @@ namespace quelby {
 // a share for each of them.
 inline constexpr qint64 kMaxSplitPersons = 1000;
 
+// The split count of a stored order as the split forms show it: 0 (no split)
+// for a count out of range rather than a bill or a tab for each person.
+inline qint64 shownSplitPersons(qint64 splitPerson)
+{
+    return splitPerson > 0 && splitPerson <= kMaxSplitPersons ? splitPerson : 0;
+}
+
 // The bills of an equal split of `amount` in `count`: every bill but the
 // last is the rounded share, the last takes what is left (and may differ by a
 // few cents). Empty for a count of 0 or less.

@@ -546,6 +546,10 @@ private:
     // order with a paid bill ("order_read_only"), or a line, or an option of
     // a line, paid by a part payment ("item_paid"). Under the mutex.
     void requireChangeable(const PosOrderItem &line) const;
+    // Refuses ("order_read_only") a delivery amount other than the order's
+    // on a split order with a paid bill: the delivery is shared among its
+    // bills, so a new amount would move what a paid bill was paid for.
+    void requireDeliveryKept(const DeliveryRateValues &values) const;
     // Writes the batch and the order's "updated, sync_date 0" in one
     // transaction, after marking the order as being edited.
     QCoro::Task<> commit(OrderBatch batch, QString orderId);

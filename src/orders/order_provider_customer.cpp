@@ -251,6 +251,7 @@ QCoro::Task<QString> OrderProvider::applyClientAddressToOrder(std::optional<PosC
     const QString clientId = ownClient ? address->clientId : _order->clientId;
     const bool clientChanged = ownClient && address->clientId != _order->clientId;
     const DeliveryRateValues values = getDeliveryRateParams(rate);
+    requireDeliveryKept(values);
     const QString updated = now();
     QVariantList args {clientId, address ? address->id : 0, address ? address->syncId : QString()};
     args.append(values.args());
@@ -314,6 +315,7 @@ QCoro::Task<QString> OrderProvider::storeAddressAndApply(PosClientAddress addres
     if (!_order || _order->id != orderId)
         co_return QString();
     const DeliveryRateValues values = getDeliveryRateParams(rate);
+    requireDeliveryKept(values);
     const QString updated = now();
     OrderBatch batch;
     if (fresh)

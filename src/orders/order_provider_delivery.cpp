@@ -112,6 +112,14 @@ DeliveryRateValues OrderProvider::getDeliveryRateParams(const std::optional<PosD
     return v;
 }
 
+void OrderProvider::requireDeliveryKept(const DeliveryRateValues &values) const
+{
+    if (_readOnly && _order
+        && roundDouble(values.deliveryPrice + values.deliveryExclusiveTax)
+            != roundDouble(_order->deliveryPrice + _order->deliveryExclusiveTax))
+        throw HandledException(u"order_read_only"_s);
+}
+
 void OrderProvider::setDeliveryRateParams(const std::optional<PosDeliveryRate> &rate, bool checkFree,
     const std::optional<QString> &newCourierId, bool skipDate)
 {
@@ -274,6 +282,7 @@ QCoro::Task<bool> OrderProvider::saveOrderCourier(PosUser user)
     if (!_order || _order->id != orderId)
         co_return false;
     const DeliveryRateValues values = getDeliveryRateParams(rate, true, user.id);
+    requireDeliveryKept(values);
     const QString updated = now();
     QVariantList args = values.args();
     args.append({updated, orderId});
@@ -334,6 +343,7 @@ QCoro::Task<int> OrderProvider::updateOrderType(QString orderId, qint64 orderTyp
         pickupDate = _clock.now().toLocalTime().addSecs(1800).toString(u"yyyy-MM-dd HH:mm:ss"_s);
         values.deliveryDate = *pickupDate;
     }
+    requireDeliveryKept(values);
     const bool away = orderType == 1 || orderType == 2;
     QVariantList args {orderType, address ? address->id : 0, address ? address->syncId : QString()};
     // A table order keeps no delivery date, in its row as in memory.

@@ -68,6 +68,10 @@ QCoro::Task<qint64> OrderProvider::addMenuItem(PosMenu menu, qint64 weight, doub
     AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order)
         co_return 0;
+    // A new line moves every bill's share of a split order: not once a bill
+    // of it is paid.
+    if (_readOnly)
+        throw HandledException(u"order_read_only"_s);
     if (!menu.isWeight) {
         for (const PosOrderItem &line : std::as_const(_items)) {
             if (line.menuId == menu.id && line.promoId == 0 && !line.isFinal() && !line.printed
@@ -185,6 +189,8 @@ QCoro::Task<bool> OrderProvider::addItemWithOptions(QList<std::pair<QString, Pos
     AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order || lines.isEmpty())
         co_return false;
+    if (_readOnly)
+        throw HandledException(u"order_read_only"_s);
     const qsizetype index = findExistedItem(lines.first().second, lines, options);
     if (index >= 0) {
         const PosOrderItem found = _items.at(index);
@@ -315,6 +321,8 @@ QCoro::Task<qint64> OrderProvider::clcCopy(PosOrderItem line)
         co_return line.quantity;
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
+    if (_readOnly)
+        throw HandledException(u"order_read_only"_s);
     const ItemId id = line.getItemId();
     const PosOrderItem *found = nullptr;
     for (const PosOrderItem &l : std::as_const(_items)) {

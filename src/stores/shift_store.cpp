@@ -14,7 +14,6 @@ const QString kUserShift = u"pos_user_shift"_s;
 const QString kTransaction = u"pos_finance_transaction"_s;
 const QString kCategory = u"pos_finance_category"_s;
 const QString kUser = u"pos_user"_s;
-const QString kLid = u"lid"_s;
 
 } // namespace
 
@@ -60,13 +59,18 @@ QCoro::Task<QString> ShiftStore::closeCashShift(PosCashShift shift)
     shift.endDate = now;
     shift.syncDate = 0;
 
-    const Row row = shift.toJsonDB();
     const QString lid = shift.lid;
     const QString restaurantId = shift.restaurantId;
+    const double endOfShift = shift.endOfShift;
+    const QString endComm = shift.endComm;
     // One transaction: the till is never closed while its waiter shifts
-    // stay open.
-    auto write = storeTransaction([row, lid, restaurantId, now](DbConnection &db) {
-        db.update(kCashShift, kLid, lid, row);
+    // stay open. Only what the closing changes is written: the server id and
+    // number a synchronisation gave the shift while the form was open stay
+    // as they are stored now, so the shift is not sent up again as new.
+    auto write = storeTransaction([lid, restaurantId, now, endOfShift, endComm](DbConnection &db) {
+        db.rawUpdate(u"UPDATE pos_cash_shift SET is_open = 0, end_date = ?, end_of_shift = ?, end_comm = ?, "
+                     u"sync_date = 0 WHERE lid = ?"_s,
+            {now, endOfShift, endComm, lid});
         db.rawUpdate(u"UPDATE pos_user_shift SET end_date = ?, sync_date = 0 "
                      u"WHERE restaurant_id = ? AND end_date = ''"_s,
             {now, restaurantId});
@@ -125,7 +129,10 @@ QCoro::Task<QString> ShiftStore::closeUserShift(PosUserShift shift)
     _context.requireSession();
     shift.endDate = _context.nowText();
     shift.syncDate = 0;
-    auto write = DB::update(kUserShift, kLid, shift.lid, shift.toJsonDB());
+    // Only the end is written: a server id a synchronisation gave the shift
+    // since it was read stays as it is stored now.
+    auto write = DB::rawUpdate(
+        u"UPDATE pos_user_shift SET end_date = ?, sync_date = 0 WHERE lid = ?"_s, {shift.endDate, shift.lid});
     co_await write;
     co_return shift.lid;
 }

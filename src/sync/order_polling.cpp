@@ -181,7 +181,14 @@ bool OrderPolling::sessionReplaced(const PosSession &asked) const
 void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bool &foundNew)
 {
     QList<Order> built;
+    qsizetype refused = 0;
     for (const OrderOut &out : answer.items) {
+        // A status this terminal does not know makes an odd record: it is
+        // left out, as the list's unreadable records are, and the rest shows.
+        if (!knownCode<OrderStatus>(out.status)) {
+            ++refused;
+            continue;
+        }
         ids.append(out.id);
         if (!foundNew && !_isFirstApiLoad && !_knownOrderIds.contains(out.id))
             foundNew = true;
@@ -215,6 +222,8 @@ void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bo
         entry.section = 0;
         built.append(std::move(entry));
     }
+    if (refused > 0)
+        logi(u"SyncProvider loadOrdersApi: %1 orders of unknown status left out"_s.arg(refused));
     _apiOrders = std::move(built);
 }
 

@@ -385,8 +385,6 @@ private slots:
         QTest::newRow("list totals as array") << list << QByteArray("{\"totals\":[]}");
         QTest::newRow("list total as array") << list << QByteArray("{\"totals\":{\"o1\":[]}}");
         QTest::newRow("list queue as object") << list << QByteArray("{\"user_queue_items\":{}}");
-        QTest::newRow("list queue status unknown")
-            << list << QByteArray("{\"user_queue_items\":[{\"status\":42}]}");
         QTest::newRow("list line of a bad type") << list << QByteArray("{\"sub_items\":[{\"id\":1.5}]}");
     }
     void recordRejects()
@@ -424,6 +422,12 @@ private slots:
         QTest::newRow("null") << QByteArray("{\"user_queue_items\":null}") << -1;
         QTest::newRow("empty") << QByteArray("{\"user_queue_items\":[]}") << 0;
         QTest::newRow("one guest") << QByteArray("{\"user_queue_items\":[{\"id\":1,\"status\":1}]}") << 1;
+        // A guest of a status this terminal does not know is left out; the
+        // rest of the list stays.
+        QTest::newRow("one guest of an unknown status")
+            << QByteArray("{\"user_queue_items\":[{\"id\":1,\"status\":1},{\"id\":2,\"status\":42}]}") << 1;
+        QTest::newRow("only a guest of an unknown status")
+            << QByteArray("{\"user_queue_items\":[{\"status\":42}]}") << 0;
     }
     void listWaitListAbsentApartFromEmpty()
     {
@@ -434,6 +438,17 @@ private slots:
         if (count >= 0)
             QCOMPARE(list.userQueueItems->size(), count);
         QCOMPARE(list.toJson().value(u"user_queue_items"_s).isNull(), count < 0);
+    }
+
+    // One order the terminal cannot read is left out of the list; the rest
+    // of the list is read.
+    void anUnreadableOrderIsLeftOutOfTheList()
+    {
+        const JsonObject odd = withKey(json::parseObject(kOrderOut), u"courier_type"_s, QByteArray("9"));
+        const OrderFullList list = OrderFullList::fromJson(
+            json::parseObject("{\"items\":[" + json::serialize(odd) + "," + kOrderOut + "]}"));
+        QCOMPARE(list.items.size(), 1);
+        QCOMPARE(list.items.first().id, u"o1"_s);
     }
 
     void listTotalsByOrder()

@@ -11,6 +11,7 @@
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_client.h"
 #include "models/pos_client_address.h"
+#include "models/pos_delivery_config.h"
 #include "models/pos_menu.h"
 #include "models/pos_promotion.h"
 #include "network/network.h"
@@ -507,6 +508,22 @@ private slots:
         // A split's paid bill also keeps its promotions and its customer
         // discount.
         if (split) {
+            // A new line, or a delivery charge, moves every bill's share.
+            changes.append({u"new line"_s, [&] { runTask(engine().addMenuItem(menuOf(u"B"_s, 3.33))); }});
+            changes.append({u"new line with options"_s, [&] {
+                                runTask(engine().addItemWithOptions({{kZero, line(u"C"_s, 7.77, 1)}}, {}));
+                            }});
+            changes.append({u"copy"_s, [&] { runTask(engine().clcCopy(dish)); }});
+            PosDeliveryRate zone;
+            zone.name = u"Deusto"_s;
+            zone.rate = 2;
+            PosDeliveryConfig delivery;
+            delivery.id = u"cfg-1"_s;
+            delivery.restaurantId = kCasa;
+            delivery.active = true;
+            delivery.rates = QList<PosDeliveryRate> {zone};
+            runTask(DB::insert(u"pos_delivery_config"_s, delivery.toJsonDB()));
+            changes.append({u"delivery order"_s, [&] { runTask(engine().updateOrderType(_orderId, 2)); }});
             changes.append(
                 {u"promotion off"_s, [&] { runTask(engine().removePromocode(loaded(kTenOffEach))); }});
             changes.append(

@@ -626,12 +626,15 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<int>("newOrders");
         QTest::addColumn<bool>("refuseNext"); // the store refuses the next order
+        QTest::addColumn<bool>("tablesUnread"); // the tables cannot be read when leaving
         QTest::newRow("guest left: the next order")
-            << OrderCloseReason::guestLeft << routes::order << 1 << false;
+            << OrderCloseReason::guestLeft << routes::order << 1 << false << false;
         QTest::newRow("cash shift closed: no next order")
-            << OrderCloseReason::shiftClosed << routes::orders << 0 << false;
+            << OrderCloseReason::shiftClosed << routes::orders << 0 << false << false;
         QTest::newRow("guest left, next order refused: closed, and said")
-            << OrderCloseReason::guestLeft << routes::orders << 0 << true;
+            << OrderCloseReason::guestLeft << routes::orders << 0 << true << false;
+        QTest::newRow("guest left, tables unreadable: closed, left, and said")
+            << OrderCloseReason::guestLeft << routes::orders << 0 << false << true;
     }
     void closingLeads()
     {
@@ -639,6 +642,7 @@ private slots:
         QFETCH(QString, route);
         QFETCH(int, newOrders);
         QFETCH(bool, refuseNext);
+        QFETCH(bool, tablesUnread);
         PaymentForm *form = openForm({.barTable = true}, 10);
         if (refuseNext)
             runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_order BEFORE INSERT ON pos_order "
@@ -647,6 +651,15 @@ private slots:
         QVERIFY(form->closeMode());
         QList<PaymentRadio *> radios = form->findChildren<PaymentRadio *>();
         QCOMPARE(radios.size(), 4); // "Cash shift closed" on a bar-mode table
+        if (tablesUnread) {
+            // No table known when the form leaves, and none can be read.
+            runTask(DB::rawUpdate(u"DELETE FROM pos_table"_s));
+            runTask(_t->tree->restaurant().getTables());
+            QVERIFY(_t->tree->restaurant().tableMap().isEmpty());
+            runTask(DB::rawUpdate(u"ALTER TABLE pos_table RENAME TO pos_table_unread"_s));
+            settle();
+        }
+        radios = form->findChildren<PaymentRadio *>();
         for (PaymentRadio *radio : radios) {
             if (radio->value() == reason)
                 QTest::mouseClick(radio, Qt::LeftButton);
@@ -666,6 +679,11 @@ private slots:
         if (refuseNext) {
             QVERIFY(SnackBar::current(_t->window->get()));
             QCOMPARE(SnackBar::current(_t->window->get())->text(), nextBarOrderFailedText());
+        }
+        if (tablesUnread) {
+            QVERIFY(SnackBar::current(_t->window->get()));
+            QCOMPARE(
+                SnackBar::current(_t->window->get())->text(), u"An error occured while recieving data"_s);
         }
     }
 };

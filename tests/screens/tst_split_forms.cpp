@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "network/network.h"
 #include "order_terminal.h"
+#include "orders/equal_bills.h"
 #include "screens/order/cart_footer.h"
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/part_payment_form.h"
@@ -214,6 +215,35 @@ private slots:
         QVERIFY(formShown());
         QCOMPARE(form->count(), 3);
         QCOMPARE(orderRow().value(u"split_person"_s).toLongLong(), 0);
+    }
+
+    // A split count another till or the server stored out of range shows no
+    // split in either form rather than a bill or a tab per person.
+    void aStoredSplitCountOutOfRangeShowsNoSplit_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("4") << qint64(4) << 4;
+        QTest::newRow("one above the most") << kMaxSplitPersons + 1 << 0;
+        QTest::newRow("100000") << qint64(100000) << 0;
+        QTest::newRow("negative") << qint64(-3) << 0;
+    }
+
+    void aStoredSplitCountOutOfRangeShowsNoSplit()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(int, shown);
+        open({dish(u"Menu"_s, 100)});
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET split_person = ? WHERE id = ?"_s, {stored, _orderId}));
+        runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder));
+        QCOMPARE(_t->engine->order()->splitPerson, stored);
+        auto *equal = new SplitEqualForm(*_t->tree, *_t->engine);
+        QCOMPARE(equal->billTexts().size(), shown);
+        delete equal;
+        auto *person = new SplitPersonForm(*_t->engine);
+        QCOMPARE(person->count(), qint64(shown));
+        QCOMPARE(person->tabs()->count(), shown);
+        delete person;
     }
 
     // --- split by person --------------------------------------------------------
@@ -423,11 +453,13 @@ private slots:
         if (split) {
             const QList<PosOrderItem> units = _t->engine->singleOutItems();
             runTask(_t->engine->splitOrder(2, SplitType::person,
-                {{OrderProvider::unitKey(units.at(0), true), 1}, {OrderProvider::unitKey(units.at(1), true), 2}}));
+                {{OrderProvider::unitKey(units.at(0), true), 1},
+                    {OrderProvider::unitKey(units.at(1), true), 2}}));
             _t->engine->setPerson(chosen);
         }
         const OrderCalls calls = engineOrderCalls(*_t->tree);
-        auto *footer = new CartFooter(_t->platform.context, *_t->tree, *_t->engine, calls, _t->window->page());
+        auto *footer
+            = new CartFooter(_t->platform.context, *_t->tree, *_t->engine, calls, _t->window->page());
         footer->show();
         QTRY_COMPARE(footer->mainButton()->text(), label);
         QTest::mouseClick(footer->mainButton(), Qt::LeftButton);

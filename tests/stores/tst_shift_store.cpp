@@ -177,6 +177,46 @@ private slots:
         QVERIFY(!runTask(store().getOpenCashShift()));
     }
 
+    // A synchronisation round lands between the form reading the open shift
+    // and the close: the server id and number it gave the shift are kept.
+    void aRoundBeforeTheCloseKeepsTheServerIds_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<Write>("close");
+        QTest::newRow("cash shift")
+            << u"pos_cash_shift"_s << Write([](ShiftStore &s) -> QCoro::Task<QString> {
+                   const std::optional<PosCashShift> open = co_await s.getOpenCashShift();
+                   co_await DB::rawUpdate(u"UPDATE pos_cash_shift SET id = 77, num = 12, sync_date = 9"_s);
+                   co_return co_await s.closeCashShift(*open);
+               });
+        QTest::newRow("waiter shift")
+            << u"pos_user_shift"_s << Write([](ShiftStore &s) -> QCoro::Task<QString> {
+                   const std::optional<PosUserShift> open = co_await s.getOpenUserShift(u"u1"_s);
+                   co_await DB::rawUpdate(u"UPDATE pos_user_shift SET id = 77, sync_date = 9"_s);
+                   co_return co_await s.closeUserShift(*open);
+               });
+    }
+
+    void aRoundBeforeTheCloseKeepsTheServerIds()
+    {
+        QFETCH(QString, table);
+        QFETCH(Write, close);
+        StoreFixture::insert(
+            u"pos_cash_shift"_s, cashShift(u"c1"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true).toJsonDB());
+        StoreFixture::insert(
+            u"pos_user_shift"_s, userShift(u"w1"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s).toJsonDB());
+        runTask(close(store()));
+        const QList<Row> rows = StoreFixture::rows(table);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(columnNumber(rows[0], "id"), 77);
+        if (table == u"pos_cash_shift"_s) {
+            QCOMPARE(columnNumber(rows[0], "num"), 12);
+            QCOMPARE(columnNumber(rows[0], "is_open"), 0);
+        }
+        QCOMPARE(columnText(rows[0], "end_date"), u"2024-05-01 13:04:05"_s);
+        QCOMPARE(columnNumber(rows[0], "sync_date"), 0);
+    }
+
     void aCashShiftStaysOpenWhenItsWaiterShiftsCannotBeClosed()
     {
         StoreFixture::insert(

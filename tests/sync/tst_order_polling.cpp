@@ -268,6 +268,34 @@ private slots:
         QCOMPARE(polling->apiOrders().first().status, OrderStatus::processed);
     }
 
+    // An order of a status the terminal does not know is left out, on either
+    // tab, and the rest of the list shows with no poll error.
+    void anOrderOfAnUnknownStatusIsLeftOut_data()
+    {
+        QTest::addColumn<bool>("tablesTab");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("orders tab") << false << QStringList {u"a"_s, u"c"_s};
+        QTest::newRow("tables tab, joined to a table's order") << true << QStringList {u"a"_s, u"c"_s};
+    }
+
+    void anOrderOfAnUnknownStatusIsLeftOut()
+    {
+        QFETCH(bool, tablesTab);
+        QFETCH(QStringList, shown);
+        if (tablesTab)
+            polling->setApiTab(ApiTabs::tables);
+        side.answer.items = {serverOrder(u"a"_s, u"t1"_s, 2), serverOrder(u"b"_s, u"t1"_s, -1),
+            serverOrder(u"c"_s, u"t2"_s, 0), serverOrder(u"d"_s, u"t2"_s, 99)};
+        poll(true);
+        QVERIFY(!polling->lastApiError());
+        QStringList ids;
+        for (const Order &order : polling->apiOrders())
+            ids.append(order.id);
+        QCOMPARE(ids, shown);
+        QCOMPARE(polling->apiOrders().first().ordersCount, 1);
+        QCOMPARE(polling->apiOrders().first().status, OrderStatus::ready2pay);
+    }
+
     void waitListByTable()
     {
         side.answer.userQueueItems = QList<UsersQueue> {queueEntry(1, UsersQueueStatus::invitation, u"t1"_s),

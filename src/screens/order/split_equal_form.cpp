@@ -91,7 +91,7 @@ SplitEqualForm::SplitEqualForm(ProviderTree &providers, OrderProvider &engine, Q
 {
     setObjectName(u"splitEqualForm"_s);
     const auto &order = engine.order();
-    _count = order ? order->splitPerson : 0;
+    _count = order ? shownSplitPersons(order->splitPerson) : 0;
     _amount = std::max(0.0, roundDouble(engine.totalDue()));
     _bills = equalBills(_amount, _count);
 

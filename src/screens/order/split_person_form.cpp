@@ -1,6 +1,7 @@
 #include "screens/order/split_person_form.h"
 
 #include "helpers/async.h"
+#include "orders/equal_bills.h"
 #include "orders/order_provider.h"
 #include "screens/order/split_equal_form.h"
 #include "screens/order/split_texts.h"
@@ -34,7 +35,7 @@ SplitPersonForm::SplitPersonForm(OrderProvider &engine, QWidget *parent)
 {
     setObjectName(u"splitPersonForm"_s);
     const auto &order = engine.order();
-    _count = order ? order->splitPerson : 0;
+    _count = order ? shownSplitPersons(order->splitPerson) : 0;
     _units = OrderUnits::of(engine.singleOutItems());
 
     // An unsplit order with guest groups starts with one bill per group.

@@ -856,8 +856,21 @@ QCoro::Task<> PaymentForm::back(bool paid, double change, bool isFinal, QString 
     }
     RestaurantProvider &restaurant = _providers.restaurant();
     if (!tableId.isEmpty() && restaurant.tableMap().isEmpty()) {
-        QCoro::Task<> loading = restaurant.getTables();
-        co_await std::move(loading);
+        // The payment or close is recorded whatever happens here: tables
+        // that cannot be read leave the screen as for a table without bar
+        // mode, and say so, rather than keep the form busy for good.
+        std::optional<QString> unread;
+        try {
+            QCoro::Task<> loading = restaurant.getTables();
+            co_await std::move(loading);
+        } catch (const std::exception &e) {
+            logFailure(u"_back"_s, e);
+            unread = failureText(e, false);
+        }
+        if (!self)
+            co_return;
+        if (unread)
+            SnackBar::open(this, *unread);
     }
     if (!self)
         co_return;
