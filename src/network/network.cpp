@@ -618,8 +618,18 @@ JsonObject Network::getResult(HttpResponse response, bool logAnswer)
         // back, nor kept whole as text beside its values.
         const qsizetype size = response.body.size();
         const QByteArray charset = charsetOf(response.header("Content-Type"));
-        JsonObject answer = json::parseObject(
-            isUtf8(charset) ? std::move(response.body) : utf8Of(std::move(response.body), charset));
+        JsonObject answer;
+        try {
+            answer = json::parseObject(
+                isUtf8(charset) ? std::move(response.body) : utf8Of(std::move(response.body), charset));
+        } catch (const json::TooCostly &e) {
+            // Within the bound of its bytes, past the memory its values may
+            // take: refused as too large, before those values are made.
+            const NetworkException failure = failureOf(NetworkExceptionMsg::answerTooLarge.code,
+                QStringLiteral("Answer too large: ") + QString::fromUtf8(e.what()));
+            loge(QStringLiteral("Network: answer refused"), failure.details);
+            throw failure;
+        }
         // What arrived, never its content: answers carry customers' names,
         // phones and addresses.
         if (logAnswer)

@@ -19,8 +19,9 @@ namespace {
 
 // Turns an answer into its records on a worker thread: a large restaurant's
 // settings or a full orders round take seconds, which the window's thread
-// never spends. The answer goes with the work and is freed there too. A
-// conversion that fails throws here, as it would in place.
+// never spends. The answer goes with the work and is freed there, a long
+// list's items as their records are made. A conversion that fails throws
+// here, as it would in place.
 template <typename Record> QCoro::Task<Record> convertOffThread(JsonObject answer)
 {
     // The records are handed over by pointer: copies of them that share
@@ -34,8 +35,7 @@ template <typename Record> QCoro::Task<Record> convertOffThread(JsonObject answe
     QFuture<Outcome> converting = QtConcurrent::run([answer = std::move(answer)]() mutable {
         Outcome out;
         try {
-            const JsonObject taken = std::move(answer);
-            out.record = std::make_shared<Record>(Record::fromJson(taken));
+            out.record = std::make_shared<Record>(Record::fromJsonTaking(std::move(answer)));
         } catch (...) {
             out.failure = std::current_exception();
         }

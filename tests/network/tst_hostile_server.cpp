@@ -299,6 +299,8 @@ template <typename T> QCoro::Task<> capture(QCoro::Task<T> task, Outcome &outcom
 
 enum class Client { get, post, repeatablePost, picture, map, places };
 enum class Framing { endlessChunks, lengthless, slow, gzipBomb, redirect };
+// The valid answers of many values.
+enum class Shape { items, emptyArrays, emptyObjects, longArray };
 
 // The processor time this thread has used, in ms.
 qint64 threadCpuMs()
@@ -344,6 +346,7 @@ private:
 Q_DECLARE_METATYPE(HostileServer::Behaviour)
 Q_DECLARE_METATYPE(Client)
 Q_DECLARE_METATYPE(Framing)
+Q_DECLARE_METATYPE(Shape)
 
 class TestHostileServer : public QObject
 {
@@ -562,76 +565,128 @@ private slots:
     }
 
     // A valid answer of nearly the whole bound is taken in and parsed from
-    // its bytes, with a length or in chunks, in less than three times its
-    // size: the values alone take about two and a half, so the text is never
-    // copied whole (into UTF-16 and back), never held whole beside its CBOR
-    // form or beside the finished values.
+    // its bytes, with a length or in chunks, in whatever character set it
+    // names, in less than three times its size: the text is never copied
+    // whole (into UTF-16 and back), never held whole beside its CBOR form or
+    // beside the finished values. A shape whose values would cost many times
+    // its text (millions of empty containers or of small numbers) is refused
+    // as too large before its values are made.
     void largeValidAnswerIsParsedFromItsBytes_data()
     {
+        QTest::addColumn<Shape>("shape");
         QTest::addColumn<bool>("chunked");
-        QTest::addColumn<bool>("latin1");
-        QTest::newRow("with its length") << false << false;
-        QTest::newRow("in chunks") << true << false;
+        QTest::addColumn<QByteArray>("charset");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("with its length") << Shape::items << false << QByteArray() << QString();
+        QTest::newRow("in chunks") << Shape::items << true << QByteArray() << QString();
         // Turned into UTF-8 piece by piece, never whole into UTF-16 text.
-        QTest::newRow("Latin-1") << true << true;
+        QTest::newRow("Latin-1") << Shape::items << true << "ISO-8859-1"_ba << QString();
+        QTest::newRow("windows-1252") << Shape::items << true << "windows-1252"_ba << QString();
+        QTest::newRow("empty arrays repeated")
+            << Shape::emptyArrays << true << QByteArray() << u"Answer too large"_s;
+        QTest::newRow("empty objects repeated, at the top")
+            << Shape::emptyObjects << true << QByteArray() << u"Answer too large"_s;
+        QTest::newRow("ten million numbers")
+            << Shape::longArray << false << QByteArray() << u"Answer too large"_s;
     }
     void largeValidAnswerIsParsedFromItsBytes()
     {
+        QFETCH(Shape, shape);
         QFETCH(bool, chunked);
-        QFETCH(bool, latin1);
+        QFETCH(QByteArray, charset);
+        QFETCH(QString, error);
         Network::setTimeoutSecond(std::chrono::milliseconds(4000));
-        // Settings-like: menu items with their names, descriptions and prices.
-        QByteArray body = "{\"items\":[";
         const qsizetype size = 31 * 1024 * 1024;
-        body.reserve(size + 256);
+        QByteArray body;
+        body.reserve(size + 1024);
         int count = 0;
-        while (body.size() < size - 256) {
-            if (count > 0)
-                body += ',';
-            body += "{\"id\":" + QByteArray::number(count)
-                + ",\"name\":\"Pizza margherita con mozzarella di bufala " + QByteArray::number(count)
-                + "\",\"price\":12.5,\"picture\":\"item_" + QByteArray::number(count)
-                + ".png\",\"description\":\"" + QByteArray(360, 'd') + QByteArray(40, latin1 ? '\xe9' : 'e')
-                + "\"}";
-            ++count;
+        // What the last description ends with, as the answer's character set
+        // writes it and as text.
+        const QByteArray accent = charset.isEmpty() ? "e"_ba
+            : charset == "windows-1252"             ? "\x80"_ba
+                                                    : "\xe9"_ba;
+        const QString accentText = charset.isEmpty() ? u"e"_s
+            : charset == "windows-1252"              ? u"\u20ac"_s
+                                                     : u"\u00e9"_s;
+        switch (shape) {
+        case Shape::items:
+            // Settings-like: menu items with their names, descriptions and
+            // prices.
+            body = "{\"items\":[";
+            while (body.size() < size - 256) {
+                if (count > 0)
+                    body += ',';
+                body += "{\"id\":" + QByteArray::number(count)
+                    + ",\"name\":\"Pizza margherita con mozzarella di bufala " + QByteArray::number(count)
+                    + "\",\"price\":12.5,\"picture\":\"item_" + QByteArray::number(count)
+                    + ".png\",\"description\":\"" + QByteArray(360, 'd') + accent.repeated(40) + "\"}";
+                ++count;
+            }
+            body += "]}";
+            break;
+        case Shape::emptyArrays:
+            body = "{\"customers\":[[]";
+            while (body.size() < size)
+                body += ",[],[],[],[],[],[],[],[]";
+            body += "]}";
+            break;
+        case Shape::emptyObjects:
+            body = "[{}";
+            while (body.size() < size)
+                body += ",{},{},{},{},{},{},{},{}";
+            body += "]";
+            break;
+        case Shape::longArray:
+            count = 10 * 1000 * 1000;
+            body = "{\"values\":[1";
+            body += QByteArray(",1").repeated(count - 1);
+            body += "]}";
+            break;
         }
-        body += "]}";
-        HostileServer server(
-            prebuilt(body, chunked, latin1 ? "application/json; charset=ISO-8859-1" : "application/json"));
+        HostileServer server(prebuilt(body, chunked,
+            charset.isEmpty() ? "application/json"_ba : "application/json; charset=" + charset));
         qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
         qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
         ServerUrl::reset();
 
         const test::PeakMemory memory;
         JsonObject answer;
-        bool done = false;
-        QString failure;
-        auto reading = [](JsonObject &into, bool &done, QString &failure) -> QCoro::Task<> {
+        Outcome outcome;
+        auto reading = [](JsonObject &into, Outcome &outcome) -> QCoro::Task<> {
             try {
                 QCoro::Task<JsonObject> asking = Network::sendRequest(HttpMethod::get, u"/app-data"_s, false);
                 into = co_await std::move(asking);
             } catch (const NetworkException &e) {
-                failure = e.details;
+                outcome.error = e.details;
+                outcome.message = e.message;
+            } catch (const std::exception &e) {
+                outcome.error = QString::fromUtf8(e.what());
             }
-            done = true;
+            outcome.done = true;
         };
-        QCoro::Task<> running = reading(answer, done, failure);
-        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        QCoro::Task<> running = reading(answer, outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 60000);
         const qint64 peakMb = memory.riseMb();
         // As the parser takes it: in UTF-8, where an accented letter of
-        // Latin-1 takes two bytes.
-        const qsizetype utf8Size = latin1 ? QString::fromLatin1(body).toUtf8().size() : body.size();
+        // Latin-1 takes two bytes and the euro sign three.
+        const qsizetype utf8Size = body.size()
+            + (shape == Shape::items ? qsizetype(count) * 40 * (accentText.toUtf8().size() - 1) : 0);
         const qint64 sizeMb = (utf8Size + (1 << 19)) >> 20;
         qInfo("%s: %lld MB answer, peak memory +%lld MB", QTest::currentDataTag(), sizeMb, peakMb);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(answer.value(u"items"_s).toArray().size(), count);
-        QVERIFY(answer.value(u"items"_s)
-                    .toArray()
-                    .last()
-                    .toMap()
-                    .value(u"description"_s)
-                    .toString()
-                    .endsWith(QString(40, latin1 ? QChar(0xe9) : QChar(u'e'))));
+        if (error.isEmpty()) {
+            QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+            QCOMPARE(answer.value(u"items"_s).toArray().size(), count);
+            QVERIFY(answer.value(u"items"_s)
+                        .toArray()
+                        .last()
+                        .toMap()
+                        .value(u"description"_s)
+                        .toString()
+                        .endsWith(accentText.repeated(40)));
+        } else {
+            QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+            QCOMPARE(outcome.message, u"answer_too_large"_s);
+        }
         QVERIFY2(peakMb < test::memoryBoundMb(3 * sizeMb), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
     }
 
@@ -643,12 +698,20 @@ private slots:
     void settingsDownloadHasItsOwnBound_data()
     {
         QTest::addColumn<bool>("endless");
-        QTest::newRow("above the general bound") << false;
-        QTest::newRow("past the settings bound") << true;
+        QTest::addColumn<bool>("menu");
+        // The peak, in times the answer's size: customers' records keep
+        // long texts in UTF-16 beside their values; the menu's records are
+        // made item by item as their values are given back.
+        QTest::addColumn<int>("factor");
+        QTest::newRow("above the general bound") << false << false << 6;
+        QTest::newRow("past the settings bound") << true << false << 0;
+        QTest::newRow("menu entries") << false << true << 3;
     }
     void settingsDownloadHasItsOwnBound()
     {
         QFETCH(bool, endless);
+        QFETCH(bool, menu);
+        QFETCH(int, factor);
         Network::setTimeoutSecond(std::chrono::milliseconds(8000));
         QFile fixture(
             qEnvironmentVariable("QUELBY_TEST_SOURCE_DIR") + u"/tools/standin/fixtures/restaurants.json"_s);
@@ -657,13 +720,36 @@ private slots:
             = json::parseObject(fixture.readAll()).value(u"restaurants"_s).toArray().at(0).toMap();
         QByteArray body = "{\"status\":\"ok\",\"sync_date\":\"1700000000\",\"order_series\":\"A\","
                           "\"restaurant\":"
-            + json::serialize(restaurant) + ",\"clients\":[";
+            + json::serialize(restaurant) + (menu ? ",\"menu\":[" : ",\"clients\":[");
         // Customers of about 550 bytes each, as the largest restaurants send
-        // them, up past the general bound.
-        const qsizetype size = Network::kMaxAnswerBytes + 8 * 1024 * 1024;
+        // them, up past the general bound; or menu entries of about 850
+        // bytes, 31 MB of them.
+        const qsizetype size = menu ? 31 * 1024 * 1024 : Network::kMaxAnswerBytes + 8 * 1024 * 1024;
         body.reserve(size + 1024);
         int count = 0;
-        while (!endless && body.size() < size) {
+        while (menu && body.size() < size) {
+            if (count > 0)
+                body += ',';
+            const QByteArray n = QByteArray::number(count);
+            body += "{\"id\":\"7e000000-0000-4000-8000-" + n.rightJustified(12, '0')
+                + "\",\"restaurant_id\":\"r1\",\"parent_id\":\"00000000-0000-0000-0000-000000000000\","
+                  "\"plu\":\"\",\"num\":"
+                + n + ",\"name\":\"Dish " + n
+                + "\",\"description\":\"\","
+                  "\"name_es\":\"Plato "
+                + n
+                + "\",\"description_es\":\"\",\"name_fr\":\"Plat\","
+                  "\"description_fr\":\"\",\"name_eu\":\"Platera\",\"description_eu\":\"\","
+                  "\"name_it\":\"Piatto\",\"description_it\":\"\",\"product_type\":0,\"price\":12.5,"
+                  "\"disabled\":0,\"delivery\":1,\"allergens\":[],\"exclude_loyalty\":0,"
+                  "\"with_option\":0,\"option_name\":\"\",\"option_name_es\":\"\",\"option_name_fr\":\"\","
+                  "\"option_name_eu\":\"\",\"is_option\":0,\"color\":\"#4CAF50\",\"file_pdf\":\"\","
+                  "\"is_pdf\":0,\"additions_limit\":0,\"is_product\":1,\"tax_id\":\"\",\"tax_data\":[],"
+                  "\"station_id\":1,\"filter_id\":0,\"dictionary_category_id\":0,\"multicomponent\":0,"
+                  "\"is_weight\":0,\"is_custom_price\":0}";
+            ++count;
+        }
+        while (!menu && !endless && body.size() < size) {
             if (count > 0)
                 body += ',';
             const QByteArray n = QByteArray::number(count);
@@ -713,14 +799,19 @@ private slots:
                 qPrintable(u"event loop held for %1 ms of work"_s.arg(loop.busy())));
         } else {
             QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
-            QCOMPARE(settings.clients.size(), count);
-            QCOMPARE(std::as_const(settings).clients.last().id, u"c-%1"_s.arg(count - 1));
+            if (menu) {
+                QCOMPARE(settings.menu.size(), count);
+                QCOMPARE(std::as_const(settings).menu.last().name, u"Dish %1"_s.arg(count - 1));
+            } else {
+                QCOMPARE(settings.clients.size(), count);
+                QCOMPARE(std::as_const(settings).clients.last().id, u"c-%1"_s.arg(count - 1));
+            }
             // The records themselves take about twice the text (their texts
             // in UTF-16) and live beside the parsed answer while they are
             // made: the answer, its values and its records, never copies.
             const qint64 sizeMb = (body.size() + (1 << 19)) >> 20;
-            QVERIFY2(
-                peakMb < test::memoryBoundMb(6 * sizeMb), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
+            QVERIFY2(peakMb < test::memoryBoundMb(factor * sizeMb),
+                qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
             // The window's longest turn while the records are made is the
             // benchmark's measure (bench_answer_turns); here, only that the
             // work never runs on the window's thread as a whole.

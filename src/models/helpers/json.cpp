@@ -59,6 +59,13 @@ QString typeName(const JsonValue &value)
 // tagged placeholder behind, which the end puts the decoded values back in
 // place of. With a text the parser owns alone, the pages already read are
 // given back to the system as it goes.
+//
+// What the values will take is counted as the text is read, from what Qt's
+// value tree spends on each: an element of 16 bytes in its container, a
+// container's own block, its lists, and each text's bytes (ASCII kept as it
+// is, any other text in UTF-16). Past kMaxValueBytes plus kMaxValueFactor
+// times the text read so far, the document is refused before more is made:
+// millions of empty containers would otherwise take 40 times their text.
 class Parser
 {
 public:
@@ -94,6 +101,33 @@ private:
     // Tags of the placeholders; JSON text yields no tags of its own.
     static constexpr quint64 kSubtreeTag = 0x7175'0001;
     static constexpr quint64 kSpliceTag = 0x7175'0002;
+    // What the value tree spends, measured on Qt 6.4 with the system's
+    // allocator (its own header included).
+    static constexpr qint64 kElementCost = 16;
+    static constexpr qint64 kContainerCost = 96;
+    static constexpr qint64 kListCost = 32; // a container's list of elements
+    static constexpr qint64 kDataCost = 32; // a container's block of texts
+
+    void spend(qint64 bytes)
+    {
+        _cost += bytes;
+        if (_cost > kMaxValueBytes + kMaxValueFactor * qint64(_p - _text.constData()))
+            throw TooCostly(QStringLiteral("the values of a JSON text of %1 bytes would take more than %2 "
+                                           "bytes after %3 bytes of it")
+                                .arg(_text.size())
+                                .arg(_cost)
+                                .arg(_p - _text.constData()));
+    }
+
+    static qint64 textCost(const QByteArray &utf8)
+    {
+        if (utf8.isEmpty())
+            return 0;
+        const bool ascii = std::all_of(
+            utf8.cbegin(), utf8.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        // Its length, then its bytes, to a multiple of 8.
+        return (8 + (ascii ? utf8.size() : 2 * utf8.size()) + 7) & ~qint64(7);
+    }
 
     [[noreturn]] void error(const char *what) const
     {
@@ -194,6 +228,7 @@ private:
 
     void text(const QByteArray &utf8)
     {
+        spend(textCost(utf8));
         head(3, quint64(utf8.size()));
         _out += utf8;
     }
@@ -326,6 +361,7 @@ private:
     {
         if (depth > kMaxDepth)
             error("nesting too deep");
+        spend(kElementCost);
         skipSpace();
         if (_p == _end)
             error("unexpected end");
@@ -377,7 +413,9 @@ private:
         const qsizetype placeholdersBefore = _placeholders;
         _out += char(0xbf); // a map of indefinite length, until its end
         quint64 count = 0;
+        spend(kContainerCost);
         if (!consume('}')) {
+            spend(kListCost + kDataCost);
             // A repeated key keeps its last value, as an insert into a map
             // would; the earlier entry is cut out of the output at the end.
             std::vector<Entry> entries;
@@ -388,6 +426,7 @@ private:
                 if (_p == _end || *_p != '"')
                     error("expected a key");
                 Entry entry {string(), _out.size(), 0};
+                spend(kElementCost);
                 text(entry.key);
                 if (!consume(':'))
                     error("expected ':'");
@@ -469,7 +508,9 @@ private:
         const qsizetype placeholdersBefore = _placeholders;
         _out += char(0x9f); // an array of indefinite length, until its end
         quint64 count = 0;
+        spend(kContainerCost);
         if (!consume(']')) {
+            spend(kListCost);
             // The finished elements not yet decoded.
             qsizetype pendingBegin = _out.size();
             quint64 pending = 0;
@@ -659,6 +700,7 @@ private:
     const char *_released; // the text before it has been given back
     const bool _release;
     QByteArray _out;
+    qint64 _cost = 0; // what the values made so far will take
     std::vector<JsonValue> _parts; // the values decoded early, by placeholder
     qsizetype _placeholders = 0;
 };

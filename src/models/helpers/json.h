@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "models/helpers/model_error.h"
+
 namespace quelby {
 
 using JsonValue = QCborValue;
@@ -20,8 +22,21 @@ using JsonArray = QCborArray;
 
 namespace json {
 
+// A document whose values would take many times the memory of its text
+// (millions of empty containers or of small numbers, say) is refused while
+// it is read, before those values are made.
+class TooCostly : public ModelError
+{
+public:
+    using ModelError::ModelError;
+};
+
 // Parses JSON text; a number written with a fraction or exponent is a real,
-// otherwise an integer. Throws ModelError on malformed text.
+// otherwise an integer. Throws ModelError on malformed text, TooCostly on a
+// document whose values would pass kMaxValueBytes + kMaxValueFactor times
+// the text read so far.
+inline constexpr qsizetype kMaxValueBytes = 16 * 1024 * 1024;
+inline constexpr qsizetype kMaxValueFactor = 4;
 JsonValue parse(const QByteArray &text);
 JsonObject parseObject(const QByteArray &text);
 // The same, taking the text: of a large text that no other QByteArray

@@ -51,6 +51,10 @@ struct Field
     // Called only with a present, non-null value; throws ModelError.
     std::function<void(T &, const JsonValue &)> read;
     std::function<JsonValue(const T &)> write;
+    // Of a list of records only: the reading of a value that the reader holds
+    // alone, each item's values given back as soon as its record is made, so
+    // that a long list is never held whole as values and as records.
+    std::function<void(T &, JsonValue &&)> take;
     RowForm row = RowForm::Plain;
     bool isRequired = false;
     bool isWritten = true;  // false: read-only or transient, never written
@@ -139,6 +143,21 @@ QList<R> listFromJson(const JsonValue &v, const QString &key)
     out.reserve(array.size());
     for (const JsonValue &item : array)
         out.append(R::fromJson(json::toObject(item, key)));
+    return out;
+}
+
+template <class R>
+QList<R> listFromTaken(JsonValue &&v, const QString &key)
+{
+    JsonArray array = json::toArray(v, key);
+    v = JsonValue(); // the array is held here alone: taking an item copies nothing
+    QList<R> out;
+    out.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const JsonValue item = array.at(i);
+        array[i] = JsonValue();
+        out.append(R::fromJson(json::toObject(item, key)));
+    }
     return out;
 }
 
@@ -276,9 +295,13 @@ Field<T> enumeration(const char *key, E T::*m)
 template <class T, class R>
 Field<T> list(const char *key, QList<R> T::*m)
 {
-    return record_detail::make<T, QList<R>>(
+    Field<T> f = record_detail::make<T, QList<R>>(
         key, m, [](const JsonValue &v, const QString &k) { return record_detail::listFromJson<R>(v, k); },
         [](const QList<R> &l) { return JsonValue(record_detail::listToJson(l)); }, RowForm::JsonText);
+    f.take = [m, k = f.key](T &t, JsonValue &&v) {
+        t.*m = record_detail::listFromTaken<R>(std::move(v), k);
+    };
+    return f;
 }
 
 // A nested record as a JSON object; JSON text in the row. A member of type
@@ -403,6 +426,35 @@ T readJson(const JsonObject &object)
         f.read(out, it.value());
         seen[size_t(*found)] = true;
     }
+    record_detail::checkRequired(fields, seen);
+    return out;
+}
+
+// The same as readJson, with the object taken: each list of records is given
+// back item by item as its records are made. The object must be held by the
+// caller alone (another holder would make it copied whole).
+template <class T>
+T readJsonTaking(JsonObject &&object)
+{
+    T out{};
+    const Fields<T> &fields = T::fields();
+    const auto &index = record_detail::fieldIndex<T>();
+    std::vector<bool> seen(fields.size(), false);
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto found = index.constFind(it.key().toString());
+        JsonValue value = it.value();
+        if (found == index.constEnd() || json::isNullish(value))
+            continue;
+        const Field<T> &f = fields[size_t(*found)];
+        if (f.take) {
+            it.value() = JsonValue();
+            f.take(out, std::move(value));
+        } else {
+            f.read(out, value);
+        }
+        seen[size_t(*found)] = true;
+    }
+    object = JsonObject();
     record_detail::checkRequired(fields, seen);
     return out;
 }
@@ -629,6 +681,8 @@ template <class T>
 struct JsonRecord
 {
     static T fromJson(const JsonObject &object) { return readJson<T>(object); }
+    // Taking the object, which no one else holds: see readJsonTaking.
+    static T fromJsonTaking(JsonObject &&object) { return readJsonTaking<T>(std::move(object)); }
     JsonObject toJson() const { return writeJson(static_cast<const T &>(*this)); }
     bool operator==(const JsonRecord &) const = default;
 };
