@@ -162,6 +162,8 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QVERIFY_THROWS_EXCEPTION(ModelError, Sample::fromJson(json::parseObject(json)));
+        // The reader that takes the object, its lists item by item, as well.
+        QVERIFY_THROWS_EXCEPTION(ModelError, readJsonTaking<Sample>(json::parseObject(json)));
     }
 
     void optionalEnumReadsUnknownAsNoValueAndWritesZero()
@@ -185,6 +187,7 @@ private slots:
         // Through text, as it travels.
         const JsonObject back = json::parseObject(json::serialize(json));
         QCOMPARE(Sample::fromJson(back), s);
+        QCOMPARE(readJsonTaking<Sample>(json::parseObject(json::serialize(json))), s);
     }
 
     void rowForm()
