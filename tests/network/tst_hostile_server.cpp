@@ -810,7 +810,15 @@ private slots:
             // in UTF-16) and live beside the parsed answer while they are
             // made: the answer, its values and its records, never copies.
             const qint64 sizeMb = (body.size() + (1 << 19)) >> 20;
-            QVERIFY2(peakMb < test::memoryBoundMb(factor * sizeMb),
+            // The sanitizer gives each of the records' many small blocks a
+            // redzone of its own, which the other rows' few large buffers do
+            // not pay: about four times the memory of the records here.
+#if defined(QUELBY_SANITIZED_BUILD)
+            constexpr qint64 kSmallBlockCost = 4;
+#else
+            constexpr qint64 kSmallBlockCost = 1;
+#endif
+            QVERIFY2(peakMb < test::memoryBoundMb(kSmallBlockCost * factor * sizeMb),
                 qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
             // The window's longest turn while the records are made is the
             // benchmark's measure (bench_answer_turns); here, only that the
