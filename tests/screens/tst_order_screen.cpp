@@ -100,6 +100,17 @@ class TestOrderScreen : public QObject
         _t->signIn(role, config);
     }
 
+    // An order whose one line belongs to guest 1, opened while the
+    // restaurant has guests switched off.
+    TabReceipt *openAGuestsLineWithGroupingOff()
+    {
+        start(QSize(1024, 768));
+        PosOrderItem l = OrderTerminal::line(u"Soup"_s, 4.5);
+        l.grouping = 1;
+        OrderScreen *screen = open(_t->addOrder(0, {l}));
+        return screen->findChild<TabReceipt *>();
+    }
+
 private slots:
     void init() { _boundClients.clear(); }
 
@@ -741,11 +752,7 @@ private slots:
     // order open.
     void guestsFollowTheSettings()
     {
-        start(QSize(1024, 768));
-        PosOrderItem l = OrderTerminal::line(u"Soup"_s, 4.5);
-        l.grouping = 1;
-        OrderScreen *screen = open(_t->addOrder(0, {l}));
-        auto *tab = screen->findChild<TabReceipt *>();
+        TabReceipt *tab = openAGuestsLineWithGroupingOff();
         QVERIFY(tab);
         QVERIFY(!tab->addGuestButton()->isVisible());
         QVERIFY(!tab->findChild<QWidget *>(u"guest_1"_s));
@@ -757,11 +764,8 @@ private slots:
 
     void noGuestsWithGroupingOff()
     {
-        start(QSize(1024, 768));
-        PosOrderItem l = OrderTerminal::line(u"Soup"_s, 4.5);
-        l.grouping = 1;
-        OrderScreen *screen = open(_t->addOrder(0, {l}));
-        auto *tab = screen->findChild<TabReceipt *>();
+        TabReceipt *tab = openAGuestsLineWithGroupingOff();
+        QVERIFY(tab);
         QVERIFY(!tab->addGuestButton()->isVisible());
         QVERIFY(!tab->findChild<QWidget *>(u"guest_1"_s));
         QCOMPARE(tab->rows().size(), 1);
