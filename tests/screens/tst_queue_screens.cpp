@@ -193,6 +193,23 @@ private slots:
         QCOMPARE(row->waitingKey(), u"70-%1"_s.arg(status));
     }
 
+    // One row for each entry of the last poll, in its order, however often
+    // the server repeats an id; rows of entries gone go with them.
+    void eachPollShowsOneRowPerEntry()
+    {
+        const QJsonArray repeated {entryJson(40, 1), entryJson(41, 1), entryJson(40, 5)};
+        reportEntries(repeated);
+        QueueApiScreen *screen = showScreen();
+        for (int poll = 0; poll < 2; ++poll) {
+            reportEntries(repeated);
+            QCOMPARE(screen->rows().size(), 3);
+            QCOMPARE(screen->rows().at(2)->statusBox()->labelText(), u"INVITED"_s);
+        }
+        reportEntries({entryJson(40, 5)});
+        QCOMPARE(screen->rows().size(), 1);
+        QCOMPARE(screen->row(40)->statusBox()->labelText(), u"INVITED"_s);
+    }
+
     void narrowWindowFoldsColumnsIntoTheCustomer()
     {
         QueueApiScreen *screen = showScreen(QSize(699, 800));

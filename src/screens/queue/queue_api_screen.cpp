@@ -23,6 +23,7 @@
 #include "widget/wide_watcher.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -189,27 +190,43 @@ void QueueApiScreen::refresh()
 {
     const OrderPolling &polls = *_providers.sync().polling();
     const QList<UsersQueue> &entries = polls.usersQueue();
-    QHash<qint64, QueueListItem *> kept;
+    // Rows are reused by entry id, in list order; a list that repeats an id
+    // gets a row for each of its entries, and every row no entry took goes.
+    QHash<qint64, QList<QueueListItem *>> previous;
+    for (QueueListItem *row : std::as_const(_rows))
+        previous[row->entry().id].append(row);
+    QList<QueueListItem *> kept;
+    kept.reserve(entries.size());
     for (int i = 0; i < entries.size(); ++i) {
         const UsersQueue &entry = entries.at(i);
-        QueueListItem *row = _rows.take(entry.id);
+        QList<QueueListItem *> &same = previous[entry.id];
+        QueueListItem *row = same.isEmpty() ? nullptr : same.takeFirst();
         if (!row)
             row = new QueueListItem(entry, _providers, _clock);
         else if (!(row->entry() == entry))
             row->setEntry(entry);
-        kept.insert(entry.id, row);
+        kept.append(row);
         if (_list->indexOf(row) != i) {
             _list->removeWidget(row);
             _list->insertWidget(i, row);
         }
     }
-    for (QueueListItem *gone : std::as_const(_rows))
-        delete gone;
+    for (const QList<QueueListItem *> &gone : std::as_const(previous))
+        qDeleteAll(gone);
     _rows = kept;
     if (polls.apiLoading())
         _content->setCurrentIndex(0);
     else
         _content->setCurrentWidget(entries.isEmpty() ? static_cast<QWidget *>(_empty) : _scroll);
+}
+
+QueueListItem *QueueApiScreen::row(qint64 entryId) const
+{
+    for (QueueListItem *row : _rows) {
+        if (row->entry().id == entryId)
+            return row;
+    }
+    return nullptr;
 }
 
 void QueueApiScreen::addQueue()

@@ -3,7 +3,7 @@
 #include "helpers/exceptions.h"
 #include "models/api/users_queue.h"
 
-#include <QHash>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -48,7 +48,8 @@ public:
     ~QueueApiScreen() override;
 
     QList<QueueListItem *> rows() const;
-    QueueListItem *row(qint64 entryId) const { return _rows.value(entryId); }
+    // The first row of that entry id.
+    QueueListItem *row(qint64 entryId) const;
     bool isLoading() const;
     bool isEmptyShown() const;
     QueueListHeader *header() const { return _header; }
@@ -71,7 +72,7 @@ private:
     QScrollArea *_scroll;
     QVBoxLayout *_list;
     NoData *_empty;
-    QHash<qint64, QueueListItem *> _rows;
+    QList<QueueListItem *> _rows; // in list order
 };
 
 } // namespace quelby
