@@ -406,13 +406,20 @@ private slots:
 
     // ---- dialogs
 
+    // The dialog and the status box follow the restaurant's tables as each
+    // reload brings them, the dialog open all along.
     void invitationOffersTablesOfKnownAndUnknownAreas()
     {
+        QStringList chosen;
+        QueueInvitation form(_f->tree->restaurant(), [&chosen](const QString &id) { chosen << id; });
         PosTable stray;
         stray.id = u"7a000000-0000-4000-8000-0000000000aa"_s;
         stray.restaurantId = kRestaurant;
         stray.name = u"Bar 1"_s;
         stray.areaId = u"7b000000-0000-4000-8000-0000000000ff"_s;
+        QueueStatusBox box(*_f->tree);
+        box.setEntry(UsersQueueStatus::invitation, stray.id);
+        QCOMPARE(box.tableText(), QString());
         PosTable loose = stray;
         loose.id = u"7a000000-0000-4000-8000-0000000000bb"_s;
         loose.name = u"Nowhere"_s;
@@ -422,8 +429,6 @@ private slots:
         runTask(_f->tree->restaurant().getTables());
         drainLoads();
 
-        QStringList chosen;
-        QueueInvitation form(_f->tree->restaurant(), [&chosen](const QString &id) { chosen << id; });
         QStringList texts;
         for (const DropdownEntry &entry : form.tableChoice()->box()->entries())
             texts << entry.text;
@@ -431,17 +436,21 @@ private slots:
         QVERIFY(texts.contains(u"Dining room - T1"_s));
         QVERIFY(texts.contains(u" - Bar 1"_s));
         QVERIFY(!texts.contains(u" - Nowhere"_s) && !texts.contains(u"Nowhere"_s));
+        // The status box names an unknown area's table alone.
+        QCOMPARE(box.tableText(), u"Bar 1"_s);
         // Nothing chosen: nothing sent.
         form.confirm();
         QVERIFY(chosen.isEmpty());
+        // A chosen table that a reload takes away is no longer chosen.
         emit form.tableChoice()->box()->picked(stray.id);
+        runTask(DB::remove(u"pos_table"_s, u"id"_s, stray.id));
+        runTask(_f->tree->restaurant().getTables());
+        drainLoads();
         form.confirm();
-        QCOMPARE(chosen, QStringList {stray.id});
-
-        // The status box names an unknown area's table alone.
-        QueueStatusBox box(*_f->tree);
-        box.setEntry(UsersQueueStatus::invitation, stray.id);
-        QCOMPARE(box.tableText(), u"Bar 1"_s);
+        QVERIFY(chosen.isEmpty());
+        emit form.tableChoice()->box()->picked(kTableId);
+        form.confirm();
+        QCOMPARE(chosen, QStringList {kTableId});
     }
 
     void cancelSendsTheMessageEvenEmpty()

@@ -2,6 +2,7 @@
 
 #include "providers/restaurant_provider.h"
 #include "widget/dialogs.h"
+#include "widget/dropdown_box.h"
 #include "widget/follow_language.h"
 #include "widget/form_dialog_footer.h"
 #include "widget/form_dropdown.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +84,8 @@ QueueInvitation::QueueInvitation(
         _confirm->setText(tr("Confirm"));
         fill();
     });
+    // Tables a sync round brings while the dialog is open are offered too.
+    connect(&restaurant, &RestaurantProvider::changed, this, &QueueInvitation::fill);
 }
 
 void QueueInvitation::fill()
@@ -92,7 +97,20 @@ void QueueInvitation::fill()
         const QString area = _restaurant.areaMap().value(table.areaId).name;
         entries.append({.value = table.id, .text = area + u" - "_s + table.name});
     }
-    _tables->setItems(entries);
+    // A chosen table that is no longer offered is no longer chosen.
+    const bool offered = std::any_of(entries.cbegin(), entries.cend(),
+        [this](const DropdownEntry &entry) { return entry.value.toString() == _tableId; });
+    if (!offered)
+        _tableId.clear();
+    const QList<DropdownEntry> &shown = _tables->box()->entries();
+    const bool same = std::equal(entries.cbegin(), entries.cend(), shown.cbegin(), shown.cend(),
+        [](const DropdownEntry &a, const DropdownEntry &b) {
+            return a.value == b.value && a.text == b.text;
+        });
+    // Rebuilt only when it changed, so that an open list is not closed by a
+    // reload that brought nothing new.
+    if (!same)
+        _tables->setItems(entries);
     _tables->setValue(_tableId);
 }
 

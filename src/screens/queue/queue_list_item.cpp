@@ -123,6 +123,8 @@ QueueStatusBox::QueueStatusBox(ProviderTree &providers, QWidget *parent)
     layout->addWidget(_label);
     layout->addWidget(_table);
     followLanguage(this, [this] { redraw(); });
+    // The table's and its area's names as the restaurant's data holds them now.
+    connect(&providers.restaurant(), &RestaurantProvider::changed, this, &QueueStatusBox::redraw);
 }
 
 void QueueStatusBox::setEntry(UsersQueueStatus status, const QString &tableId)
