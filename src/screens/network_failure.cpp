@@ -5,6 +5,7 @@
 #include "network/network_exception_msg.h"
 #include "widget/dialogs.h"
 #include "widget/login_screen_arg.h"
+#include "widget/navigator.h"
 #include "widget/navigator_helper.h"
 #include "widget/route_names.h"
 
@@ -43,7 +44,11 @@ void NetworkFailure::show(QWidget *context, const NetworkException &error) const
     const bool login = error.code == 401;
     MessageDialogOptions options;
     options.switchMode = switchMode && !login;
-    QPointer<QWidget> where(context);
+    // The sign-in replaces the stack of the navigator that shows the message,
+    // which outlives the widget that failed (a row a poll has removed since).
+    QPointer<QWidget> where(Navigator::of(context));
+    if (!where)
+        where = context;
     if (login) {
         options.ackCallback = [where] {
             if (where) {

@@ -322,6 +322,21 @@ private slots:
         QCOMPARE(server().requests(u"/api/user-queue/invite"_s).size(), 1);
     }
 
+    // "Login" of a row's refused action leads to sign-in even when a poll
+    // has taken the row away meanwhile.
+    void loginOfARowsFailureOutlivesTheRow()
+    {
+        QueueApiScreen *screen = showScreen();
+        server().setFault(
+            u"/api/user-queue/seat"_s, standin::Fault::answer(401, "{}", "application/json").once());
+        screen->row(31)->seated();
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        reportEntries({entryJson(32, 1)});
+        QVERIFY(!screen->row(31));
+        QVERIFY(MessageDialogProbe::press(u"Login"_s));
+        QTRY_VERIFY(_pushed.contains(routes::login));
+    }
+
     void pollErrorOffersLoginOrRetry_data()
     {
         QTest::addColumn<int>("status");
