@@ -2,6 +2,7 @@
 // actions and their failures, the waiting counter on the injected clock, the
 // invitation and cancel dialogs, and the new-entry form.
 #include "db/db.h"
+#include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
 #include "models/helpers/json.h"
 #include "models/pos_table.h"
@@ -34,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace quelby;
@@ -55,6 +57,12 @@ QJsonObject entryJson(qint64 id, int status, const QString &tableId = {})
         {u"invitation_date"_s, QString()}, {u"waiting_date"_s, QString()}, {u"avg_waiting"_s, 0},
         {u"table_id"_s, tableId}, {u"user_id"_s, QString()}, {u"waiter_message"_s, QString()},
         {u"pre_status"_s, 0}, {u"status"_s, status}};
+}
+
+void switchLanguage(const QString &language)
+{
+    AppLocalizations::setCurrent(QLocale(language));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
 
 QJsonObject bodyOf(const standin::RecordedRequest &request)
@@ -507,6 +515,22 @@ private slots:
         QCOMPARE(form->phoneInput()->error(), u"The field is invalid"_s);
         QVERIFY(SnackBar::current(form));
         QCOMPARE(SnackBar::current(form)->text(), u"The form is invalid"_s);
+        // A message on show follows a language switch.
+        const auto english = qScopeGuard([] { switchLanguage(u"en"_s); });
+        switchLanguage(u"es"_s);
+        QCOMPARE(form->nameInput()->error(), u"El campo no puede estar vacío"_s);
+        switchLanguage(u"en"_s);
+        // Touched fields check themselves while typing.
+        QLineEdit *name = form->nameInput()->findChild<QLineEdit *>();
+        QTest::keyClicks(name, u"M"_s);
+        QCOMPARE(form->nameInput()->error(), QString());
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QCOMPARE(form->nameInput()->error(), u"Fill in the field"_s);
+        QLineEdit *phone = form->phoneInput()->findChild<QLineEdit *>();
+        QTest::keyClicks(phone, u"+"_s);
+        QCOMPARE(form->phoneInput()->error(), u"The field is invalid"_s);
+        QTest::keyClicks(phone, u"34"_s);
+        QCOMPARE(form->phoneInput()->error(), QString());
         form->phoneInput()->setText(u"+"_s);
         QVERIFY(!form->phoneInput()->validate());
         QVERIFY(server().requests(u"/api/user-queue/add"_s).isEmpty());

@@ -186,12 +186,23 @@ QueueForm::QueueForm(ProviderTree &providers, const Clock &clock, bool dialog, Q
         commentLabel->setText(tr("Comment"));
         _cancel->setText(tr("Cancel"));
         _save->setText(tr("Save"));
+        // A message on show takes the new language.
+        for (FormInput *checked : {_name, _phone}) {
+            if (!checked->error().isEmpty())
+                checked->validate();
+        }
     });
 }
 
 void QueueForm::onFormChanged(const QString &key, const JsonValue &value)
 {
     _entry.insert(key, value);
+    // A checked field checks itself as soon as the user has touched it, so
+    // that its message comes and goes while typing.
+    if (key == u"name")
+        _name->validate();
+    else if (key == u"phone")
+        _phone->validate();
 }
 
 void QueueForm::setBusy(bool busy)
