@@ -109,6 +109,7 @@ QueueApiScreen::QueueApiScreen(AppContext &context, ProviderTree &providers, QWi
                                 },
         .style = BtnStyle::red,
         .fontSize = 19,
+        // A finger's size rather than a slimmer 38: the strip has room for it.
         .height = kTouchTarget,
         .radius = 5,
         .noShadow = true});
