@@ -98,6 +98,14 @@ QString foreignRecords(const SyncSettings &download, const QString &restaurantId
     });
 }
 
+QString foreignRecords(const OrderFullList &list, const QString &restaurantId)
+{
+    return firstOf({
+        {u"items"_s, anyOfAnother(list.items, restaurantId)},
+        {u"user_queue_items"_s, list.userQueueItems && anyOfAnother(*list.userQueueItems, restaurantId)},
+    });
+}
+
 void refuseForeignRecords(const QString &list)
 {
     if (list.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/api/order_full_list.h"
 #include "models/sync_orders.h"
 #include "models/sync_settings.h"
 
@@ -16,6 +17,8 @@ namespace quelby {
 // or an empty text.
 QString foreignRecords(const SyncOrders &answer, const QString &restaurantId);
 QString foreignRecords(const SyncSettings &download, const QString &restaurantId);
+// The online and courier lists: their orders and wait-list entries.
+QString foreignRecords(const OrderFullList &list, const QString &restaurantId);
 
 // Throws the refusal's error when the answer holds a foreign record.
 void refuseForeignRecords(const QString &list);

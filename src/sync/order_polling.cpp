@@ -8,6 +8,7 @@
 #include "network/network_exception_msg.h"
 #include "network/order_api.h"
 #include "network/table_api.h"
+#include "sync/foreign_records.h"
 
 #include <QPointer>
 
@@ -33,6 +34,16 @@ NetworkException unreadable(const std::exception &e)
 {
     return NetworkException(NetworkExceptionMsg::commonError.code, QString::fromUtf8(e.what()),
         NetworkExceptionMsg::commonError.message);
+}
+
+// A list holding another restaurant's orders or guests is refused whole, as
+// an unreadable one is: its orders would open on this restaurant's screens
+// and its guests be seated at this restaurant's tables.
+void refuseForeign(const OrderFullList &answer, const QString &restaurantId)
+{
+    const QString list = foreignRecords(answer, restaurantId);
+    if (!list.isEmpty())
+        throw ModelError(u"the server's answer holds another restaurant's data in "_s + list);
 }
 
 } // namespace
@@ -284,6 +295,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
         const OrderFullList answer = co_await listing;
         if (!self || restaurantChanged(*session))
             co_return;
+        refuseForeign(answer, session->restaurantId);
         keepListsOf(session->restaurantId);
         if (!_tablesInfo) {
             QCoro::Task<QMap<QString, TableInfo>> tables = loadTablesApi();
@@ -383,6 +395,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
         const OrderFullList answer = co_await listing;
         if (!self || restaurantChanged(*session))
             co_return;
+        refuseForeign(answer, session->restaurantId);
         keepListsOf(session->restaurantId);
         _courierOrders = answer.items;
         _apiLoading = false;

@@ -607,6 +607,70 @@ private slots:
         QCOMPARE(asked, (QStringList {u"A"_s, u"A"_s, u"B"_s}));
     }
 
+    // A list holding one record of another restaurant is refused whole: the
+    // lists keep what they showed and the poll reports an error.
+    void anotherRestaurantsRecordIsRefused_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<bool>("guest");
+        QTest::newRow("online order") << Role::waiter << false;
+        QTest::newRow("wait-list guest") << Role::waiter << true;
+        QTest::newRow("courier order") << Role::courier << false;
+    }
+    void anotherRestaurantsRecordIsRefused()
+    {
+        QFETCH(Role, role);
+        QFETCH(bool, guest);
+        make(role);
+        fx->session->restaurantId = u"A"_s;
+        const auto pollNow = [&] {
+            runTask(
+                role == Role::courier ? polling->loadOrdersCourierApi(true) : polling->loadOrdersApi(true));
+        };
+        const auto shown = [&] {
+            QStringList ids;
+            if (role == Role::courier) {
+                for (const OrderOut &o : polling->courierOrders())
+                    ids << o.id;
+            } else {
+                for (const Order &o : polling->apiOrders())
+                    ids << o.id;
+            }
+            for (const UsersQueue &q : polling->usersQueue())
+                ids << QString::number(q.id);
+            return ids;
+        };
+        // Records naming this restaurant, or none, are taken.
+        OrderOut own = serverOrder(u"a"_s, u"t1"_s);
+        own.restaurantId = u"A"_s;
+        side.answer.items = {own, serverOrder(u"b"_s, u"t2"_s)};
+        UsersQueue ownGuest = queueEntry(7, UsersQueueStatus::isNew);
+        ownGuest.restaurantId = u"A"_s;
+        side.answer.userQueueItems = QList<UsersQueue> {ownGuest};
+        pollNow();
+        QVERIFY(!polling->lastApiError());
+        const QStringList before = shown();
+        QVERIFY(before.contains(u"a"_s));
+
+        QList<std::optional<NetworkException>> published;
+        connect(polling.get(), &OrderPolling::apiError, this,
+            [&published](const std::optional<NetworkException> &e) { published << e; });
+        if (guest) {
+            UsersQueue foreign = queueEntry(8, UsersQueueStatus::isNew);
+            foreign.restaurantId = u"B"_s;
+            side.answer.userQueueItems->append(foreign);
+        } else {
+            OrderOut foreign = serverOrder(u"x"_s, u"t1"_s);
+            foreign.restaurantId = u"B"_s;
+            side.answer.items.append(foreign);
+        }
+        pollNow();
+        QVERIFY(polling->lastApiError());
+        QVERIFY(!published.isEmpty() && published.last());
+        QCOMPARE(shown(), before);
+        QVERIFY(!polling->apiLoading());
+    }
+
     void tableNamesAreTheRestaurants()
     {
         OrderPolling::Hooks hooks = side.hooks();
