@@ -1335,7 +1335,8 @@ private slots:
         for (const QJsonObject &line : server().records(kCasa, u"order_items"_s,
                  [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; }))
             lines.append(line);
-        PosOrderItem dessert = OrderTerminal::unitLine(u"Dessert"_s, 4);
+        // Sent to the kitchen there.
+        PosOrderItem dessert = OrderTerminal::unitLine(u"Dessert"_s, 4, 1, OrderItemStatusKitchen::isNew);
         dessert.localId = newTimeUuid();
         dessert.orderId = _orderId;
         dessert.restaurantId = kCasa;
@@ -1358,6 +1359,11 @@ private slots:
                 list.begin(), list.end(), [&localId](const PosOrderItem &l) { return l.localId == localId; });
         };
         QVERIFY(has(engine.items(), dessert.localId));
+        // As the kitchen has it, so it is not offered to the kitchen again.
+        for (const PosOrderItem &line : engine.items()) {
+            if (line.localId == dessert.localId)
+                QCOMPARE(line.statusKitchen, OrderItemStatusKitchen::isNew);
+        }
         QCOMPARE(engine.total(), 54.0);
         const auto onServer
             = [this](const QString &localId) { return server().record(kCasa, u"order_items"_s, localId); };
