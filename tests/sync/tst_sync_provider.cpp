@@ -1111,6 +1111,39 @@ private slots:
         QCOMPARE(onServer(), all);
     }
 
+    // The order engine here marks an order it is about to save while a
+    // round's answer brings a line another till added to it; the save lands
+    // after the merge. The line joins the order here, so the upload of that
+    // save carries it and the server keeps it.
+    void aSaveLandingAfterTheMergeKeepsAnotherTillsLine()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(1, 0, false);
+        QVERIFY(a.sync());
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        PosOrderItem dessert = lineOf(orderId, newTimeUuid());
+        dessert.created = QDateTime::currentDateTime().addSecs(60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        runTask(DB::insert(u"pos_order_item"_s, dessert.toJsonDB()));
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {orderId}));
+        QVERIFY(b.sync());
+
+        use(a);
+        QVERIFY(syncWithWriteInFlight(a, [&] { runTask(SyncProvider::skipOrder(orderId)); }));
+        editComment(orderId, u"saved"_s);
+        QVERIFY(a.sync());
+        QVERIFY(localIds(orderId).contains(dessert.localId));
+        QVERIFY(server().record(kSyncRestaurant, u"order_items"_s, dessert.localId));
+        QCOMPARE(server().record(kSyncRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(),
+            u"saved"_s);
+        use(b);
+        QVERIFY(b.sync());
+        QVERIFY(localIds(orderId).contains(dessert.localId));
+        QCOMPARE(comment(orderId), u"saved"_s);
+    }
+
     // Two tills change one line while they cannot see each other (an edit
     // lock ran out while A was away): A comes back, and neither edit is lost.
     // A line both changed stays twice, the other till's version in its place
