@@ -1144,6 +1144,51 @@ private slots:
         QCOMPARE(comment(orderId), u"saved"_s);
     }
 
+    // An order open here is marked while the answer to its upload is on the
+    // way, and is stored as it went: its copy of the server's lines follows
+    // that answer. When this till later changes the same line again while
+    // away and another till touched only the order, the line is this till's
+    // change alone: not kept twice, nobody told.
+    void aLineChangedAgainHereIsNotKeptTwice()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(0, 0, false);
+        PosOrderItem line = lineOf(orderId, newTimeUuid());
+        line.created = QDateTime::currentDateTime().addSecs(-600).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+        QVERIFY(a.sync());
+        const DbHandle handle = runTask(DB::getDb());
+        runTask(handle.transaction([orderId](DbConnection &db) { OrdersMerge::noteOpened(db, orderId); }));
+        const auto setQuantity = [&](int quantity) {
+            runTask(DB::rawUpdate(
+                u"UPDATE pos_order_item SET quantity = ? WHERE local_id = ?"_s, {quantity, line.localId}));
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {orderId}));
+        };
+        setQuantity(3);
+        QVERIFY(syncWithWriteInFlight(a, [&] { runTask(SyncProvider::skipOrder(orderId)); }));
+        QVERIFY(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong() > 0);
+
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        editComment(orderId, u"from B"_s);
+        QVERIFY(b.sync());
+
+        use(a);
+        setQuantity(4);
+        _hosts->balancer().setFault(kOrdersPath, standin::Fault::answer(503, "away").once());
+        QVERIFY(!a.sync());
+        QVERIFY(a.sync());
+        const QList<Row> lines = rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId});
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value(u"quantity"_s).toInt(), 4);
+        QVERIFY(a.provider->twoTillLines().isEmpty());
+        QCOMPARE(
+            server().record(kSyncRestaurant, u"order_items"_s, line.localId)->value(u"quantity"_s).toInt(),
+            4);
+    }
+
     // Two tills change one line while they cannot see each other (an edit
     // lock ran out while A was away): A comes back, and neither edit is lost.
     // A line both changed stays twice, the other till's version in its place
