@@ -1006,21 +1006,36 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         }
 
         QList<PosOrder> orders;
+        QList<PosOrder> settledOpen; // being edited, on the server as uploaded
         QSet<QString> leftAlone = in.skipOrders;
-        QStringList joining; // kept here, not being edited
+        QStringList joining; // kept here, with the lines of other tills joined
         for (PosOrder order : answer.orders) {
             if (in.skipOrders.contains(order.id)) {
                 // The order keeps its local state while it is being edited,
                 // but one stored exactly as this round uploaded it is on the
                 // server: it is marked sent, or the next round would send it
                 // again. No later answer brings it back then, so the server's
-                // ids of its lines and splits are taken from this one.
+                // ids of its lines and splits are taken from this one, and
+                // its copy of the server's lines follows.
                 if (sentOrders.contains(order.id) && !changedOrders.contains(order.id)) {
                     db.rawUpdate(u"UPDATE pos_order SET sync_date = ? WHERE id = ? AND sync_date = 0"_s,
                         {d, order.id});
                     takeServerIds(db, u"pos_order_item"_s, order.id, answer.orderItems.value(order.id));
                     takeServerIds(db, u"pos_order_split"_s, order.id, answer.orderSplits.value(order.id));
+                    settledOpen.append(order);
+                    continue;
                 }
+                // Otherwise what this till saves of it goes up with every
+                // line stored here, and the server keeps only the lines an
+                // upload carries: another till's lines the answer brings
+                // (added after an edit lock ran out, say) join it now, as
+                // for an order kept here. The engine writes line by line and
+                // reloads the open order from here when this round's mark
+                // comes, so its next save neither drops them nor sends
+                // anything again; its own lines and changes stay as they are.
+                if (changedOrders.contains(order.id))
+                    result.keptOrders.append(order.id);
+                joining.append(order.id);
                 continue;
             }
             if (changedOrders.contains(order.id)) {
@@ -1072,7 +1087,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         for (const PosOrder &order : answer.orders)
             codes.insert(order.id, order.code);
         joinOthersEdits(db, rid, joining, codes, answer, in.sent, result);
-        keepSeen(db, orders, joining, answer);
+        keepSeen(db, orders + settledOpen, joining, answer);
 
         // 9: splits
         step(u"order_splits"_s);

@@ -14,7 +14,8 @@
 // order paid or made smaller elsewhere while the terminal decides; with a
 // close without payment after an approved charge that was not recorded; and
 // with the server echoing a started card payment as paid, or bringing the
-// invoice of a start whose answer the till lost.
+// invoice of a start whose answer the till lost; and with a line another till
+// added while this one was away, which the order open here takes and pays.
 #include "db/db.h"
 #include "models/helpers/json.h"
 #include "models/helpers/round_double.h"
@@ -1299,6 +1300,86 @@ private slots:
         QVERIFY(line);
         QTRY_VERIFY(line->isVisible());
         QVERIFY(line->text().startsWith(u"Overpaid: 20.00"_s));
+    }
+
+    // This till saves the order while away (its round fails), another till
+    // adds a dessert meanwhile, and this till saves the order again while
+    // the answer of the round that brings it back is in flight. The open
+    // order takes the dessert, its saves keep it on the server, and the
+    // guests pay for it once.
+    void anotherTillsLineJoinsTheOrderOpenHere()
+    {
+        if (!RowShard().takeAll())
+            QSKIP("runs in the first entry of the table");
+        start();
+        OrderProvider &engine = *_t->engine;
+        const QString menuLine = engine.items().first().localId;
+        const auto raiseMenu = [&engine, &menuLine]() -> QCoro::Task<> {
+            for (const PosOrderItem &line : engine.items()) {
+                if (line.localId == menuLine) {
+                    co_await engine.clcPlus(line);
+                    co_return;
+                }
+            }
+        };
+        runTask(raiseMenu());
+        roundNow();
+        _t->hosts.balancer().setFault(kOrdersPath, standin::Fault::answer(503, "away").once());
+        runTask(raiseMenu());
+        QVERIFY(!runTask(round()));
+
+        // The other till's dessert, on the server.
+        std::optional<QJsonObject> order = server().record(kCasa, u"orders"_s, _orderId);
+        QVERIFY(order);
+        QJsonArray lines;
+        for (const QJsonObject &line : server().records(kCasa, u"order_items"_s,
+                 [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; }))
+            lines.append(line);
+        // Sent to the kitchen there.
+        PosOrderItem dessert = OrderTerminal::unitLine(u"Dessert"_s, 4, 1, OrderItemStatusKitchen::isNew);
+        dessert.localId = newTimeUuid();
+        dessert.orderId = _orderId;
+        dessert.restaurantId = kCasa;
+        dessert.created = QDateTime::currentDateTime().addSecs(60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        lines.append(dessert.toJson().toJsonObject());
+        server().publish(
+            kCasa, {{u"orders"_s, QJsonArray {*order}}, {u"order_items"_s, QJsonObject {{_orderId, lines}}}});
+
+        bool saved = false;
+        _sync->setBeforeMergeHook([&saved, &raiseMenu]() -> QCoro::Task<> {
+            if (std::exchange(saved, true))
+                co_return;
+            co_await raiseMenu();
+        });
+        roundNow();
+        _sync->setBeforeMergeHook({});
+        QVERIFY(saved);
+        const auto has = [](const QList<PosOrderItem> &list, const QString &localId) {
+            return std::any_of(
+                list.begin(), list.end(), [&localId](const PosOrderItem &l) { return l.localId == localId; });
+        };
+        QVERIFY(has(engine.items(), dessert.localId));
+        // As the kitchen has it, so it is not offered to the kitchen again.
+        for (const PosOrderItem &line : engine.items()) {
+            if (line.localId == dessert.localId)
+                QCOMPARE(line.statusKitchen, OrderItemStatusKitchen::isNew);
+        }
+        QCOMPARE(engine.total(), 54.0);
+        const auto onServer
+            = [this](const QString &localId) { return server().record(kCasa, u"order_items"_s, localId); };
+        QVERIFY(onServer(dessert.localId));
+        QCOMPARE(onServer(menuLine)->value(u"quantity"_s).toInt(), 5);
+
+        // A save after the round keeps it too.
+        runTask(raiseMenu());
+        roundNow();
+        QVERIFY(has(engine.items(), dessert.localId));
+        QVERIFY(onServer(dessert.localId));
+        QCOMPARE(onServer(menuLine)->value(u"quantity"_s).toInt(), 6);
+        payRestInCash();
+        QCOMPARE(_cash, 64.0);
+        checkMoney(engine);
+        QVERIFY(onServer(dessert.localId));
     }
 };
 

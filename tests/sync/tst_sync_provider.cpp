@@ -412,6 +412,27 @@ class TestSyncProvider : public QObject
         runTask(DB::rawUpdate(
             u"UPDATE pos_order SET comment = ?, sync_date = 0 WHERE id = ?"_s, {text, orderId}));
     }
+    // The order is open on the terminal's screen and its engine saves it
+    // while the answer of the `merge`th merge from now is in flight (1: the
+    // catch-up's, 2: the upload's): marked as being edited, then written.
+    static void saveWhileOpen(
+        Terminal &terminal, int merge, const QString &orderId, std::function<void(DbConnection &)> save)
+    {
+        auto merges = std::make_shared<int>(0);
+        terminal.provider->setBeforeMergeHook([merges, merge, orderId, save]() -> QCoro::Task<> {
+            if (++*merges != merge)
+                co_return;
+            auto marking = SyncProvider::skipOrder(orderId);
+            co_await std::move(marking);
+            auto opening = DB::getDb();
+            const DbHandle db = co_await std::move(opening);
+            auto writing = db.transaction([save, orderId](DbConnection &c) {
+                save(c);
+                c.rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {orderId});
+            });
+            co_await std::move(writing);
+        });
+    }
 
 private slots:
     void init()
@@ -985,17 +1006,23 @@ private slots:
     // only the lines an upload carries, so A takes the server's current
     // order in before its upload: every edit of both ends on the server and
     // on both tills (A's changed quantity, added and removed line; B's
-    // dessert), whichever way A was away.
+    // dessert), whichever way A was away, and also when A has the order open
+    // on its screen and adds a line to it while its answers are in flight.
     void aReturningTillKeepsWhatAnotherTillAdded_data()
     {
         QTest::addColumn<QString>("away");
-        QTest::newRow("its round failed") << u"failed"_s;
-        QTest::newRow("offline") << u"offline"_s;
-        QTest::newRow("restarted") << u"restarted"_s;
+        QTest::addColumn<int>("savedAtMerge"); // open and saved here during that merge's wait, or 0
+        QTest::newRow("its round failed") << u"failed"_s << 0;
+        QTest::newRow("offline") << u"offline"_s << 0;
+        QTest::newRow("restarted") << u"restarted"_s << 0;
+        QTest::newRow("its round failed, open here and saved during the catch-up") << u"failed"_s << 1;
+        QTest::newRow("offline, open here and saved during the catch-up") << u"offline"_s << 1;
+        QTest::newRow("its round failed, open here and saved during the upload") << u"failed"_s << 2;
     }
     void aReturningTillKeepsWhatAnotherTillAdded()
     {
         QFETCH(QString, away);
+        QFETCH(int, savedAtMerge);
         const auto lineMadeAt = [](const QString &orderId, const QDateTime &at) {
             PosOrderItem line = lineOf(orderId, newTimeUuid());
             line.created = at.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
@@ -1043,13 +1070,25 @@ private slots:
 
         // A comes back.
         use(a);
+        QSet<QString> all {changed, added, dessert};
+        if (savedAtMerge > 0) {
+            PosOrderItem late = lineOf(order.id, newTimeUuid());
+            late.created = QDateTime::currentDateTime().addSecs(120).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+            all.insert(late.localId);
+            saveWhileOpen(a, savedAtMerge, order.id,
+                [late](DbConnection &db) { db.insert(u"pos_order_item"_s, late.toJsonDB()); });
+        }
         if (away == u"restarted") {
             a.restart();
             a.start();
         } else {
             QVERIFY(a.sync());
         }
-        const QSet<QString> all {changed, added, dessert};
+        if (savedAtMerge > 0) {
+            // A line saved while the upload was on the wire goes at the next round.
+            a.provider->setBeforeMergeHook({});
+            QVERIFY(a.sync());
+        }
         QCOMPARE(localIds(order.id), all);
         const auto onServer = [this, &order] {
             QSet<QString> ids;
@@ -1072,30 +1111,117 @@ private slots:
         QCOMPARE(onServer(), all);
     }
 
+    // The order engine here marks an order it is about to save while a
+    // round's answer brings a line another till added to it; the save lands
+    // after the merge. The line joins the order here, so the upload of that
+    // save carries it and the server keeps it.
+    void aSaveLandingAfterTheMergeKeepsAnotherTillsLine()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(1, 0, false);
+        QVERIFY(a.sync());
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        PosOrderItem dessert = lineOf(orderId, newTimeUuid());
+        dessert.created = QDateTime::currentDateTime().addSecs(60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        runTask(DB::insert(u"pos_order_item"_s, dessert.toJsonDB()));
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {orderId}));
+        QVERIFY(b.sync());
+
+        use(a);
+        QVERIFY(syncWithWriteInFlight(a, [&] { runTask(SyncProvider::skipOrder(orderId)); }));
+        editComment(orderId, u"saved"_s);
+        QVERIFY(a.sync());
+        QVERIFY(localIds(orderId).contains(dessert.localId));
+        QVERIFY(server().record(kSyncRestaurant, u"order_items"_s, dessert.localId));
+        QCOMPARE(server().record(kSyncRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(),
+            u"saved"_s);
+        use(b);
+        QVERIFY(b.sync());
+        QVERIFY(localIds(orderId).contains(dessert.localId));
+        QCOMPARE(comment(orderId), u"saved"_s);
+    }
+
+    // An order open here is marked while the answer to its upload is on the
+    // way, and is stored as it went: its copy of the server's lines follows
+    // that answer. When this till later changes the same line again while
+    // away and another till touched only the order, the line is this till's
+    // change alone: not kept twice, nobody told.
+    void aLineChangedAgainHereIsNotKeptTwice()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(0, 0, false);
+        PosOrderItem line = lineOf(orderId, newTimeUuid());
+        line.created = QDateTime::currentDateTime().addSecs(-600).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+        QVERIFY(a.sync());
+        const DbHandle handle = runTask(DB::getDb());
+        runTask(handle.transaction([orderId](DbConnection &db) { OrdersMerge::noteOpened(db, orderId); }));
+        const auto setQuantity = [&](int quantity) {
+            runTask(DB::rawUpdate(
+                u"UPDATE pos_order_item SET quantity = ? WHERE local_id = ?"_s, {quantity, line.localId}));
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {orderId}));
+        };
+        setQuantity(3);
+        QVERIFY(syncWithWriteInFlight(a, [&] { runTask(SyncProvider::skipOrder(orderId)); }));
+        QVERIFY(column(u"pos_order"_s, u"id"_s, orderId, u"sync_date"_s).toLongLong() > 0);
+
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        editComment(orderId, u"from B"_s);
+        QVERIFY(b.sync());
+
+        use(a);
+        setQuantity(4);
+        _hosts->balancer().setFault(kOrdersPath, standin::Fault::answer(503, "away").once());
+        QVERIFY(!a.sync());
+        QVERIFY(a.sync());
+        const QList<Row> lines = rows(u"pos_order_item"_s, u"order_id = ?"_s, {orderId});
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value(u"quantity"_s).toInt(), 4);
+        QVERIFY(a.provider->twoTillLines().isEmpty());
+        QCOMPARE(
+            server().record(kSyncRestaurant, u"order_items"_s, line.localId)->value(u"quantity"_s).toInt(),
+            4);
+    }
+
     // Two tills change one line while they cannot see each other (an edit
     // lock ran out while A was away): A comes back, and neither edit is lost.
     // A line both changed stays twice, the other till's version in its place
     // and A's as a line of its own; A's staff are told until they have seen
-    // it, also after a restart.
+    // it, also after a restart. The same holds when A has the order open on
+    // its screen and saves it while the catch-up's answer is in flight.
     void twoTillsChangeOneLine_data()
     {
         QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid"
         QTest::addColumn<QString>("onB"); // "quantity 2", "removed"
         QTest::addColumn<QList<int>>("quantities"); // of the order's lines, both tills and the server
         QTest::addColumn<bool>("told");
-        QTest::newRow("both change it") << u"quantity 3"_s << u"quantity 2"_s << QList<int> {1, 2, 3} << true;
+        QTest::addColumn<bool>("open"); // and saved here during the catch-up
+        QTest::newRow("both change it")
+            << u"quantity 3"_s << u"quantity 2"_s << QList<int> {1, 2, 3} << true << false;
         QTest::newRow("the same change on both")
-            << u"quantity 2"_s << u"quantity 2"_s << QList<int> {1, 2} << false;
+            << u"quantity 2"_s << u"quantity 2"_s << QList<int> {1, 2} << false << false;
         QTest::newRow("only the other till changes it")
-            << QString() << u"quantity 2"_s << QList<int> {1, 2} << false;
+            << QString() << u"quantity 2"_s << QList<int> {1, 2} << false << false;
         QTest::newRow("only the other till removes it")
-            << QString() << u"removed"_s << QList<int> {1} << false;
+            << QString() << u"removed"_s << QList<int> {1} << false << false;
         QTest::newRow("changed here, removed there")
-            << u"quantity 3"_s << u"removed"_s << QList<int> {1, 3} << true;
+            << u"quantity 3"_s << u"removed"_s << QList<int> {1, 3} << true << false;
         QTest::newRow("removed here, changed there")
-            << u"removed"_s << u"quantity 2"_s << QList<int> {1, 2} << true;
+            << u"removed"_s << u"quantity 2"_s << QList<int> {1, 2} << true << false;
         QTest::newRow("paid here, changed there")
-            << u"paid"_s << u"quantity 2"_s << QList<int> {1, 1, 2} << true;
+            << u"paid"_s << u"quantity 2"_s << QList<int> {1, 1, 2} << true << false;
+        QTest::newRow("both change it, open here")
+            << u"quantity 3"_s << u"quantity 2"_s << QList<int> {1, 2, 3} << true << true;
+        QTest::newRow("only the other till changes it, open here")
+            << QString() << u"quantity 2"_s << QList<int> {1, 2} << false << true;
+        QTest::newRow("paid here, changed there, open here")
+            << u"paid"_s << u"quantity 2"_s << QList<int> {1, 1, 2} << true << true;
     }
     void twoTillsChangeOneLine()
     {
@@ -1103,6 +1229,7 @@ private slots:
         QFETCH(QString, onB);
         QFETCH(QList<int>, quantities);
         QFETCH(bool, told);
+        QFETCH(bool, open);
         const QDateTime earlier = QDateTime::currentDateTime().addSecs(-600);
         Terminal a(u"dev-a"_s);
         a.start();
@@ -1147,7 +1274,14 @@ private slots:
         QVERIFY(b.sync());
         // A comes back, then B takes A's upload.
         use(a);
+        if (open) {
+            saveWhileOpen(a, 1, order.id, [id = order.id](DbConnection &db) {
+                db.rawUpdate(u"UPDATE pos_order SET comment = ? WHERE id = ?"_s, {u"saved while open"_s, id});
+            });
+        }
         QVERIFY(a.sync());
+        if (open)
+            QCOMPARE(comment(order.id), u"saved while open"_s);
         const auto sorted = [](QList<int> list) {
             std::sort(list.begin(), list.end());
             return list;
