@@ -340,7 +340,7 @@ CustomerForm::CustomerForm(ProviderTree &providers, OrderProvider &engine, Optio
     trailSpace->setVisible(!_wide->wide());
 
     followLanguage(this,
-        [this, firstName, lastName, phone, group, gender, email, comment, fiscalName, docType, docNumber, zip,
+        [this, firstName, lastName, phone, gender, email, comment, fiscalName, docType, docNumber, zip,
             fiscalAddress] {
             for (const auto &[label, key] : std::as_const(_titles))
                 label->setText(customerSectionName(key));

@@ -428,7 +428,7 @@ TakeoutDetails::TakeoutDetails(
     column->addWidget(timeLabel);
     column->addWidget(buildTimeRow());
     connect(&_engine, &OrderProvider::changed, this, &TakeoutDetails::refresh);
-    followLanguage(this, [this, title, standard, minutes, timeLabel] {
+    followLanguage(this, [title, standard, minutes, timeLabel] {
         title->setText(tr("Pick-up details"));
         standard->setText(tr("Standard"));
         minutes->setText(minutesText(kStandardTakeoutMinutes));
