@@ -270,7 +270,9 @@ void unicodeUpper(sqlite3_context *context, int, sqlite3_value **values)
         return;
     }
     const qsizetype length = sqlite3_value_bytes16(values[0]) / qsizetype(sizeof(QChar));
-    const QString upper = QString::fromRawData(text, length).toUpper();
+    // Read in place, then copied: SQLite keeps the value only for this call.
+    const QString raw = QString::fromRawData(text, length);
+    const QString upper = raw.toUpper();
     sqlite3_result_text16(
         context, upper.utf16(), int(upper.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
 }
