@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -257,24 +258,31 @@ private:
 
 // unicode_upper(text): the text in upper case for every script. SQLite's
 // own UPPER changes only a to z, so "ñ" and "Ñ" would stay apart. NULL stays
-// NULL; a number is taken as its text.
+// NULL; a number is taken as its text. It runs once per row of a search, so
+// a text of plain ASCII, the most common, is upper-cased in place.
 void unicodeUpper(sqlite3_context *context, int, sqlite3_value **values)
 {
     if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const auto *text = static_cast<const QChar *>(sqlite3_value_text16(values[0]));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
     if (!text) {
         sqlite3_result_error_nomem(context);
         return;
     }
-    const qsizetype length = sqlite3_value_bytes16(values[0]) / qsizetype(sizeof(QChar));
-    // Read in place, then copied: SQLite keeps the value only for this call.
-    const QString raw = QString::fromRawData(text, length);
-    const QString upper = raw.toUpper();
-    sqlite3_result_text16(
-        context, upper.utf16(), int(upper.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
+    const int length = sqlite3_value_bytes(values[0]);
+    QVarLengthArray<char, 256> ascii(length);
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const QByteArray upper = QString::fromUtf8(text, length).toUpper().toUtf8();
+            sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        ascii[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    sqlite3_result_text(context, ascii.constData(), length, SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -296,7 +304,7 @@ DbConnection::DbConnection(const QString &connectionName, const QString &path)
         ? *static_cast<sqlite3 *const *>(handle.constData())
         : nullptr;
     const int registered = native ? sqlite3_create_function_v2(native, "unicode_upper", 1,
-                               SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, &unicodeUpper,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, &unicodeUpper,
                                nullptr, nullptr, nullptr)
                                   : SQLITE_MISUSE;
     if (registered != SQLITE_OK) {
