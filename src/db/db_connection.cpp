@@ -3,9 +3,11 @@
 #include "db/db_rows.h"
 
 #include <QDateTime>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -254,6 +256,35 @@ private:
     std::vector<QVariant> _kept;
 };
 
+// unicode_upper(text): the text in upper case for every script. SQLite's
+// own UPPER changes only a to z, so "ñ" and "Ñ" would stay apart. NULL stays
+// NULL; a number is taken as its text. It runs once per row of a search, so
+// a text of plain ASCII, the most common, is upper-cased in place.
+void unicodeUpper(sqlite3_context *context, int, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    const int length = sqlite3_value_bytes(values[0]);
+    QVarLengthArray<char, 256> ascii(length);
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const QByteArray upper = QString::fromUtf8(text, length).toUpper().toUtf8();
+            sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        ascii[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    sqlite3_result_text(context, ascii.constData(), length, SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 DbConnection::DbConnection(const QString &connectionName, const QString &path)
@@ -267,6 +298,20 @@ DbConnection::DbConnection(const QString &connectionName, const QString &path)
         _db = QSqlDatabase();
         QSqlDatabase::removeDatabase(_name);
         throw failure(u"open "_s + path, error);
+    }
+    const QVariant handle = _db.driver()->handle();
+    sqlite3 *native = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.constData())
+        : nullptr;
+    const int registered = native ? sqlite3_create_function_v2(native, "unicode_upper", 1,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, &unicodeUpper,
+                               nullptr, nullptr, nullptr)
+                                  : SQLITE_MISUSE;
+    if (registered != SQLITE_OK) {
+        _db.close();
+        _db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(_name);
+        throw DatabaseException(u"open "_s + path + u": no unicode_upper function"_s);
     }
 }
 
@@ -519,8 +564,8 @@ void DbStatement::bind(int position, const QVariant &value)
         const auto &text = *static_cast<const QString *>(kept.constData());
         QByteArray &bytes = _ascii[size_t(position)];
         if (!text.isEmpty() && asciiBytes(text, bytes)) {
-            const int result
-                = sqlite3_bind_text(_statement, position + 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+            const int result = sqlite3_bind_text(
+                _statement, position + 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
             if (result != SQLITE_OK)
                 throw nativeFailure(_sql, _statement, result);
             return;

@@ -47,6 +47,7 @@ class DbConnection
 {
 public:
     // Opens the file (creating it when missing); throws DatabaseException.
+    // Statements may use unicode_upper(text), an UPPER for every script.
     DbConnection(const QString &connectionName, const QString &path);
     ~DbConnection();
     DbConnection(const DbConnection &) = delete;

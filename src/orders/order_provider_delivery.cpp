@@ -158,9 +158,11 @@ QCoro::Task<PosClientAddress> OrderProvider::getDeliveryZone(PosClientAddress ad
             // Offline the street alone, before the house number, names the area.
             const QString street = address.address1.section(u',', 0, 0).trimmed();
             if (!street.isEmpty()) {
+                // Any case of any script: the database's own UPPER
+                // changes only a to z.
                 auto reading = DB::query(u"pos_delivery_street_area"_s,
                     {.where = u"restaurant_id = ? AND ("_s + likeCondition(u"street"_s) + u" OR "_s
-                            + likeCondition(u"UPPER(street)"_s) + u")"_s,
+                            + likeCondition(u"unicode_upper(street)"_s) + u")"_s,
                         .whereArgs = {restaurantId, likeLiteral(street), likeLiteral(street.toUpper())},
                         .limit = 1});
                 const QList<Row> rows = co_await std::move(reading);

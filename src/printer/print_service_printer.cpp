@@ -28,9 +28,12 @@ QByteArray PrintServicePrinter::body(const PrinterSettings &printer, const QByte
         + (printer.openCashBox ? "1" : "0") + '}';
 }
 
-QCoro::Task<> PrintServicePrinter::send(
-    PrinterSettings printer, QByteArray document, std::chrono::milliseconds)
+std::optional<QUrl> PrintServicePrinter::address(const PrinterSettings &printer)
 {
+    // Outside the TCP range the address would be left without a port and
+    // the request would go to the loopback's web port instead.
+    if (printer.printerWifiPort < 1 || printer.printerWifiPort > 65535)
+        return std::nullopt;
     // The service runs on this machine: always the loopback address, never
     // a name that could resolve elsewhere.
     QUrl url;
@@ -38,7 +41,19 @@ QCoro::Task<> PrintServicePrinter::send(
     url.setHost(QStringLiteral("127.0.0.1"));
     url.setPort(int(printer.printerWifiPort));
     url.setPath(QStringLiteral("/print-data"));
-    QNetworkRequest request(url);
+    return url;
+}
+
+QCoro::Task<> PrintServicePrinter::send(
+    PrinterSettings printer, QByteArray document, std::chrono::milliseconds)
+{
+    const std::optional<QUrl> url = address(printer);
+    if (!url) {
+        loge(QStringLiteral("printReceiptUtility failed"),
+            QStringLiteral("port out of range: ") + QString::number(printer.printerWifiPort));
+        throw PrintException(QStringLiteral("connection_failed"));
+    }
+    QNetworkRequest request(*url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(int(_timeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

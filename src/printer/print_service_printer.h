@@ -2,6 +2,10 @@
 
 #include "printer/printer_transport.h"
 
+#include <QUrl>
+
+#include <optional>
+
 namespace quelby {
 
 // The local print service on this machine: one HTTP POST to
@@ -27,6 +31,9 @@ public:
 
     // The request body: {"data": "<base64>", "is_kitchen": 0|1, "open_cash_box": 0|1}.
     static QByteArray body(const PrinterSettings &printer, const QByteArray &document);
+    // Where the request goes; none for a port outside 1..65535, which
+    // reaches no service (the job fails with "connection_failed").
+    static std::optional<QUrl> address(const PrinterSettings &printer);
 
 private:
     std::chrono::milliseconds _timeout;

@@ -179,9 +179,11 @@ QCoro::Task<QList<PosDeliveryStreetArea>> CustomerStore::getDeliveryStreets(
     QList<PosDeliveryStreetArea> streets;
     if (text.isEmpty())
         co_return streets;
+    // Upper-cased for every script, so that "ñ" finds "Ñ" as "n" finds "N":
+    // the database's own UPPER changes only a to z.
     auto reading = DB::query(u"pos_delivery_street_area"_s,
         {.where = u"restaurant_id = ? AND ("_s + likeCondition(u"street"_s) + u" OR "_s
-                + likeCondition(u"UPPER(street)"_s) + u')',
+                + likeCondition(u"unicode_upper(street)"_s) + u')',
             .whereArgs = {restaurantId, likeLiteral(text) + u'%', likeLiteral(text.toUpper()) + u'%'}});
     const QList<Row> rows = co_await reading;
     for (const Row &row : rows)

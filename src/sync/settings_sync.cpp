@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -190,7 +192,9 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
     auto handle = co_await DB::getDb();
     if (retired(self, "SyncProvider mergeSettings"))
         co_return;
-    auto storing = handle.transaction([&](DbConnection &db) -> QList<PosUserPin> {
+    // Returns the staff rows kept over the download because they wait for
+    // their upload.
+    auto storing = handle.transaction([&](DbConnection &db) -> QList<Row> {
         // The terminal's own invoice counter survives every download once started.
         Row restaurantOut = restaurantRow;
         const QList<Row> local
@@ -223,6 +227,7 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
         }
         for (const PosUserPin &pin : pins)
             db.rawUpdate(u"UPDATE pos_session SET pin = ? WHERE id = ?"_s, {pin.pin, pin.id});
+        const QList<Row> unsentUsers = db.query(u"pos_user"_s, {.where = u"sync_date = 0"_s});
 
         clean(db, u"pos_menu"_s);
         insertRecords(db, u"pos_menu"_s, settings.menu);
@@ -250,19 +255,23 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
         }
         clean(db, u"pos_duration"_s);
         insertAll(db, u"pos_duration"_s, durations);
-        return pins;
+        return unsentUsers;
     });
-    co_await std::move(storing);
+    const QList<Row> unsentUsers = co_await std::move(storing);
     auto savingMark = saveSync(record);
     record.id = co_await std::move(savingMark);
 
     if (self) {
         if (self->_waiter) {
             for (const PosUser &user : settings.users) {
-                if (user.id == self->_waiter->id) {
-                    self->_waiter = user;
-                    self->_notes->startRecount();
-                }
+                if (user.id != self->_waiter->id)
+                    continue;
+                // The copy in memory follows the stored row: where the
+                // waiter's own change waits for its upload, that row stayed.
+                const auto kept = std::find_if(unsentUsers.cbegin(), unsentUsers.cend(),
+                    [&user](const Row &row) { return row.value(u"id"_s).toString() == user.id; });
+                self->_waiter = kept != unsentUsers.cend() ? PosUser::fromJsonDB(*kept) : user;
+                self->_notes->startRecount();
             }
         }
         self->_lastSync = record;

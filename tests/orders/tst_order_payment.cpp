@@ -1030,6 +1030,8 @@ private slots:
         QTest::newRow("offline by the street") << false << u"gran via , 12"_s << u"28001"_s << u"Indautxu"_s;
         QTest::newRow("offline, a wildcard is a letter") << false << u"Gran%, 12"_s << QString() << QString();
         QTest::newRow("offline, unknown street") << false << u"Elcano, 2"_s << QString() << QString();
+        QTest::newRow("offline, accented letters in capitals")
+            << false << u"PLAÇA REIAL, 1"_s << QString() << u"Ciutat Vella"_s;
     }
 
     void theZoneOfAnAddress()
@@ -1041,6 +1043,9 @@ private slots:
         runTask(DB::insert(u"pos_delivery_street_area"_s,
             Row {{u"id"_s, 1}, {u"restaurant_id"_s, kPaymentRestaurant}, {u"area_id"_s, u"a1"_s},
                 {u"area_name"_s, u"Indautxu"_s}, {u"street"_s, u"GRAN VIA"_s}}));
+        runTask(DB::insert(u"pos_delivery_street_area"_s,
+            Row {{u"id"_s, 2}, {u"restaurant_id"_s, kPaymentRestaurant}, {u"area_id"_s, u"a2"_s},
+                {u"area_name"_s, u"Ciutat Vella"_s}, {u"street"_s, u"plaça reial"_s}}));
         insertClient(u"client-1"_s, 0, 0);
         PosClientAddress address = insertAddress(u"client-1"_s, 0, QString(), address1);
         address.zip = zip;

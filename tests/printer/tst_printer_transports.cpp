@@ -393,14 +393,18 @@ private slots:
         QTest::addColumn<bool>("hang");
         QTest::addColumn<bool>("listening");
         QTest::addColumn<QString>("code");
-        QTest::newRow("204") << 204 << 0 << false << true << u"connection_failed"_s;
-        QTest::newRow("201") << 201 << 0 << false << true << u"connection_failed"_s;
-        QTest::newRow("404") << 404 << 0 << false << true << u"connection_failed"_s;
+        QTest::addColumn<qint64>("portShift"); // added to the service's port
+        QTest::newRow("204") << 204 << 0 << false << true << u"connection_failed"_s << qint64(0);
+        QTest::newRow("201") << 201 << 0 << false << true << u"connection_failed"_s << qint64(0);
+        QTest::newRow("404") << 404 << 0 << false << true << u"connection_failed"_s << qint64(0);
         // A server error after taking the document may come after printing it.
-        QTest::newRow("500") << 500 << 0 << false << true << u"print_unconfirmed"_s;
-        QTest::newRow("late answer") << 200 << 1500 << false << true << u"print_unconfirmed"_s;
-        QTest::newRow("no answer") << 200 << 0 << true << true << u"print_unconfirmed"_s;
-        QTest::newRow("no service") << 200 << 0 << false << false << u"connection_failed"_s;
+        QTest::newRow("500") << 500 << 0 << false << true << u"print_unconfirmed"_s << qint64(0);
+        QTest::newRow("late answer") << 200 << 1500 << false << true << u"print_unconfirmed"_s << qint64(0);
+        QTest::newRow("no answer") << 200 << 0 << true << true << u"print_unconfirmed"_s << qint64(0);
+        // A port past the TCP range is refused, not wrapped to the service's.
+        QTest::newRow("port past the range")
+            << 200 << 0 << false << true << u"connection_failed"_s << qint64(65536);
+        QTest::newRow("no service") << 200 << 0 << false << false << u"connection_failed"_s << qint64(0);
     }
     void printServiceFailures()
     {
@@ -409,6 +413,7 @@ private slots:
         QFETCH(bool, hang);
         QFETCH(bool, listening);
         QFETCH(QString, code);
+        QFETCH(qint64, portShift);
         standin::StandinPrintService service;
         service.setStatus(status);
         service.setHang(hang);
@@ -419,9 +424,34 @@ private slots:
             port = service.port();
         }
         PrintReceiptHelper helper(transports({}, 300ms));
-        QCOMPARE(failureOf(helper.printTestReceipt(servicePrinter(port, false, false), 0)), code);
+        PrinterSettings printer = servicePrinter(port, false, false);
+        printer.printerWifiPort += portShift;
+        QCOMPARE(failureOf(helper.printTestReceipt(printer, 0)), code);
         // The service got the document once; nothing sent it a second time.
-        QCOMPARE(service.log().count(), listening ? 1 : 0);
+        QCOMPARE(service.log().count(), listening && portShift == 0 ? 1 : 0);
+    }
+
+    // A port outside 1..65535 gives no address at all: the request would
+    // otherwise go to the loopback's web port.
+    void printServiceAddress_data()
+    {
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<QString>("url"); // empty: no address
+        QTest::newRow("usual") << qint64(9100) << u"http://127.0.0.1:9100/print-data"_s;
+        QTest::newRow("highest") << qint64(65535) << u"http://127.0.0.1:65535/print-data"_s;
+        QTest::newRow("lowest") << qint64(1) << u"http://127.0.0.1:1/print-data"_s;
+        QTest::newRow("zero") << qint64(0) << QString();
+        QTest::newRow("negative") << qint64(-1) << QString();
+        QTest::newRow("past the range") << qint64(65536) << QString();
+    }
+    void printServiceAddress()
+    {
+        QFETCH(qint64, port);
+        QFETCH(QString, url);
+        PrinterSettings printer = servicePrinter(0, false, false);
+        printer.printerWifiPort = port;
+        const std::optional<QUrl> address = PrintServicePrinter::address(printer);
+        QCOMPARE(address ? address->toString() : QString(), url);
     }
 
     void switchedOffPrinterSendsNothing()

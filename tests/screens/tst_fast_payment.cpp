@@ -462,6 +462,36 @@ private slots:
         }());
     }
 
+    // The form that asked for a bar table's next order may go while the
+    // order is made (the person left): the order stays on the table, but
+    // its lock is not taken, as no screen would hold it.
+    void theNextOrderIsLockedOnlyForAFormStillThere_data()
+    {
+        QTest::addColumn<bool>("formStays");
+        QTest::newRow("form still there") << true;
+        QTest::newRow("form gone meanwhile") << false;
+    }
+
+    void theNextOrderIsLockedOnlyForAFormStillThere()
+    {
+        QFETCH(bool, formStays);
+        start(Role::manager, {}, true);
+        setRestaurant(u"wait_lock_time"_s, 5);
+        _t->engine->setLastSyncSettings(syncMark(_t->clock.now().toMSecsSinceEpoch()));
+        loadRestaurant();
+        auto form = std::make_unique<QObject>();
+        auto opening = openNextBarOrder(*_t->tree, *_t->engine, u"t1"_s, u"Test"_s, form.get());
+        QVERIFY(!opening.isReady());
+        if (!formStays)
+            form.reset();
+        const NextBarOrder next = runTask(std::move(opening));
+        QVERIFY(!next.id.isEmpty());
+        QCOMPARE(
+            runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {next.id}})).size(), 1);
+        const std::optional<OrderLock> &lock = _t->engine->orderLock();
+        QCOMPARE(lock && lock->orderId == next.id, formStays);
+    }
+
     void closeAsksAWaitersPin_data()
     {
         QTest::addColumn<Role>("role");

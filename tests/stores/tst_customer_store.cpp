@@ -213,6 +213,9 @@ private slots:
         QTest::newRow("other case") << u"cALLE m"_s << QStringList {u"Calle Mayor"_s, u"calle menor"_s};
         QTest::newRow("the middle of a name") << u"Mayor"_s << QStringList {};
         QTest::newRow("nothing typed") << QString() << QStringList {};
+        // Letters beyond a to z match in either case too.
+        QTest::newRow("capital tilde n") << u"ÑAN"_s << QStringList {u"Ñandú"_s, u"ñandú"_s};
+        QTest::newRow("capital accented letters") << u"PLAÇA À"_s << QStringList {u"plaça àrnau"_s};
     }
 
     void streetsMatchFromTheStartOfTheirName()
@@ -221,7 +224,8 @@ private slots:
         QFETCH(QStringList, expected);
         qint64 id = 1;
         for (auto [restaurant, street] : {std::pair {u"r1"_s, u"Calle Mayor"_s}, {u"r1"_s, u"calle menor"_s},
-                 {u"r1"_s, u"Avenida de la Calle"_s}, {u"r2"_s, u"Calle Otra"_s}}) {
+                 {u"r1"_s, u"Avenida de la Calle"_s}, {u"r2"_s, u"Calle Otra"_s}, {u"r1"_s, u"ñandú"_s},
+                 {u"r1"_s, u"Ñandú"_s}, {u"r1"_s, u"plaça àrnau"_s}}) {
             PosDeliveryStreetArea s;
             s.id = id++;
             s.restaurantId = restaurant;

@@ -1625,6 +1625,48 @@ private slots:
         QVERIFY(rows(u"pos_user"_s, u"id = ?"_s, {u"u-sent"_s}).isEmpty());
     }
 
+    // The waiter held in memory follows the stored row: a change made here
+    // and not yet uploaded stays, in the table and in memory alike; an
+    // uploaded row gives way to the download in both.
+    void theHeldWaiterFollowsTheStoredRow_data()
+    {
+        QTest::addColumn<qint64>("syncDate");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pin");
+        QTest::newRow("not yet uploaded") << qint64(0) << u"Local"_s << u"4321"_s;
+        QTest::newRow("uploaded") << qint64(5) << u"Server"_s << u"1111"_s;
+    }
+
+    void theHeldWaiterFollowsTheStoredRow()
+    {
+        QFETCH(qint64, syncDate);
+        QFETCH(QString, name);
+        QFETCH(QString, pin);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosUser local(u"u-held"_s, u"Local"_s, Role::waiter, 1);
+        local.pin = u"4321"_s;
+        local.syncDate = syncDate;
+        runTask(DB::insert(u"pos_user"_s, local.toJsonDB()));
+        a.provider->setWaiter(local);
+
+        SyncSettings download;
+        download.syncDate = u"1765000000000"_s;
+        download.restaurant
+            = PosRestaurant::fromJsonDB(rows(u"pos_restaurant"_s, u"id = ?"_s, {kSyncRestaurant}).first());
+        PosUser fromServer(u"u-held"_s, u"Server"_s, Role::waiter, 1);
+        fromServer.pin = u"1111"_s;
+        download.users = {fromServer};
+        runTask(a.provider->mergeSettings(download, a.provider->session()->id));
+
+        const Row stored = rows(u"pos_user"_s, u"id = ?"_s, {u"u-held"_s}).value(0);
+        QCOMPARE(stored.value(u"name"_s).toString(), name);
+        QCOMPARE(stored.value(u"pin"_s).toString(), pin);
+        QVERIFY(a.provider->waiter());
+        QCOMPARE(a.provider->waiter()->name, name);
+        QCOMPARE(a.provider->waiter()->pin, pin);
+    }
+
     // The download replaces only what it carries: street areas only when it
     // carries the key, the configuration only when it names the restaurant.
     void aDownloadReplacesWhatItCarries_data()

@@ -116,6 +116,21 @@ private slots:
         QTest::newRow("no match") << u"Water"_s << u"co"_s << Parts {{u"Water"_s, false}};
         QTest::newRow("not overlapping") << u"aaa"_s << u"AA"_s << Parts {{u"aa"_s, true}, {u"a"_s, false}};
         QTest::newRow("whole") << u"Tea"_s << u"tea"_s << Parts {{u"Tea"_s, true}};
+        // Letters whose lower case is longer or shorter than they are: the
+        // marks stay on the matched letters as written.
+        QTest::newRow("dotted capital I before the match")
+            << u"İstanbul Kebab"_s << u"kebab"_s << Parts {{u"İstanbul "_s, false}, {u"Kebab"_s, true}};
+        QTest::newRow("dotted capital I searched")
+            << u"Pide İstanbul"_s << u"İSTA"_s
+            << Parts {{u"Pide "_s, false}, {u"İsta"_s, true}, {u"nbul"_s, false}};
+        QTest::newRow("dotted capital I found by its letter")
+            << u"İzmir"_s << u"i"_s
+            << Parts {{u"İ"_s, true}, {u"zm"_s, false}, {u"i"_s, true}, {u"r"_s, false}};
+        QTest::newRow("sharp s") << u"Weißbier STRAẞE"_s << u"ße"_s
+                                 << Parts {{u"Weißbier STRA"_s, false}, {u"ẞE"_s, true}};
+        QTest::newRow("outside the basic plane")
+            << u"𐐀 Tea 𐐨 tea"_s << u"𐐨 T"_s
+            << Parts {{u"𐐀 T"_s, true}, {u"ea "_s, false}, {u"𐐨 t"_s, true}, {u"ea"_s, false}};
     }
 
     void highlightMarksEveryMatch()

@@ -418,7 +418,7 @@ QCoro::Task<> FastPaymentConfirm::back(bool paid, QString tableId, bool shiftClo
     }
     NextBarOrder next;
     if (!shiftClosed && onBarTable(tableId)) {
-        auto opening = openNextBarOrder(_providers, _engine, tableId, u"FastPaymentConfirm"_s);
+        auto opening = openNextBarOrder(_providers, _engine, tableId, u"FastPaymentConfirm"_s, this);
         next = co_await std::move(opening);
         if (!self)
             co_return;

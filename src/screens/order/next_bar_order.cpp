@@ -7,6 +7,7 @@
 #include "screens/order/order_failure.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +24,9 @@ QCoro::Task<> takeOpenLock(OrderProvider *engine, QString orderId)
 } // namespace
 
 QCoro::Task<NextBarOrder> openNextBarOrder(
-    ProviderTree &providers, OrderProvider &engine, QString tableId, QString who)
+    ProviderTree &providers, OrderProvider &engine, QString tableId, QString who, QObject *caller)
 {
+    const QPointer<QObject> asking(caller);
     auto *orders = providers.dependent<OrdersProvider>();
     if (!orders)
         co_return NextBarOrder {};
@@ -36,7 +38,10 @@ QCoro::Task<NextBarOrder> openNextBarOrder(
         OrderFailure::report(who, u"_createOrder"_s, e);
         co_return NextBarOrder {.id = {}, .failed = true};
     }
-    fireAndForget(takeOpenLock(&engine, orderId), who + u" loadOrderLock"_s);
+    // The person may have left while the order was made: the order stays
+    // on the table for whoever opens it next, unlocked.
+    if (asking)
+        fireAndForget(takeOpenLock(&engine, orderId), who + u" loadOrderLock"_s);
     fireAndForget(orders->getOrders(false), who + u" getOrders"_s);
     fireAndForget(orders->getTablesOccupied(), who + u" getTablesOccupied"_s);
     fireAndForget(orders->getOrdersCounts(), who + u" getOrdersCounts"_s);

@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QString>
 
+class QObject;
+
 namespace quelby {
 
 class OrderProvider;
@@ -20,9 +22,11 @@ struct NextBarOrder
 // lock, and the order lists and counts refreshed. `who` names the caller in
 // log lines. It never throws: by the time it runs the payment or close is
 // recorded, so a refused new order is only logged and reported back, and the
-// caller leaves as if the table had no next order and says so.
+// caller leaves as if the table had no next order and says so. The lock is
+// taken only while `caller` (the form that goes on to the new order) is
+// still there: once it is gone nobody's screen would hold the lock.
 QCoro::Task<NextBarOrder> openNextBarOrder(
-    ProviderTree &providers, OrderProvider &engine, QString tableId, QString who);
+    ProviderTree &providers, OrderProvider &engine, QString tableId, QString who, QObject *caller);
 
 // The message shown when the next order could not be created.
 QString nextBarOrderFailedText();

@@ -879,7 +879,8 @@ QCoro::Task<> PaymentForm::back(bool paid, double change, bool isFinal, QString 
         = !tableId.isEmpty() && table != restaurant.tableMap().constEnd() && table->enableBarMode;
     QString newOrder;
     if (!isFinal && barMode) {
-        QCoro::Task<NextBarOrder> opening = openNextBarOrder(_providers, _engine, tableId, u"PaymentForm"_s);
+        QCoro::Task<NextBarOrder> opening
+            = openNextBarOrder(_providers, _engine, tableId, u"PaymentForm"_s, this);
         const NextBarOrder next = co_await std::move(opening);
         if (!self)
             co_return;
