@@ -1076,32 +1076,55 @@ private slots:
     // lock ran out while A was away): A comes back, and neither edit is lost.
     // A line both changed stays twice, the other till's version in its place
     // and A's as a line of its own; A's staff are told until they have seen
-    // it, also after a restart.
+    // it, also after a restart. A line's options go wherever the line goes,
+    // so every version is priced as the till that made it priced it, and
+    // nothing goes to the kitchen again.
     void twoTillsChangeOneLine_data()
     {
         QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid"
         QTest::addColumn<QString>("onB"); // "quantity 2", "removed"
+        QTest::addColumn<bool>("extra"); // the line has an option with a price of its own
         QTest::addColumn<QList<int>>("quantities"); // of the order's lines, both tills and the server
+        QTest::addColumn<QList<int>>("amounts"); // cents of each product line with its options
         QTest::addColumn<bool>("told");
-        QTest::newRow("both change it") << u"quantity 3"_s << u"quantity 2"_s << QList<int> {1, 2, 3} << true;
-        QTest::newRow("the same change on both")
-            << u"quantity 2"_s << u"quantity 2"_s << QList<int> {1, 2} << false;
+        QTest::newRow("both change it") << u"quantity 3"_s << u"quantity 2"_s << false << QList<int> {1, 2, 3}
+                                        << QList<int> {250, 500, 750} << true;
+        QTest::newRow("the same change on both") << u"quantity 2"_s << u"quantity 2"_s << false
+                                                 << QList<int> {1, 2} << QList<int> {250, 500} << false;
         QTest::newRow("only the other till changes it")
-            << QString() << u"quantity 2"_s << QList<int> {1, 2} << false;
+            << QString() << u"quantity 2"_s << false << QList<int> {1, 2} << QList<int> {250, 500} << false;
         QTest::newRow("only the other till removes it")
-            << QString() << u"removed"_s << QList<int> {1} << false;
+            << QString() << u"removed"_s << false << QList<int> {1} << QList<int> {250} << false;
         QTest::newRow("changed here, removed there")
-            << u"quantity 3"_s << u"removed"_s << QList<int> {1, 3} << true;
+            << u"quantity 3"_s << u"removed"_s << false << QList<int> {1, 3} << QList<int> {250, 750} << true;
         QTest::newRow("removed here, changed there")
-            << u"removed"_s << u"quantity 2"_s << QList<int> {1, 2} << true;
+            << u"removed"_s << u"quantity 2"_s << false << QList<int> {1, 2} << QList<int> {250, 500} << true;
         QTest::newRow("paid here, changed there")
-            << u"paid"_s << u"quantity 2"_s << QList<int> {1, 1, 2} << true;
+            << u"paid"_s << u"quantity 2"_s << false << QList<int> {1, 1, 2} << QList<int> {250, 250, 500}
+            << true;
+        // The option is one per unit of its line at 1.50.
+        QTest::newRow("both change it, with an extra")
+            << u"quantity 3"_s << u"quantity 2"_s << true << QList<int> {1, 2, 2, 3, 3}
+            << QList<int> {250, 800, 1200} << true;
+        QTest::newRow("only the other till changes it, with an extra")
+            << QString() << u"quantity 2"_s << true << QList<int> {1, 2, 2} << QList<int> {250, 800} << false;
+        QTest::newRow("changed here, removed there, with an extra")
+            << u"quantity 3"_s << u"removed"_s << true << QList<int> {1, 3, 3} << QList<int> {250, 1200}
+            << true;
+        QTest::newRow("removed here, changed there, with an extra")
+            << u"removed"_s << u"quantity 2"_s << true << QList<int> {1, 2, 2} << QList<int> {250, 800}
+            << true;
+        QTest::newRow("paid here, changed there, with an extra")
+            << u"paid"_s << u"quantity 2"_s << true << QList<int> {1, 1, 1, 2, 2}
+            << QList<int> {250, 400, 800} << true;
     }
     void twoTillsChangeOneLine()
     {
         QFETCH(QString, onA);
         QFETCH(QString, onB);
+        QFETCH(bool, extra);
         QFETCH(QList<int>, quantities);
+        QFETCH(QList<int>, amounts);
         QFETCH(bool, told);
         const QDateTime earlier = QDateTime::currentDateTime().addSecs(-600);
         Terminal a(u"dev-a"_s);
@@ -1110,26 +1133,39 @@ private slots:
         order.restaurantId = kSyncRestaurant;
         order.code = u"A-17"_s;
         runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
-        const auto lineMadeAt = [&order, earlier] {
-            PosOrderItem line = lineOf(order.id, newTimeUuid());
+        // Every line is in the kitchen already.
+        const auto lineMadeAt = [&order, earlier](PosOrderItem line) {
             line.created = earlier.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+            line.printed = true;
+            line.sentToPrint = true;
             runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
             return line.localId;
         };
-        const QString both = lineMadeAt();
-        lineMadeAt(); // left alone by both
+        const QString both = lineMadeAt(lineOf(order.id, newTimeUuid()));
+        lineMadeAt(lineOf(order.id, newTimeUuid())); // left alone by both
+        if (extra) {
+            PosOrderItem option(u"m9"_s, u"Cheese"_s, 1.5, 1, 1);
+            option.localId = newTimeUuid();
+            option.localParentId = both;
+            option.orderId = order.id;
+            option.restaurantId = kSyncRestaurant;
+            lineMadeAt(option);
+        }
         QVERIFY(a.sync());
         DB::close();
         Terminal b(u"dev-b"_s);
         b.start();
+        // As the order screen does: a line's options go with it, one per
+        // unit of the line.
         const auto edit = [&order, &both](const QString &how) {
+            const QString itsLines = u" WHERE local_id = ? OR local_parent_id = ?"_s;
             if (how == u"removed")
-                runTask(DB::rawDelete(u"DELETE FROM pos_order_item WHERE local_id = ?"_s, {both}));
+                runTask(DB::rawDelete(u"DELETE FROM pos_order_item"_s + itsLines, {both, both}));
             else if (how == u"paid")
-                runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status = 2 WHERE local_id = ?"_s, {both}));
+                runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status = 2"_s + itsLines, {both, both}));
             else if (!how.isEmpty())
-                runTask(DB::rawUpdate(u"UPDATE pos_order_item SET quantity = ? WHERE local_id = ?"_s,
-                    {how.section(u' ', 1).toInt(), both}));
+                runTask(DB::rawUpdate(u"UPDATE pos_order_item SET quantity = ?"_s + itsLines,
+                    {how.section(u' ', 1).toInt(), both, both}));
             runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0, comment = ? WHERE id = ?"_s,
                 {how + u" here"_s, order.id}));
         };
@@ -1152,22 +1188,65 @@ private slots:
             std::sort(list.begin(), list.end());
             return list;
         };
-        const auto local = [&order, &sorted] {
+        // Each product line with the options under it, as the order screen
+        // prices it; an option whose line is not there is priced alone.
+        const auto pricedLines = [&sorted](const QList<Row> &lines) {
+            const auto isOption = [](const Row &line) {
+                const QString parent = line.value(u"local_parent_id"_s).toString();
+                return line.value(u"item_parent_id"_s).toLongLong() > 0
+                    || (!parent.isEmpty() && parent != u"00000000-0000-0000-0000-000000000000"_s);
+            };
+            const auto cents = [](const Row &line) {
+                return int(
+                    qRound64(line.value(u"price"_s).toDouble() * line.value(u"quantity"_s).toDouble() * 100));
+            };
+            QHash<QString, qsizetype> products;
             QList<int> found;
-            for (const Row &line : rows(u"pos_order_item"_s, u"order_id = ?"_s, {order.id}))
-                found.append(line.value(u"quantity"_s).toInt());
+            for (const Row &line : lines) {
+                if (isOption(line))
+                    continue;
+                products.insert(u"l:"_s + line.value(u"local_id"_s).toString(), found.size());
+                if (line.value(u"id"_s).toLongLong() > 0)
+                    products.insert(u"i:"_s + line.value(u"id"_s).toString(), found.size());
+                found.append(cents(line));
+            }
+            for (const Row &line : lines) {
+                if (!isOption(line))
+                    continue;
+                const QString parent = line.value(u"local_parent_id"_s).toString();
+                const auto at = products.constFind(products.contains(u"l:"_s + parent)
+                        ? u"l:"_s + parent
+                        : u"i:"_s + line.value(u"item_parent_id"_s).toString());
+                if (at == products.constEnd())
+                    found.append(cents(line));
+                else
+                    found[*at] += cents(line);
+            }
             return sorted(found);
         };
-        const auto onServer = [this, &order, &sorted] {
-            QList<int> found;
+        const auto localLines = [&order] { return rows(u"pos_order_item"_s, u"order_id = ?"_s, {order.id}); };
+        const auto serverLines = [this, &order] {
+            QList<Row> lines;
             for (const QJsonObject &line :
                 server().records(kSyncRestaurant, u"order_items"_s,
                     [&order](const QJsonObject &l) { return l.value(u"order_id"_s).toString() == order.id; }))
+                lines.append(line.toVariantMap());
+            return lines;
+        };
+        const auto quantitiesOf = [&sorted](const QList<Row> &lines) {
+            QList<int> found;
+            for (const Row &line : lines)
                 found.append(line.value(u"quantity"_s).toInt());
             return sorted(found);
         };
-        QCOMPARE(local(), quantities);
-        QCOMPARE(onServer(), quantities);
+        QCOMPARE(quantitiesOf(localLines()), quantities);
+        QCOMPARE(pricedLines(localLines()), amounts);
+        QCOMPARE(quantitiesOf(serverLines()), quantities);
+        QCOMPARE(pricedLines(serverLines()), amounts);
+        // Nothing goes to the kitchen again.
+        QVERIFY(
+            rows(u"pos_order_item"_s, u"order_id = ? AND (printed = 0 OR sent_to_print = 0)"_s, {order.id})
+                .isEmpty());
         // The line both changed is named until seen, restart or not.
         const QList<OrdersMerge::TwoTillLine> notice {
             {.orderId = order.id, .orderCode = u"A-17"_s, .lineId = both, .lineName = u"Soup"_s}};
@@ -1181,12 +1260,15 @@ private slots:
         QVERIFY(a.provider->twoTillLines().isEmpty());
         // Nothing changes at the next rounds of either till.
         QVERIFY(a.sync());
-        QCOMPARE(local(), quantities);
+        QCOMPARE(quantitiesOf(localLines()), quantities);
+        QCOMPARE(pricedLines(localLines()), amounts);
         use(b);
         QVERIFY(b.sync());
-        QCOMPARE(local(), quantities);
+        QCOMPARE(quantitiesOf(localLines()), quantities);
+        QCOMPARE(pricedLines(localLines()), amounts);
         QVERIFY(b.provider->twoTillLines().isEmpty());
-        QCOMPARE(onServer(), quantities);
+        QCOMPARE(quantitiesOf(serverLines()), quantities);
+        QCOMPARE(pricedLines(serverLines()), amounts);
     }
 
     // The engine may go while its merge runs: the merge still commits as a
