@@ -1082,7 +1082,7 @@ private slots:
     void twoTillsChangeOneLine_data()
     {
         QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid"
-        QTest::addColumn<QString>("onB"); // "quantity 2", "removed"
+        QTest::addColumn<QString>("onB"); // "quantity 2", "removed", "an extra"
         QTest::addColumn<bool>("extra"); // the line has an option with a price of its own
         QTest::addColumn<QList<int>>("quantities"); // of the order's lines, both tills and the server
         QTest::addColumn<QList<int>>("amounts"); // cents of each product line with its options
@@ -1103,6 +1103,11 @@ private slots:
             << u"paid"_s << u"quantity 2"_s << false << QList<int> {1, 1, 2} << QList<int> {250, 250, 500}
             << true;
         // The option is one per unit of its line at 1.50.
+        QTest::newRow("only the other till adds an extra")
+            << QString() << u"an extra"_s << false << QList<int> {1, 1, 1} << QList<int> {250, 400} << false;
+        QTest::newRow("an extra there, the quantity here")
+            << u"quantity 3"_s << u"an extra"_s << false << QList<int> {1, 1, 1, 3}
+            << QList<int> {250, 400, 750} << true;
         QTest::newRow("both change it, with an extra")
             << u"quantity 3"_s << u"quantity 2"_s << true << QList<int> {1, 2, 2, 3, 3}
             << QList<int> {250, 800, 1200} << true;
@@ -1133,33 +1138,38 @@ private slots:
         order.restaurantId = kSyncRestaurant;
         order.code = u"A-17"_s;
         runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
-        // Every line is in the kitchen already.
-        const auto lineMadeAt = [&order, earlier](PosOrderItem line) {
-            line.created = earlier.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        // Every line goes to the kitchen as it is made.
+        const auto lineMadeAt = [](PosOrderItem line, const QDateTime &at) {
+            line.created = at.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
             line.printed = true;
             line.sentToPrint = true;
             runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
             return line.localId;
         };
-        const QString both = lineMadeAt(lineOf(order.id, newTimeUuid()));
-        lineMadeAt(lineOf(order.id, newTimeUuid())); // left alone by both
-        if (extra) {
+        const QString both = lineMadeAt(lineOf(order.id, newTimeUuid()), earlier);
+        lineMadeAt(lineOf(order.id, newTimeUuid()), earlier); // left alone by both
+        // The option is one per unit of its line at 1.50.
+        const auto addExtra = [&order, &both, &lineMadeAt](const QDateTime &at) {
             PosOrderItem option(u"m9"_s, u"Cheese"_s, 1.5, 1, 1);
             option.localId = newTimeUuid();
             option.localParentId = both;
             option.orderId = order.id;
             option.restaurantId = kSyncRestaurant;
-            lineMadeAt(option);
-        }
+            lineMadeAt(option, at);
+        };
+        if (extra)
+            addExtra(earlier);
         QVERIFY(a.sync());
         DB::close();
         Terminal b(u"dev-b"_s);
         b.start();
         // As the order screen does: a line's options go with it, one per
         // unit of the line.
-        const auto edit = [&order, &both](const QString &how) {
+        const auto edit = [&order, &both, &addExtra](const QString &how) {
             const QString itsLines = u" WHERE local_id = ? OR local_parent_id = ?"_s;
-            if (how == u"removed")
+            if (how == u"an extra")
+                addExtra(QDateTime::currentDateTime());
+            else if (how == u"removed")
                 runTask(DB::rawDelete(u"DELETE FROM pos_order_item"_s + itsLines, {both, both}));
             else if (how == u"paid")
                 runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status = 2"_s + itsLines, {both, both}));
