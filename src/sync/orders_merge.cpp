@@ -672,9 +672,9 @@ void deleteLine(DbConnection &db, const QString &orderId, const PosOrderItem &li
 // goes. A product line and its options are one unit here: a change to an
 // option is a change to its line, and a line goes, comes back or stays
 // twice with its options.
-// - a line another till added meanwhile (made after this terminal's last
-//   answer, so never held here) joins it; a line this terminal held and
-//   removed was made before that answer and stays removed;
+// - a line another till added meanwhile (one this terminal's copy of the
+//   order does not hold; without a copy, one made after its last answer)
+//   joins it; a line this terminal held and removed stays removed;
 // - a line only another till changed (or removed) takes that change, and a
 //   line only this terminal changed keeps its change, where this terminal
 //   knows the line as its last answer brought it;
@@ -712,9 +712,14 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
         QStringList heads;
         const QHash<QString, LineUnit> there = unitsOf(*lines, &heads);
         const QString code = codes.value(orderId);
-        // A date that does not read is taken as new: a line kept twice is
-        // seen, a line lost is not.
-        const auto madeBefore = [&seenUntil](const PosOrderItem &line) {
+        // Whether this terminal knew a line before: its copy of the order
+        // tells, where it keeps one. Else the line's date against the last
+        // answer; that is another till's clock, to the second, so a date
+        // that does not read is taken as new: a line kept twice is seen, a
+        // line lost is not.
+        const auto knownBefore = [&seen, &seenUntil](const PosOrderItem &line) {
+            if (!seen.server.isEmpty())
+                return seen.server.contains(lineKey(line)) || seen.here.contains(lineKey(line));
             const QDateTime made = QDateTime::fromString(line.created, u"yyyy-MM-dd HH:mm:ss"_s);
             return seenUntil && made.isValid() && made <= *seenUntil;
         };
@@ -743,10 +748,10 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
                 // Unknown before, or not changed there: this terminal's
                 // version, with the lines another till added meanwhile. A
                 // line held here and removed stays removed, with its options.
-                if (!held.contains(key) && madeBefore(unit.line))
+                if (!held.contains(key) && knownBefore(unit.line))
                     continue;
                 for (PosOrderItem line : unit.all()) {
-                    if (held.contains(lineKey(line)) || madeBefore(line))
+                    if (held.contains(lineKey(line)) || knownBefore(line))
                         continue;
                     line.orderId = orderId;
                     line.restaurantId = rid;

@@ -1082,7 +1082,7 @@ private slots:
     void twoTillsChangeOneLine_data()
     {
         QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid"
-        QTest::addColumn<QString>("onB"); // "quantity 2", "removed", "an extra"
+        QTest::addColumn<QString>("onB"); // "quantity 2", "removed", "an extra", "a line, the clock behind"
         QTest::addColumn<bool>("extra"); // the line has an option with a price of its own
         QTest::addColumn<QList<int>>("quantities"); // of the order's lines, both tills and the server
         QTest::addColumn<QList<int>>("amounts"); // cents of each product line with its options
@@ -1102,6 +1102,9 @@ private slots:
         QTest::newRow("paid here, changed there")
             << u"paid"_s << u"quantity 2"_s << false << QList<int> {1, 1, 2} << QList<int> {250, 250, 500}
             << true;
+        QTest::newRow("the other till adds a line, its clock behind")
+            << QString() << u"a line, the clock behind"_s << false << QList<int> {1, 1, 1}
+            << QList<int> {250, 250, 250} << false;
         // The option is one per unit of its line at 1.50.
         QTest::newRow("only the other till adds an extra")
             << QString() << u"an extra"_s << false << QList<int> {1, 1, 1} << QList<int> {250, 400} << false;
@@ -1165,9 +1168,11 @@ private slots:
         b.start();
         // As the order screen does: a line's options go with it, one per
         // unit of the line.
-        const auto edit = [&order, &both, &addExtra](const QString &how) {
+        const auto edit = [&order, &both, &addExtra, &lineMadeAt, earlier](const QString &how) {
             const QString itsLines = u" WHERE local_id = ? OR local_parent_id = ?"_s;
-            if (how == u"an extra")
+            if (how == u"a line, the clock behind")
+                lineMadeAt(lineOf(order.id, newTimeUuid()), earlier);
+            else if (how == u"an extra")
                 addExtra(QDateTime::currentDateTime());
             else if (how == u"removed")
                 runTask(DB::rawDelete(u"DELETE FROM pos_order_item"_s + itsLines, {both, both}));
