@@ -1081,7 +1081,7 @@ private slots:
     // nothing goes to the kitchen again.
     void twoTillsChangeOneLine_data()
     {
-        QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid"
+        QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid", "a comment"
         QTest::addColumn<QString>("onB"); // "quantity 2", "removed", "an extra", "a line, the clock behind"
         QTest::addColumn<bool>("extra"); // the line has an option with a price of its own
         QTest::addColumn<QList<int>>("quantities"); // of the order's lines, both tills and the server
@@ -1118,6 +1118,9 @@ private slots:
             << QString() << u"quantity 2"_s << true << QList<int> {1, 2, 2} << QList<int> {250, 800} << false;
         QTest::newRow("changed here, removed there, with an extra")
             << u"quantity 3"_s << u"removed"_s << true << QList<int> {1, 3, 3} << QList<int> {250, 1200}
+            << true;
+        QTest::newRow("a comment here, removed there, with an extra")
+            << u"a comment"_s << u"removed"_s << true << QList<int> {1, 1, 1} << QList<int> {250, 400}
             << true;
         QTest::newRow("removed here, changed there, with an extra")
             << u"removed"_s << u"quantity 2"_s << true << QList<int> {1, 2, 2} << QList<int> {250, 800}
@@ -1167,17 +1170,20 @@ private slots:
         Terminal b(u"dev-b"_s);
         b.start();
         // As the order screen does: a line's options go with it, one per
-        // unit of the line.
+        // unit of the line; a payment marks the line alone.
         const auto edit = [&order, &both, &addExtra, &lineMadeAt, earlier](const QString &how) {
             const QString itsLines = u" WHERE local_id = ? OR local_parent_id = ?"_s;
             if (how == u"a line, the clock behind")
                 lineMadeAt(lineOf(order.id, newTimeUuid()), earlier);
+            else if (how == u"a comment")
+                runTask(DB::rawUpdate(
+                    u"UPDATE pos_order_item SET comment = 'no salt' WHERE local_id = ?"_s, {both}));
             else if (how == u"an extra")
                 addExtra(QDateTime::currentDateTime());
             else if (how == u"removed")
                 runTask(DB::rawDelete(u"DELETE FROM pos_order_item"_s + itsLines, {both, both}));
             else if (how == u"paid")
-                runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status = 2"_s + itsLines, {both, both}));
+                runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status = 2 WHERE local_id = ?"_s, {both}));
             else if (!how.isEmpty())
                 runTask(DB::rawUpdate(u"UPDATE pos_order_item SET quantity = ?"_s + itsLines,
                     {how.section(u' ', 1).toInt(), both, both}));
