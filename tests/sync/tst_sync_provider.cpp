@@ -1082,7 +1082,8 @@ private slots:
     void twoTillsChangeOneLine_data()
     {
         QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid", "a comment"
-        QTest::addColumn<QString>("onB"); // "quantity 2", "removed", "an extra", "a line, the clock behind"
+        // "quantity 2", "removed", "an extra", "no extra", "a line, the clock behind"
+        QTest::addColumn<QString>("onB");
         QTest::addColumn<bool>("extra"); // the line has an option with a price of its own
         QTest::addColumn<QList<int>>("quantities"); // of the order's lines, both tills and the server
         QTest::addColumn<QList<int>>("amounts"); // cents of each product line with its options
@@ -1108,6 +1109,8 @@ private slots:
         // The option is one per unit of its line at 1.50.
         QTest::newRow("only the other till adds an extra")
             << QString() << u"an extra"_s << false << QList<int> {1, 1, 1} << QList<int> {250, 400} << false;
+        QTest::newRow("only the other till removes the extra")
+            << QString() << u"no extra"_s << true << QList<int> {1, 1} << QList<int> {250, 250} << false;
         QTest::newRow("an extra there, the quantity here")
             << u"quantity 3"_s << u"an extra"_s << false << QList<int> {1, 1, 1, 3}
             << QList<int> {250, 400, 750} << true;
@@ -1178,6 +1181,8 @@ private slots:
             else if (how == u"a comment")
                 runTask(DB::rawUpdate(
                     u"UPDATE pos_order_item SET comment = 'no salt' WHERE local_id = ?"_s, {both}));
+            else if (how == u"no extra")
+                runTask(DB::rawDelete(u"DELETE FROM pos_order_item WHERE local_parent_id = ?"_s, {both}));
             else if (how == u"an extra")
                 addExtra(QDateTime::currentDateTime());
             else if (how == u"removed")
