@@ -556,9 +556,9 @@ void noteTwoTillLine(DbConnection &db, const QString &orderId, const QString &or
 }
 
 // The version of a line that stays in the order beside the one kept in its
-// place, as a line of its own: a new identity the server has not seen, under
-// the same product for an option. Its kitchen marks come along, so what was
-// sent to the kitchen is not sent again, and it is not paid.
+// place, as a line of its own: a new identity the server has not seen. Its
+// kitchen marks come along, so what was sent to the kitchen is not sent
+// again, and it is not paid.
 PosOrderItem secondVersion(PosOrderItem line, const QString &rid)
 {
     line.id = 0;
@@ -645,17 +645,27 @@ bool sameUnit(const LineUnit &a, const LineUnit &b, bool withKitchen = true)
 
 // A unit kept beside the one in its place, with new identities: its options
 // come along under the new product line, each priced and marked for the
-// kitchen as it was.
-void insertSecondVersion(DbConnection &db, const QString &rid, const QString &orderId, const LineUnit &unit)
+// kitchen as it was. The parts of a product of several kept twice make a
+// product of their own: `products` gives each product's parts one new
+// component id.
+void insertSecondVersion(DbConnection &db, const QString &rid, const QString &orderId, const LineUnit &unit,
+    QHash<QString, QString> &products)
 {
     PosOrderItem copy = secondVersion(unit.line, rid);
     copy.orderId = orderId;
+    if (!copy.componentId.isEmpty() && copy.componentId != kZeroUuidText) {
+        auto product = products.find(copy.componentId);
+        if (product == products.end())
+            product = products.insert(copy.componentId, newTimeUuid());
+        copy.componentId = *product;
+    }
     db.insert(u"pos_order_item"_s, copy.toJsonDB());
     for (const PosOrderItem &line : unit.options) {
         PosOrderItem option = secondVersion(line, rid);
         option.orderId = orderId;
         option.localParentId = copy.localId;
         option.itemParentId = 0;
+        option.componentId = copy.componentId;
         db.insert(u"pos_order_item"_s, option.toJsonDB());
     }
 }
@@ -712,6 +722,7 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
         QStringList heads;
         const QHash<QString, LineUnit> there = unitsOf(*lines, &heads);
         const QString code = codes.value(orderId);
+        QHash<QString, QString> copiedProducts;
         // Whether this terminal knew a line before: its copy of the order
         // tells, where it keeps one. Else the line's date against the last
         // answer; that is another till's clock, to the second, so a date
@@ -779,14 +790,14 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
                 continue; // the same change on both
             if (here->line.status == OrderItemStatus::paid) {
                 if (unit.line.status != OrderItemStatus::paid)
-                    insertSecondVersion(db, rid, orderId, unit);
+                    insertSecondVersion(db, rid, orderId, unit, copiedProducts);
             } else {
                 // This terminal's version leaves the server's place, with
                 // its options, for a line of its own.
                 for (const PosOrderItem &option : here->options)
                     deleteLine(db, orderId, option);
                 takeUnit(unit);
-                insertSecondVersion(db, rid, orderId, *here);
+                insertSecondVersion(db, rid, orderId, *here, copiedProducts);
             }
             noteTwoTillLine(db, orderId, code, unit.line, result);
         }

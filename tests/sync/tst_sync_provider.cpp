@@ -1084,59 +1084,68 @@ private slots:
         QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid", "a comment"
         // "quantity 2", "removed", "an extra", "no extra", "a line, the clock behind"
         QTest::addColumn<QString>("onB");
-        QTest::addColumn<bool>("extra"); // the line has an option with a price of its own
+        // What the line is: alone, with an option with a price of its own
+        // ("an extra"), or one of a product's two parts ("two parts").
+        QTest::addColumn<QString>("shape");
         QTest::addColumn<QList<int>>("quantities"); // of the order's lines, both tills and the server
         QTest::addColumn<QList<int>>("amounts"); // cents of each product line with its options
         QTest::addColumn<bool>("told");
-        QTest::newRow("both change it") << u"quantity 3"_s << u"quantity 2"_s << false << QList<int> {1, 2, 3}
-                                        << QList<int> {250, 500, 750} << true;
-        QTest::newRow("the same change on both") << u"quantity 2"_s << u"quantity 2"_s << false
+        QTest::newRow("both change it") << u"quantity 3"_s << u"quantity 2"_s << QString()
+                                        << QList<int> {1, 2, 3} << QList<int> {250, 500, 750} << true;
+        QTest::newRow("the same change on both") << u"quantity 2"_s << u"quantity 2"_s << QString()
                                                  << QList<int> {1, 2} << QList<int> {250, 500} << false;
         QTest::newRow("only the other till changes it")
-            << QString() << u"quantity 2"_s << false << QList<int> {1, 2} << QList<int> {250, 500} << false;
+            << QString() << u"quantity 2"_s << QString() << QList<int> {1, 2} << QList<int> {250, 500}
+            << false;
         QTest::newRow("only the other till removes it")
-            << QString() << u"removed"_s << false << QList<int> {1} << QList<int> {250} << false;
-        QTest::newRow("changed here, removed there")
-            << u"quantity 3"_s << u"removed"_s << false << QList<int> {1, 3} << QList<int> {250, 750} << true;
-        QTest::newRow("removed here, changed there")
-            << u"removed"_s << u"quantity 2"_s << false << QList<int> {1, 2} << QList<int> {250, 500} << true;
+            << QString() << u"removed"_s << QString() << QList<int> {1} << QList<int> {250} << false;
+        QTest::newRow("changed here, removed there") << u"quantity 3"_s << u"removed"_s << QString()
+                                                     << QList<int> {1, 3} << QList<int> {250, 750} << true;
+        QTest::newRow("removed here, changed there") << u"removed"_s << u"quantity 2"_s << QString()
+                                                     << QList<int> {1, 2} << QList<int> {250, 500} << true;
         QTest::newRow("paid here, changed there")
-            << u"paid"_s << u"quantity 2"_s << false << QList<int> {1, 1, 2} << QList<int> {250, 250, 500}
+            << u"paid"_s << u"quantity 2"_s << QString() << QList<int> {1, 1, 2} << QList<int> {250, 250, 500}
             << true;
         QTest::newRow("the other till adds a line, its clock behind")
-            << QString() << u"a line, the clock behind"_s << false << QList<int> {1, 1, 1}
+            << QString() << u"a line, the clock behind"_s << QString() << QList<int> {1, 1, 1}
             << QList<int> {250, 250, 250} << false;
         // The option is one per unit of its line at 1.50.
         QTest::newRow("only the other till adds an extra")
-            << QString() << u"an extra"_s << false << QList<int> {1, 1, 1} << QList<int> {250, 400} << false;
+            << QString() << u"an extra"_s << QString() << QList<int> {1, 1, 1} << QList<int> {250, 400}
+            << false;
         QTest::newRow("only the other till removes the extra")
-            << QString() << u"no extra"_s << true << QList<int> {1, 1} << QList<int> {250, 250} << false;
+            << QString() << u"no extra"_s << u"an extra"_s << QList<int> {1, 1} << QList<int> {250, 250}
+            << false;
         QTest::newRow("an extra there, the quantity here")
-            << u"quantity 3"_s << u"an extra"_s << false << QList<int> {1, 1, 1, 3}
+            << u"quantity 3"_s << u"an extra"_s << QString() << QList<int> {1, 1, 1, 3}
             << QList<int> {250, 400, 750} << true;
+        QTest::newRow("both change it, a product of two parts")
+            << u"quantity 3"_s << u"quantity 2"_s << u"two parts"_s << QList<int> {1, 2, 2, 3, 3}
+            << QList<int> {250, 700, 1050} << true;
         QTest::newRow("both change it, with an extra")
-            << u"quantity 3"_s << u"quantity 2"_s << true << QList<int> {1, 2, 2, 3, 3}
+            << u"quantity 3"_s << u"quantity 2"_s << u"an extra"_s << QList<int> {1, 2, 2, 3, 3}
             << QList<int> {250, 800, 1200} << true;
         QTest::newRow("only the other till changes it, with an extra")
-            << QString() << u"quantity 2"_s << true << QList<int> {1, 2, 2} << QList<int> {250, 800} << false;
+            << QString() << u"quantity 2"_s << u"an extra"_s << QList<int> {1, 2, 2} << QList<int> {250, 800}
+            << false;
         QTest::newRow("changed here, removed there, with an extra")
-            << u"quantity 3"_s << u"removed"_s << true << QList<int> {1, 3, 3} << QList<int> {250, 1200}
-            << true;
+            << u"quantity 3"_s << u"removed"_s << u"an extra"_s << QList<int> {1, 3, 3}
+            << QList<int> {250, 1200} << true;
         QTest::newRow("a comment here, removed there, with an extra")
-            << u"a comment"_s << u"removed"_s << true << QList<int> {1, 1, 1} << QList<int> {250, 400}
-            << true;
+            << u"a comment"_s << u"removed"_s << u"an extra"_s << QList<int> {1, 1, 1}
+            << QList<int> {250, 400} << true;
         QTest::newRow("removed here, changed there, with an extra")
-            << u"removed"_s << u"quantity 2"_s << true << QList<int> {1, 2, 2} << QList<int> {250, 800}
-            << true;
+            << u"removed"_s << u"quantity 2"_s << u"an extra"_s << QList<int> {1, 2, 2}
+            << QList<int> {250, 800} << true;
         QTest::newRow("paid here, changed there, with an extra")
-            << u"paid"_s << u"quantity 2"_s << true << QList<int> {1, 1, 1, 2, 2}
+            << u"paid"_s << u"quantity 2"_s << u"an extra"_s << QList<int> {1, 1, 1, 2, 2}
             << QList<int> {250, 400, 800} << true;
     }
     void twoTillsChangeOneLine()
     {
         QFETCH(QString, onA);
         QFETCH(QString, onB);
-        QFETCH(bool, extra);
+        QFETCH(QString, shape);
         QFETCH(QList<int>, quantities);
         QFETCH(QList<int>, amounts);
         QFETCH(bool, told);
@@ -1155,8 +1164,20 @@ private slots:
             runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
             return line.localId;
         };
-        const QString both = lineMadeAt(lineOf(order.id, newTimeUuid()), earlier);
+        PosOrderItem first = lineOf(order.id, newTimeUuid());
+        const QString product = shape == u"two parts" ? newTimeUuid() : QString();
+        first.componentId = product;
+        const QString both = lineMadeAt(first, earlier);
         lineMadeAt(lineOf(order.id, newTimeUuid()), earlier); // left alone by both
+        QString secondPart;
+        if (!product.isEmpty()) {
+            PosOrderItem second(u"m2"_s, u"Bread"_s, 1, 1, 1);
+            second.localId = newTimeUuid();
+            second.orderId = order.id;
+            second.restaurantId = kSyncRestaurant;
+            second.componentId = product;
+            secondPart = lineMadeAt(second, earlier);
+        }
         // The option is one per unit of its line at 1.50.
         const auto addExtra = [&order, &both, &lineMadeAt](const QDateTime &at) {
             PosOrderItem option(u"m9"_s, u"Cheese"_s, 1.5, 1, 1);
@@ -1166,7 +1187,7 @@ private slots:
             option.restaurantId = kSyncRestaurant;
             lineMadeAt(option, at);
         };
-        if (extra)
+        if (shape == u"an extra")
             addExtra(earlier);
         QVERIFY(a.sync());
         DB::close();
@@ -1174,9 +1195,10 @@ private slots:
         b.start();
         // As the order screen does: a line's options go with it, one per
         // unit of the line; a payment marks the line alone.
-        const auto edit = [&order, &both, &addExtra, &lineMadeAt, earlier](const QString &how) {
-            const QString itsLines = u" WHERE local_id = ? OR local_parent_id = ?"_s;
-            if (how == u"a line, the clock behind")
+        const auto edit = [&order, &both, &addExtra, &lineMadeAt, earlier, &product](const QString &how) {
+            const QString itsLines = u" WHERE local_id = ? OR local_parent_id = ? OR component_id = ?"_s;
+            const QString parts = product.isEmpty() ? u"-"_s : product;
+            if (how == u"a line, the clock behind") // made by a clock ten minutes behind
                 lineMadeAt(lineOf(order.id, newTimeUuid()), earlier);
             else if (how == u"a comment")
                 runTask(DB::rawUpdate(
@@ -1186,12 +1208,12 @@ private slots:
             else if (how == u"an extra")
                 addExtra(QDateTime::currentDateTime());
             else if (how == u"removed")
-                runTask(DB::rawDelete(u"DELETE FROM pos_order_item"_s + itsLines, {both, both}));
+                runTask(DB::rawDelete(u"DELETE FROM pos_order_item"_s + itsLines, {both, both, parts}));
             else if (how == u"paid")
                 runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status = 2 WHERE local_id = ?"_s, {both}));
             else if (!how.isEmpty())
                 runTask(DB::rawUpdate(u"UPDATE pos_order_item SET quantity = ?"_s + itsLines,
-                    {how.section(u' ', 1).toInt(), both, both}));
+                    {how.section(u' ', 1).toInt(), both, both, parts}));
             runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0, comment = ? WHERE id = ?"_s,
                 {how + u" here"_s, order.id}));
         };
@@ -1226,15 +1248,24 @@ private slots:
                 return int(
                     qRound64(line.value(u"price"_s).toDouble() * line.value(u"quantity"_s).toDouble() * 100));
             };
+            // The parts of one product share its component id.
             QHash<QString, qsizetype> products;
             QList<int> found;
             for (const Row &line : lines) {
                 if (isOption(line))
                     continue;
-                products.insert(u"l:"_s + line.value(u"local_id"_s).toString(), found.size());
+                QString component = u"c:"_s + line.value(u"component_id"_s).toString();
+                if (component == u"c:"_s || component == u"c:00000000-0000-0000-0000-000000000000"_s)
+                    component.clear();
+                qsizetype at = component.isEmpty() ? found.size() : products.value(component, found.size());
+                if (at == found.size())
+                    found.append(0);
+                if (!component.isEmpty())
+                    products.insert(component, at);
+                products.insert(u"l:"_s + line.value(u"local_id"_s).toString(), at);
                 if (line.value(u"id"_s).toLongLong() > 0)
-                    products.insert(u"i:"_s + line.value(u"id"_s).toString(), found.size());
-                found.append(cents(line));
+                    products.insert(u"i:"_s + line.value(u"id"_s).toString(), at);
+                found[at] += cents(line);
             }
             for (const Row &line : lines) {
                 if (!isOption(line))
@@ -1274,12 +1305,27 @@ private slots:
             rows(u"pos_order_item"_s, u"order_id = ? AND (printed = 0 OR sent_to_print = 0)"_s, {order.id})
                 .isEmpty());
         // The line both changed is named until seen, restart or not.
-        const QList<OrdersMerge::TwoTillLine> notice {
-            {.orderId = order.id, .orderCode = u"A-17"_s, .lineId = both, .lineName = u"Soup"_s}};
-        QCOMPARE(a.provider->twoTillLines(), told ? notice : QList<OrdersMerge::TwoTillLine> {});
+        // Each part of a product is named.
+        QList<OrdersMerge::TwoTillLine> notice;
+        if (told) {
+            notice.append(
+                {.orderId = order.id, .orderCode = u"A-17"_s, .lineId = both, .lineName = u"Soup"_s});
+            if (!secondPart.isEmpty())
+                notice.append({.orderId = order.id,
+                    .orderCode = u"A-17"_s,
+                    .lineId = secondPart,
+                    .lineName = u"Bread"_s});
+        }
+        const auto named = [&a] {
+            QList<OrdersMerge::TwoTillLine> lines = a.provider->twoTillLines();
+            std::sort(lines.begin(), lines.end(),
+                [](const auto &x, const auto &y) { return x.lineName > y.lineName; });
+            return lines;
+        };
+        QCOMPARE(named(), notice);
         a.restart();
         runTask(a.provider->loadTwoTillLines());
-        QCOMPARE(a.provider->twoTillLines(), told ? notice : QList<OrdersMerge::TwoTillLine> {});
+        QCOMPARE(named(), notice);
         runTask(a.provider->seeTwoTillLines());
         a.restart();
         a.start();
