@@ -1128,6 +1128,8 @@ private slots:
         QTest::newRow("only the other till changes it, with an extra")
             << QString() << u"quantity 2"_s << u"an extra"_s << QList<int> {1, 2, 2} << QList<int> {250, 800}
             << false;
+        QTest::newRow("only the other till removes it, with an extra")
+            << QString() << u"removed"_s << u"an extra"_s << QList<int> {1} << QList<int> {250} << false;
         QTest::newRow("changed here, removed there, with an extra")
             << u"quantity 3"_s << u"removed"_s << u"an extra"_s << QList<int> {1, 3, 3}
             << QList<int> {250, 1200} << true;
