@@ -556,9 +556,9 @@ void noteTwoTillLine(DbConnection &db, const QString &orderId, const QString &or
 }
 
 // The version of a line that stays in the order beside the one kept in its
-// place, as a line of its own: a new identity the server has not seen, under
-// the same product for an option. Its kitchen marks come along, so what was
-// sent to the kitchen is not sent again, and it is not paid.
+// place, as a line of its own: a new identity the server has not seen. Its
+// kitchen marks come along, so what was sent to the kitchen is not sent
+// again, and it is not paid.
 PosOrderItem secondVersion(PosOrderItem line, const QString &rid)
 {
     line.id = 0;
@@ -577,13 +577,114 @@ void takeServers(DbConnection &db, const QString &rid, const QString &orderId, P
     DbMerge::updateList(db, u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, {line.toJsonDB()});
 }
 
+bool isOptionLine(const PosOrderItem &line)
+{
+    return line.itemParentId > 0 || (!line.localParentId.isEmpty() && line.localParentId != kZeroUuidText);
+}
+
+// A product line with the option lines under it: what staff change as one,
+// and priced as one. An option whose product line is not among the lines
+// stands alone.
+struct LineUnit
+{
+    PosOrderItem line;
+    QList<PosOrderItem> options;
+
+    QList<PosOrderItem> all() const { return QList<PosOrderItem> {line} + options; }
+};
+
+// The units of a list of lines by their product line's key; `heads` gets
+// those keys in the order of the list.
+QHash<QString, LineUnit> unitsOf(const QList<PosOrderItem> &lines, QStringList *heads = nullptr)
+{
+    QHash<QString, LineUnit> units;
+    QHash<QString, QString> products; // by either identity of the product line
+    for (const PosOrderItem &line : lines) {
+        if (isOptionLine(line))
+            continue;
+        const QString key = lineKey(line);
+        units.insert(key, LineUnit {.line = line, .options = {}});
+        if (!line.localId.isEmpty() && line.localId != kZeroUuidText)
+            products.insert(u"l:"_s + line.localId, key);
+        if (line.id > 0)
+            products.insert(u"i:"_s + QString::number(line.id), key);
+    }
+    for (const PosOrderItem &line : lines) {
+        if (!isOptionLine(line))
+            continue;
+        QString parent
+            = line.localParentId.isEmpty() ? QString() : products.value(u"l:"_s + line.localParentId);
+        if (parent.isEmpty() && line.itemParentId > 0)
+            parent = products.value(u"i:"_s + QString::number(line.itemParentId));
+        if (parent.isEmpty())
+            units.insert(lineKey(line), LineUnit {.line = line, .options = {}});
+        else
+            units[parent].options.append(line);
+    }
+    if (heads) {
+        for (const PosOrderItem &line : lines) {
+            if (units.contains(lineKey(line)))
+                heads->append(lineKey(line));
+        }
+    }
+    return units;
+}
+
+bool sameUnit(const LineUnit &a, const LineUnit &b, bool withKitchen = true)
+{
+    if (!sameLine(a.line, b.line, withKitchen) || a.options.size() != b.options.size())
+        return false;
+    QHash<QString, const PosOrderItem *> options;
+    for (const PosOrderItem &option : b.options)
+        options.insert(lineKey(option), &option);
+    return std::all_of(a.options.begin(), a.options.end(), [&](const PosOrderItem &option) {
+        const auto found = options.constFind(lineKey(option));
+        return found != options.constEnd() && sameLine(option, **found, withKitchen);
+    });
+}
+
+// A unit kept beside the one in its place, with new identities: its options
+// come along under the new product line, each priced and marked for the
+// kitchen as it was. The parts of a product of several kept twice make a
+// product of their own: `products` gives each product's parts one new
+// component id.
+void insertSecondVersion(DbConnection &db, const QString &rid, const QString &orderId, const LineUnit &unit,
+    QHash<QString, QString> &products)
+{
+    PosOrderItem copy = secondVersion(unit.line, rid);
+    copy.orderId = orderId;
+    if (!copy.componentId.isEmpty() && copy.componentId != kZeroUuidText) {
+        auto product = products.find(copy.componentId);
+        if (product == products.end())
+            product = products.insert(copy.componentId, newTimeUuid());
+        copy.componentId = *product;
+    }
+    db.insert(u"pos_order_item"_s, copy.toJsonDB());
+    for (const PosOrderItem &line : unit.options) {
+        PosOrderItem option = secondVersion(line, rid);
+        option.orderId = orderId;
+        option.localParentId = copy.localId;
+        option.itemParentId = 0;
+        option.componentId = copy.componentId;
+        db.insert(u"pos_order_item"_s, option.toJsonDB());
+    }
+}
+
+void deleteLine(DbConnection &db, const QString &orderId, const PosOrderItem &line)
+{
+    db.rawDelete(u"DELETE FROM pos_order_item WHERE order_id = ? AND local_id = ? AND id = ?"_s,
+        {orderId, line.localId, line.id});
+}
+
 // An order kept here with changes still to upload goes up with all of its
 // lines, and the server keeps only the lines an upload carries. So the
 // order as the server holds it now is joined into the local one before it
-// goes:
-// - a line another till added meanwhile (made after this terminal's last
-//   answer, so never held here) joins it; a line this terminal held and
-//   removed was made before that answer and stays removed;
+// goes. A product line and its options are one unit here: a change to an
+// option is a change to its line, and a line goes, comes back or stays
+// twice with its options.
+// - a line another till added meanwhile (one this terminal's copy of the
+//   order does not hold; without a copy, one made after its last answer)
+//   joins it; a line this terminal held and removed stays removed;
 // - a line only another till changed (or removed) takes that change, and a
 //   line only this terminal changed keeps its change, where this terminal
 //   knows the line as its last answer brought it;
@@ -610,82 +711,111 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
         QSet<QString> held;
         for (const PosOrderItem &line : sent.orderItems.value(orderId))
             held.insert(lineKey(line));
-        QHash<QString, PosOrderItem> local;
         const QList<PosOrderItem> stored = storedLines(db, orderId);
         for (const PosOrderItem &line : stored) {
-            local.insert(lineKey(line), line);
             held.insert(u"l:"_s + line.localId);
             held.insert(u"i:"_s + QString::number(line.id));
         }
+        const QHash<QString, LineUnit> local = unitsOf(stored);
+        const QHash<QString, LineUnit> seenThere = unitsOf(seen.server.values());
+        const QHash<QString, LineUnit> seenHere = unitsOf(seen.here.values());
+        QStringList heads;
+        const QHash<QString, LineUnit> there = unitsOf(*lines, &heads);
         const QString code = codes.value(orderId);
-        QSet<QString> onServer;
-        for (PosOrderItem line : *lines) {
-            const QString key = lineKey(line);
-            onServer.insert(key);
+        QHash<QString, QString> copiedProducts;
+        // Whether this terminal knew a line before: its copy of the order
+        // tells, where it keeps one. Else the line's date against the last
+        // answer; that is another till's clock, to the second, so a date
+        // that does not read is taken as new: a line kept twice is seen, a
+        // line lost is not.
+        const auto knownBefore = [&seen, &seenUntil](const PosOrderItem &line) {
+            if (!seen.server.isEmpty())
+                return seen.server.contains(lineKey(line)) || seen.here.contains(lineKey(line));
+            const QDateTime made = QDateTime::fromString(line.created, u"yyyy-MM-dd HH:mm:ss"_s);
+            return seenUntil && made.isValid() && made <= *seenUntil;
+        };
+        const auto takeUnit = [&](const LineUnit &unit) {
+            for (const PosOrderItem &line : unit.all())
+                takeServers(db, rid, orderId, line);
+        };
+        for (const QString &key : std::as_const(heads)) {
             if (key == u"i:0")
                 continue;
-            const auto was = seen.server.constFind(key);
-            const auto wasHere = seen.here.constFind(key);
+            const LineUnit &unit = *there.constFind(key);
+            const auto was = seenThere.constFind(key);
+            const auto wasHere = seenHere.constFind(key);
             // Known before, and changed there since.
-            const bool changedThere = was != seen.server.constEnd() && wasHere != seen.here.constEnd()
-                && !sameLine(line, *was, false);
+            const bool changedThere = was != seenThere.constEnd() && wasHere != seenHere.constEnd()
+                && !sameUnit(unit, *was, false);
             const auto here = local.constFind(key);
             if (changedThere && here == local.constEnd()) {
                 // Removed here, changed there: the other till's version
                 // comes back, and the staff are told.
-                takeServers(db, rid, orderId, line);
-                noteTwoTillLine(db, orderId, code, line, result);
+                takeUnit(unit);
+                noteTwoTillLine(db, orderId, code, unit.line, result);
                 continue;
             }
-            if (!held.contains(key)) {
-                // A date that does not read is taken as new: a line kept
-                // twice is seen, a line lost is not.
-                const QDateTime made = QDateTime::fromString(line.created, u"yyyy-MM-dd HH:mm:ss"_s);
-                if (seenUntil && made.isValid() && made <= *seenUntil)
+            if (!changedThere || here == local.constEnd()) {
+                // Unknown before, or not changed there: this terminal's
+                // version, with the lines another till added meanwhile. A
+                // line held here and removed stays removed, with its options.
+                if (!held.contains(key) && knownBefore(unit.line))
                     continue;
-                line.orderId = orderId;
-                line.restaurantId = rid;
-                db.insert(u"pos_order_item"_s, line.toJsonDB());
-                held.insert(key);
-                ++result.joinedLines;
-                continue;
-            }
-            // Unknown before, or not changed there: this terminal's version.
-            if (!changedThere || here == local.constEnd())
-                continue;
-            if (sameLine(*here, *wasHere)) {
-                takeServers(db, rid, orderId, line); // changed there only
-                ++result.joinedLines;
-                continue;
-            }
-            if (sameLine(*here, line, false))
-                continue; // the same change on both
-            if (here->status == OrderItemStatus::paid) {
-                if (line.status != OrderItemStatus::paid) {
-                    PosOrderItem copy = secondVersion(line, rid);
-                    copy.orderId = orderId;
-                    db.insert(u"pos_order_item"_s, copy.toJsonDB());
+                for (PosOrderItem line : unit.all()) {
+                    if (held.contains(lineKey(line)) || knownBefore(line))
+                        continue;
+                    line.orderId = orderId;
+                    line.restaurantId = rid;
+                    db.insert(u"pos_order_item"_s, line.toJsonDB());
+                    held.insert(lineKey(line));
+                    ++result.joinedLines;
                 }
-            } else {
-                PosOrderItem copy = secondVersion(*here, rid);
-                copy.orderId = orderId;
-                takeServers(db, rid, orderId, line);
-                db.insert(u"pos_order_item"_s, copy.toJsonDB());
-            }
-            noteTwoTillLine(db, orderId, code, line, result);
-        }
-        // Lines the server held and holds no more.
-        for (auto was = seen.here.constBegin(); was != seen.here.constEnd(); ++was) {
-            const auto here = local.constFind(was.key());
-            if (onServer.contains(was.key()) || !seen.server.contains(was.key()) || here == local.constEnd())
                 continue;
-            if (!sameLine(*here, *was)) {
+            }
+            if (sameUnit(*here, *wasHere)) {
+                // Changed there only: the server's version, without the
+                // options removed there.
+                QSet<QString> kept;
+                for (const PosOrderItem &option : unit.options)
+                    kept.insert(lineKey(option));
+                for (const PosOrderItem &option : here->options) {
+                    if (!kept.contains(lineKey(option)))
+                        deleteLine(db, orderId, option);
+                }
+                takeUnit(unit);
+                result.joinedLines += int(unit.options.size()) + 1;
+                continue;
+            }
+            if (sameUnit(*here, unit, false))
+                continue; // the same change on both
+            if (here->line.status == OrderItemStatus::paid) {
+                if (unit.line.status != OrderItemStatus::paid)
+                    insertSecondVersion(db, rid, orderId, unit, copiedProducts);
+            } else {
+                // This terminal's version leaves the server's place, with
+                // its options, for a line of its own.
+                for (const PosOrderItem &option : here->options)
+                    deleteLine(db, orderId, option);
+                takeUnit(unit);
+                insertSecondVersion(db, rid, orderId, *here, copiedProducts);
+            }
+            noteTwoTillLine(db, orderId, code, unit.line, result);
+        }
+        // Lines the server held and holds no more, with their options.
+        for (auto was = seenHere.constBegin(); was != seenHere.constEnd(); ++was) {
+            const auto here = local.constFind(was.key());
+            if (there.contains(was.key()) || !seenThere.contains(was.key()) || here == local.constEnd())
+                continue;
+            if (!sameUnit(*here, *was)) {
                 // Changed here, removed there: this terminal's version stays.
-                noteTwoTillLine(db, orderId, code, *here, result);
-            } else if (here->status != OrderItemStatus::paid) {
-                db.rawDelete(u"DELETE FROM pos_order_item WHERE order_id = ? AND local_id = ? AND id = ?"_s,
-                    {orderId, here->localId, here->id});
-                ++result.joinedLines;
+                noteTwoTillLine(db, orderId, code, here->line, result);
+                continue;
+            }
+            for (const PosOrderItem &line : here->all()) {
+                if (line.status != OrderItemStatus::paid) {
+                    deleteLine(db, orderId, line);
+                    ++result.joinedLines;
+                }
             }
         }
     }

@@ -1193,41 +1193,96 @@ private slots:
     // lock ran out while A was away): A comes back, and neither edit is lost.
     // A line both changed stays twice, the other till's version in its place
     // and A's as a line of its own; A's staff are told until they have seen
-    // it, also after a restart. The same holds when A has the order open on
-    // its screen and saves it while the catch-up's answer is in flight.
+    // it, also after a restart. A line's options go wherever the line goes,
+    // so every version is priced as the till that made it priced it, and
+    // nothing goes to the kitchen again. The same holds when A has the order
+    // open on its screen and saves it while the catch-up's answer is in flight.
     void twoTillsChangeOneLine_data()
     {
-        QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid"
-        QTest::addColumn<QString>("onB"); // "quantity 2", "removed"
+        QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid", "a comment"
+        // "quantity 2", "removed", "an extra", "no extra", "a line, the clock behind"
+        QTest::addColumn<QString>("onB");
+        // What the line is: alone, with an option with a price of its own
+        // ("an extra"), or one of a product's two parts ("two parts").
+        QTest::addColumn<QString>("shape");
         QTest::addColumn<QList<int>>("quantities"); // of the order's lines, both tills and the server
+        QTest::addColumn<QList<int>>("amounts"); // cents of each product line with its options
         QTest::addColumn<bool>("told");
         QTest::addColumn<bool>("open"); // and saved here during the catch-up
         QTest::newRow("both change it")
-            << u"quantity 3"_s << u"quantity 2"_s << QList<int> {1, 2, 3} << true << false;
+            << u"quantity 3"_s << u"quantity 2"_s << QString() << QList<int> {1, 2, 3}
+            << QList<int> {250, 500, 750} << true << false;
         QTest::newRow("the same change on both")
-            << u"quantity 2"_s << u"quantity 2"_s << QList<int> {1, 2} << false << false;
+            << u"quantity 2"_s << u"quantity 2"_s << QString() << QList<int> {1, 2} << QList<int> {250, 500}
+            << false << false;
         QTest::newRow("only the other till changes it")
-            << QString() << u"quantity 2"_s << QList<int> {1, 2} << false << false;
+            << QString() << u"quantity 2"_s << QString() << QList<int> {1, 2} << QList<int> {250, 500}
+            << false << false;
         QTest::newRow("only the other till removes it")
-            << QString() << u"removed"_s << QList<int> {1} << false << false;
+            << QString() << u"removed"_s << QString() << QList<int> {1} << QList<int> {250} << false << false;
         QTest::newRow("changed here, removed there")
-            << u"quantity 3"_s << u"removed"_s << QList<int> {1, 3} << true << false;
+            << u"quantity 3"_s << u"removed"_s << QString() << QList<int> {1, 3} << QList<int> {250, 750}
+            << true << false;
         QTest::newRow("removed here, changed there")
-            << u"removed"_s << u"quantity 2"_s << QList<int> {1, 2} << true << false;
+            << u"removed"_s << u"quantity 2"_s << QString() << QList<int> {1, 2} << QList<int> {250, 500}
+            << true << false;
         QTest::newRow("paid here, changed there")
-            << u"paid"_s << u"quantity 2"_s << QList<int> {1, 1, 2} << true << false;
+            << u"paid"_s << u"quantity 2"_s << QString() << QList<int> {1, 1, 2} << QList<int> {250, 250, 500}
+            << true << false;
+        QTest::newRow("the other till adds a line, its clock behind")
+            << QString() << u"a line, the clock behind"_s << QString() << QList<int> {1, 1, 1}
+            << QList<int> {250, 250, 250} << false << false;
+        // The option is one per unit of its line at 1.50.
+        QTest::newRow("only the other till adds an extra")
+            << QString() << u"an extra"_s << QString() << QList<int> {1, 1, 1} << QList<int> {250, 400}
+            << false << false;
+        QTest::newRow("only the other till removes the extra")
+            << QString() << u"no extra"_s << u"an extra"_s << QList<int> {1, 1} << QList<int> {250, 250}
+            << false << false;
+        QTest::newRow("an extra there, the quantity here")
+            << u"quantity 3"_s << u"an extra"_s << QString() << QList<int> {1, 1, 1, 3}
+            << QList<int> {250, 400, 750} << true << false;
+        QTest::newRow("both change it, a product of two parts")
+            << u"quantity 3"_s << u"quantity 2"_s << u"two parts"_s << QList<int> {1, 2, 2, 3, 3}
+            << QList<int> {250, 700, 1050} << true << false;
+        QTest::newRow("both change it, with an extra")
+            << u"quantity 3"_s << u"quantity 2"_s << u"an extra"_s << QList<int> {1, 2, 2, 3, 3}
+            << QList<int> {250, 800, 1200} << true << false;
+        QTest::newRow("only the other till changes it, with an extra")
+            << QString() << u"quantity 2"_s << u"an extra"_s << QList<int> {1, 2, 2} << QList<int> {250, 800}
+            << false << false;
+        QTest::newRow("only the other till removes it, with an extra")
+            << QString() << u"removed"_s << u"an extra"_s << QList<int> {1} << QList<int> {250} << false
+            << false;
+        QTest::newRow("changed here, removed there, with an extra")
+            << u"quantity 3"_s << u"removed"_s << u"an extra"_s << QList<int> {1, 3, 3}
+            << QList<int> {250, 1200} << true << false;
+        QTest::newRow("a comment here, removed there, with an extra")
+            << u"a comment"_s << u"removed"_s << u"an extra"_s << QList<int> {1, 1, 1}
+            << QList<int> {250, 400} << true << false;
+        QTest::newRow("removed here, changed there, with an extra")
+            << u"removed"_s << u"quantity 2"_s << u"an extra"_s << QList<int> {1, 2, 2}
+            << QList<int> {250, 800} << true << false;
+        QTest::newRow("paid here, changed there, with an extra")
+            << u"paid"_s << u"quantity 2"_s << u"an extra"_s << QList<int> {1, 1, 1, 2, 2}
+            << QList<int> {250, 400, 800} << true << false;
         QTest::newRow("both change it, open here")
-            << u"quantity 3"_s << u"quantity 2"_s << QList<int> {1, 2, 3} << true << true;
+            << u"quantity 3"_s << u"quantity 2"_s << QString() << QList<int> {1, 2, 3}
+            << QList<int> {250, 500, 750} << true << true;
         QTest::newRow("only the other till changes it, open here")
-            << QString() << u"quantity 2"_s << QList<int> {1, 2} << false << true;
+            << QString() << u"quantity 2"_s << QString() << QList<int> {1, 2} << QList<int> {250, 500}
+            << false << true;
         QTest::newRow("paid here, changed there, open here")
-            << u"paid"_s << u"quantity 2"_s << QList<int> {1, 1, 2} << true << true;
+            << u"paid"_s << u"quantity 2"_s << QString() << QList<int> {1, 1, 2} << QList<int> {250, 250, 500}
+            << true << true;
     }
     void twoTillsChangeOneLine()
     {
         QFETCH(QString, onA);
         QFETCH(QString, onB);
+        QFETCH(QString, shape);
         QFETCH(QList<int>, quantities);
+        QFETCH(QList<int>, amounts);
         QFETCH(bool, told);
         QFETCH(bool, open);
         const QDateTime earlier = QDateTime::currentDateTime().addSecs(-600);
@@ -1237,26 +1292,64 @@ private slots:
         order.restaurantId = kSyncRestaurant;
         order.code = u"A-17"_s;
         runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
-        const auto lineMadeAt = [&order, earlier] {
-            PosOrderItem line = lineOf(order.id, newTimeUuid());
-            line.created = earlier.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        // Every line goes to the kitchen as it is made.
+        const auto lineMadeAt = [](PosOrderItem line, const QDateTime &at) {
+            line.created = at.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+            line.printed = true;
+            line.sentToPrint = true;
             runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
             return line.localId;
         };
-        const QString both = lineMadeAt();
-        lineMadeAt(); // left alone by both
+        PosOrderItem first = lineOf(order.id, newTimeUuid());
+        const QString product = shape == u"two parts" ? newTimeUuid() : QString();
+        first.componentId = product;
+        const QString both = lineMadeAt(first, earlier);
+        lineMadeAt(lineOf(order.id, newTimeUuid()), earlier); // left alone by both
+        QString secondPart;
+        if (!product.isEmpty()) {
+            PosOrderItem second(u"m2"_s, u"Bread"_s, 1, 1, 1);
+            second.localId = newTimeUuid();
+            second.orderId = order.id;
+            second.restaurantId = kSyncRestaurant;
+            second.componentId = product;
+            secondPart = lineMadeAt(second, earlier);
+        }
+        // The option is one per unit of its line at 1.50.
+        const auto addExtra = [&order, &both, &lineMadeAt](const QDateTime &at) {
+            PosOrderItem option(u"m9"_s, u"Cheese"_s, 1.5, 1, 1);
+            option.localId = newTimeUuid();
+            option.localParentId = both;
+            option.orderId = order.id;
+            option.restaurantId = kSyncRestaurant;
+            lineMadeAt(option, at);
+        };
+        if (shape == u"an extra")
+            addExtra(earlier);
         QVERIFY(a.sync());
         DB::close();
         Terminal b(u"dev-b"_s);
         b.start();
-        const auto edit = [&order, &both](const QString &how) {
-            if (how == u"removed")
-                runTask(DB::rawDelete(u"DELETE FROM pos_order_item WHERE local_id = ?"_s, {both}));
+        // As the order screen does: a line's options go with it, one per
+        // unit of the line; a payment marks the line alone.
+        const auto edit = [&order, &both, &addExtra, &lineMadeAt, earlier, &product](const QString &how) {
+            const QString itsLines = u" WHERE local_id = ? OR local_parent_id = ? OR component_id = ?"_s;
+            const QString parts = product.isEmpty() ? u"-"_s : product;
+            if (how == u"a line, the clock behind") // made by a clock ten minutes behind
+                lineMadeAt(lineOf(order.id, newTimeUuid()), earlier);
+            else if (how == u"a comment")
+                runTask(DB::rawUpdate(
+                    u"UPDATE pos_order_item SET comment = 'no salt' WHERE local_id = ?"_s, {both}));
+            else if (how == u"no extra")
+                runTask(DB::rawDelete(u"DELETE FROM pos_order_item WHERE local_parent_id = ?"_s, {both}));
+            else if (how == u"an extra")
+                addExtra(QDateTime::currentDateTime());
+            else if (how == u"removed")
+                runTask(DB::rawDelete(u"DELETE FROM pos_order_item"_s + itsLines, {both, both, parts}));
             else if (how == u"paid")
                 runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status = 2 WHERE local_id = ?"_s, {both}));
             else if (!how.isEmpty())
-                runTask(DB::rawUpdate(u"UPDATE pos_order_item SET quantity = ? WHERE local_id = ?"_s,
-                    {how.section(u' ', 1).toInt(), both}));
+                runTask(DB::rawUpdate(u"UPDATE pos_order_item SET quantity = ?"_s + itsLines,
+                    {how.section(u' ', 1).toInt(), both, both, parts}));
             runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0, comment = ? WHERE id = ?"_s,
                 {how + u" here"_s, order.id}));
         };
@@ -1286,41 +1379,111 @@ private slots:
             std::sort(list.begin(), list.end());
             return list;
         };
-        const auto local = [&order, &sorted] {
+        // Each product line with the options under it, as the order screen
+        // prices it; an option whose line is not there is priced alone.
+        const auto pricedLines = [&sorted](const QList<Row> &lines) {
+            const auto isOption = [](const Row &line) {
+                const QString parent = line.value(u"local_parent_id"_s).toString();
+                return line.value(u"item_parent_id"_s).toLongLong() > 0
+                    || (!parent.isEmpty() && parent != u"00000000-0000-0000-0000-000000000000"_s);
+            };
+            const auto cents = [](const Row &line) {
+                return int(
+                    qRound64(line.value(u"price"_s).toDouble() * line.value(u"quantity"_s).toDouble() * 100));
+            };
+            // The parts of one product share its component id.
+            QHash<QString, qsizetype> products;
             QList<int> found;
-            for (const Row &line : rows(u"pos_order_item"_s, u"order_id = ?"_s, {order.id}))
-                found.append(line.value(u"quantity"_s).toInt());
+            for (const Row &line : lines) {
+                if (isOption(line))
+                    continue;
+                QString component = u"c:"_s + line.value(u"component_id"_s).toString();
+                if (component == u"c:"_s || component == u"c:00000000-0000-0000-0000-000000000000"_s)
+                    component.clear();
+                qsizetype at = component.isEmpty() ? found.size() : products.value(component, found.size());
+                if (at == found.size())
+                    found.append(0);
+                if (!component.isEmpty())
+                    products.insert(component, at);
+                products.insert(u"l:"_s + line.value(u"local_id"_s).toString(), at);
+                if (line.value(u"id"_s).toLongLong() > 0)
+                    products.insert(u"i:"_s + line.value(u"id"_s).toString(), at);
+                found[at] += cents(line);
+            }
+            for (const Row &line : lines) {
+                if (!isOption(line))
+                    continue;
+                const QString parent = line.value(u"local_parent_id"_s).toString();
+                const auto at = products.constFind(products.contains(u"l:"_s + parent)
+                        ? u"l:"_s + parent
+                        : u"i:"_s + line.value(u"item_parent_id"_s).toString());
+                if (at == products.constEnd())
+                    found.append(cents(line));
+                else
+                    found[*at] += cents(line);
+            }
             return sorted(found);
         };
-        const auto onServer = [this, &order, &sorted] {
-            QList<int> found;
+        const auto localLines = [&order] { return rows(u"pos_order_item"_s, u"order_id = ?"_s, {order.id}); };
+        const auto serverLines = [this, &order] {
+            QList<Row> lines;
             for (const QJsonObject &line :
                 server().records(kSyncRestaurant, u"order_items"_s,
                     [&order](const QJsonObject &l) { return l.value(u"order_id"_s).toString() == order.id; }))
+                lines.append(line.toVariantMap());
+            return lines;
+        };
+        const auto quantitiesOf = [&sorted](const QList<Row> &lines) {
+            QList<int> found;
+            for (const Row &line : lines)
                 found.append(line.value(u"quantity"_s).toInt());
             return sorted(found);
         };
-        QCOMPARE(local(), quantities);
-        QCOMPARE(onServer(), quantities);
+        QCOMPARE(quantitiesOf(localLines()), quantities);
+        QCOMPARE(pricedLines(localLines()), amounts);
+        QCOMPARE(quantitiesOf(serverLines()), quantities);
+        QCOMPARE(pricedLines(serverLines()), amounts);
+        // Nothing goes to the kitchen again.
+        QVERIFY(
+            rows(u"pos_order_item"_s, u"order_id = ? AND (printed = 0 OR sent_to_print = 0)"_s, {order.id})
+                .isEmpty());
         // The line both changed is named until seen, restart or not.
-        const QList<OrdersMerge::TwoTillLine> notice {
-            {.orderId = order.id, .orderCode = u"A-17"_s, .lineId = both, .lineName = u"Soup"_s}};
-        QCOMPARE(a.provider->twoTillLines(), told ? notice : QList<OrdersMerge::TwoTillLine> {});
+        // Each part of a product is named.
+        QList<OrdersMerge::TwoTillLine> notice;
+        if (told) {
+            notice.append(
+                {.orderId = order.id, .orderCode = u"A-17"_s, .lineId = both, .lineName = u"Soup"_s});
+            if (!secondPart.isEmpty())
+                notice.append({.orderId = order.id,
+                    .orderCode = u"A-17"_s,
+                    .lineId = secondPart,
+                    .lineName = u"Bread"_s});
+        }
+        const auto named = [&a] {
+            QList<OrdersMerge::TwoTillLine> lines = a.provider->twoTillLines();
+            std::sort(lines.begin(), lines.end(),
+                [](const auto &x, const auto &y) { return x.lineName > y.lineName; });
+            return lines;
+        };
+        QCOMPARE(named(), notice);
         a.restart();
         runTask(a.provider->loadTwoTillLines());
-        QCOMPARE(a.provider->twoTillLines(), told ? notice : QList<OrdersMerge::TwoTillLine> {});
+        QCOMPARE(named(), notice);
         runTask(a.provider->seeTwoTillLines());
         a.restart();
         a.start();
         QVERIFY(a.provider->twoTillLines().isEmpty());
         // Nothing changes at the next rounds of either till.
         QVERIFY(a.sync());
-        QCOMPARE(local(), quantities);
+        QCOMPARE(quantitiesOf(localLines()), quantities);
+        QCOMPARE(pricedLines(localLines()), amounts);
         use(b);
         QVERIFY(b.sync());
-        QCOMPARE(local(), quantities);
+        QCOMPARE(quantitiesOf(localLines()), quantities);
+        QCOMPARE(pricedLines(localLines()), amounts);
         QVERIFY(b.provider->twoTillLines().isEmpty());
-        QCOMPARE(onServer(), quantities);
+        QCOMPARE(quantitiesOf(serverLines()), quantities);
+        QCOMPARE(pricedLines(serverLines()), amounts);
     }
 
     // The engine may go while its merge runs: the merge still commits as a
