@@ -1,14 +1,22 @@
 // The notification toast and the notifications panel, with the providers on
 // a private database: which new notifications the current waiter is shown
 // (with the alert sound), and the panel marking fully visible rows read.
+#include "db/db.h"
+#include "network/network.h"
 #include "order_terminal.h"
+#include "widget/count_badge.h"
 #include "widget/dialogs.h"
+#include "widget/notification_box.h"
 #include "widget/notification_toast.h"
 #include "widget/notifications_list.h"
 #include "widget/overlay_route.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QHostAddress>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSequentialAnimationGroup>
 #include <QTest>
 
@@ -210,6 +218,88 @@ private slots:
             QVERIFY(!toast->card());
             QVERIFY(_t->platform.sound->played.isEmpty());
         }
+    }
+
+    // Stored notifications reach the panel through the synchronisation
+    // engine's session (it reads the restaurant's rows) and its current
+    // waiter (whose subscriptions choose them). A row is marked read once it
+    // has been wholly on screen, for that waiter, in the database; the bell's
+    // badge and the panel's count follow each stored mark. A row read earlier
+    // is not marked again when the panel opens anew.
+    void panelMarksWhollyVisibleRowsRead()
+    {
+        // The session starts a synchronisation round against the stand-in;
+        // its connection check is answered here, and the round has ended
+        // before the terminal goes.
+        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+            co_return QList<QHostAddress> {QHostAddress::LocalHost};
+        });
+        const auto restore = qScopeGuard([this] {
+            if (!QTest::qWaitFor([this] { return !_t->tree->sync().isSyncing(); }, 60000))
+                qWarning("the synchronisation round did not end");
+            Network::setHostResolver({});
+        });
+        _t->tree->sync().setSession(_t->session);
+        setWaiter({config(NotificationType::onlineReservation, true)});
+        for (qint64 id = 1; id <= 4; ++id) {
+            insertRows(u"pos_notification"_s,
+                {notification(id, NotificationType::onlineReservation, minutesAgo(int(id))).toJsonDB()});
+        }
+        auto *page = new QWidget;
+        auto *bell = new NotificationBox(*_t->tree, page);
+        _t->window->get()->pushPage(page);
+        _t->tree->sync().notifications()->startRecount();
+        QTRY_COMPARE(_t->tree->sync().notificationsCount(), 4);
+        QTRY_VERIFY(bell->badge()->isVisible());
+        QCOMPARE(bell->badge()->text(), u"4"_s);
+
+        // Three rows and a half fit under the header.
+        const int rowHeight = 64;
+        _t->window->get()->resize(QSize(1024, 56 + rowHeight * 7 / 2));
+        settle();
+        const auto readIds = [] {
+            QList<qint64> ids;
+            for (const Row &row : runTask(DB::query(u"pos_notification_read"_s, {})))
+                ids.append(row.value(u"notification_id"_s).toLongLong());
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        bell->click();
+        settle();
+        auto *list = _t->window->get()->overlays().first()->findChild<NotificationsList *>();
+        QVERIFY(list);
+        QTRY_COMPARE(list->rows().size(), 4);
+        QCOMPARE(list->rows().first()->height(), rowHeight);
+        QTRY_COMPARE(readIds(), (QList<qint64> {1, 2, 3}));
+        QTRY_COMPARE(_t->tree->sync().notificationsCount(), 1);
+        QTRY_COMPARE(bell->badge()->text(), u"1"_s);
+        QCOMPARE(list->findChild<QLabel *>(u"notificationsCount"_s)->text(), u"1"_s);
+        for (const Row &row : runTask(DB::query(u"pos_notification_read"_s, {})))
+            QCOMPARE(row.value(u"user_id"_s).toString(), u"w1"_s);
+        // The marked rows keep their unread look while the panel stays open.
+        QCOMPARE(list->rows().first()->findChild<QLabel *>(u"notificationTitle"_s)->font().weight(),
+            QFont::Medium);
+
+        // The fourth row is read once it is scrolled wholly into view.
+        QScrollBar *scroll = list->findChild<QScrollArea *>()->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        QTRY_COMPARE(readIds(), (QList<qint64> {1, 2, 3, 4}));
+        QTRY_COMPARE(_t->tree->sync().notificationsCount(), 0);
+        QTRY_VERIFY(!bell->badge()->isVisible());
+        QTRY_VERIFY(!list->findChild<QLabel *>(u"notificationsCount"_s)->isVisible());
+
+        // Opened anew, every row shows as read and none is marked twice.
+        _t->window->get()->overlays().first()->finish();
+        QTRY_VERIFY(_t->window->get()->overlays().isEmpty());
+        showNotificationsDialog(_t->window->get(), _t->tree.get());
+        settle();
+        list = _t->window->get()->overlays().first()->findChild<NotificationsList *>();
+        QTRY_COMPARE(list->rows().size(), 4);
+        QCOMPARE(list->rows().first()->findChild<QLabel *>(u"notificationTitle"_s)->font().weight(),
+            QFont::Normal);
+        drainLoads();
+        settle();
+        QCOMPARE(runTask(DB::query(u"pos_notification_read"_s, {})).size(), 4);
     }
 
     void emptyPanel()
