@@ -9,12 +9,13 @@
 #include "widget/notification_box.h"
 #include "widget/notification_toast.h"
 #include "widget/notifications_list.h"
+#include "widget/order_screen_arg.h"
 #include "widget/overlay_route.h"
+#include "widget/route_names.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHostAddress>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSequentialAnimationGroup>
@@ -64,6 +65,19 @@ class TestNotifications : public QObject
         _t->tree->sync().setWaiter(waiter);
     }
 
+    // Stored notifications reach the panel through the synchronisation
+    // engine's session. It starts a round against the stand-in, whose
+    // connection check is answered here; cleanup waits for the round's end.
+    void giveSyncTheSession()
+    {
+        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+            co_return QList<QHostAddress> {QHostAddress::LocalHost};
+        });
+        _resolverSet = true;
+        _t->tree->sync().setSession(_t->session);
+    }
+    bool _resolverSet = false;
+
     QString minutesAgo(int minutes) const
     {
         return _t->clock.now().addSecs(-60 * minutes).toString(u"yyyy-MM-dd HH:mm:ss"_s);
@@ -78,6 +92,12 @@ private slots:
 
     void cleanup()
     {
+        if (_resolverSet) {
+            const bool ended = QTest::qWaitFor([this] { return !_t->tree->sync().isSyncing(); }, 60000);
+            Network::setHostResolver({});
+            _resolverSet = false;
+            QVERIFY(ended);
+        }
         settle();
         drainLoads();
         _t.reset();
@@ -221,25 +241,14 @@ private slots:
     }
 
     // Stored notifications reach the panel through the synchronisation
-    // engine's session (it reads the restaurant's rows) and its current
-    // waiter (whose subscriptions choose them). A row is marked read once it
+    // engine's session and its current waiter (whose subscriptions choose
+    // them). A row is marked read once it
     // has been wholly on screen, for that waiter, in the database; the bell's
     // badge and the panel's count follow each stored mark. A row read earlier
     // is not marked again when the panel opens anew.
     void panelMarksWhollyVisibleRowsRead()
     {
-        // The session starts a synchronisation round against the stand-in;
-        // its connection check is answered here, and the round has ended
-        // before the terminal goes.
-        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
-            co_return QList<QHostAddress> {QHostAddress::LocalHost};
-        });
-        const auto restore = qScopeGuard([this] {
-            if (!QTest::qWaitFor([this] { return !_t->tree->sync().isSyncing(); }, 60000))
-                qWarning("the synchronisation round did not end");
-            Network::setHostResolver({});
-        });
-        _t->tree->sync().setSession(_t->session);
+        giveSyncTheSession();
         setWaiter({config(NotificationType::onlineReservation, true)});
         for (qint64 id = 1; id <= 4; ++id) {
             insertRows(u"pos_notification"_s,
@@ -300,6 +309,91 @@ private slots:
         drainLoads();
         settle();
         QCOMPARE(runTask(DB::query(u"pos_notification_read"_s, {})).size(), 4);
+    }
+
+    // Each kind of row: its texts (a shift names its user; a ready dish its
+    // line and its table, under the area when the area is known) and what a
+    // tap opens. Only a dish with its line found leads anywhere.
+    void panelRowsByKind_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("tableId");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("opens"); // the order opened by a tap; empty: nothing
+
+        const auto shiftStart = int(NotificationType::userShiftStart);
+        const auto ready = int(NotificationType::kitchenReady);
+        QTest::newRow("shift start, user known")
+            << shiftStart << u"41"_s << QString() << QStringList {u"Start of user shift"_s, u"Account"_s}
+            << QString();
+        QTest::newRow("shift end, shift not found")
+            << int(NotificationType::userShiftEnd) << u"99"_s << QString()
+            << QStringList {u"End of user shift"_s} << QString();
+        QTest::newRow("dish, table in its area")
+            << ready << u"o|77"_s << u"t1"_s
+            << QStringList {u"The dish is ready"_s, u"Risotto"_s, u"Terrace - 4"_s} << u"t1"_s;
+        QTest::newRow("dish, table without a known area")
+            << ready << u"o|77"_s << u"t2"_s << QStringList {u"The dish is ready"_s, u"Risotto"_s, u"9"_s}
+            << u"t2"_s;
+        QTest::newRow("dish, line not found")
+            << ready << u"o|78"_s << u"t1"_s << QStringList {u"The dish is ready"_s} << QString();
+    }
+
+    void panelRowsByKind()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, link);
+        QFETCH(QString, tableId);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, opens);
+
+        const QString restaurant = OrderTerminal::kRestaurant;
+        insertRows(u"pos_area"_s,
+            {{{u"id"_s, u"a1"_s}, {u"restaurant_id"_s, restaurant}, {u"name"_s, u"Terrace"_s}}});
+        insertRows(u"pos_table"_s,
+            {{{u"id"_s, u"t1"_s}, {u"restaurant_id"_s, restaurant}, {u"area_id"_s, u"a1"_s},
+                 {u"name"_s, u"4"_s}},
+                {{u"id"_s, u"t2"_s}, {u"restaurant_id"_s, restaurant}, {u"area_id"_s, u"a9"_s},
+                    {u"name"_s, u"9"_s}}});
+        runTask(_t->tree->restaurant().getTables());
+        insertRows(u"pos_user_shift"_s, {{{u"id"_s, 41}, {u"user_id"_s, u"u-account"_s}}});
+        PosOrderItem line = OrderTerminal::line(u"Risotto"_s, 12, 1, OrderItemStatusKitchen::ready);
+        line.id = 77;
+        const QString orderId = _t->addOrder(0, {line}, {}, tableId.isEmpty() ? u"t1"_s : tableId);
+
+        Navigator *nav = _t->window->get();
+        QList<OrderScreenArg> opened;
+        nav->addRoute<OrderScreenArg>(routes::order, [&opened](const OrderScreenArg &arg) {
+            opened.append(arg);
+            return new QLabel(u"order"_s);
+        });
+        giveSyncTheSession();
+        setWaiter({config(NotificationType(type), true, true)});
+        insertRows(u"pos_notification"_s,
+            {notification(1, NotificationType(type), minutesAgo(1), link, u"w1"_s).toJsonDB()});
+        showNotificationsDialog(nav, _t->tree.get());
+        auto *list = nav->overlays().first()->findChild<NotificationsList *>();
+        QTRY_COMPARE(list->rows().size(), 1);
+        QWidget *row = list->rows().first();
+        QStringList shown;
+        for (const QLabel *label : row->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty() && label->pixmap().isNull() && !label->text().contains(u':'))
+                shown.append(label->text());
+        }
+        QCOMPARE(shown, texts);
+
+        QTest::mouseClick(row, Qt::LeftButton);
+        if (opens.isEmpty()) {
+            settle();
+            QVERIFY(opened.isEmpty());
+            QCOMPARE(nav->overlays().size(), 1);
+        } else {
+            QTRY_COMPARE(
+                opened, (QList<OrderScreenArg> {{.id = orderId, .tableId = opens, .tab = std::nullopt}}));
+            QTRY_VERIFY(nav->overlays().isEmpty());
+            QCOMPARE(nav->pageCount(), 1);
+        }
     }
 
     void emptyPanel()
