@@ -416,6 +416,10 @@ private slots:
             << QStringList {u"Sorry, we have a technical problems right now. Please come back a bit later."_s,
                    offline}
             << QStringList {u"boom"_s, u"Sync settings"_s};
+        QTest::newRow("server refused a request")
+            << true << QString() << u"wrong_auth"_s << Theme::red
+            << QStringList {u"Wrong e-mail or password"_s, u"Sync settings"_s}
+            << QStringList {u"Your data has been synced"_s, offline};
     }
 
     void syncStatus()
