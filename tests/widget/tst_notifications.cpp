@@ -262,9 +262,9 @@ private slots:
         QTRY_VERIFY(bell->badge()->isVisible());
         QCOMPARE(bell->badge()->text(), u"4"_s);
 
-        // Three rows and a half fit under the header.
-        const int rowHeight = 64;
-        _t->window->get()->resize(QSize(1024, 56 + rowHeight * 7 / 2));
+        // At first not one row fits wholly under the header.
+        Navigator *nav = _t->window->get();
+        nav->resize(QSize(1024, 56 + 30));
         settle();
         const auto readIds = [] {
             QList<qint64> ids;
@@ -275,10 +275,17 @@ private slots:
         };
         bell->click();
         settle();
-        auto *list = _t->window->get()->overlays().first()->findChild<NotificationsList *>();
+        auto *list = nav->overlays().first()->findChild<NotificationsList *>();
         QVERIFY(list);
         QTRY_COMPARE(list->rows().size(), 4);
-        QCOMPARE(list->rows().first()->height(), rowHeight);
+        const int rowHeight = list->rows().first()->height();
+        QVERIFY(rowHeight > 30);
+        drainLoads();
+        settle();
+        QCOMPARE(readIds(), QList<qint64>());
+
+        // Then three rows and a half do.
+        nav->resize(QSize(1024, 56 + rowHeight * 7 / 2));
         QTRY_COMPARE(readIds(), (QList<qint64> {1, 2, 3}));
         QTRY_COMPARE(_t->tree->sync().notificationsCount(), 1);
         QTRY_COMPARE(bell->badge()->text(), u"1"_s);
