@@ -108,12 +108,24 @@ private slots:
         QTest::addColumn<int>("minutesOld");
         QTest::addColumn<QString>("eventDate");
         QTest::addColumn<bool>("enabled");
-        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QStringList>("texts"); // title and subtitle; empty: no card
 
-        QTest::newRow("14 minutes old") << 14 << QString() << true << true;
-        QTest::newRow("16 minutes old") << 16 << QString() << true << false;
-        QTest::newRow("unreadable date") << 0 << u"yesterday"_s << true << false;
-        QTest::newRow("type not chosen") << 1 << QString() << false << false;
+        const auto reservation = int(NotificationType::onlineReservation);
+        const auto shift = int(NotificationType::userShiftStart);
+        const QStringList booked {u"Reservation"_s, u"New online reservation"_s};
+        QTest::newRow("14 minutes old") << 14 << QString() << true << reservation << u"7"_s << booked;
+        QTest::newRow("16 minutes old") << 16 << QString() << true << reservation << u"7"_s << QStringList();
+        QTest::newRow("unreadable date")
+            << 0 << u"yesterday"_s << true << reservation << u"7"_s << QStringList();
+        QTest::newRow("type not chosen") << 1 << QString() << false << reservation << u"7"_s << QStringList();
+        QTest::newRow("shift of a known user") << 1 << QString() << true << shift << u"41"_s
+                                               << QStringList {u"Start of user shift"_s, u"Account"_s};
+        QTest::newRow("shift not found: the title alone")
+            << 1 << QString() << true << shift << u"99"_s << QStringList {u"Start of user shift"_s};
+        QTest::newRow("shift link not a number")
+            << 1 << QString() << true << shift << u"41x"_s << QStringList {u"Start of user shift"_s};
     }
 
     void toastShowsFreshNotificationsTheWaiterReceives()
@@ -121,7 +133,10 @@ private slots:
         QFETCH(int, minutesOld);
         QFETCH(QString, eventDate);
         QFETCH(bool, enabled);
-        QFETCH(bool, shown);
+        QFETCH(int, type);
+        QFETCH(QString, link);
+        QFETCH(QStringList, texts);
+        insertRows(u"pos_user_shift"_s, {{{u"id"_s, 41}, {u"user_id"_s, u"u-account"_s}}});
         QWidget frame;
         frame.resize(1024, 700);
         auto *toast = new NotificationToast(*_t->tree, _t->platform.context, &frame);
@@ -130,20 +145,21 @@ private slots:
             config(NotificationType::userShiftStart, true)});
         const QString date = eventDate.isEmpty() ? minutesAgo(minutesOld) : eventDate;
         _t->tree->sync().notifications()->addNotification(
-            notification(1, NotificationType::onlineReservation, date));
-        if (shown) {
+            notification(1, NotificationType(type), date, link));
+        if (!texts.isEmpty()) {
             QTRY_VERIFY(toast->card());
             QCOMPARE(_t->platform.sound->played, QStringList {u"alert.wav"_s});
-            const auto labels = toast->card()->findChildren<QLabel *>();
-            QStringList texts;
-            for (QLabel *l : labels)
-                texts.append(l->text());
-            QVERIFY(texts.contains(u"Reservation"_s));
-            QVERIFY(texts.contains(u"New online reservation"_s));
+            QStringList shown;
+            for (const QString &name : {u"toastTitle"_s, u"toastSubtitle"_s}) {
+                if (const auto *label = toast->card()->findChild<QLabel *>(name))
+                    shown.append(label->text());
+            }
+            QCOMPARE(shown, texts);
             // Taps pass through the card to the page.
             QVERIFY(toast->card()->testAttribute(Qt::WA_TransparentForMouseEvents));
             QCOMPARE(toast->card()->y(), 50);
         } else {
+            drainLoads();
             settle();
             QVERIFY(!toast->card());
             QVERIFY(_t->platform.sound->played.isEmpty());
