@@ -119,6 +119,13 @@ void OrderPolling::setApiOrdersForTest(const QList<Order> &orders)
     emit changed();
 }
 
+void OrderPolling::setCountsForTest(int apiOrders, int newQueue)
+{
+    _apiOrdersCount = apiOrders;
+    _newQueueCount = newQueue;
+    emit changed();
+}
+
 void OrderPolling::setApiTab(ApiTabs tab)
 {
     _apiTab = tab;

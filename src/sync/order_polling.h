@@ -69,6 +69,8 @@ public:
     void setListsForTest(const QList<UsersQueue> &queue, const QList<OrderOut> &courierOrders);
     // The same for the online orders list of the tab on show.
     void setApiOrdersForTest(const QList<Order> &orders);
+    // The counts the bars show, as a poll would leave them, and notifies.
+    void setCountsForTest(int apiOrders, int newQueue);
 
     ApiTabs apiTab() const { return _apiTab; }
     void setApiTab(ApiTabs tab);

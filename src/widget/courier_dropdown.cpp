@@ -76,6 +76,8 @@ void CourierDropdown::rebuild()
             .subtitle = courierTypeText(courier.courierType),
             .opacity = dim ? 0.6 : 1.0});
     }
+    // An order already given to the outside courier keeps its entry after
+    // the switch is turned off, so that it still shows "External system".
     if (_data.enableExternalCourier || _options.value == kExternal)
         items.append(
             {.value = kExternal, .text = tr("External Courier"), .closedText = tr("External system")});

@@ -89,6 +89,8 @@ SyncStatusBox::SyncStatusBox(ProviderTree &providers, QWidget *parent)
 QColor SyncStatusBox::color() const
 {
     const SyncProvider &sync = _providers.sync();
+    // Lines kept twice after two tills changed them count as an error until
+    // the staff have seen them: the light is where they are told.
     if (!sync.syncError().isEmpty() || !sync.serverError().isEmpty() || !sync.twoTillLines().isEmpty())
         return Theme::red;
     return sync.isOnline() ? Theme::main : Theme::lightGreen;

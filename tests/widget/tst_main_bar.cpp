@@ -17,12 +17,14 @@
 #include "run_task.h"
 #include "standin_hosts.h"
 #include "standin_printer.h"
+#include "sync/order_polling.h"
 #include "sync/print_task_queue.h"
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
 #include "widget/bar_button.h"
 #include "widget/bar_menu.h"
 #include "widget/base_widget.h"
+#include "widget/count_badge.h"
 #include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
 #include "widget/functions_button.h"
@@ -365,6 +367,50 @@ private slots:
             QCOMPARE(terminal.currentRoute(), route);
     }
 
+    // The counts of online orders and of new wait-list entries sit on their
+    // tabs, following each poll; none shows for 0, nor on a hidden tab.
+    void tabBadgesFollowTheCounts_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("online");
+        QTest::addColumn<int>("queue");
+        QTest::addColumn<QString>("onlineBadge"); // empty: none shown
+        QTest::addColumn<QString>("queueBadge");
+
+        QTest::newRow("twelve online, none waiting") << kWide << 12 << 0 << u"12"_s << QString();
+        QTest::newRow("both") << kWide << 3 << 7 << u"3"_s << u"7"_s;
+        QTest::newRow("narrow: no wait list, so no badge for it") << kNarrow << 2 << 5 << u"2"_s << QString();
+    }
+
+    void tabBadgesFollowTheCounts()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, online);
+        QFETCH(int, queue);
+        QFETCH(QString, onlineBadge);
+        QFETCH(QString, queueBadge);
+
+        Terminal terminal(size);
+        terminal.signIn(Role::manager, {.queue = true});
+        BarMenu *menu = terminal.showBar()->barMenu();
+        QVERIFY(!menu->badge(0)->isVisible());
+        QVERIFY(!menu->badge(1)->isVisible());
+
+        OrderPolling *polling = terminal.tree->sync().polling();
+        polling->setCountsForTest(online, queue);
+        QCOMPARE(menu->badge(0)->isVisible(), !onlineBadge.isEmpty());
+        QCOMPARE(menu->badge(1)->isVisible(), !queueBadge.isEmpty());
+        if (!onlineBadge.isEmpty())
+            QCOMPARE(menu->badge(0)->text(), onlineBadge);
+        if (!queueBadge.isEmpty())
+            QCOMPARE(menu->badge(1)->text(), queueBadge);
+
+        // The next poll finds none: the badges go.
+        polling->setCountsForTest(0, 0);
+        QVERIFY(!menu->badge(0)->isVisible());
+        QVERIFY(!menu->badge(1)->isVisible());
+    }
+
     void onlineModeAndWaitListOpenTheSignIn_data()
     {
         QTest::addColumn<QString>("tapped");
@@ -416,6 +462,10 @@ private slots:
             << QStringList {u"Sorry, we have a technical problems right now. Please come back a bit later."_s,
                    offline}
             << QStringList {u"boom"_s, u"Sync settings"_s};
+        QTest::newRow("server refused a request")
+            << true << QString() << u"wrong_auth"_s << Theme::red
+            << QStringList {u"Wrong e-mail or password"_s, u"Sync settings"_s}
+            << QStringList {u"Your data has been synced"_s, offline};
     }
 
     void syncStatus()
