@@ -13,4 +13,10 @@ JsonObject object(const JsonObject &answer, const QString &key)
     return json::toObject(answer.value(key), key);
 }
 
+void refuseForeign(const QString &named, const QString &restaurantId, const QString &what)
+{
+    if (!named.isEmpty() && named != restaurantId)
+        throw ModelError(QStringLiteral("\"%1\": a record of another restaurant").arg(what));
+}
+
 } // namespace quelby::api_reply

@@ -5,6 +5,7 @@
 // type; a list element that is not a record fails the whole list.
 
 #include "models/helpers/json.h"
+#include "models/helpers/model_error.h"
 #include "models/helpers/record.h"
 
 #include <QList>
@@ -31,6 +32,19 @@ template <class R> QList<R> listOrEmpty(const JsonObject &answer, const QString 
     if (json::isNullish(value))
         return {};
     return record_detail::listFromJson<R>(value, key);
+}
+
+// An answer holding a record of another restaurant than `restaurantId` is
+// refused whole, as an unreadable one: its orders would open on this
+// restaurant's screens. A record that names no restaurant is taken as the
+// one asked for. Each throws ModelError naming the part `what`.
+void refuseForeign(const QString &named, const QString &restaurantId, const QString &what);
+
+template <class R>
+void refuseForeign(const QList<R> &records, const QString &restaurantId, const QString &what)
+{
+    for (const R &record : records)
+        refuseForeign(record.restaurantId, restaurantId, what);
 }
 
 } // namespace quelby::api_reply

@@ -45,6 +45,18 @@ OrderItemUpdate updateOf(const QString &restaurantId, const QString &orderId, co
     return update;
 }
 
+// The order list of the answer, refused whole when one of its orders, totals
+// or wait-list entries is another restaurant's.
+OrderFullList ownList(const JsonObject &answer, const QString &restaurantId)
+{
+    OrderFullList list = OrderFullList::fromJson(answer);
+    api_reply::refuseForeign(list.items, restaurantId, kItems);
+    api_reply::refuseForeign(list.totals.values(), restaurantId, u"totals"_s);
+    api_reply::refuseForeign(
+        list.userQueueItems.value_or(QList<UsersQueue> {}), restaurantId, u"user_queue_items"_s);
+    return list;
+}
+
 // The delivery zone of an address; the address itself stays out of the log.
 QCoro::Task<CheckDeliveryResponse> checkZone(QString what, QString path, JsonObject body)
 {
@@ -61,7 +73,7 @@ QCoro::Task<OrderFullList> OrderApi::listOrders(QString restaurantId)
     logd(u"OrderApi: listOrders"_s);
     const JsonObject answer = co_await postRead(u"/api/list-orders"_s, restaurantBody(restaurantId));
     logd(u"OrderApi: listOrders result done, before OrderOut.fromJson"_s);
-    co_return OrderFullList::fromJson(answer);
+    co_return ownList(answer, restaurantId);
 }
 
 QCoro::Task<OrderFullList> OrderApi::listOrdersByTable(QString restaurantId, QString tableId)
@@ -72,7 +84,7 @@ QCoro::Task<OrderFullList> OrderApi::listOrdersByTable(QString restaurantId, QSt
     body.insert(u"with_items"_s, true);
     const JsonObject answer = co_await postRead(u"/api/list-orders"_s, body);
     logd(u"OrderApi: listOrdersByTable result done, before OrderFullList.fromJson"_s);
-    co_return OrderFullList::fromJson(answer);
+    co_return ownList(answer, restaurantId);
 }
 
 QCoro::Task<OrderFullList> OrderApi::listOrdersCourier(QString restaurantId, bool history)
@@ -82,7 +94,7 @@ QCoro::Task<OrderFullList> OrderApi::listOrdersCourier(QString restaurantId, boo
     body.insert(u"history"_s, history);
     const JsonObject answer = co_await postRead(u"/api/list-orders-courier"_s, body);
     logd(u"OrderApi: listOrdersCourier result done, before OrderOut.fromJson"_s);
-    co_return OrderFullList::fromJson(answer);
+    co_return ownList(answer, restaurantId);
 }
 
 QCoro::Task<QList<OrderOut>> OrderApi::listOrdersHistory(QString restaurantId)
@@ -90,7 +102,9 @@ QCoro::Task<QList<OrderOut>> OrderApi::listOrdersHistory(QString restaurantId)
     logd(u"OrderApi: listOrdersHistory"_s);
     const JsonObject answer = co_await postRead(u"/api/list-orders-history"_s, restaurantBody(restaurantId));
     logd(u"OrderApi: listOrdersHistory result done, before OrderOut.fromJson"_s);
-    co_return api_reply::list<OrderOut>(answer, kItems);
+    const QList<OrderOut> items = api_reply::list<OrderOut>(answer, kItems);
+    api_reply::refuseForeign(items, restaurantId, kItems);
+    co_return items;
 }
 
 QCoro::Task<OrderFull> OrderApi::getOrder(QString orderId)
@@ -99,6 +113,16 @@ QCoro::Task<OrderFull> OrderApi::getOrder(QString orderId)
     const JsonObject answer = co_await Network::sendRequest(
         HttpMethod::get, u"/api/order/"_s + Network::pathSegment(orderId), true);
     co_return OrderFull::fromJson(answer);
+}
+
+void OrderApi::refuseForeign(const OrderFull &order, const QString &restaurantId)
+{
+    api_reply::refuseForeign(order.item.restaurantId, restaurantId, u"item"_s);
+    api_reply::refuseForeign(order.totals.restaurantId, restaurantId, u"totals"_s);
+    if (order.client)
+        api_reply::refuseForeign(order.client->restaurantId, restaurantId, u"client"_s);
+    if (order.clientAddress)
+        api_reply::refuseForeign(order.clientAddress->restaurantId, restaurantId, u"client_address"_s);
 }
 
 QCoro::Task<QString> OrderApi::updateOrder(

@@ -32,6 +32,9 @@ namespace quelby {
 class OrderApi
 {
 public:
+    // The lists answer for `restaurantId` only: a list with an order, totals
+    // or a wait-list entry naming another restaurant throws ModelError.
+    //
     // The open orders of the restaurant with their totals and the wait list.
     static QCoro::Task<OrderFullList> listOrders(QString restaurantId);
     // The orders of one table, with their lines.
@@ -39,7 +42,12 @@ public:
     // The courier's delivery orders; `history` asks for the finished ones.
     static QCoro::Task<OrderFullList> listOrdersCourier(QString restaurantId, bool history = false);
     static QCoro::Task<QList<OrderOut>> listOrdersHistory(QString restaurantId);
+    // One order by its id. The request names no restaurant: the caller
+    // checks the answer with refuseForeign.
     static QCoro::Task<OrderFull> getOrder(QString orderId);
+    // Throws ModelError when the order, its totals, customer or address name
+    // another restaurant than `restaurantId` (see api_reply::refuseForeign).
+    static void refuseForeign(const OrderFull &order, const QString &restaurantId);
 
     // New quantities of the order's lines, by line id; returns the status.
     static QCoro::Task<QString> updateOrder(

@@ -406,6 +406,9 @@ QCoro::Task<> PrintTaskQueue::getOrderTbaiOnline(QString taskId, QString orderId
         const OrderFull order = co_await fetching;
         if (!self)
             co_return;
+        // Another restaurant's order counts as no answer: its ticket must
+        // not go on this restaurant's receipt.
+        OrderApi::refuseForeign(order, session->restaurantId);
         logd(u"SyncProvider getOrderTbaiOnline response: "_s + logWithoutCustomer(order.toJson()));
         if (!order.item.tbaiId.isEmpty()) {
             if (PrintTaskPtr task = taskById(taskId))

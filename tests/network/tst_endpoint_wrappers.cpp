@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -751,6 +752,43 @@ private slots:
         QCOMPARE(failure(OrderApi::getOrder(u"no-such-order"_s))->code, 404);
     }
 
+    // The single order's request names no restaurant: its callers check the
+    // answer, each part of it that names one.
+    void orderOfAnotherRestaurantIsRefused_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("refused");
+        for (const QString &part : {u"item"_s, u"totals"_s, u"client"_s, u"client_address"_s}) {
+            QTest::addRow("%s of this restaurant", qPrintable(part)) << part << kCasa << false;
+            QTest::addRow("%s naming none", qPrintable(part)) << part << QString() << false;
+            QTest::addRow("%s of another", qPrintable(part)) << part << kTrattoria << true;
+        }
+    }
+    void orderOfAnotherRestaurantIsRefused()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, named);
+        QFETCH(bool, refused);
+        OrderFull order;
+        order.item.restaurantId = kCasa;
+        order.totals.restaurantId = kCasa;
+        order.client.emplace().restaurantId = kCasa;
+        order.clientAddress.emplace().restaurantId = kCasa;
+        if (part == u"item")
+            order.item.restaurantId = named;
+        else if (part == u"totals")
+            order.totals.restaurantId = named;
+        else if (part == u"client")
+            order.client->restaurantId = named;
+        else
+            order.clientAddress->restaurantId = named;
+        if (refused)
+            QVERIFY_THROWS_EXCEPTION(ModelError, OrderApi::refuseForeign(order, kCasa));
+        else
+            OrderApi::refuseForeign(order, kCasa);
+    }
+
     void quantitiesChange()
     {
         _hosts->signIn();
@@ -1072,6 +1110,34 @@ private slots:
         QTest::newRow("log answer without status")
             << Call([this] { return drop(SyncApi::sendLogFile(kCasa, u"d"_s, _logFile)); })
             << u"/pos/logs/"_s + kCasa + u"/d"_s << QByteArray("{}");
+        // A list holding a record of another restaurant is refused whole, as
+        // an unreadable one is.
+        const QJsonObject foreign {{u"id"_s, u"o9"_s}, {u"restaurant_id"_s, kTrattoria}};
+        const auto list
+            = [](const QJsonArray &items, const QJsonObject &totals, const QJsonObject &more = {}) {
+                  QJsonObject answer {{u"status"_s, u"ok"_s}, {u"items"_s, items},
+                      {u"sub_items"_s, QJsonArray {}}, {u"totals"_s, totals}};
+                  for (auto it = more.begin(); it != more.end(); ++it)
+                      answer.insert(it.key(), it.value());
+                  return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+              };
+        QTest::newRow("open orders with another restaurant's order")
+            << Call([] { return drop(OrderApi::listOrders(kCasa)); }) << u"/api/list-orders"_s
+            << list({foreign}, {});
+        QTest::newRow("open orders with another restaurant's guest")
+            << Call([] { return drop(OrderApi::listOrders(kCasa)); }) << u"/api/list-orders"_s
+            << list({}, {},
+                   {{u"user_queue_items"_s,
+                       QJsonArray {QJsonObject {{u"id"_s, 1}, {u"restaurant_id"_s, kTrattoria}}}}});
+        QTest::newRow("table orders with another restaurant's totals")
+            << Call([] { return drop(OrderApi::listOrdersByTable(kCasa, kTableT1)); })
+            << u"/api/list-orders"_s << list({QJsonObject {{u"id"_s, u"o9"_s}}}, {{u"o9"_s, foreign}});
+        QTest::newRow("courier orders with another restaurant's order")
+            << Call([] { return drop(OrderApi::listOrdersCourier(kCasa, true)); })
+            << u"/api/list-orders-courier"_s << list({foreign}, {});
+        QTest::newRow("history with another restaurant's order")
+            << Call([] { return drop(OrderApi::listOrdersHistory(kCasa)); }) << u"/api/list-orders-history"_s
+            << list({foreign}, {});
     }
     void unreadableAnswersFail()
     {

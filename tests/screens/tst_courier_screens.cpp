@@ -177,6 +177,57 @@ private slots:
         QCOMPARE(history->emptyText(), u"Customer’s purchase reports will appear here"_s);
     }
 
+    // An answer that cannot be read, or that holds another restaurant's
+    // order, shows nothing of it: the courier sees the failure and a retry.
+    void refusedAnswerOffersRetry_data()
+    {
+        const QString other = u"another-restaurant"_s;
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("answer");
+        const auto order = [](const QJsonObject &item, const QJsonObject &totals) {
+            return QJsonObject {{u"item"_s, item}, {u"items"_s, QJsonArray {}}, {u"totals"_s, totals}};
+        };
+        const QString one = u"/api/order/"_s + kReady;
+        QTest::newRow("order: another restaurant's")
+            << one << order({{u"id"_s, kReady}, {u"restaurant_id"_s, other}}, {});
+        QTest::newRow("order: another restaurant's totals")
+            << one << order({{u"id"_s, kReady}}, {{u"restaurant_id"_s, other}});
+        QTest::newRow("order: unreadable") << one << QJsonObject {{u"item"_s, u"none"_s}};
+        const QString history = u"/api/list-orders-courier"_s;
+        QTest::newRow("history: another restaurant's order")
+            << history
+            << QJsonObject {{u"status"_s, u"ok"_s},
+                   {u"items"_s, QJsonArray {QJsonObject {{u"id"_s, kReady}, {u"restaurant_id"_s, other}}}},
+                   {u"sub_items"_s, QJsonArray {}}, {u"totals"_s, QJsonObject {}}};
+        QTest::newRow("history: unreadable")
+            << history << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, u"none"_s}};
+    }
+
+    void refusedAnswerOffersRetry()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, answer);
+        showNavigator();
+        // Held until the failure shows: the list polls ask the same path.
+        server().setFault(path, standin::Fault::jsonAnswer(answer));
+        std::function<bool()> loaded;
+        if (path.endsWith(kReady)) {
+            auto *screen = qobject_cast<OrderCourierScreen *>(
+                _nav->get()->push(routes::courierOrder, OrderCourierScreenArg {kReady, false}));
+            loaded = [screen] { return screen->statusButton() != nullptr; };
+        } else {
+            auto *history = new HistoryCourierScreen(*_f->tree);
+            _nav->get()->pushPage(history);
+            loaded = [history] { return !history->isLoading() && !history->cards().isEmpty(); };
+        }
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(MessageDialogProbe::buttons().contains(u"retry"_s));
+        QVERIFY(!loaded());
+        server().clearFaults();
+        QVERIFY(MessageDialogProbe::press(u"retry"_s));
+        QTRY_VERIFY(loaded());
+    }
+
     void statusPillByKitchenStatus_data()
     {
         QTest::addColumn<int>("code");

@@ -172,14 +172,21 @@ class TestOnlineDetail : public QObject
         runTask(_f->tree->restaurant().getPrinterConfig(true));
     }
 
-    // The detail on top of a first page, its load answered.
-    TablesApiScreen *open(const QString &orderId, const QString &tableId, QSize size = QSize(1280, 800))
+    // The detail on top of a first page, its load asked for.
+    TablesApiScreen *push(const QString &orderId, const QString &tableId, QSize size = QSize(1280, 800))
     {
         _nav = std::make_unique<NavigatorFixture>(size);
         _nav->get()->addUntypedRoute(
             routes::login, [](const std::any &) -> QWidget * { return new QWidget; });
         auto *screen = new TablesApiScreen(*_f->tree, {orderId, tableId});
         _nav->get()->pushPage(screen);
+        return screen;
+    }
+
+    // The same, its load answered.
+    TablesApiScreen *open(const QString &orderId, const QString &tableId, QSize size = QSize(1280, 800))
+    {
+        TablesApiScreen *screen = push(orderId, tableId, size);
         if (!QTest::qWaitFor([screen] { return !screen->detail().cart.items.isEmpty(); }))
             qWarning("the detail loaded no rows");
         return screen;
@@ -277,6 +284,54 @@ private slots:
                 ids << h.id;
             QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
         }
+    }
+
+    // An answer that cannot be read, or that holds another restaurant's
+    // order, shows nothing of it: the person sees the failure and a retry.
+    void refusedAnswerOffersRetry_data()
+    {
+        const QJsonObject other {{u"restaurant_id"_s, u"another-restaurant"_s}};
+        const QJsonObject otherTotals {{u"restaurant_id"_s, u"another-restaurant"_s}, {u"total"_s, 3}};
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("orderId");
+        QTest::addColumn<QJsonObject>("answer");
+        const QString list = u"/api/list-orders"_s;
+        const QString one = u"/api/order/"_s + kOrderA;
+        QTest::newRow("table: another restaurant's order")
+            << list << QString()
+            << table({header(kOrderA, u"A-1"_s, 0, {{u"table_id"_s, kTableT1}}),
+                         header(kOrderB, u"B-2"_s, 0, other)},
+                   {line(1, kOrderA, u"Cider"_s, 1, 3)});
+        QJsonObject foreignTotals
+            = table({header(kOrderA, u"A-1"_s, 0)}, {line(1, kOrderA, u"Cider"_s, 1, 3)});
+        foreignTotals.insert(u"totals"_s, QJsonObject {{kOrderA, otherTotals}});
+        QTest::newRow("table: another restaurant's totals") << list << QString() << foreignTotals;
+        QTest::newRow("table: unreadable")
+            << list << QString() << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, u"none"_s}};
+        QTest::newRow("order: another restaurant's")
+            << one << kOrderA
+            << single(header(kOrderA, u"A-1"_s, 0, other), {line(1, kOrderA, u"Cider"_s, 1, 3)});
+        QJsonObject foreignOrderTotals
+            = single(header(kOrderA, u"A-1"_s, 0), {line(1, kOrderA, u"Cider"_s, 1, 3)});
+        foreignOrderTotals.insert(u"totals"_s, otherTotals);
+        QTest::newRow("order: another restaurant's totals") << one << kOrderA << foreignOrderTotals;
+        QTest::newRow("order: unreadable") << one << kOrderA << QJsonObject {{u"item"_s, u"none"_s}};
+    }
+
+    void refusedAnswerOffersRetry()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, orderId);
+        QFETCH(QJsonObject, answer);
+        fault(path, standin::Fault::jsonAnswer(answer).once());
+        TablesApiScreen *screen = push(orderId, kTableT1);
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(MessageDialogProbe::buttons().contains(u"retry"_s));
+        QVERIFY(screen->detail().cart.items.isEmpty());
+        QVERIFY(!screen->detail().order && !screen->detail().tableOrders);
+        // The retry asks again and shows this restaurant's own answer.
+        QVERIFY(MessageDialogProbe::press(u"retry"_s));
+        QTRY_VERIFY(!screen->detail().cart.items.isEmpty());
     }
 
     void orderHeaderFields_data()

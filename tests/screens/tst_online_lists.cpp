@@ -456,6 +456,34 @@ private slots:
         QVERIFY(screen->isLoading());
     }
 
+    // An answer that cannot be read, or that holds another restaurant's
+    // order, shows nothing of it: the person sees the failure and a retry.
+    void historyRefusedAnswerOffersRetry_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::newRow("another restaurant's order") << QJsonObject {{u"status"_s, u"ok"_s},
+            {u"items"_s,
+                QJsonArray {onlineOrder(u"1"_s, {}, 3),
+                    onlineOrder(u"2"_s, {}, 3, {{u"restaurant_id"_s, u"another-restaurant"_s}})}}};
+        QTest::newRow("unreadable") << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, u"none"_s}};
+    }
+
+    void historyRefusedAnswerOffersRetry()
+    {
+        QFETCH(QJsonObject, answer);
+        fault(u"/api/list-orders-history"_s, standin::Fault::jsonAnswer(answer).once());
+        navigator(QSize(1280, 800));
+        auto *screen = new HistoryApiScreen(*_f->tree);
+        _nav->get()->pushPage(screen);
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(MessageDialogProbe::buttons().contains(u"retry"_s));
+        QVERIFY(screen->cards().isEmpty());
+        const qsizetype before = received(u"/api/list-orders-history"_s).size();
+        QVERIFY(MessageDialogProbe::press(u"retry"_s));
+        QTRY_VERIFY(received(u"/api/list-orders-history"_s).size() > before);
+        QTRY_VERIFY(!screen->isLoading());
+    }
+
     // ---- menu stock
 
     void stockButtonFollowsTheServersAnswer()

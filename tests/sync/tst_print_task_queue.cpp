@@ -27,6 +27,7 @@ struct FakeServer
     QString tbaiId;
     int requests = 0;
     std::optional<OrderTbaiRequest> lastRequest;
+    OrderFull order; // the server's copy of an online order
 
     PrintTaskQueue::Backend backend()
     {
@@ -43,7 +44,7 @@ struct FakeServer
                 answer.tbaiQrUrl = tbaiId.isEmpty() ? QString() : u"https://qr.example/"_s + tbaiId;
                 co_return answer;
             },
-            .getOrder = [](QString) -> QCoro::Task<OrderFull> { co_return OrderFull {}; },
+            .getOrder = [this](QString) -> QCoro::Task<OrderFull> { co_return order; },
         };
     }
 };
@@ -325,6 +326,42 @@ private slots:
             pass();
             QCOMPARE(handed.size(), 1);
             QCOMPARE(r->error, u"no_tbai"_s);
+        }
+    }
+
+    void onlineReceiptTakesOnlyItsOwnRestaurantsIdentifier_data()
+    {
+        QTest::addColumn<QString>("orderOf");
+        QTest::addColumn<QString>("totalsOf");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("this restaurant's") << u"r1"_s << u"r1"_s << true;
+        QTest::newRow("naming none") << QString() << QString() << true;
+        QTest::newRow("another restaurant's") << u"r2"_s << u"r1"_s << false;
+        QTest::newRow("another restaurant's totals") << u"r1"_s << u"r2"_s << false;
+    }
+    void onlineReceiptTakesOnlyItsOwnRestaurantsIdentifier()
+    {
+        QFETCH(QString, orderOf);
+        QFETCH(QString, totalsOf);
+        QFETCH(bool, taken);
+        server.order.item.id = u"o1"_s;
+        server.order.item.restaurantId = orderOf;
+        server.order.item.created = u"05-03-2024 13:40"_s;
+        server.order.item.tbaiId = u"TBAI-7"_s;
+        server.order.totals.restaurantId = totalsOf;
+        auto r = std::make_shared<PrintTask>(
+            u"o1"_s, PrintTaskType::receipt, PrintTaskOptions {.enableTbai = true, .isOnline = true});
+        queue->addOrderToPrint(r);
+        if (taken) {
+            QTRY_VERIFY(r->order && r->order->tbaiId == u"TBAI-7"_s);
+            QVERIFY(r->error.isEmpty());
+        } else {
+            // As with no answer: the receipt goes on without an identifier.
+            QTRY_COMPARE(r->error, u"no_tbai"_s);
+            QVERIFY(!r->order || r->order->tbaiId.isEmpty());
+            pass();
+            QCOMPARE(handed.size(), 1);
+            QCOMPARE(handed.first(), PrintTaskPtr(r));
         }
     }
 

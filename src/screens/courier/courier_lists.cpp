@@ -346,8 +346,11 @@ QCoro::Task<> HistoryCourierScreen::loadOrders()
         if (!self)
             co_return;
         showOrders(false, answer.items);
-    } catch (const NetworkException &e) {
-        logd(u"HistoryCourierScreen load failed, status "_s + QString::number(e.code));
+    } catch (const std::exception &e) {
+        // An answer that cannot be read, or that is another restaurant's,
+        // fails as a server error does: the courier is offered a retry.
+        const NetworkException failure = NetworkFailure::of(e);
+        logd(u"HistoryCourierScreen load failed, status "_s + QString::number(failure.code));
         if (!self)
             co_return;
         NetworkFailure dialog;
@@ -355,7 +358,7 @@ QCoro::Task<> HistoryCourierScreen::loadOrders()
             if (self)
                 fireAndForget(self->loadOrders(), u"HistoryCourierScreen retry"_s);
         };
-        dialog.show(this, e);
+        dialog.show(this, failure);
     }
 }
 

@@ -161,14 +161,20 @@ void OrderCourierScreen::placeParts()
 QCoro::Task<> OrderCourierScreen::loadOrderItems()
 {
     QPointer<OrderCourierScreen> self(this);
+    const auto &restaurant = _providers.restaurant().restaurant();
+    const QString restaurantId = restaurant ? restaurant->id : QString();
     try {
         auto loading = OrderApi::getOrder(_arg.orderId);
         const OrderFull answer = co_await std::move(loading);
         if (!self)
             co_return;
+        OrderApi::refuseForeign(answer, restaurantId);
         show(answer);
-    } catch (const NetworkException &e) {
-        logd(u"OrderCourierScreen load failed, status "_s + QString::number(e.code));
+    } catch (const std::exception &e) {
+        // An answer that cannot be read, or that is another restaurant's,
+        // fails as a server error does: the courier is offered a retry.
+        const NetworkException failure = NetworkFailure::of(e);
+        logd(u"OrderCourierScreen load failed, status "_s + QString::number(failure.code));
         if (!self)
             co_return;
         NetworkFailure dialog;
@@ -176,7 +182,7 @@ QCoro::Task<> OrderCourierScreen::loadOrderItems()
             if (self)
                 fireAndForget(self->loadOrderItems(), u"OrderCourierScreen retry"_s);
         };
-        dialog.show(this, e);
+        dialog.show(this, failure);
     }
 }
 

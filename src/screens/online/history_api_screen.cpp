@@ -135,10 +135,13 @@ QCoro::Task<> HistoryApiScreen::loadOrders()
         _orders = ordersOf(answer, names);
         _loading = false;
         refresh();
-    } catch (const NetworkException &e) {
+    } catch (const std::exception &e) {
+        // An answer that cannot be read, or that is another restaurant's,
+        // fails as a server error does: the person is offered a retry.
+        loge(u"HistoryApiScreen load failed"_s, e);
         if (!self)
             co_return;
-        showOnlineFailure(this, e, [self] {
+        showOnlineFailure(this, NetworkFailure::of(e), [self] {
             if (self)
                 fireAndForget(self->loadOrders(), u"HistoryApiScreen retry"_s);
         });

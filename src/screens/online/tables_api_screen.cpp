@@ -291,10 +291,13 @@ QCoro::Task<> TablesApiScreen::loadTableOrders(QString tableId)
             co_return;
         _d.loadTable(answer, kind);
         refresh();
-    } catch (const NetworkException &e) {
+    } catch (const std::exception &e) {
+        // An answer that cannot be read, or that is another restaurant's,
+        // fails as a server error does: the person is offered a retry.
+        loge(u"TablesApiScreen load failed"_s, e);
         if (!self)
             co_return;
-        failed(e, [self, tableId] {
+        failed(NetworkFailure::of(e), [self, tableId] {
             if (self)
                 fireAndForget(self->loadTableOrders(tableId), u"TablesApiScreen retry"_s);
         });
@@ -305,21 +308,26 @@ QCoro::Task<> TablesApiScreen::loadOrderItems(QString orderId)
 {
     QPointer<TablesApiScreen> self(this);
     const std::optional<RestaurantIntegration> kind = integration();
+    const QString asked = restaurantId();
     try {
         auto loading = OrderApi::getOrder(orderId);
         const OrderFull answer = co_await std::move(loading);
         if (!self)
             co_return;
+        OrderApi::refuseForeign(answer, asked);
         auto tables = loadTablesApiOnce(_providers.restaurant());
         co_await std::move(tables);
         if (!self)
             co_return;
         _d.loadOrder(answer, kind);
         refresh();
-    } catch (const NetworkException &e) {
+    } catch (const std::exception &e) {
+        // An answer that cannot be read, or that is another restaurant's,
+        // fails as a server error does: the person is offered a retry.
+        loge(u"TablesApiScreen load failed"_s, e);
         if (!self)
             co_return;
-        failed(e, [self, orderId] {
+        failed(NetworkFailure::of(e), [self, orderId] {
             if (self)
                 fireAndForget(self->loadOrderItems(orderId), u"TablesApiScreen retry"_s);
         });
