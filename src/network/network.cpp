@@ -488,6 +488,10 @@ QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
 
 QCoro::Task<QList<QHostAddress>> systemResolve(QString host)
 {
+    // Named, never a temporary of the co_await: GCC 12 destroyed the lambda
+    // twice there, which dropped one reference of the name too many; the name
+    // was then freed under the probe's list and the heap broke, aborting the
+    // program when it ended.
     const QHostInfo info = co_await QtConcurrent::run([host] { return QHostInfo::fromName(host); });
     co_return info.addresses();
 }
@@ -705,11 +709,13 @@ QCoro::Task<bool> Network::checkInternetConnection()
 {
     logd(QStringLiteral("Network: checkInternetConnection"));
     const HostResolver resolver = hostResolver() ? hostResolver() : HostResolver(systemResolve);
-    for (const QString &host : probeHosts()) {
+    const QStringList hosts = probeHosts();
+    for (const QString &host : hosts) {
         // A literal address needs no name service: it counts as reachable.
         if (!QHostAddress(host).isNull())
             co_return true;
-        const QList<QHostAddress> addresses = co_await resolver(host);
+        QCoro::Task<QList<QHostAddress>> resolving = resolver(host);
+        const QList<QHostAddress> addresses = co_await resolving;
         for (const QHostAddress &address : addresses) {
             if (!address.isNull())
                 co_return true;

@@ -894,6 +894,21 @@ private slots:
         QCOMPARE(hosts, probes.mid(0, asked));
     }
 
+    // The system's name service, asked for a name of the hosts file only (no
+    // name server is asked). Each answer is awaited while the name it was
+    // asked for is shared with the probe's list: a lookup that dropped one
+    // reference too many freed it under the list, and the heap then broke
+    // at the program's end (the sanitizer build reports the read at once).
+    void systemNameServiceKeepsTheName()
+    {
+        qputenv("QUELBY_PROBE_HOSTS", "localhost");
+        Network::setHostResolver({});
+        for (int round = 0; round < 3; ++round)
+            QVERIFY(runTask(Network::checkInternetConnection()));
+        const QString name = Network::probeHosts().first();
+        QCOMPARE(name, u"localhost"_s);
+    }
+
     // Without a setting the probe asks the compiled public names.
     void probeHostsDefaultToPublicNames()
     {
