@@ -550,6 +550,9 @@ private:
     // on a split order with a paid bill: the delivery is shared among its
     // bills, so a new amount would move what a paid bill was paid for.
     void requireDeliveryKept(const DeliveryRateValues &values) const;
+    // False when `values` would move the delivery amount of a split order
+    // with a paid bill.
+    bool deliveryKept(const DeliveryRateValues &values) const;
     // Writes the batch and the order's "updated, sync_date 0" in one
     // transaction, after marking the order as being edited.
     QCoro::Task<> commit(OrderBatch batch, QString orderId);
