@@ -163,6 +163,17 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     double special = 0;
     if (extras.discount > 0)
         special = extras.isDiscountPercent ? roundDouble(_totalDue / 100 * extras.discount) : extras.discount;
+    // A special discount is kept by spreading it over the lines of the order
+    // it completes. One person's share has no place to keep one (the payment
+    // form offers the discount only on an order not split among persons): it
+    // would show as still due once the shares are rebuilt, and the last share
+    // would complete the order below its total. Refused before anything is
+    // written; a charge the terminal took is recorded without it.
+    if (person > 0 && special > 0) {
+        if (!dojoInvoice)
+            throw std::runtime_error("amount_invalid");
+        special = 0;
+    }
 
     double paidBefore = 0;
     double paidBeforePerson = 0;
