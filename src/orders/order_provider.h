@@ -510,6 +510,10 @@ private:
     void setReadOnly();
     // A person of the split bill has paid their share.
     bool somebodyPaid() const;
+    // Whether the session is still one of the open order's restaurant: an
+    // operation checks it again after its waits, so that a sign-out or a
+    // switch to another restaurant meanwhile ends it before it writes.
+    bool ownsOpenOrder() const;
     // Rebuilds `parts` from the split rows held in memory and the lines,
     // totals and invoices as they are now: the shares always add up to what
     // is due.

@@ -484,6 +484,13 @@ QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::deliverOrder(PosUs
         co_return std::nullopt;
     auto choosing = getNewDeliveryRateByCourier(courier);
     std::optional<PosDeliveryRate> rate = co_await std::move(choosing);
+    // The waits above may outlast the session (a sign-out or a switch to
+    // another restaurant meanwhile); an order this restaurant does not hold,
+    // or no longer the open one, is not written with the open order's terms.
+    if (!_session)
+        throw std::runtime_error("session_expired");
+    if (!_order || _order->id != id || !ownsOpenOrder())
+        co_return std::nullopt;
     // A split order with a paid bill keeps the delivery charge its bills were
     // paid with: the courier still takes it (nothing here the courier could
     // act on), at the rate it was charged.

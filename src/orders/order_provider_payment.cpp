@@ -246,13 +246,14 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     }
     const PaymentMethods methods(payments, tips);
 
-    // The waits above may outlast the session (a sign-out meanwhile).
-    if (!_session)
+    // The waits above may outlast the session (a sign-out or a switch to
+    // another restaurant meanwhile).
+    if (!ownsOpenOrder())
         throw std::runtime_error("session_expired");
     auto restaurantReading
         = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {_session->restaurantId}});
     const QList<Row> restaurantRows = co_await std::move(restaurantReading);
-    if (restaurantRows.isEmpty() || !_session)
+    if (restaurantRows.isEmpty() || !ownsOpenOrder())
         throw std::runtime_error("session_expired");
     const PosRestaurant restaurant = PosRestaurant::fromJsonDB(restaurantRows.first());
 
@@ -262,7 +263,7 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
             u"SELECT COUNT(id) AS cnt FROM pos_order_item WHERE order_id = ? AND status_kitchen <> ?"_s);
         const QList<Row> counted = co_await std::move(counting);
         allDelivered = !counted.isEmpty() && counted.first().value(u"cnt"_s).toLongLong() == 0;
-        if (!_session)
+        if (!ownsOpenOrder())
             throw std::runtime_error("session_expired");
     }
     const bool kitchenRule = restaurant.integration == RestaurantIntegration::onlinePaymentWithPOS
