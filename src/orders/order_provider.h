@@ -510,6 +510,10 @@ private:
     void setReadOnly();
     // A person of the split bill has paid their share.
     bool somebodyPaid() const;
+    // Whether the session is still one of the open order's restaurant: an
+    // operation checks it again after its waits, so that a sign-out or a
+    // switch to another restaurant meanwhile ends it before it writes.
+    bool ownsOpenOrder() const;
     // Rebuilds `parts` from the split rows held in memory and the lines,
     // totals and invoices as they are now: the shares always add up to what
     // is due.
@@ -550,6 +554,9 @@ private:
     // on a split order with a paid bill: the delivery is shared among its
     // bills, so a new amount would move what a paid bill was paid for.
     void requireDeliveryKept(const DeliveryRateValues &values) const;
+    // False when `values` would move the delivery amount of a split order
+    // with a paid bill.
+    bool deliveryKept(const DeliveryRateValues &values) const;
     // Writes the batch and the order's "updated, sync_date 0" in one
     // transaction, after marking the order as being edited.
     QCoro::Task<> commit(OrderBatch batch, QString orderId);

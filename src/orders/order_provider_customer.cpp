@@ -92,8 +92,9 @@ QCoro::Task<bool> OrderProvider::customerChecks(bool needSession)
         co_return false;
     auto configLoad = getDeliveryConfig();
     co_await std::move(configLoad);
-    // The waits above may outlast the session (a sign-out meanwhile).
-    if (needSession && !_session)
+    // The waits above may outlast the session (a sign-out or a switch to
+    // another restaurant meanwhile).
+    if (needSession && _order && !ownsOpenOrder())
         throw std::runtime_error("session_expired");
     co_return _order.has_value();
 }

@@ -112,11 +112,16 @@ DeliveryRateValues OrderProvider::getDeliveryRateParams(const std::optional<PosD
     return v;
 }
 
+bool OrderProvider::deliveryKept(const DeliveryRateValues &values) const
+{
+    return !_readOnly || !_order
+        || roundDouble(values.deliveryPrice + values.deliveryExclusiveTax)
+        == roundDouble(_order->deliveryPrice + _order->deliveryExclusiveTax);
+}
+
 void OrderProvider::requireDeliveryKept(const DeliveryRateValues &values) const
 {
-    if (_readOnly && _order
-        && roundDouble(values.deliveryPrice + values.deliveryExclusiveTax)
-            != roundDouble(_order->deliveryPrice + _order->deliveryExclusiveTax))
+    if (!deliveryKept(values))
         throw HandledException(u"order_read_only"_s);
 }
 
@@ -471,13 +476,28 @@ QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::deliverOrder(PosUs
                 auto promoLoad = getPromo(false);
                 co_await std::move(promoLoad);
             }
+            // The row carries no counts of its own: they come from the lines
+            // that were loaded with it.
+            refreshTotals();
         }
     }
     const QString id = given ? orderId : (_order ? _order->id : QString());
     if (id.isEmpty())
         co_return std::nullopt;
     auto choosing = getNewDeliveryRateByCourier(courier);
-    const std::optional<PosDeliveryRate> rate = co_await std::move(choosing);
+    std::optional<PosDeliveryRate> rate = co_await std::move(choosing);
+    // The waits above may outlast the session (a sign-out or a switch to
+    // another restaurant meanwhile); an order this restaurant does not hold,
+    // or no longer the open one, is not written with the open order's terms.
+    if (!_session)
+        throw std::runtime_error("session_expired");
+    if (!_order || _order->id != id || !ownsOpenOrder())
+        co_return std::nullopt;
+    // A split order with a paid bill keeps the delivery charge its bills were
+    // paid with: the courier still takes it (nothing here the courier could
+    // act on), at the rate it was charged.
+    if (rate && !deliveryKept(getDeliveryRateParams(rate, true, courier.id)))
+        rate.reset();
     const DeliveryRateValues values = getDeliveryRateParams(rate, true, courier.id);
     const QString updated = now();
     QVariantList args {enumCode(OrderStatusKitchen::delivery)};

@@ -52,7 +52,7 @@ QCoro::Task<std::optional<QList<PosOrderItem>>> OrderProvider::dispatchToKitchen
         co_return std::nullopt;
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
-    if (!_order || !_session)
+    if (!ownsOpenOrder())
         co_return std::nullopt;
 
     // A line already in the kitchen is never sent twice; nothing is written.

@@ -122,7 +122,7 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
         throw std::runtime_error("amount_invalid");
     if (!_order || _order->id != orderId)
         throw std::runtime_error("order_invalid");
-    if (!_session)
+    if (!ownsOpenOrder())
         throw std::runtime_error("session_expired");
 
     const PaymentMethods methods(payments, tips);

@@ -163,6 +163,17 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     double special = 0;
     if (extras.discount > 0)
         special = extras.isDiscountPercent ? roundDouble(_totalDue / 100 * extras.discount) : extras.discount;
+    // A special discount is kept by spreading it over the lines of the order
+    // it completes. One person's share has no place to keep one (the payment
+    // form offers the discount only on an order not split among persons): it
+    // would show as still due once the shares are rebuilt, and the last share
+    // would complete the order below its total. Refused before anything is
+    // written; a charge the terminal took is recorded without it.
+    if (person > 0 && special > 0) {
+        if (!dojoInvoice)
+            throw std::runtime_error("amount_invalid");
+        special = 0;
+    }
 
     double paidBefore = 0;
     double paidBeforePerson = 0;
@@ -235,13 +246,14 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     }
     const PaymentMethods methods(payments, tips);
 
-    // The waits above may outlast the session (a sign-out meanwhile).
-    if (!_session)
+    // The waits above may outlast the session (a sign-out or a switch to
+    // another restaurant meanwhile).
+    if (!ownsOpenOrder())
         throw std::runtime_error("session_expired");
     auto restaurantReading
         = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {_session->restaurantId}});
     const QList<Row> restaurantRows = co_await std::move(restaurantReading);
-    if (restaurantRows.isEmpty() || !_session)
+    if (restaurantRows.isEmpty() || !ownsOpenOrder())
         throw std::runtime_error("session_expired");
     const PosRestaurant restaurant = PosRestaurant::fromJsonDB(restaurantRows.first());
 
@@ -251,7 +263,7 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
             u"SELECT COUNT(id) AS cnt FROM pos_order_item WHERE order_id = ? AND status_kitchen <> ?"_s);
         const QList<Row> counted = co_await std::move(counting);
         allDelivered = !counted.isEmpty() && counted.first().value(u"cnt"_s).toLongLong() == 0;
-        if (!_session)
+        if (!ownsOpenOrder())
             throw std::runtime_error("session_expired");
     }
     const bool kitchenRule = restaurant.integration == RestaurantIntegration::onlinePaymentWithPOS

@@ -25,6 +25,11 @@ void addRounded(double &sum, double value)
 
 } // namespace
 
+bool OrderProvider::ownsOpenOrder() const
+{
+    return _session && _order && _session->restaurantId == _order->restaurantId;
+}
+
 bool OrderProvider::somebodyPaid() const
 {
     return std::any_of(_invoices.cbegin(), _invoices.cend(),
@@ -211,7 +216,7 @@ QCoro::Task<bool> OrderProvider::splitOrder(
     auto locking = _mutex.lock();
     // Taken like every other change, so that no cart write interleaves.
     AsyncMutex::Guard guard = co_await std::move(locking);
-    if (!_order || !_session)
+    if (!ownsOpenOrder())
         co_return false;
     if (somebodyPaid())
         co_return false;
@@ -287,7 +292,7 @@ QCoro::Task<bool> OrderProvider::cancelSplitOrder()
     co_await std::move(lockCheck);
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
-    if (!_order || !_session)
+    if (!ownsOpenOrder())
         co_return false;
     if (somebodyPaid())
         co_return false;

@@ -96,6 +96,19 @@ QCoro::Task<std::optional<PosCashShift>> ShiftStore::getOpenCashShift()
     co_return PosCashShift::fromJsonDB(rows.first());
 }
 
+QCoro::Task<std::optional<PosCashShift>> ShiftStore::getCashShift(QString lid)
+{
+    const QString restaurantId = _context.restaurantId();
+    if (restaurantId.isEmpty() || lid.isEmpty())
+        co_return std::nullopt;
+    auto reading = DB::query(kCashShift,
+        {.where = u"restaurant_id = ? AND lid = ?"_s, .whereArgs = {restaurantId, lid}, .limit = 1});
+    const QList<Row> rows = co_await reading;
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return PosCashShift::fromJsonDB(rows.first());
+}
+
 QCoro::Task<QString> ShiftStore::addUserShift(PosUserShift shift)
 {
     const PosSession session = _context.requireSession();

@@ -34,6 +34,9 @@ public:
     // The open cash shift of the current restaurant (the one started last),
     // or none.
     QCoro::Task<std::optional<PosCashShift>> getOpenCashShift();
+    // The stored cash shift of the current restaurant with that lid, open or
+    // closed, or none.
+    QCoro::Task<std::optional<PosCashShift>> getCashShift(QString lid);
 
     // Starts the waiter shift the caller filled (lid, user). Returns its lid.
     QCoro::Task<QString> addUserShift(PosUserShift shift);

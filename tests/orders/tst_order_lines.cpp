@@ -40,6 +40,14 @@ using Change = std::function<void(OrderProvider &)>;
 using HeaderEdit = std::function<QCoro::Task<>(OrderProvider &)>;
 using OrderField = std::function<QString(const PosOrder &)>;
 
+// The whole amount in cash.
+PaymentMethodAmounts inCash(double amount)
+{
+    PaymentMethodAmounts out;
+    out.add(PosPaymentMethod::cash, amount);
+    return out;
+}
+
 PosMenu entry(const QString &id, const QString &name, double price)
 {
     return menuEntry(kLinesRestaurant, id, name, price, {tax(1, TaxType::valueAdded, 10)});
@@ -905,37 +913,143 @@ private slots:
         QCOMPARE(stateOf(*_engine), memory);
     }
 
-    // A sign-out while the edit lock is asked about leaves no session to move
-    // the order or change its waiter with: refused, nothing written.
-    void aHeaderEditAfterASignOutDuringItsLockCheck_data()
+    // A sign-out, or a switch to another restaurant, while an operation waits
+    // (on the edit lock, on the database) leaves it no session of the order's
+    // restaurant to write with: refused, or ended quietly where the operation
+    // reports nothing, and nothing is written.
+    void anEditAfterASignOutDuringItsWait_data()
     {
+        QTest::addColumn<Change>("prepare");
         QTest::addColumn<HeaderEdit>("edit");
-        QTest::newRow("table") << HeaderEdit([](OrderProvider &e) -> QCoro::Task<> {
-            auto running = e.updateOrderTableId(e.orderId(), u"t7"_s, 0);
-            co_await std::move(running);
-        });
-        QTest::newRow("waiter") << HeaderEdit([](OrderProvider &e) -> QCoro::Task<> {
-            auto running = e.updateOrderWaiter(e.orderId(), u"u-waiter"_s);
-            co_await std::move(running);
-        });
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<QString>("refused");
+        // Each operation once per landing: a sign-out, then a switch.
+        const auto both = [](const char *name, const Change &prepare, const HeaderEdit &edit,
+                              const QString &afterSignOut, const QString &afterSwitch) {
+            QTest::addRow("%s, sign-out", name) << prepare << edit << false << afterSignOut;
+            QTest::addRow("%s, switch", name) << prepare << edit << true << afterSwitch;
+        };
+        const auto other = [](OrderProvider &e) {
+            PosOrder order(u"other-order"_s);
+            order.restaurantId = e.order()->restaurantId;
+            order.orderType = 2;
+            runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        };
+        const QString expired = u"session_expired"_s;
+        both(
+            "table", {},
+            [](OrderProvider &e) -> QCoro::Task<> {
+                auto running = e.updateOrderTableId(e.orderId(), u"t7"_s, 0);
+                co_await std::move(running);
+            },
+            expired, u"order_not_found"_s);
+        both(
+            "waiter", {},
+            [](OrderProvider &e) -> QCoro::Task<> {
+                auto running = e.updateOrderWaiter(e.orderId(), u"u-waiter"_s);
+                co_await std::move(running);
+            },
+            expired, u"order_not_found"_s);
+        both(
+            "payment", {},
+            [](OrderProvider &e) -> QCoro::Task<> {
+                auto running = e.payOrder(inCash(e.totalDue()), std::nullopt, {}, {}, 0, 0, {});
+                co_await std::move(running);
+            },
+            u"order_invalid"_s, expired);
+        both(
+            "part payment",
+            [](OrderProvider &e) {
+                runTask(e.partPaymentInvoice({itemIdToString(e.items().first().getItemId()) + u"_0"_s}));
+            },
+            [](OrderProvider &e) -> QCoro::Task<> {
+                auto running = e.payOrder(
+                    inCash(e.draftInvoice()->amount), std::nullopt, e.draftInvoice()->id, {}, 0, 0, {});
+                co_await std::move(running);
+            },
+            u"order_invalid"_s, expired);
+        both(
+            "split", {},
+            [](OrderProvider &e) -> QCoro::Task<> {
+                auto running = e.splitOrder(2, SplitType::equal);
+                co_await std::move(running);
+            },
+            QString(), QString());
+        both(
+            "split undone", [](OrderProvider &e) { runTask(e.splitOrder(2, SplitType::equal)); },
+            [](OrderProvider &e) -> QCoro::Task<> {
+                auto running = e.cancelSplitOrder();
+                co_await std::move(running);
+            },
+            QString(), QString());
+        both(
+            "kitchen", {},
+            [](OrderProvider &e) -> QCoro::Task<> {
+                auto running = e.dispatchToKitchen({{e.items().first().localId, 1}}, {}, false, true);
+                co_await std::move(running);
+            },
+            QString(), QString());
+        both(
+            "customer", {},
+            [](OrderProvider &e) -> QCoro::Task<> {
+                auto running = e.updateOrderClientId(u"client-1"_s);
+                co_await std::move(running);
+            },
+            expired, expired);
+        both(
+            "courier, from the order list", other,
+            [](OrderProvider &e) -> QCoro::Task<> {
+                PosUser rider;
+                rider.id = u"u-rider"_s;
+                auto running = e.deliverOrder(rider, u"other-order"_s);
+                co_await std::move(running);
+            },
+            expired, QString());
+        both(
+            "courier", {},
+            [](OrderProvider &e) -> QCoro::Task<> {
+                PosUser rider;
+                rider.id = u"u-rider"_s;
+                auto running = e.deliverOrder(rider);
+                co_await std::move(running);
+            },
+            expired, QString());
     }
 
-    void aHeaderEditAfterASignOutDuringItsLockCheck()
+    void anEditAfterASignOutDuringItsWait()
     {
+        QFETCH(Change, prepare);
         QFETCH(HeaderEdit, edit);
+        QFETCH(bool, switched);
+        QFETCH(QString, refused);
         open(5);
+        storeLine(u"k1"_s, 2);
+        reload();
+        if (prepare)
+            prepare(*_engine);
         QTRY_VERIFY(!_f.lockEvents().isEmpty());
         // The held lock runs out, so the check asks the server, which knows
         // no lock of the order.
         _clock->advanceSecs(3600);
         _hosts->balancer().setFault(_f.lockPath(),
             standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s}, {u"items"_s, QJsonObject {}}}));
-        const Row before = _f.orderRow();
+        const QStringList tables {
+            u"pos_order"_s, u"pos_order_item"_s, u"pos_invoice"_s, u"pos_order_split"_s};
+        QList<QList<Row>> before;
+        for (const QString &table : tables)
+            before.append(tableRows(table));
 
         QCoro::Task<> editing = edit(*_engine);
-        _engine->setSession(std::nullopt);
-        QCOMPARE(refusal([&] { runTask(std::move(editing)); }), u"session_expired"_s);
-        QCOMPARE(_f.orderRow(), before);
+        std::optional<PosSession> landing;
+        if (switched) {
+            landing = session();
+            landing->restaurantId = u"another-restaurant"_s;
+        }
+        _engine->setSession(landing);
+        QCOMPARE(refusal([&] { runTask(std::move(editing)); }), refused);
+        drainLoads();
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            QVERIFY2(tableRows(tables.at(i)) == before.at(i), qPrintable(tables.at(i)));
     }
 
     // --- header edits against the next change ------------------------------------------

@@ -643,6 +643,69 @@ private slots:
         payEveryShare();
     }
 
+    // The courier always takes the order; a split with a paid bill keeps the
+    // delivery charge its bills were paid with, whether the hand-over comes
+    // from the open order or from the order list.
+    void aCourierTakesAPaidSplitAtItsCharge_data()
+    {
+        QTest::addColumn<bool>("billPaid");
+        QTest::addColumn<bool>("fromTheList");
+        QTest::addColumn<double>("charge");
+        QTest::newRow("no bill paid: the courier's rate") << false << false << 3.5;
+        QTest::newRow("a paid bill: the charge stays") << true << false << 2.5;
+        QTest::newRow("a paid bill, from the order list") << true << true << 2.5;
+    }
+
+    void aCourierTakesAPaidSplitAtItsCharge()
+    {
+        QFETCH(bool, billPaid);
+        QFETCH(bool, fromTheList);
+        QFETCH(double, charge);
+        start();
+        PosDeliveryRate bicycle;
+        bicycle.name = u"Centro"_s;
+        bicycle.rate = 3.5;
+        bicycle.basePrice = 3.5;
+        bicycle.deliveryTime = 40;
+        bicycle.courierType = CourierType::bicycle;
+        PosDeliveryConfig delivery;
+        delivery.id = u"cfg-1"_s;
+        delivery.restaurantId = kCasa;
+        delivery.active = true;
+        delivery.rates = QList<PosDeliveryRate> {bicycle};
+        runTask(DB::insert(u"pos_delivery_config"_s, delivery.toJsonDB()));
+        open({line(u"D"_s, 8, 1), line(u"E"_s, 2, 1)}, 2,
+            u"UPDATE pos_order SET delivery_rate = 'Centro', delivery_price = 2.5 WHERE id = ?"_s);
+        QVERIFY(runTask(engine().splitOrder(2, SplitType::equal)));
+        settle();
+        if (billPaid) {
+            runTask(engine().payOrder(
+                pay(PosPaymentMethod::cash, engine().parts().value(1).due), std::nullopt, {}, {}, 1, 0, {}));
+            settle();
+            QVERIFY(engine().readOnly());
+        }
+        const QString orderId = _orderId;
+        if (fromTheList) {
+            open({line(u"A"_s, 10, 1)});
+            _orderId = orderId;
+        }
+        PosUser rider;
+        rider.id = u"u-rider"_s;
+        rider.courierType = CourierType::bicycle;
+        QCOMPARE(runTask(engine().deliverOrder(rider, fromTheList ? orderId : QString())),
+            OrderStatusKitchen::delivery);
+        settle();
+        QCOMPARE(engine().orderId(), orderId);
+        const Row row = tableRows(u"pos_order"_s, u"id = ?"_s, {orderId}).first();
+        QCOMPARE(row.value(u"status_kitchen"_s).toInt(), 3);
+        QCOMPARE(row.value(u"courier_id"_s).toString(), rider.id);
+        QCOMPARE(row.value(u"delivery_price"_s).toDouble(), charge);
+        QCOMPARE(engine().total(), 10 + charge);
+        verifyShares();
+        verifyStored();
+        payEveryShare();
+    }
+
     // --- a reload is one step under the engine's mutex --------------------------
 
     void anEditDuringAReloadKeepsThePromotion()

@@ -489,6 +489,15 @@ private slots:
         open({{dish(u"d1"_s, 10), 1}});
         QCOMPARE(refusal([&] { payNow(pay({{PosPaymentMethod::cash, 5}}), 0, 1); }), u"person_invalid"_s);
         QVERIFY(runTask(_engine->splitOrder(2, SplitType::equal)));
+        // A share has no place to keep a special discount: refused, and the
+        // share stays due in full.
+        PaymentExtras discounted;
+        discounted.discount = 1;
+        QCOMPARE(refusal([&] {
+            payNow(pay({{PosPaymentMethod::cash, 4}}), 0, 1, discounted);
+        }),
+            u"amount_invalid"_s);
+        QCOMPARE(_engine->parts().value(1).due, 5.0);
         QCOMPARE(payNow(pay({{PosPaymentMethod::cash, 5}}), 0, 1), OrderStatus::isNew);
         QCOMPARE(_engine->parts().value(1).status, InvoiceStatus::paid);
         QCOMPARE(refusal([&] { payNow(pay({{PosPaymentMethod::cash, 5}}), 0, 1); }), u"order_paid"_s);

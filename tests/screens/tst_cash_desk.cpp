@@ -467,6 +467,25 @@ private slots:
         QCOMPARE(_printers.back()->documentCount(), 0);
     }
 
+    // The paper shows the shift as it is stored when the report is built: a
+    // start a sync round gave the shift while the form was open counts.
+    void theReportTakesTheShiftAsStored()
+    {
+        signIn(Role::manager);
+        addPrinter();
+        const QString earlier = addOrder(u"t1"_s, 1);
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order SET status = ?, status_kitchen = ?, code = 'Z-42' WHERE id = ?"_s,
+            {int(OrderStatus::paid), int(OrderStatusKitchen::processed), earlier}));
+        auto *form = showForm(new CashShiftCloseForm(_f->platform.context, *_f->tree, false), false);
+        QTRY_VERIFY(!form->isBusy());
+        runTask(DB::rawUpdate(u"UPDATE pos_cash_shift SET start_date = '2024-05-01 12:00:00'"_s));
+        form->finishButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(loginPage(), kPrintWaitMs);
+        expectPrintedBySignIn({1});
+        QVERIFY(_printers.at(0)->documents().first().toLower().contains("z-42"));
+    }
+
     // Once the close is stored the closing ends on the sign-in even when the
     // form goes at once; while it runs, its dialog and page cannot be left.
     void closingRunsToItsEndOnceStored_data()

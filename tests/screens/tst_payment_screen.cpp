@@ -271,6 +271,27 @@ private slots:
         QCOMPARE(form->field(PosPaymentMethod::cash)->text(), cash);
     }
 
+    // A discount typed before the order is split among persons goes with its
+    // field: the total is the whole amount again and the payment takes none.
+    void aDiscountTypedBeforeASplitGoesWithItsField()
+    {
+        PaymentForm *form = openForm({.specialDiscount = true}, 20);
+        form->focusField(PosPaymentMethod::cash);
+        type(
+            form, [form] { form->focusDiscount(); }, u"10"_s);
+        QCOMPARE(form->totalField()->text(), u"18.00"_s);
+        QVERIFY(runTask(_t->engine->splitOrder(2, SplitType::equal)));
+        QTRY_VERIFY(!form->discountInput());
+        QTRY_COMPARE(form->totalField()->text(), u"20.00"_s);
+        form->field(PosPaymentMethod::cash)->setText(u"20"_s);
+        QVERIFY(form->valid());
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        QCOMPARE(invoices().size(), 1);
+        QCOMPARE(invoices().first().value(u"amount"_s).toDouble(), 20.0);
+        QCOMPARE(_t->engine->items().first().discount, 0.0);
+    }
+
     // A reload of the order (a synchronisation round) while tips are typed
     // sets the total back to the amount: the tips go back to 0 and the
     // payment field follows.

@@ -61,6 +61,12 @@ QCoro::Task<> CashShiftClosing::finish(
     std::optional<CashShiftReport> report;
     std::exception_ptr failure;
     try {
+        // The paper shows the shift as stored now, with what a sync round
+        // gave it since the form read it.
+        const std::optional<PosCashShift> stored
+            = co_await providers.restaurant().shifts().getCashShift(shift.lid);
+        if (stored)
+            shift = *stored;
         report = co_await providers.restaurant().reports().getCashShiftReport(shift);
     } catch (...) {
         failure = std::current_exception();
@@ -76,7 +82,8 @@ QCoro::Task<> CashShiftClosing::finish(
         PrintTaskCallback done;
         if (i == printers.size() - 1)
             done = [tree, context] { toLogin(*tree, context); };
-        providers.sync().addOrderToPrint(std::make_shared<PrintTaskReport>(*report, printers.at(i).id.value_or(0), done));
+        providers.sync().addOrderToPrint(
+            std::make_shared<PrintTaskReport>(*report, printers.at(i).id.value_or(0), done));
     }
 }
 

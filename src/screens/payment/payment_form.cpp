@@ -290,6 +290,10 @@ void PaymentForm::init(bool first)
 
 double PaymentForm::calcDiscountAmount()
 {
+    // A discount typed before the order was split among persons is no
+    // longer shown, and neither counts nor is sent.
+    if (!discountShown())
+        return 0;
     const double d = valueOf(_discount);
     if (_percent && d > 100) {
         _discount->setText(twoDecimals(100));
@@ -524,7 +528,8 @@ void PaymentForm::pay()
 {
     if (_busy || !payAllowed())
         return;
-    Request request {getAmounts(_change), _change, valueOf(_discount), valueOf(_tips), _percent};
+    Request request {
+        getAmounts(_change), _change, discountShown() ? valueOf(_discount) : 0, valueOf(_tips), _percent};
     // The card was charged already: the payment is only recorded again.
     if (_terminalInvoice) {
         fireAndForget(payNow(std::move(request), _terminalInvoice), u"PaymentForm _pay"_s);
