@@ -492,7 +492,8 @@ QCoro::Task<QList<QHostAddress>> systemResolve(QString host)
     // twice there, which dropped one reference of the name too many; the name
     // was then freed under the probe's list and the heap broke, aborting the
     // program when it ended.
-    const QHostInfo info = co_await QtConcurrent::run([host] { return QHostInfo::fromName(host); });
+    QFuture<QHostInfo> looking = QtConcurrent::run([host] { return QHostInfo::fromName(host); });
+    const QHostInfo info = co_await looking;
     co_return info.addresses();
 }
 
