@@ -130,6 +130,19 @@ class TestOrderPolling : public QObject
         polling = std::make_unique<OrderPolling>(fx->context(), side.hooks(), interval);
     }
     void poll(bool force = false) { runTask(polling->loadOrdersApi(force)); }
+    // The ids of the orders the role's list shows.
+    QStringList shownOrders(Role role) const
+    {
+        QStringList ids;
+        if (role == Role::courier) {
+            for (const OrderOut &o : polling->courierOrders())
+                ids << o.id;
+        } else {
+            for (const Order &o : polling->apiOrders())
+                ids << o.id;
+        }
+        return ids;
+    }
 
 private slots:
     void init()
@@ -575,17 +588,7 @@ private slots:
                 role == Role::courier ? polling->loadOrdersCourierApi(true) : polling->loadOrdersApi(true),
                 u"test poll"_s);
         };
-        const auto shown = [&] {
-            QStringList ids;
-            if (role == Role::courier) {
-                for (const OrderOut &o : polling->courierOrders())
-                    ids << o.id;
-            } else {
-                for (const Order &o : polling->apiOrders())
-                    ids << o.id;
-            }
-            return ids;
-        };
+        const auto shown = [&] { return shownOrders(role); };
         start();
         QTRY_COMPARE(asked.size(), 1);
         emit gate.opened();
@@ -628,14 +631,7 @@ private slots:
                 role == Role::courier ? polling->loadOrdersCourierApi(true) : polling->loadOrdersApi(true));
         };
         const auto shown = [&] {
-            QStringList ids;
-            if (role == Role::courier) {
-                for (const OrderOut &o : polling->courierOrders())
-                    ids << o.id;
-            } else {
-                for (const Order &o : polling->apiOrders())
-                    ids << o.id;
-            }
+            QStringList ids = shownOrders(role);
             for (const UsersQueue &q : polling->usersQueue())
                 ids << QString::number(q.id);
             return ids;
