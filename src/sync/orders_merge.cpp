@@ -676,10 +676,12 @@ void deleteLine(DbConnection &db, const QString &orderId, const PosOrderItem &li
         {orderId, line.localId, line.id});
 }
 
-// A line that asks for money: not paid, and with an amount.
+// A line that asks for money: not paid, and with an amount after its
+// discounts.
 bool owes(const PosOrderItem &line)
 {
-    return line.status != OrderItemStatus::paid && line.price * double(line.quantity) > 0;
+    return line.status != OrderItemStatus::paid
+        && line.price * double(line.quantity) - line.discount - line.discountPromo > 0.005;
 }
 
 // The lines of an order stored here that ask for money, by either identity.
