@@ -676,6 +676,51 @@ void deleteLine(DbConnection &db, const QString &orderId, const PosOrderItem &li
         {orderId, line.localId, line.id});
 }
 
+// A line that asks for money: not paid, and with an amount after its
+// discounts.
+bool owes(const PosOrderItem &line)
+{
+    return line.status != OrderItemStatus::paid
+        && line.price * double(line.quantity) - line.discount - line.discountPromo > 0.005;
+}
+
+// The lines of an order stored here that ask for money, by either identity.
+QSet<QString> owingKeys(DbConnection &db, const QString &orderId)
+{
+    QSet<QString> keys;
+    for (const PosOrderItem &line : storedLines(db, orderId)) {
+        if (!owes(line))
+            continue;
+        keys.insert(u"l:"_s + line.localId);
+        keys.insert(u"i:"_s + QString::number(line.id));
+    }
+    return keys;
+}
+
+bool paidHere(DbConnection &db, const QString &orderId)
+{
+    return !db.rawQuery({orderId, enumCode(OrderStatus::paid)},
+                  u"SELECT id FROM pos_order WHERE id = ? AND status = ?"_s)
+                .isEmpty();
+}
+
+// An order paid here that the join gave a line asking for money (another
+// till added it, or changed a line while this one was paid) is no longer
+// paid in full: it goes back among the open orders with what is due, as a
+// refund leaves it. Its invoices and paid lines stay as they are, and
+// nothing is priced again; the order goes up so the other tills agree.
+void reopenIfOwing(DbConnection &db, const QString &orderId, const QSet<QString> &owedBefore)
+{
+    for (const PosOrderItem &line : storedLines(db, orderId)) {
+        if (owes(line) && !owedBefore.contains(u"l:"_s + line.localId)
+            && !(line.id > 0 && owedBefore.contains(u"i:"_s + QString::number(line.id)))) {
+            db.rawUpdate(u"UPDATE pos_order SET status = ?, sync_date = 0 WHERE id = ? AND status = ?"_s,
+                {enumCode(OrderStatus::isNew), orderId, enumCode(OrderStatus::paid)});
+            return;
+        }
+    }
+}
+
 // An order kept here with changes still to upload goes up with all of its
 // lines, and the server keeps only the lines an upload carries. So the
 // order as the server holds it now is joined into the local one before it
@@ -722,6 +767,8 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
         QStringList heads;
         const QHash<QString, LineUnit> there = unitsOf(*lines, &heads);
         const QString code = codes.value(orderId);
+        const bool wasPaid = paidHere(db, orderId);
+        const QSet<QString> owedBefore = wasPaid ? owingKeys(db, orderId) : QSet<QString>();
         QHash<QString, QString> copiedProducts;
         // Whether this terminal knew a line before: its copy of the order
         // tells, where it keeps one. Else the line's date against the last
@@ -761,6 +808,7 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
                 // line held here and removed stays removed, with its options.
                 if (!held.contains(key) && knownBefore(unit.line))
                     continue;
+                bool owing = false;
                 for (PosOrderItem line : unit.all()) {
                     if (held.contains(lineKey(line)) || knownBefore(line))
                         continue;
@@ -769,7 +817,12 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
                     db.insert(u"pos_order_item"_s, line.toJsonDB());
                     held.insert(lineKey(line));
                     ++result.joinedLines;
+                    owing = owing || owes(line);
                 }
+                // Paid here meanwhile: the staff are told of the line that
+                // came after the payment and is still to be paid.
+                if (owing && wasPaid)
+                    noteTwoTillLine(db, orderId, code, unit.line, result);
                 continue;
             }
             if (sameUnit(*here, *wasHere)) {
@@ -818,6 +871,8 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
                 }
             }
         }
+        if (wasPaid)
+            reopenIfOwing(db, orderId, owedBefore);
     }
 }
 

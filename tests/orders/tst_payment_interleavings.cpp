@@ -1381,6 +1381,63 @@ private slots:
         checkMoney(engine);
         QVERIFY(onServer(dessert.localId));
     }
+
+    // This till takes the whole bill in cash while away (its round fails),
+    // another till adds a dessert meanwhile. When this till comes back the
+    // order owes the dessert: it is open again with the dessert due, the cash
+    // payment kept, the staff told of the dessert, and the guests pay it once.
+    void anotherTillsLineReopensAnOrderPaidHere()
+    {
+        if (!RowShard().takeAll())
+            QSKIP("runs in the first entry of the table");
+        start();
+        OrderProvider &engine = *_t->engine;
+        // On the server first.
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {_orderId}));
+        roundNow();
+        _t->hosts.balancer().setFault(kOrdersPath, standin::Fault::answer(503, "away").once());
+        payRestInCash();
+        QCOMPARE(engine.order()->status, OrderStatus::paid);
+        QVERIFY(!runTask(round()));
+        // The refused upload kept nothing: the payment is counted from the
+        // upload that reaches the server.
+        _t->hosts.balancer().clearRequests();
+
+        std::optional<QJsonObject> order = server().record(kCasa, u"orders"_s, _orderId);
+        QVERIFY(order);
+        QJsonArray lines;
+        for (const QJsonObject &line : server().records(kCasa, u"order_items"_s,
+                 [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; }))
+            lines.append(line);
+        PosOrderItem dessert = OrderTerminal::unitLine(u"Dessert"_s, 4, 1, OrderItemStatusKitchen::isNew);
+        dessert.localId = newTimeUuid();
+        dessert.orderId = _orderId;
+        dessert.restaurantId = kCasa;
+        dessert.created = QDateTime::currentDateTime().addSecs(60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        lines.append(dessert.toJson().toJsonObject());
+        server().publish(
+            kCasa, {{u"orders"_s, QJsonArray {*order}}, {u"order_items"_s, QJsonObject {{_orderId, lines}}}});
+
+        roundNow();
+        QCOMPARE(engine.order()->status, OrderStatus::isNew);
+        QCOMPARE(engine.totalDue(), 4.0);
+        QCOMPARE(server().record(kCasa, u"orders"_s, _orderId)->value(u"status"_s).toInteger(),
+            enumCode(OrderStatus::isNew));
+        QCOMPARE(
+            server()
+                .records(kCasa, u"order_items"_s,
+                    [&dessert](const QJsonObject &l) { return l.value(u"local_id"_s) == dessert.localId; })
+                .size(),
+            1);
+        const auto told = _sync->twoTillLines();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().lineId, dessert.localId);
+        QCOMPARE(told.first().lineName, u"Dessert"_s);
+
+        payRestInCash();
+        QCOMPARE(_cash, 24.0);
+        checkMoney(engine);
+    }
 };
 
 // The child of the kill rows: pays the order by card on the given database

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 using namespace quelby;
@@ -1199,8 +1200,10 @@ private slots:
     // open on its screen and saves it while the catch-up's answer is in flight.
     void twoTillsChangeOneLine_data()
     {
-        QTest::addColumn<QString>("onA"); // "", "quantity 3", "quantity 2", "removed", "paid", "a comment"
-        // "quantity 2", "removed", "an extra", "no extra", "a line, the clock behind"
+        // "", "quantity 3", "quantity 2", "removed", "paid", "a comment", "paid and closed" (the order
+        // paid in full at 5.00)
+        QTest::addColumn<QString>("onA");
+        // "quantity 2", "removed", "an extra", "no extra", "a line", "a line, the clock behind"
         QTest::addColumn<QString>("onB");
         // What the line is: alone, with an option with a price of its own
         // ("an extra"), or one of a product's two parts ("two parts").
@@ -1229,6 +1232,14 @@ private slots:
         QTest::newRow("paid here, changed there")
             << u"paid"_s << u"quantity 2"_s << QString() << QList<int> {1, 1, 2} << QList<int> {250, 250, 500}
             << true << false;
+        // The order owes the line added there and goes back among the open
+        // orders, its payment kept; the staff are told of that line.
+        QTest::newRow("paid and closed here, a line added there")
+            << u"paid and closed"_s << u"a line"_s << QString() << QList<int> {1, 1, 1}
+            << QList<int> {250, 250, 250} << true << false;
+        QTest::newRow("paid and closed here, changed there")
+            << u"paid and closed"_s << u"quantity 2"_s << QString() << QList<int> {1, 1, 2}
+            << QList<int> {250, 250, 500} << true << false;
         QTest::newRow("the other till adds a line, its clock behind")
             << QString() << u"a line, the clock behind"_s << QString() << QList<int> {1, 1, 1}
             << QList<int> {250, 250, 250} << false << false;
@@ -1275,6 +1286,9 @@ private slots:
         QTest::newRow("paid here, changed there, open here")
             << u"paid"_s << u"quantity 2"_s << QString() << QList<int> {1, 1, 2} << QList<int> {250, 250, 500}
             << true << true;
+        QTest::newRow("paid and closed here, a line added there, open here")
+            << u"paid and closed"_s << u"a line"_s << QString() << QList<int> {1, 1, 1}
+            << QList<int> {250, 250, 250} << true << true;
     }
     void twoTillsChangeOneLine()
     {
@@ -1330,13 +1344,28 @@ private slots:
         Terminal b(u"dev-b"_s);
         b.start();
         // As the order screen does: a line's options go with it, one per
-        // unit of the line; a payment marks the line alone.
-        const auto edit = [&order, &both, &addExtra, &lineMadeAt, earlier, &product](const QString &how) {
+        // unit of the line; a payment marks the line alone, a payment in full
+        // every line, and closes the order.
+        QString addedThere;
+        const auto edit = [&order, &both, &addExtra, &lineMadeAt, earlier, &product, &addedThere](
+                              const QString &how) {
             const QString itsLines = u" WHERE local_id = ? OR local_parent_id = ? OR component_id = ?"_s;
             const QString parts = product.isEmpty() ? u"-"_s : product;
             if (how == u"a line, the clock behind") // made by a clock ten minutes behind
                 lineMadeAt(lineOf(order.id, newTimeUuid()), earlier);
-            else if (how == u"a comment")
+            else if (how == u"a line")
+                addedThere = lineMadeAt(lineOf(order.id, newTimeUuid()), QDateTime::currentDateTime());
+            else if (how == u"paid and closed") {
+                PosInvoice invoice = PosInvoice::makeNew(
+                    kSyncRestaurant, u"t1"_s, order.id, u"u-owner"_s, 0, u"2024-05-01 10:00:00"_s);
+                invoice.amount = 5;
+                invoice.status = InvoiceStatus::paid;
+                runTask(DB::insert(u"pos_invoice"_s, invoice.toJsonDB()));
+                runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status = ? WHERE order_id = ?"_s,
+                    {enumCode(OrderItemStatus::paid), order.id}));
+                runTask(DB::rawUpdate(u"UPDATE pos_order SET status = ?, status_kitchen = ? WHERE id = ?"_s,
+                    {enumCode(OrderStatus::paid), enumCode(OrderStatusKitchen::processed), order.id}));
+            } else if (how == u"a comment")
                 runTask(DB::rawUpdate(
                     u"UPDATE pos_order_item SET comment = 'no salt' WHERE local_id = ?"_s, {both}));
             else if (how == u"no extra")
@@ -1443,6 +1472,42 @@ private slots:
         QCOMPARE(pricedLines(localLines()), amounts);
         QCOMPARE(quantitiesOf(serverLines()), quantities);
         QCOMPARE(pricedLines(serverLines()), amounts);
+        // An order that owes money is open, its payment kept as it was.
+        const int paid = onA == u"paid and closed" ? 500 : 0;
+        const auto paidCents = [](const QList<QVariantMap> &invoices) {
+            int cents = 0;
+            for (const QVariantMap &invoice : invoices) {
+                if (invoice.value(u"status"_s).toLongLong() == enumCode(InvoiceStatus::paid))
+                    cents += int(qRound64(invoice.value(u"amount"_s).toDouble() * 100));
+            }
+            return cents;
+        };
+        const auto serverInvoices = [this, &order] {
+            QList<QVariantMap> invoices;
+            for (const QJsonObject &invoice :
+                server().records(kSyncRestaurant, u"invoices"_s,
+                    [&order](const QJsonObject &i) { return i.value(u"order_id"_s).toString() == order.id; }))
+                invoices.append(invoice.toVariantMap());
+            return invoices;
+        };
+        const auto localInvoices = [&order] { return rows(u"pos_invoice"_s, u"order_id = ?"_s, {order.id}); };
+        // The order's status, what was paid and what is due, in cents.
+        const QList<qint64> owing {
+            enumCode(OrderStatus::isNew), paid, std::accumulate(amounts.begin(), amounts.end(), 0) - paid};
+        const auto localOwing = [&] {
+            const int invoiced = paidCents(localInvoices());
+            const QList<int> lines = pricedLines(localLines());
+            return QList<qint64> {column(u"pos_order"_s, u"id"_s, order.id, u"status"_s).toLongLong(),
+                invoiced, std::accumulate(lines.begin(), lines.end(), 0) - invoiced};
+        };
+        QCOMPARE(localOwing(), owing);
+        const QList<int> linesThere = pricedLines(serverLines());
+        const int invoicedThere = paidCents(serverInvoices());
+        QCOMPARE(
+            (QList<qint64> {
+                server().record(kSyncRestaurant, u"orders"_s, order.id)->value(u"status"_s).toInteger(),
+                invoicedThere, std::accumulate(linesThere.begin(), linesThere.end(), 0) - invoicedThere}),
+            owing);
         // Nothing goes to the kitchen again.
         QVERIFY(
             rows(u"pos_order_item"_s, u"order_id = ? AND (printed = 0 OR sent_to_print = 0)"_s, {order.id})
@@ -1451,8 +1516,10 @@ private slots:
         // Each part of a product is named.
         QList<OrdersMerge::TwoTillLine> notice;
         if (told) {
-            notice.append(
-                {.orderId = order.id, .orderCode = u"A-17"_s, .lineId = both, .lineName = u"Soup"_s});
+            notice.append({.orderId = order.id,
+                .orderCode = u"A-17"_s,
+                .lineId = addedThere.isEmpty() ? both : addedThere,
+                .lineName = u"Soup"_s});
             if (!secondPart.isEmpty())
                 notice.append({.orderId = order.id,
                     .orderCode = u"A-17"_s,
@@ -1477,10 +1544,12 @@ private slots:
         QVERIFY(a.sync());
         QCOMPARE(quantitiesOf(localLines()), quantities);
         QCOMPARE(pricedLines(localLines()), amounts);
+        QCOMPARE(localOwing(), owing);
         use(b);
         QVERIFY(b.sync());
         QCOMPARE(quantitiesOf(localLines()), quantities);
         QCOMPARE(pricedLines(localLines()), amounts);
+        QCOMPARE(localOwing(), owing);
         QVERIFY(b.provider->twoTillLines().isEmpty());
         QCOMPARE(quantitiesOf(serverLines()), quantities);
         QCOMPARE(pricedLines(serverLines()), amounts);
