@@ -19,4 +19,15 @@ void refuseForeign(const QString &named, const QString &restaurantId, const QStr
         throw ModelError(QStringLiteral("\"%1\": a record of another restaurant").arg(what));
 }
 
+void refuseLong(const JsonObject &answer, const QString &key, qsizetype limit)
+{
+    const JsonValue value = answer.value(key);
+    if (!value.isArray())
+        return;
+    const qsizetype count = value.toArray().size();
+    if (count > limit)
+        throw ModelError(
+            QStringLiteral("\"%1\": %2 entries, more than the %3 taken").arg(key).arg(count).arg(limit));
+}
+
 } // namespace quelby::api_reply

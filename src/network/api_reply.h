@@ -47,4 +47,10 @@ void refuseForeign(const QList<R> &records, const QString &restaurantId, const Q
         refuseForeign(record.restaurantId, restaurantId, what);
 }
 
+// An answer whose list under `key` holds more than `limit` entries is
+// refused whole, as an unreadable one (ModelError naming the count): each
+// entry becomes a row built on the GUI thread, and a list far past any
+// restaurant's day would freeze the screen for seconds or minutes.
+void refuseLong(const JsonObject &answer, const QString &key, qsizetype limit);
+
 } // namespace quelby::api_reply

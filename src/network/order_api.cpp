@@ -46,9 +46,12 @@ OrderItemUpdate updateOf(const QString &restaurantId, const QString &orderId, co
 }
 
 // The order list of the answer, refused whole when one of its orders, totals
-// or wait-list entries is another restaurant's.
+// or wait-list entries is another restaurant's, or when it lists more than
+// the screens can take.
 OrderFullList ownList(const JsonObject &answer, const QString &restaurantId)
 {
+    api_reply::refuseLong(answer, kItems, OrderApi::kMaxListedOrders);
+    api_reply::refuseLong(answer, u"user_queue_items"_s, OrderApi::kMaxQueueEntries);
     OrderFullList list = OrderFullList::fromJson(answer);
     api_reply::refuseForeign(list.items, restaurantId, kItems);
     api_reply::refuseForeign(list.totals.values(), restaurantId, u"totals"_s);
@@ -102,6 +105,7 @@ QCoro::Task<QList<OrderOut>> OrderApi::listOrdersHistory(QString restaurantId)
     logd(u"OrderApi: listOrdersHistory"_s);
     const JsonObject answer = co_await postRead(u"/api/list-orders-history"_s, restaurantBody(restaurantId));
     logd(u"OrderApi: listOrdersHistory result done, before OrderOut.fromJson"_s);
+    api_reply::refuseLong(answer, kItems, kMaxListedOrders);
     const QList<OrderOut> items = api_reply::list<OrderOut>(answer, kItems);
     api_reply::refuseForeign(items, restaurantId, kItems);
     co_return items;

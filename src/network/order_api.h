@@ -32,6 +32,14 @@ namespace quelby {
 class OrderApi
 {
 public:
+    // The most entries one list answer may hold; a longer list is refused
+    // whole (ModelError), as an unreadable answer is. A busy restaurant has a
+    // few hundred orders open or in a day's history and a few dozen guests
+    // waiting; each entry becomes a widget row, and a wait list's rows cost
+    // far more than an order's card, hence its lower bound.
+    static constexpr qsizetype kMaxListedOrders = 2000;
+    static constexpr qsizetype kMaxQueueEntries = 500;
+
     // The lists answer for `restaurantId` only: a list with an order, totals
     // or a wait-list entry naming another restaurant throws ModelError.
     //

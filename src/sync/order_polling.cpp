@@ -10,6 +10,7 @@
 #include "network/table_api.h"
 #include "sync/foreign_records.h"
 
+#include <QHash>
 #include <QPointer>
 
 namespace quelby {
@@ -199,6 +200,7 @@ bool OrderPolling::sessionReplaced(const PosSession &asked) const
 void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bool &foundNew)
 {
     QList<Order> built;
+    QHash<QString, qsizetype> tableRows; // the first row in `built` naming a table
     qsizetype refused = 0;
     for (const OrderOut &out : answer.items) {
         // A status this terminal does not know makes an odd record: it is
@@ -212,9 +214,11 @@ void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bo
             foundNew = true;
 
         if (_apiTab == ApiTabs::tables && out.orderType != kPickUp && out.orderType != kDelivery) {
-            auto same = std::find_if(built.begin(), built.end(),
-                [&out](const Order &entry) { return entry.tableId == out.tableId; });
-            if (same != built.end()) {
+            // The table's row is found by its id, not by a walk of the rows
+            // built so far: a walk per order grows with the square of the list.
+            const auto seen = tableRows.constFind(out.tableId);
+            if (seen != tableRows.cend()) {
+                Order *same = &built[*seen];
                 if (!out.copy)
                     ++same->ordersCount;
                 if (out.status < enumCode(same->status))
@@ -238,6 +242,10 @@ void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bo
         entry.orderType = out.orderType;
         entry.orderNumber = out.orderNumber;
         entry.section = 0;
+        // Any row names its table, a pick-up's as well: the first one with
+        // the id takes the table's later orders.
+        if (_apiTab == ApiTabs::tables && !tableRows.contains(out.tableId))
+            tableRows.insert(out.tableId, built.size());
         built.append(std::move(entry));
     }
     if (refused > 0)

@@ -737,6 +737,75 @@ private slots:
         QVERIFY(!history.at(1).today); // a day ago
     }
 
+    // Each entry of a list becomes a row on a screen: a list answer is taken
+    // up to its bound and refused whole one entry past it, as an unreadable
+    // answer is.
+    void listsAreTakenUpToTheirBound_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<bool>("refused");
+        const qsizetype orders = OrderApi::kMaxListedOrders;
+        const qsizetype queue = OrderApi::kMaxQueueEntries;
+        for (const QString &endpoint : {u"open"_s, u"table"_s, u"courier"_s, u"history"_s}) {
+            QTest::addRow("%s orders at the bound", qPrintable(endpoint))
+                << endpoint << u"items"_s << orders << false;
+            QTest::addRow("%s orders one past", qPrintable(endpoint))
+                << endpoint << u"items"_s << orders + 1 << true;
+        }
+        QTest::newRow("wait list at the bound") << u"open"_s << u"user_queue_items"_s << queue << false;
+        QTest::newRow("wait list one past") << u"open"_s << u"user_queue_items"_s << queue + 1 << true;
+    }
+    void listsAreTakenUpToTheirBound()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, key);
+        QFETCH(qsizetype, count);
+        QFETCH(bool, refused);
+        QJsonArray entries;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (key == u"items")
+                entries.append(QJsonObject {{u"id"_s, u"o-%1"_s.arg(i)}, {u"table_id"_s, kTableT1},
+                    {u"code"_s, u"C-%1"_s.arg(i)}, {u"order_number"_s, i}, {u"status"_s, 1},
+                    {u"payment_method"_s, 2}, {u"order_type"_s, 0}, {u"time_ago"_s, 4}, {u"items_count"_s, 1},
+                    {u"start_time"_s, u"12:10"_s}, {u"created"_s, u"12-05-2024 18:40"_s}, {u"copy"_s, false},
+                    {u"today"_s, true}});
+            else
+                entries.append(QJsonObject {{u"id"_s, i + 1}, {u"restaurant_id"_s, kCasa},
+                    {u"guest_count"_s, 2}, {u"name"_s, u"Guest"_s},
+                    {u"start_date"_s, u"2024-05-01 12:00:00"_s}, {u"status"_s, 0}});
+        }
+        const Fault answer = Fault::jsonAnswer({{u"status"_s, u"ok"_s}, {key, entries}});
+        const QString path = endpoint == u"courier" ? u"/api/list-orders-courier"_s
+            : endpoint == u"history"                ? u"/api/list-orders-history"_s
+                                                    : u"/api/list-orders"_s;
+        _hosts->balancer().setFault(path, answer);
+        _hosts->direct().setFault(path, answer);
+        if (endpoint == u"courier")
+            _hosts->signIn(u"courier-token"_s, kCourier);
+        else
+            _hosts->signIn();
+        qsizetype taken = -1;
+        try {
+            if (endpoint == u"history") {
+                taken = runTask(OrderApi::listOrdersHistory(kCasa)).size();
+            } else {
+                const OrderFullList list = endpoint == u"courier"
+                    ? runTask(OrderApi::listOrdersCourier(kCasa))
+                    : endpoint == u"table" ? runTask(OrderApi::listOrdersByTable(kCasa, kTableT1))
+                                           : runTask(OrderApi::listOrders(kCasa));
+                taken = key == u"items" ? list.items.size()
+                                        : list.userQueueItems.value_or(QList<UsersQueue> {}).size();
+            }
+        } catch (const ModelError &e) {
+            // The refusal names the count, never an entry's content.
+            QVERIFY(QString::fromUtf8(e.what()).contains(QString::number(count)));
+            QVERIFY(!QString::fromUtf8(e.what()).contains(u"Guest"_s));
+        }
+        QCOMPARE(taken, refused ? -1 : count);
+    }
+
     void oneOrderWithCustomerAndTotals()
     {
         _hosts->signIn();

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
 #include "navigator_fixture.h"
+#include "network/order_api.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
@@ -201,6 +202,13 @@ private slots:
                    {u"sub_items"_s, QJsonArray {}}, {u"totals"_s, QJsonObject {}}};
         QTest::newRow("history: unreadable")
             << history << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, u"none"_s}};
+        QJsonArray tooMany;
+        for (qsizetype i = 0; i <= OrderApi::kMaxListedOrders; ++i)
+            tooMany.append(QJsonObject {{u"id"_s, u"o-%1"_s.arg(i)}});
+        QTest::newRow("history: more orders than taken")
+            << history
+            << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, tooMany}, {u"sub_items"_s, QJsonArray {}},
+                   {u"totals"_s, QJsonObject {}}};
     }
 
     void refusedAnswerOffersRetry()

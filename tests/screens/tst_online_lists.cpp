@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
 #include "navigator_fixture.h"
+#include "network/order_api.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
@@ -466,6 +467,11 @@ private slots:
                 QJsonArray {onlineOrder(u"1"_s, {}, 3),
                     onlineOrder(u"2"_s, {}, 3, {{u"restaurant_id"_s, u"another-restaurant"_s}})}}};
         QTest::newRow("unreadable") << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, u"none"_s}};
+        QJsonArray tooMany;
+        for (qsizetype i = 0; i <= OrderApi::kMaxListedOrders; ++i)
+            tooMany.append(onlineOrder(QString::number(i), {}, 3));
+        QTest::newRow("more orders than taken")
+            << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, tooMany}};
     }
 
     void historyRefusedAnswerOffersRetry()

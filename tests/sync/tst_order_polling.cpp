@@ -2,6 +2,7 @@
 // server's answer into the online lists, the alert, and failures.
 #include "helpers/async.h"
 #include "models/helpers/model_error.h"
+#include "network/order_api.h"
 #include "standin_hosts.h"
 #include "store_fixture.h"
 #include "sync/order_polling.h"
@@ -491,6 +492,19 @@ private slots:
         QTest::newRow("broken json") << std::optional(standin::Fault::broken());
         QTest::newRow("wrong shape") << std::optional(
             standin::Fault::jsonAnswer(QJsonObject {{u"items"_s, u"x"_s}}));
+        // A list past what the screens can take fails the poll as an
+        // unreadable one does, and none of it shows.
+        const auto tooMany = [](qsizetype count) {
+            QJsonArray entries;
+            for (qsizetype i = 0; i < count; ++i)
+                entries.append(QJsonObject {{u"id"_s, i + 1}});
+            return entries;
+        };
+        QTest::newRow("more orders than taken") << std::optional(standin::Fault::jsonAnswer(
+            QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, tooMany(OrderApi::kMaxListedOrders + 1)}}));
+        QTest::newRow("more guests than taken") << std::optional(
+            standin::Fault::jsonAnswer(QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {}},
+                {u"user_queue_items"_s, tooMany(OrderApi::kMaxQueueEntries + 1)}}));
     }
     void pollsTheServer()
     {
