@@ -100,13 +100,13 @@ void typeInto(FormInput *input, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
-// Two stand-in printers on one port, at 127.0.0.7 and 127.0.0.42.
+// Two stand-in printers on one port, at 127.77.0.7 and 127.77.0.42.
 bool startPrinterPair(standin::StandinPrinter &first, standin::StandinPrinter &second)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!first.start(0, u"127.0.0.7"_s))
+        if (!first.start(0, u"127.77.0.7"_s))
             return false;
-        if (second.start(first.port(), u"127.0.0.42"_s))
+        if (second.start(first.port(), u"127.77.0.42"_s))
             return true;
         first.stop();
     }
@@ -183,8 +183,10 @@ private slots:
         _env = std::make_unique<TestDbEnv>();
         _clock = std::make_unique<FakeClock>();
         _platform = std::make_unique<FakePlatform>(_env->documentsPath(), _env->supportPath());
-        // The sweep takes its network from this address: loopback only.
-        _platform->network->address = u"127.0.0.1"_s;
+        // The sweep takes its network from this address: loopback only, and a
+        // block of it no other test listens on, so that a stand-in of a test
+        // running beside this one is never found.
+        _platform->network->address = u"127.77.0.1"_s;
         _platform->context.setClock(*_clock);
         _hosts = std::make_unique<StandinHosts>();
         // The synchronisation's internet check never leaves the machine.
@@ -226,8 +228,8 @@ private slots:
         QTest::mouseClick(form->searchButton(), Qt::LeftButton);
         QVERIFY(form->isSearching());
         QTRY_VERIFY_WITH_TIMEOUT(!form->isSearching(), 20000);
-        QCOMPARE(form->found(), (QStringList {u"127.0.0.7"_s, u"127.0.0.42"_s}));
-        QCOMPARE(form->localAddress(), u"127.0.0.1"_s);
+        QCOMPARE(form->found(), (QStringList {u"127.77.0.7"_s, u"127.77.0.42"_s}));
+        QCOMPARE(form->localAddress(), u"127.77.0.1"_s);
         QCOMPARE(form->countLabel()->text(), u"Found: 2 device(s)"_s);
         QCOMPARE(form->foundList()->count(), 2);
         // Nothing is stored by a search.
@@ -238,11 +240,11 @@ private slots:
         const PrinterSettings stored = storedPrinter(1);
         QVERIFY(stored.printer);
         QCOMPARE(stored.printerType, PrinterType::wifi);
-        QCOMPARE(stored.printerWifi, u"127.0.0.42"_s);
+        QCOMPARE(stored.printerWifi, u"127.77.0.42"_s);
         QCOMPARE(stored.printerWifiPort, qint64(first.port()));
         QCOMPARE(form->foundCount(), -1);
         QVERIFY(!form->foundList()->isVisible());
-        QCOMPARE(form->searchStatus()->text(), u"Connected: 127.0.0.42"_s);
+        QCOMPARE(form->searchStatus()->text(), u"Connected: 127.77.0.42"_s);
     }
 
     // Choosing the first find while the sweep still runs stops it there.
@@ -260,7 +262,7 @@ private slots:
             emit form->foundList()->itemClicked(form->foundList()->item(0));
         });
         QTest::mouseClick(form->searchButton(), Qt::LeftButton);
-        QTRY_COMPARE(storedPrinter(1).printerWifi, u"127.0.0.7"_s);
+        QTRY_COMPARE(storedPrinter(1).printerWifi, u"127.77.0.7"_s);
         QVERIFY(!form->isSearching());
         QCOMPARE(form->foundCount(), -1);
         // A second full sweep ends meanwhile; the stopped one lists nothing more.
@@ -268,7 +270,7 @@ private slots:
         disconnect(form->foundList()->model(), nullptr, form, nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(!form->isSearching(), 20000);
         QCOMPARE(listed, 1);
-        QCOMPARE(form->found(), (QStringList {u"127.0.0.7"_s, u"127.0.0.42"_s}));
+        QCOMPARE(form->found(), (QStringList {u"127.77.0.7"_s, u"127.77.0.42"_s}));
     }
 
     void searchWithoutWifiOrWithBadPort_data()
@@ -279,10 +281,10 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("message");
         QTest::newRow("no Wi-Fi") << QString() << u"9100"_s << u"9100"_s << -1 << QString();
-        QTest::newRow("not a number") << u"127.0.0.1"_s << u"abc"_s << u"9100"_s << 0 << QString();
-        QTest::newRow("above 65535") << u"127.0.0.1"_s << u"70000"_s << u"70000"_s << 0
+        QTest::newRow("not a number") << u"127.77.0.1"_s << u"abc"_s << u"9100"_s << 0 << QString();
+        QTest::newRow("above 65535") << u"127.77.0.1"_s << u"70000"_s << u"70000"_s << 0
                                      << u"Incorrect port"_s;
-        QTest::newRow("zero") << u"127.0.0.1"_s << u"0"_s << u"0"_s << 0 << u"Incorrect port"_s;
+        QTest::newRow("zero") << u"127.77.0.1"_s << u"0"_s << u"0"_s << 0 << u"Incorrect port"_s;
     }
     void searchWithoutWifiOrWithBadPort()
     {
@@ -319,13 +321,13 @@ private slots:
         signInAs();
         QFETCH(QString, port);
         standin::StandinPrinter printer;
-        QVERIFY(printer.start(0, u"127.0.0.7"_s));
+        QVERIFY(printer.start(0, u"127.77.0.7"_s));
         store(networkPrinterAt(1, QString(), printer.port(), false));
         SettingsPrinter *form = printerForm(1, true);
         typeInto(form->portInput(), QString::number(printer.port()));
         QTest::mouseClick(form->searchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form->isSearching(), 20000);
-        QCOMPARE(form->found(), QStringList {u"127.0.0.7"_s});
+        QCOMPARE(form->found(), QStringList {u"127.77.0.7"_s});
 
         typeInto(form->portInput(), port);
         emit form->foundList()->itemClicked(form->foundList()->item(0));
@@ -502,7 +504,7 @@ private slots:
     {
         signInAs();
         standin::StandinPrinter device;
-        QVERIFY(device.start(0, u"127.0.0.7"_s));
+        QVERIFY(device.start(0, u"127.77.0.7"_s));
         store(networkPrinterAt(1, QString(), device.port(), false));
         SettingsPrinter *form = printerForm(1, true);
         pick(form->paperDropdown(), 1);
