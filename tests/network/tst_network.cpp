@@ -897,14 +897,20 @@ private slots:
     // The system's name service, asked for a name of the hosts file only (no
     // name server is asked). Each answer is awaited while the name it was
     // asked for is shared with the probe's list: a lookup that dropped one
-    // reference too many freed it under the list, and the heap then broke
-    // at the program's end (the sanitizer build reports the read at once).
+    // reference too many freed it under the list, and the next allocations
+    // of its size then found the heap broken ("unaligned tcache chunk") and
+    // the program aborted. Rounds and names of that size make it show here.
     void systemNameServiceKeepsTheName()
     {
         qputenv("QUELBY_PROBE_HOSTS", "localhost");
         Network::setHostResolver({});
-        for (int round = 0; round < 3; ++round)
+        for (int round = 0; round < 50; ++round) {
             QVERIFY(runTask(Network::checkInternetConnection()));
+            QStringList names;
+            for (int i = 0; i < 8; ++i)
+                names.append(QString::fromLatin1("localhost").repeated(1));
+            QCOMPARE(names.size(), 8);
+        }
         const QString name = Network::probeHosts().first();
         QCOMPARE(name, u"localhost"_s);
     }
