@@ -355,6 +355,29 @@ class TestPaymentInterleavings : public QObject
 
     standin::StandinSync &server() { return _t->hosts.balancer().state().restaurants().sync(); }
 
+    // A 4.00 dessert another till added to the order, sent to the kitchen
+    // there, as the server now holds the order; none when the server does
+    // not hold it.
+    PosOrderItem dessertFromAnotherTill()
+    {
+        const std::optional<QJsonObject> order = server().record(kCasa, u"orders"_s, _orderId);
+        if (!order)
+            return {};
+        QJsonArray lines;
+        for (const QJsonObject &line : server().records(kCasa, u"order_items"_s,
+                 [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; }))
+            lines.append(line);
+        PosOrderItem dessert = OrderTerminal::unitLine(u"Dessert"_s, 4, 1, OrderItemStatusKitchen::isNew);
+        dessert.localId = newTimeUuid();
+        dessert.orderId = _orderId;
+        dessert.restaurantId = kCasa;
+        dessert.created = QDateTime::currentDateTime().addSecs(60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        lines.append(dessert.toJson().toJsonObject());
+        server().publish(
+            kCasa, {{u"orders"_s, QJsonArray {*order}}, {u"order_items"_s, QJsonObject {{_orderId, lines}}}});
+        return dessert;
+    }
+
     // The card payment refunded from the receipt history's payment row, as
     // the cashier does it: told first when the order then asks `due` again,
     // the refund approved at the terminal; the payment is offered no second
@@ -1329,21 +1352,8 @@ private slots:
         QVERIFY(!runTask(round()));
 
         // The other till's dessert, on the server.
-        std::optional<QJsonObject> order = server().record(kCasa, u"orders"_s, _orderId);
-        QVERIFY(order);
-        QJsonArray lines;
-        for (const QJsonObject &line : server().records(kCasa, u"order_items"_s,
-                 [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; }))
-            lines.append(line);
-        // Sent to the kitchen there.
-        PosOrderItem dessert = OrderTerminal::unitLine(u"Dessert"_s, 4, 1, OrderItemStatusKitchen::isNew);
-        dessert.localId = newTimeUuid();
-        dessert.orderId = _orderId;
-        dessert.restaurantId = kCasa;
-        dessert.created = QDateTime::currentDateTime().addSecs(60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        lines.append(dessert.toJson().toJsonObject());
-        server().publish(
-            kCasa, {{u"orders"_s, QJsonArray {*order}}, {u"order_items"_s, QJsonObject {{_orderId, lines}}}});
+        const PosOrderItem dessert = dessertFromAnotherTill();
+        QVERIFY(!dessert.localId.isEmpty());
 
         bool saved = false;
         _sync->setBeforeMergeHook([&saved, &raiseMenu]() -> QCoro::Task<> {
@@ -1403,20 +1413,8 @@ private slots:
         // upload that reaches the server.
         _t->hosts.balancer().clearRequests();
 
-        std::optional<QJsonObject> order = server().record(kCasa, u"orders"_s, _orderId);
-        QVERIFY(order);
-        QJsonArray lines;
-        for (const QJsonObject &line : server().records(kCasa, u"order_items"_s,
-                 [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; }))
-            lines.append(line);
-        PosOrderItem dessert = OrderTerminal::unitLine(u"Dessert"_s, 4, 1, OrderItemStatusKitchen::isNew);
-        dessert.localId = newTimeUuid();
-        dessert.orderId = _orderId;
-        dessert.restaurantId = kCasa;
-        dessert.created = QDateTime::currentDateTime().addSecs(60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        lines.append(dessert.toJson().toJsonObject());
-        server().publish(
-            kCasa, {{u"orders"_s, QJsonArray {*order}}, {u"order_items"_s, QJsonObject {{_orderId, lines}}}});
+        const PosOrderItem dessert = dessertFromAnotherTill();
+        QVERIFY(!dessert.localId.isEmpty());
 
         roundNow();
         QCOMPARE(engine.order()->status, OrderStatus::isNew);
