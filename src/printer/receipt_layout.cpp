@@ -199,8 +199,11 @@ private:
         const QString name = client.firstName + u' ' + client.lastName;
         if (!_order.extendedTba && _order.extendedInvoice.isEmpty()) {
             _gen.text(prepareText(text(print_texts::kCustomer) + u' ' + name), left());
-            if (_config.printClient && _task.address)
-                wrapped(_task.address->deliveryAddressString(), left());
+            // The customer's contact data is the delivery's: printed with
+            // the address, and only when the restaurant prints the client.
+            if (!_config.printClient || !_task.address)
+                return;
+            wrapped(_task.address->deliveryAddressString(), left());
             if (!client.phone.isEmpty())
                 _gen.text(prepareText(client.phone), left());
             if (!client.email.isEmpty())

@@ -564,6 +564,48 @@ private slots:
             return;
     }
 
+    // The customer's address, phone and e-mail print only when the
+    // restaurant prints the client and the order goes to an address; the
+    // name prints always.
+    void receiptClientContact_data()
+    {
+        QTest::addColumn<bool>("printClient");
+        QTest::addColumn<bool>("delivery");
+        QTest::addColumn<bool>("contact");
+        for (const bool printClient : {true, false}) {
+            for (const bool delivery : {true, false}) {
+                for (const bool contact : {true, false}) {
+                    QTest::addRow("print_client %s, %s, %s", printClient ? "on" : "off",
+                        delivery ? "delivery" : "table", contact ? "phone and e-mail" : "no contact")
+                        << printClient << delivery << contact;
+                }
+            }
+        }
+    }
+    void receiptClientContact()
+    {
+        QFETCH(bool, printClient);
+        QFETCH(bool, delivery);
+        QFETCH(bool, contact);
+        PrintContext context = printContext();
+        context.receiptConfig->printClient = printClient;
+        PrintTask task = receiptTask();
+        if (delivery)
+            task.order->orderType = 2;
+        else
+            task.address.reset();
+        if (!contact) {
+            task.customer->phone.clear();
+            task.customer->email.clear();
+        }
+        const QString text = paper(buildReceipt(context, networkPrinter(), task));
+        QVERIFY2(text.contains(u"Customer: Ana Garcia"_s), qPrintable(text));
+        const bool block = printClient && delivery;
+        QCOMPARE(text.contains(u"Calle Luna 3"_s), block);
+        QCOMPARE(text.contains(u"600 111 222"_s), block && contact);
+        QCOMPARE(text.contains(u"ana@example.test"_s), block && contact);
+    }
+
     // Names take two lines at most, and a one-letter second line is dropped;
     // the options of a component print every segment.
     void receiptNameLines()
