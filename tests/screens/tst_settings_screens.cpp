@@ -379,19 +379,49 @@ private slots:
             QCOMPARE(after.printerWifiPort, shown.toLongLong());
             QVERIFY(after.printerWifi.isEmpty());
         } else {
-            // The form shows what is stored: a network printer on the port
-            // shown, none chosen yet; nothing goes to the utility any more.
-            PrinterSettings expected = printer;
-            expected.printerType = PrinterType::wifi;
-            expected.printerWifi.clear();
-            expected.printerWifiPort = shown.toLongLong();
-            QCOMPARE(after, expected);
+            // A network printer is stored only when an address is chosen.
+            QCOMPARE(after, printer);
         }
         // Shown again, the form shows what is stored.
         QTRY_VERIFY(!form->isBusy());
         SettingsPrinter *again = printerForm(1);
-        QCOMPARE(again->typeDropdown()->value().toInt(), int(chosen));
-        QCOMPARE(again->portInput()->text(), shown);
+        const bool changed = chosen == PrinterType::utility;
+        QCOMPARE(again->typeDropdown()->value().toInt(), int(changed ? chosen : storedType));
+        QCOMPARE(again->portInput()->text(), changed ? shown : QString::number(stored));
+    }
+
+    // Picking "Network" for a printer of the printer utility only shows the
+    // search: the utility stays stored and keeps printing, and picking it
+    // again shows and keeps its own port.
+    void pickingNetworkKeepsTheUtilityPrinting()
+    {
+        signInAs();
+        standin::StandinPrintService service;
+        QVERIFY(service.start());
+        PrinterSettings printer = networkPrinterAt(1, QString(), service.port());
+        printer.printerType = PrinterType::utility;
+        store(printer);
+        const QString port = QString::number(service.port());
+        SettingsPrinter *form = printerForm(1);
+        QCOMPARE(form->portInput()->text(), port);
+
+        pick(form->typeDropdown(), int(PrinterType::wifi));
+        QTRY_VERIFY(!form->isBusy());
+        QCOMPARE(form->typeDropdown()->value().toInt(), int(PrinterType::wifi));
+        QVERIFY(!form->search()->isHidden());
+        QCOMPARE(form->searchStatus()->text(), u"Search network"_s);
+        QCOMPARE(storedPrinter(1), printer);
+        QCOMPARE(restaurant().printers().value(0), printer);
+
+        // Meanwhile a job on the stored printer reaches the print service.
+        runTask(PrintReceiptHelper::instance().printTestReceipt(storedPrinter(1), 0));
+        QCOMPARE(service.bodies().size(), 1);
+        QVERIFY(service.bodies().at(0).contains(buildTestPage(printer.paperSize).toBase64()));
+
+        pick(form->typeDropdown(), int(PrinterType::utility));
+        QTRY_VERIFY(!form->isBusy());
+        QCOMPARE(form->portInput()->text(), port);
+        QCOMPARE(storedPrinter(1), printer);
     }
 
     // The port shown is the port used: a port typed for the connected

@@ -387,13 +387,10 @@ void SettingsPrinter::_changePrinterType(PrinterType type)
     if (type == PrinterType::utility) {
         _selectPrinterUtility();
     } else {
+        // A network printer is stored when a found address is chosen; until
+        // then the stored connection stays and the printer keeps printing
+        // through it, its port included.
         _cancelScanning();
-        if (_on && _record.printer && type == PrinterType::wifi && _record.printerType != type) {
-            // The form shows what is stored: from now on a network printer,
-            // none chosen yet, so nothing goes to the former connection.
-            if (const std::optional<qint64> port = portFromField(PrinterSettings::kDefaultPort))
-                _storeConnection(PrinterType::wifi, *port);
-        }
     }
     refresh();
 }
