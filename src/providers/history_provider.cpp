@@ -481,12 +481,19 @@ QCoro::Task<> HistoryProvider::sendReceipt(QString orderId, QString series)
 
 QCoro::Task<> HistoryProvider::extendReceipt(QString orderId, QString series)
 {
+    QPointer<HistoryProvider> self(this);
     const QVariantList args {series, now(), orderId};
     auto writing = writeOrder(orderId, [args](DbConnection &c) {
         c.rawUpdate(
             u"UPDATE pos_order SET extended_invoice = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, args);
     });
     co_await std::move(writing);
+    // The receipt shown is complete again, with its series, when this ends:
+    // the fiscal receipt is printed from it.
+    if (self && orderId == _selected) {
+        auto reloading = getReceipt(orderId);
+        co_await std::move(reloading);
+    }
 }
 
 } // namespace quelby

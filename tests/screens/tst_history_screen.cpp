@@ -3,6 +3,7 @@
 // the e-mail queue, the detailed receipt with its TicketBAI identifier, and
 // the card refund that counts only when the terminal confirms it.
 #include "db/db.h"
+#include "escpos_render.h"
 #include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
 #include "models/helpers/uuid_gen.h"
@@ -92,7 +93,7 @@ class TestHistoryScreen : public QObject
         return n;
     }
 
-    void signIn(bool tbai = false, bool terminal = false)
+    void signIn(bool tbai = false, bool terminal = false, bool eInvoicing = false)
     {
         PosRestaurant restaurant;
         restaurant.id = kRestaurant;
@@ -100,6 +101,7 @@ class TestHistoryScreen : public QObject
         restaurant.currency = u"EUR"_s;
         restaurant.enableTbai = tbai;
         restaurant.dojoEnabled = terminal;
+        restaurant.eInvoicing = eInvoicing;
         insertRows(u"pos_restaurant"_s, {restaurant.toJsonDB()});
         PosPaymentType cash;
         cash.id = 1;
@@ -491,6 +493,81 @@ private slots:
         QCOMPARE(rows.first().value(u"extended_tba"_s).toInt(), 1);
         QVERIFY(_printers.front()->documents().first().contains(tbaiId.toUtf8()));
         QVERIFY(!MessageDialogProbe::isShown());
+    }
+
+    // In the e-invoicing mode the first detailed receipt marks the order
+    // "FA" and prints the fiscal receipt of the order: its lines, its total
+    // and the customer's fiscal data, also when a synchronisation reloads
+    // the receipt just as the marked one is shown. When that print fails the
+    // detailed receipt is still offered, and prints the order again.
+    void fiscalReceiptInTheEInvoicingMode_data()
+    {
+        QTest::addColumn<bool>("printerDown");
+        QTest::addColumn<bool>("syncLands");
+        QTest::newRow("printer up") << false << false;
+        QTest::newRow("a synchronisation lands as the mark shows") << false << true;
+        QTest::newRow("printer down at first") << true << false;
+    }
+    void fiscalReceiptInTheEInvoicingMode()
+    {
+        QFETCH(bool, printerDown);
+        QFETCH(bool, syncLands);
+        signIn(false, false, true);
+        const qint64 printerId = addPrinter();
+        PrinterSettings printer = _f->tree->restaurant().printers().first();
+        if (printerDown) {
+            PrinterSettings down = printer;
+            down.printerWifiPort = standin::StandinPrinter::closedPort();
+            runTask(_f->tree->restaurant().savePrinterConfig(down));
+            runTask(_f->tree->restaurant().getPrinterConfig(true));
+        }
+        const PosClient client = storeClient({});
+        PosOrder o = storeOrder(client.id);
+        HistoryReceipt *receipt = open(showScreen(), o.id);
+        HistoryReceiptPrint *print = receipt->printControl();
+        QCOMPARE(print->entries().size(), 3);
+        QCOMPARE(print->entries().at(1).text, u"Print a detailed receipt"_s);
+        QVERIFY(print->entries().at(1).enabled);
+        if (syncLands) {
+            // A round's reload starts each time the marked receipt is shown
+            // while the print is being issued, the last one just before the
+            // print goes on.
+            auto rounds = std::make_shared<qint64>(1);
+            connect(_history, &HistoryProvider::changed, print, [this, print, rounds] {
+                if (print->isBusy() && _history->order() && _history->order()->extendedInvoice == u"FA"_s)
+                    _history->setLastSync(syncMark(++*rounds, PosSync::kOrders));
+            });
+        }
+        fireAndForget(print->issue(InvoicePrint::extended), u"test issue"_s);
+
+        const auto stored = [&o] {
+            return runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {o.id}})).first();
+        };
+        QTRY_COMPARE(stored().value(u"extended_invoice"_s).toString(), u"FA"_s);
+        QTRY_VERIFY(_f->tree->sync().printQueue()->queue().isEmpty());
+        if (printerDown) {
+            QTRY_VERIFY(!receipt->printControl()->isBusy());
+            QCOMPARE(printedCounts(), (QList<int> {0}));
+            runTask(_f->tree->restaurant().savePrinterConfig(printer));
+            runTask(_f->tree->restaurant().getPrinterConfig(true));
+            QCOMPARE(_f->tree->restaurant().printers().first().id, printerId);
+            settle();
+            print = receipt->printControl();
+            const QList<HistoryReceiptPrint::Entry> offered = print->entries();
+            QCOMPARE(offered.size(), 2);
+            QCOMPARE(offered.at(0).text, u"Print a detailed receipt"_s);
+            QTRY_VERIFY(print->entries().at(0).enabled);
+            fireAndForget(print->issue(InvoicePrint::extended), u"test issue"_s);
+        }
+        QTRY_COMPARE(printedCounts(), (QList<int> {1}));
+        const QString paper = standin::renderEscPos(_printers.front()->documents().first(), 48);
+        for (const QString &wanted : {u"Soup"_s, u"9.00"_s, u"Customer: Ana Ruiz"_s, u"Fiscal regime 01"_s,
+                 u"Postal code 48001"_s, u"12345678Z"_s})
+            QVERIFY2(paper.contains(wanted), qPrintable(wanted + u" missing in\n"_s + paper));
+        // Once issued, the plain receipt is no longer offered.
+        settle();
+        QCOMPARE(receipt->printControl()->entries().size(), 2);
+        QCOMPARE(stored().value(u"extended_invoice"_s).toString(), u"FA"_s);
     }
 
     // ---- refunds on the card terminal

@@ -49,16 +49,18 @@ HistoryReceiptPrint::HistoryReceiptPrint(ProviderTree &providers, HistoryProvide
     icon->setPixmap(Assets::pixmap(u"printer"_s, QSize(size, size), devicePixelRatioF(), Qt::white));
     icon->setAlignment(Qt::AlignCenter);
     _button = new SmallButton({.text = {},
-                                  .action = [this] {
-                                      if (hasMenu()) {
-                                          if (_menu)
-                                              _menu->close();
-                                          else
-                                              openMenu();
-                                      } else {
-                                          fireAndForget(issue(InvoicePrint::print), u"HistoryReceipt print"_s);
-                                      }
-                                  },
+                                  .action =
+                                      [this] {
+                                          if (hasMenu()) {
+                                              if (_menu)
+                                                  _menu->close();
+                                              else
+                                                  openMenu();
+                                          } else {
+                                              fireAndForget(
+                                                  issue(InvoicePrint::print), u"HistoryReceipt print"_s);
+                                          }
+                                      },
                                   .style = BtnStyle::red,
                                   .child = icon,
                                   .width = 56,
@@ -119,9 +121,9 @@ QList<HistoryReceiptPrint::Entry> HistoryReceiptPrint::entries() const
     QList<Entry> out;
     if (!order->extendedTba && order->extendedInvoice.isEmpty())
         out.append({InvoicePrint::print, printers && !_busy, tr("Print the receipt"), {}});
-    out.append({InvoicePrint::extended,
-        printers && (hasTbai || online || !_series.isEmpty()) && !_busy && fiscal, tr("Print a detailed receipt"),
-        {}});
+    out.append(
+        {InvoicePrint::extended, printers && (hasTbai || online || !_series.isEmpty()) && !_busy && fiscal,
+            tr("Print a detailed receipt"), {}});
     QString mark;
     switch (order->receiptEmail) {
     case ReceiptEmail::send:
@@ -176,8 +178,9 @@ void HistoryReceiptPrint::openMenu()
         item->setFixedHeight(kEntryHeight);
         item->setMinimumWidth(260);
         item->setEnabled(entry.enabled);
-        item->setStyleSheet(u"QPushButton { text-align: left; padding: 0 16px; color: %1; } "
-                            "QPushButton:disabled { color: %2; }"_s.arg(Theme::text.name(), Theme::grey.name()));
+        item->setStyleSheet(
+            u"QPushButton { text-align: left; padding: 0 16px; color: %1; } "
+            "QPushButton:disabled { color: %2; }"_s.arg(Theme::text.name(), Theme::grey.name()));
         if (!entry.mark.isEmpty()) {
             item->setLayoutDirection(Qt::RightToLeft);
             item->setIcon(Assets::icon(entry.mark, QSize(20, 20), entry.enabled ? Theme::text : Theme::grey));
@@ -206,6 +209,11 @@ QCoro::Task<> HistoryReceiptPrint::issue(InvoicePrint choice)
     _busy = true;
     refresh();
     const PosOrder order = *shown;
+    // The receipt the choice was made on: a reload running when the tasks
+    // are built (after the mark below, or a synchronisation's) holds no
+    // receipt until it ends.
+    HistoryProvider::Receipt chosen = _history.receipt();
+    bool marked = false;
     const std::optional<PosClient> client = _history.client();
     RestaurantProvider &restaurant = _providers.restaurant();
     try {
@@ -228,6 +236,7 @@ QCoro::Task<> HistoryReceiptPrint::issue(InvoicePrint choice)
         if (choice == InvoicePrint::extended && !_series.isEmpty() && order.extendedInvoice.isEmpty()) {
             auto extending = _history.extendReceipt(order.id, _series);
             co_await std::move(extending);
+            marked = true;
         }
         if (!self)
             co_return;
@@ -266,45 +275,51 @@ QCoro::Task<> HistoryReceiptPrint::issue(InvoicePrint choice)
     }
     if (!self)
         co_return;
-    queueTasks(choice);
+    const HistoryProvider::Receipt &shownNow = _history.receipt();
+    const bool reloaded = shownNow.order && shownNow.order->id == order.id;
+    if (reloaded)
+        chosen = shownNow;
+    else if (marked)
+        chosen.order->extendedInvoice = _series; // as stored: the fiscal receipt prints its block
+    queueTasks(choice, chosen);
     _busy = false;
     refresh();
 }
 
-void HistoryReceiptPrint::queueTasks(InvoicePrint choice)
+void HistoryReceiptPrint::queueTasks(InvoicePrint choice, const HistoryProvider::Receipt &receipt)
 {
     RestaurantProvider &restaurant = _providers.restaurant();
     const bool tbai = restaurant.restaurant() && restaurant.restaurant()->enableTbai;
-    const std::optional<PosClient> &client = _history.client();
+    const std::optional<PosClient> &client = receipt.client;
     std::optional<FiscalData> fiscal;
     if (choice == InvoicePrint::extended && client)
         fiscal = client->getFiscalData(_series);
-    const QList<PosInvoice> paid = PosInvoice::paidOnly(_history.invoices());
+    const QList<PosInvoice> paid = PosInvoice::paidOnly(receipt.invoices);
     double tips = 0;
     for (const PosInvoice &invoice : paid)
         tips += invoice.tips;
     for (const PrinterSettings &printer : receiptPrinters(restaurant.printers())) {
-        auto task = std::make_shared<PrintTask>(_history.order() ? _history.order()->id : QString(),
+        auto task = std::make_shared<PrintTask>(receipt.order ? receipt.order->id : QString(),
             PrintTaskType::receipt,
             PrintTaskOptions {.printerNum = printer.id.value_or(0),
-                .address = _history.address(),
+                .address = receipt.address,
                 .customer = client,
                 .enableTbai = tbai,
                 .fiscalData = fiscal,
                 .isOnline = false,
                 .noPayment = false});
-        task->order = _history.order();
-        task->items = _history.items();
-        task->members = _history.members();
-        task->options = _history.options();
+        task->order = receipt.order;
+        task->items = receipt.items;
+        task->members = receipt.members;
+        task->options = receipt.options;
         task->others = {};
-        task->total = _history.total();
-        task->subtotal = _history.subtotal();
-        task->discounts = _history.discounts();
-        task->discountsPromo = _history.discountsPromo();
-        task->serviceCharge = _history.serviceCharge();
+        task->total = receipt.total;
+        task->subtotal = receipt.subtotal;
+        task->discounts = receipt.discounts;
+        task->discountsPromo = receipt.discountsPromo;
+        task->serviceCharge = receipt.serviceCharge;
         task->tips = roundDouble(tips);
-        task->taxData = _history.taxData();
+        task->taxData = receipt.taxData;
         task->invoices = paid;
         task->isAll = false;
         _providers.sync().addOrderToPrint(task);

@@ -2,6 +2,7 @@
 
 #include "models/helpers/print_task_type.h"
 #include "models/printer_settings.h"
+#include "providers/history_provider.h"
 #include "widget/popup_frame.h"
 
 #include <QCoroTask>
@@ -56,7 +57,8 @@ public:
 private:
     void refresh();
     bool canPrint() const;
-    void queueTasks(InvoicePrint choice);
+    // One task per receipt printer, carrying `receipt`.
+    void queueTasks(InvoicePrint choice, const HistoryProvider::Receipt &receipt);
 
     ProviderTree &_providers;
     HistoryProvider &_history;
