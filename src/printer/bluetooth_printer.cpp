@@ -9,6 +9,7 @@
 #include <QBluetoothSocket>
 #include <QBluetoothUuid>
 #include <QCoroTimer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <stdexcept>
@@ -116,7 +117,8 @@ BluetoothPrinter::BluetoothPrinter(std::unique_ptr<BluetoothChannel> channel, Ti
 
 BluetoothPrinter::~BluetoothPrinter() = default;
 
-QCoro::Task<> BluetoothPrinter::send(PrinterSettings printer, QByteArray document, milliseconds)
+QCoro::Task<> BluetoothPrinter::send(
+    PrinterSettings printer, QByteArray document, milliseconds, PrintJobPtr job)
 {
     bool paired = false;
     try {
@@ -130,6 +132,16 @@ QCoro::Task<> BluetoothPrinter::send(PrinterSettings printer, QByteArray documen
         loge(QStringLiteral("scanBondedDevices error"), QStringLiteral("bonded device not found"));
         throw PrintException(QStringLiteral("connection_failed"));
     }
+    // The channel serves one job at a time, and the next job takes it over:
+    // a cancel of this job closes it only while this job holds it.
+    const quint64 mine = ++_jobs;
+    job->holds([this, mine] {
+        if (_jobs == mine)
+            _channel->close();
+    });
+    const auto release = qScopeGuard([&job] { job->released(); });
+    if (job->isCancelled())
+        throw PrintException(QStringLiteral("print_failed"));
     try {
         co_await print(printer.printerBluetoothAddress, document);
     } catch (const std::exception &e) {

@@ -45,8 +45,8 @@ public:
     BluetoothPrinter(std::unique_ptr<BluetoothChannel> channel, Timing timing);
     ~BluetoothPrinter() override;
 
-    QCoro::Task<> send(
-        PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay) override;
+    QCoro::Task<> send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay,
+        PrintJobPtr job) override;
     QCoro::Task<> disconnect(std::chrono::milliseconds delay) override;
     bool isBusy() const override { return _channel->isOpen(); }
 
@@ -55,6 +55,8 @@ private:
 
     std::unique_ptr<BluetoothChannel> _channel;
     Timing _timing;
+    // Counts the jobs started; the latest one holds the channel.
+    quint64 _jobs = 0;
 };
 
 } // namespace quelby

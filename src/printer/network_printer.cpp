@@ -105,13 +105,26 @@ QByteArray NetworkPrinter::prefix()
     return QByteArray("\x1B\x40\x1C\x2E", 4);
 }
 
-QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document, milliseconds delay)
+bool NetworkPrinter::isBusy() const
+{
+    return std::any_of(
+        _sockets.cbegin(), _sockets.cend(), [](const auto &socket) { return !socket.isNull(); });
+}
+
+QCoro::Task<> NetworkPrinter::send(
+    PrinterSettings printer, QByteArray document, milliseconds delay, PrintJobPtr job)
 {
     if (printer.printerWifi.isEmpty())
         fail(QStringLiteral("no_printer_chosen"));
 
     const auto socket = std::make_shared<QTcpSocket>();
-    _socket = socket.get();
+    const QPointer<QTcpSocket> own(socket.get());
+    _sockets.append(own);
+    const auto release = qScopeGuard([this, &job, own] {
+        job->released();
+        _sockets.removeAll(own);
+        _sockets.removeAll(QPointer<QTcpSocket>());
+    });
     // Status bytes a printer sends are read and dropped: unread data would
     // make the final close a reset, which can throw away the document's end.
     QObject::connect(
@@ -130,6 +143,13 @@ QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document,
     }
     const auto port = quint16(printer.printerWifiPort);
     socket->connectToHost(host, port);
+    // A cancel of this job closes this connection only; jobs running beside
+    // it keep theirs. A job cancelled before it got here ends at once.
+    job->holds([own] {
+        logd(QStringLiteral("PrintReceiptHelper _networkPrinter disconnect"));
+        if (own)
+            own->abort();
+    });
     const auto connectBy = steady_clock::now() + _timing.connect;
     while (socket->state() != QAbstractSocket::ConnectedState
         && socket->state() != QAbstractSocket::UnconnectedState && steady_clock::now() < connectBy) {
@@ -237,35 +257,29 @@ QCoro::Task<> NetworkPrinter::send(PrinterSettings printer, QByteArray document,
         SocketWait wait(socket.get(), std::min(left, _timing.poll));
         co_await wait.wait();
     }
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        // The printer had every byte before it went: the job is done.
-        if (_socket == socket.get())
-            _socket.clear();
-        co_return;
-    }
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        co_return; // the printer had every byte before it went: the job is done
 
     // Every byte is with the printer: end the sending side and close. Status
     // bytes it sent are read first, so that the close is no reset.
     ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
     socket->readAll();
     socket->close();
-    if (_socket == socket.get())
-        _socket.clear();
 }
 
 QCoro::Task<> NetworkPrinter::disconnect(milliseconds delay)
 {
-    if (_socket.isNull())
+    if (!isBusy())
         co_return;
     logd(QStringLiteral("PrintReceiptHelper _networkPrinter disconnect"));
-    // The cancel belongs to the job running now: by the end of the delay
-    // the next job may have its own connection, which it must keep.
-    const QPointer<QTcpSocket> cancelled = _socket;
+    // The jobs running now: by the end of the delay the next job may have
+    // its own connection, which it must keep.
+    const QList<QPointer<QTcpSocket>> cancelled = _sockets;
     co_await QCoro::sleepFor(delay);
-    if (!cancelled.isNull())
-        cancelled->abort();
-    if (_socket == cancelled)
-        _socket.clear();
+    for (const QPointer<QTcpSocket> &socket : cancelled) {
+        if (socket)
+            socket->abort();
+    }
 }
 
 } // namespace quelby

@@ -2,6 +2,7 @@
 
 #include "printer/printer_transport.h"
 
+#include <QList>
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -32,19 +33,19 @@ public:
         : _timing(timing)
     { }
 
-    QCoro::Task<> send(
-        PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay) override;
+    QCoro::Task<> send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay,
+        PrintJobPtr job) override;
+    // Closes the connection of every job running when it is called.
     QCoro::Task<> disconnect(std::chrono::milliseconds delay) override;
-    bool isBusy() const override { return !_socket.isNull(); }
+    bool isBusy() const override;
 
     // What goes before every document: initialise the printer, cancel Kanji.
     static QByteArray prefix();
 
 private:
     Timing _timing;
-    // The running job's connection; shared with the job, so a cancel can
-    // close it.
-    QPointer<QTcpSocket> _socket;
+    // The connections of the running jobs, one each; owned by the jobs.
+    QList<QPointer<QTcpSocket>> _sockets;
 };
 
 } // namespace quelby

@@ -242,9 +242,12 @@ QCoro::Task<> PrintQueue::printReceipt(PrintTaskPtr task)
     const std::optional<qint64> delay
         = config ? std::optional<qint64>(config->printerDisconnectDelay) : std::nullopt;
     const bool online = task->isOnline;
+    // The cancel ends this task's connection only, never that of a job
+    // printing beside it (a test page).
+    const PrintJobPtr printJob = PrintJob::create();
     if (online && _w.view) {
-        _w.view->showProgress(tr("Printing"), [this, self, task, job, delay] {
-            fireAndForget(_w.helper.disconnect(delay), u"PrintQueue disconnect"_s);
+        _w.view->showProgress(tr("Printing"), [this, self, task, job, delay, printJob] {
+            fireAndForget(_w.helper.cancel(printJob, delay), u"PrintQueue disconnect"_s);
             if (!self || job != _job)
                 return;
             ++_job;
@@ -279,7 +282,7 @@ QCoro::Task<> PrintQueue::printReceipt(PrintTaskPtr task)
             finish(task, false);
             co_return;
         }
-        const auto outcome = co_await runJob(_w.helper.openDrawer(*drawer, delay));
+        const auto outcome = co_await runJob(_w.helper.openDrawer(*drawer, delay, printJob));
         if (!outcome)
             co_return;
         if (*outcome) {
@@ -314,8 +317,8 @@ QCoro::Task<> PrintQueue::printReceipt(PrintTaskPtr task)
     if (auto *report = dynamic_cast<PrintTaskReport *>(task.get())) {
         const bool cash = report->cashShiftReport() != nullptr;
         QCoro::Task<> printing = cash
-            ? _w.helper.printCashShiftReport(context, *printer, *report->cashShiftReport(), delay)
-            : _w.helper.printCouriersReport(context, *printer, *report->couriersReport(), delay);
+            ? _w.helper.printCashShiftReport(context, *printer, *report->cashShiftReport(), delay, printJob)
+            : _w.helper.printCouriersReport(context, *printer, *report->couriersReport(), delay, printJob);
         const auto outcome = co_await runJob(std::move(printing));
         if (!outcome)
             co_return;
@@ -330,7 +333,7 @@ QCoro::Task<> PrintQueue::printReceipt(PrintTaskPtr task)
 
     if (auto *kitchenOnline = dynamic_cast<PrintTaskOnline *>(task.get())) {
         const auto outcome
-            = co_await runJob(_w.helper.printReceipt(*printer, context, *kitchenOnline, delay));
+            = co_await runJob(_w.helper.printReceipt(*printer, context, *kitchenOnline, delay, printJob));
         if (!outcome)
             co_return;
         if (*outcome) {
@@ -372,7 +375,7 @@ QCoro::Task<> PrintQueue::printReceipt(PrintTaskPtr task)
     }
 
     const auto outcome
-        = co_await runJob(_w.helper.printReceiptOffline(*printer, context, *local, kitchen, delay));
+        = co_await runJob(_w.helper.printReceiptOffline(*printer, context, *local, kitchen, delay, printJob));
     if (!outcome)
         co_return;
     if (*outcome) {

@@ -11,6 +11,8 @@
 #include "printer/report_layout.h"
 #include "printer/usb_printer.h"
 
+#include <QCoroTimer>
+
 #include <algorithm>
 
 namespace quelby {
@@ -78,22 +80,24 @@ QByteArray PrintReceiptHelper::build(const QString &what, const std::function<QB
 }
 
 QCoro::Task<> PrintReceiptHelper::printBytes(
-    PrinterSettings printer, QByteArray bytes, std::optional<qint64> delayMs)
+    PrinterSettings printer, QByteArray bytes, std::optional<qint64> delayMs, PrintJobPtr job)
 {
-    co_await transportFor(printer.printerType).send(printer, bytes, delayOf(delayMs));
+    if (!job)
+        job = PrintJob::create();
+    co_await transportFor(printer.printerType).send(printer, bytes, delayOf(delayMs), job);
 }
 
-QCoro::Task<> PrintReceiptHelper::printDocument(
-    PrinterSettings printer, QString what, std::function<QByteArray()> layout, std::optional<qint64> delayMs)
+QCoro::Task<> PrintReceiptHelper::printDocument(PrinterSettings printer, QString what,
+    std::function<QByteArray()> layout, std::optional<qint64> delayMs, PrintJobPtr job)
 {
     if (!printer.printer)
         co_return;
     const QByteArray bytes = build(what, layout);
-    co_await printBytes(printer, bytes, delayMs);
+    co_await printBytes(printer, bytes, delayMs, std::move(job));
 }
 
 QCoro::Task<> PrintReceiptHelper::printReceiptOffline(PrinterSettings printer, PrintContext context,
-    PrintTask task, bool kitchen, std::optional<qint64> delayMs)
+    PrintTask task, bool kitchen, std::optional<qint64> delayMs, PrintJobPtr job)
 {
     co_await printDocument(
         printer, QStringLiteral("_getReceiptOfflineBytes error"),
@@ -101,48 +105,50 @@ QCoro::Task<> PrintReceiptHelper::printReceiptOffline(PrinterSettings printer, P
             return kitchen ? buildKitchenTicket(context, printer, task)
                            : buildReceipt(context, printer, task);
         },
-        delayMs);
+        delayMs, std::move(job));
 }
 
-QCoro::Task<> PrintReceiptHelper::printReceipt(
-    PrinterSettings printer, PrintContext context, PrintTaskOnline task, std::optional<qint64> delayMs)
+QCoro::Task<> PrintReceiptHelper::printReceipt(PrinterSettings printer, PrintContext context,
+    PrintTaskOnline task, std::optional<qint64> delayMs, PrintJobPtr job)
 {
     const QString address = task.address ? task.address->addressStringReverse() : QString();
     co_await printDocument(
         printer, QString(), [&] { return buildOnlineKitchenTicket(context, printer, task, address); },
-        delayMs);
+        delayMs, std::move(job));
 }
 
-QCoro::Task<> PrintReceiptHelper::printCashShiftReport(
-    PrintContext context, PrinterSettings printer, CashShiftReport report, std::optional<qint64> delayMs)
+QCoro::Task<> PrintReceiptHelper::printCashShiftReport(PrintContext context, PrinterSettings printer,
+    CashShiftReport report, std::optional<qint64> delayMs, PrintJobPtr job)
 {
     co_await printDocument(
         printer, QStringLiteral("_getCashShiftReportBytes error"),
-        [&] { return buildCashShiftReport(context, printer, report); }, delayMs);
+        [&] { return buildCashShiftReport(context, printer, report); }, delayMs, std::move(job));
 }
 
-QCoro::Task<> PrintReceiptHelper::printCouriersReport(
-    PrintContext context, PrinterSettings printer, CouriersReport report, std::optional<qint64> delayMs)
+QCoro::Task<> PrintReceiptHelper::printCouriersReport(PrintContext context, PrinterSettings printer,
+    CouriersReport report, std::optional<qint64> delayMs, PrintJobPtr job)
 {
     co_await printDocument(
         printer, QStringLiteral("_getCouriersReportBytes error"),
-        [&] { return buildCouriersReport(context, printer, report); }, delayMs);
+        [&] { return buildCouriersReport(context, printer, report); }, delayMs, std::move(job));
 }
 
-QCoro::Task<> PrintReceiptHelper::printTestReceipt(PrinterSettings printer, std::optional<qint64> delayMs)
+QCoro::Task<> PrintReceiptHelper::printTestReceipt(
+    PrinterSettings printer, std::optional<qint64> delayMs, PrintJobPtr job)
 {
     co_await printDocument(
         printer, QStringLiteral("_getTestReceiptBytes error"),
-        [&] { return buildTestPage(printer.paperSize); }, delayMs);
+        [&] { return buildTestPage(printer.paperSize); }, delayMs, std::move(job));
 }
 
-QCoro::Task<> PrintReceiptHelper::openDrawer(PrinterSettings printer, std::optional<qint64> delayMs)
+QCoro::Task<> PrintReceiptHelper::openDrawer(
+    PrinterSettings printer, std::optional<qint64> delayMs, PrintJobPtr job)
 {
     if (!printer.printer)
         co_return;
     EscPosGenerator gen(printer.paperSize);
     gen.drawer();
-    co_await printBytes(printer, gen.take(), delayMs);
+    co_await printBytes(printer, gen.take(), delayMs, std::move(job));
 }
 
 QCoro::Task<> PrintReceiptHelper::disconnect(std::optional<qint64> delayMs)
@@ -151,6 +157,15 @@ QCoro::Task<> PrintReceiptHelper::disconnect(std::optional<qint64> delayMs)
     co_await _transports.bluetooth->disconnect(delayOf(delayMs));
     co_await _transports.network->disconnect(delayOf(delayMs));
     co_await _transports.usb->disconnect(delayOf(delayMs));
+}
+
+QCoro::Task<> PrintReceiptHelper::cancel(PrintJobPtr job, std::optional<qint64> delayMs)
+{
+    logd(QStringLiteral("PrintReceiptHelper disconnect"));
+    if (!job)
+        co_return;
+    co_await QCoro::sleepFor(delayOf(delayMs));
+    job->cancel();
 }
 
 } // namespace quelby

@@ -22,7 +22,8 @@ namespace quelby {
 // for a printer that is switched off; a document that cannot be built fails
 // with "print_failed" before any connection is opened; transport failures
 // arrive as PrintException ("no_printer_chosen", "connection_failed",
-// "print_failed"). One job at a time per transport; nothing is retried.
+// "print_failed"). Each job may be given a handle through which its caller
+// cancels it; nothing is retried.
 class PrintReceiptHelper
 {
 public:
@@ -52,21 +53,27 @@ public:
     // The receipt or proforma invoice of a local task, or with `kitchen` its
     // kitchen ticket.
     QCoro::Task<> printReceiptOffline(PrinterSettings printer, PrintContext context, PrintTask task,
-        bool kitchen, std::optional<qint64> delayMs = {});
+        bool kitchen, std::optional<qint64> delayMs = {}, PrintJobPtr job = {});
     // The kitchen ticket of an online task.
     QCoro::Task<> printReceipt(PrinterSettings printer, PrintContext context, PrintTaskOnline task,
-        std::optional<qint64> delayMs = {});
+        std::optional<qint64> delayMs = {}, PrintJobPtr job = {});
     QCoro::Task<> printCashShiftReport(PrintContext context, PrinterSettings printer, CashShiftReport report,
-        std::optional<qint64> delayMs = {});
+        std::optional<qint64> delayMs = {}, PrintJobPtr job = {});
     QCoro::Task<> printCouriersReport(PrintContext context, PrinterSettings printer, CouriersReport report,
-        std::optional<qint64> delayMs = {});
-    QCoro::Task<> printTestReceipt(PrinterSettings printer, std::optional<qint64> delayMs = {});
+        std::optional<qint64> delayMs = {}, PrintJobPtr job = {});
+    QCoro::Task<> printTestReceipt(
+        PrinterSettings printer, std::optional<qint64> delayMs = {}, PrintJobPtr job = {});
     // The cash-drawer pulse alone.
-    QCoro::Task<> openDrawer(PrinterSettings printer, std::optional<qint64> delayMs = {});
-    // Closes whatever connection a running job holds (the user cancelled).
+    QCoro::Task<> openDrawer(
+        PrinterSettings printer, std::optional<qint64> delayMs = {}, PrintJobPtr job = {});
+    // Closes whatever connection a running job holds.
     QCoro::Task<> disconnect(std::optional<qint64> delayMs = {});
+    // The user cancelled the job of `job` (the handle given when it was
+    // started): after the delay its connection is closed, and only its.
+    QCoro::Task<> cancel(PrintJobPtr job, std::optional<qint64> delayMs = {});
     // The bytes over the transport of the printer's type.
-    QCoro::Task<> printBytes(PrinterSettings printer, QByteArray bytes, std::optional<qint64> delayMs = {});
+    QCoro::Task<> printBytes(
+        PrinterSettings printer, QByteArray bytes, std::optional<qint64> delayMs = {}, PrintJobPtr job = {});
 
     PrinterTransport &transportFor(PrinterType type);
 
@@ -74,7 +81,7 @@ private:
     // The common road of the documents: nothing for a switched-off printer,
     // else build, then send.
     QCoro::Task<> printDocument(PrinterSettings printer, QString what, std::function<QByteArray()> layout,
-        std::optional<qint64> delayMs);
+        std::optional<qint64> delayMs, PrintJobPtr job);
     // Builds a document; a failure is logged under `what` (alone when `what`
     // is empty) and becomes "print_failed".
     static QByteArray build(const QString &what, const std::function<QByteArray()> &layout);

@@ -45,7 +45,7 @@ std::optional<QUrl> PrintServicePrinter::address(const PrinterSettings &printer)
 }
 
 QCoro::Task<> PrintServicePrinter::send(
-    PrinterSettings printer, QByteArray document, std::chrono::milliseconds)
+    PrinterSettings printer, QByteArray document, std::chrono::milliseconds, PrintJobPtr)
 {
     const std::optional<QUrl> url = address(printer);
     if (!url) {

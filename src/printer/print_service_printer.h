@@ -23,8 +23,8 @@ public:
         : _timeout(timeout)
     { }
 
-    QCoro::Task<> send(
-        PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay) override;
+    QCoro::Task<> send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay,
+        PrintJobPtr job) override;
     // A request cannot be taken back; there is nothing to close.
     QCoro::Task<> disconnect(std::chrono::milliseconds) override { co_return; }
     bool isBusy() const override { return false; }

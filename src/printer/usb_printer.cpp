@@ -6,7 +6,8 @@
 
 namespace quelby {
 
-QCoro::Task<> UsbPrinter::send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds)
+QCoro::Task<> UsbPrinter::send(
+    PrinterSettings printer, QByteArray document, std::chrono::milliseconds, PrintJobPtr)
 {
     const PrinterUSBOut device = PrinterUSBOut::fromSettings(printer);
     loge(QStringLiteral("printReceiptUSB writeBytes failed"),

@@ -10,8 +10,8 @@ namespace quelby {
 class UsbPrinter final : public PrinterTransport
 {
 public:
-    QCoro::Task<> send(
-        PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay) override;
+    QCoro::Task<> send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay,
+        PrintJobPtr job) override;
     QCoro::Task<> disconnect(std::chrono::milliseconds) override { co_return; }
     bool isBusy() const override { return false; }
 };

@@ -123,13 +123,14 @@ public:
         : _point(point)
     { }
 
-    QCoro::Task<> send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay) override
+    QCoro::Task<> send(PrinterSettings printer, QByteArray document, std::chrono::milliseconds delay,
+        PrintJobPtr job) override
     {
         if (_point == KillPoint::beforeAnyByte) {
             say(u"sending"_s);
             co_await Completion::wait(_never);
         }
-        co_await _network.send(std::move(printer), document, delay);
+        co_await _network.send(std::move(printer), document, delay, std::move(job));
         if (_point == KillPoint::afterLastByte) {
             say(u"taken "_s + QString::number(NetworkPrinter::prefix().size() + document.size()));
             co_await Completion::wait(_never);

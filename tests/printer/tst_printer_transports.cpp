@@ -361,6 +361,76 @@ private slots:
         QVERIFY(!helper.transportFor(PrinterType::wifi).isBusy());
     }
 
+    // A cancel belongs to its own job: a job started before or after the
+    // cancelled one, on a slow printer, prints every byte and is told it
+    // printed, while the cancelled job ends at once. A job cancelled before
+    // it connects sends nothing.
+    void cancelEndsItsOwnJobOnly_data()
+    {
+        QTest::addColumn<bool>("otherStartsFirst");
+        QTest::newRow("other job started after the cancelled one") << false;
+        QTest::newRow("other job started before the cancelled one") << true;
+    }
+    void cancelEndsItsOwnJobOnly()
+    {
+        QFETCH(bool, otherStartsFirst);
+        standin::StandinPrinter stuck({.receiveBuffer = 4096, .neverRead = true});
+        QVERIFY(stuck.start());
+        standin::StandinPrinter slow({.receiveBuffer = 4096, .bytesPerRead = 4096, .readPauseMs = 10});
+        QVERIFY(slow.start());
+        PrintReceiptHelper helper(transports({.stall = 60s}));
+        const QByteArray ticket = bigDocument().left(150'000);
+        const PrintJobPtr cancelled = PrintJob::create();
+
+        std::optional<QString> cancelledOutcome;
+        const auto cancelledBody = [&]() -> QCoro::Task<> {
+            QString code;
+            try {
+                co_await helper.printBytes(tcpPrinter(stuck.port()), bigDocument(), 0, cancelled);
+            } catch (const PrintException &e) {
+                code = e.code;
+            }
+            cancelledOutcome = code;
+        };
+        std::optional<QString> otherOutcome;
+        const auto otherBody = [&]() -> QCoro::Task<> {
+            QString code;
+            try {
+                co_await helper.printBytes(tcpPrinter(slow.port()), ticket, 0);
+            } catch (const PrintException &e) {
+                code = e.code;
+            }
+            otherOutcome = code;
+        };
+        std::optional<QCoro::Task<>> other;
+        if (otherStartsFirst)
+            other.emplace(otherBody());
+        auto cancelledJob = cancelledBody();
+        if (!otherStartsFirst)
+            other.emplace(otherBody());
+        QTRY_VERIFY(stuck.bytesRead() > 0 || slow.bytesRead() > 0);
+        runTask(helper.cancel(cancelled, 0));
+
+        // Hang guards only: the cancelled job ends as soon as its socket
+        // tells, the other once the slow printer has read every byte.
+        QTRY_VERIFY_WITH_TIMEOUT(cancelledOutcome.has_value(), 30000);
+        QVERIFY(!cancelledOutcome->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(otherOutcome.has_value(), 30000);
+        QCOMPARE(*otherOutcome, QString());
+        QTRY_COMPARE(slow.documentCount(), 1);
+        QVERIFY(slow.documents().at(0) == NetworkPrinter::prefix() + ticket);
+        QVERIFY(!helper.transportFor(PrinterType::wifi).isBusy());
+
+        // Cancelled before it starts: nothing reaches the printer.
+        standin::StandinPrinter untouched;
+        QVERIFY(untouched.start());
+        const PrintJobPtr early = PrintJob::create();
+        early->cancel();
+        QVERIFY(!failureOf(helper.printTestReceipt(tcpPrinter(untouched.port()), 0, early)).isEmpty());
+        untouched.stop();
+        QCOMPARE(untouched.documentCount(), 0);
+    }
+
     void printServiceGetsTheExactBody()
     {
         standin::StandinPrintService service;

@@ -7,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "navigator_fixture.h"
 #include "network/network.h"
+#include "printer/network_printer.h"
 #include "printer/print_receipt_helper.h"
 #include "printer/report_layout.h"
 #include "providers/provider_tree.h"
@@ -51,7 +52,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
+#include <optional>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -112,6 +119,42 @@ bool startPrinterPair(standin::StandinPrinter &first, standin::StandinPrinter &s
     }
     return false;
 }
+
+// A printer on 127.0.0.1 that never answers a connection: its queue of
+// connections waiting to be taken (one place) is held by a first one, so a
+// job's connection stays unanswered until the job gives up.
+class UnansweringPrinter
+{
+public:
+    ~UnansweringPrinter()
+    {
+        _filler.abort();
+        if (_listener >= 0)
+            ::close(_listener);
+    }
+
+    bool start()
+    {
+        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(_listener, 0) != 0
+            || ::getsockname(_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return false;
+        _port = ntohs(address.sin_port);
+        _filler.connectToHost(QHostAddress::LocalHost, quint16(_port));
+        return QTest::qWaitFor([this] { return _filler.state() == QAbstractSocket::ConnectedState; });
+    }
+    int port() const { return _port; }
+
+private:
+    int _listener = -1;
+    int _port = 0;
+    QTcpSocket _filler;
+};
 
 } // namespace
 
@@ -697,6 +740,57 @@ private slots:
         QVERIFY(block->testOf(1)->button()->isEnabled());
         PrinterTransport &transport = PrintReceiptHelper::instance().transportFor(PrinterType::wifi);
         QTRY_VERIFY(!transport.isBusy());
+        settle();
+        QCOMPARE(shownSnackText(block), u"Printing canceled"_s);
+    }
+
+    // The cancel of a test print ends that test print only: a kitchen
+    // ticket that started after it, on a slow printer, arrives whole and is
+    // told it printed, and the test print's connection is gone long before
+    // its own time-out.
+    void cancellingATestPrintLeavesOtherJobsAlone()
+    {
+        signInAs();
+        UnansweringPrinter unanswering;
+        QVERIFY(unanswering.start());
+        store(networkPrinterAt(1, u"127.0.0.1"_s, unanswering.port()));
+        standin::StandinPrinter kitchen({.receiveBuffer = 4096, .bytesPerRead = 4096, .readPauseMs = 10});
+        QVERIFY(kitchen.start());
+        auto *block = onPage(new SettingsPrinters(*_tree));
+        QTRY_VERIFY(block->testOf(1));
+        QTest::mouseClick(block->testOf(1)->button(), Qt::LeftButton);
+        PrinterTransport &transport = PrintReceiptHelper::instance().transportFor(PrinterType::wifi);
+        QVERIFY(transport.isBusy());
+
+        QByteArray ticket;
+        while (ticket.size() < 150'020)
+            ticket += "2x Paella valenciana / mesa 4 / sin marisco\n";
+        ticket.truncate(150'020);
+        std::optional<QString> kitchenOutcome;
+        const auto kitchenBody = [&]() -> QCoro::Task<> {
+            QString code;
+            try {
+                co_await PrintReceiptHelper::instance().printBytes(
+                    networkPrinterAt(2, u"127.0.0.1"_s, kitchen.port()), ticket, 0);
+            } catch (const PrintException &e) {
+                code = e.code;
+            }
+            kitchenOutcome = code;
+        };
+        auto kitchenJob = kitchenBody();
+        QTRY_VERIFY(kitchen.bytesRead() > 0);
+
+        auto *cancel = _window->findIn<QPushButton>(DialogGuard::loading().route(), u"Cancel"_s);
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(shownSnackText(block), u"Printing canceled"_s);
+        // Hang guard only: the ticket ends once the slow printer read it.
+        QTRY_VERIFY_WITH_TIMEOUT(kitchenOutcome.has_value(), 30000);
+        QCOMPARE(*kitchenOutcome, QString());
+        QTRY_COMPARE(kitchen.documentCount(), 1);
+        QVERIFY(kitchen.documents().at(0) == NetworkPrinter::prefix() + ticket);
+        QVERIFY(!transport.isBusy());
+        QVERIFY(block->testOf(1)->button()->isEnabled());
         settle();
         QCOMPARE(shownSnackText(block), u"Printing canceled"_s);
     }

@@ -53,14 +53,16 @@ void SettingsPrinterTest::refresh()
     _button->setEnabled(_enabled && !_printing);
 }
 
-QCoro::Task<> SettingsPrinterTest::printTestPage(PrinterSettings printer, std::optional<qint64> delayMs)
+QCoro::Task<> SettingsPrinterTest::printTestPage(
+    PrinterSettings printer, std::optional<qint64> delayMs, PrintJobPtr job)
 {
-    return PrintReceiptHelper::instance().printTestReceipt(std::move(printer), delayMs);
+    return PrintReceiptHelper::instance().printTestReceipt(std::move(printer), delayMs, std::move(job));
 }
 
-void SettingsPrinterTest::cancelTestPage(std::optional<qint64> delayMs)
+void SettingsPrinterTest::cancelTestPage(PrintJobPtr job, std::optional<qint64> delayMs)
 {
-    fireAndForget(PrintReceiptHelper::instance().disconnect(delayMs), u"SettingsPrinterTest disconnect"_s);
+    fireAndForget(
+        PrintReceiptHelper::instance().cancel(std::move(job), delayMs), u"SettingsPrinterTest disconnect"_s);
 }
 
 QString SettingsPrinterTest::errorMessage(const QString &code)
@@ -80,8 +82,9 @@ void SettingsPrinterTest::_printerPrint()
     if (const std::optional<PosConfig> &config = _providers.restaurant().posConfig())
         delay = config->printerDisconnectDelay;
     QPointer<SettingsPrinterTest> self(this);
-    loadingDialog(this, tr("Printing"), [self, run, delay] {
-        cancelTestPage(delay);
+    const PrintJobPtr job = PrintJob::create();
+    loadingDialog(this, tr("Printing"), [self, run, delay, job] {
+        cancelTestPage(job, delay);
         if (!self || self->_run != run)
             return;
         ++self->_run;
@@ -89,10 +92,11 @@ void SettingsPrinterTest::_printerPrint()
         self->refresh();
         SnackBar::open(self, errorMessage(u"print_cancelled"_s));
     });
-    fireAndForget(print(_printer, delay, run), u"SettingsPrinterTest _printerPrint"_s);
+    fireAndForget(print(_printer, delay, run, job), u"SettingsPrinterTest _printerPrint"_s);
 }
 
-QCoro::Task<> SettingsPrinterTest::print(PrinterSettings printer, std::optional<qint64> delayMs, quint64 run)
+QCoro::Task<> SettingsPrinterTest::print(
+    PrinterSettings printer, std::optional<qint64> delayMs, quint64 run, PrintJobPtr job)
 {
     QPointer<SettingsPrinterTest> self(this);
     // The dialog belongs to the navigator, which outlives this button.
@@ -100,7 +104,7 @@ QCoro::Task<> SettingsPrinterTest::print(PrinterSettings printer, std::optional<
     QString failure;
     bool failed = false;
     try {
-        auto pending = printTestPage(std::move(printer), delayMs);
+        auto pending = printTestPage(std::move(printer), delayMs, std::move(job));
         co_await std::move(pending);
     } catch (const PrintException &e) {
         loge(u"printTestReceipt failed"_s, e);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/printer_settings.h"
+#include "printer/print_job.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -31,15 +32,18 @@ public:
     // Where the settings pages print the test page and drop its connection:
     // one place, so the road of the documents can change without touching
     // the button.
-    static QCoro::Task<> printTestPage(PrinterSettings printer, std::optional<qint64> delayMs);
-    static void cancelTestPage(std::optional<qint64> delayMs);
+    // The cancel ends the test page of `job` only, never another job
+    // printing meanwhile.
+    static QCoro::Task<> printTestPage(
+        PrinterSettings printer, std::optional<qint64> delayMs, PrintJobPtr job);
+    static void cancelTestPage(PrintJobPtr job, std::optional<qint64> delayMs);
 
     // The message of a print error code; any other code gets the general one.
     static QString errorMessage(const QString &code);
 
 private:
     void _printerPrint();
-    QCoro::Task<> print(PrinterSettings printer, std::optional<qint64> delayMs, quint64 run);
+    QCoro::Task<> print(PrinterSettings printer, std::optional<qint64> delayMs, quint64 run, PrintJobPtr job);
     void refresh();
 
     ProviderTree &_providers;
