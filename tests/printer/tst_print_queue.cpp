@@ -4,6 +4,7 @@
 // is reported done and called back exactly once.
 #include "db/db.h"
 #include "fake_clock.h"
+#include "helpers/exceptions.h"
 #include "l10n/app_localizations.h"
 #include "models/helpers/print_task_online.h"
 #include "models/helpers/print_task_report.h"
@@ -23,6 +24,7 @@
 #include "stores/kitchen_ticket_journal.h"
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
+#include "unanswering_printer.h"
 
 #include <QLocale>
 #include <QTest>
@@ -553,6 +555,60 @@ private slots:
         receipt.invoices.removeFirst();
         print(std::make_shared<PrintTask>(receipt));
         QTRY_COMPARE(_receipts->documentCount(), 1);
+    }
+
+    // The cancel of an online task ends its own connection only: a document
+    // that started printing after it (a test page from the settings) on a
+    // slow printer arrives whole and is told it printed.
+    void cancellingAnOnlineTaskLeavesOtherJobsAlone()
+    {
+        UnansweringPrinter unanswering;
+        QVERIFY(unanswering.start());
+        PrinterSettings silent = networkPrinter();
+        silent.id = 6;
+        silent.printerWifiPort = unanswering.port();
+        QVERIFY(runTask(_restaurant->savePrinterConfig(silent)));
+        runTask(_restaurant->getPrinterConfig(true));
+        standin::StandinPrinter slow({.receiveBuffer = 4096, .bytesPerRead = 4096, .readPauseMs = 10});
+        QVERIFY(slow.start());
+
+        auto online = std::make_shared<PrintTaskOnline>(PrintTaskOptions {.printerNum = 6});
+        online->orderNumber = u"W-4"_s;
+        OrderOut header;
+        header.code = u"W-4"_s;
+        online->order = header;
+        _sync->addOrderToPrint(online);
+        PrinterTransport &transport = _helper->transportFor(PrinterType::wifi);
+        QTRY_VERIFY(transport.isBusy());
+
+        QByteArray document;
+        while (document.size() < 150'000)
+            document += "Test page 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ\n";
+        PrinterSettings other = networkPrinter();
+        other.printerWifiPort = slow.port();
+        std::optional<QString> otherOutcome;
+        const auto otherBody = [&]() -> QCoro::Task<> {
+            QString code;
+            try {
+                co_await _helper->printBytes(other, document, 0);
+            } catch (const PrintException &e) {
+                code = e.code;
+            }
+            otherOutcome = code;
+        };
+        auto otherJob = otherBody();
+        QTRY_VERIFY(slow.bytesRead() > 0);
+
+        _view->cancel();
+        QCOMPARE(_view->messages, QStringList {u"Order # W-4: Printing canceled"_s});
+        // Hang guard only: the document ends once the slow printer read it.
+        QTRY_VERIFY_WITH_TIMEOUT(otherOutcome.has_value(), 30000);
+        QCOMPARE(*otherOutcome, QString());
+        QTRY_COMPARE(slow.documentCount(), 1);
+        QVERIFY(slow.documents().at(0) == NetworkPrinter::prefix() + document);
+        // The cancelled task's connection is gone, long before its time-out.
+        QVERIFY(!transport.isBusy());
+        QCOMPARE(_view->messages.size(), 1);
     }
 };
 

@@ -31,6 +31,7 @@
 #include "standin_printer.h"
 #include "store_fixture.h"
 #include "test_db_env.h"
+#include "unanswering_printer.h"
 #include "widget/dialog_guard.h"
 #include "widget/dropdown_box.h"
 #include "widget/form_dropdown.h"
@@ -51,11 +52,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -119,42 +115,6 @@ bool startPrinterPair(standin::StandinPrinter &first, standin::StandinPrinter &s
     }
     return false;
 }
-
-// A printer on 127.0.0.1 that never answers a connection: its queue of
-// connections waiting to be taken (one place) is held by a first one, so a
-// job's connection stays unanswered until the job gives up.
-class UnansweringPrinter
-{
-public:
-    ~UnansweringPrinter()
-    {
-        _filler.abort();
-        if (_listener >= 0)
-            ::close(_listener);
-    }
-
-    bool start()
-    {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(_listener, 0) != 0
-            || ::getsockname(_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return false;
-        _port = ntohs(address.sin_port);
-        _filler.connectToHost(QHostAddress::LocalHost, quint16(_port));
-        return QTest::qWaitFor([this] { return _filler.state() == QAbstractSocket::ConnectedState; });
-    }
-    int port() const { return _port; }
-
-private:
-    int _listener = -1;
-    int _port = 0;
-    QTcpSocket _filler;
-};
 
 } // namespace
 
