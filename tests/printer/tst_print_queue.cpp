@@ -4,13 +4,13 @@
 // is reported done and called back exactly once.
 #include "db/db.h"
 #include "fake_clock.h"
-#include "helpers/exceptions.h"
 #include "l10n/app_localizations.h"
 #include "models/helpers/print_task_online.h"
 #include "models/helpers/print_task_report.h"
 #include "models/helpers/uuid_gen.h"
 #include "orders/order_provider.h"
 #include "print_documents.h"
+#include "print_outcome.h"
 #include "printer/bluetooth_printer.h"
 #include "printer/network_printer.h"
 #include "printer/print_queue.h"
@@ -587,16 +587,7 @@ private slots:
         PrinterSettings other = networkPrinter();
         other.printerWifiPort = slow.port();
         std::optional<QString> otherOutcome;
-        const auto otherBody = [&]() -> QCoro::Task<> {
-            QString code;
-            try {
-                co_await _helper->printBytes(other, document, 0);
-            } catch (const PrintException &e) {
-                code = e.code;
-            }
-            otherOutcome = code;
-        };
-        auto otherJob = otherBody();
+        auto otherJob = noteOutcome(_helper->printBytes(other, document, 0), otherOutcome);
         QTRY_VERIFY(slow.bytesRead() > 0);
 
         _view->cancel();

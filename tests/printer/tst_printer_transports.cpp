@@ -2,6 +2,7 @@
 // the local print service, classic Bluetooth and the USB stub, against the
 // stand-in printer and print service on 127.0.0.1.
 #include "print_documents.h"
+#include "print_outcome.h"
 #include "printer/bluetooth_printer.h"
 #include "printer/network_printer.h"
 #include "printer/port_sweep.h"
@@ -383,31 +384,17 @@ private slots:
         const PrintJobPtr cancelled = PrintJob::create();
 
         std::optional<QString> cancelledOutcome;
-        const auto cancelledBody = [&]() -> QCoro::Task<> {
-            QString code;
-            try {
-                co_await helper.printBytes(tcpPrinter(stuck.port()), bigDocument(), 0, cancelled);
-            } catch (const PrintException &e) {
-                code = e.code;
-            }
-            cancelledOutcome = code;
-        };
         std::optional<QString> otherOutcome;
-        const auto otherBody = [&]() -> QCoro::Task<> {
-            QString code;
-            try {
-                co_await helper.printBytes(tcpPrinter(slow.port()), ticket, 0);
-            } catch (const PrintException &e) {
-                code = e.code;
-            }
-            otherOutcome = code;
+        const auto startOther = [&] {
+            return noteOutcome(helper.printBytes(tcpPrinter(slow.port()), ticket, 0), otherOutcome);
         };
         std::optional<QCoro::Task<>> other;
         if (otherStartsFirst)
-            other.emplace(otherBody());
-        auto cancelledJob = cancelledBody();
+            other.emplace(startOther());
+        auto cancelledJob = noteOutcome(
+            helper.printBytes(tcpPrinter(stuck.port()), bigDocument(), 0, cancelled), cancelledOutcome);
         if (!otherStartsFirst)
-            other.emplace(otherBody());
+            other.emplace(startOther());
         QTRY_VERIFY(stuck.bytesRead() > 0 || slow.bytesRead() > 0);
         runTask(helper.cancel(cancelled, 0));
 

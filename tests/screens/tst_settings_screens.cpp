@@ -7,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "navigator_fixture.h"
 #include "network/network.h"
+#include "print_outcome.h"
 #include "printer/network_printer.h"
 #include "printer/print_receipt_helper.h"
 #include "printer/report_layout.h"
@@ -727,17 +728,9 @@ private slots:
             ticket += "2x Paella valenciana / mesa 4 / sin marisco\n";
         ticket.truncate(150'020);
         std::optional<QString> kitchenOutcome;
-        const auto kitchenBody = [&]() -> QCoro::Task<> {
-            QString code;
-            try {
-                co_await PrintReceiptHelper::instance().printBytes(
-                    networkPrinterAt(2, u"127.0.0.1"_s, kitchen.port()), ticket, 0);
-            } catch (const PrintException &e) {
-                code = e.code;
-            }
-            kitchenOutcome = code;
-        };
-        auto kitchenJob = kitchenBody();
+        auto kitchenJob = noteOutcome(PrintReceiptHelper::instance().printBytes(
+                                          networkPrinterAt(2, u"127.0.0.1"_s, kitchen.port()), ticket, 0),
+            kitchenOutcome);
         QTRY_VERIFY(kitchen.bytesRead() > 0);
 
         auto *cancel = _window->findIn<QPushButton>(DialogGuard::loading().route(), u"Cancel"_s);
