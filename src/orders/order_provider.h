@@ -76,6 +76,10 @@ struct DeliveryRateValues
     double deliveryExclusiveTax = 0;
     QString deliveryDate;
     QVariantList args() const;
+    // The open order takes exactly what was written to its row: computed
+    // again after the write, the expected delivery time would follow the
+    // clock or the courier just set, and the next save would write it back.
+    void applyTo(PosOrder &order) const;
 };
 
 // The one order open on this terminal, held in memory and mirrored into the
@@ -491,8 +495,6 @@ public:
     QCoro::Task<std::optional<PosDeliveryRate>> getNewDeliveryRateByCourier(PosUser user);
     DeliveryRateValues getDeliveryRateParams(const std::optional<PosDeliveryRate> &rate,
         bool checkFree = true, const std::optional<QString> &newCourierId = std::nullopt) const;
-    void setDeliveryRateParams(const std::optional<PosDeliveryRate> &rate, bool checkFree = true,
-        const std::optional<QString> &newCourierId = std::nullopt, bool skipDate = false);
     bool hasFreeDelivery() const;
     // Writes every line's customer discount and taxes.
     QCoro::Task<> updateDiscount();
