@@ -464,11 +464,12 @@ double HistoryProvider::dueAfterRefund(const PosInvoice &invoice) const
         if (other.id != invoice.id)
             kept = roundDouble(kept + other.amount);
     }
-    // Only an order that was overpaid is opened again, and only when the
+    // Only a paid order that was overpaid is opened again, and only when the
     // refund gives back more than its surplus. Any other refund leaves the
     // order as it is (a paid or closed order stays so), the payment shown
     // as cancelled.
-    if (roundDouble(received - _receipt.total) < 0.01)
+    if (!_receipt.order || _receipt.order->status != OrderStatus::paid
+        || roundDouble(received - _receipt.total) < 0.01)
         return 0.0;
     const double due = roundDouble(_receipt.total - kept);
     return due >= 0.01 ? due : 0.0;

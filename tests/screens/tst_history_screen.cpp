@@ -523,6 +523,8 @@ private slots:
             << approved << true << OrderStatus::closedAuto << 0.0 << false;
         QTest::newRow("overpaid, more than the surplus")
             << approved << true << OrderStatus::paid << 3.0 << true;
+        QTest::newRow("closed, overpaid, more than the surplus")
+            << approved << true << OrderStatus::closedAuto << 3.0 << false;
         QTest::newRow("overpaid, within the surplus")
             << approved << true << OrderStatus::paid << 9.0 << false;
         QTest::newRow("declined") << QStringList {u"A"_s, u"F"_s} << false << OrderStatus::paid << 3.0
@@ -570,9 +572,10 @@ private slots:
 
         server.state().cardTerminals().script(script);
         row->refundButton()->click();
-        // Only an overpaid order is opened again, when more than its surplus
-        // goes back: the cashier is told first. Any other refund starts at once.
-        const bool beyondSurplus = others > 0 && others < 9;
+        // Only a paid order that was overpaid is opened again, when more than
+        // its surplus goes back: the cashier is told first. Any other refund
+        // starts at once.
+        const bool beyondSurplus = status == OrderStatus::paid && others > 0 && others < 9;
         if (beyondSurplus) {
             QTRY_VERIFY(DialogGuard::confirm().isSet());
             QVERIFY(DialogGuard::confirm().route()->findChildren<QLabel *>().size() > 0);
