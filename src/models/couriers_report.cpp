@@ -21,8 +21,8 @@ CouriersReport::CouriersReport(QString date)
     : date(std::move(date))
 { }
 
-void CouriersReport::fillContent(QStringView languageCode, const QMap<QString, QString> &courierNames,
-    const QMap<PosPaymentMethod, PosPaymentType> &paymentTypes)
+void CouriersReport::fillContent(
+    QStringView languageCode, const QMap<QString, QString> &courierNames, const PaymentTypeMap &paymentTypes)
 {
     using ReportRow = CashShiftReportRow;
     const ReportLanguage lang = reportLanguage(languageCode);

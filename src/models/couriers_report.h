@@ -3,6 +3,7 @@
 #include "models/cash_shift_report_row.h"
 #include "models/couriers_report_row.h"
 #include "models/helpers/record.h"
+#include "models/payment_type_map.h"
 #include "models/pos_payment_type.h"
 
 #include <QMap>
@@ -32,7 +33,7 @@ struct CouriersReport : JsonRecord<CouriersReport>
     // `courierNames` maps a user id to the name printed for the courier;
     // `paymentTypes` gives the label printed for each payment method.
     void fillContent(QStringView languageCode, const QMap<QString, QString> &courierNames,
-        const QMap<PosPaymentMethod, PosPaymentType> &paymentTypes);
+        const PaymentTypeMap &paymentTypes);
 
     static const Fields<CouriersReport> &fields();
     bool operator==(const CouriersReport &) const = default;

@@ -7,6 +7,7 @@
 #include "models/helpers/item_id.h"
 #include "models/helpers/print_task.h"
 #include "models/payment_method_amounts.h"
+#include "models/payment_type_map.h"
 #include "models/pos_client.h"
 #include "models/pos_client_address.h"
 #include "models/pos_client_group.h"
@@ -75,6 +76,10 @@ struct DeliveryRateValues
     double deliveryExclusiveTax = 0;
     QString deliveryDate;
     QVariantList args() const;
+    // The open order takes exactly what was written to its row: computed
+    // again after the write, the expected delivery time would follow the
+    // clock or the courier just set, and the next save would write it back.
+    void applyTo(PosOrder &order) const;
 };
 
 // The one order open on this terminal, held in memory and mirrored into the
@@ -375,8 +380,8 @@ public:
     // The receipt of the last part payment, for the payment screen to queue.
     const std::shared_ptr<PrintTask> &receiptTask() const { return _receiptTask; }
     QCoro::Task<OrderStatus> payOrder(PaymentMethodAmounts payments, std::optional<PosInvoice> dojoInvoice,
-        QString invoiceId, QMap<PosPaymentMethod, PosPaymentType> paymentTypes, qint64 person, double tips,
-        QString userId, PaymentExtras extras = {});
+        QString invoiceId, PaymentTypeMap paymentTypes, qint64 person, double tips, QString userId,
+        PaymentExtras extras = {});
     // A card payment started on the terminal, stored at once and kept out of
     // the upload; it is no money (not counted, never uploaded as paid) until
     // the terminal approves it.
@@ -490,8 +495,6 @@ public:
     QCoro::Task<std::optional<PosDeliveryRate>> getNewDeliveryRateByCourier(PosUser user);
     DeliveryRateValues getDeliveryRateParams(const std::optional<PosDeliveryRate> &rate,
         bool checkFree = true, const std::optional<QString> &newCourierId = std::nullopt) const;
-    void setDeliveryRateParams(const std::optional<PosDeliveryRate> &rate, bool checkFree = true,
-        const std::optional<QString> &newCourierId = std::nullopt, bool skipDate = false);
     bool hasFreeDelivery() const;
     // Writes every line's customer discount and taxes.
     QCoro::Task<> updateDiscount();
@@ -606,7 +609,7 @@ private:
     // --- payment, closing, delivery steps, the customer (private part) ------
     QCoro::Task<OrderStatus> payDraftInvoice(QString invoiceId, double tips, PaymentMethodAmounts payments,
         QString userId, PaymentExtras extras, std::optional<PosInvoice> dojoInvoice,
-        QMap<PosPaymentMethod, PosPaymentType> paymentTypes);
+        PaymentTypeMap paymentTypes);
     // Writes a card invoice with sync_date 1 and puts it among the open
     // order's invoices; the caller holds the mutex.
     QCoro::Task<> storeCardInvoice(PosInvoice invoice, bool upload = false);

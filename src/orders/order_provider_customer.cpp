@@ -220,7 +220,10 @@ QCoro::Task<QString> OrderProvider::updateOrderClientId(QString clientId)
         _order->clientAddressSid = address ? address->syncId : QString();
         _order->updated = updated;
         _order->syncDate = 0;
-        setDeliveryRateParams(rate);
+        if (rate) {
+            values.applyTo(*_order);
+            refreshTotals();
+        }
     }
     auto tail = bindingTail(orderId, false);
     co_await std::move(tail);
@@ -265,7 +268,10 @@ QCoro::Task<QString> OrderProvider::applyClientAddressToOrder(std::optional<PosC
         _order->clientAddressSid = address ? address->syncId : QString();
         _order->updated = updated;
         _order->syncDate = 0;
-        setDeliveryRateParams(rate);
+        if (rate) {
+            values.applyTo(*_order);
+            refreshTotals();
+        }
     });
     co_await std::move(writing);
     if (clientChanged) {
@@ -332,7 +338,10 @@ QCoro::Task<QString> OrderProvider::storeAddressAndApply(PosClientAddress addres
         _order->clientAddressSid = address.syncId;
         _order->updated = updated;
         _order->syncDate = 0;
-        setDeliveryRateParams(rate);
+        if (rate) {
+            values.applyTo(*_order);
+            refreshTotals();
+        }
     });
     co_await std::move(writing);
     auto addressesLoad = getAddresses();
@@ -459,7 +468,10 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
         _order->clientAddressSid = withAddress ? chosen->syncId : QString();
         _order->updated = updated;
         _order->syncDate = 0;
-        setDeliveryRateParams(rate);
+        if (rate) {
+            values.applyTo(*_order);
+            refreshTotals();
+        }
     });
     co_await std::move(writing);
     auto tail = bindingTail(orderId, true);

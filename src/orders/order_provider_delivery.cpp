@@ -33,6 +33,17 @@ QVariantList DeliveryRateValues::args() const
         deliveryExclusiveTax, deliveryDate};
 }
 
+void DeliveryRateValues::applyTo(PosOrder &order) const
+{
+    order.deliveryRate = deliveryRate;
+    order.deliveryPrice = deliveryPrice;
+    order.courierType = courierType;
+    order.courierId = courierId;
+    order.deliveryBasePrice = deliveryBasePrice;
+    order.deliveryExclusiveTax = deliveryExclusiveTax;
+    order.deliveryDate = deliveryDate;
+}
+
 // --- shared writes of the order row --------------------------------------------
 
 QCoro::Task<> OrderProvider::writeBatch(OrderBatch batch, QString orderId)
@@ -123,23 +134,6 @@ void OrderProvider::requireDeliveryKept(const DeliveryRateValues &values) const
 {
     if (!deliveryKept(values))
         throw HandledException(u"order_read_only"_s);
-}
-
-void OrderProvider::setDeliveryRateParams(const std::optional<PosDeliveryRate> &rate, bool checkFree,
-    const std::optional<QString> &newCourierId, bool skipDate)
-{
-    if (!rate || !_order)
-        return;
-    const DeliveryRateValues v = getDeliveryRateParams(rate, checkFree, newCourierId);
-    _order->deliveryRate = v.deliveryRate;
-    _order->deliveryPrice = v.deliveryPrice;
-    _order->courierType = v.courierType;
-    _order->courierId = v.courierId;
-    _order->deliveryBasePrice = v.deliveryBasePrice;
-    _order->deliveryExclusiveTax = v.deliveryExclusiveTax;
-    if (!skipDate)
-        _order->deliveryDate = v.deliveryDate;
-    refreshTotals();
 }
 
 QCoro::Task<PosClientAddress> OrderProvider::getDeliveryZone(PosClientAddress address, bool save)
@@ -297,10 +291,9 @@ QCoro::Task<bool> OrderProvider::saveOrderCourier(PosUser user)
         u"UPDATE pos_order SET "_s + kRateColumns + u"updated = ?, sync_date = 0 WHERE id = ?"_s, args);
     co_await std::move(writing);
     if (_order && _order->id == orderId) {
+        values.applyTo(*_order);
         if (rate)
-            setDeliveryRateParams(rate, true, user.id);
-        else
-            _order->courierId = user.id;
+            refreshTotals();
         _order->updated = updated;
         _order->syncDate = 0;
     }
@@ -369,13 +362,7 @@ QCoro::Task<int> OrderProvider::updateOrderType(QString orderId, qint64 orderTyp
         o.orderType = orderType;
         o.clientAddressId = address ? address->id : 0;
         o.clientAddressSid = address ? address->syncId : QString();
-        o.deliveryRate = values.deliveryRate;
-        o.deliveryPrice = values.deliveryPrice;
-        o.courierType = values.courierType;
-        o.courierId = values.courierId;
-        o.deliveryBasePrice = values.deliveryBasePrice;
-        o.deliveryExclusiveTax = values.deliveryExclusiveTax;
-        o.deliveryDate = values.deliveryDate;
+        values.applyTo(o);
         if (away)
             o.tableId.clear();
         o.updated = updated;
@@ -510,11 +497,14 @@ QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::deliverOrder(PosUs
     co_await std::move(writing);
     if (_order && _order->id == id) {
         _order->statusKitchen = OrderStatusKitchen::delivery;
-        _order->courierId = courier.id;
         _order->courierDate = updated;
         _order->updated = updated;
         _order->syncDate = 0;
-        setDeliveryRateParams(rate, true, courier.id);
+        // The written values themselves: computed again here, after the
+        // courier is set, they would keep the expected time the row lost.
+        values.applyTo(*_order);
+        if (rate)
+            refreshTotals();
         notify();
         if (!given)
             renewLock();

@@ -84,11 +84,19 @@ qsizetype OrderProvider::mergeItem(qsizetype index, QList<PosOrderItem> &list, M
         if (y.printed != x.printed || y.sentToPrint != x.sentToPrint || y.statusKitchen != x.statusKitchen
             || y.status != x.status || y.price != x.price || y.isFragment || y.isMulti() != x.isMulti())
             continue;
+        // What the kitchen and the bill are told of a line tells lines apart
+        // too: the merged line keeps only the other line's comment, course
+        // and guest, so lines that differ in any of them are never one.
+        if (y.comment != x.comment || y.kitchenFeed != x.kitchenFeed || y.grouping != x.grouping)
+            continue;
         pairs = pairMembers(y, x, membersMap);
         if (pairs.isEmpty())
             continue;
-        const bool equal = std::all_of(pairs.cbegin(), pairs.cend(),
-            [&](const auto &pair) { return sameOptions(pair.first, pair.second, optionsMap); });
+        const bool equal = std::all_of(pairs.cbegin(), pairs.cend(), [&](const auto &pair) {
+            return pair.first.comment == pair.second.comment
+                && pair.first.kitchenFeed == pair.second.kitchenFeed
+                && sameOptions(pair.first, pair.second, optionsMap);
+        });
         if (equal)
             target = j;
     }

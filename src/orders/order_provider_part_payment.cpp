@@ -71,7 +71,7 @@ QCoro::Task<QString> OrderProvider::partPaymentInvoice(QStringList selection)
 
 QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, double tips,
     PaymentMethodAmounts payments, QString userId, PaymentExtras extras,
-    std::optional<PosInvoice> dojoInvoice, QMap<PosPaymentMethod, PosPaymentType> paymentTypes)
+    std::optional<PosInvoice> dojoInvoice, PaymentTypeMap paymentTypes)
 {
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);

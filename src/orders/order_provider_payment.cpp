@@ -92,9 +92,8 @@ void OrderProvider::spreadSpecialDiscount(
 }
 
 QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
-    std::optional<PosInvoice> dojoInvoice, QString invoiceId,
-    QMap<PosPaymentMethod, PosPaymentType> paymentTypes, qint64 person, double tips, QString userId,
-    PaymentExtras extras)
+    std::optional<PosInvoice> dojoInvoice, QString invoiceId, PaymentTypeMap paymentTypes, qint64 person,
+    double tips, QString userId, PaymentExtras extras)
 {
     // A reload fills the lines before it reads the invoices and totals: the
     // payment waits for its end rather than weigh the money against a half

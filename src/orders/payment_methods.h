@@ -2,6 +2,7 @@
 
 #include "models/helpers/round_double.h"
 #include "models/payment_method_amounts.h"
+#include "models/payment_type_map.h"
 #include "models/pos_invoice.h"
 #include "models/pos_invoice_item.h"
 #include "models/pos_order.h"
@@ -78,7 +79,7 @@ struct PaymentMethods
 // for the caller to set.
 inline PosInvoice paidInvoice(const PosOrder &order, const QString &userId, qint64 person,
     const QString &stamp, PosPaymentMethod method, double amount, double tipsShare, double change,
-    const QMap<PosPaymentMethod, PosPaymentType> &paymentTypes, const std::optional<PosInvoice> &cardTerminal)
+    const PaymentTypeMap &paymentTypes, const std::optional<PosInvoice> &cardTerminal)
 {
     PosInvoice invoice;
     if (method == PosPaymentMethod::card && cardTerminal) {

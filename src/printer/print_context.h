@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/payment_type_map.h"
 #include "models/pos_area.h"
 #include "models/pos_config.h"
 #include "models/pos_enums.h"
@@ -34,7 +35,7 @@ struct PrintContext
     std::optional<PosRestaurant> restaurant;
     std::optional<PosReceiptConfig> receiptConfig;
     std::optional<PosConfig> posConfig;
-    QMap<PosPaymentMethod, PosPaymentType> paymentTypes;
+    PaymentTypeMap paymentTypes;
     QList<PosOrderType> orderTypes;
     QList<PosUser> waiters;
     QHash<QString, PosTable> tables;

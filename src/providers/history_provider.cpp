@@ -456,10 +456,21 @@ QCoro::Task<std::optional<InvoiceStatus>> HistoryProvider::cancelInvoice(PosInvo
 double HistoryProvider::dueAfterRefund(const PosInvoice &invoice) const
 {
     double kept = 0;
+    double received = 0;
     for (const PosInvoice &other : _receipt.invoices) {
-        if (other.status == InvoiceStatus::paid && other.id != invoice.id)
+        if (other.status != InvoiceStatus::paid)
+            continue;
+        received = roundDouble(received + other.amount);
+        if (other.id != invoice.id)
             kept = roundDouble(kept + other.amount);
     }
+    // Only a paid order that was overpaid is opened again, and only when the
+    // refund gives back more than its surplus. Any other refund leaves the
+    // order as it is (a paid or closed order stays so), the payment shown
+    // as cancelled.
+    if (!_receipt.order || _receipt.order->status != OrderStatus::paid
+        || roundDouble(received - _receipt.total) < 0.01)
+        return 0.0;
     const double due = roundDouble(_receipt.total - kept);
     return due >= 0.01 ? due : 0.0;
 }

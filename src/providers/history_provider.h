@@ -122,12 +122,13 @@ public:
     // Every invoice of the order removed, the order canceled and a loyalty
     // bonus paid with it credited back; none without a session.
     QCoro::Task<std::optional<OrderStatus>> cancel(PosOrder order);
-    // One invoice removed; none without a session. When what the other paid
-    // invoices hold no longer covers the order's total, the order is open
-    // again with the rest due: it is never kept as paid with less received.
+    // One invoice removed; none without a session. The order keeps its
+    // status, except an overpaid order whose refund gives back more than its
+    // surplus: that one is open again with the rest due.
     QCoro::Task<std::optional<InvoiceStatus>> cancelInvoice(PosInvoice invoice);
-    // What the order of the receipt asks once `invoice` is given back (0
-    // when the other paid invoices still cover its total).
+    // What the overpaid order of the receipt asks again once `invoice` is
+    // given back; 0 when the order was not overpaid or the other paid
+    // invoices still cover its total.
     double dueAfterRefund(const PosInvoice &invoice) const;
     QCoro::Task<> sendReceipt(QString orderId, QString series);
     QCoro::Task<> extendReceipt(QString orderId, QString series);

@@ -453,7 +453,7 @@ QCoro::Task<> RestaurantProvider::getPaymentTypes()
     logd(u"RestaurantProvider getPaymentTypes: "_s + sessionForLog());
     const auto parse = [](const QList<Row> &rows) {
         // In ascending id: of two shown types with one method, the later stays.
-        QMap<PosPaymentMethod, PosPaymentType> types;
+        PaymentTypeMap types;
         for (const PosPaymentType &type : readAll<PosPaymentType>(rows)) {
             const std::optional<PosPaymentMethod> method
                 = OptionalEnumConverter<PosPaymentMethod>::fromJson(type.paymentMethod);
@@ -468,8 +468,7 @@ QCoro::Task<> RestaurantProvider::getPaymentTypes()
         return types;
     };
     return loadRows(_paymentTypesLoad, u"pos_payment_type"_s, u"restaurant_id = ? AND display_pos = 1"_s,
-        u"id ASC"_s, parse,
-        [this](QMap<PosPaymentMethod, PosPaymentType> value) { _paymentTypes = std::move(value); });
+        u"id ASC"_s, parse, [this](PaymentTypeMap value) { _paymentTypes = std::move(value); });
 }
 
 QCoro::Task<> RestaurantProvider::getPromoNames()
@@ -709,7 +708,7 @@ const QMap<qint64, PosClientGroup> &RestaurantProvider::clientGroups()
         &RestaurantProvider::getClientGroups, u"getClientGroups");
 }
 
-const QMap<PosPaymentMethod, PosPaymentType> &RestaurantProvider::paymentTypes()
+const PaymentTypeMap &RestaurantProvider::paymentTypes()
 {
     return lazily(_paymentTypes, _paymentTypes.isEmpty(), _paymentTypesLoad,
         &RestaurantProvider::getPaymentTypes, u"getPaymentTypes");

@@ -10,6 +10,7 @@
 
 #include "models/api/table_info.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/payment_type_map.h"
 #include "models/pos_area.h"
 #include "models/pos_client_group.h"
 #include "models/pos_config.h"
@@ -141,7 +142,7 @@ public:
     const QHash<QString, QList<PosMenu>> &menu();
     const QMap<qint64, PosClientGroup> &clientGroups();
     // One shown payment type per method.
-    const QMap<PosPaymentMethod, PosPaymentType> &paymentTypes();
+    const PaymentTypeMap &paymentTypes();
     const QMap<qint64, QString> &promoNames();
     // Parameter name to parameter: the current restaurant's and the device's.
     const QMap<QString, PosParams> &params();
@@ -323,7 +324,7 @@ private:
     LoadSlot _clientGroupsLoad;
     QMap<qint64, PosClientGroup> _clientGroups;
     LoadSlot _paymentTypesLoad;
-    QMap<PosPaymentMethod, PosPaymentType> _paymentTypes;
+    PaymentTypeMap _paymentTypes;
     LoadSlot _promoNamesLoad;
     QMap<qint64, QString> _promoNames;
     std::optional<QString> _appDir;

@@ -2,6 +2,7 @@
 
 #include "models/cash_shift_report.h"
 #include "models/couriers_report.h"
+#include "models/payment_type_map.h"
 #include "models/pos_cash_shift.h"
 #include "models/pos_delivery_config.h"
 #include "models/pos_menu.h"
@@ -33,7 +34,7 @@ public:
         std::optional<PosRestaurant> restaurant;
         double serviceCharge = 0; // percent
         std::optional<PosDeliveryConfig> deliveryConfig;
-        QMap<PosPaymentMethod, PosPaymentType> paymentTypes;
+        PaymentTypeMap paymentTypes;
         QList<PosMenuFilter> menuFilters; // ascending `num`
         QList<PosMenu> topCategories; // the menu entries under the zero parent
         QHash<QString, PosMenu> menuMap; // every entry but the top-level categories

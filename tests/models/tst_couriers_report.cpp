@@ -43,7 +43,7 @@ PosPaymentType paymentType(PosPaymentMethod method, const QString &name)
     return t;
 }
 
-const QMap<PosPaymentMethod, PosPaymentType> kTypes {
+const PaymentTypeMap kTypes {
     {PosPaymentMethod::cash, paymentType(PosPaymentMethod::cash, u"Cash"_s)},
     {PosPaymentMethod::card, paymentType(PosPaymentMethod::card, u"Card"_s)},
 };

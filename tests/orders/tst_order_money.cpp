@@ -245,6 +245,23 @@ class TestOrderMoney : public QObject
     }
 
     // What a second engine reads of the order equals the engine's memory.
+    // The restaurant's one delivery rate, "Centro": 3.50 by bicycle, 40 minutes.
+    static void storeBicycleRate()
+    {
+        PosDeliveryRate bicycle;
+        bicycle.name = u"Centro"_s;
+        bicycle.rate = 3.5;
+        bicycle.basePrice = 3.5;
+        bicycle.deliveryTime = 40;
+        bicycle.courierType = CourierType::bicycle;
+        PosDeliveryConfig delivery;
+        delivery.id = u"cfg-1"_s;
+        delivery.restaurantId = kCasa;
+        delivery.active = true;
+        delivery.rates = QList<PosDeliveryRate> {bicycle};
+        runTask(DB::insert(u"pos_delivery_config"_s, delivery.toJsonDB()));
+    }
+
     void verifyStored()
     {
         settle();
@@ -662,18 +679,7 @@ private slots:
         QFETCH(bool, fromTheList);
         QFETCH(double, charge);
         start();
-        PosDeliveryRate bicycle;
-        bicycle.name = u"Centro"_s;
-        bicycle.rate = 3.5;
-        bicycle.basePrice = 3.5;
-        bicycle.deliveryTime = 40;
-        bicycle.courierType = CourierType::bicycle;
-        PosDeliveryConfig delivery;
-        delivery.id = u"cfg-1"_s;
-        delivery.restaurantId = kCasa;
-        delivery.active = true;
-        delivery.rates = QList<PosDeliveryRate> {bicycle};
-        runTask(DB::insert(u"pos_delivery_config"_s, delivery.toJsonDB()));
+        storeBicycleRate();
         open({line(u"D"_s, 8, 1), line(u"E"_s, 2, 1)}, 2,
             u"UPDATE pos_order SET delivery_rate = 'Centro', delivery_price = 2.5 WHERE id = ?"_s);
         QVERIFY(runTask(engine().splitOrder(2, SplitType::equal)));
@@ -704,6 +710,57 @@ private slots:
         verifyShares();
         verifyStored();
         payEveryShare();
+    }
+
+    // A new courier of the same kind moves the expected delivery time; the
+    // engine holds the time stored, so handing the order to the same courier
+    // again, from the open order or the order list, keeps it.
+    void aHandOverKeepsTheDeliveryTimeItStored_data()
+    {
+        QTest::addColumn<bool>("fromTheList");
+        QTest::newRow("from the open order") << false;
+        QTest::newRow("from the order list") << true;
+    }
+
+    void aHandOverKeepsTheDeliveryTimeItStored()
+    {
+        QFETCH(bool, fromTheList);
+        start();
+        storeBicycleRate();
+        open({line(u"A"_s, 10, 1)}, 2,
+            u"UPDATE pos_order SET delivery_rate = 'Centro', delivery_price = 3.5, courier_type = 2, "
+            u"courier_id = 'u-first', delivery_date = '2020-01-01 10:00:00' WHERE id = ?"_s);
+        const QString orderId = _orderId;
+        const auto storedDate = [&orderId] {
+            return tableRows(u"pos_order"_s, u"id = ?"_s, {orderId})
+                .first()
+                .value(u"delivery_date"_s)
+                .toString();
+        };
+        PosUser rider;
+        rider.id = u"u-rider"_s;
+        rider.courierType = CourierType::bicycle;
+        const auto handOver = [&] {
+            if (fromTheList) {
+                open({line(u"B"_s, 3.33, 1)});
+                _orderId = orderId;
+            }
+            QCOMPARE(runTask(engine().deliverOrder(rider, fromTheList ? orderId : QString())),
+                OrderStatusKitchen::delivery);
+            settle();
+        };
+        handOver();
+        const QString expected
+            = _t->clock.now().toLocalTime().addSecs(40 * 60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        QCOMPARE(storedDate(), expected);
+        QCOMPARE(engine().order()->deliveryDate, expected);
+        verifyStored();
+
+        _t->clock.advanceSecs(600);
+        handOver();
+        QCOMPARE(storedDate(), expected);
+        QCOMPARE(engine().order()->deliveryDate, expected);
+        verifyStored();
     }
 
     // --- a reload is one step under the engine's mutex --------------------------

@@ -394,6 +394,62 @@ private slots:
         verifyStored();
     }
 
+    // A line given back by a promotion merges only into a line the kitchen
+    // and the bill see as the same: a comment, a course or a guest of its
+    // own keeps it apart, whether the promotion is taken off or re-fitted.
+    void aLineGivenBackKeepsWhatTellsItApart_data()
+    {
+        QTest::addColumn<LinesChange>("change"); // on the first line
+        QTest::addColumn<bool>("refit"); // re-fitted to two more units, else taken off
+        // "units|comment|course|guest" of each line. Each pair of units is a
+        // deal: both lines are bound, and the one taken off last is given
+        // back to the other.
+        QTest::addColumn<QStringList>("expected");
+        const LinesChange comment = [](Lines &l) { l[0].comment = u"no onions"_s; };
+        const LinesChange course = [](Lines &l) { l[0].kitchenFeed = 2; };
+        const LinesChange guest = [](Lines &l) { l[0].grouping = 1; };
+        QTest::newRow("equal lines merge") << LinesChange() << false << QStringList {u"4||0|0"_s};
+        QTest::newRow("a comment, taken off")
+            << comment << false << QStringList {u"2|no onions|0|0"_s, u"2||0|0"_s};
+        QTest::newRow("a course, taken off") << course << false << QStringList {u"2||2|0"_s, u"2||0|0"_s};
+        QTest::newRow("a guest, taken off") << guest << false << QStringList {u"2||0|1"_s, u"2||0|0"_s};
+        QTest::newRow("a comment, re-fitted")
+            << comment << true << QStringList {u"2|no onions|0|0"_s, u"2||0|0"_s};
+    }
+
+    void aLineGivenBackKeepsWhatTellsItApart()
+    {
+        QFETCH(LinesChange, change);
+        QFETCH(bool, refit);
+        QFETCH(QStringList, expected);
+        PosPromotion p = promotion(7, Kind::discountRateForPromotionalProducts, {condition(u"A"_s, 2)});
+        Lines lines {line(u"A"_s, 10, 2)};
+        if (!refit)
+            lines.append(line(u"A"_s, 10, 2));
+        if (change)
+            change(lines);
+        open({p}, lines);
+        QVERIFY(runTask(engine().applyPromocode(loaded(7))));
+        settleEngine();
+        QCOMPARE(engine().items().first().promoId, qint64(7));
+        if (refit) {
+            PosOrderItem more = line(u"A"_s, 10, 2);
+            more.orderId = _orderId;
+            QVERIFY(runTask(
+                engine().addItemWithOptions({{u"00000000-0000-0000-0000-000000000000"_s, more}}, {})));
+        } else {
+            QVERIFY(runTask(engine().removePromocode(loaded(7))));
+        }
+        settleEngine();
+        QStringList got;
+        for (const PosOrderItem &l : engine().items())
+            got.append(u"%1|%2|%3|%4"_s.arg(l.quantity).arg(l.comment).arg(l.kitchenFeed).arg(l.grouping));
+        got.sort();
+        expected.sort();
+        QCOMPARE(got, expected);
+        verifyStored();
+    }
+
     // One bonus unit due for a product that stands on a free line of two:
     // one unit is split off and rewarded, no line is added.
     void rewardProducts_data()

@@ -4,9 +4,13 @@
 // writes the synchronisation engine calls.
 #include "db/db.h"
 #include "helpers/exceptions.h"
+#include "models/pos_cash_shift.h"
+#include "models/pos_invoice.h"
+#include "models/pos_order.h"
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
+#include "stores/report_store.h"
 #include "test_db_env.h"
 
 #include <QDir>
@@ -14,6 +18,7 @@
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -190,6 +195,74 @@ private slots:
         QCOMPARE(p.params().keys(), (QStringList {u"scanner_enabled"_s, u"tip_r1"_s}));
         QCOMPARE(sortedMenuKeys(RestaurantProvider::menuMap()), QStringList {u"p1"_s});
         QCOMPARE(p.dictionaryCategories().keys(), QList<qint64> {5});
+    }
+
+    // The payment types come in ascending id, whatever their methods; a
+    // later type of a method replaces the earlier one in its place. The
+    // shift report lists its payment and tips rows in that order.
+    void paymentTypesFollowTheirIds_data()
+    {
+        QTest::addColumn<QList<int>>("methods"); // of the types with ids 11, 12, ...
+        QTest::addColumn<QStringList>("rows"); // the report's payment rows, then its tips rows
+        QTest::newRow("cash has the lower id")
+            << QList<int> {1, 2} << QStringList {u"T11=5.00"_s, u"T12=8.00"_s, u"T11=0.00"_s, u"T12=1.00"_s};
+        QTest::newRow("card has the lower id")
+            << QList<int> {2, 1} << QStringList {u"T11=8.00"_s, u"T12=5.00"_s, u"T11=1.00"_s, u"T12=0.00"_s};
+        QTest::newRow("a later card type in the first one's place") << QList<int> {
+            2, 1, 2} << QStringList {u"T13=8.00"_s, u"T12=5.00"_s, u"T13=1.00"_s, u"T12=0.00"_s};
+    }
+
+    void paymentTypesFollowTheirIds()
+    {
+        QFETCH(QList<int>, methods);
+        QFETCH(QStringList, rows);
+        insertRows(u"pos_restaurant"_s, {restaurantRow(u"r3"_s, u"Tres"_s, 0, u"en"_s)});
+        QList<Row> types;
+        QList<PosPaymentMethod> keys;
+        for (qsizetype i = 0; i < methods.size(); ++i) {
+            const qint64 id = 11 + i;
+            types.append({{u"id"_s, id}, {u"restaurant_id"_s, u"r3"_s}, {u"payment_method"_s, methods.at(i)},
+                {u"name"_s, u"T%1"_s.arg(id)}, {u"display_pos"_s, 1}});
+            const auto method = PosPaymentMethod(methods.at(i));
+            if (!keys.contains(method))
+                keys.append(method);
+        }
+        insertRows(u"pos_payment_type"_s, types);
+        PosOrder order(u"o-r3"_s);
+        order.restaurantId = u"r3"_s;
+        order.code = u"C-1"_s;
+        order.status = OrderStatus::paid;
+        order.statusKitchen = OrderStatusKitchen::processed;
+        order.created = u"2024-05-01 10:00:00"_s;
+        insertRows(u"pos_order"_s, {order.toJsonDB()});
+        QList<Row> invoices;
+        for (const auto &[method, amount, tips] :
+            {std::tuple {PosPaymentMethod::cash, 5.0, 0.0}, std::tuple {PosPaymentMethod::card, 7.0, 1.0}}) {
+            PosInvoice invoice;
+            invoice.id = u"i-%1"_s.arg(enumCode(method));
+            invoice.orderId = order.id;
+            invoice.restaurantId = u"r3"_s;
+            invoice.paymentMethod = method;
+            invoice.amount = amount;
+            invoice.tips = tips;
+            invoice.status = InvoiceStatus::paid;
+            invoices.append(invoice.toJsonDB());
+        }
+        insertRows(u"pos_invoice"_s, invoices);
+
+        _provider->update(sessionFor(u"r3"_s), syncMark(1));
+        drainLoads();
+        QCOMPARE(_provider->paymentTypes().keys(), keys);
+        PosCashShift shift(u"shift"_s);
+        shift.startDate = u"2024-05-01 08:00:00"_s;
+        const std::optional<CashShiftReport> report = runTask(_provider->reports().getCashShiftReport(shift));
+        QVERIFY(report && report->paymentTypes && report->tips);
+        QStringList got;
+        for (const auto &list : {*report->paymentTypes, *report->tips}) {
+            for (const CashShiftReportRow &row : list)
+                got.append(row.title + u'=' + row.col1);
+        }
+        QCOMPARE(got, rows);
     }
 
     void sessionChanges_data()

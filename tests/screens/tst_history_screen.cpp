@@ -16,7 +16,9 @@
 #include "network/dojo_api.h"
 #include "order_fixture.h"
 #include "providers/history_provider.h"
+#include "providers/orders_provider.h"
 #include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "screens/history/history_filter.h"
@@ -31,7 +33,11 @@
 #include "screens/payment/payment_dojo.h"
 #include "sign_in_fixture.h"
 #include "standin_printer.h"
+#include "standin_restaurants.h"
 #include "standin_server.h"
+#include "standin_state.h"
+#include "standin_sync.h"
+#include "sync/sync_provider.h"
 #include "widget/date_picker_popup.h"
 #include "widget/dialog_guard.h"
 #include "widget/print_queue_control.h"
@@ -70,6 +76,8 @@ QStringList rowsOf(const QList<HistoryReceiptSummaryRow *> &rows)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(quelby::OrderStatus)
 
 class TestHistoryScreen : public QObject
 {
@@ -576,45 +584,76 @@ private slots:
     {
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<bool>("refunded");
-        // What the other payment holds: the order's total of 9.00 or less.
+        // The order's status before the refund: paid, or closed at the
+        // shift's end.
+        QTest::addColumn<OrderStatus>("status");
+        // What the other payment holds. With none (0), the card payment of
+        // 12.50 pays the order exactly; with one, the order's total of 9.00
+        // was overpaid, and a payment of less than 9.00 leaves the card
+        // payment beyond the surplus.
         QTest::addColumn<double>("others");
-        QTest::newRow("confirmed, more than the surplus") << QStringList {u"A"_s, u"S"_s} << true << 3.0;
-        QTest::newRow("confirmed, within the surplus") << QStringList {u"A"_s, u"S"_s} << true << 9.0;
-        QTest::newRow("declined") << QStringList {u"A"_s, u"F"_s} << false << 3.0;
+        QTest::addColumn<bool>("reopens");
+        const QStringList approved {u"A"_s, u"S"_s};
+        QTest::newRow("paid, the card payment alone")
+            << approved << true << OrderStatus::paid << 0.0 << false;
+        QTest::newRow("closed, the card payment alone")
+            << approved << true << OrderStatus::closedAuto << 0.0 << false;
+        QTest::newRow("overpaid, more than the surplus")
+            << approved << true << OrderStatus::paid << 3.0 << true;
+        QTest::newRow("closed, overpaid, more than the surplus")
+            << approved << true << OrderStatus::closedAuto << 3.0 << false;
+        QTest::newRow("overpaid, within the surplus")
+            << approved << true << OrderStatus::paid << 9.0 << false;
+        QTest::newRow("declined") << QStringList {u"A"_s, u"F"_s} << false << OrderStatus::paid << 3.0
+                                  << false;
     }
 
     void terminalRefund()
     {
         QFETCH(QStringList, script);
         QFETCH(bool, refunded);
+        QFETCH(OrderStatus, status);
         QFETCH(double, others);
+        QFETCH(bool, reopens);
         signIn(false, true);
         standin::StandinServer &server = _f->hosts->balancer();
         server.state().cardTerminals().script({u"S"_s});
         const ApiResponse paid
             = runTask(DojoApi::dojoPay(kRestaurant, u"order-1"_s, 0, 12.5, 0, u"EUR"_s, kTerminal));
         runTask(DojoApi::dojoCheck(kRestaurant, paid.id));
+        const QString table = u"t-7"_s;
         PosOrder o = storeOrder();
+        o.status = status;
+        o.tableId = table;
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET status = ?, table_id = ? WHERE id = ?"_s,
+            {enumCode(status), table, o.id}));
+        if (others == 0)
+            runTask(DB::insert(u"pos_order_item"_s, line(o.id, u"Bread"_s, 3.5, 1).toJsonDB()));
         const PosInvoice card = storeInvoice(o, PosPaymentMethod::card, 12.5, u"Dojo_"_s + paid.id);
-        const PosInvoice later = storeInvoice(o, PosPaymentMethod::card, others);
-        runTask(DB::rawUpdate(
-            u"UPDATE pos_invoice SET created = '2025-03-03 11:30:00' WHERE id = ?"_s, {later.id}));
+        if (others > 0) {
+            const PosInvoice later = storeInvoice(o, PosPaymentMethod::card, others);
+            runTask(DB::rawUpdate(
+                u"UPDATE pos_invoice SET created = '2025-03-03 11:30:00' WHERE id = ?"_s, {later.id}));
+        }
         HistoryReceipt *receipt = open(showScreen(), o.id);
-        QCOMPARE(receipt->paymentRows().size(), 2);
+        QCOMPARE(receipt->paymentRows().size(), others > 0 ? 2 : 1);
         HistoryReceiptPaymentRow *row = receipt->paymentRows().first();
         QCOMPARE(HistoryReceiptPaymentRow::terminalId(*_f->tree), kTerminal);
         QVERIFY(row->offersRefund());
         QTRY_VERIFY(row->refundButton()->isVisible());
         // A card payment not taken on the terminal has no refund.
-        QVERIFY(receipt->paymentRows().at(1)->refundButton()->isHidden());
+        if (others > 0)
+            QVERIFY(receipt->paymentRows().at(1)->refundButton()->isHidden());
         // The order cannot be cancelled while its refund is offered.
         QVERIFY(!receipt->cancelButton()->isEnabled());
 
         server.state().cardTerminals().script(script);
         row->refundButton()->click();
-        // More than the surplus goes back: the cashier is told first.
-        const bool reopens = refunded && others < 9;
-        if (others < 9) {
+        // Only a paid order that was overpaid is opened again, when more than
+        // its surplus goes back: the cashier is told first. Any other refund
+        // starts at once.
+        const bool beyondSurplus = status == OrderStatus::paid && others > 0 && others < 9;
+        if (beyondSurplus) {
             QTRY_VERIFY(DialogGuard::confirm().isSet());
             QVERIFY(DialogGuard::confirm().route()->findChildren<QLabel *>().size() > 0);
             QStringList texts;
@@ -629,6 +668,7 @@ private slots:
             }
         }
         QTRY_VERIFY(row->refundDialog());
+        QVERIFY(!DialogGuard::confirm().isSet());
         PaymentDojo *dojo = row->refundDialog();
         dojo->setPollInterval(5);
         QTRY_COMPARE(dojo->status(), script.last());
@@ -636,13 +676,13 @@ private slots:
         (dojo->rightButton()->isVisible() ? dojo->rightButton() : dojo->leftButton())->click();
         QTRY_VERIFY(!DialogGuard::blocking().isSet());
 
-        const auto status = [&card] {
+        const auto invoiceStatus = [&card] {
             const QList<Row> rows
                 = runTask(DB::query(u"pos_invoice"_s, {.where = u"id = ?"_s, .whereArgs = {card.id}}));
             return rows.first().value(u"status"_s).toInt();
         };
         if (refunded) {
-            QTRY_COMPARE(status(), 2);
+            QTRY_COMPARE(invoiceStatus(), 2);
             // The receipt reloads after the refund; while it does, the store
             // holds no payments yet, so the rows are read once it has them.
             const auto firstTag = [receipt] {
@@ -653,19 +693,56 @@ private slots:
             QVERIFY(receipt->paymentRows().first()->refundButton()->isHidden());
             QVERIFY(receipt->cancelButton()->isEnabled());
         } else {
-            QCOMPARE(status(), 1);
+            QCOMPARE(invoiceStatus(), 1);
             QCOMPARE(row->tagText(), u"Paid"_s);
             QVERIFY(!row->refundButton()->isHidden());
             QVERIFY(!row->isBusy());
         }
-        // The order stays paid while what is left covers it; otherwise it
-        // is open again with the rest due, never paid with less received.
+        drainLoads();
+        // The order keeps its status; only an overpaid one whose refund gave
+        // back more than the surplus is open again with the rest due.
+        const OrderStatus after = reopens ? OrderStatus::isNew : status;
         const QList<Row> orders
             = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {o.id}}));
-        QCOMPARE(orders.first().value(u"status"_s).toInt(),
-            enumCode(reopens ? OrderStatus::isNew : OrderStatus::paid));
+        QCOMPARE(orders.first().value(u"status"_s).toInt(), enumCode(after));
         if (reopens)
             QCOMPARE(orders.first().value(u"sync_date"_s).toLongLong(), 0);
+
+        // Where the staff find it: the day's history, or the open orders
+        // with its table occupied.
+        runTask(_history->getHistory());
+        const auto listed = [](const QList<PosOrder> &list, const QString &id) {
+            return std::any_of(
+                list.cbegin(), list.cend(), [&id](const PosOrder &each) { return each.id == id; });
+        };
+        QCOMPARE(listed(_history->orders(), o.id), !reopens);
+        OrdersProvider &open = OrdersProvider::addTo(*_f->tree, _f->clock);
+        open.setSession(SessionProvider::session());
+        runTask(open.getOrders(true));
+        runTask(open.getTablesOccupied());
+        QCOMPARE(listed(open.orders(), o.id), reopens);
+        QCOMPARE(open.occupied().contains(table), reopens);
+
+        // What the server is told: the payment cancelled, and the order's
+        // status as stored here.
+        PosSync lastRound = syncMark(1, PosSync::kOrders);
+        lastRound.restaurantId = kRestaurant;
+        insertRows(u"pos_sync"_s, {lastRound.toJsonDB()});
+        runTask(_f->tree->sync().getLastSync(PosSync::kOrders));
+        QVERIFY(runTask(_f->tree->sync().syncOrders()));
+        const standin::StandinSync &synced = server.state().restaurants().sync();
+        const auto byId = [](const QString &id) {
+            return [id](const QJsonObject &record) { return record.value(u"id"_s).toString() == id; };
+        };
+        const QList<QJsonObject> invoices = synced.records(kRestaurant, u"invoices"_s, byId(card.id));
+        QCOMPARE(invoices.size(), refunded ? 1 : 0);
+        if (refunded)
+            QCOMPARE(invoices.first().value(u"status"_s).toInt(), 2);
+        const QList<QJsonObject> uploaded = synced.records(kRestaurant, u"orders"_s, byId(o.id));
+        if (reopens)
+            QCOMPARE(uploaded.size(), 1);
+        for (const QJsonObject &record : uploaded)
+            QCOMPARE(record.value(u"status"_s).toInt(), enumCode(after));
     }
 };
 

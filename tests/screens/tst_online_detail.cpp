@@ -458,6 +458,36 @@ private slots:
         QCOMPARE(server().state().restaurants().orderHeader(kOrderA)->value(u"items_count"_s).toInt(), 1);
     }
 
+    void cancelledSwipeKeepsTheLineAtTheNextSave()
+    {
+        TablesApiScreen *screen = open(QString(), kTableT1);
+        const auto cart = [screen] { return const_cast<OnlineCart &>(screen->detail().cart); };
+        const QStringList before = rowsOf(cart());
+        screen->editButton()->click();
+        screen->dismiss(*cart().find(1003, false));
+        QVERIFY(!cart().find(1003, false));
+        // "Cancel" of the edit row: the swiped line is back where it was.
+        screen->editButton()->click();
+        QVERIFY(!screen->detail().editMode);
+        QCOMPARE(rowsOf(cart()), before);
+        // Another change is saved later: the line goes with its own quantity.
+        screen->editButton()->click();
+        screen->minus(*cart().find(1001, false));
+        screen->saveButton()->click();
+        QTRY_VERIFY(!screen->detail().editMode);
+        const auto sent = received(u"/api/order-update"_s);
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject data = bodyOf(sent.first()).value(u"data"_s).toObject();
+        QCOMPARE(data.value(u"1001"_s).toInt(), 1);
+        QCOMPARE(data.value(u"1003"_s).toInt(), 2);
+        // The server's order still holds both dishes, and so does the detail
+        // opened again from it.
+        // Its units: one of the first line, two of the second.
+        QCOMPARE(server().state().restaurants().orderHeader(kOrderA)->value(u"items_count"_s).toInt(), 3);
+        TablesApiScreen *again = open(QString(), kTableT1);
+        QCOMPARE(const_cast<OnlineCart &>(again->detail().cart).find(1003, false)->count, 2);
+    }
+
     void failedSaveStaysInEditModeAndRetriesTheRows()
     {
         TablesApiScreen *screen = open(QString(), kTableT1);

@@ -15,11 +15,13 @@
 #include "screens/payment/payment_print_dropdown.h"
 #include "screens/payment/payment_radio.h"
 #include "screens/payment/payment_screen.h"
+#include "standin_printer.h"
 #include "widget/dialog_guard.h"
 #include "widget/form_dropdown.h"
 #include "widget/numeric_pad.h"
 #include "widget/order_screen_arg.h"
 #include "widget/overlay_route.h"
+#include "widget/print_queue_control.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
@@ -35,6 +37,7 @@ using namespace quelby::test;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(quelby::Role)
+Q_DECLARE_METATYPE(QList<quelby::PosPaymentMethod>)
 
 namespace {
 
@@ -448,6 +451,61 @@ private slots:
         QCOMPARE(_t->engine->order()->status, OrderStatus::paid);
         QVERIFY(MessageDialogProbe::press(u"OK"_s));
         QTRY_COMPARE(routeNow(), routes::orders);
+    }
+
+    // The types come in the order of their ids, whatever their methods: the
+    // first one takes the amount of an order without a method, Pay records
+    // it, and the drawer opens only when that type is cash.
+    void typesFollowTheirIds_data()
+    {
+        QTest::addColumn<QList<PosPaymentMethod>>("types"); // in ascending id
+        QTest::newRow("cash has the lower id") << QList {PosPaymentMethod::cash, PosPaymentMethod::card};
+        QTest::newRow("card has the lower id") << QList {PosPaymentMethod::card, PosPaymentMethod::cash};
+    }
+
+    void typesFollowTheirIds()
+    {
+        QFETCH(QList<PosPaymentMethod>, types);
+        start({.types = types}, 42.30);
+        standin::StandinPrinter printer;
+        QVERIFY(printer.start());
+        PrintQueueControl queue(_t->window->get(), *_t->tree);
+        PrinterSettings settings;
+        settings.id = 1;
+        settings.printer = true;
+        settings.printerType = PrinterType::wifi;
+        settings.printerWifi = u"127.0.0.1"_s;
+        settings.printerWifiPort = printer.port();
+        settings.openCashBox = true;
+        runTask(_t->tree->restaurant().savePrinterConfig(settings));
+        runTask(_t->tree->restaurant().getPrinterConfig(true));
+        QCOMPARE(_t->tree->restaurant().paymentTypes().keys(), types);
+
+        PaymentForm *form = open()->form();
+        QCOMPARE(form->offered(), types);
+        const PosPaymentMethod first = types.first();
+        QTRY_COMPARE(form->field(first)->text(), u"42.30"_s);
+        QCOMPARE(form->field(types.last())->text(), u"0"_s);
+        QVERIFY(form->valid());
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        const QList<Row> paid = invoices();
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid.first().value(u"payment_method"_s).toInt(), enumCode(first));
+        QCOMPARE(paid.first().value(u"amount"_s).toDouble(), 42.30);
+        // The receipt reaches the printer; the drawer pulse only with cash.
+        const auto pulses = [&printer] {
+            int n = 0;
+            for (const QByteArray &document : printer.documents())
+                n += int(document.count(QByteArray("\x1bp")));
+            return n;
+        };
+        QTRY_VERIFY(printer.documentCount() >= 1);
+        if (first == PosPaymentMethod::cash)
+            QTRY_COMPARE(pulses(), 1);
+        settle();
+        drainLoads();
+        QCOMPARE(pulses(), first == PosPaymentMethod::cash ? 1 : 0);
     }
 
     void paidOnABarTableOpensTheNextOrder()

@@ -147,8 +147,9 @@ ReportStore::Cache cache()
 {
     ReportStore::Cache c;
     c.serviceCharge = 10;
-    c.paymentTypes.insert(PosPaymentMethod::card, paymentType(PosPaymentMethod::card, u"Card"_s));
+    // In ascending id, as the restaurant cache holds them.
     c.paymentTypes.insert(PosPaymentMethod::cash, paymentType(PosPaymentMethod::cash, u"Cash"_s));
+    c.paymentTypes.insert(PosPaymentMethod::card, paymentType(PosPaymentMethod::card, u"Card"_s));
     c.menuFilters = {filter(1, u"Food"_s, u"Comida"_s), filter(2, u"Drinks"_s, u"Bebidas"_s)};
     c.topCategories = {reportMenuEntry(u"cat-food"_s, QString::fromUtf16(kZeroUuid), 1),
         reportMenuEntry(u"cat-drinks"_s, QString::fromUtf16(kZeroUuid), 2)};

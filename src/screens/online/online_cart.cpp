@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -52,6 +54,7 @@ void OnlineCart::clear()
     options = {};
     components = {};
     _removed.clear();
+    _taken.clear();
     _lineIds.clear();
     _titles = currentTitles();
 }
@@ -177,6 +180,19 @@ void OnlineCart::minus(qint64 id, bool option)
 
 void OnlineCart::restore()
 {
+    // Put back in the reverse order of taking, so each row finds its place.
+    for (auto taken = _taken.crbegin(); taken != _taken.crend(); ++taken) {
+        if (taken->parent == 0) {
+            items.insert(std::min(taken->index, items.size()), taken->row);
+            if (!taken->options.isEmpty())
+                options.insert(taken->row.id, taken->options);
+        } else {
+            QList<OrderItem> &list = options[taken->parent];
+            list.insert(std::min(taken->index, list.size()), taken->row);
+        }
+    }
+    _taken.clear();
+    _removed.clear();
     for (OrderItem &row : items) {
         if (row.id != 0)
             row.count = row.countStore;
@@ -192,19 +208,20 @@ void OnlineCart::remove(qint64 id, bool option)
     if (!option) {
         for (qsizetype i = 0; i < items.size(); ++i) {
             if (items.at(i).id == id && !items.at(i).isOrder && !items.at(i).isInfo) {
-                items.removeAt(i);
+                Taken taken {.parent = 0, .index = i, .row = items.takeAt(i), .options = options.take(id)};
                 _removed.insert(id);
-                for (const OrderItem &each : options.take(id))
+                for (const OrderItem &each : std::as_const(taken.options))
                     _removed.insert(each.id);
+                _taken.append(std::move(taken));
                 return;
             }
         }
         return;
     }
-    for (QList<OrderItem> &list : options) {
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (list.at(i).id == id) {
-                list.removeAt(i);
+    for (auto list = options.begin(); list != options.end(); ++list) {
+        for (qsizetype i = 0; i < list->size(); ++i) {
+            if (list->at(i).id == id) {
+                _taken.append({.parent = list.key(), .index = i, .row = list->takeAt(i), .options = {}});
                 _removed.insert(id);
                 return;
             }
@@ -245,6 +262,7 @@ void OnlineCart::saved(const QMap<qint64, qint64> &data)
     }
     for (auto it = data.cbegin(); it != data.cend(); ++it)
         _removed.remove(it.key());
+    _taken.removeIf([&data](const Taken &taken) { return data.contains(taken.row.id); });
 }
 
 void OnlineCart::merge(const QString &mergeId, const QString &mergeCode, const QStringList &mergedIds)

@@ -42,7 +42,9 @@ public:
     // The plus and minus of a row; the options of a line follow it.
     void plus(qint64 id, bool option);
     void minus(qint64 id, bool option);
-    // Every line and option back to its stored quantity (edit cancelled).
+    // Edit cancelled: every line and option back to its stored quantity and
+    // every row taken off back in its place, so no later save sends any of
+    // the cancelled edit.
     void restore();
     // Takes a line (with its options) or an option off the cart; a later
     // save sends each of them with quantity 0, so the server drops them.
@@ -72,7 +74,18 @@ private:
     };
     static Titles currentTitles();
 
+    // A row taken off the cart, kept until a save sends it or a cancel
+    // puts it back: a line with its options (parent 0), or an option.
+    struct Taken
+    {
+        qint64 parent = 0;
+        qsizetype index = 0;
+        OrderItem row;
+        QList<OrderItem> options;
+    };
+
     QSet<qint64> _removed;
+    QList<Taken> _taken;
     QSet<qint64> _lineIds; // every line and option id loaded
     Titles _titles = currentTitles();
 };

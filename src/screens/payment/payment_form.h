@@ -2,6 +2,7 @@
 
 #include "models/helpers/print_task_type.h"
 #include "models/payment_method_amounts.h"
+#include "models/payment_type_map.h"
 #include "models/pos_enums.h"
 #include "models/pos_invoice.h"
 #include "models/pos_payment_type.h"
@@ -55,7 +56,7 @@ class PaymentForm : public QWidget
 {
     Q_OBJECT
 public:
-    using Types = QMap<PosPaymentMethod, PosPaymentType>;
+    using Types = PaymentTypeMap;
     using OnPaidWithChange = std::function<void(double change, PaidWithChange where)>;
 
     PaymentForm(AppContext &context, ProviderTree &providers, OrderProvider &engine, QString invoiceId,
