@@ -255,6 +255,10 @@ public:
     // The menu grid's minus: lowers the product's first open line, else
     // removes its first printed, sent or promotion-bound line; never a paid one.
     QCoro::Task<qint64> removeMenuItem(PosMenu menu);
+    // `part` (a line cut from `whole`) now stands for `whole` in its kitchen
+    // marks: a waiting ticket's marks reach it, and it shares the printers
+    // that printed `whole`. Nothing for a line never sent.
+    void linkPart(OrderBatch &batch, const PosOrderItem &part, const PosOrderItem &whole) const;
     // Folds lines[index] into an equal ordinary line of the caller's working
     // state, inside the caller's batch; the index of the grown line, or -1.
     qsizetype mergeItem(qsizetype index, QList<PosOrderItem> &list, MemberMap &membersMap,
@@ -357,13 +361,19 @@ public:
     // or a selection; "item_not_found" when a chosen line was sent already.
     QCoro::Task<std::optional<QList<PosOrderItem>>> dispatchToKitchen(
         QMap<QString, qint64> feeds, QMap<QString, qint64> served, bool duplicateReceipt, bool sentToPrint);
-    // `items` less one entry per line the database holds as printed.
-    QCoro::Task<QList<PosOrderItem>> checkPrinted(QString orderId, QList<PosOrderItem> items);
+    // `items` less one entry per line the database holds as printed. For the
+    // ticket of `printer` (above 0), a line that this terminal printed on
+    // other printers only stays printed for those: it is dropped when
+    // `printer` printed it, or when no printer of this terminal did.
+    QCoro::Task<QList<PosOrderItem>> checkPrinted(
+        QString orderId, QList<PosOrderItem> items, qint64 printer = 0);
     // The marks of a kitchen ticket of any order by id: printed (and no longer
     // queued), or queued / not queued. They skip the edit lock, so printing
-    // goes on while another device holds the order.
-    QCoro::Task<> printed(
-        QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options);
+    // goes on while another device holds the order. Every mark also reaches
+    // the lines split off from a line of the ticket since it was queued. The
+    // ticket of `printer` (above 0) notes it among the line's printers.
+    QCoro::Task<> printed(QString orderId, QList<PosOrderItem> items,
+        QMap<ItemId, QList<PosOrderItem>> options, qint64 printer = 0);
     QCoro::Task<> sentToPrint(
         QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options, bool value);
     // The ticket of these lines failed (`uncertain`: it may have printed):

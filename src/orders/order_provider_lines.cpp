@@ -7,6 +7,7 @@
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
 #include "providers/restaurant_provider.h"
+#include "stores/kitchen_ticket_journal.h"
 #include "sync/sync_provider.h"
 
 #include <algorithm>
@@ -410,6 +411,18 @@ void OrderProvider::requireChangeable(const PosOrderItem &line) const
 
 // --- unit parts ------------------------------------------------------------------
 
+void OrderProvider::linkPart(OrderBatch &batch, const PosOrderItem &part, const PosOrderItem &whole) const
+{
+    if (!whole.sentToPrint && !whole.printed && whole.statusKitchen == OrderItemStatusKitchen::none)
+        return;
+    const QString orderId = !whole.orderId.isEmpty() ? whole.orderId : _order ? _order->id : QString();
+    for (const KitchenTicketJournal::Statement &step : KitchenPrintMarks::link(orderId, part, whole))
+        batch.execute(step.sql, step.args);
+    const KitchenTicketJournal::Statement journal
+        = KitchenTicketJournal::inherit(_session ? _session->deviceId : QString(), orderId, part, whole);
+    batch.execute(journal.sql, journal.args);
+}
+
 void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem> &lines,
     MemberMap &membersMap, OptionMap &optionsMap, OrderBatch &batch, const PosPromotion *promotion,
     bool insertAfter, SplitPromotion promotionRule) const
@@ -452,6 +465,7 @@ void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem
         n.calculateDiscount(_discountPercent);
         n.calculateTax();
         batch.insert(kLineTable, n.toJsonDB());
+        linkPart(batch, n, lines.at(e));
 
         const ItemId sourceId = lines.at(e).getItemId();
         const ItemId sourceServerId = lines.at(e).getItemId(false);
@@ -484,6 +498,7 @@ void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem
                     no.calculateDiscount(_discountPercent);
                     no.calculateTax();
                     batch.insert(kLineTable, no.toJsonDB());
+                    linkPart(batch, no, o);
                     newOptions.append(no);
 
                     o.quantity = keep * perUnit;

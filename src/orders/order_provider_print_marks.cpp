@@ -29,17 +29,45 @@ qint64 unprintedLines(const PosOrder &order, const QList<PosOrderItem> &lines)
     return std::count_if(lines.cbegin(), lines.cend(), [](const PosOrderItem &l) { return !l.printed; });
 }
 
+// The line or option line of the open order with this identity.
+PosOrderItem *heldLine(QList<PosOrderItem> &lines, OptionMap &options, const QString &item)
+{
+    const auto same = [&item](const PosOrderItem &line) { return itemIdToString(line.getItemId()) == item; };
+    for (PosOrderItem &line : lines) {
+        if (same(line))
+            return &line;
+    }
+    for (auto &[key, list] : options) {
+        for (PosOrderItem &option : list) {
+            if (same(option))
+                return &option;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
-QCoro::Task<QList<PosOrderItem>> OrderProvider::checkPrinted(QString orderId, QList<PosOrderItem> items)
+QCoro::Task<QList<PosOrderItem>> OrderProvider::checkPrinted(
+    QString orderId, QList<PosOrderItem> items, qint64 printer)
 {
     QList<PosOrderItem> left = items;
     auto reading = DB::query(u"pos_order_item"_s,
         {.where = u"order_id = ? AND printed = 1"_s, .whereArgs = {orderId}, .order = u"rowid"_s});
     const QList<Row> rows = co_await std::move(reading);
+    KitchenPrintMarks::OrderMarks marks;
+    if (printer > 0) {
+        auto marking = KitchenPrintMarks::read(orderId);
+        marks = co_await std::move(marking);
+    }
     // One entry per printed row: a line given twice loses only its first entry.
     for (const Row &row : rows) {
         const ItemId id = PosOrderItem::fromJsonDB(row).getItemId();
+        // Printed here, but on other printers only: this printer's ticket
+        // still owes it to its kitchen.
+        const auto printers = marks.printers.constFind(itemIdToString(id));
+        if (printers != marks.printers.cend() && !printers->contains(printer))
+            continue;
         const auto found = std::find_if(
             left.cbegin(), left.cend(), [&id](const PosOrderItem &line) { return line.getItemId() == id; });
         if (found != left.cend())
@@ -96,6 +124,34 @@ QCoro::Task<> OrderProvider::writeLineMarks(QString orderId, QList<PosOrderItem>
         }
     }
 
+    // A line of the ticket split while the ticket waited (a promotion
+    // binding part of its units): its marks reach every part, options
+    // included, however many times it was cut.
+    QStringList ticketLines;
+    for (const PosOrderItem &line : items) {
+        ticketLines.append(itemIdToString(line.getItemId()));
+        for (const PosOrderItem &option : itemOptions(line, given))
+            ticketLines.append(itemIdToString(option.getItemId()));
+    }
+    auto reading = KitchenPrintMarks::read(orderId);
+    const KitchenPrintMarks::OrderMarks marks = co_await std::move(reading);
+    for (const KitchenPrintMarks::Part &part : marks.partsOf(ticketLines)) {
+        if (!open) {
+            PosOrderItem stored;
+            if (part.column == u"id"_s)
+                stored.id = part.item.toLongLong();
+            else
+                stored.localId = part.item;
+            mark(stored);
+            addStatement(stored);
+            continue;
+        }
+        if (PosOrderItem *held = heldLine(lines, optionMap, part.item)) {
+            mark(*held);
+            addStatement(*held);
+        }
+    }
+
     if (!batch.isEmpty()) {
         auto writing = commit(std::move(batch), orderId);
         co_await std::move(writing);
@@ -117,7 +173,7 @@ QCoro::Task<> OrderProvider::writeLineMarks(QString orderId, QList<PosOrderItem>
 }
 
 QCoro::Task<> OrderProvider::printed(
-    QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options)
+    QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options, qint64 printer)
 {
     const QString order = orderId;
     auto writing = writeLineMarks(
@@ -126,9 +182,14 @@ QCoro::Task<> OrderProvider::printed(
             line.printed = true;
             line.sentToPrint = false;
         },
-        [order](OrderBatch &batch, const PosOrderItem &line) {
-            const KitchenTicketJournal::Statement forget = KitchenTicketJournal::forget(order, line);
+        [order, printer](OrderBatch &batch, const PosOrderItem &line) {
+            const KitchenTicketJournal::Statement forget = KitchenTicketJournal::forgetQueued(order, line);
             batch.execute(forget.sql, forget.args);
+            if (printer > 0) {
+                const KitchenTicketJournal::Statement noted
+                    = KitchenPrintMarks::printedOn(order, line, printer);
+                batch.execute(noted.sql, noted.args);
+            }
         });
     co_await std::move(writing);
 }

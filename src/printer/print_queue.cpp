@@ -180,9 +180,13 @@ QCoro::Task<> PrintQueue::checkOrderPrinted(PrintTask &task)
     QList<PosOrderItem> left;
     const QString orderId = task.orderId;
     const QList<PosOrderItem> items = task.items;
-    auto checking = mark(u"_checkOrderPrinted"_s, [&left, orderId, items](OrderProvider &o) -> QCoro::Task<> {
-        left = co_await o.checkPrinted(orderId, items);
-    });
+    const qint64 printer = task.printerNum;
+    // Only this printer's ticket counts: a station served by two printers
+    // prints on the second after the first marked its lines printed.
+    auto checking
+        = mark(u"_checkOrderPrinted"_s, [&left, orderId, items, printer](OrderProvider &o) -> QCoro::Task<> {
+              left = co_await o.checkPrinted(orderId, items, printer);
+          });
     // A failed check leaves no line: nothing is printed twice.
     co_await std::move(checking);
     task.items = left;
@@ -192,7 +196,7 @@ QCoro::Task<> PrintQueue::setPrinted(const PrintTask &task)
 {
     logd(u"PrintQueue _setPrinted: "_s + QString::number(task.items.size()));
     auto marking = mark(u"_setPrinted"_s, [&task](OrderProvider &o) -> QCoro::Task<> {
-        co_await o.printed(task.orderId, task.items, task.options);
+        co_await o.printed(task.orderId, task.items, task.options, task.printerNum);
     });
     co_await std::move(marking);
 }

@@ -53,6 +53,25 @@ Statement forget(const QString &orderId, const PosOrderItem &line)
         {nameOf(orderId, itemIdToString(line.getItemId())), scope()}};
 }
 
+Statement inherit(
+    const QString &device, const QString &orderId, const PosOrderItem &part, const PosOrderItem &whole)
+{
+    const KitchenTicketLine entry {.orderId = orderId,
+        .column = part.getItemIdName(),
+        .item = itemIdToString(part.getItemId()),
+        .device = device};
+    return {u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) "
+            "SELECT ?, restaurant_id, type, ? FROM pos_params WHERE name = ? AND restaurant_id = ?"_s,
+        {nameOf(orderId, entry.item), valueOf(entry), nameOf(orderId, itemIdToString(whole.getItemId())),
+            scope()}};
+}
+
+Statement forgetQueued(const QString &orderId, const PosOrderItem &line)
+{
+    return {u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ? AND type = ?"_s,
+        {nameOf(orderId, itemIdToString(line.getItemId())), scope(), qint64(KitchenTicketState::queued)}};
+}
+
 void forget(DbConnection &db, const KitchenTicketLine &line)
 {
     db.rawDelete(u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ?"_s,
@@ -108,3 +127,134 @@ QCoro::Task<QMap<QString, KitchenTicketState>> troubleOf(QString orderId)
 }
 
 } // namespace quelby::KitchenTicketJournal
+
+namespace quelby::KitchenPrintMarks {
+
+namespace {
+
+QString printerScope()
+{
+    return QString::fromUtf16(kPrinterScope);
+}
+
+QString partScope()
+{
+    return QString::fromUtf16(kPartScope);
+}
+
+// "kitchen_print:<order>:<line>:<printer>": a line's printers share the
+// prefix up to the line, an order's up to the order.
+QString printerPrefix(const QString &orderId, const QString &item = {})
+{
+    return printerScope() + u':' + orderId + u':' + (item.isEmpty() ? QString() : item + u':');
+}
+
+// "kitchen_part:<order>:<part>:<whole>".
+QString partPrefix(const QString &orderId)
+{
+    return partScope() + u':' + orderId + u':';
+}
+
+QString itemOf(const PosOrderItem &line)
+{
+    return itemIdToString(line.getItemId());
+}
+
+} // namespace
+
+QList<Part> OrderMarks::partsOf(const QStringList &items) const
+{
+    QList<Part> found;
+    QStringList reached = items;
+    // Each part is taken once, so links that come round again end.
+    for (qsizetype i = 0; i < reached.size(); ++i) {
+        for (const Part &part : parts) {
+            if (part.whole == reached.at(i) && !reached.contains(part.item)) {
+                reached.append(part.item);
+                found.append(part);
+            }
+        }
+    }
+    return found;
+}
+
+KitchenTicketJournal::Statement printedOn(const QString &orderId, const PosOrderItem &line, qint64 printer)
+{
+    return {u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) VALUES (?, ?, ?, ?)"_s,
+        {printerPrefix(orderId, itemOf(line)) + QString::number(printer), printerScope(), printer,
+            line.getItemIdName()}};
+}
+
+QList<KitchenTicketJournal::Statement> link(
+    const QString &orderId, const PosOrderItem &part, const PosOrderItem &whole)
+{
+    const QString from = printerPrefix(orderId, itemOf(whole));
+    const QString to = printerPrefix(orderId, itemOf(part));
+    return {
+        {u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) "
+         "SELECT ? || substr(name, ?), restaurant_id, type, ? FROM pos_params "
+         "WHERE restaurant_id = ? AND substr(name, 1, ?) = ?"_s,
+            {to, qint64(from.size()) + 1, part.getItemIdName(), printerScope(), qint64(from.size()), from}},
+        {u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) VALUES (?, ?, 0, ?)"_s,
+            {partPrefix(orderId) + itemOf(part) + u':' + itemOf(whole), partScope(), part.getItemIdName()}},
+    };
+}
+
+QCoro::Task<OrderMarks> read(QString orderId)
+{
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    const QString printers = printerPrefix(orderId);
+    const QString parts = partPrefix(orderId);
+    auto reading = db.transaction([printers, parts](DbConnection &c) {
+        OrderMarks marks;
+        for (const Row &row : c.rawQuery({printerScope(), qint64(printers.size()), printers},
+                 u"SELECT name, type FROM pos_params WHERE restaurant_id = ? AND substr(name, 1, ?) = ? "
+                 "ORDER BY rowid"_s)) {
+            const QString rest = row.value(u"name"_s).toString().mid(printers.size());
+            const qsizetype colon = rest.lastIndexOf(u':');
+            if (colon <= 0)
+                continue;
+            marks.printers[rest.left(colon)].append(row.value(u"type"_s).toLongLong());
+        }
+        for (const Row &row : c.rawQuery({partScope(), qint64(parts.size()), parts},
+                 u"SELECT name, value FROM pos_params WHERE restaurant_id = ? AND substr(name, 1, ?) = ? "
+                 "ORDER BY rowid"_s)) {
+            const QString rest = row.value(u"name"_s).toString().mid(parts.size());
+            const qsizetype colon = rest.indexOf(u':');
+            const QString column = row.value(u"value"_s).toString();
+            // Only the two columns a line is found by are ever put in a statement.
+            if (colon <= 0 || (column != u"local_id"_s && column != u"id"_s))
+                continue;
+            marks.parts.append({.column = column, .item = rest.left(colon), .whole = rest.mid(colon + 1)});
+        }
+        return marks;
+    });
+    co_return co_await std::move(reading);
+}
+
+void prune(DbConnection &db)
+{
+    db.rawDelete(u"DELETE FROM pos_params WHERE restaurant_id = ?"_s, {partScope()});
+    const qint64 none = enumCode(OrderItemStatusKitchen::none);
+    for (const Row &row :
+        db.rawQuery({printerScope()}, u"SELECT name, value FROM pos_params WHERE restaurant_id = ?"_s)) {
+        const QString name = row.value(u"name"_s).toString();
+        const QString column = row.value(u"value"_s).toString();
+        const QStringList fields = name.split(u':');
+        bool open = false;
+        if (fields.size() == 4 && (column == u"local_id"_s || column == u"id"_s)) {
+            const QVariant item
+                = column == u"id"_s ? QVariant(fields.at(2).toLongLong()) : QVariant(fields.at(2));
+            open = !db.rawQuery({fields.at(1), item, none},
+                          u"SELECT 1 FROM pos_order_item WHERE order_id = ? AND "_s + column
+                              + u" = ? AND status_kitchen = ? LIMIT 1"_s)
+                        .isEmpty();
+        }
+        if (!open)
+            db.rawDelete(
+                u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ?"_s, {name, printerScope()});
+    }
+}
+
+} // namespace quelby::KitchenPrintMarks

@@ -54,8 +54,17 @@ Statement record(
     const QString &device, const QString &orderId, const PosOrderItem &line, KitchenTicketState state);
 // The statement that forgets the line.
 Statement forget(const QString &orderId, const PosOrderItem &line);
+// The statement that forgets the line while its ticket is queued: one
+// printer's ticket printing it leaves it marked when another's failed.
+Statement forgetQueued(const QString &orderId, const PosOrderItem &line);
 void forget(DbConnection &db, const KitchenTicketLine &line);
 void setState(DbConnection &db, const KitchenTicketLine &line, KitchenTicketState state);
+
+// The statement that gives `part` the journal state of `whole` (none when
+// `whole` has none): a line split off while its ticket waits is in the same
+// state as the line on the ticket.
+Statement inherit(
+    const QString &device, const QString &orderId, const PosOrderItem &part, const PosOrderItem &whole);
 
 // Every line of the journal, on the worker.
 QList<KitchenTicketLine> read(DbConnection &db);
@@ -63,5 +72,56 @@ QList<KitchenTicketLine> read(DbConnection &db);
 QCoro::Task<QMap<QString, KitchenTicketState>> troubleOf(QString orderId);
 
 } // namespace KitchenTicketJournal
+
+// Which printers have printed a line, and which lines stand for a line of a
+// ticket after a split. A ticket's lines are copies taken when it was
+// queued; a line on it may have been split (a promotion binding part of its
+// units, a part payment) before it prints, and the marks the ticket gives
+// its line belong to every part, whichever of them a later merge keeps. A
+// line goes to every printer that serves its station, each printing its own
+// ticket, so "printed" alone cannot tell the second printer whether its
+// ticket was interrupted after printing: the printers that printed a line
+// are kept beside the mark.
+// Both are this terminal's own, in the device's parameter table, never
+// synchronised; the links only matter while a ticket waits and go at the
+// next start; the printers of a line go at the first start after which it
+// can no longer be sent again.
+namespace KitchenPrintMarks {
+
+inline constexpr char16_t kPrinterScope[] = u"kitchen_print";
+inline constexpr char16_t kPartScope[] = u"kitchen_part";
+
+// `part` stands for `whole` (a line's identity as text, and the column by
+// which it is found).
+struct Part
+{
+    QString column;
+    QString item;
+    QString whole;
+};
+
+struct OrderMarks
+{
+    // Line identity as text to the printers that printed it.
+    QMap<QString, QList<qint64>> printers;
+    QList<Part> parts;
+
+    // Every line that stands for one of `items`, however many splits away,
+    // except `items` themselves.
+    QList<Part> partsOf(const QStringList &items) const;
+};
+
+// The statement that notes `printer` as having printed the line.
+KitchenTicketJournal::Statement printedOn(const QString &orderId, const PosOrderItem &line, qint64 printer);
+// The statements that make `part` stand for `whole`: it gets the printers
+// that printed `whole`, and, while a ticket with `whole` may wait, the link.
+QList<KitchenTicketJournal::Statement> link(
+    const QString &orderId, const PosOrderItem &part, const PosOrderItem &whole);
+QCoro::Task<OrderMarks> read(QString orderId);
+// At a start no ticket waits: every link goes, and the printers of a line
+// that can no longer be sent again (sent on, or gone).
+void prune(DbConnection &db);
+
+} // namespace KitchenPrintMarks
 
 } // namespace quelby

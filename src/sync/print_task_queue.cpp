@@ -158,6 +158,7 @@ QCoro::Task<QList<LostTicket>> PrintTaskQueue::releaseLostTickets(QString now)
                 .tableId = order.isEmpty() ? QString() : order.first().value(u"table_id"_s).toString(),
                 .lines = lost});
         }
+        KitchenPrintMarks::prune(db);
         return released;
     });
     const QList<LostTicket> released = co_await std::move(releasing);

@@ -9,6 +9,12 @@
 #include "models/pos_station.h"
 #include "models/pos_table.h"
 #include "order_terminal.h"
+#include "printer/bluetooth_printer.h"
+#include "printer/network_printer.h"
+#include "printer/print_queue.h"
+#include "printer/print_receipt_helper.h"
+#include "printer/print_service_printer.h"
+#include "printer/usb_printer.h"
 #include "screen_probes.h"
 #include "screens/order/cart_footer.h"
 #include "screens/order/kitchen_form.h"
@@ -17,6 +23,7 @@
 #include "screens/order/order_item_modifiers.h"
 #include "screens/order/print_button.h"
 #include "screens/pin/pass_form.h"
+#include "standin_printer.h"
 #include "sync/print_task_queue.h"
 #include "widget/dialogs.h"
 #include "widget/small_button.h"
@@ -27,6 +34,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <array>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -88,6 +97,27 @@ QStringList tickets(PrintTaskQueue *queue)
         out.append(QString::number(t->printerNum) + u':' + names.join(u','));
     }
     return out;
+}
+
+// What the print queue control tells the staff.
+class RecordingView final : public PrintQueueView
+{
+public:
+    QStringList messages;
+    void showProgress(const QString &, std::function<void()>) override { }
+    void dismissProgress() override { }
+    void showMessage(const QString &text) override { messages.append(text); }
+};
+
+// The products of a printed document, in menu order, as "Soup,Bread".
+QString productsOf(const QByteArray &document)
+{
+    QStringList names;
+    for (const char *name : {"Soup", "Beer", "Bread"}) {
+        if (document.contains(name))
+            names.append(QString::fromLatin1(name));
+    }
+    return names.join(u',');
 }
 
 } // namespace
@@ -178,6 +208,21 @@ class TestOrderActions : public QObject
         _t->window->get()->pushPage(page);
         settle();
         return control;
+    }
+
+    // An order of soup (kitchen), beer (bar) and bread (no station), and
+    // its kitchen form open; the lines.
+    QList<PosOrderItem> openKitchenForm()
+    {
+        const QList<PosOrderItem> lines {
+            line(u"p1"_s, u"Soup"_s), line(u"p2"_s, u"Beer"_s), line(u"p3"_s, u"Bread"_s)};
+        open(lines);
+        auto *button = show(new PrintButton(_t->platform.context, *_t->tree, *_t->engine, false));
+        if (QTest::qWaitFor([button] { return button->button()->isEnabled(); })) {
+            button->tap();
+            (void)QTest::qWaitFor([this] { return kitchenForm() != nullptr; });
+        }
+        return lines;
     }
 
     PassForm *passForm() const { return _t->window->get()->findChild<PassForm *>(); }
@@ -423,13 +468,8 @@ private slots:
         QFETCH(QList<PrinterSettings>, printers);
         QFETCH(QStringList, tickets);
         start(Role::manager, {}, printers);
-        const QList<PosOrderItem> lines {
-            line(u"p1"_s, u"Soup"_s), line(u"p2"_s, u"Beer"_s), line(u"p3"_s, u"Bread"_s)};
-        open(lines);
-        auto *button = show(new PrintButton(_t->platform.context, *_t->tree, *_t->engine, false));
-        QTRY_VERIFY(button->button()->isEnabled());
-        button->tap();
-        QTRY_VERIFY(kitchenForm());
+        const QList<PosOrderItem> lines = openKitchenForm();
+        QVERIFY(kitchenForm());
         QCOMPARE(kitchenForm()->listedStations(), (QList<qint64> {1, 2}));
 
         QTest::mouseClick(kitchenForm()->confirmButton(), Qt::LeftButton);
@@ -445,6 +485,67 @@ private slots:
             const Row row = stored(l);
             QCOMPARE(row.value(u"status_kitchen"_s).toInt(), 1);
             QCOMPARE(row.value(u"sent_to_print"_s).toInt(), 1);
+        }
+    }
+
+    // On to paper: with the print queue running, every printer that serves
+    // a station prints its own ticket with the station's lines (a kitchen
+    // and a receipt printer on one device print one each), and every line
+    // is marked printed. `devices`: the stand-in each printer prints on.
+    void kitchenTicketsPrintOnEveryPrinterOfTheirStation_data()
+    {
+        QTest::addColumn<QList<PrinterSettings>>("printers");
+        QTest::addColumn<QList<int>>("devices");
+        QTest::addColumn<QList<QStringList>>("documents");
+        QTest::newRow("a station served by two printers")
+            << QList<PrinterSettings> {printer(1, true, {1}), printer(2, true, {1}), printer(3, false, {2})}
+            << QList<int> {0, 1, 2} << QList<QStringList> {{u"Soup,Bread"_s}, {u"Soup,Bread"_s}, {u"Beer"_s}};
+        QTest::newRow("a kitchen and a receipt printer on one device")
+            << QList<PrinterSettings> {printer(1, true, {1}), printer(3, false, {1, 2})} << QList<int> {0, 0}
+            << QList<QStringList> {{u"Soup,Bread"_s, u"Soup,Beer"_s}, {}, {}};
+    }
+    void kitchenTicketsPrintOnEveryPrinterOfTheirStation()
+    {
+        QFETCH(QList<PrinterSettings>, printers);
+        QFETCH(QList<int>, devices);
+        QFETCH(QList<QStringList>, documents);
+        std::array<standin::StandinPrinter, 3> stands;
+        for (standin::StandinPrinter &stand : stands)
+            QVERIFY(stand.start());
+        for (qsizetype i = 0; i < printers.size(); ++i)
+            printers[i].printerWifiPort = stands.at(devices.at(i)).port();
+        start(Role::manager, {}, printers);
+        PrintReceiptHelper::Transports transports;
+        transports.network = std::make_unique<NetworkPrinter>();
+        transports.utility = std::make_unique<PrintServicePrinter>();
+        transports.bluetooth = std::make_unique<BluetoothPrinter>();
+        transports.usb = std::make_unique<UsbPrinter>();
+        PrintReceiptHelper helper(std::move(transports));
+        RecordingView view;
+        PrintQueue control(PrintQueue::Wiring {.sync = _t->tree->sync(),
+            .restaurant = _t->tree->restaurant(),
+            .helper = helper,
+            .clock = _t->clock,
+            .orders = [this] { return _t->engine; },
+            .view = &view});
+        const QList<PosOrderItem> lines = openKitchenForm();
+        QVERIFY(kitchenForm());
+        QTest::mouseClick(kitchenForm()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!kitchenForm());
+        QTRY_VERIFY_WITH_TIMEOUT(!queue()->isPrinting() && queue()->queue().isEmpty(), 20000);
+
+        for (qsizetype d = 0; d < qsizetype(stands.size()); ++d) {
+            QTRY_COMPARE(stands.at(d).documentCount(), documents.at(d).size());
+            QStringList printed;
+            for (const QByteArray &document : stands.at(d).documents())
+                printed.append(productsOf(document));
+            QCOMPARE(printed, documents.at(d));
+        }
+        QVERIFY2(view.messages.isEmpty(), qPrintable(view.messages.join(u'\n')));
+        for (const PosOrderItem &l : lines) {
+            const Row row = stored(l);
+            QCOMPARE(row.value(u"printed"_s).toInt(), 1);
+            QCOMPARE(row.value(u"sent_to_print"_s).toInt(), 0);
         }
     }
 

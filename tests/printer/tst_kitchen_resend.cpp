@@ -1,14 +1,16 @@
 // A kitchen ticket that fails, and the waiter sending its lines again: the
-// whole road from the kitchen form's dispatch through the print queue to a
-// stand-in printer on 127.0.0.1 that misbehaves on purpose, then works.
-// Every line reaches the kitchen exactly once, or, where the ticket may have
-// printed, the staff are told so and the line is marked as such.
+// whole road from the kitchen form's dispatch through the print queue to
+// stand-in printers on 127.0.0.1 that misbehave on purpose, then work.
+// Every line reaches each printer of its station exactly once, or, where the
+// ticket may have printed, the staff are told so and the line is marked as
+// such; a line split or merged while its ticket waits is marked with it.
 // (A kill -9 while a ticket is out is covered by tst_print_restart.)
 #include "db/db.h"
 #include "db/db_handle.h"
 #include "l10n/app_localizations.h"
 #include "models/helpers/print_task.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/pos_promotion.h"
 #include "order_fixture.h"
 #include "print_documents.h"
 #include "printer/bluetooth_printer.h"
@@ -23,7 +25,10 @@
 #include "stores/kitchen_ticket_journal.h"
 #include "sync/sync_provider.h"
 
+#include <QSignalSpy>
 #include <QTest>
+
+#include <vector>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -55,6 +60,20 @@ enum class TicketFault {
     serviceHangs,
 };
 
+// What becomes of the ticket of one of the two printers of a station.
+enum class SecondTicket {
+    prints, // on a printer of its own
+    printsOnTheSameDevice, // a receipt printer on the kitchen printer's device
+    refused, // its printer refuses the connection
+    printerSwitchedOff, // in the settings, while the ticket waited
+};
+
+// What happens to a line between its dispatch and its ticket's printing.
+enum class WhileWaiting {
+    split, // a promotion binds part of its units
+    splitAndMergedBack, // the promotion is taken off again
+};
+
 // How the stand-ins print until the fault is mended.
 struct Bench
 {
@@ -65,6 +84,8 @@ struct Bench
 } // namespace
 
 Q_DECLARE_METATYPE(TicketFault)
+Q_DECLARE_METATYPE(SecondTicket)
+Q_DECLARE_METATYPE(WhileWaiting)
 
 class TestKitchenResend : public QObject
 {
@@ -76,13 +97,16 @@ class TestKitchenResend : public QObject
     std::unique_ptr<PrintReceiptHelper> _helper;
     std::unique_ptr<RecordingView> _view;
     std::unique_ptr<PrintQueue> _queue;
+    // The engine the queue marks through when it is not the screen's.
+    OrderProvider *_marksEngine = nullptr;
 
-    void savePrinter(PrinterType type, int port, bool switchedOn = true)
+    // Kitchen printer `id` (or a receipt printer) at `port`.
+    void savePrinter(PrinterType type, int port, bool switchedOn = true, qint64 id = 1, bool kitchen = true)
     {
         PrinterSettings printer = networkPrinter();
-        printer.id = 1;
+        printer.id = id;
         printer.printer = switchedOn;
-        printer.isKitchen = true;
+        printer.isKitchen = kitchen;
         printer.printerType = type;
         printer.printerWifiPort = port;
         if (type == PrinterType::utility)
@@ -91,9 +115,9 @@ class TestKitchenResend : public QObject
         runTask(_restaurant->getPrinterConfig(true));
     }
 
-    PosOrderItem storeLine(const QString &name)
+    PosOrderItem storeLine(const QString &name, qint64 quantity = 1)
     {
-        PosOrderItem line = orderLine(newTimeUuid(), name, 5, 1);
+        PosOrderItem line = orderLine(newTimeUuid(), name, 5, quantity);
         line.orderId = _f->orderId;
         line.restaurantId = kResendRestaurant;
         runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
@@ -101,8 +125,11 @@ class TestKitchenResend : public QObject
     }
 
     // What the kitchen form does on "Confirm": the lines it offers (not sent
-    // yet) are sent with their ticket queued; the lines sent.
-    QList<PosOrderItem> sendOffered()
+    // yet) are sent, and a ticket is made for each printer of their station;
+    // `beforeQueueing` runs between the two (the tickets hold the lines as
+    // sent). The tickets are queued; the lines sent.
+    QList<PosOrderItem> sendOffered(
+        const QList<qint64> &printers = {1}, const std::function<void()> &beforeQueueing = {})
     {
         QMap<QString, qint64> feeds;
         for (const PosOrderItem &line : _f->engine->items()) {
@@ -114,12 +141,43 @@ class TestKitchenResend : public QObject
         const auto sent = runTask(_f->engine->dispatchToKitchen(feeds, {}, false, true));
         if (!sent)
             return {};
-        auto task = std::make_shared<PrintTask>(
-            _f->orderId, PrintTaskType::kitchen, PrintTaskOptions {.printerNum = 1});
-        task->order = *_f->engine->order();
-        task->items = *sent;
-        _sync->addOrderToPrint(task);
+        QList<std::shared_ptr<PrintTask>> tickets;
+        for (const qint64 printer : printers) {
+            auto task = std::make_shared<PrintTask>(
+                _f->orderId, PrintTaskType::kitchen, PrintTaskOptions {.printerNum = printer});
+            task->order = *_f->engine->order();
+            task->items = *sent;
+            for (const auto &[key, lines] : _f->engine->options())
+                task->options.insert(key, lines);
+            tickets.append(task);
+        }
+        if (beforeQueueing)
+            beforeQueueing();
+        for (const auto &task : std::as_const(tickets))
+            _sync->addOrderToPrint(task);
         return *sent;
+    }
+
+    // The stored lines of the order (options too) as "name printed/sent
+    // status", sorted.
+    QStringList storedMarks()
+    {
+        QStringList marks;
+        for (const Row &row : tableRows(u"pos_order_item"_s, u"order_id = ?"_s, {_f->orderId}))
+            marks.append(row.value(u"name"_s).toString() + u' ' + row.value(u"printed"_s).toString() + u'/'
+                + row.value(u"sent_to_print"_s).toString() + u' '
+                + row.value(u"status_kitchen"_s).toString());
+        marks.sort();
+        return marks;
+    }
+
+    // How many times each document of the stand-in names `line`.
+    static QList<qsizetype> mentions(const standin::StandinPrinter &printer, const QByteArray &line)
+    {
+        QList<qsizetype> counts;
+        for (const QByteArray &document : printer.documents())
+            counts.append(document.count(line));
+        return counts;
     }
 
     // The order screen shows the order as stored.
@@ -135,6 +193,25 @@ class TestKitchenResend : public QObject
     {
         QTRY_VERIFY_WITH_TIMEOUT(
             !_sync->printQueue()->isPrinting() && _sync->printQueue()->queue().isEmpty(), 20000);
+    }
+
+    // The terminal's print queue, as at a start: a new one releases what
+    // the one before left behind.
+    void startPrinting()
+    {
+        _queue.reset();
+        _sync = std::make_unique<SyncProvider>(
+            *_f->clock, kNoTimerMs, SyncProvider::PlaySound {}, std::chrono::milliseconds(kNoTimerMs));
+        QSignalSpy released(_sync->printQueue(), &PrintTaskQueue::lostTicketsReleased);
+        _queue = std::make_unique<PrintQueue>(PrintQueue::Wiring {
+            .sync = *_sync,
+            .restaurant = *_restaurant,
+            .helper = *_helper,
+            .clock = *_f->clock,
+            .orders = [this] { return _marksEngine ? _marksEngine : _f->engine.get(); },
+            .view = _view.get(),
+        });
+        QVERIFY(released.count() == 1 || released.wait());
     }
 
     QMap<QString, KitchenTicketState> trouble()
@@ -155,8 +232,6 @@ private slots:
             order.code = u"K-63"_s;
             order.comment = u"Senza glutine per favore "_s.repeated(600);
         });
-        _sync = std::make_unique<SyncProvider>(
-            *_f->clock, kNoTimerMs, SyncProvider::PlaySound {}, std::chrono::milliseconds(kNoTimerMs));
         _restaurant = std::make_unique<RestaurantProvider>(*_f->clock);
         PrintReceiptHelper::Transports transports;
         transports.network
@@ -166,18 +241,12 @@ private slots:
         transports.usb = std::make_unique<UsbPrinter>();
         _helper = std::make_unique<PrintReceiptHelper>(std::move(transports));
         _view = std::make_unique<RecordingView>();
-        _queue = std::make_unique<PrintQueue>(PrintQueue::Wiring {
-            .sync = *_sync,
-            .restaurant = *_restaurant,
-            .helper = *_helper,
-            .clock = *_f->clock,
-            .orders = [this] { return _f->engine.get(); },
-            .view = _view.get(),
-        });
+        startPrinting();
     }
 
     void cleanup()
     {
+        _marksEngine = nullptr;
         _queue.reset();
         _helper.reset();
         _restaurant.reset();
@@ -416,6 +485,227 @@ private slots:
         const QByteArray second = working.documents().at(1);
         QVERIFY(second.contains("Tiramisu"));
         QVERIFY(!second.contains("Bruschetta"));
+    }
+
+    // --- every printer of a station ----------------------------------------------
+
+    // A station served by two printers: each prints its own ticket with the
+    // station's lines, whichever of them prints first. When one fails, the
+    // staff are told and the lines are offered again; sent again, they print
+    // on that printer only, as the other printed them already.
+    void everyPrinterOfTheStationPrintsItsTicket_data()
+    {
+        QTest::addColumn<SecondTicket>("second");
+        QTest::addColumn<qint64>("failing");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("two kitchen printers") << SecondTicket::prints << qint64(0) << QString() << false;
+        QTest::newRow("a receipt printer on the kitchen printer's device")
+            << SecondTicket::printsOnTheSameDevice << qint64(0) << QString() << false;
+        QTest::newRow("the second refuses")
+            << SecondTicket::refused << qint64(2) << u"Unable to connect printer"_s << false;
+        QTest::newRow("the first refuses")
+            << SecondTicket::refused << qint64(1) << u"Unable to connect printer"_s << false;
+        QTest::newRow("the second refuses, the till restarts before the lines are sent again")
+            << SecondTicket::refused << qint64(2) << u"Unable to connect printer"_s << true;
+        QTest::newRow("the second switched off while its ticket waited")
+            << SecondTicket::printerSwitchedOff << qint64(2) << u"No printer found"_s << false;
+        QTest::newRow("the first switched off while its ticket waited")
+            << SecondTicket::printerSwitchedOff << qint64(1) << u"No printer found"_s << false;
+    }
+    void everyPrinterOfTheStationPrintsItsTicket()
+    {
+        QFETCH(SecondTicket, second);
+        QFETCH(qint64, failing);
+        QFETCH(QString, message);
+        QFETCH(bool, restart);
+        standin::StandinPrinter first;
+        standin::StandinPrinter other;
+        QVERIFY(first.start());
+        QVERIFY(other.start());
+        const bool sameDevice = second == SecondTicket::printsOnTheSameDevice;
+        standin::StandinPrinter &secondDevice = sameDevice ? first : other;
+        const auto deviceOf = [&](qint64 printer) -> standin::StandinPrinter & {
+            return printer == 1 ? first : secondDevice;
+        };
+        for (const qint64 printer : {1, 2}) {
+            const bool fails = printer == failing;
+            const int port = fails && second == SecondTicket::refused ? standin::StandinPrinter::closedPort()
+                                                                      : deviceOf(printer).port();
+            savePrinter(PrinterType::wifi, port, !(fails && second == SecondTicket::printerSwitchedOff),
+                printer, !(printer == 2 && sameDevice));
+        }
+        const PosOrderItem soup = storeLine(u"Zuppa"_s);
+        const PosOrderItem fish = storeLine(u"Branzino"_s);
+        load();
+        QCOMPARE(sendOffered({1, 2}).size(), 2);
+        waitUntilPrinted();
+
+        const QList<qsizetype> once {1};
+        if (failing == 0) {
+            QTRY_COMPARE(first.documentCount() + other.documentCount(), 2);
+            QCOMPARE(mentions(first, "Zuppa"), sameDevice ? (QList<qsizetype> {1, 1}) : once);
+            QCOMPARE(mentions(first, "Branzino"), sameDevice ? (QList<qsizetype> {1, 1}) : once);
+            QCOMPARE(mentions(other, "Zuppa"), sameDevice ? QList<qsizetype> {} : once);
+            QCOMPARE(mentions(other, "Branzino"), sameDevice ? QList<qsizetype> {} : once);
+            QVERIFY2(_view->messages.isEmpty(), qPrintable(_view->messages.join(u'\n')));
+        } else {
+            // The other printer printed; the staff are told of the one that
+            // did not, and the lines are offered again, marked as failed.
+            standin::StandinPrinter &printed = deviceOf(3 - failing);
+            QTRY_COMPARE(printed.documentCount(), 1);
+            QCOMPARE(mentions(printed, "Zuppa"), once);
+            QCOMPARE(mentions(printed, "Branzino"), once);
+            QCOMPARE(deviceOf(failing).documentCount(), 0);
+            QCOMPARE(_view->messages, QStringList {u"Order # K-63: "_s + message});
+            QCOMPARE(storedMarks(), (QStringList {u"Branzino 1/0 0"_s, u"Zuppa 1/0 0"_s}));
+            const KitchenTicketState failed = KitchenTicketState::failed;
+            QCOMPARE(trouble(),
+                (QMap<QString, KitchenTicketState> {{soup.localId, failed}, {fish.localId, failed}}));
+
+            if (restart)
+                startPrinting();
+            // The printer is back; the waiter sends what the form offers. Only
+            // the printer that missed the lines prints them.
+            savePrinter(PrinterType::wifi, deviceOf(failing).port(), true, failing);
+            QCOMPARE(sendOffered({1, 2}).size(), 2);
+            waitUntilPrinted();
+            QTRY_COMPARE(deviceOf(failing).documentCount(), 1);
+            QCOMPARE(mentions(deviceOf(failing), "Zuppa"), once);
+            QCOMPARE(mentions(deviceOf(failing), "Branzino"), once);
+            QCOMPARE(printed.documentCount(), 1);
+            QCOMPARE(_view->messages.size(), 1);
+        }
+        QCOMPARE(storedMarks(), (QStringList {u"Branzino 1/0 1"_s, u"Zuppa 1/0 1"_s}));
+        QVERIFY(trouble().isEmpty());
+        QCOMPARE(sendOffered({1, 2}).size(), 0);
+        QCOMPARE(_f->reloadedState(), stateOf(*_f->engine));
+        if (restart) {
+            // Nothing can be sent again: the next start forgets which
+            // printers printed the lines.
+            startPrinting();
+            QCOMPARE(tableRows(u"pos_params"_s, u"restaurant_id = ?"_s,
+                         {QString::fromUtf16(KitchenPrintMarks::kPrinterScope)})
+                         .size(),
+                0);
+        }
+    }
+
+    // --- a line split or merged while its ticket waits ---------------------------
+
+    // A pick-up order's soup of four is on its way to the kitchen when a
+    // promotion binds part of it (one free for two bought): the line is cut
+    // in three, options too. The ticket prints the soup once, as it was
+    // sent, and every part (and option) is marked printed with it, so the
+    // order lists see nothing left unprinted; a failed ticket offers every
+    // part again. The same when the promotion is taken off again before the
+    // ticket prints, and when the order is no longer open on the screen.
+    void aLineSplitWhileItsTicketWaitsIsMarkedOnEveryPart_data()
+    {
+        QTest::addColumn<WhileWaiting>("change");
+        QTest::addColumn<QList<qint64>>("printers");
+        QTest::addColumn<bool>("orderOpen");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("split by a promotion") << WhileWaiting::split << QList<qint64> {1} << true << false;
+        QTest::newRow("split, its station on two printers")
+            << WhileWaiting::split << QList<qint64> {1, 2} << true << false;
+        QTest::newRow("split, the order no longer on the screen when it prints")
+            << WhileWaiting::split << QList<qint64> {1, 2} << false << false;
+        QTest::newRow("split and merged back")
+            << WhileWaiting::splitAndMergedBack << QList<qint64> {1} << true << false;
+        QTest::newRow("split, then the ticket is refused")
+            << WhileWaiting::split << QList<qint64> {1} << true << true;
+        QTest::newRow("split, then the ticket is refused, the order not on the screen")
+            << WhileWaiting::split << QList<qint64> {1} << false << true;
+    }
+    void aLineSplitWhileItsTicketWaitsIsMarkedOnEveryPart()
+    {
+        QFETCH(WhileWaiting, change);
+        QFETCH(QList<qint64>, printers);
+        QFETCH(bool, orderOpen);
+        QFETCH(bool, refused);
+        std::vector<std::unique_ptr<standin::StandinPrinter>> devices;
+        for (const qint64 printer : printers) {
+            devices.push_back(std::make_unique<standin::StandinPrinter>());
+            QVERIFY(devices.back()->start());
+            savePrinter(PrinterType::wifi,
+                refused ? standin::StandinPrinter::closedPort() : devices.back()->port(), true, printer);
+        }
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET order_type = 1 WHERE id = ?"_s, {_f->orderId}));
+        const PosOrderItem soup = storeLine(u"Zuppa"_s, 4);
+        PosOrderItem croutons = orderLine(newTimeUuid(), u"Crostini"_s, 0.5, 4);
+        croutons.orderId = _f->orderId;
+        croutons.restaurantId = kResendRestaurant;
+        croutons.localParentId = soup.localId;
+        runTask(DB::insert(u"pos_order_item"_s, croutons.toJsonDB()));
+        storeLine(u"Branzino"_s);
+        PosPromotion promotion;
+        promotion.id = 71;
+        promotion.restaurantId = kResendRestaurant;
+        promotion.name = u"Two soups and one free"_s;
+        promotion.customerReceive = PromotionCustomerReceive::buyXGetYFree;
+        PosPromotionCondition condition;
+        condition.menuId = soup.menuId;
+        condition.howMuch = 2;
+        promotion.conditions = {condition};
+        promotion.conditionType = PromotionConditionType::and_;
+        promotion.participants = PromotionParticipants::allVisitors;
+        promotion.dayMon = promotion.dayTue = promotion.dayWed = promotion.dayThu = promotion.dayFri
+            = promotion.daySat = promotion.daySun = true;
+        promotion.promotionTimes = {PosPromotionTime {}};
+        promotion.numberOfProducts = 1;
+        runTask(DB::insert(u"pos_promotion"_s, promotion.toJsonDB()));
+        load();
+        std::unique_ptr<OrderProvider> elsewhere;
+        if (!orderOpen) {
+            // The screen has moved on: the engine the queue marks through
+            // holds no open order.
+            elsewhere = std::make_unique<OrderProvider>(*_f->clock);
+            elsewhere->setSession(_f->session());
+            _marksEngine = elsewhere.get();
+        }
+
+        const auto sent = sendOffered(printers, [&] {
+            QVERIFY(runTask(_f->engine->applyPromocode(promotion)));
+            if (change == WhileWaiting::splitAndMergedBack)
+                QVERIFY(runTask(_f->engine->removePromocode(promotion, true)));
+        });
+        QCOMPARE(sent.size(), 2);
+        // Cut in three (one free, two bought, one beyond the deal); taken off,
+        // the free one folds back into the two bought.
+        const qsizetype soups = change == WhileWaiting::split ? 3 : 2;
+        qsizetype held = 0;
+        for (const PosOrderItem &line : _f->engine->items())
+            held += line.name == u"Zuppa"_s ? 1 : 0;
+        QCOMPARE(held, soups);
+        waitUntilPrinted();
+        _marksEngine = nullptr;
+
+        QStringList marks;
+        const QString mark = refused ? u" 0/0 0"_s : u" 1/0 1"_s;
+        for (qsizetype i = 0; i < soups; ++i)
+            marks << u"Crostini"_s + mark << u"Zuppa"_s + mark;
+        marks << u"Branzino"_s + mark;
+        marks.sort();
+        QCOMPARE(storedMarks(), marks);
+        load();
+        // What the order lists test against 0 (option lines count too).
+        QCOMPARE(_f->engine->order()->unprocessed, refused ? 2 * soups + 1 : 0);
+        if (refused) {
+            // Every part is offered again, marked as not having reached the
+            // kitchen.
+            QCOMPARE(trouble().size(), 2 * soups + 1);
+            QCOMPARE(_view->messages.size(), printers.size());
+            return;
+        }
+        for (const auto &device : std::as_const(devices)) {
+            QTRY_COMPARE(device->documentCount(), 1);
+            QCOMPARE(mentions(*device, "Zuppa"), QList<qsizetype> {1});
+            QCOMPARE(mentions(*device, "Branzino"), QList<qsizetype> {1});
+        }
+        QVERIFY(_view->messages.isEmpty());
+        QVERIFY(trouble().isEmpty());
+        QCOMPARE(sendOffered(printers).size(), 0);
     }
 };
 
