@@ -2986,6 +2986,10 @@
         <source>Refund the surplus from the receipt history.</source>
         <translation>Devuelva el exceso desde el historial de recibos.</translation>
     </message>
+    <message>
+        <source>Only %1 of the discount can be taken off: a discount comes off the items, not off the service or delivery charge.</source>
+        <translation>Solo se pueden descontar %1: un descuento se aplica a los productos, no al cargo por servicio ni al de envío.</translation>
+    </message>
 </context>
 <context>
     <name>quelby::PaymentMethod</name>

@@ -2986,6 +2986,10 @@
         <source>Refund the surplus from the receipt history.</source>
         <translation>Rimborsa l&apos;eccedenza dallo storico delle ricevute.</translation>
     </message>
+    <message>
+        <source>Only %1 of the discount can be taken off: a discount comes off the items, not off the service or delivery charge.</source>
+        <translation>Si possono scontare solo %1: uno sconto si applica agli articoli, non al costo del servizio né a quello di consegna.</translation>
+    </message>
 </context>
 <context>
     <name>quelby::PaymentMethod</name>

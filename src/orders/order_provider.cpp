@@ -30,26 +30,20 @@ QVariantList openOrderArgs()
         enumCode(OrderStatusKitchen::removed)};
 }
 
-// The open order's lines, with the names and prices the menu gives them now
-// (the stored ones for custom-price and weighed products).
-QString lineQuery(bool multicomponentRoundUp)
+// The open order's lines, with the names the menu gives them now. A line keeps
+// the price it was stored with: its discount and taxes, the invoices, the
+// kitchen tickets and the server were all made from that price, and a menu
+// change does not reprice what was ordered (nor what was already paid).
+QString lineQuery()
 {
     const QString zero = QStringView(kZeroUuid).toString();
-    QString sql
-        = u"SELECT oi.*, mi.parent_id AS menu_parent_id, CASE WHEN mi.name is not null and mi2.name "
-          "is not null and mi2.is_option = 1 THEN mi.name || '[nbsp]' || mi2.name WHEN mi.name is not "
-          "null and (oi.menu_sub_id = '' or oi.menu_sub_id = '"_s
+    return u"SELECT oi.*, mi.parent_id AS menu_parent_id, CASE WHEN mi.name is not null and mi2.name "
+           "is not null and mi2.is_option = 1 THEN mi.name || '[nbsp]' || mi2.name WHEN mi.name is not "
+           "null and (oi.menu_sub_id = '' or oi.menu_sub_id = '"_s
         + zero
-        + u"') THEN mi.name ELSE oi.name END AS name, CASE WHEN mi.is_custom_price = 1 or mi.is_weight = 1"_s;
-    if (multicomponentRoundUp)
-        sql += u" or (oi.component_id <> '' and oi.component_id <> '00000000-0000-0000-0000-000000000000')"_s;
-    sql += u" THEN oi.price WHEN mi.name is not null and mi2.name is not null and mi2.is_option = 1 THEN "
-           "mi2.price WHEN mi.name is not null and (oi.menu_sub_id = '' or oi.menu_sub_id = '"_s
-        + zero
-        + u"') THEN mi.price ELSE oi.price END AS price FROM pos_order_item oi LEFT JOIN pos_menu mi ON "
+        + u"') THEN mi.name ELSE oi.name END AS name FROM pos_order_item oi LEFT JOIN pos_menu mi ON "
           "oi.menu_id = mi.id LEFT JOIN pos_menu mi2 ON oi.menu_sub_id = mi2.id WHERE order_id = ? ORDER BY "
           "oi.grouping ASC, oi.id ASC, oi.local_id ASC"_s;
-    return sql;
 }
 
 } // namespace
@@ -498,7 +492,7 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     QList<Row> invoiceRows;
     QList<Row> splitRows;
     if (!rows.isEmpty()) {
-        auto readingLines = DB::rawQuery({orderId}, lineQuery(_multicomponentRoundUp));
+        auto readingLines = DB::rawQuery({orderId}, lineQuery());
         lineRows = co_await std::move(readingLines);
         auto readingInvoices = DB::query(u"pos_invoice"_s,
             {.where = u"order_id = ? AND status <> ?"_s,

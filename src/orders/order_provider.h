@@ -115,6 +115,11 @@ public:
     double discountsPromo() const { return _discountsPromo; }
     double serviceCharge() const { return _serviceCharge; }
     double totalDue() const { return _totalDue; }
+    // How much a special discount of `amount` takes off the open order once
+    // it is spread over the lines not yet paid. A discount is kept only on
+    // lines: the service and delivery charges are not discounted, and the
+    // cents of exclusive taxes may move the result by a cent.
+    double specialDiscountPlaced(double amount) const;
     qint64 person() const { return _person; }
     bool splitMode() const { return _splitMode; }
     const QList<PosOrder> &similar() const { return _similar; }
@@ -627,7 +632,9 @@ private:
     // recorded now.
     bool sharePaidWithout(qint64 person, const std::optional<PosInvoice> &card) const;
     double applySpecialDiscount(double amount, PosOrderItem &line, OrderBatch &batch) const;
-    void spreadSpecialDiscount(
+    // Spreads the amount over the lines not yet paid; returns what found no
+    // place (below 0 when the taxes' cents took a cent more).
+    double spreadSpecialDiscount(
         double amount, QList<PosOrderItem> &lines, OptionMap &optionMap, OrderBatch &batch) const;
     void generatePrintTask(
         const PosInvoice &draft, const QList<PosOrderItem> &paidLines, const QList<PosInvoice> &newInvoices);

@@ -73,11 +73,13 @@ QCoro::Task<qint64> OrderProvider::addMenuItem(PosMenu menu, qint64 weight, doub
     // of it is paid.
     if (_readOnly)
         throw HandledException(u"order_read_only"_s);
+    // A line keeps the price it was ordered at: after a menu price change a
+    // new unit is a new line at the new price.
     if (!menu.isWeight) {
         for (const PosOrderItem &line : std::as_const(_items)) {
             if (line.menuId == menu.id && line.promoId == 0 && !line.isFinal() && !line.printed
                 && !line.sentToPrint && line.status != OrderItemStatus::paid && line.grouping == 0
-                && line.weight == 0 && (!menu.isCustomPrice || line.price == customPrice)) {
+                && line.weight == 0 && line.price == (menu.isCustomPrice ? customPrice : menu.price)) {
                 const PosOrderItem found = line;
                 guard.release();
                 auto raising = clcPlus(found, 1);

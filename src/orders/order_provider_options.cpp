@@ -272,7 +272,16 @@ QCoro::Task<bool> OrderProvider::clcSelectOption(
         co_return false;
     const double unit = variant.isCustomPrice ? price : variant.price;
     k.menuSubId = variant.id;
-    k.price = product.isWeight ? weighedPrice(unit, weight) : unit;
+    if (product.isWeight) {
+        // The variant is sold by the line's weight: no weight is asked for a
+        // variant that is not weighed itself, and a weight typed for one that
+        // is becomes the line's.
+        if (weight > 0)
+            k.weight = weight;
+        k.price = weighedPrice(unit, k.weight);
+    } else {
+        k.price = unit;
+    }
     const QString lang = RestaurantProvider::lang();
     k.name = product.getName(lang) + u' ' + variant.getName(lang);
     k.taxData = variant.taxData;

@@ -68,7 +68,7 @@ double OrderProvider::applySpecialDiscount(double amount, PosOrderItem &line, Or
     return roundDouble(amount - netPart - (exclusiveBefore - line.exclusiveTax));
 }
 
-void OrderProvider::spreadSpecialDiscount(
+double OrderProvider::spreadSpecialDiscount(
     double amount, QList<PosOrderItem> &lines, OptionMap &optionMap, OrderBatch &batch) const
 {
     for (PosOrderItem &line : lines) {
@@ -76,7 +76,7 @@ void OrderProvider::spreadSpecialDiscount(
             continue;
         amount = applySpecialDiscount(amount, line, batch);
         if (cents(amount) == 0)
-            return;
+            return amount;
         for (const PosOrderItem &option : itemOptions(line, optionMap)) {
             const auto [key, index] = itemOptionIndex(line, option.menuId, optionMap);
             if (index < 0)
@@ -86,9 +86,21 @@ void OrderProvider::spreadSpecialDiscount(
                 continue;
             amount = applySpecialDiscount(amount, located, batch);
             if (cents(amount) == 0)
-                return;
+                return amount;
         }
     }
+    return amount;
+}
+
+double OrderProvider::specialDiscountPlaced(double amount) const
+{
+    if (amount <= 0)
+        return 0;
+    QList<PosOrderItem> lines = _items;
+    OptionMap options = _options;
+    OrderBatch unused;
+    const double left = spreadSpecialDiscount(amount, lines, options, unused);
+    return roundDouble(amount - left);
 }
 
 QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
@@ -173,6 +185,13 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
             throw std::runtime_error("amount_invalid");
         special = 0;
     }
+    // The lines keep the discount, so what counts is what they can take:
+    // never the service or delivery charge (a discount past the lines would
+    // leave the paid order with money due), and the cents of exclusive taxes
+    // as they fall. The payment form shows the same amount.
+    const double asked = special;
+    if (person == 0 && special > 0 && order.status != OrderStatus::paid)
+        special = specialDiscountPlaced(asked);
 
     double paidBefore = 0;
     double paidBeforePerson = 0;
@@ -281,7 +300,7 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     const bool spread = person == 0 && paidInFull && special > 0;
     OrderBatch batch;
     if (spread)
-        spreadSpecialDiscount(special, working, workingOptions, batch);
+        spreadSpecialDiscount(asked, working, workingOptions, batch);
 
     double tipsLeft = tips;
     QString mainInvoiceId;

@@ -375,17 +375,13 @@ QString OrdersProvider::ordersStatement(QVariantList &args) const
     // computed columns come first in the text, so their arguments do too.
     const double serviceFactor = 1 + 0.01 * RestaurantProvider::serviceCharge();
     const qint64 external = enumCode(CourierType::external);
+    // A line counts at its stored price, as the open order counts it: its
+    // discount and taxes were made from that price, not from today's menu.
     QString sql = u"SELECT o.*, "_s
-                  u"(SELECT SUM(oi.quantity * (CASE "_s
-                  u"WHEN mi.is_custom_price = 1 OR mi.is_weight = 1 "_s
-                  u"OR (? = 1 AND oi.component_id <> '' AND oi.component_id <> ?) THEN oi.price "_s
-                  u"WHEN mi2.name IS NOT NULL AND mi2.is_option = 1 THEN mi2.price "_s
-                  u"WHEN mi.name IS NOT NULL AND (oi.menu_sub_id = '' OR oi.menu_sub_id = ?) THEN mi.price "_s
-                  u"ELSE oi.price END) "_s
+                  u"(SELECT SUM(oi.quantity * oi.price "_s
                   u"* (CASE WHEN o.external_system = '' OR o.courier_type = ? THEN ? ELSE 1 END) "_s
                   u"- oi.discount - oi.discount_promo + oi.exclusive_tax) "_s
-                  u"FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id "_s
-                  u"LEFT JOIN pos_menu mi2 ON oi.menu_sub_id = mi2.id WHERE oi.order_id = o.id) "_s
+                  u"FROM pos_order_item oi WHERE oi.order_id = o.id) "_s
                   u"+ (CASE WHEN o.order_type = 2 THEN o.delivery_price ELSE 0 END) "_s
                   u"+ (CASE WHEN o.order_type = 2 AND (o.external_system = '' OR o.courier_type = ?) "_s
                   u"THEN o.delivery_exclusive_tax ELSE 0 END) AS total, "_s
@@ -400,8 +396,7 @@ QString OrdersProvider::ordersStatement(QVariantList &args) const
                   u"COALESCE((SELECT c.first_name FROM pos_client c WHERE c.id = o.client_id), '') AS clientName, "_s
                   u"(SELECT COUNT(*) FROM pos_invoice inv WHERE inv.order_id = o.id) AS invoices "_s
                   u"FROM pos_order o WHERE o.restaurant_id = ?"_s;
-    args << qint64(_multicomponentRoundUp ? 1 : 0) << kZero << kZero << external << serviceFactor << external
-         << kZero << qint64(_paymentWarnings ? 1 : 0) << restaurantId();
+    args << external << serviceFactor << external << kZero << qint64(_paymentWarnings ? 1 : 0) << restaurantId();
     sql += openCondition(u"o."_s, args);
     sql += tabCondition(_tab, _deliveryConfig, args);
     if (_type >= 0) {

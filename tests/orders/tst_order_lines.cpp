@@ -106,9 +106,13 @@ class TestOrderLines : public QObject
             entry(u"ox"_s, u"Bread"_s, 2.0), entry(u"oz"_s, u"Napkin"_s, 0),
             entry(u"c1"_s, u"Market fish"_s, 0), entry(u"p1"_s, u"Lunch menu"_s, 12.0),
             entry(u"k1"_s, u"Soup"_s, 8.0), entry(u"k2"_s, u"Steak"_s, 9.0), entry(u"k3"_s, u"Salad"_s, 9.0),
-            entry(u"pz"_s, u"Pizza"_s, 0), entry(u"v1"_s, u"Small"_s, 7.0), entry(u"v2"_s, u"Large"_s, 9.9)};
+            entry(u"pz"_s, u"Pizza"_s, 0), entry(u"v1"_s, u"Small"_s, 7.0), entry(u"v2"_s, u"Large"_s, 9.9),
+            entry(u"hw"_s, u"Ham"_s, 0), entry(u"hs"_s, u"Serrano"_s, 3.0),
+            entry(u"hi"_s, u"Iberico"_s, 8.0)};
         for (PosMenu &m : _menu) {
-            m.isWeight = m.id == u"w1"_s || m.id == u"ow"_s;
+            m.isWeight = m.id == u"w1"_s || m.id == u"ow"_s || m.id == u"hw"_s;
+            if (m.id == u"hi"_s)
+                m.taxData = {tax(2, TaxType::sales, 10)};
             m.isCustomPrice = m.id == u"oc"_s || m.id == u"c1"_s;
             if (m.id == u"v2"_s)
                 m.taxData.first().percent = 21;
@@ -639,6 +643,55 @@ private slots:
         QCOMPARE(stored.value(u"name"_s).toString(), u"Pizza Large"_s);
         QCOMPARE(stored.value(u"price"_s).toDouble(), 9.9);
         QVERIFY(!lineRow(cheese.localId).isEmpty());
+        verifyMemoryMatchesTheDatabase();
+    }
+
+    void choosingAVariantOfAWeighedProduct_data()
+    {
+        QTest::addColumn<bool>("variantWeighed");
+        QTest::addColumn<qint64>("typed");
+        QTest::addColumn<qint64>("weight");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("exclusiveTax");
+        // Ham is weighed, 500 g of Serrano on the line; Iberico costs 8.00
+        // per 100 g plus 10 % sales tax.
+        QTest::newRow("the variant is not weighed itself")
+            << false << qint64(0) << qint64(500) << 40.0 << 4.0;
+        QTest::newRow("a weighed variant, weight typed") << true << qint64(300) << qint64(300) << 24.0 << 2.4;
+        QTest::newRow("a weighed variant, no weight typed")
+            << true << qint64(0) << qint64(500) << 40.0 << 4.0;
+    }
+
+    void choosingAVariantOfAWeighedProduct()
+    {
+        QFETCH(bool, variantWeighed);
+        QFETCH(qint64, typed);
+        QFETCH(qint64, weight);
+        QFETCH(double, price);
+        QFETCH(double, exclusiveTax);
+        open();
+        const PosOrderItem ham = storeLine(u"hw"_s, 1, [&](PosOrderItem &l) {
+            l = menu(u"hw"_s).generateItem(&menu(u"hs"_s), 500);
+            l.restaurantId = kLinesRestaurant;
+            l.localId = newTimeUuid();
+            l.orderId = _orderId;
+            l.quantity = 1;
+        });
+        QCOMPARE(ham.price, 15.0);
+        reload();
+        PosMenu variant = menu(u"hi"_s);
+        variant.isWeight = variantWeighed;
+
+        QVERIFY(runTask(_engine->clcSelectOption(ham, variant, menu(u"hw"_s), typed)));
+        const PosOrderItem &changed = inEngine(ham);
+        QCOMPARE(changed.price, price);
+        QCOMPARE(changed.weight, weight);
+        QCOMPARE(changed.exclusiveTax, exclusiveTax);
+        const Row stored = lineRow(ham.localId);
+        QCOMPARE(stored.value(u"price"_s).toDouble(), price);
+        QCOMPARE(stored.value(u"weight"_s).toLongLong(), weight);
+        QCOMPARE(stored.value(u"exclusive_tax"_s).toDouble(), exclusiveTax);
+        QCOMPARE(_engine->subtotal(), price);
         verifyMemoryMatchesTheDatabase();
     }
 

@@ -118,6 +118,14 @@ PosMenu menuOf(const QString &id, double price, bool weighed = false, bool custo
     return m;
 }
 
+// The menu entry of a product with the 7 % sales tax of taxed().
+PosMenu taxedMenu(const QString &id, double price)
+{
+    PosMenu m = menuOf(id, price);
+    m.taxData = taxed(PosOrderItem {}).taxData;
+    return m;
+}
+
 PosOrderItem line(const QString &product, double price, qint64 quantity)
 {
     PosOrderItem l(product, u"Dish "_s + product, price, quantity, 1);
@@ -960,6 +968,51 @@ private slots:
         settle();
         QCOMPARE(tableRows(u"pos_order_item"_s), lines);
         QCOMPARE(stateOf(engine()), memory);
+    }
+
+    // A menu price change after the order was taken: each line's price and
+    // tax come from one price, in memory as in its row, after every step.
+    void aMenuPriceChangeKeepsLinesInStep_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("tax");
+        QTest::newRow("loaded") << Step([](OrderProvider &) {}) << 10.70 << 0.70;
+        QTest::newRow("one more unit")
+            << Step([](OrderProvider &e) { runTask(e.clcPlus(e.items().first())); }) << 21.40 << 1.40;
+        // The new unit is sold at the menu's new price, on a line of its own.
+        QTest::newRow("one more from the menu")
+            << Step([](OrderProvider &e) { runTask(e.addMenuItem(taxedMenu(u"A"_s, 12))); }) << 23.54 << 1.54;
+    }
+
+    void aMenuPriceChangeKeepsLinesInStep()
+    {
+        QFETCH(Step, step);
+        QFETCH(double, total);
+        QFETCH(double, tax);
+        start();
+        // Taken at 10.00 plus 7 % sales tax; the menu asks 12.00 since.
+        runTask(DB::rawUpdate(u"UPDATE pos_menu SET price = 12 WHERE id = 'A'"_s));
+        open({taxed(line(u"A"_s, 10, 1))});
+        step(engine());
+        settle();
+        QCOMPARE(engine().total(), total);
+        QCOMPARE(engine().taxData().size(), 1);
+        QCOMPARE(engine().taxData().first().amount, tax);
+        const QList<Row> rows = runTask(DB::query(u"pos_order_item"_s, {}));
+        QCOMPARE(rows.size(), engine().items().size());
+        for (const PosOrderItem &held : engine().items()) {
+            PosOrderItem ownTax = held;
+            ownTax.calculateTax();
+            QCOMPARE(held.exclusiveTax, ownTax.exclusiveTax);
+            const auto row = std::find_if(rows.cbegin(), rows.cend(),
+                [&](const Row &r) { return r.value(u"local_id"_s).toString() == held.localId; });
+            QVERIFY(row != rows.cend());
+            QCOMPARE(row->value(u"price"_s).toDouble(), held.price);
+            QCOMPARE(row->value(u"quantity"_s).toLongLong(), held.quantity);
+            QCOMPARE(row->value(u"exclusive_tax"_s).toDouble(), held.exclusiveTax);
+        }
+        verifyStored();
     }
 
     void aLineUpToTheBoundIsKept()

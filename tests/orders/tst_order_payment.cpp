@@ -13,6 +13,7 @@
 #include "network/network.h"
 #include "order_fixture.h"
 #include "orders/order_provider.h"
+#include "providers/restaurant_provider.h"
 #include "refusal.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
@@ -24,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -426,6 +428,85 @@ private slots:
         const PosInvoice invoice = PosInvoice::fromJsonDB(rows(u"pos_invoice"_s).first());
         QCOMPARE(invoice.exclusiveTax, 0.55);
         QCOMPARE(reloadedState(), stateOf(*_engine));
+    }
+
+    // A special discount is kept on the lines: what they cannot take (the
+    // service and delivery charges, the cents of an exclusive tax) is not
+    // counted, so no order is stored paid with money still due.
+    void aSpecialDiscountCountsWhatTheLinesTake_data()
+    {
+        QTest::addColumn<double>("serviceCharge");
+        QTest::addColumn<double>("delivery");
+        QTest::addColumn<double>("salesTax");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<bool>("paidInFull");
+        QTest::addColumn<double>("lineDiscount");
+        QTest::addColumn<double>("due");
+        // A dish of 10.00.
+        QTest::newRow("on the house, 10 % service charge")
+            << 10.0 << 0.0 << 0.0 << 100.0 << true << 1.0 << true << 10.0 << 0.0;
+        QTest::newRow("on the house, the service charge not paid")
+            << 10.0 << 0.0 << 0.0 << 100.0 << true << 0.0 << false << 0.0 << 11.0;
+        QTest::newRow("past the dish, onto the delivery charge")
+            << 0.0 << 5.0 << 0.0 << 12.0 << false << 5.0 << true << 10.0 << 0.0;
+        // What the lines leave is not reached: the payment is money
+        // received, the discount is not kept.
+        QTest::newRow("a payment short of what the lines leave")
+            << 0.0 << 5.0 << 0.0 << 12.0 << false << 3.0 << false << 0.0 << 12.0;
+        // 11.00 with a 10 % sales tax; 5.01 off would leave 5.99, which no
+        // net amount plus its rounded tax gives: 5.00 is taken.
+        QTest::newRow("the cents of a sales tax")
+            << 0.0 << 0.0 << 10.0 << 5.01 << false << 6.0 << true << 4.55 << 0.0;
+        QTest::newRow("the cents of a sales tax, paid as typed")
+            << 0.0 << 0.0 << 10.0 << 5.01 << false << 5.99 << false << 0.0 << 5.01;
+    }
+
+    void aSpecialDiscountCountsWhatTheLinesTake()
+    {
+        QFETCH(double, serviceCharge);
+        QFETCH(double, delivery);
+        QFETCH(double, salesTax);
+        QFETCH(double, discount);
+        QFETCH(bool, percent);
+        QFETCH(double, paid);
+        QFETCH(bool, paidInFull);
+        QFETCH(double, lineDiscount);
+        QFETCH(double, due);
+        const auto loadServiceCharge = [this](double charge) {
+            runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET service_charge = ?"_s, {charge}));
+            RestaurantProvider restaurant(*_clock);
+            restaurant.setSession(sessionOf());
+            runTask(restaurant.getRestaurant());
+            QCOMPARE(RestaurantProvider::serviceCharge(), charge);
+        };
+        auto noCharge = qScopeGuard([&] { loadServiceCharge(0); });
+        QList<PosTaxData> taxes;
+        if (salesTax > 0)
+            taxes = {tax(2, TaxType::sales, salesTax)};
+        open({{dish(u"d1"_s, 10, taxes), 1}}, delivery > 0 ? 2 : 0);
+        loadServiceCharge(serviceCharge);
+        runTask(
+            DB::rawUpdate(u"UPDATE pos_order SET delivery_price = ? WHERE id = ?"_s, {delivery, _orderId}));
+        reopen();
+        const double total = _engine->total();
+        QCOMPARE(total, roundDouble(10 + 10 * salesTax / 100 + delivery + serviceCharge / 10));
+
+        PaymentExtras extras;
+        extras.discount = discount;
+        extras.isDiscountPercent = percent;
+        const OrderStatus status = payNow(pay({{PosPaymentMethod::cash, paid}}), 0, 0, extras);
+        QCOMPARE(status == OrderStatus::paid, paidInFull);
+        QCOMPARE(orderRow().value(u"status"_s).toInt() == enumCode(OrderStatus::paid), paidInFull);
+        QCOMPARE(_engine->items().first().discount, lineDiscount);
+        QCOMPARE(rows(u"pos_order_item"_s).first().value(u"discount"_s).toDouble(), lineDiscount);
+        QCOMPARE(invoiceTexts(_orderId), paid > 0 ? QStringList {u"1 %1 0"_s.arg(paid)} : QStringList {});
+        QCOMPARE(_engine->totalDue(), due);
+        QCOMPARE(_engine->overpaid(), 0.0);
+        QCOMPARE(reloadedState(), stateOf(*_engine));
+        reopen();
+        QCOMPARE(_engine->totalDue(), due);
     }
 
     void invoiceNumbers_data()

@@ -813,10 +813,11 @@ private slots:
         QCOMPARE(_engine->groups(), (QList<qint64> {2, 3}));
         QCOMPARE(_engine->groupNum(), 3);
 
-        // A menu price change shows on load; the stored row keeps its price.
+        // A menu price change leaves the line at the price it was stored
+        // with, which its taxes were computed from.
         runTask(DB::rawUpdate(u"UPDATE pos_menu SET price = 11.5 WHERE id = 'm2'"_s));
         runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder));
-        QCOMPARE(_engine->items().first().price, 11.5);
+        QCOMPARE(_engine->items().first().price, 9.75);
         QCOMPARE(rows(u"pos_order_item"_s).first().value(u"price"_s).toDouble(), 9.75);
     }
 

@@ -293,7 +293,8 @@ private slots:
 
         PosOrder dineIn = makeOrder(u"o-dine"_s);
         store(dineIn, u"pos_order"_s);
-        // 2 x 4.00 (menu price, not the line's 3.00) - 0.50 discount
+        // 2 x 3.00 (the line's own price, which its discount and taxes
+        // were made from, not the menu's 4.00 of today) - 0.50 discount
         PosOrderItem a = line(u"o-dine"_s, u"a"_s, 3, 2);
         a.menuId = u"m-soup"_s;
         a.discount = 0.5;
@@ -319,8 +320,8 @@ private slots:
 
         start();
         QCOMPARE(_store->orders().size(), 3);
-        // (8 * 1.1 - 0.5) + (12 * 1.1 + 0.7) = 8.3 + 13.9
-        QCOMPARE(qRound(_store->orders()[0].total * 100), 2220);
+        // (6 * 1.1 - 0.5) + (12 * 1.1 + 0.7) = 6.1 + 13.9
+        QCOMPARE(qRound(_store->orders()[0].total * 100), 2000);
         QCOMPARE(_store->orders()[0].getDishes(), u"Soup, Fish"_s);
         // An outside channel pays no service charge, nor the delivery tax
         // unless it went to the outside courier: 10 + 3.

@@ -52,6 +52,7 @@ struct Setup
     QList<PosPaymentMethod> types {PosPaymentMethod::cash, PosPaymentMethod::card};
     bool terminal = false;
     bool specialDiscount = false;
+    double serviceCharge = 0;
     bool barTable = false;
     double bonus = 0; // the customer's balance; no customer at 0
     double maxPercent = 0;
@@ -103,8 +104,9 @@ class TestPaymentScreen : public QObject
                     {u"name"_s, typeName(method)}, {u"display_pos"_s, 1}});
         }
         insertRows(u"pos_payment_type"_s, rows);
-        if (setup.terminal || setup.specialDiscount) {
+        if (setup.terminal || setup.specialDiscount || setup.serviceCharge > 0) {
             Row restaurant = runTask(DB::query(u"pos_restaurant"_s)).first();
+            restaurant.insert(u"service_charge"_s, setup.serviceCharge);
             if (setup.terminal)
                 restaurant.insert(u"dojo_enabled"_s, 1);
             if (setup.specialDiscount)
@@ -293,6 +295,49 @@ private slots:
         QCOMPARE(invoices().size(), 1);
         QCOMPARE(invoices().first().value(u"amount"_s).toDouble(), 20.0);
         QCOMPARE(_t->engine->items().first().discount, 0.0);
+    }
+
+    // The lines keep a special discount: on a 20.00 dish with a 10 % service
+    // charge, "on the house" takes 20.00 off, the form says so, asks for the
+    // 2.00 of the service charge, and the order is stored paid with nothing due.
+    void aDiscountPastTheItemsIsCappedAndSaid_data()
+    {
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("100 %") << true << u"100"_s;
+        QTest::newRow("the whole amount") << false << u"22"_s;
+    }
+
+    void aDiscountPastTheItemsIsCappedAndSaid()
+    {
+        QFETCH(bool, percent);
+        QFETCH(QString, typed);
+        PaymentForm *form = openForm({.specialDiscount = true, .serviceCharge = 10}, 20);
+        QCOMPARE(_t->engine->total(), 22.0);
+        auto *line = form->findChild<QLabel *>(u"discountLine"_s);
+        QVERIFY(line);
+        QVERIFY(line->isHidden());
+        form->focusField(PosPaymentMethod::cash);
+        if (!percent)
+            form->setDiscountPercent(false);
+        type(
+            form, [form] { form->focusDiscount(); }, typed);
+        QCOMPARE(form->totalField()->text(), u"2.00"_s);
+        line = form->findChild<QLabel *>(u"discountLine"_s);
+        QVERIFY(line->isVisibleTo(form));
+        QCOMPARE(line->text(),
+            u"Only 20.00 of the discount can be taken off: a discount comes off the items, not off the "
+            "service or delivery charge."_s);
+        form->field(PosPaymentMethod::cash)->setText(u"2"_s);
+        QVERIFY(form->valid());
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        QCOMPARE(invoices().size(), 1);
+        QCOMPARE(invoices().first().value(u"amount"_s).toDouble(), 2.0);
+        QCOMPARE(_t->engine->items().first().discount, 20.0);
+        QCOMPARE(_t->engine->totalDue(), 0.0);
+        const QList<Row> stored = runTask(DB::query(u"pos_order_item"_s));
+        QCOMPARE(stored.first().value(u"discount"_s).toDouble(), 20.0);
     }
 
     // A reload of the order (a synchronisation round) while tips are typed

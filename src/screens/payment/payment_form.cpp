@@ -292,18 +292,26 @@ double PaymentForm::calcDiscountAmount()
 {
     // A discount typed before the order was split among persons is no
     // longer shown, and neither counts nor is sent.
+    _discountAsked = _discountPlaced = 0;
     if (!discountShown())
         return 0;
     const double d = valueOf(_discount);
+    double asked = _percent ? roundDouble(_amount / 100 * d) : d;
     if (_percent && d > 100) {
         _discount->setText(twoDecimals(100));
-        return _amount;
+        asked = _amount;
     }
     if (!_percent && d > _amount) {
         _discount->setText(twoDecimals(_amount));
-        return _amount;
+        asked = _amount;
     }
-    return _percent ? roundDouble(_amount / 100 * d) : d;
+    // A discount of the whole order is kept on its lines, and only as much
+    // of it counts as they take (never the service or delivery charge): the
+    // total asked for is the one the order will show once paid.
+    _discountAsked = _discountPlaced = asked;
+    if (_invoiceId.isEmpty() && _part < 1 && asked > 0)
+        _discountPlaced = _engine.specialDiscountPlaced(asked);
+    return _discountPlaced;
 }
 
 void PaymentForm::onDiscountChanged()
@@ -1019,7 +1027,7 @@ void PaymentForm::buildView()
     _discountInput = nullptr;
     _inputs.clear();
     _payButton = _closeButton = nullptr;
-    _header = _overpaidLine = nullptr;
+    _header = _overpaidLine = _discountLine = nullptr;
     _attemptBox = nullptr;
     _attemptLine = nullptr;
     _attemptCharged = _attemptNotCharged = _attemptCancel = nullptr;
@@ -1070,6 +1078,12 @@ void PaymentForm::buildView()
     _overpaidLine->setWordWrap(true);
     _overpaidLine->setContentsMargins(12, 4, 12, 0);
     columnLayout->addWidget(_overpaidLine);
+    _discountLine = Theme::label(QString(), 16, Theme::red);
+    _discountLine->setObjectName(u"discountLine"_s);
+    _discountLine->setAlignment(Qt::AlignCenter);
+    _discountLine->setWordWrap(true);
+    _discountLine->setContentsMargins(12, 4, 12, 0);
+    columnLayout->addWidget(_discountLine);
     // A card payment of the order the terminal has not ended: nothing else
     // is paid beside it, and the cashier sees which one it is.
     _attemptBox = new QWidget;
@@ -1402,6 +1416,15 @@ void PaymentForm::refreshView()
             + (place ? place->currency : QString()) + u". "_s
             + tr("Refund the surplus from the receipt history."));
         _overpaidLine->setVisible(overpaid > 0);
+    }
+    if (_discountLine) {
+        const bool capped = cents(_discountPlaced) < cents(_discountAsked);
+        _discountLine->setText(capped
+                ? tr("Only %1 of the discount can be taken off: a discount comes off the "
+                     "items, not off the service or delivery charge.")
+                      .arg(twoDecimals(_discountPlaced))
+                : QString());
+        _discountLine->setVisible(capped);
     }
     refreshCardAttempt();
     for (const auto &[method, in] : _inputs) {

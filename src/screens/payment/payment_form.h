@@ -213,6 +213,10 @@ private:
     NumericPad *_pad = nullptr;
     QLabel *_header = nullptr;
     QLabel *_overpaidLine = nullptr;
+    // Says when the order's lines cannot take the whole discount typed.
+    QLabel *_discountLine = nullptr;
+    double _discountAsked = 0;
+    double _discountPlaced = 0;
     QWidget *_attemptBox = nullptr;
     QLabel *_attemptLine = nullptr;
     SmallButton *_attemptCharged = nullptr;
