@@ -3,6 +3,7 @@
 #include "db/db_connection.h"
 #include "db/db_merge.h"
 #include "db/db_rows.h"
+#include "helpers/log_helper.h"
 #include "models/helpers/json.h"
 #include "models/helpers/uuid_gen.h"
 
@@ -574,7 +575,8 @@ void takeServers(DbConnection &db, const QString &rid, const QString &orderId, P
 {
     line.orderId = orderId;
     line.restaurantId = rid;
-    DbMerge::updateList(db, u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, {line.toJsonDB()});
+    DbMerge::updateList(
+        db, u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, {line.toJsonDB()}, rid);
 }
 
 bool isOptionLine(const PosOrderItem &line)
@@ -1093,6 +1095,30 @@ void OrdersMerge::forgetTwoTillLines(DbConnection &db)
     db.rawDelete(u"DELETE FROM pos_params WHERE restaurant_id = ?"_s, {QString::fromUtf16(kTwoTillScope)});
 }
 
+namespace {
+
+QSet<QString> ordersOfAnother(DbConnection &db, const QString &rid, const QList<PosOrder> &orders)
+{
+    QSet<QString> out;
+    for (qsizetype start = 0; start < orders.size(); start += DbMerge::kLookupChunk) {
+        QVariantList args {rid};
+        for (qsizetype i = start; i < std::min(orders.size(), start + DbMerge::kLookupChunk); ++i)
+            args.append(orders.at(i).id);
+        const QList<Row> found = db.rawQuery(args,
+            u"SELECT id FROM pos_order WHERE restaurant_id IS NOT NULL AND restaurant_id <> '' "
+            u"AND restaurant_id <> ? AND id IN ("_s
+                + placeholders(args.size() - 1) + u")"_s);
+        for (const Row &row : found)
+            out.insert(row.value(u"id"_s).toString());
+    }
+    if (!out.isEmpty())
+        logi(u"SyncProvider mergeOrders: "_s + QString::number(out.size())
+            + u" orders left out, their id held by another restaurant's order"_s);
+    return out;
+}
+
+} // namespace
+
 const QStringList &OrdersMerge::steps()
 {
     static const QStringList names {u"cash_shifts"_s, u"user_shifts"_s, u"orders"_s, u"order_items"_s,
@@ -1124,7 +1150,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         shift.restaurantId = rid;
         shift.syncDate = d;
     }
-    DbMerge::updateList(db, u"pos_cash_shift"_s, u"lid"_s, qint64(0), QString(), tableOf(cashIn));
+    DbMerge::updateList(db, u"pos_cash_shift"_s, u"lid"_s, qint64(0), QString(), tableOf(cashIn), rid);
 
     // 3-4: waiter shifts
     step(u"user_shifts"_s);
@@ -1145,7 +1171,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         shift.lid = newTimeUuid();
         shift.syncDate = d;
     }
-    DbMerge::updateList(db, u"pos_user_shift"_s, u"id"_s, qint64(0), qint64(0), tableOf(shiftsIn));
+    DbMerge::updateList(db, u"pos_user_shift"_s, u"id"_s, qint64(0), qint64(0), tableOf(shiftsIn), rid);
 
     if (!in.courier) {
         // 7: orders. An order counts as changed here when its row, its lines
@@ -1194,7 +1220,13 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         QList<PosOrder> settledOpen; // being edited, on the server as uploaded
         QSet<QString> leftAlone = in.skipOrders;
         QStringList joining; // kept here, with the lines of other tills joined
+        // An order id held here by another restaurant's order: neither that
+        // order nor its lines, splits and invoices are touched.
+        const QSet<QString> ofAnother = ordersOfAnother(db, rid, answer.orders);
+        leftAlone.unite(ofAnother);
         for (PosOrder order : answer.orders) {
+            if (ofAnother.contains(order.id))
+                continue;
             if (in.skipOrders.contains(order.id)) {
                 // The order keeps its local state while it is being edited,
                 // but one stored exactly as this round uploaded it is on the
@@ -1233,7 +1265,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             order.restaurantId = rid;
             orders.append(order);
         }
-        DbMerge::updateList(db, u"pos_order"_s, u"id"_s, QString(), QString(), tableOf(orders));
+        DbMerge::updateList(db, u"pos_order"_s, u"id"_s, QString(), QString(), tableOf(orders), rid);
 
         // 8: lines, all orders' in one pass, then each order's other lines go
         // (lines the server has not seen yet stay while the order is open).
@@ -1256,8 +1288,8 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             }
             lineCounts.append({&order, items->size()});
         }
-        const QVariantList lineIds
-            = DbMerge::updateList(db, u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, lineRows);
+        const QVariantList lineIds = DbMerge::updateList(
+            db, u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, lineRows, rid);
         qsizetype at = 0;
         for (const auto &[order, count] : lineCounts) {
             const QVariantList ids = lineIds.mid(at, count);
@@ -1291,7 +1323,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             splitCounts.append({order.id, splits->size()});
         }
         const QVariantList splitIds = DbMerge::updateList(
-            db, u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuidText, tableOf(splitRecords));
+            db, u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuidText, tableOf(splitRecords), rid);
         at = 0;
         for (const auto &[orderId, count] : splitCounts) {
             const QVariantList ids = splitIds.mid(at, count);
@@ -1405,7 +1437,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 addresses.append(address);
             }
             DbMerge::updateList(
-                db, u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString(), tableOf(addresses));
+                db, u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString(), tableOf(addresses), rid);
         }
 
         // 13: staff and the PINs of their stored sessions
@@ -1470,7 +1502,8 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             reservation.endDate = reservation.endDateFor(in.now);
             reservation.syncDate = d;
         }
-        DbMerge::updateList(db, u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0), tableOf(reservationsIn));
+        DbMerge::updateList(
+            db, u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0), tableOf(reservationsIn), rid);
 
         // 16: notifications
         step(u"notifications"_s);
@@ -1490,8 +1523,8 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                         + placeholders(deleted.size()) + u")"_s,
                     deleted);
             }
-            DbMerge::updateList(
-                db, u"pos_notification"_s, u"id"_s, qint64(0), qint64(0), tableOf(result.notificationsAdded));
+            DbMerge::updateList(db, u"pos_notification"_s, u"id"_s, qint64(0), qint64(0),
+                tableOf(result.notificationsAdded), rid);
             result.recountDue = true;
         }
     }

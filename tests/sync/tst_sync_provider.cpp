@@ -168,6 +168,134 @@ PosOrderItem lineOf(const QString &orderId, const QString &localId)
     return line;
 }
 
+const QString kOtherRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
+
+// A row of another restaurant stored here, and an answer for this one that
+// brings a record of the same kind with the same server id.
+struct SameIds
+{
+    QString table;
+    QString idColumn;
+    QVariant id;
+    Row otherRow;
+    SyncOrders answer;
+};
+
+SameIds sameIdsOfTwoRestaurants(const QString &kind, qint64 mark)
+{
+    SameIds s;
+    s.answer.status = u"ok"_s;
+    s.answer.syncDate = QString::number(mark);
+    s.idColumn = u"id"_s;
+    s.id = qint64(1);
+    // The same record for either restaurant: only what differs is set apart.
+    const auto both = [&](auto record, auto place) {
+        auto other = record;
+        place(other, kOtherRestaurant, u"other"_s);
+        if constexpr (requires { other.syncDate; })
+            other.syncDate = mark - 1;
+        s.otherRow = other.toJsonDB();
+        place(record, kSyncRestaurant, u"this"_s);
+        return record;
+    };
+    const auto local = [](const QString &which) { return u"9e000000-0000-4000-8000-"_s + which; };
+    if (kind == u"cash shift") {
+        s.table = u"pos_cash_shift"_s;
+        PosCashShift shift;
+        shift.id = 1;
+        shift.userId = u"u-owner"_s;
+        shift.startDate = u"2024-05-01 09:00:00"_s;
+        shift.isOpen = true;
+        s.answer.cashShifts = {both(shift, [&](PosCashShift &r, const QString &rid, const QString &which) {
+            r.restaurantId = rid;
+            r.lid = local(which);
+            r.startOfShift = which == u"this" ? 1.5 : 67.63;
+        })};
+    } else if (kind == u"waiter shift") {
+        s.table = u"pos_user_shift"_s;
+        PosUserShift shift;
+        shift.id = 1;
+        shift.userId = u"u-owner"_s;
+        s.answer.userShifts = {both(shift, [&](PosUserShift &r, const QString &rid, const QString &which) {
+            r.restaurantId = rid;
+            r.lid = local(which);
+            r.startDate = which == u"this" ? u"2024-05-01 09:00:00"_s : u"2024-05-01 08:00:00"_s;
+        })};
+    } else if (kind == u"customer address") {
+        s.table = u"pos_client_address"_s;
+        PosClientAddress address;
+        address.id = 1;
+        s.answer.clientAddress
+            = {both(address, [&](PosClientAddress &r, const QString &rid, const QString &which) {
+                  r.restaurantId = rid;
+                  r.syncId = local(which);
+                  r.address1 = which + u" street"_s;
+              })};
+    } else if (kind == u"reservation") {
+        s.table = u"pos_reservation"_s;
+        PosReservation reservation;
+        reservation.id = 1;
+        reservation.eventDate = u"2024-05-02 21:00:00"_s;
+        reservation.duration = 90;
+        reservation.status = ReservationStatus::isNew;
+        s.answer.reservations
+            = {both(reservation, [&](PosReservation &r, const QString &rid, const QString &which) {
+                  r.restaurantId = rid;
+                  r.localId = local(which);
+                  r.name = which;
+              })};
+    } else if (kind == u"order line" || kind == u"bill split") {
+        PosOrder order(local(u"this"_s));
+        order.restaurantId = kSyncRestaurant;
+        s.answer.orders = {order};
+        if (kind == u"order line") {
+            s.table = u"pos_order_item"_s;
+            PosOrderItem line(u"m1"_s, u"Soup"_s, 2.5, 1, 1);
+            line.id = 1;
+            s.answer.orderItems[order.id]
+                = {both(line, [&](PosOrderItem &r, const QString &rid, const QString &which) {
+                      r.restaurantId = rid;
+                      r.orderId = local(which);
+                      r.localId = local(which + u"-line"_s);
+                      r.quantity = which == u"this" ? 1 : 4;
+                  })};
+        } else {
+            s.table = u"pos_order_split"_s;
+            PosOrderSplit split;
+            split.id = 1;
+            s.answer.orderSplits[order.id]
+                = {both(split, [&](PosOrderSplit &r, const QString &rid, const QString &which) {
+                      r.restaurantId = rid;
+                      r.orderId = local(which);
+                      r.localId = local(which + u"-split"_s);
+                      r.person = which == u"this" ? 1 : 3;
+                  })};
+        }
+    } else if (kind == u"order") {
+        s.table = u"pos_order"_s;
+        s.id = local(u"shared"_s);
+        PosOrder order(s.id.toString());
+        s.answer.orders = {both(order, [&](PosOrder &r, const QString &rid, const QString &which) {
+            r.restaurantId = rid;
+            r.comment = which;
+        })};
+    } else if (kind == u"notification") {
+        s.table = u"pos_notification"_s;
+        PosNotification note;
+        note.id = 1;
+        note.eventDate = u"2024-05-01 09:00:00"_s;
+        note.type = NotificationType::kitchenReady;
+        auto record = note;
+        record.restaurantId = kSyncRestaurant;
+        record.linkId = u"this"_s;
+        note.restaurantId = kOtherRestaurant;
+        note.linkId = u"other"_s;
+        s.otherRow = note.toJsonDB();
+        s.answer.notifications = {record};
+    }
+    return s;
+}
+
 LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
 {
     const QString orderId = newTimeUuid();
@@ -720,6 +848,51 @@ private slots:
         QVERIFY(move.localMark() > 0);
         QVERIFY(rows(u"pos_user"_s, u"id = ?"_s, {u"u-foreign"_s}).isEmpty());
         QVERIFY(rows(u"pos_order"_s, u"id = ?"_s, {u"o-foreign"_s}).isEmpty());
+    }
+
+    // A terminal holds the rows of every restaurant signed in on it, and two
+    // restaurants' records can carry the same server id: an answer for one
+    // restaurant never changes a row of the other, whichever table.
+    void aRecordOfOneRestaurantNeverOverwritesAnothers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("bothKept"); // false: the id is the table's key, the record is left out
+        for (const QString &kind : {u"cash shift"_s, u"waiter shift"_s, u"order line"_s, u"bill split"_s,
+                 u"customer address"_s, u"reservation"_s})
+            QTest::newRow(qPrintable(kind)) << kind << true;
+        QTest::newRow("order") << u"order"_s << false;
+        QTest::newRow("notification") << u"notification"_s << false;
+    }
+    void aRecordOfOneRestaurantNeverOverwritesAnothers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, bothKept);
+        Terminal b(u"dev-a"_s);
+        b.start();
+        const SameIds same = sameIdsOfTwoRestaurants(kind, b.provider->lastSync()->syncDate + 1);
+        runTask(DB::insert(same.table, same.otherRow));
+        const auto others = [&] { return rows(same.table, u"restaurant_id = ?"_s, {kOtherRestaurant}); };
+        const QList<Row> before = others();
+        QCOMPARE(before.size(), 1);
+        _hosts->balancer().setFault(
+            kOrdersPath, standin::Fault::jsonAnswer(json::toQJson(same.answer.toJson())).once());
+
+        QVERIFY(b.sync());
+        QCOMPARE(others(), before);
+        QCOMPARE(rows(same.table, u"restaurant_id = ? AND "_s + same.idColumn + u" = ?"_s,
+                     {kSyncRestaurant, same.id})
+                     .size(),
+            bothKept ? 1 : 0);
+        // A later round's answer of the same record again changes nothing of
+        // the other restaurant either, and stores the record once.
+        _hosts->balancer().setFault(
+            kOrdersPath, standin::Fault::jsonAnswer(json::toQJson(same.answer.toJson())).once());
+        QVERIFY(b.sync());
+        QCOMPARE(others(), before);
+        QCOMPARE(rows(same.table, u"restaurant_id = ? AND "_s + same.idColumn + u" = ?"_s,
+                     {kSyncRestaurant, same.id})
+                     .size(),
+            bothKept ? 1 : 0);
     }
 
     // An uploaded record counts as sent only once an answer brings it back:
