@@ -775,12 +775,8 @@ private slots:
         foreignOrder.orders = {order};
         QTest::newRow("another restaurant's order")
             << u"orders"_s << standin::Fault::jsonAnswer(json::toQJson(foreignOrder.toJson())) << u"sync"_s;
-        SyncOrders foreignUser;
-        foreignUser.status = u"ok"_s;
-        foreignUser.syncDate = u"4102444800000"_s;
-        foreignUser.users = {foreignStaff};
-        QTest::newRow("another restaurant's staff in the orders answer")
-            << u"orders"_s << standin::Fault::jsonAnswer(json::toQJson(foreignUser.toJson())) << u"sync"_s;
+        // (Staff rows of another restaurant in the orders answer are left out
+        // one by one: aStaffRowOfAnotherRestaurantNeverStopsTheRound.)
 
         SyncSettings otherRestaurant;
         otherRestaurant.syncDate = u"4102444800000"_s;
@@ -893,6 +889,61 @@ private slots:
                      {kSyncRestaurant, same.id})
                      .size(),
             bothKept ? 1 : 0);
+    }
+
+    // The upload carries the unsent staff rows of every restaurant, so the
+    // answer brings them back naming another restaurant. A staff row this till
+    // sent, or a staff member stored here as one of this restaurant's who has
+    // moved, is stored as any other; one it knows nothing of is never stored.
+    // None of them stops the round: it succeeds, and another till's order
+    // arrives with it.
+    void aStaffRowOfAnotherRestaurantNeverStopsTheRound_data()
+    {
+        QTest::addColumn<QString>("staff");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("unsent here, a PIN set under the other restaurant") << u"sent"_s << true;
+        QTest::newRow("stored here as this restaurant's, moved away") << u"moved"_s << true;
+        QTest::newRow("never sent here nor stored") << u"stranger"_s << false;
+    }
+    void aStaffRowOfAnotherRestaurantNeverStopsTheRound()
+    {
+        QFETCH(QString, staff);
+        QFETCH(bool, stored);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosUser user(u"u-other-staff"_s, u"Lia"_s, Role::waiter, 1);
+        user.pin = u"4321"_s;
+        user.restaurantIds = {kOtherRestaurant};
+        if (staff == u"sent") {
+            runTask(DB::insert(u"pos_user"_s, user.toJsonDB()));
+        } else {
+            if (staff == u"moved") {
+                PosUser here = user;
+                here.restaurantIds = {kSyncRestaurant};
+                here.syncDate = a.provider->lastSync()->syncDate;
+                runTask(DB::insert(u"pos_user"_s, here.toJsonDB()));
+            }
+            server().publish(kSyncRestaurant, {{u"users"_s, QJsonArray {user.toJson().toJsonObject()}}});
+        }
+        // Another till's order, on the server since this till's last round.
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kSyncRestaurant;
+        order.comment = u"from another till"_s;
+        server().publish(kSyncRestaurant, {{u"orders"_s, QJsonArray {order.toJson().toJsonObject()}}});
+
+        QVERIFY(a.sync());
+        QVERIFY(a.provider->syncError().isEmpty());
+        QCOMPARE(column(u"pos_order"_s, u"id"_s, order.id, u"comment"_s).toString(), u"from another till"_s);
+        const QList<Row> users = rows(u"pos_user"_s, u"id = ?"_s, {user.id});
+        QCOMPARE(users.size(), stored ? 1 : 0);
+        if (stored) {
+            QCOMPARE(PosUser::fromJsonDB(users.first()).restaurantIds, QStringList {kOtherRestaurant});
+            QCOMPARE(users.first().value(u"sync_date"_s).toLongLong(), a.provider->lastSync()->syncDate);
+        }
+        // Sent, it does not go up again; and the next round goes ahead too.
+        QVERIFY(a.sync());
+        QVERIFY(body(_hosts->balancer().requests(kOrdersPath).last()).value(u"users"_s).toArray().isEmpty());
+        QCOMPARE(rows(u"pos_user"_s, u"id = ?"_s, {user.id}).size(), stored ? 1 : 0);
     }
 
     // An uploaded record counts as sent only once an answer brings it back:
