@@ -556,6 +556,38 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
         return keep;
     };
 
+    // After an update, what the rows it wrote hold now: a record given again
+    // further down the list (the same key with another id, or the id alone)
+    // is compared with what the answer wrote before it, not with what was
+    // read before the answer, so the last record of a key wins and an update
+    // by id finds the row.
+    const auto rowPrinted = rows.column(kPrinted);
+    const auto nowStored = [&](qsizetype row, const QString &key, const QString &id, const KeepRules &keep) {
+        const QVariant *incoming = rows.find(row, rowPrinted);
+        const bool nowPrinted = lines && (keep.printed || (incoming && equalsInteger(*incoming, 1)));
+        const auto mark = [&](const QString &value) {
+            if (!lines || (!keep.printed && !incoming))
+                return; // the printed mark was not written
+            if (nowPrinted)
+                printed.insert(value);
+            else
+                printed.remove(value);
+        };
+        if (key != emptyKeyText) {
+            known.insert(key);
+            storedIds.insert(key, id);
+            mark(key);
+        }
+        if (id != emptyIdText) {
+            known.insert(id);
+            mark(id);
+            if (!indexed.isEmpty() && key != emptyKeyText) {
+                const auto of = keyOfId.constFind(id);
+                keyOfId.insert(id, of == keyOfId.constEnd() || *of == key ? key : kUnknownValue);
+            }
+        }
+    };
+
     QVariantList ids;
     ids.reserve(rows.size());
     for (qsizetype row = 0; row < rows.size(); ++row) {
@@ -588,6 +620,8 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
                 return u"DB "_s + table + u" item update by id: "_s
                     + rowLogText(updatesById.written(rows.row(row), keep));
             });
+            // The rows of that id carry the record's key now.
+            nowStored(row, key, id, keep);
         } else {
             KeepRules keep = keepRules(row, key);
             keep.sameId = keyColumn != kId && storedIds.value(key) == id;
@@ -597,6 +631,8 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
                 return u"DB "_s + table + u" item update by "_s + keyColumn + u": "_s
                     + rowLogText(updatesByKey.written(rows.row(row), keep));
             });
+            // The rows of that key carry the record's id now.
+            nowStored(row, key, id, keep);
         }
         ids.append(idValue);
     }
