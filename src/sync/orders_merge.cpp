@@ -878,6 +878,57 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
     }
 }
 
+// The bill splits of an order kept here (being edited, or changed here
+// since the upload) as the server holds them, joined into the local ones
+// before the order goes up again with all of its splits (the server keeps
+// only the splits an upload carries). A split another till made joins it
+// (one this till neither holds nor sent); a split the server reports
+// withdrawn is withdrawn here too, as a withdrawal is never undone; every
+// other split stays as this till holds it.
+void joinOthersSplits(DbConnection &db, const QString &rid, const QStringList &orderIds,
+    const SyncOrders &answer, const SyncOrders &sent, OrdersMerge::Result &result)
+{
+    const auto keyOf = [](const PosOrderSplit &split) {
+        return split.localId.isEmpty() || split.localId == kZeroUuidText ? u"i:"_s + QString::number(split.id)
+                                                                         : u"l:"_s + split.localId;
+    };
+    for (const QString &orderId : orderIds) {
+        const auto splits = answer.orderSplits.constFind(orderId);
+        if (splits == answer.orderSplits.constEnd() || splits->isEmpty())
+            continue;
+        QSet<QString> held;
+        for (const PosOrderSplit &split : sent.orderSplits.value(orderId)) {
+            held.insert(keyOf(split));
+            if (split.id > 0)
+                held.insert(u"i:"_s + QString::number(split.id));
+        }
+        for (const PosOrderSplit &split :
+            readNow<PosOrderSplit>(db, u"SELECT * FROM pos_order_split WHERE order_id = ?"_s, {orderId})) {
+            held.insert(keyOf(split));
+            if (split.id > 0)
+                held.insert(u"i:"_s + QString::number(split.id));
+        }
+        for (PosOrderSplit split : *splits) {
+            const bool known = held.contains(keyOf(split))
+                || (split.id > 0 && held.contains(u"i:"_s + QString::number(split.id)));
+            if (known) {
+                if (split.isDeleted && !split.localId.isEmpty()) {
+                    result.joinedSplits
+                        += db.rawUpdate(u"UPDATE pos_order_split SET is_deleted = 1 "
+                                        u"WHERE order_id = ? AND local_id = ? AND is_deleted = 0"_s,
+                            {orderId, split.localId});
+                }
+                continue;
+            }
+            split.orderId = orderId;
+            split.restaurantId = rid;
+            db.insert(u"pos_order_split"_s, split.toJsonDB());
+            held.insert(keyOf(split));
+            ++result.joinedSplits;
+        }
+    }
+}
+
 // The orders this terminal keeps a copy of: those opened here (see
 // OrdersMerge::noteOpened).
 QSet<QString> ordersSeen(DbConnection &db)
@@ -1332,6 +1383,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                     + placeholders(ids.size()) + u")"_s,
                 QVariantList {orderId} + ids);
         }
+        joinOthersSplits(db, rid, joining, answer, in.sent, result);
 
         // 10: invoices (those of orders left alone stay as they are)
         step(u"invoices"_s);
@@ -1346,6 +1398,9 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                                {rid}),
                     &PosInvoiceItem::invoiceId);
         }
+        QSet<QString> pendingInvoiceIds;
+        for (const PosInvoice &invoice : pendingInvoices)
+            pendingInvoiceIds.insert(invoice.id);
         const QSet<QString> changedInvoices = changedKeys(
             pendingInvoices, sent.invoices, &invoiceKeys, [&](const PosInvoice &now, const PosInvoice &up) {
                 return now.toJsonDB() == up.toJsonDB()
@@ -1375,10 +1430,15 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 ++result.keptRows;
                 continue;
             }
-            if (leftAlone.contains(invoice.orderId)) {
+            if (ofAnother.contains(invoice.orderId))
+                continue;
+            if (leftAlone.contains(invoice.orderId) && pendingInvoiceIds.contains(invoice.id)) {
                 // The order keeps its local state, but an invoice the server
                 // took exactly as it is here is on the server: it is marked
                 // sent, or the next round would send the payment again.
+                // Another till's invoice of the order (a payment taken there)
+                // is stored as for any order: dropped, this till would show
+                // the order as due, and no later answer brings it again.
                 if (!changedInvoices.contains(invoice.id)) {
                     db.rawUpdate(u"UPDATE pos_invoice SET sync_date = ? WHERE id = ? AND sync_date = 0"_s,
                         {d, invoice.id});

@@ -418,6 +418,9 @@ QCoro::Task<> SyncProvider::mergeOrders(
         logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.linkedCardAttempts)
             + u" card payments with a lost answer joined with the server's invoice"_s);
     }
+    if (merged.joinedSplits > 0)
+        logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.joinedSplits)
+            + u" bill splits of other tills joined orders kept here"_s);
     if (merged.joinedLines > 0)
         logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.joinedLines)
             + u" lines of other tills joined orders kept here"_s);

@@ -1336,6 +1336,133 @@ private slots:
         QCOMPARE(onServer(), all);
     }
 
+    // Another till takes a payment of an order, or splits its bill, while
+    // this till holds the order back from the merge (being edited, or changed
+    // here since the round's upload was read). The answer's invoice and
+    // splits join the order here all the same: this till shows what was
+    // paid, and its next upload, which carries the order with every split
+    // stored here, leaves the other till's records on the server and on the
+    // other till.
+    void anotherTillsPaymentAndSplitJoinAnOrderKeptHere_data()
+    {
+        QTest::addColumn<QString>("kept"); // empty: stored as the answer brings it
+        QTest::addColumn<bool>("payment");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("anotherOrder"); // listed first in the answer, with its own invoice and splits
+        for (const QString &kept : {u"being edited"_s, u"changed here"_s, QString()}) {
+            const QString name = kept.isEmpty() ? u"unchanged"_s : kept;
+            QTest::newRow(qPrintable(name + u", payment"_s)) << kept << true << false << false;
+            QTest::newRow(qPrintable(name + u", split"_s)) << kept << false << true << false;
+            QTest::newRow(qPrintable(name + u", both"_s)) << kept << true << true << false;
+        }
+        QTest::newRow("being edited, both, another order's first")
+            << u"being edited"_s << true << true << true;
+        QTest::newRow("changed here, both, another order's first")
+            << u"changed here"_s << true << true << true;
+    }
+    void anotherTillsPaymentAndSplitJoinAnOrderKeptHere()
+    {
+        QFETCH(QString, kept);
+        QFETCH(bool, payment);
+        QFETCH(bool, split);
+        QFETCH(bool, anotherOrder);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString otherId = anotherOrder ? insertOrder(1, 0, false) : QString();
+        const QString orderId = insertOrder(2, 0, false);
+        QVERIFY(a.sync());
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        const auto recordOnB = [&](const QString &id, double amount) {
+            if (payment) {
+                PosInvoice invoice = PosInvoice::makeNew(
+                    kSyncRestaurant, u"t1"_s, id, u"u-owner"_s, 1, u"2024-05-01 10:30:00"_s);
+                invoice.amount = amount;
+                invoice.paymentMethod = PosPaymentMethod::cash;
+                invoice.status = InvoiceStatus::paid;
+                runTask(DB::insert(u"pos_invoice"_s, invoice.toJsonDB()));
+                PosInvoiceItem item;
+                item.localId = newTimeUuid();
+                item.invoiceId = invoice.id;
+                runTask(DB::insert(u"pos_invoice_item"_s, item.toJsonDB()));
+            }
+            if (split) {
+                for (int person = 1; person <= 2; ++person) {
+                    PosOrderSplit s;
+                    s.localId = newTimeUuid();
+                    s.orderId = id;
+                    s.restaurantId = kSyncRestaurant;
+                    s.person = person;
+                    runTask(DB::insert(u"pos_order_split"_s, s.toJsonDB()));
+                }
+            }
+            runTask(DB::rawUpdate(
+                u"UPDATE pos_order SET split_person = ?, sync_date = 0 WHERE id = ?"_s, {split ? 2 : 0, id}));
+        };
+        if (anotherOrder)
+            recordOnB(otherId, 2.5);
+        recordOnB(orderId, 5);
+        QVERIFY(b.sync());
+
+        use(a);
+        if (kept == u"being edited")
+            QVERIFY(syncWithWriteInFlight(a, [&] { runTask(SyncProvider::skipOrder(orderId)); }));
+        else if (kept == u"changed here")
+            QVERIFY(syncWithWriteInFlight(a, [&] { editComment(orderId, u"here"_s); }));
+        else
+            QVERIFY(a.sync());
+
+        // What each side holds of the order: its paid amount, its invoice
+        // lines and its splits.
+        const auto paid = [](const QString &id) {
+            double sum = 0;
+            for (const Row &invoice :
+                rows(u"pos_invoice"_s, u"order_id = ? AND status = ?"_s, {id, enumCode(InvoiceStatus::paid)}))
+                sum += invoice.value(u"amount"_s).toDouble();
+            return sum;
+        };
+        const auto invoiceLines = [](const QString &id) {
+            return rows(u"pos_invoice_item"_s,
+                u"invoice_id IN (SELECT id FROM pos_invoice WHERE order_id = ?)"_s, {id})
+                .size();
+        };
+        const auto splits = [](const QString &id) {
+            return rows(u"pos_order_split"_s, u"order_id = ? AND is_deleted = 0"_s, {id}).size();
+        };
+        const auto onServer = [&](const QString &list, const QString &id) {
+            return server()
+                .records(kSyncRestaurant, list,
+                    [&](const QJsonObject &r) {
+                        return r.value(u"order_id"_s).toString() == id && !r.value(u"is_deleted"_s).toBool();
+                    })
+                .size();
+        };
+        const auto holdsAll = [&](const QString &id, double amount) {
+            QCOMPARE(paid(id), payment ? amount : 0.0);
+            QCOMPARE(invoiceLines(id), payment ? 1 : 0);
+            QCOMPARE(splits(id), split ? 2 : 0);
+        };
+        holdsAll(orderId, 5);
+        if (anotherOrder)
+            holdsAll(otherId, 2.5);
+
+        // This till saves the order, and its next round carries it.
+        editComment(orderId, u"saved"_s);
+        QVERIFY(a.sync());
+        holdsAll(orderId, 5);
+        QCOMPARE(onServer(u"order_splits"_s, orderId), split ? 2 : 0);
+        QCOMPARE(onServer(u"invoices"_s, orderId), payment ? 1 : 0);
+        QCOMPARE(server().record(kSyncRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(),
+            u"saved"_s);
+        use(b);
+        QVERIFY(b.sync());
+        QCOMPARE(comment(orderId), u"saved"_s);
+        holdsAll(orderId, 5);
+        if (anotherOrder)
+            holdsAll(otherId, 2.5);
+    }
+
     // The order engine here marks an order it is about to save while a
     // round's answer brings a line another till added to it; the save lands
     // after the merge. The line joins the order here, so the upload of that
