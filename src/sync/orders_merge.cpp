@@ -897,17 +897,15 @@ void joinOthersSplits(DbConnection &db, const QString &rid, const QStringList &o
         if (splits == answer.orderSplits.constEnd() || splits->isEmpty())
             continue;
         QSet<QString> held;
-        for (const PosOrderSplit &split : sent.orderSplits.value(orderId)) {
-            held.insert(keyOf(split));
-            if (split.id > 0)
-                held.insert(u"i:"_s + QString::number(split.id));
-        }
-        for (const PosOrderSplit &split :
-            readNow<PosOrderSplit>(db, u"SELECT * FROM pos_order_split WHERE order_id = ?"_s, {orderId})) {
-            held.insert(keyOf(split));
-            if (split.id > 0)
-                held.insert(u"i:"_s + QString::number(split.id));
-        }
+        const auto hold = [&](const QList<PosOrderSplit> &splits) {
+            for (const PosOrderSplit &split : splits) {
+                held.insert(keyOf(split));
+                if (split.id > 0)
+                    held.insert(u"i:"_s + QString::number(split.id));
+            }
+        };
+        hold(sent.orderSplits.value(orderId));
+        hold(readNow<PosOrderSplit>(db, u"SELECT * FROM pos_order_split WHERE order_id = ?"_s, {orderId}));
         for (PosOrderSplit split : *splits) {
             const bool known = held.contains(keyOf(split))
                 || (split.id > 0 && held.contains(u"i:"_s + QString::number(split.id)));

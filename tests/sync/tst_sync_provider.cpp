@@ -870,25 +870,18 @@ private slots:
         const auto others = [&] { return rows(same.table, u"restaurant_id = ?"_s, {kOtherRestaurant}); };
         const QList<Row> before = others();
         QCOMPARE(before.size(), 1);
-        _hosts->balancer().setFault(
-            kOrdersPath, standin::Fault::jsonAnswer(json::toQJson(same.answer.toJson())).once());
-
-        QVERIFY(b.sync());
-        QCOMPARE(others(), before);
-        QCOMPARE(rows(same.table, u"restaurant_id = ? AND "_s + same.idColumn + u" = ?"_s,
-                     {kSyncRestaurant, same.id})
-                     .size(),
-            bothKept ? 1 : 0);
         // A later round's answer of the same record again changes nothing of
         // the other restaurant either, and stores the record once.
-        _hosts->balancer().setFault(
-            kOrdersPath, standin::Fault::jsonAnswer(json::toQJson(same.answer.toJson())).once());
-        QVERIFY(b.sync());
-        QCOMPARE(others(), before);
-        QCOMPARE(rows(same.table, u"restaurant_id = ? AND "_s + same.idColumn + u" = ?"_s,
-                     {kSyncRestaurant, same.id})
-                     .size(),
-            bothKept ? 1 : 0);
+        for (int round = 0; round < 2; ++round) {
+            _hosts->balancer().setFault(
+                kOrdersPath, standin::Fault::jsonAnswer(json::toQJson(same.answer.toJson())).once());
+            QVERIFY(b.sync());
+            QCOMPARE(others(), before);
+            QCOMPARE(rows(same.table, u"restaurant_id = ? AND "_s + same.idColumn + u" = ?"_s,
+                         {kSyncRestaurant, same.id})
+                         .size(),
+                bothKept ? 1 : 0);
+        }
     }
 
     // The upload carries the unsent staff rows of every restaurant, so the
