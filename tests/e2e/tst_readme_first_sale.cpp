@@ -54,16 +54,6 @@ namespace {
 
 const QString kTable3 = u"7a000000-0000-4000-8000-003000000003"_s;
 
-// As the user picks the entry of the chooser that shows that text.
-void pickShown(FormDropdown *dropdown, const QString &text)
-{
-    DropdownBox *box = dropdown->box();
-    const int index = box->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 } // namespace
 
 class TestReadmeFirstSale : public E2eTest

@@ -133,14 +133,15 @@ E2eService::~E2eService()
     AppLocalizations::setCurrent(QLocale(QLocale::English));
 }
 
-std::optional<QJsonObject> E2eService::record(const QString &kind, const QString &id)
+std::optional<QJsonObject> E2eService::record(
+    const QString &kind, const QString &id, const QString &restaurant)
 {
-    return hosts.balancer().state().restaurants().sync().record(kDemoRestaurant, kind, id);
+    return hosts.balancer().state().restaurants().sync().record(restaurant, kind, id);
 }
 
-bool E2eService::paidOnServer(const QString &orderId)
+bool E2eService::paidOnServer(const QString &orderId, const QString &restaurant)
 {
-    const std::optional<QJsonObject> order = record(u"orders"_s, orderId);
+    const std::optional<QJsonObject> order = record(u"orders"_s, orderId, restaurant);
     if (!order || order->value(u"status"_s).toInt() != enumCode(OrderStatus::paid))
         return false;
     const QList<Row> invoices
@@ -148,7 +149,8 @@ bool E2eService::paidOnServer(const QString &orderId)
     if (invoices.isEmpty())
         return false;
     for (const Row &invoice : invoices) {
-        const std::optional<QJsonObject> held = record(u"invoices"_s, invoice.value(u"id"_s).toString());
+        const std::optional<QJsonObject> held
+            = record(u"invoices"_s, invoice.value(u"id"_s).toString(), restaurant);
         if (!held || held->value(u"order_id"_s).toString() != orderId
             || held->value(u"status"_s).toInt() != enumCode(InvoiceStatus::paid))
             return false;

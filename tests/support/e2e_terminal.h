@@ -94,11 +94,12 @@ public:
     standin::StandinPrinter kitchen;
     standin::StandinPrinter receipts;
 
-    // The server's copy of a record of the demo restaurant.
-    std::optional<QJsonObject> record(const QString &kind, const QString &id);
+    // The server's copy of a record of the demo restaurant (or another).
+    std::optional<QJsonObject> record(
+        const QString &kind, const QString &id, const QString &restaurant = kDemoRestaurant);
     // The server holds the order as paid, with every invoice of it stored
     // in this terminal's database held paid.
-    bool paidOnServer(const QString &orderId);
+    bool paidOnServer(const QString &orderId, const QString &restaurant = kDemoRestaurant);
     // How many order uploads carried the text (an id, say), on either host.
     int uploadsCarrying(const QString &text);
 
