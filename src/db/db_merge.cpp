@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <bit>
 #include <map>
 #include <memory>
@@ -22,6 +24,10 @@ const QString kId = u"id"_s;
 const QString kPrinted = u"printed"_s;
 const QString kStatusKitchen = u"status_kitchen"_s;
 const QString kLocalParentId = u"local_parent_id"_s;
+const QString kRestaurant = u"restaurant_id"_s;
+// Rows an update may reach: the restaurant's own, or rows naming none.
+const QString kWithinRestaurant
+    = u" AND (restaurant_id = ? OR restaurant_id IS NULL OR restaurant_id = '')"_s;
 // The kitchen status of a line the server reports as removed.
 constexpr qint64 kStatusKitchenRemoved = 6;
 
@@ -238,10 +244,14 @@ template <class Rows> QVariant valueOf(const Rows &rows, qsizetype i, const type
 class RowWriter
 {
 public:
-    RowWriter(DbConnection &db, const QString &table, const QString &whereColumn)
+    // An update with a `restaurant` reaches only rows of that restaurant
+    // (or rows naming none).
+    RowWriter(
+        DbConnection &db, const QString &table, const QString &whereColumn, const QString &restaurant = {})
         : _db(db)
         , _table(table)
         , _where(whereColumn)
+        , _restaurant(restaurant)
     { }
 
     // Writes every column of row i but the kept ones. An update leaves out
@@ -261,8 +271,11 @@ public:
             if (plan.written[c++])
                 plan.bind(at++, value);
         });
-        if (!_where.isEmpty())
-            plan.bind(at, whereValue);
+        if (!_where.isEmpty()) {
+            plan.bind(at++, whereValue);
+            if (!_restaurant.isEmpty())
+                plan.bind(at, _restaurant);
+        }
         plan.statement->exec();
     }
 
@@ -327,7 +340,8 @@ private:
         if (!columns.isEmpty()) {
             plan.statement = std::make_unique<DbStatement>(_db,
                 _where.isEmpty() ? DbConnection::insertSql(_table, columns)
-                                 : DbConnection::updateSql(_table, columns, _where));
+                                 : DbConnection::updateSql(_table, columns, _where)
+                        + (_restaurant.isEmpty() ? QString() : kWithinRestaurant));
         }
         plan.made = true;
         return plan;
@@ -336,6 +350,7 @@ private:
     DbConnection &_db;
     QString _table;
     QString _where;
+    QString _restaurant;
     QStringList _columns; // those of the rows the plans are for
     std::map<unsigned, Plan> _plans; // by KeepRules::variant()
 };
@@ -361,9 +376,20 @@ QString DbMerge::typedKey(const QVariant &value)
 
 namespace {
 
+// Whether the table's primary key is one of the merge's two columns: a row
+// with the same value there cannot be kept beside another.
+bool keyedUniquely(DbConnection &db, const QString &table, const QString &keyColumn)
+{
+    const QList<Row> rows = db.rawQuery({table}, u"SELECT name FROM pragma_table_info(?) WHERE pk > 0"_s);
+    return std::any_of(rows.begin(), rows.end(), [&keyColumn](const Row &row) {
+        const QString name = row.value(u"name"_s).toString();
+        return name == keyColumn || name == kId;
+    });
+}
+
 template <class Rows>
 QVariantList mergeRows(DbConnection &db, const QString &table, const QString &keyColumn,
-    const QVariant &emptyId, const QVariant &emptyKey, const Rows &rows)
+    const QVariant &emptyId, const QVariant &emptyKey, const Rows &rows, const QString &restaurantId)
 {
     const auto typedKey = [](const QVariant &value) { return DbMerge::typedKey(value); };
     const auto rowKey = rows.column(keyColumn);
@@ -382,6 +408,12 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
         columns.append(kId);
     if (lines)
         columns.append(kPrinted);
+    // Rows of another restaurant are never the records' rows: their keys
+    // and ids are noted apart.
+    const bool scoped = !restaurantId.isEmpty();
+    if (scoped)
+        columns.append(kRestaurant);
+    QSet<QString> foreign;
     const QStringList indexed = indexedColumns(db, table, keyColumn);
     for (const QString &column : indexed) {
         if (!columns.contains(column))
@@ -447,6 +479,7 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
         const qsizetype keyAt = stored.column(keyColumn);
         const qsizetype idAt = stored.column(kId);
         const qsizetype printedAt = lines ? stored.column(kPrinted) : -1;
+        const qsizetype restaurantAt = scoped ? stored.column(kRestaurant) : -1;
         indexedAt.clear();
         for (const QString &column : indexed)
             indexedAt.append(stored.column(column));
@@ -454,6 +487,16 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
             const bool isPrinted = printedAt >= 0 && equalsInteger(local.at(printedAt), 1);
             const QString key = typedKey(local.at(keyAt));
             const QString id = typedKey(local.at(idAt));
+            if (restaurantAt >= 0) {
+                const QString owner = local.at(restaurantAt).toString();
+                if (!owner.isEmpty() && owner != restaurantId) {
+                    if (key != emptyKeyText)
+                        foreign.insert(key);
+                    if (id != emptyIdText)
+                        foreign.insert(id);
+                    continue;
+                }
+            }
             if (!indexed.isEmpty()) {
                 if (key != emptyKeyText)
                     noteIndexed(key, local);
@@ -486,8 +529,10 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
     }
 
     RowWriter inserts(db, table, QString());
-    RowWriter updatesById(db, table, kId);
-    RowWriter updatesByKey(db, table, keyColumn);
+    RowWriter updatesById(db, table, kId, restaurantId);
+    RowWriter updatesByKey(db, table, keyColumn, restaurantId);
+    const bool replaces = scoped && !foreign.isEmpty() && keyedUniquely(db, table, keyColumn);
+    qsizetype leftOut = 0;
     std::vector<typename Rows::Column> indexedOf;
     for (const QString &column : indexed)
         indexedOf.push_back(rows.column(column));
@@ -511,6 +556,38 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
         return keep;
     };
 
+    // After an update, what the rows it wrote hold now: a record given again
+    // further down the list (the same key with another id, or the id alone)
+    // is compared with what the answer wrote before it, not with what was
+    // read before the answer, so the last record of a key wins and an update
+    // by id finds the row.
+    const auto rowPrinted = rows.column(kPrinted);
+    const auto nowStored = [&](qsizetype row, const QString &key, const QString &id, const KeepRules &keep) {
+        const QVariant *incoming = rows.find(row, rowPrinted);
+        const bool nowPrinted = lines && (keep.printed || (incoming && equalsInteger(*incoming, 1)));
+        const auto mark = [&](const QString &value) {
+            if (!lines || (!keep.printed && !incoming))
+                return; // the printed mark was not written
+            if (nowPrinted)
+                printed.insert(value);
+            else
+                printed.remove(value);
+        };
+        if (key != emptyKeyText) {
+            known.insert(key);
+            storedIds.insert(key, id);
+            mark(key);
+        }
+        if (id != emptyIdText) {
+            known.insert(id);
+            mark(id);
+            if (!indexed.isEmpty() && key != emptyKeyText) {
+                const auto of = keyOfId.constFind(id);
+                keyOfId.insert(id, of == keyOfId.constEnd() || *of == key ? key : kUnknownValue);
+            }
+        }
+    };
+
     QVariantList ids;
     ids.reserve(rows.size());
     for (qsizetype row = 0; row < rows.size(); ++row) {
@@ -519,6 +596,11 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
         const QString key = typedKey(keyValue);
         const QString id = typedKey(idValue);
         if (!known.contains(key) && !known.contains(id)) {
+            if (replaces && (foreign.contains(key) || foreign.contains(id))) {
+                ++leftOut;
+                ids.append(idValue);
+                continue;
+            }
             inserts.write(rows, row, KeepRules {}, {});
             dbTrace([&] { return u"DB "_s + table + u" item insert: "_s + rowLogText(rows.row(row)); });
             // The row is stored now: the same record given again further down
@@ -538,6 +620,8 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
                 return u"DB "_s + table + u" item update by id: "_s
                     + rowLogText(updatesById.written(rows.row(row), keep));
             });
+            // The rows of that id carry the record's key now.
+            nowStored(row, key, id, keep);
         } else {
             KeepRules keep = keepRules(row, key);
             keep.sameId = keyColumn != kId && storedIds.value(key) == id;
@@ -547,8 +631,14 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
                 return u"DB "_s + table + u" item update by "_s + keyColumn + u": "_s
                     + rowLogText(updatesByKey.written(rows.row(row), keep));
             });
+            // The rows of that key carry the record's id now.
+            nowStored(row, key, id, keep);
         }
         ids.append(idValue);
+    }
+    if (leftOut > 0) {
+        logi(u"DB "_s + table + u": "_s + QString::number(leftOut)
+            + u" records left out, their key held by a row of another restaurant"_s);
     }
     return ids;
 }
@@ -556,23 +646,23 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
 } // namespace
 
 QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const QString &keyColumn,
-    const QVariant &emptyId, const QVariant &emptyKey, const QList<Row> &rows)
+    const QVariant &emptyId, const QVariant &emptyKey, const QList<Row> &rows, const QString &restaurantId)
 {
     DbConnection::checkIdentifier(table);
     DbConnection::checkIdentifier(keyColumn);
     if (rows.isEmpty())
         return {};
-    return mergeRows(db, table, keyColumn, emptyId, emptyKey, MapRows(rows));
+    return mergeRows(db, table, keyColumn, emptyId, emptyKey, MapRows(rows), restaurantId);
 }
 
 QVariantList DbMerge::updateList(DbConnection &db, const QString &table, const QString &keyColumn,
-    const QVariant &emptyId, const QVariant &emptyKey, const DbRows &rows)
+    const QVariant &emptyId, const QVariant &emptyKey, const DbRows &rows, const QString &restaurantId)
 {
     DbConnection::checkIdentifier(table);
     DbConnection::checkIdentifier(keyColumn);
     if (rows.size() == 0)
         return {};
-    return mergeRows(db, table, keyColumn, emptyId, emptyKey, TableRows(rows));
+    return mergeRows(db, table, keyColumn, emptyId, emptyKey, TableRows(rows), restaurantId);
 }
 
 } // namespace quelby

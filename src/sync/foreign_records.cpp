@@ -49,7 +49,8 @@ QString firstOf(const QList<std::pair<QString, bool>> &checks)
 
 } // namespace
 
-QString foreignRecords(const SyncOrders &answer, const QString &restaurantId)
+QString foreignRecords(
+    const SyncOrders &answer, const QString &restaurantId, const QSet<QString> &staffOfHere)
 {
     const QString &rid = restaurantId;
     return firstOf({
@@ -63,7 +64,9 @@ QString foreignRecords(const SyncOrders &answer, const QString &restaurantId)
         {u"invoices"_s, anyOfAnother(answer.invoices, rid)},
         {u"clients"_s, anyOfAnother(answer.clients, rid)},
         {u"client_address"_s, anyOfAnother(answer.clientAddress, rid)},
-        {u"users"_s, anyOfAnother(answer.users, rid)},
+        {u"users"_s,
+            std::any_of(answer.users.begin(), answer.users.end(),
+                [&](const PosUser &user) { return ofAnother(user, rid) && !staffOfHere.contains(user.id); })},
         {u"transactions"_s, anyOfAnother(answer.transactions, rid)},
         {u"reservations"_s, anyOfAnother(answer.reservations, rid)},
         {u"notifications"_s, anyOfAnother(answer.notifications, rid)},
@@ -104,6 +107,13 @@ QString foreignRecords(const OrderFullList &list, const QString &restaurantId)
         {u"items"_s, anyOfAnother(list.items, restaurantId)},
         {u"user_queue_items"_s, list.userQueueItems && anyOfAnother(*list.userQueueItems, restaurantId)},
     });
+}
+
+qsizetype leaveOutOthersStaff(
+    SyncOrders &answer, const QString &restaurantId, const QSet<QString> &staffOfHere)
+{
+    return answer.users.removeIf(
+        [&](const PosUser &user) { return ofAnother(user, restaurantId) && !staffOfHere.contains(user.id); });
 }
 
 void refuseForeignRecords(const QString &list)

@@ -3,6 +3,7 @@
 #include "db/db_connection.h"
 #include "db/db_merge.h"
 #include "db/db_rows.h"
+#include "helpers/log_helper.h"
 #include "models/helpers/json.h"
 #include "models/helpers/uuid_gen.h"
 
@@ -574,7 +575,8 @@ void takeServers(DbConnection &db, const QString &rid, const QString &orderId, P
 {
     line.orderId = orderId;
     line.restaurantId = rid;
-    DbMerge::updateList(db, u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, {line.toJsonDB()});
+    DbMerge::updateList(
+        db, u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, {line.toJsonDB()}, rid);
 }
 
 bool isOptionLine(const PosOrderItem &line)
@@ -876,6 +878,57 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
     }
 }
 
+// The bill splits of an order kept here (being edited, or changed here
+// since the upload) as the server holds them, joined into the local ones
+// before the order goes up again with all of its splits (the server keeps
+// only the splits an upload carries). A split another till made joins it
+// (one this till neither holds nor sent); a split the server reports
+// withdrawn is withdrawn here too, as a withdrawal is never undone; every
+// other split stays as this till holds it.
+void joinOthersSplits(DbConnection &db, const QString &rid, const QStringList &orderIds,
+    const SyncOrders &answer, const SyncOrders &sent, OrdersMerge::Result &result)
+{
+    const auto keyOf = [](const PosOrderSplit &split) {
+        return split.localId.isEmpty() || split.localId == kZeroUuidText ? u"i:"_s + QString::number(split.id)
+                                                                         : u"l:"_s + split.localId;
+    };
+    for (const QString &orderId : orderIds) {
+        const auto splits = answer.orderSplits.constFind(orderId);
+        if (splits == answer.orderSplits.constEnd() || splits->isEmpty())
+            continue;
+        QSet<QString> held;
+        for (const PosOrderSplit &split : sent.orderSplits.value(orderId)) {
+            held.insert(keyOf(split));
+            if (split.id > 0)
+                held.insert(u"i:"_s + QString::number(split.id));
+        }
+        for (const PosOrderSplit &split :
+            readNow<PosOrderSplit>(db, u"SELECT * FROM pos_order_split WHERE order_id = ?"_s, {orderId})) {
+            held.insert(keyOf(split));
+            if (split.id > 0)
+                held.insert(u"i:"_s + QString::number(split.id));
+        }
+        for (PosOrderSplit split : *splits) {
+            const bool known = held.contains(keyOf(split))
+                || (split.id > 0 && held.contains(u"i:"_s + QString::number(split.id)));
+            if (known) {
+                if (split.isDeleted && !split.localId.isEmpty()) {
+                    result.joinedSplits
+                        += db.rawUpdate(u"UPDATE pos_order_split SET is_deleted = 1 "
+                                        u"WHERE order_id = ? AND local_id = ? AND is_deleted = 0"_s,
+                            {orderId, split.localId});
+                }
+                continue;
+            }
+            split.orderId = orderId;
+            split.restaurantId = rid;
+            db.insert(u"pos_order_split"_s, split.toJsonDB());
+            held.insert(keyOf(split));
+            ++result.joinedSplits;
+        }
+    }
+}
+
 // The orders this terminal keeps a copy of: those opened here (see
 // OrdersMerge::noteOpened).
 QSet<QString> ordersSeen(DbConnection &db)
@@ -1093,6 +1146,30 @@ void OrdersMerge::forgetTwoTillLines(DbConnection &db)
     db.rawDelete(u"DELETE FROM pos_params WHERE restaurant_id = ?"_s, {QString::fromUtf16(kTwoTillScope)});
 }
 
+namespace {
+
+QSet<QString> ordersOfAnother(DbConnection &db, const QString &rid, const QList<PosOrder> &orders)
+{
+    QSet<QString> out;
+    for (qsizetype start = 0; start < orders.size(); start += DbMerge::kLookupChunk) {
+        QVariantList args {rid};
+        for (qsizetype i = start; i < std::min(orders.size(), start + DbMerge::kLookupChunk); ++i)
+            args.append(orders.at(i).id);
+        const QList<Row> found = db.rawQuery(args,
+            u"SELECT id FROM pos_order WHERE restaurant_id IS NOT NULL AND restaurant_id <> '' "
+            u"AND restaurant_id <> ? AND id IN ("_s
+                + placeholders(args.size() - 1) + u")"_s);
+        for (const Row &row : found)
+            out.insert(row.value(u"id"_s).toString());
+    }
+    if (!out.isEmpty())
+        logi(u"SyncProvider mergeOrders: "_s + QString::number(out.size())
+            + u" orders left out, their id held by another restaurant's order"_s);
+    return out;
+}
+
+} // namespace
+
 const QStringList &OrdersMerge::steps()
 {
     static const QStringList names {u"cash_shifts"_s, u"user_shifts"_s, u"orders"_s, u"order_items"_s,
@@ -1124,7 +1201,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         shift.restaurantId = rid;
         shift.syncDate = d;
     }
-    DbMerge::updateList(db, u"pos_cash_shift"_s, u"lid"_s, qint64(0), QString(), tableOf(cashIn));
+    DbMerge::updateList(db, u"pos_cash_shift"_s, u"lid"_s, qint64(0), QString(), tableOf(cashIn), rid);
 
     // 3-4: waiter shifts
     step(u"user_shifts"_s);
@@ -1145,7 +1222,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         shift.lid = newTimeUuid();
         shift.syncDate = d;
     }
-    DbMerge::updateList(db, u"pos_user_shift"_s, u"id"_s, qint64(0), qint64(0), tableOf(shiftsIn));
+    DbMerge::updateList(db, u"pos_user_shift"_s, u"id"_s, qint64(0), qint64(0), tableOf(shiftsIn), rid);
 
     if (!in.courier) {
         // 7: orders. An order counts as changed here when its row, its lines
@@ -1194,7 +1271,13 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         QList<PosOrder> settledOpen; // being edited, on the server as uploaded
         QSet<QString> leftAlone = in.skipOrders;
         QStringList joining; // kept here, with the lines of other tills joined
+        // An order id held here by another restaurant's order: neither that
+        // order nor its lines, splits and invoices are touched.
+        const QSet<QString> ofAnother = ordersOfAnother(db, rid, answer.orders);
+        leftAlone.unite(ofAnother);
         for (PosOrder order : answer.orders) {
+            if (ofAnother.contains(order.id))
+                continue;
             if (in.skipOrders.contains(order.id)) {
                 // The order keeps its local state while it is being edited,
                 // but one stored exactly as this round uploaded it is on the
@@ -1233,7 +1316,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             order.restaurantId = rid;
             orders.append(order);
         }
-        DbMerge::updateList(db, u"pos_order"_s, u"id"_s, QString(), QString(), tableOf(orders));
+        DbMerge::updateList(db, u"pos_order"_s, u"id"_s, QString(), QString(), tableOf(orders), rid);
 
         // 8: lines, all orders' in one pass, then each order's other lines go
         // (lines the server has not seen yet stay while the order is open).
@@ -1256,8 +1339,8 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             }
             lineCounts.append({&order, items->size()});
         }
-        const QVariantList lineIds
-            = DbMerge::updateList(db, u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, lineRows);
+        const QVariantList lineIds = DbMerge::updateList(
+            db, u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuidText, lineRows, rid);
         qsizetype at = 0;
         for (const auto &[order, count] : lineCounts) {
             const QVariantList ids = lineIds.mid(at, count);
@@ -1291,7 +1374,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             splitCounts.append({order.id, splits->size()});
         }
         const QVariantList splitIds = DbMerge::updateList(
-            db, u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuidText, tableOf(splitRecords));
+            db, u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuidText, tableOf(splitRecords), rid);
         at = 0;
         for (const auto &[orderId, count] : splitCounts) {
             const QVariantList ids = splitIds.mid(at, count);
@@ -1300,6 +1383,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                     + placeholders(ids.size()) + u")"_s,
                 QVariantList {orderId} + ids);
         }
+        joinOthersSplits(db, rid, joining, answer, in.sent, result);
 
         // 10: invoices (those of orders left alone stay as they are)
         step(u"invoices"_s);
@@ -1314,6 +1398,9 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                                {rid}),
                     &PosInvoiceItem::invoiceId);
         }
+        QSet<QString> pendingInvoiceIds;
+        for (const PosInvoice &invoice : pendingInvoices)
+            pendingInvoiceIds.insert(invoice.id);
         const QSet<QString> changedInvoices = changedKeys(
             pendingInvoices, sent.invoices, &invoiceKeys, [&](const PosInvoice &now, const PosInvoice &up) {
                 return now.toJsonDB() == up.toJsonDB()
@@ -1343,10 +1430,15 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 ++result.keptRows;
                 continue;
             }
-            if (leftAlone.contains(invoice.orderId)) {
+            if (ofAnother.contains(invoice.orderId))
+                continue;
+            if (leftAlone.contains(invoice.orderId) && pendingInvoiceIds.contains(invoice.id)) {
                 // The order keeps its local state, but an invoice the server
                 // took exactly as it is here is on the server: it is marked
                 // sent, or the next round would send the payment again.
+                // Another till's invoice of the order (a payment taken there)
+                // is stored as for any order: dropped, this till would show
+                // the order as due, and no later answer brings it again.
                 if (!changedInvoices.contains(invoice.id)) {
                     db.rawUpdate(u"UPDATE pos_invoice SET sync_date = ? WHERE id = ? AND sync_date = 0"_s,
                         {d, invoice.id});
@@ -1405,7 +1497,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 addresses.append(address);
             }
             DbMerge::updateList(
-                db, u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString(), tableOf(addresses));
+                db, u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString(), tableOf(addresses), rid);
         }
 
         // 13: staff and the PINs of their stored sessions
@@ -1470,7 +1562,8 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             reservation.endDate = reservation.endDateFor(in.now);
             reservation.syncDate = d;
         }
-        DbMerge::updateList(db, u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0), tableOf(reservationsIn));
+        DbMerge::updateList(
+            db, u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0), tableOf(reservationsIn), rid);
 
         // 16: notifications
         step(u"notifications"_s);
@@ -1490,8 +1583,8 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                         + placeholders(deleted.size()) + u")"_s,
                     deleted);
             }
-            DbMerge::updateList(
-                db, u"pos_notification"_s, u"id"_s, qint64(0), qint64(0), tableOf(result.notificationsAdded));
+            DbMerge::updateList(db, u"pos_notification"_s, u"id"_s, qint64(0), qint64(0),
+                tableOf(result.notificationsAdded), rid);
             result.recountDue = true;
         }
     }

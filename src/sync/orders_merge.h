@@ -74,6 +74,7 @@ public:
         QList<PosNotification> notificationsAdded;
         QStringList keptOrders; // changed here since the upload
         int joinedLines = 0; // other tills' lines added to orders kept here, or their changes taken
+        int joinedSplits = 0; // other tills' bill splits added to orders kept here, or withdrawn
         QList<TwoTillLine> twoTillLines; // lines both changed, kept twice
         int keptRows = 0; // other rows kept for the same reason
         int linkedCardAttempts = 0; // lost card answers joined with the server's invoice

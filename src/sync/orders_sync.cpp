@@ -18,6 +18,8 @@ namespace quelby {
 namespace {
 
 const QString kZeroUuidText = QStringLiteral("00000000-0000-0000-0000-000000000000");
+// Staff ids looked up by one select.
+constexpr qsizetype kStaffLookupChunk = 250;
 
 // "?, ?, ?" for n values.
 QString placeholders(qsizetype n)
@@ -327,8 +329,37 @@ QCoro::Task<> SyncProvider::mergeOrders(
     const qint64 d = answer.syncDate.value_or(QString()).toLongLong(&ok);
     if (!ok)
         throw std::runtime_error("the answer's sync_date is not a number");
+    // Staff rows naming other restaurants are this restaurant's business
+    // only when this till sent them, or when the staff member is stored here
+    // as one of this restaurant's (and has moved): those are stored as any
+    // other; the rest are left out of the answer.
+    QSet<QString> staffOfHere;
+    for (const PosUser &user : sent.users)
+        staffOfHere.insert(user.id);
+    QVariantList movedIds;
+    for (const PosUser &user : answer.users) {
+        if (!staffOfHere.contains(user.id) && !user.restaurantIds.isEmpty()
+            && !user.restaurantIds.contains(restaurantId))
+            movedIds.append(user.id);
+    }
+    for (qsizetype start = 0; start < movedIds.size(); start += kStaffLookupChunk) {
+        const QVariantList ids = movedIds.mid(start, kStaffLookupChunk);
+        auto reading = DB::query(
+            u"pos_user"_s, {.where = u"id IN ("_s + placeholders(ids.size()) + u")"_s, .whereArgs = ids});
+        for (const PosUser &stored : readRows<PosUser>(co_await std::move(reading))) {
+            if (stored.restaurantIds.contains(restaurantId))
+                staffOfHere.insert(stored.id);
+        }
+    }
+    // Nothing is stored yet: the next round asks again from the same mark.
+    if (!movedIds.isEmpty() && !self)
+        co_return;
+    if (const qsizetype leftOut = leaveOutOthersStaff(answer, restaurantId, staffOfHere); leftOut > 0) {
+        logi(u"SyncProvider mergeOrders: "_s + QString::number(leftOut)
+            + u" staff rows of other restaurants left out"_s);
+    }
     // Before anything is stored or marked sent.
-    refuseForeignRecords(foreignRecords(answer, restaurantId));
+    refuseForeignRecords(foreignRecords(answer, restaurantId, staffOfHere));
 
     // Everything the merge needs of the engine is taken now, before any wait:
     // the engine may be gone when the merge resumes.
@@ -387,6 +418,9 @@ QCoro::Task<> SyncProvider::mergeOrders(
         logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.linkedCardAttempts)
             + u" card payments with a lost answer joined with the server's invoice"_s);
     }
+    if (merged.joinedSplits > 0)
+        logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.joinedSplits)
+            + u" bill splits of other tills joined orders kept here"_s);
     if (merged.joinedLines > 0)
         logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.joinedLines)
             + u" lines of other tills joined orders kept here"_s);

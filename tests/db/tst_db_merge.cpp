@@ -413,6 +413,52 @@ private slots:
         QCOMPARE(rows.first().value(u"quantity"_s), QVariant(qint64(5)));
     }
 
+    // One answer that gives a local line twice: the second record meets the
+    // row as the first one left it. The last record's server id stays (and
+    // stays on the next round with the same answer: the id does not flip),
+    // and a record given by its id alone finds the row the first numbered.
+    void aKeyGivenTwiceMeetsTheRowAsTheFirstLeftIt_data()
+    {
+        QTest::addColumn<qint64>("storedId");
+        QTest::addColumn<bool>("storedPrinted");
+        QTest::addColumn<QString>("secondKey"); // empty: the record comes by its id alone
+        QTest::addColumn<qint64>("firstId");
+        QTest::addColumn<qint64>("secondId");
+        QTest::addColumn<qint64>("printed"); // the row's mark at the end
+        const QString key = kLocal;
+        QTest::newRow("two server ids, the stored one last")
+            << qint64(812) << false << key << qint64(950) << qint64(812) << qint64(0);
+        QTest::newRow("two server ids, the stored one first")
+            << qint64(812) << false << key << qint64(812) << qint64(950) << qint64(0);
+        QTest::newRow("not yet numbered, two server ids")
+            << qint64(0) << false << key << qint64(950) << qint64(951) << qint64(0);
+        QTest::newRow("numbered, then by its id alone")
+            << qint64(0) << false << QString() << qint64(950) << qint64(950) << qint64(0);
+        QTest::newRow("printed, numbered, then by its id alone")
+            << qint64(0) << true << QString() << qint64(950) << qint64(950) << qint64(1);
+    }
+    void aKeyGivenTwiceMeetsTheRowAsTheFirstLeftIt()
+    {
+        QFETCH(qint64, storedId);
+        QFETCH(bool, storedPrinted);
+        QFETCH(QString, secondKey);
+        QFETCH(qint64, firstId);
+        QFETCH(qint64, secondId);
+        QFETCH(qint64, printed);
+        store({localLine(storedId, kLocal, storedPrinted)});
+        const Line first = serverLine(firstId, kLocal, 2, false);
+        Line second = serverLine(secondId, secondKey, 2, false);
+        second.quantity = 7;
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(merge({first, second}), (QVariantList {firstId, secondId}));
+            const QList<Row> rows = lines();
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().value(u"id"_s), QVariant(secondId));
+            QCOMPARE(rows.first().value(u"quantity"_s), QVariant(qint64(7)));
+            QCOMPARE(rows.first().value(u"printed"_s), QVariant(printed));
+        }
+    }
+
     void duplicateLocalRowsAllTakeTheServersId()
     {
         // Two local rows with one local id (left by an earlier double insert)

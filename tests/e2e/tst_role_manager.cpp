@@ -440,10 +440,8 @@ private slots:
             return;
         const std::optional<PosCashShift> shiftAfter = runTask(tree.restaurant().shifts().getOpenCashShift());
         QVERIFY(shiftAfter);
-        // The second restaurant's shift, numbered alike by the server, still
-        // takes the place of the first's in the merge: the mend of that
-        // merge is on its way from another branch.
-        QEXPECT_FAIL("", "a merge matching cash shifts by their bare id overwrites this one", Continue);
+        // Still its own shift: the second's, numbered alike by the server,
+        // did not take its place, and no new one had to be opened.
         QCOMPARE(shiftAfter->lid, shift->lid);
         QCOMPARE(tree.restaurant().params().value(SettingsDojo::kTerminal).value, kDemoCardTerminal);
         receipt = openReceipt(sale);

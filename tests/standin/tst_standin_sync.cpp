@@ -118,6 +118,49 @@ private slots:
         QCOMPARE(sync.record(u"r1"_s, u"order_items"_s, u"l1"_s)->value(u"id"_s).toInteger(), lineId);
     }
 
+    // The server numbers the rows of each table in one sequence, whichever
+    // restaurant they belong to: the first record of two restaurants never
+    // gets the same id, as a terminal that holds both keeps them apart by it.
+    void twoRestaurantsRecordsGetDistinctIds_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("cash shift") << u"cash_shifts"_s << u"lid"_s;
+        QTest::newRow("waiter shift") << u"user_shifts"_s << u"lid"_s;
+        QTest::newRow("reservation") << u"reservations"_s << u"local_id"_s;
+        QTest::newRow("customer address") << u"client_address"_s << u"sync_id"_s;
+        QTest::newRow("order line") << u"order_items"_s << u"local_id"_s;
+        QTest::newRow("bill split") << u"order_splits"_s << u"local_id"_s;
+    }
+    void twoRestaurantsRecordsGetDistinctIds()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, key);
+        StandinSync sync;
+        QList<qint64> ids;
+        for (const QString &restaurant : {u"r1"_s, u"r2"_s}) {
+            const QString local = u"local-"_s + restaurant;
+            const QJsonObject record {{u"id"_s, 0}, {key, local}, {u"user_id"_s, u"u1"_s},
+                {u"start_date"_s, u"2026-12-16 09:00:00"_s}};
+            QJsonObject request {{u"sync_date"_s, QJsonValue::Null}};
+            const bool ofOrder = list == u"order_items" || list == u"order_splits";
+            if (ofOrder) {
+                const QString order = u"o-"_s + restaurant;
+                request.insert(u"orders"_s, QJsonArray {orderJson(order, u"a"_s)});
+                request.insert(list, QJsonObject {{order, QJsonArray {record}}});
+            } else {
+                request.insert(list, QJsonArray {record});
+            }
+            sync.upload(restaurant, request, 100);
+            const auto stored = sync.records(
+                restaurant, list, [&](const QJsonObject &r) { return r.value(key).toString() == local; });
+            QCOMPARE(stored.size(), 1);
+            ids.append(stored.first().value(u"id"_s).toInteger());
+        }
+        QVERIFY(ids.at(0) > 0 && ids.at(1) > 0);
+        QVERIFY2(ids.at(0) != ids.at(1), qPrintable(QString::number(ids.at(0))));
+    }
+
     // A waiter confirms a guest's order in the online mode: the next round
     // of every terminal brings it with its lines, and the table's other
     // order, gathered into it, as removed.

@@ -168,6 +168,134 @@ PosOrderItem lineOf(const QString &orderId, const QString &localId)
     return line;
 }
 
+const QString kOtherRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
+
+// A row of another restaurant stored here, and an answer for this one that
+// brings a record of the same kind with the same server id.
+struct SameIds
+{
+    QString table;
+    QString idColumn;
+    QVariant id;
+    Row otherRow;
+    SyncOrders answer;
+};
+
+SameIds sameIdsOfTwoRestaurants(const QString &kind, qint64 mark)
+{
+    SameIds s;
+    s.answer.status = u"ok"_s;
+    s.answer.syncDate = QString::number(mark);
+    s.idColumn = u"id"_s;
+    s.id = qint64(1);
+    // The same record for either restaurant: only what differs is set apart.
+    const auto both = [&](auto record, auto place) {
+        auto other = record;
+        place(other, kOtherRestaurant, u"other"_s);
+        if constexpr (requires { other.syncDate; })
+            other.syncDate = mark - 1;
+        s.otherRow = other.toJsonDB();
+        place(record, kSyncRestaurant, u"this"_s);
+        return record;
+    };
+    const auto local = [](const QString &which) { return u"9e000000-0000-4000-8000-"_s + which; };
+    if (kind == u"cash shift") {
+        s.table = u"pos_cash_shift"_s;
+        PosCashShift shift;
+        shift.id = 1;
+        shift.userId = u"u-owner"_s;
+        shift.startDate = u"2024-05-01 09:00:00"_s;
+        shift.isOpen = true;
+        s.answer.cashShifts = {both(shift, [&](PosCashShift &r, const QString &rid, const QString &which) {
+            r.restaurantId = rid;
+            r.lid = local(which);
+            r.startOfShift = which == u"this" ? 1.5 : 67.63;
+        })};
+    } else if (kind == u"waiter shift") {
+        s.table = u"pos_user_shift"_s;
+        PosUserShift shift;
+        shift.id = 1;
+        shift.userId = u"u-owner"_s;
+        s.answer.userShifts = {both(shift, [&](PosUserShift &r, const QString &rid, const QString &which) {
+            r.restaurantId = rid;
+            r.lid = local(which);
+            r.startDate = which == u"this" ? u"2024-05-01 09:00:00"_s : u"2024-05-01 08:00:00"_s;
+        })};
+    } else if (kind == u"customer address") {
+        s.table = u"pos_client_address"_s;
+        PosClientAddress address;
+        address.id = 1;
+        s.answer.clientAddress
+            = {both(address, [&](PosClientAddress &r, const QString &rid, const QString &which) {
+                  r.restaurantId = rid;
+                  r.syncId = local(which);
+                  r.address1 = which + u" street"_s;
+              })};
+    } else if (kind == u"reservation") {
+        s.table = u"pos_reservation"_s;
+        PosReservation reservation;
+        reservation.id = 1;
+        reservation.eventDate = u"2024-05-02 21:00:00"_s;
+        reservation.duration = 90;
+        reservation.status = ReservationStatus::isNew;
+        s.answer.reservations
+            = {both(reservation, [&](PosReservation &r, const QString &rid, const QString &which) {
+                  r.restaurantId = rid;
+                  r.localId = local(which);
+                  r.name = which;
+              })};
+    } else if (kind == u"order line" || kind == u"bill split") {
+        PosOrder order(local(u"this"_s));
+        order.restaurantId = kSyncRestaurant;
+        s.answer.orders = {order};
+        if (kind == u"order line") {
+            s.table = u"pos_order_item"_s;
+            PosOrderItem line(u"m1"_s, u"Soup"_s, 2.5, 1, 1);
+            line.id = 1;
+            s.answer.orderItems[order.id]
+                = {both(line, [&](PosOrderItem &r, const QString &rid, const QString &which) {
+                      r.restaurantId = rid;
+                      r.orderId = local(which);
+                      r.localId = local(which + u"-line"_s);
+                      r.quantity = which == u"this" ? 1 : 4;
+                  })};
+        } else {
+            s.table = u"pos_order_split"_s;
+            PosOrderSplit split;
+            split.id = 1;
+            s.answer.orderSplits[order.id]
+                = {both(split, [&](PosOrderSplit &r, const QString &rid, const QString &which) {
+                      r.restaurantId = rid;
+                      r.orderId = local(which);
+                      r.localId = local(which + u"-split"_s);
+                      r.person = which == u"this" ? 1 : 3;
+                  })};
+        }
+    } else if (kind == u"order") {
+        s.table = u"pos_order"_s;
+        s.id = local(u"shared"_s);
+        PosOrder order(s.id.toString());
+        s.answer.orders = {both(order, [&](PosOrder &r, const QString &rid, const QString &which) {
+            r.restaurantId = rid;
+            r.comment = which;
+        })};
+    } else if (kind == u"notification") {
+        s.table = u"pos_notification"_s;
+        PosNotification note;
+        note.id = 1;
+        note.eventDate = u"2024-05-01 09:00:00"_s;
+        note.type = NotificationType::kitchenReady;
+        auto record = note;
+        record.restaurantId = kSyncRestaurant;
+        record.linkId = u"this"_s;
+        note.restaurantId = kOtherRestaurant;
+        note.linkId = u"other"_s;
+        s.otherRow = note.toJsonDB();
+        s.answer.notifications = {record};
+    }
+    return s;
+}
+
 LocalEdit localEdit(const QString &kind, standin::StandinSync &server)
 {
     const QString orderId = newTimeUuid();
@@ -647,12 +775,8 @@ private slots:
         foreignOrder.orders = {order};
         QTest::newRow("another restaurant's order")
             << u"orders"_s << standin::Fault::jsonAnswer(json::toQJson(foreignOrder.toJson())) << u"sync"_s;
-        SyncOrders foreignUser;
-        foreignUser.status = u"ok"_s;
-        foreignUser.syncDate = u"4102444800000"_s;
-        foreignUser.users = {foreignStaff};
-        QTest::newRow("another restaurant's staff in the orders answer")
-            << u"orders"_s << standin::Fault::jsonAnswer(json::toQJson(foreignUser.toJson())) << u"sync"_s;
+        // (Staff rows of another restaurant in the orders answer are left out
+        // one by one: aStaffRowOfAnotherRestaurantNeverStopsTheRound.)
 
         SyncSettings otherRestaurant;
         otherRestaurant.syncDate = u"4102444800000"_s;
@@ -720,6 +844,106 @@ private slots:
         QVERIFY(move.localMark() > 0);
         QVERIFY(rows(u"pos_user"_s, u"id = ?"_s, {u"u-foreign"_s}).isEmpty());
         QVERIFY(rows(u"pos_order"_s, u"id = ?"_s, {u"o-foreign"_s}).isEmpty());
+    }
+
+    // A terminal holds the rows of every restaurant signed in on it, and two
+    // restaurants' records can carry the same server id: an answer for one
+    // restaurant never changes a row of the other, whichever table.
+    void aRecordOfOneRestaurantNeverOverwritesAnothers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("bothKept"); // false: the id is the table's key, the record is left out
+        for (const QString &kind : {u"cash shift"_s, u"waiter shift"_s, u"order line"_s, u"bill split"_s,
+                 u"customer address"_s, u"reservation"_s})
+            QTest::newRow(qPrintable(kind)) << kind << true;
+        QTest::newRow("order") << u"order"_s << false;
+        QTest::newRow("notification") << u"notification"_s << false;
+    }
+    void aRecordOfOneRestaurantNeverOverwritesAnothers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, bothKept);
+        Terminal b(u"dev-a"_s);
+        b.start();
+        const SameIds same = sameIdsOfTwoRestaurants(kind, b.provider->lastSync()->syncDate + 1);
+        runTask(DB::insert(same.table, same.otherRow));
+        const auto others = [&] { return rows(same.table, u"restaurant_id = ?"_s, {kOtherRestaurant}); };
+        const QList<Row> before = others();
+        QCOMPARE(before.size(), 1);
+        _hosts->balancer().setFault(
+            kOrdersPath, standin::Fault::jsonAnswer(json::toQJson(same.answer.toJson())).once());
+
+        QVERIFY(b.sync());
+        QCOMPARE(others(), before);
+        QCOMPARE(rows(same.table, u"restaurant_id = ? AND "_s + same.idColumn + u" = ?"_s,
+                     {kSyncRestaurant, same.id})
+                     .size(),
+            bothKept ? 1 : 0);
+        // A later round's answer of the same record again changes nothing of
+        // the other restaurant either, and stores the record once.
+        _hosts->balancer().setFault(
+            kOrdersPath, standin::Fault::jsonAnswer(json::toQJson(same.answer.toJson())).once());
+        QVERIFY(b.sync());
+        QCOMPARE(others(), before);
+        QCOMPARE(rows(same.table, u"restaurant_id = ? AND "_s + same.idColumn + u" = ?"_s,
+                     {kSyncRestaurant, same.id})
+                     .size(),
+            bothKept ? 1 : 0);
+    }
+
+    // The upload carries the unsent staff rows of every restaurant, so the
+    // answer brings them back naming another restaurant. A staff row this till
+    // sent, or a staff member stored here as one of this restaurant's who has
+    // moved, is stored as any other; one it knows nothing of is never stored.
+    // None of them stops the round: it succeeds, and another till's order
+    // arrives with it.
+    void aStaffRowOfAnotherRestaurantNeverStopsTheRound_data()
+    {
+        QTest::addColumn<QString>("staff");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("unsent here, a PIN set under the other restaurant") << u"sent"_s << true;
+        QTest::newRow("stored here as this restaurant's, moved away") << u"moved"_s << true;
+        QTest::newRow("never sent here nor stored") << u"stranger"_s << false;
+    }
+    void aStaffRowOfAnotherRestaurantNeverStopsTheRound()
+    {
+        QFETCH(QString, staff);
+        QFETCH(bool, stored);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosUser user(u"u-other-staff"_s, u"Lia"_s, Role::waiter, 1);
+        user.pin = u"4321"_s;
+        user.restaurantIds = {kOtherRestaurant};
+        if (staff == u"sent") {
+            runTask(DB::insert(u"pos_user"_s, user.toJsonDB()));
+        } else {
+            if (staff == u"moved") {
+                PosUser here = user;
+                here.restaurantIds = {kSyncRestaurant};
+                here.syncDate = a.provider->lastSync()->syncDate;
+                runTask(DB::insert(u"pos_user"_s, here.toJsonDB()));
+            }
+            server().publish(kSyncRestaurant, {{u"users"_s, QJsonArray {user.toJson().toJsonObject()}}});
+        }
+        // Another till's order, on the server since this till's last round.
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kSyncRestaurant;
+        order.comment = u"from another till"_s;
+        server().publish(kSyncRestaurant, {{u"orders"_s, QJsonArray {order.toJson().toJsonObject()}}});
+
+        QVERIFY(a.sync());
+        QVERIFY(a.provider->syncError().isEmpty());
+        QCOMPARE(column(u"pos_order"_s, u"id"_s, order.id, u"comment"_s).toString(), u"from another till"_s);
+        const QList<Row> users = rows(u"pos_user"_s, u"id = ?"_s, {user.id});
+        QCOMPARE(users.size(), stored ? 1 : 0);
+        if (stored) {
+            QCOMPARE(PosUser::fromJsonDB(users.first()).restaurantIds, QStringList {kOtherRestaurant});
+            QCOMPARE(users.first().value(u"sync_date"_s).toLongLong(), a.provider->lastSync()->syncDate);
+        }
+        // Sent, it does not go up again; and the next round goes ahead too.
+        QVERIFY(a.sync());
+        QVERIFY(body(_hosts->balancer().requests(kOrdersPath).last()).value(u"users"_s).toArray().isEmpty());
+        QCOMPARE(rows(u"pos_user"_s, u"id = ?"_s, {user.id}).size(), stored ? 1 : 0);
     }
 
     // An uploaded record counts as sent only once an answer brings it back:
@@ -1110,6 +1334,133 @@ private slots:
         QCOMPARE(column(u"pos_order_item"_s, u"local_id"_s, changed, u"quantity"_s).toInt(), 3);
         QCOMPARE(comment(order.id), u"from A"_s);
         QCOMPARE(onServer(), all);
+    }
+
+    // Another till takes a payment of an order, or splits its bill, while
+    // this till holds the order back from the merge (being edited, or changed
+    // here since the round's upload was read). The answer's invoice and
+    // splits join the order here all the same: this till shows what was
+    // paid, and its next upload, which carries the order with every split
+    // stored here, leaves the other till's records on the server and on the
+    // other till.
+    void anotherTillsPaymentAndSplitJoinAnOrderKeptHere_data()
+    {
+        QTest::addColumn<QString>("kept"); // empty: stored as the answer brings it
+        QTest::addColumn<bool>("payment");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("anotherOrder"); // listed first in the answer, with its own invoice and splits
+        for (const QString &kept : {u"being edited"_s, u"changed here"_s, QString()}) {
+            const QString name = kept.isEmpty() ? u"unchanged"_s : kept;
+            QTest::newRow(qPrintable(name + u", payment"_s)) << kept << true << false << false;
+            QTest::newRow(qPrintable(name + u", split"_s)) << kept << false << true << false;
+            QTest::newRow(qPrintable(name + u", both"_s)) << kept << true << true << false;
+        }
+        QTest::newRow("being edited, both, another order's first")
+            << u"being edited"_s << true << true << true;
+        QTest::newRow("changed here, both, another order's first")
+            << u"changed here"_s << true << true << true;
+    }
+    void anotherTillsPaymentAndSplitJoinAnOrderKeptHere()
+    {
+        QFETCH(QString, kept);
+        QFETCH(bool, payment);
+        QFETCH(bool, split);
+        QFETCH(bool, anotherOrder);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString otherId = anotherOrder ? insertOrder(1, 0, false) : QString();
+        const QString orderId = insertOrder(2, 0, false);
+        QVERIFY(a.sync());
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        const auto recordOnB = [&](const QString &id, double amount) {
+            if (payment) {
+                PosInvoice invoice = PosInvoice::makeNew(
+                    kSyncRestaurant, u"t1"_s, id, u"u-owner"_s, 1, u"2024-05-01 10:30:00"_s);
+                invoice.amount = amount;
+                invoice.paymentMethod = PosPaymentMethod::cash;
+                invoice.status = InvoiceStatus::paid;
+                runTask(DB::insert(u"pos_invoice"_s, invoice.toJsonDB()));
+                PosInvoiceItem item;
+                item.localId = newTimeUuid();
+                item.invoiceId = invoice.id;
+                runTask(DB::insert(u"pos_invoice_item"_s, item.toJsonDB()));
+            }
+            if (split) {
+                for (int person = 1; person <= 2; ++person) {
+                    PosOrderSplit s;
+                    s.localId = newTimeUuid();
+                    s.orderId = id;
+                    s.restaurantId = kSyncRestaurant;
+                    s.person = person;
+                    runTask(DB::insert(u"pos_order_split"_s, s.toJsonDB()));
+                }
+            }
+            runTask(DB::rawUpdate(
+                u"UPDATE pos_order SET split_person = ?, sync_date = 0 WHERE id = ?"_s, {split ? 2 : 0, id}));
+        };
+        if (anotherOrder)
+            recordOnB(otherId, 2.5);
+        recordOnB(orderId, 5);
+        QVERIFY(b.sync());
+
+        use(a);
+        if (kept == u"being edited")
+            QVERIFY(syncWithWriteInFlight(a, [&] { runTask(SyncProvider::skipOrder(orderId)); }));
+        else if (kept == u"changed here")
+            QVERIFY(syncWithWriteInFlight(a, [&] { editComment(orderId, u"here"_s); }));
+        else
+            QVERIFY(a.sync());
+
+        // What each side holds of the order: its paid amount, its invoice
+        // lines and its splits.
+        const auto paid = [](const QString &id) {
+            double sum = 0;
+            for (const Row &invoice :
+                rows(u"pos_invoice"_s, u"order_id = ? AND status = ?"_s, {id, enumCode(InvoiceStatus::paid)}))
+                sum += invoice.value(u"amount"_s).toDouble();
+            return sum;
+        };
+        const auto invoiceLines = [](const QString &id) {
+            return rows(u"pos_invoice_item"_s,
+                u"invoice_id IN (SELECT id FROM pos_invoice WHERE order_id = ?)"_s, {id})
+                .size();
+        };
+        const auto splits = [](const QString &id) {
+            return rows(u"pos_order_split"_s, u"order_id = ? AND is_deleted = 0"_s, {id}).size();
+        };
+        const auto onServer = [&](const QString &list, const QString &id) {
+            return server()
+                .records(kSyncRestaurant, list,
+                    [&](const QJsonObject &r) {
+                        return r.value(u"order_id"_s).toString() == id && !r.value(u"is_deleted"_s).toBool();
+                    })
+                .size();
+        };
+        const auto holdsAll = [&](const QString &id, double amount) {
+            QCOMPARE(paid(id), payment ? amount : 0.0);
+            QCOMPARE(invoiceLines(id), payment ? 1 : 0);
+            QCOMPARE(splits(id), split ? 2 : 0);
+        };
+        holdsAll(orderId, 5);
+        if (anotherOrder)
+            holdsAll(otherId, 2.5);
+
+        // This till saves the order, and its next round carries it.
+        editComment(orderId, u"saved"_s);
+        QVERIFY(a.sync());
+        holdsAll(orderId, 5);
+        QCOMPARE(onServer(u"order_splits"_s, orderId), split ? 2 : 0);
+        QCOMPARE(onServer(u"invoices"_s, orderId), payment ? 1 : 0);
+        QCOMPARE(server().record(kSyncRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(),
+            u"saved"_s);
+        use(b);
+        QVERIFY(b.sync());
+        QCOMPARE(comment(orderId), u"saved"_s);
+        holdsAll(orderId, 5);
+        if (anotherOrder)
+            holdsAll(otherId, 2.5);
     }
 
     // The order engine here marks an order it is about to save while a

@@ -62,6 +62,11 @@ qint64 StandinSync::nextStamp()
     return _lastStamp;
 }
 
+qint64 StandinSync::nextId(const QString &list)
+{
+    return ++_lastIds[list];
+}
+
 void StandinSync::store(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp)
 {
     if (keyedByServerId(list)) {
@@ -75,7 +80,7 @@ void StandinSync::store(Restaurant &r, const QString &list, QJsonObject record, 
     const auto known = stored.constFind(key);
     if (numbered(list) && record.value(u"id"_s).toInteger() == 0) {
         const qint64 id = known != stored.constEnd() ? known->json.value(u"id"_s).toInteger() : 0;
-        record.insert(u"id"_s, id > 0 ? id : r.nextId++);
+        record.insert(u"id"_s, id > 0 ? id : nextId(list));
     }
     stored.insert(key, Stored {record, stamp});
 }
@@ -96,7 +101,7 @@ void StandinSync::storeByServerId(Restaurant &r, const QString &list, QJsonObjec
             }
         }
         if (id <= 0)
-            id = r.nextId++;
+            id = nextId(list);
         record.insert(u"id"_s, id);
     }
     stored.insert(QString::number(id), Stored {record, stamp});

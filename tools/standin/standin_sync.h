@@ -82,10 +82,12 @@ private:
         QHash<QString, QHash<QString, Stored>> lists; // list -> key -> record
         bool forcedSync = false;
         bool forcedLog = false;
-        qint64 nextId = 1;
     };
 
     qint64 nextStamp();
+    // The next server id of a list: one sequence per table for every
+    // restaurant, as a server's database numbers its rows.
+    qint64 nextId(const QString &list);
     // Stores the lists of an upload; an order carries all of its lines.
     void storeRecords(Restaurant &r, const QJsonObject &request, qint64 stamp);
     void store(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp);
@@ -97,6 +99,7 @@ private:
     QList<UploadedLog> _logs;
     QList<SettingsDownload> _downloads;
     qint64 _lastStamp = 0;
+    QHash<QString, qint64> _lastIds; // list -> the last id given
 };
 
 } // namespace quelby::standin
