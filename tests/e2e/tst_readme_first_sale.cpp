@@ -150,18 +150,9 @@ class TestReadmeFirstSale : public E2eTest
     {
         QString orderId;
         [&] {
-            _till->openTab(u"Tables"_s);
-            QTRY_COMPARE(_till->route(), routes::tables);
-            auto *tables = _till->page<TablesScreen>();
-            QTRY_VERIFY(!tables->isLoading() && tables->floorPlan()->item(kTable3));
-            TableItem *t3 = tables->floorPlan()->item(kTable3);
-            tap(t3);
-            QTRY_VERIFY(t3->menu() && menuEntry(t3->menu(), u"2"_s));
-            menuEntry(t3->menu(), u"2"_s)->click();
-            QTRY_COMPARE(_till->route(), routes::order);
+            orderId = _till->seatAt(kTable3);
+            QVERIFY(!orderId.isEmpty());
             OrderProvider *engine = _till->engine();
-            QTRY_VERIFY(_till->orderScreen() && !_till->orderScreen()->loading() && engine->order());
-            orderId = engine->order()->id;
 
             QTRY_VERIFY(_till->menu());
             _till->tapCard(u"Mains"_s);

@@ -134,13 +134,8 @@ class TestRoleManager : public E2eTest
                 toOrders();
             }
             QVERIFY(!orderId.isEmpty());
-            _till->openOrder(orderId);
-            PaymentForm *form = _till->openPayment();
+            PaymentForm *form = _till->openCardPayment(orderId);
             QVERIFY(form);
-            form->focusField(PosPaymentMethod::cash);
-            form->backspacePressed();
-            form->focusField(PosPaymentMethod::card);
-            QTRY_VERIFY(form->valid());
             tap(form->payButton());
             if (onTerminal) {
                 _till->approveOnCardTerminal();
@@ -158,31 +153,22 @@ class TestRoleManager : public E2eTest
         return orderId;
     }
 
-    // Two guests seated at the table on the floor plan, with the dish; the
-    // order's id, empty when a step failed. Ends where the order was left for.
+    // Two guests seated at the table, with the dish from the restaurant's
+    // own menu; the order's id, empty when a step failed. Ends where the
+    // order was left for.
     QString seatAndOrder(const QString &table, const Dish &dish)
     {
         QString orderId;
         [&] {
-            _till->openTab(BarMenu::tr("Tables"));
-            QTRY_COMPARE(_till->route(), routes::tables);
-            auto *tables = _till->page<TablesScreen>();
-            QTRY_VERIFY(!tables->isLoading() && tables->floorPlan()->item(table));
-            TableItem *item = tables->floorPlan()->item(table);
-            tap(item);
-            QTRY_VERIFY(item->menu() && menuEntry(item->menu(), u"2"_s));
-            menuEntry(item->menu(), u"2"_s)->click();
-            QTRY_COMPARE(_till->route(), routes::order);
+            orderId = _till->seatAt(table);
+            QVERIFY(!orderId.isEmpty());
             OrderProvider *engine = _till->engine();
-            QTRY_VERIFY(_till->orderScreen() && !_till->orderScreen()->loading() && engine->order());
-            QCOMPARE(engine->order()->tableId, table);
             QTRY_VERIFY(_till->menu() && !_till->menu()->isBusy() && !_till->menu()->cards().isEmpty());
             for (MenuCard *card : _till->menu()->cards())
                 QCOMPARE(card->entry().restaurantId, engine->order()->restaurantId);
             _till->tapCard(dish.category);
             _till->tapCard(dish.name);
             QTRY_COMPARE(engine->items().size(), 1);
-            orderId = engine->order()->id;
             tap(_till->orderScreen()->bar()->backButton());
             QTRY_VERIFY(_till->route() != routes::order);
         }();

@@ -43,6 +43,9 @@
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/settings_switch.h"
 #include "screens/start/start_screen.h"
+#include "screens/tables/floor_plan.h"
+#include "screens/tables/table_item.h"
+#include "screens/tables/tables_screen.h"
 #include "screens/user_shift/user_shift_add_form.h"
 #include "sign_in_controls.h"
 #include "standin_restaurants.h"
@@ -463,6 +466,41 @@ PaymentForm *E2eTerminal::openPayment()
     if (!screen || !QTest::qWaitFor([screen] { return !screen->loading() && screen->form(); }))
         return nullptr;
     return screen->form();
+}
+
+QString E2eTerminal::seatAt(const QString &tableId, const QString &guests)
+{
+    QString orderId;
+    [&] {
+        openTab(BarMenu::tr("Tables"));
+        QTRY_COMPARE(route(), routes::tables);
+        auto *tables = page<TablesScreen>();
+        QTRY_VERIFY(!tables->isLoading() && tables->floorPlan()->item(tableId));
+        TableItem *table = tables->floorPlan()->item(tableId);
+        tap(table);
+        QTRY_VERIFY(table->menu() && menuEntry(table->menu(), guests));
+        menuEntry(table->menu(), guests)->click();
+        QTRY_COMPARE(route(), routes::order);
+        OrderProvider *orders = engine();
+        QTRY_VERIFY(orderScreen() && !orderScreen()->loading() && orders->order());
+        QCOMPARE(orders->order()->tableId, tableId);
+        orderId = orders->order()->id;
+    }();
+    return orderId;
+}
+
+PaymentForm *E2eTerminal::openCardPayment(const QString &orderId)
+{
+    openOrder(orderId);
+    PaymentForm *form = openPayment();
+    if (!form)
+        return nullptr;
+    form->focusField(PosPaymentMethod::cash);
+    form->backspacePressed();
+    form->focusField(PosPaymentMethod::card);
+    if (!QTest::qWaitFor([form] { return form->valid(); }))
+        return nullptr;
+    return form;
 }
 
 PaymentForm *E2eTerminal::openBillPayment(qint64 person)

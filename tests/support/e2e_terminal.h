@@ -165,8 +165,16 @@ public:
     MenuScreen *menu() const;
     // Taps the menu card of the entry, in the category shown.
     void tapCard(const QString &name);
+    // Guests seated at the table on the floor plan (the guest count as its
+    // menu offers it): the new order on show. Returns its id, empty when a
+    // step failed.
+    QString seatAt(const QString &tableId, const QString &guests = QStringLiteral("2"));
     // The payment page of the order on show, loaded; null when it failed.
     PaymentForm *openPayment();
+    // The payment page of the order (opened from the orders list on show)
+    // with its whole amount on the card field, ready to pay; null when a
+    // step failed.
+    PaymentForm *openCardPayment(const QString &orderId);
     // The payment page of one bill of the split order on show, chosen in
     // the cart's split view; null when a step failed.
     PaymentForm *openBillPayment(qint64 person);
