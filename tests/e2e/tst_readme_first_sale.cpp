@@ -80,16 +80,10 @@ class TestReadmeFirstSale : public E2eTest
     // drawer; back to the order list.
     void setUpTheTill()
     {
-        _till->openFunction(FunctionsList::Tile::settings);
-        QTRY_COMPARE(_till->route(), routes::settings);
+        _till->pickCardTerminal(kDemoCardTerminal);
+        if (QTest::currentTestFailed())
+            return;
         auto *settings = _till->page<SettingsScreen>();
-        QVERIFY(settings && settings->dojo());
-        // The terminal list shows each card terminal by its id.
-        SettingsDojo *dojo = settings->dojo();
-        QTRY_VERIFY_WITH_TIMEOUT(!dojo->isBusy() && !dojo->terminals().isEmpty(), kServerWaitMs);
-        pickShown(dojo->dropdown(), kDemoCardTerminal);
-        QTRY_VERIFY(!dojo->isBusy() && dojo->stored() && dojo->stored()->value == kDemoCardTerminal);
-
         SettingsPrinters *printers = settings->printers();
         QTRY_VERIFY(!printers->isLoading());
         for (int i = 0; i < 2; ++i) {

@@ -31,7 +31,6 @@
 #include "screens/order/order_screen.h"
 #include "screens/payment/payment_form.h"
 #include "screens/settings/settings_dojo.h"
-#include "screens/settings/settings_screen.h"
 #include "screens/tables/floor_plan.h"
 #include "screens/tables/table_item.h"
 #include "screens/tables/tables_screen.h"
@@ -103,21 +102,6 @@ class TestRoleManager : public E2eTest
     standin::StandinCardTerminals &cardTerminals()
     {
         return _service->hosts.balancer().state().cardTerminals();
-    }
-
-    // The restaurant's card terminal chosen on the settings page, as a
-    // manager chooses it. Ends on the orders list.
-    void chooseTerminalOnScreen(const QString &terminalId)
-    {
-        _till->openFunction(FunctionsList::Tile::settings);
-        QTRY_COMPARE(_till->route(), routes::settings);
-        auto *settings = _till->page<SettingsScreen>();
-        QVERIFY(settings && settings->dojo());
-        SettingsDojo *dojo = settings->dojo();
-        QTRY_VERIFY_WITH_TIMEOUT(!dojo->isBusy() && !dojo->terminals().isEmpty(), kServerWaitMs);
-        pickShown(dojo->dropdown(), terminalId);
-        QTRY_VERIFY(!dojo->isBusy() && dojo->stored() && dojo->stored()->value == terminalId);
-        _till->backTo(routes::orders);
     }
 
     // An order of one water (2.00), for pick-up or, when a table is given, at that table, paid by card: on
@@ -374,9 +358,10 @@ private slots:
         ProviderTree &tree = *_till->run()->root->providers();
         const std::optional<PosCashShift> shift = runTask(tree.restaurant().shifts().getOpenCashShift());
         QVERIFY(shift);
-        chooseTerminalOnScreen(kDemoCardTerminal);
+        _till->pickCardTerminal(kDemoCardTerminal);
         if (QTest::currentTestFailed())
             return;
+        _till->backTo(routes::orders);
         const QString sale = sellWater(true, {u"Drinks"_s, u"Water"_s});
         if (QTest::currentTestFailed())
             return;

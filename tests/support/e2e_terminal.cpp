@@ -37,6 +37,7 @@
 #include "screens/payment/payment_screen.h"
 #include "screens/pin/pin_check_form.h"
 #include "screens/pin/pin_set_form.h"
+#include "screens/settings/settings_dojo.h"
 #include "screens/settings/settings_printer.h"
 #include "screens/settings/settings_printer_screen.h"
 #include "screens/settings/settings_printers.h"
@@ -637,6 +638,19 @@ void E2eTerminal::approveOnCardTerminal()
     QTRY_COMPARE_WITH_TIMEOUT(dojo()->state(), u"pay_finish"_s, kServerWaitMs);
     dojo()->rightButton()->click();
     QTRY_VERIFY(!dojo());
+}
+
+void E2eTerminal::pickCardTerminal(const QString &terminalId)
+{
+    openFunction(FunctionsList::Tile::settings);
+    QTRY_COMPARE(route(), routes::settings);
+    auto *settings = page<SettingsScreen>();
+    QVERIFY(settings && settings->dojo());
+    // The terminal list shows each card terminal by its id.
+    SettingsDojo *dojo = settings->dojo();
+    QTRY_VERIFY_WITH_TIMEOUT(!dojo->isBusy() && !dojo->terminals().isEmpty(), kServerWaitMs);
+    pickShown(dojo->dropdown(), terminalId);
+    QTRY_VERIFY(!dojo->isBusy() && dojo->stored() && dojo->stored()->value == terminalId);
 }
 
 bool E2eTerminal::syncRound()

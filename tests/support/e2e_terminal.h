@@ -196,6 +196,9 @@ public:
     void setUpPrinters(standin::StandinPrinter &kitchen, standin::StandinPrinter &receipts);
     // The device's card terminal, as the manager chose it.
     void chooseCardTerminal(const QString &terminalId);
+    // The restaurant's card terminal picked on the settings page, as staff
+    // pick it (the terminals listed by the server). Ends on that page.
+    void pickCardTerminal(const QString &terminalId);
 
     // One orders synchronisation round started now, as the 15-second timer
     // starts it, after any round under way; true when it went through.
