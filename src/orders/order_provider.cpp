@@ -132,8 +132,17 @@ void OrderProvider::update(const std::optional<PosSession> &current, const std::
 {
     if (last && isChanged(current, last)) {
         const bool started = current && (!_session || _session->restaurantId != current->restaurantId);
+        // Signed in to another restaurant than the last one served (a
+        // sign-out may lie between): what the engine read for that one is
+        // read again for this one.
+        const bool switched = current && !current->restaurantId.isEmpty() && !_servedRestaurant.isEmpty()
+            && current->restaurantId != _servedRestaurant;
+        if (current && !current->restaurantId.isEmpty())
+            _servedRestaurant = current->restaurantId;
         setSession(current);
         setLastSync(last);
+        if (switched)
+            reloadRestaurantData();
         // Card payments a previous run left started are asked about at once,
         // and again for as long as the program runs.
         if (started) {
@@ -175,6 +184,19 @@ void OrderProvider::setLastSync(const std::optional<PosSync> &sync)
     if (_orderId.isEmpty())
         return;
     fireAndForget(getOrder(_orderId, _integration, false, _tableId), u"OrderProvider getOrder"_s);
+}
+
+void OrderProvider::reloadRestaurantData()
+{
+    _integrationLoaded.reset();
+    _promo.clear();
+    _promoState = PropertyState::none;
+    fireAndForget(getRestaurantIntegration(), u"OrderProvider _getRestaurantIntegration"_s);
+    fireAndForget(getPromo(), u"OrderProvider getPromo"_s);
+    // An order left open in the other restaurant is read again within this
+    // one, where it is not found: the engine holds no order of it.
+    if (!_orderId.isEmpty())
+        fireAndForget(getOrder(_orderId, _integration, true, _tableId), u"OrderProvider getOrder"_s);
 }
 
 void OrderProvider::setLastSyncSettings(const std::optional<PosSync> &sync)

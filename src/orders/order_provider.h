@@ -177,6 +177,9 @@ public:
     void setLastSync(const std::optional<PosSync> &sync);
     // A new settings download re-reads the restaurant settings and promotions.
     void setLastSyncSettings(const std::optional<PosSync> &sync);
+    // Signed in to another restaurant: its settings and promotions are read,
+    // and an order still open of the previous one is let go.
+    void reloadRestaurantData();
 
     // --- line maps -----------------------------------------------------------
     QList<PosOrderItem> getItemOptions(const PosOrderItem &line) const;
@@ -671,6 +674,8 @@ private:
     std::optional<bool> _integrationLoaded;
     bool _multicomponentRoundUp = false;
     std::optional<PosSession> _session;
+    // The restaurant of the last session with one (kept over a sign-out).
+    QString _servedRestaurant;
     std::optional<PosSync> _lastSync;
     std::optional<PosSync> _lastSyncSettings;
     std::optional<PosOrder> _order;

@@ -92,9 +92,21 @@ void HistoryProvider::setSession(const std::optional<PosSession> &session)
     logd(u"HistoryProvider set session"_s);
     const QString before = restaurantId();
     _session = session;
-    // Another restaurant's delivery tax must never reach a receipt.
-    if (restaurantId() != before)
-        _deliveryConfig.reset();
+    if (restaurantId() == before)
+        return;
+    // Nothing of the restaurant left behind stays listed, selected or shown:
+    // its receipt could otherwise be cancelled from the new session, and its
+    // delivery tax reach the new restaurant's receipts. Loads still under way
+    // for it are dropped.
+    _deliveryConfig.reset();
+    _selected.clear();
+    _receipt = Receipt {};
+    ++_receiptLoads;
+    _orders.clear();
+    ++_historyLoads;
+    notify();
+    if (_session)
+        startGetHistory();
 }
 
 void HistoryProvider::setLastSync(const std::optional<PosSync> &sync)
@@ -254,7 +266,9 @@ QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId
     _receipt = Receipt {};
     const auto current = [&] { return self && load == _receiptLoads; };
 
-    auto readingOrder = DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {orderId}, .limit = 1});
+    // Only an order of the signed-in restaurant is a receipt of this session.
+    auto readingOrder = DB::query(u"pos_order"_s,
+        {.where = u"id = ? AND restaurant_id = ?"_s, .whereArgs = {orderId, restaurantId()}, .limit = 1});
     const QList<Row> orderRows = co_await std::move(readingOrder);
     if (orderRows.isEmpty())
         co_return std::nullopt;
@@ -380,9 +394,12 @@ QCoro::Task<> HistoryProvider::markOrder(QString orderId)
     co_await std::move(marking);
 }
 
-QCoro::Task<> HistoryProvider::writeOrder(QString orderId, std::function<void(DbConnection &)> job)
+QCoro::Task<bool> HistoryProvider::writeOrder(QString orderId, std::function<void(DbConnection &)> job)
 {
     QPointer<HistoryProvider> self(this);
+    // The write is checked against the restaurant signed in when it was
+    // asked for: an order of another restaurant is never touched.
+    const QString restaurant = restaurantId();
     // Marked before and after the write: a merge that starts on either side
     // of the commit keeps the local change.
     {
@@ -391,12 +408,20 @@ QCoro::Task<> HistoryProvider::writeOrder(QString orderId, std::function<void(Db
     }
     auto opening = DB::getDb();
     DbHandle db = co_await std::move(opening);
-    auto writing = db.transaction(std::move(job));
-    co_await std::move(writing);
+    auto writing = db.transaction([orderId, restaurant, job = std::move(job)](DbConnection &c) {
+        const QList<Row> own = c.query(u"pos_order"_s,
+            {.where = u"id = ? AND restaurant_id = ?"_s, .whereArgs = {orderId, restaurant}, .limit = 1});
+        if (restaurant.isEmpty() || own.isEmpty())
+            return false;
+        job(c);
+        return true;
+    });
+    const bool written = co_await std::move(writing);
     if (self)
         reloadIfSelected(orderId);
     auto marking = markOrder(orderId);
     co_await std::move(marking);
+    co_return written;
 }
 
 QCoro::Task<std::optional<OrderStatus>> HistoryProvider::cancel(PosOrder order)
@@ -426,7 +451,8 @@ QCoro::Task<std::optional<OrderStatus>> HistoryProvider::cancel(PosOrder order)
             c.rawUpdate(
                 u"UPDATE pos_client SET bonus_account = ?, sync_date = 0 WHERE id = ?"_s, *clientArgs);
     });
-    co_await std::move(writing);
+    if (!co_await std::move(writing))
+        co_return std::nullopt;
     co_return OrderStatus::canceled;
 }
 

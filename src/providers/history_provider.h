@@ -149,8 +149,9 @@ private:
     void reloadIfSelected(const QString &orderId);
     QCoro::Task<> markOrder(QString orderId);
     // One transaction on the order's records, with the marks that keep it
-    // through the next synchronisation, then the shown receipt reloaded.
-    QCoro::Task<> writeOrder(QString orderId, std::function<void(DbConnection &)> job);
+    // through the next synchronisation, then the shown receipt reloaded;
+    // false, with nothing written, for an order of another restaurant.
+    QCoro::Task<bool> writeOrder(QString orderId, std::function<void(DbConnection &)> job);
     static void addTaxes(const PosOrderItem &line, QList<PosTaxData> &summary);
 
     const Clock &_clock;

@@ -157,7 +157,24 @@ void KitchenProvider::setSession(const std::optional<PosSession> &session)
     if (!PosSession::isChanged(_session, session))
         return;
     logd(u"KitchenProvider set session"_s);
+    const QString before = restaurantId();
     _session = session;
+    if (restaurantId() == before)
+        return;
+    // Another restaurant: the previous one's tickets and counts go, loads
+    // still under way for it are dropped, its station (none of this one's)
+    // is let go so that the station bar takes this one's first, and the
+    // orders waiting now are taken as seen, not announced as new.
+    clearLists();
+    _countsType.clear();
+    _countsStatus.clear();
+    ++_ordersLoads;
+    ++_countsTypeLoads;
+    ++_countsStatusLoads;
+    _stationId = 0;
+    _orderIds.clear();
+    _firstLoad = true;
+    notify();
 }
 
 void KitchenProvider::setLastSync(const std::optional<PosSync> &sync)

@@ -160,6 +160,16 @@ void OrdersProvider::setSession(const std::optional<PosSession> &session)
         // The series belongs to the restaurant: another restaurant's orders
         // must not get codes of the previous one.
         _ordersSeries.reset();
+        // Nothing of the previous restaurant stays listed, alerted or in
+        // placing: its orders, their kitchen alerts, the reservation being
+        // seated (it would be seated at this restaurant's tables) and the
+        // tab, which this restaurant may not offer.
+        _orders.clear();
+        _previousCount = 0;
+        _alerts.clear();
+        _reservation.reset();
+        _tab = OrdersTab::all;
+        notify();
         startOn(this, [](OrdersProvider &s) { return s.getDeliveryConfig(); }, u"OrdersProvider getDeliveryConfig"_s);
     }
 }

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -257,8 +258,16 @@ void RestaurantProvider::setSession(std::optional<PosSession> session)
     _session = std::move(session);
     // The server's table list is loaded once per restaurant, when first
     // asked for: another restaurant's list would name none of its tables.
-    if (restaurantChanges)
+    if (restaurantChanges) {
         _tablesApi.reset();
+        // The device parameters hold the restaurant's own choices (its card
+        // terminal, say): kept, they would charge the new restaurant's
+        // payments on the old one's terminal. Read again for the new one,
+        // and nothing of the old one is left to read meanwhile. The menu
+        // filter chosen in the old restaurant names none of the new one's.
+        _params.clear();
+        _filterId = 0;
+    }
     if (!restaurantChanges && _restaurant)
         return;
 
@@ -552,9 +561,13 @@ QCoro::Task<> RestaurantProvider::getMenu()
         _menuMap = std::move(menuMap);
         _categoryStations = std::move(categoryStations);
         _menuFilters = filters;
+        // A chosen filter the new menu no longer has would hide every
+        // category: the first filter takes its place.
+        const bool chosenExists = std::any_of(filters.cbegin(), filters.cend(),
+            [this](const PosMenuFilter &filter) { return filter.id == _filterId; });
         if (filters.isEmpty())
             _filterId = 0;
-        else if (_filterId == 0)
+        else if (_filterId == 0 || !chosenExists)
             _filterId = filters.first().id;
         _dictionaryCategories = std::move(dictionary);
         stored(*run);

@@ -69,22 +69,9 @@ class TestFirstSale : public E2eTest
     // the kitchen, whose printer gets one ticket with those lines.
     void seatTable3AndSendToKitchen(QString &orderId)
     {
-        _till->openTab(u"Tables"_s);
-        QTRY_COMPARE(_till->route(), routes::tables);
-        auto *tables = _till->page<TablesScreen>();
-        QTRY_VERIFY(!tables->isLoading() && !tables->tables().isEmpty());
-        TableItem *t3 = tables->floorPlan()->item(kTable3);
-        QVERIFY(t3);
-        tap(t3);
-        QTRY_VERIFY(t3->menu());
-        QVERIFY(menuEntry(t3->menu(), u"2"_s));
-        menuEntry(t3->menu(), u"2"_s)->click();
-        QTRY_COMPARE(_till->route(), routes::order);
-        QTRY_VERIFY(_till->orderScreen() && !_till->orderScreen()->loading());
+        orderId = _till->seatAt(kTable3);
+        QVERIFY(!orderId.isEmpty());
         OrderProvider *engine = _till->engine();
-        QTRY_VERIFY(engine->order());
-        orderId = engine->order()->id;
-        QCOMPARE(engine->order()->tableId, kTable3);
         QCOMPARE(engine->order()->guestCount, 2);
 
         QTRY_VERIFY(_till->menu());
@@ -172,13 +159,8 @@ class TestFirstSale : public E2eTest
     // The whole order on the card terminal.
     void payByCard(const QString &orderId)
     {
-        _till->openOrder(orderId);
-        PaymentForm *form = _till->openPayment();
+        PaymentForm *form = _till->openCardPayment(orderId);
         QVERIFY(form);
-        form->focusField(PosPaymentMethod::cash);
-        form->backspacePressed();
-        form->focusField(PosPaymentMethod::card);
-        QTRY_VERIFY(form->valid());
         tap(form->payButton());
         _till->approveOnCardTerminal();
         QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::orders, kServerWaitMs);

@@ -54,16 +54,6 @@ namespace {
 
 const QString kTable3 = u"7a000000-0000-4000-8000-003000000003"_s;
 
-// As the user picks the entry of the chooser that shows that text.
-void pickShown(FormDropdown *dropdown, const QString &text)
-{
-    DropdownBox *box = dropdown->box();
-    const int index = box->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 } // namespace
 
 class TestReadmeFirstSale : public E2eTest
@@ -90,16 +80,10 @@ class TestReadmeFirstSale : public E2eTest
     // drawer; back to the order list.
     void setUpTheTill()
     {
-        _till->openFunction(FunctionsList::Tile::settings);
-        QTRY_COMPARE(_till->route(), routes::settings);
+        _till->pickCardTerminal(kDemoCardTerminal);
+        if (QTest::currentTestFailed())
+            return;
         auto *settings = _till->page<SettingsScreen>();
-        QVERIFY(settings && settings->dojo());
-        // The terminal list shows each card terminal by its id.
-        SettingsDojo *dojo = settings->dojo();
-        QTRY_VERIFY_WITH_TIMEOUT(!dojo->isBusy() && !dojo->terminals().isEmpty(), kServerWaitMs);
-        pickShown(dojo->dropdown(), kDemoCardTerminal);
-        QTRY_VERIFY(!dojo->isBusy() && dojo->stored() && dojo->stored()->value == kDemoCardTerminal);
-
         SettingsPrinters *printers = settings->printers();
         QTRY_VERIFY(!printers->isLoading());
         for (int i = 0; i < 2; ++i) {
@@ -160,18 +144,9 @@ class TestReadmeFirstSale : public E2eTest
     {
         QString orderId;
         [&] {
-            _till->openTab(u"Tables"_s);
-            QTRY_COMPARE(_till->route(), routes::tables);
-            auto *tables = _till->page<TablesScreen>();
-            QTRY_VERIFY(!tables->isLoading() && tables->floorPlan()->item(kTable3));
-            TableItem *t3 = tables->floorPlan()->item(kTable3);
-            tap(t3);
-            QTRY_VERIFY(t3->menu() && menuEntry(t3->menu(), u"2"_s));
-            menuEntry(t3->menu(), u"2"_s)->click();
-            QTRY_COMPARE(_till->route(), routes::order);
+            orderId = _till->seatAt(kTable3);
+            QVERIFY(!orderId.isEmpty());
             OrderProvider *engine = _till->engine();
-            QTRY_VERIFY(_till->orderScreen() && !_till->orderScreen()->loading() && engine->order());
-            orderId = engine->order()->id;
 
             QTRY_VERIFY(_till->menu());
             _till->tapCard(u"Mains"_s);

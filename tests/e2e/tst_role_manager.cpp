@@ -4,13 +4,19 @@
 // the manager's terminal, after its next synchronisation, finds the receipt
 // in the history, prints a copy on the receipt printer and refunds the card
 // payment on the terminal; the refund reaches the server, the cash payment
-// stays paid.
+// stays paid. And the owner of several restaurants on one till: signed in
+// to one after the other, each sees and charges only its own.
 #include "db/db.h"
 #include "e2e_manager.h"
 #include "e2e_terminal.h"
 #include "e2e_test.h"
+#include "orders/order_provider.h"
+#include "providers/provider_tree.h"
+#include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
 #include "run_task.h"
+#include "screen_probes.h"
+#include "screens/app_root.h"
 #include "screens/functions/functions_list.h"
 #include "screens/history/history_list.h"
 #include "screens/history/history_list_item.h"
@@ -19,7 +25,19 @@
 #include "screens/history/history_receipt_print.h"
 #include "screens/history/history_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/menu/menu_card.h"
+#include "screens/menu/menu_screen.h"
+#include "screens/order/order_bar.h"
+#include "screens/order/order_screen.h"
 #include "screens/payment/payment_form.h"
+#include "screens/settings/settings_dojo.h"
+#include "screens/tables/floor_plan.h"
+#include "screens/tables/table_item.h"
+#include "screens/tables/tables_screen.h"
+#include "standin_card_terminals.h"
+#include "standin_server.h"
+#include "widget/bar_back_button.h"
+#include "widget/bar_menu.h"
 #include "widget/dialog_guard.h"
 #include "widget/numeric_pad.h"
 #include "widget/overlay_route.h"
@@ -79,6 +97,136 @@ class TestRoleManager : public E2eTest
                 return row;
         }
         return nullptr;
+    }
+
+    standin::StandinCardTerminals &cardTerminals()
+    {
+        return _service->hosts.balancer().state().cardTerminals();
+    }
+
+    // An order of one water (2.00), for pick-up or, when a table is given, at that table, paid by card: on
+    // the card terminal when the restaurant chose one. Then handed over and
+    // uploaded. Ends on the orders list.
+    QString sellWater(bool onTerminal, const Dish &water, const QString &table = {})
+    {
+        QString orderId;
+        [&] {
+            if (table.isEmpty()) {
+                orderId = _till->takeOrder(u"Pick-up"_s, {water}, E2eTerminal::EndOn::list);
+            } else {
+                orderId = seatAndOrder(table, water);
+                toOrders();
+            }
+            QVERIFY(!orderId.isEmpty());
+            PaymentForm *form = _till->openCardPayment(orderId);
+            QVERIFY(form);
+            tap(form->payButton());
+            if (onTerminal) {
+                _till->approveOnCardTerminal();
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    E2eTerminal::dojo() || _till->route() == routes::orders, kServerWaitMs);
+                QVERIFY2(!E2eTerminal::dojo(), "a card terminal was asked to charge");
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::orders, kServerWaitMs);
+            closePaidOrder(*_till, orderId);
+            const QString restaurant = SessionProvider::session()->restaurantId;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                _till->syncRound() && _service->paidOnServer(orderId, restaurant), kSyncWaitMs);
+        }();
+        return orderId;
+    }
+
+    // Two guests seated at the table, with the dish from the restaurant's
+    // own menu; the order's id, empty when a step failed. Ends where the
+    // order was left for.
+    QString seatAndOrder(const QString &table, const Dish &dish)
+    {
+        QString orderId;
+        [&] {
+            orderId = _till->seatAt(table);
+            QVERIFY(!orderId.isEmpty());
+            OrderProvider *engine = _till->engine();
+            QTRY_VERIFY(_till->menu() && !_till->menu()->isBusy() && !_till->menu()->cards().isEmpty());
+            for (MenuCard *card : _till->menu()->cards())
+                QCOMPARE(card->entry().restaurantId, engine->order()->restaurantId);
+            _till->tapCard(dish.category);
+            _till->tapCard(dish.name);
+            QTRY_COMPARE(engine->items().size(), 1);
+            tap(_till->orderScreen()->bar()->backButton());
+            QTRY_VERIFY(_till->route() != routes::order);
+        }();
+        return orderId;
+    }
+
+    // The order's receipt selected in the history and shown; null when a
+    // step failed. Ends on the history.
+    HistoryReceipt *openReceipt(const QString &orderId)
+    {
+        _till->openFunction(FunctionsList::Tile::history);
+        if (!QTest::qWaitFor([this] { return _till->route() == routes::history; }, kServerWaitMs))
+            return nullptr;
+        auto *history = _till->page<HistoryScreen>();
+        const auto rowOf = [history, &orderId]() -> HistoryListItem * {
+            for (HistoryListItem *row : history->list()->rows()) {
+                if (row->order().id == orderId)
+                    return row;
+            }
+            return nullptr;
+        };
+        if (!QTest::qWaitFor([&rowOf] { return rowOf() != nullptr; }, kServerWaitMs))
+            return nullptr;
+        tap(rowOf());
+        HistoryReceipt *receipt = history->receipt();
+        if (!QTest::qWaitFor(
+                [receipt] {
+                    return receipt->shown() == HistoryReceipt::Shown::receipt
+                        && !receipt->paymentRows().isEmpty();
+                },
+                kServerWaitMs))
+            return nullptr;
+        return receipt;
+    }
+
+    // The first table of the restaurant signed in.
+    QString firstTable()
+    {
+        const QList<PosTable> &tables = _till->run()->root->providers()->restaurant().tables();
+        return tables.isEmpty() ? QString() : tables.first().id;
+    }
+
+    // From a main page to the orders list by its tab.
+    void toOrders()
+    {
+        _till->openTab(BarMenu::tr("Orders"));
+        QTRY_COMPARE(_till->route(), routes::orders);
+    }
+
+    // The tables page shows the restaurant's own tables only. Ends on the
+    // orders list.
+    void showTables(const QString &restaurantId)
+    {
+        _till->openTab(BarMenu::tr("Tables"));
+        QTRY_COMPARE(_till->route(), routes::tables);
+        auto *tables = _till->page<TablesScreen>();
+        QVERIFY(tables);
+        QTRY_VERIFY(!tables->isLoading() && !tables->tables().isEmpty());
+        for (const PosTable &table : tables->tables())
+            QCOMPARE(table.restaurantId, restaurantId);
+        toOrders();
+    }
+
+    // Signed out, and signed in to the restaurant of that name with the
+    // terminal's PIN (its cash shift opened when it has none). Ends on the
+    // orders list.
+    void switchTo(const QString &name, const QString &restaurantId, const QString &pin)
+    {
+        _till->openFunction(FunctionsList::Tile::signOut);
+        QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::login, kServerWaitMs);
+        _till->signInHere(u"chain@quelby.test"_s, u"chain-secret"_s, routes::orders, name, pin);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(SessionProvider::session()->restaurantId, restaurantId);
     }
 
     void setUp() override { _manager = std::make_unique<E2eTerminal>(); }
@@ -192,6 +340,90 @@ private slots:
         auto *login = _till->page<LoginScreen>();
         QVERIFY(login);
         QTRY_COMPARE_WITH_TIMEOUT(login->step(), LoginScreen::kLogin, kServerWaitMs);
+    }
+
+    // One till, two restaurants of one owner. In the first: the cash shift
+    // opened at sign-in, its card terminal chosen on the settings page, a
+    // sale paid on that terminal, its receipt selected in the history, the
+    // tables and the orders shown. Signed out and into the second: every
+    // screen shows the second's data, the first's receipt is neither shown
+    // nor cancellable, and a card payment is not taken on the first's
+    // terminal. Back in the first, its shift, terminal, sale and receipt are
+    // as they were, here and on the server.
+    void oneTillKeepsTwoRestaurantsApart()
+    {
+        _till->signInFresh(u"chain@quelby.test"_s, u"chain-secret"_s, routes::orders, u"Quelby Demo"_s);
+        if (QTest::currentTestFailed())
+            return;
+        ProviderTree &tree = *_till->run()->root->providers();
+        const std::optional<PosCashShift> shift = runTask(tree.restaurant().shifts().getOpenCashShift());
+        QVERIFY(shift);
+        _till->pickCardTerminal(kDemoCardTerminal);
+        if (QTest::currentTestFailed())
+            return;
+        _till->backTo(routes::orders);
+        const QString sale = sellWater(true, {u"Drinks"_s, u"Water"_s});
+        if (QTest::currentTestFailed())
+            return;
+        const double takenOnTerminals = cardTerminals().taken();
+        QCOMPARE(cardTerminals().taken(sale), 2.0);
+        HistoryReceipt *receipt = openReceipt(sale);
+        QVERIFY(receipt && receipt->cancelButton()->isVisible());
+        toOrders();
+        showTables(kDemoRestaurant);
+
+        switchTo(u"Casa Quelby"_s, kCasaQuelby, kDemoPin);
+        if (QTest::currentTestFailed())
+            return;
+        // The history: nothing selected, nothing of the first's listed or
+        // shown, and no "X" that could cancel it.
+        _till->openFunction(FunctionsList::Tile::history);
+        QTRY_COMPARE(_till->route(), routes::history);
+        auto *history = _till->page<HistoryScreen>();
+        QVERIFY(history);
+        QTRY_VERIFY(!history->list()->isLoading());
+        QVERIFY(history->list()->rows().isEmpty());
+        QCOMPARE(history->receipt()->shown(), HistoryReceipt::Shown::nothing);
+        QVERIFY(!history->receipt()->cancelButton()->isVisible());
+        toOrders();
+        showTables(kCasaQuelby);
+        // The second chose no card terminal: its card payment is recorded
+        // without one, and no terminal is asked to charge. Its menu is its
+        // own (and in Spanish, its language).
+        const QString otherSale = sellWater(false, {u"Drinks"_s, u"Water"_s}, firstTable());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(cardTerminals().taken(), takenOnTerminals);
+        QVERIFY(cardTerminals().payments(otherSale).isEmpty());
+        QVERIFY(!tree.restaurant().params().contains(SettingsDojo::kTerminal));
+        // Its own receipt is its history's only one.
+        _till->openFunction(FunctionsList::Tile::history);
+        QTRY_COMPARE(_till->route(), routes::history);
+        history = _till->page<HistoryScreen>();
+        QTRY_VERIFY(!history->list()->isLoading() && history->list()->rows().size() == 1);
+        QCOMPARE(history->list()->rows().first()->order().id, otherSale);
+        toOrders();
+
+        // The owner's PIN is now the one the server keeps for his staff row
+        // (the settings downloads brought it).
+        switchTo(u"Quelby Demo"_s, kDemoRestaurant, u"1212"_s);
+        if (QTest::currentTestFailed())
+            return;
+        const std::optional<PosCashShift> shiftAfter = runTask(tree.restaurant().shifts().getOpenCashShift());
+        QVERIFY(shiftAfter);
+        // Still its own shift: the second's, numbered alike by the server,
+        // did not take its place, and no new one had to be opened.
+        QCOMPARE(shiftAfter->lid, shift->lid);
+        QCOMPARE(tree.restaurant().params().value(SettingsDojo::kTerminal).value, kDemoCardTerminal);
+        receipt = openReceipt(sale);
+        QVERIFY(receipt);
+        QVERIFY(receipt->cancelButton()->isVisible());
+        QCOMPARE(receipt->paymentRows().size(), 1);
+        QCOMPARE(receipt->paymentRows().first()->invoice().status, InvoiceStatus::paid);
+        QTRY_VERIFY_WITH_TIMEOUT(_till->syncRound(), kSyncWaitMs);
+        QVERIFY(_service->paidOnServer(sale));
+        QCOMPARE(
+            _service->record(u"orders"_s, sale)->value(u"status"_s).toInt(), enumCode(OrderStatus::paid));
     }
 };
 

@@ -11,6 +11,8 @@
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_order_split.h"
+#include "models/pos_promotion.h"
+#include "models/pos_restaurant.h"
 #include "network/network.h"
 #include "order_fixture.h"
 #include "orders/order_provider.h"
@@ -986,6 +988,53 @@ private slots:
         _engine->update(session(), mark(PosSync::kSettings, 200));
         QCOMPARE(_engine->lastSyncSettings()->syncDate, 200);
         QCOMPARE(_engine->lastSync()->syncDate, 100);
+    }
+
+    // Signed in to another restaurant, straight or after a sign-out, while
+    // the synchronisation record stays the same: the order left open in the
+    // previous restaurant is let go, and the new one's promotions and
+    // settings are read.
+    void anotherRestaurantLetsTheOrderGo_data()
+    {
+        QTest::addColumn<bool>("signOutBetween");
+        QTest::newRow("straight") << false;
+        QTest::newRow("signed out between") << true;
+    }
+
+    void anotherRestaurantLetsTheOrderGo()
+    {
+        QFETCH(bool, signOutBetween);
+        const QString other = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
+        open(0);
+        for (const auto &[id, restaurant] :
+            {std::pair {qint64(1), kEngineRestaurant}, std::pair {qint64(2), other}}) {
+            PosPromotion promotion;
+            promotion.id = id;
+            promotion.restaurantId = restaurant;
+            promotion.name = u"Promotion "_s + QString::number(id);
+            runTask(DB::insert(u"pos_promotion"_s, promotion.toJsonDB()));
+        }
+        PosRestaurant second;
+        second.id = other;
+        second.waitLockTime = 77;
+        runTask(DB::insert(u"pos_restaurant"_s, second.toJsonDB()));
+        PosSync last;
+        last.syncType = PosSync::kOrders;
+        last.syncDate = 100;
+        _engine->update(session(), last);
+        runTask(_engine->getPromo());
+        QCOMPARE(_engine->promo().size(), 1);
+        QVERIFY(_engine->order());
+
+        if (signOutBetween)
+            _engine->update(std::nullopt, last);
+        PosSession there = session();
+        there.restaurantId = other;
+        _engine->update(there, last);
+        QTRY_VERIFY(!_engine->loading() && !_engine->order());
+        QVERIFY(_engine->items().isEmpty());
+        QTRY_VERIFY(_engine->promo().size() == 1 && _engine->promo().first().id == 2);
+        QTRY_COMPARE(_engine->waitLockTime(), qint64(77));
     }
 
     // --- memory against the database ---------------------------------------------

@@ -434,6 +434,64 @@ private slots:
         QCOMPARE(_history->taxData().first().amount, 1.0);
     }
 
+    // Signing in to another restaurant on the same till, straight or after a
+    // sign-out: the receipt selected in the first is let go, a load of it
+    // still under way is dropped, the list is read again for the other, and
+    // the other's session can neither read nor cancel that receipt.
+    void anotherRestaurantLetsTheReceiptGo_data()
+    {
+        QTest::addColumn<bool>("signOutBetween");
+        QTest::newRow("straight") << false;
+        QTest::newRow("signed out between") << true;
+    }
+
+    void anotherRestaurantLetsTheReceiptGo()
+    {
+        QFETCH(bool, signOutBetween);
+        const PosOrder mine = paidOrder(u"o-mine"_s);
+        store(mine, u"pos_order"_s);
+        store(invoice(u"i-mine"_s, mine.id, 10, InvoiceStatus::paid), u"pos_invoice"_s);
+        store(line(mine.id, u"soup"_s, 10, 1), u"pos_order_item"_s);
+        const PosOrder theirs = paidOrder(u"o-theirs"_s, kOther);
+        store(theirs, u"pos_order"_s);
+        _history->setLastSync(syncMark(100, PosSync::kOrders));
+        QTRY_COMPARE(_history->orders().size(), 1);
+        _history->setSelected(mine.id);
+        QVERIFY(runTask(_history->getReceipt(mine.id)));
+        QCOMPARE(_history->total(), 10.0);
+
+        QSignalSpy changes(_history.get(), &HistoryProvider::changed);
+        std::optional<QCoro::Task<std::optional<PosOrder>>> late;
+        {
+            DbGate gate;
+            late.emplace(_history->getReceipt(mine.id));
+            if (signOutBetween)
+                _history->setSession(std::nullopt);
+            _history->setSession(sessionFor(kOther));
+            QVERIFY(_history->selected().isEmpty());
+            QVERIFY(!_history->order());
+            QVERIFY(_history->invoices().isEmpty());
+            QVERIFY(_history->orders().isEmpty());
+            QVERIFY(!changes.isEmpty());
+        }
+        runTask(std::move(*late));
+        QVERIFY(!_history->order());
+        QTRY_COMPARE(_history->orders().size(), 1);
+        QCOMPARE(_history->orders().first().id, theirs.id);
+
+        QVERIFY(!runTask(_history->getReceipt(mine.id)));
+        QVERIFY(!_history->order());
+        QCOMPARE(runTask(_history->cancel(mine)), std::nullopt);
+        QCOMPARE(column(u"pos_order"_s, mine.id, u"status"_s).toInt(), enumCode(OrderStatus::paid));
+        QCOMPARE(column(u"pos_order"_s, mine.id, u"sync_date"_s).toLongLong(), 1);
+        QCOMPARE(column(u"pos_invoice"_s, u"i-mine"_s, u"status"_s).toInt(), enumCode(InvoiceStatus::paid));
+
+        // Its own receipts are read and cancelled as before.
+        QVERIFY(runTask(_history->getReceipt(theirs.id)));
+        QCOMPARE(runTask(_history->cancel(theirs)), std::optional<OrderStatus>(OrderStatus::canceled));
+        QCOMPARE(column(u"pos_order"_s, theirs.id, u"status"_s).toInt(), enumCode(OrderStatus::canceled));
+    }
+
     // ---- writes
 
     void cancelReturnsTheBonus_data()

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -404,6 +405,56 @@ private slots:
         }
         if (!_sound->played.isEmpty())
             QCOMPARE(_sound->played.first(), u"alert.wav"_s);
+    }
+
+    // Signed in to another restaurant, straight or after a sign-out: the
+    // previous one's tickets go at once, its station (none of the new one's)
+    // is let go, and the orders the new one has waiting are taken as seen,
+    // not announced as new.
+    void anotherRestaurantStartsClean_data()
+    {
+        QTest::addColumn<bool>("signOutBetween");
+        QTest::newRow("straight") << false;
+        QTest::newRow("signed out between") << true;
+    }
+
+    void anotherRestaurantStartsClean()
+    {
+        QFETCH(bool, signOutBetween);
+        _scene->order(u"mine"_s);
+        _scene->line(u"mine"_s, u"mine-l"_s, u"p2"_s, S::isNew);
+        // The other restaurant's drinks go to its station 5.
+        const KitchenScene other(u"r2"_s);
+        for (const auto &[id, parent, station] : {std::tuple {u"r2-cat"_s, QString(), qint64(5)},
+                 std::tuple {u"r2-p"_s, u"r2-cat"_s, qint64(0)}}) {
+            PosMenu entry;
+            entry.id = id;
+            entry.restaurantId = other.restaurant;
+            entry.parentId = parent;
+            entry.name = id;
+            entry.stationId = station;
+            runTask(DB::insert(u"pos_menu"_s, entry.toJsonDB()));
+        }
+        other.order(u"theirs"_s);
+        other.line(u"theirs"_s, u"theirs-l"_s, u"r2-p"_s, S::isNew);
+        runTask(_store->getOrders(false, true, 2));
+        drainLoads();
+        QCOMPARE(orderIdsText(), u"mine"_s);
+
+        PosSession next = *_f->session;
+        next.roleId = Role::kitchen;
+        next.restaurantId = u"r2"_s;
+        if (signOutBetween)
+            _store->setSession(std::nullopt);
+        _store->setSession(next);
+        QVERIFY(_store->orders().isEmpty());
+        QVERIFY(_store->items().isEmpty());
+        QCOMPARE(_store->stationId(), qint64(0));
+        // The station bar then picks the new restaurant's first station.
+        runTask(_store->getOrders(false, true, 5));
+        drainLoads();
+        QCOMPARE(orderIdsText(), u"theirs"_s);
+        QCOMPARE(_sound->played.size(), 0);
     }
 
     void aUsersStationsLimitTheSound()

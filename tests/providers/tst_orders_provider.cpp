@@ -420,7 +420,44 @@ private slots:
             gate.open();
         }
         drainLoads();
+        QVERIFY(_store->orders().isEmpty());
+        runTask(_store->getOrders());
+        QVERIFY(_store->orders().isEmpty());
+    }
+
+    // Signed in to another restaurant, straight or after a sign-out: the
+    // previous one's orders are no longer listed, the reservation being
+    // seated is let go (it would be seated at the new one's tables) and the
+    // list starts on the "all" tab, which every restaurant offers.
+    void anotherRestaurantStartsClean_data()
+    {
+        QTest::addColumn<bool>("signOutBetween");
+        QTest::newRow("straight") << false;
+        QTest::newRow("signed out between") << true;
+    }
+
+    void anotherRestaurantStartsClean()
+    {
+        QFETCH(bool, signOutBetween);
+        store(makeOrder(u"o1"_s), u"pos_order"_s);
+        PosReservation placed;
+        placed.localId = u"placed"_s;
+        placed.restaurantId = kOrdersRestaurant;
+        start();
+        _store->setTab(OrdersTab::isNew);
+        _store->setReservation(placed);
+        drainLoads();
         QCOMPARE(_store->orders().size(), 1);
+        QSignalSpy changes(_store.get(), &OrdersProvider::changed);
+
+        if (signOutBetween)
+            _store->setSession(std::nullopt);
+        _store->setSession(sessionFor(u"r2"_s));
+        QVERIFY(_store->orders().isEmpty());
+        QVERIFY(!_store->reservation());
+        QCOMPARE(_store->tab(), OrdersTab::all);
+        QVERIFY(!changes.isEmpty());
+        drainLoads();
         runTask(_store->getOrders());
         QVERIFY(_store->orders().isEmpty());
     }

@@ -300,10 +300,8 @@ private slots:
         DbGate gate;
         p.setSession(signOut ? std::nullopt : std::optional<PosSession>(next));
 
-        QVERIFY(allStates(p, kResetOnSwitch.mid(0, kResetOnSwitch.size() - 1), statesAfter));
-        // Cached parameters are not read again: their state stays reset.
-        QCOMPARE(p.propertyState(Property::params),
-            statesAfter == PropertyState::loading ? PropertyState::none : statesAfter);
+        // The parameters too: they hold the restaurant's own choices.
+        QVERIFY(allStates(p, kResetOnSwitch, statesAfter));
         QCOMPARE(p.session() ? p.session()->token : QString(), tokenAfter);
         if (!signOut && token == u"token-1"_s && restaurant == u"r1"_s)
             QCOMPARE(p.session()->name, u"Ana"_s); // no change keeps the stored object
@@ -339,8 +337,83 @@ private slots:
         QVERIFY(p.clientGroups().isEmpty());
         QVERIFY(!p.deliveryConfig());
         QVERIFY(!p.loyaltyConfig());
-        // Parameters already cached are not read again on a switch.
-        QCOMPARE(p.params().keys(), (QStringList {u"scanner_enabled"_s, u"tip_r1"_s}));
+        // The parameters are read again: the device-wide ones and r2's own.
+        QCOMPARE(p.params().keys(), (QStringList {u"scanner_enabled"_s, u"tip_r2"_s}));
+    }
+
+    // A card terminal chosen in one restaurant is never the one another
+    // restaurant signed in on the same till charges or refunds on, whether
+    // the till goes there straight or through a sign-out, and whether the
+    // other one chose a terminal of its own or none.
+    void deviceChoicesFollowTheRestaurant_data()
+    {
+        QTest::addColumn<bool>("signOutBetween");
+        QTest::addColumn<QString>("r2Terminal");
+        QTest::newRow("straight, r2 chose one") << false << u"tid-r2"_s;
+        QTest::newRow("straight, r2 chose none") << false << QString();
+        QTest::newRow("signed out between, r2 chose one") << true << u"tid-r2"_s;
+        QTest::newRow("signed out between, r2 chose none") << true << QString();
+    }
+
+    void deviceChoicesFollowTheRestaurant()
+    {
+        QFETCH(bool, signOutBetween);
+        QFETCH(QString, r2Terminal);
+        const QString terminal = u"dojo_terminal"_s;
+        const auto chose = [&terminal](const QString &restaurant, const QString &tid) {
+            insertRows(u"pos_params"_s,
+                {{{u"name"_s, PosParams::restaurantRowName(terminal, restaurant)},
+                    {u"restaurant_id"_s, restaurant}, {u"type"_s, PosParams::kPlain}, {u"value"_s, tid}}});
+        };
+        chose(u"r1"_s, u"tid-r1"_s);
+        if (!r2Terminal.isEmpty())
+            chose(u"r2"_s, r2Terminal);
+
+        RestaurantProvider &p = loadedForR1();
+        QCOMPARE(p.params().value(terminal).value, u"tid-r1"_s);
+        if (signOutBetween) {
+            p.setSession(std::nullopt);
+            drainLoads();
+            QVERIFY(!p.params().contains(terminal));
+        }
+        DbGate gate;
+        p.setSession(sessionFor(u"r2"_s));
+        // Nothing of r1's is left to charge on while r2's are read.
+        QVERIFY(!p.params().contains(terminal));
+        gate.open();
+        drainLoads();
+        QCOMPARE(p.params().contains(terminal), !r2Terminal.isEmpty());
+        QCOMPARE(p.params().value(terminal).value, r2Terminal);
+        QCOMPARE(p.params().value(u"scanner_enabled"_s).value, u"true"_s);
+
+        // Back in r1, its own choice is there again.
+        p.setSession(sessionFor(u"r1"_s));
+        drainLoads();
+        QCOMPARE(p.params().value(terminal).value, u"tid-r1"_s);
+    }
+
+    // The menu filter chosen in one restaurant names none of another's
+    // filters: kept, it would hide every category of the other's menu.
+    void menuFilterFollowsTheRestaurant()
+    {
+        const QString root = RestaurantProvider::kMenuRoot.toString();
+        insertRows(u"pos_menu_filter"_s,
+            {{{u"id"_s, 11}, {u"restaurant_id"_s, u"r1"_s}, {u"num"_s, 1}, {u"name"_s, u"Lunch"_s}},
+                {{u"id"_s, 12}, {u"restaurant_id"_s, u"r1"_s}, {u"num"_s, 2}, {u"name"_s, u"Dinner"_s}},
+                {{u"id"_s, 21}, {u"restaurant_id"_s, u"r2"_s}, {u"num"_s, 1}, {u"name"_s, u"Pranzo"_s}}});
+        RestaurantProvider &p = loadedForR1();
+        QCOMPARE(p.filterId(), qint64(11));
+        p.setFilterId(12);
+
+        p.setSession(sessionFor(u"r2"_s));
+        drainLoads();
+        QCOMPARE(p.filterId(), qint64(21));
+
+        // A settings download that drops the chosen filter: the first one.
+        p.setFilterId(12);
+        p.setLastSync(syncMark(7));
+        drainLoads();
+        QCOMPARE(p.filterId(), qint64(21));
     }
 
     void lateAnswersForAnEarlierRestaurantAreDropped()

@@ -51,7 +51,7 @@ void closePaidOrder(E2eTerminal &terminal, const QString &orderId)
     if (OverlayRoute *dialog = DialogGuard::confirm().route()) {
         const QList<SmallButton *> buttons = dialog->findChildren<SmallButton *>();
         const auto confirm = std::find_if(buttons.begin(), buttons.end(),
-            [](const SmallButton *button) { return button->text() == u"Continue"_s; });
+            [](const SmallButton *button) { return button->text() == CartFooter::tr("Continue"); });
         QVERIFY(confirm != buttons.end());
         tap(*confirm);
     }

@@ -37,12 +37,16 @@
 #include "screens/payment/payment_screen.h"
 #include "screens/pin/pin_check_form.h"
 #include "screens/pin/pin_set_form.h"
+#include "screens/settings/settings_dojo.h"
 #include "screens/settings/settings_printer.h"
 #include "screens/settings/settings_printer_screen.h"
 #include "screens/settings/settings_printers.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/settings_switch.h"
 #include "screens/start/start_screen.h"
+#include "screens/tables/floor_plan.h"
+#include "screens/tables/table_item.h"
+#include "screens/tables/tables_screen.h"
 #include "screens/user_shift/user_shift_add_form.h"
 #include "sign_in_controls.h"
 #include "standin_restaurants.h"
@@ -133,14 +137,15 @@ E2eService::~E2eService()
     AppLocalizations::setCurrent(QLocale(QLocale::English));
 }
 
-std::optional<QJsonObject> E2eService::record(const QString &kind, const QString &id)
+std::optional<QJsonObject> E2eService::record(
+    const QString &kind, const QString &id, const QString &restaurant)
 {
-    return hosts.balancer().state().restaurants().sync().record(kDemoRestaurant, kind, id);
+    return hosts.balancer().state().restaurants().sync().record(restaurant, kind, id);
 }
 
-bool E2eService::paidOnServer(const QString &orderId)
+bool E2eService::paidOnServer(const QString &orderId, const QString &restaurant)
 {
-    const std::optional<QJsonObject> order = record(u"orders"_s, orderId);
+    const std::optional<QJsonObject> order = record(u"orders"_s, orderId, restaurant);
     if (!order || order->value(u"status"_s).toInt() != enumCode(OrderStatus::paid))
         return false;
     const QList<Row> invoices
@@ -148,7 +153,8 @@ bool E2eService::paidOnServer(const QString &orderId)
     if (invoices.isEmpty())
         return false;
     for (const Row &invoice : invoices) {
-        const std::optional<QJsonObject> held = record(u"invoices"_s, invoice.value(u"id"_s).toString());
+        const std::optional<QJsonObject> held
+            = record(u"invoices"_s, invoice.value(u"id"_s).toString(), restaurant);
         if (!held || held->value(u"order_id"_s).toString() != orderId
             || held->value(u"status"_s).toInt() != enumCode(InvoiceStatus::paid))
             return false;
@@ -463,6 +469,41 @@ PaymentForm *E2eTerminal::openPayment()
     return screen->form();
 }
 
+QString E2eTerminal::seatAt(const QString &tableId, const QString &guests)
+{
+    QString orderId;
+    [&] {
+        openTab(BarMenu::tr("Tables"));
+        QTRY_COMPARE(route(), routes::tables);
+        auto *tables = page<TablesScreen>();
+        QTRY_VERIFY(!tables->isLoading() && tables->floorPlan()->item(tableId));
+        TableItem *table = tables->floorPlan()->item(tableId);
+        tap(table);
+        QTRY_VERIFY(table->menu() && menuEntry(table->menu(), guests));
+        menuEntry(table->menu(), guests)->click();
+        QTRY_COMPARE(route(), routes::order);
+        OrderProvider *orders = engine();
+        QTRY_VERIFY(orderScreen() && !orderScreen()->loading() && orders->order());
+        QCOMPARE(orders->order()->tableId, tableId);
+        orderId = orders->order()->id;
+    }();
+    return orderId;
+}
+
+PaymentForm *E2eTerminal::openCardPayment(const QString &orderId)
+{
+    openOrder(orderId);
+    PaymentForm *form = openPayment();
+    if (!form)
+        return nullptr;
+    form->focusField(PosPaymentMethod::cash);
+    form->backspacePressed();
+    form->focusField(PosPaymentMethod::card);
+    if (!QTest::qWaitFor([form] { return form->valid(); }))
+        return nullptr;
+    return form;
+}
+
 PaymentForm *E2eTerminal::openBillPayment(qint64 person)
 {
     SplitItem *bill = nullptr;
@@ -597,6 +638,19 @@ void E2eTerminal::approveOnCardTerminal()
     QTRY_COMPARE_WITH_TIMEOUT(dojo()->state(), u"pay_finish"_s, kServerWaitMs);
     dojo()->rightButton()->click();
     QTRY_VERIFY(!dojo());
+}
+
+void E2eTerminal::pickCardTerminal(const QString &terminalId)
+{
+    openFunction(FunctionsList::Tile::settings);
+    QTRY_COMPARE(route(), routes::settings);
+    auto *settings = page<SettingsScreen>();
+    QVERIFY(settings && settings->dojo());
+    // The terminal list shows each card terminal by its id.
+    SettingsDojo *dojo = settings->dojo();
+    QTRY_VERIFY_WITH_TIMEOUT(!dojo->isBusy() && !dojo->terminals().isEmpty(), kServerWaitMs);
+    pickShown(dojo->dropdown(), terminalId);
+    QTRY_VERIFY(!dojo->isBusy() && dojo->stored() && dojo->stored()->value == terminalId);
 }
 
 bool E2eTerminal::syncRound()

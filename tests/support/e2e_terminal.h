@@ -94,11 +94,12 @@ public:
     standin::StandinPrinter kitchen;
     standin::StandinPrinter receipts;
 
-    // The server's copy of a record of the demo restaurant.
-    std::optional<QJsonObject> record(const QString &kind, const QString &id);
+    // The server's copy of a record of the demo restaurant (or another).
+    std::optional<QJsonObject> record(
+        const QString &kind, const QString &id, const QString &restaurant = kDemoRestaurant);
     // The server holds the order as paid, with every invoice of it stored
     // in this terminal's database held paid.
-    bool paidOnServer(const QString &orderId);
+    bool paidOnServer(const QString &orderId, const QString &restaurant = kDemoRestaurant);
     // How many order uploads carried the text (an id, say), on either host.
     int uploadsCarrying(const QString &text);
 
@@ -164,8 +165,16 @@ public:
     MenuScreen *menu() const;
     // Taps the menu card of the entry, in the category shown.
     void tapCard(const QString &name);
+    // Guests seated at the table on the floor plan (the guest count as its
+    // menu offers it): the new order on show. Returns its id, empty when a
+    // step failed.
+    QString seatAt(const QString &tableId, const QString &guests = QStringLiteral("2"));
     // The payment page of the order on show, loaded; null when it failed.
     PaymentForm *openPayment();
+    // The payment page of the order (opened from the orders list on show)
+    // with its whole amount on the card field, ready to pay; null when a
+    // step failed.
+    PaymentForm *openCardPayment(const QString &orderId);
     // The payment page of one bill of the split order on show, chosen in
     // the cart's split view; null when a step failed.
     PaymentForm *openBillPayment(qint64 person);
@@ -187,6 +196,9 @@ public:
     void setUpPrinters(standin::StandinPrinter &kitchen, standin::StandinPrinter &receipts);
     // The device's card terminal, as the manager chose it.
     void chooseCardTerminal(const QString &terminalId);
+    // The restaurant's card terminal picked on the settings page, as staff
+    // pick it (the terminals listed by the server). Ends on that page.
+    void pickCardTerminal(const QString &terminalId);
 
     // One orders synchronisation round started now, as the 15-second timer
     // starts it, after any round under way; true when it went through.

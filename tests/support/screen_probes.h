@@ -1,6 +1,8 @@
 #pragma once
 
+#include "widget/dropdown_box.h"
 #include "widget/form_dialog_route.h"
+#include "widget/form_dropdown.h"
 #include "widget/navigator.h"
 #include "widget/overlay_route.h"
 #include "widget/popup_frame.h"
@@ -8,6 +10,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 namespace quelby::test {
@@ -21,6 +24,16 @@ inline FormDialogRoute *formDialog(Navigator *navigator)
             return form;
     }
     return nullptr;
+}
+
+// As the user picks the entry of the chooser that shows that text.
+inline void pickShown(FormDropdown *dropdown, const QString &text)
+{
+    DropdownBox *box = dropdown->box();
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
 }
 
 // The entry of a popup menu with that label; null when there is none.
