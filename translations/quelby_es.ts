@@ -3513,6 +3513,22 @@
         <source>Edit reservation</source>
         <translation>Editar reserva</translation>
     </message>
+    <message>
+        <source>This time has already passed</source>
+        <translation>Esta hora ya ha pasado</translation>
+    </message>
+    <message>
+        <source>The restaurant is closed at this time</source>
+        <translation>El restaurante está cerrado a esta hora</translation>
+    </message>
+    <message>
+        <source>Choose a duration</source>
+        <translation>Elige una duración</translation>
+    </message>
+    <message>
+        <source>The restaurant is not open for the whole reservation</source>
+        <translation>El restaurante no está abierto durante toda la reserva</translation>
+    </message>
 </context>
 <context>
     <name>quelby::Reservations</name>

@@ -3513,6 +3513,22 @@
         <source>Edit reservation</source>
         <translation>Modifica prenotazione</translation>
     </message>
+    <message>
+        <source>This time has already passed</source>
+        <translation>Quest&apos;ora è già passata</translation>
+    </message>
+    <message>
+        <source>The restaurant is closed at this time</source>
+        <translation>Il ristorante è chiuso a quest&apos;ora</translation>
+    </message>
+    <message>
+        <source>Choose a duration</source>
+        <translation>Scegli una durata</translation>
+    </message>
+    <message>
+        <source>The restaurant is not open for the whole reservation</source>
+        <translation>Il ristorante non è aperto per tutta la prenotazione</translation>
+    </message>
 </context>
 <context>
     <name>quelby::Reservations</name>

@@ -276,10 +276,12 @@ QCoro::Task<> OrdersProvider::getTablesReserved()
         where += u" AND end_date >= ? AND event_date <= ?"_s;
         args << now.toString(kDateTime) << now.date().toString(u"yyyy-MM-dd"_s) + u" 23:59:59"_s;
     } else {
-        // Every reservation whose time overlaps the one being placed: it starts
-        // before the placed one ends and ends after it starts (so one that
-        // covers the whole placed time counts too).
-        where += u" AND event_date < ? AND end_date > ?"_s;
+        // Every reservation that shares a moment with the one being placed,
+        // its ends included: it starts no later than the placed one ends and
+        // ends no earlier than it starts. So one that starts or ends inside
+        // the placed time counts, one that covers it whole too, and so does
+        // one that ends just as the placed one starts (or starts as it ends).
+        where += u" AND event_date <= ? AND end_date >= ?"_s;
         args << _reservation->endDate << _reservation->eventDate;
         if (_reservation->status != ReservationStatus::draft) {
             if (_reservation->groupId.isEmpty()) {

@@ -64,8 +64,11 @@ std::pair<QString, QVariantList> customerSearchWhere(
                 continue;
             const QString piece = likeLiteral(trimmed);
             const QString digits = digitsOf(trimmed);
-            QString condition = u'(' + likeCondition(u"UPPER(first_name)"_s) + u" OR "_s
-                + likeCondition(u"UPPER(last_name)"_s);
+            // The names upper-cased for every script, as the typed word is:
+            // the database's own UPPER changes only a to z, so "José" typed
+            // as stored ("JOSÉ") would never meet "JOSé".
+            QString condition = u'(' + likeCondition(u"unicode_upper(first_name)"_s) + u" OR "_s
+                + likeCondition(u"unicode_upper(last_name)"_s);
             args << piece + u'%' << piece + u'%';
             if (!digits.isEmpty()) {
                 condition += u" OR "_s + likeCondition(u"REPLACE(number, '-', '')"_s);

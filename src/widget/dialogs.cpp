@@ -262,7 +262,15 @@ QCoro::Task<> showFormDialog(
     auto *route = new FormDialogRoute(title, content, options.width, options.height, std::move(close));
     if (options.titleText)
         route->followTitle(std::move(options.titleText));
+    if (options.contentHeight)
+        route->setContentHeight(std::move(options.contentHeight));
     return present(guard, navigator, route, u"Form dialog has been dismissed"_s);
+}
+
+std::function<int(int width)> heightForWidthOf(QWidget *content)
+{
+    return [content = QPointer<QWidget>(content)](
+               int width) { return content ? content->heightForWidth(width) : 0; };
 }
 
 void loadingDialog(QWidget *context, const QString &message, std::function<void()> onCancel)

@@ -52,10 +52,19 @@ struct FormDialogOptions
     std::function<QString()> titleText {};
     std::optional<int> height {};
     int width = 350;
+    // Without a height: the height the content needs at a width (0 or less:
+    // unknown); the box is then that tall, within the window's limit,
+    // instead of the default height, so that a list that would fit is not
+    // cut at its last row.
+    std::function<int(int width)> contentHeight {};
     // Asked before the user's close (the header's cross, the page's back);
     // false keeps the dialog open, for a form that must not be left now.
     std::function<bool()> mayClose {};
 };
+
+// The content's own heightForWidth, for FormDialogOptions::contentHeight
+// (0 once the content is gone).
+std::function<int(int width)> heightForWidthOf(QWidget *content);
 
 QCoro::Task<> showMessageDialog(
     QWidget *context, const QString &message, const QString &buttonText, MessageDialogOptions options = {});

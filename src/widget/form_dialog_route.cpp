@@ -54,8 +54,19 @@ void FormDialogRoute::fit(QSize area)
     const bool page = !WideWatcher::isWideWidth(area.width());
     if (!_built || page != _page)
         build(page);
-    if (!_page)
-        _dialog->fit(area, dialogContentSize(area, _width, _height).height());
+    if (_page)
+        return;
+    QSize box = dialogContentSize(area, _width, _height);
+    if (_contentHeight && !_height) {
+        if (const int needed = _contentHeight(box.width()); needed > 0)
+            box = dialogContentSize(area, _width, needed);
+    }
+    _dialog->fit(area, box.height());
+}
+
+void FormDialogRoute::setContentHeight(std::function<int(int width)> needed)
+{
+    _contentHeight = std::move(needed);
 }
 
 void FormDialogRoute::build(bool page)

@@ -32,6 +32,10 @@ public:
 
     // The content box of the dialog form for a window of that size.
     static QSize dialogContentSize(QSize window, int width, std::optional<int> height);
+    // Without a fixed height the box takes the height `needed` answers for
+    // its width, within the window's limit, in place of the default height.
+    // Set before the route is shown.
+    void setContentHeight(std::function<int(int width)> needed);
 
 private:
     void fit(QSize area);
@@ -40,6 +44,7 @@ private:
     QString _title;
     int _width;
     std::optional<int> _height;
+    std::function<int(int)> _contentHeight {};
     std::function<void()> _close {};
     QPointer<QWidget> _content;
     QPointer<QWidget> _frame;

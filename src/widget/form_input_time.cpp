@@ -16,7 +16,7 @@ FormInputTime::FormInputTime(Options options, QWidget *parent)
     : PickerField(QString(), 10, 10, options.flex, options.disabled, options.clock, parent)
     , _options(std::move(options))
 {
-    setShowErrorText(false);
+    setShowErrorText(_options.errorText);
     setShownText(timeOf(_options.value, clock().now().time()).toString(kShown));
 }
 

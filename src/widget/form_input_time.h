@@ -24,6 +24,9 @@ public:
         int flex = 1;
         bool disabled = false;
         const Clock *clock = nullptr; // the system clock when none
+        // The validator's message under the field; otherwise only the
+        // field's frame tells it is invalid.
+        bool errorText = false;
     };
 
     explicit FormInputTime(Options options, QWidget *parent = nullptr);

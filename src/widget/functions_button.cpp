@@ -49,9 +49,13 @@ FunctionsButton::FunctionsButton(QWidget *parent)
 void FunctionsButton::open()
 {
     if (_wide->wide()) {
-        fireAndForget(showFormDialog(this, tr("Functions"),
-                          menuFactory() ? menuFactory()() : functionsMenuPlaceholder(),
-                          {.titleText = [] { return tr("Functions"); }, .width = kDialogWidth}),
+        QWidget *menu = menuFactory() ? menuFactory()() : functionsMenuPlaceholder();
+        // The menu's rows whole in the window where they fit (its last row,
+        // "Settings", was cut at 1280x800 by the default height).
+        fireAndForget(showFormDialog(this, tr("Functions"), menu,
+                          {.titleText = [] { return tr("Functions"); },
+                              .width = kDialogWidth,
+                              .contentHeight = heightForWidthOf(menu)}),
             u"FunctionsButton showFormDialog"_s);
         return;
     }

@@ -36,13 +36,29 @@ LockStatus::LockStatus(Source source, CountdownFactory countdown, QWidget *paren
     _row->setContentsMargins(8, 0, 8, 0);
     _row->setSpacing(6);
     _row->addWidget(_picture);
+    // The lock and its countdown stand at the left of any room kept.
+    _row->addStretch();
     _picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     refresh();
 }
 
 QSize LockStatus::sizeHint() const
 {
-    return _row->sizeHint().expandedTo(QSize(48, 48));
+    QSize hint = _row->sizeHint().expandedTo(QSize(48, 48));
+    if (_countdownRoom > 0) {
+        const QMargins margins = _row->contentsMargins();
+        hint.setWidth(
+            qMax(hint.width(), margins.left() + kIcon + _row->spacing() + _countdownRoom + margins.right()));
+    }
+    return hint;
+}
+
+void LockStatus::setCountdownRoom(int width)
+{
+    if (width == _countdownRoom)
+        return;
+    _countdownRoom = width;
+    updateGeometry();
 }
 
 void LockStatus::refresh()
@@ -73,7 +89,10 @@ void LockStatus::refresh()
         _countdown = _makeCountdown(*time, values.isLocked);
         if (_countdown) {
             _countdown->setAttribute(Qt::WA_TransparentForMouseEvents);
-            _row->addWidget(_countdown);
+            _row->insertWidget(1, _countdown);
+            // Laid out now: with the room kept for it the indicator keeps
+            // its size, so no resize would place the countdown later.
+            _row->activate();
         }
     }
     updateGeometry();

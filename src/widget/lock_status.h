@@ -46,6 +46,11 @@ public:
 
     QSize sizeHint() const override;
 
+    // Keeps room of `width` for the countdown beside the lock whether or not
+    // one shows (0: none), so that what stands beside the indicator keeps
+    // its place when a countdown comes or goes.
+    void setCountdownRoom(int width);
+
 private:
     Source _source;
     CountdownFactory _makeCountdown;
@@ -55,6 +60,7 @@ private:
     QPointer<QWidget> _countdown;
     std::optional<QString> _countdownTime;
     bool _countdownLocked = false;
+    int _countdownRoom = 0;
 };
 
 } // namespace quelby

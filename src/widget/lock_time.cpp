@@ -24,7 +24,10 @@ LockTime::LockTime(const QString &time, bool locked, const Clock &clock, std::fu
     setFont(Theme::font(14));
     Theme::setLabelColor(this, locked ? Theme::red : Theme::grey);
     connect(&_timer, &QTimer::timeout, this, &LockTime::calcLockTime);
-    connect(_wide, &WideWatcher::wideChanged, this, &LockTime::redraw);
+    // Queued: the window turns wide for the countdown as the indicator takes
+    // it in, and a label shown while its parent changes stays out of the
+    // indicator's layout.
+    connect(_wide, &WideWatcher::wideChanged, this, &LockTime::redraw, Qt::QueuedConnection);
     calcLockTime();
 }
 
@@ -66,11 +69,22 @@ QString LockTime::shownText() const
     return QString::number(secs) + u"  "_s + tr("sec(s)");
 }
 
+int LockTime::widestTextWidth()
+{
+    const QFontMetrics metrics(Theme::font(14));
+    return qMax(metrics.horizontalAdvance(u"99 "_s + tr("min(s)")),
+               metrics.horizontalAdvance(u"59  "_s + tr("sec(s)")))
+        + 2;
+}
+
 void LockTime::redraw()
 {
     const QString shown = shownText();
     setText(shown);
-    setVisible(!shown.isEmpty());
+    // Made before the lock indicator places it: shown then, it would open
+    // as a window of its own; once placed it shows with the indicator.
+    if (!isWindow() || shown.isEmpty())
+        setVisible(!shown.isEmpty());
 }
 
 void LockTime::changeEvent(QEvent *event)

@@ -30,6 +30,9 @@ public:
     qint64 remainingSecs() const { return _remainingMs / 1000; }
     // What the countdown reads (empty when hidden).
     QString shownText() const;
+    // The width of the widest text a countdown reads in the active language,
+    // so that a bar can keep its room whether or not one shows.
+    static int widestTextWidth();
 
     // One tick of the timer: recomputes, re-arms the timer when its period
     // changes, and redraws.

@@ -134,7 +134,12 @@ QFont Theme::font(int pixelSize, QFont::Weight weight)
 
 QFont Theme::fitted(QFont font, const QString &text, int room, int smallest)
 {
-    while (font.pixelSize() > smallest && QFontMetrics(font).horizontalAdvance(text) > room)
+    // Measured as the label is drawn: a text whose rounded advance just
+    // fitted the room was still cut with an ellipsis ("Ord…" for "Orders").
+    const auto cut = [&text, room](const QFont &f) {
+        return QFontMetrics(f).elidedText(text, Qt::ElideRight, room) != text;
+    };
+    while (font.pixelSize() > smallest && cut(font))
         font.setPixelSize(font.pixelSize() - 1);
     return font;
 }

@@ -1,12 +1,15 @@
 // The sheets marked small, shown in a small wide window (800x600) and at
-// 1280x800 in Spanish and Italian, the longest texts: no tab of a bar is cut,
-// every menu card keeps room for its name and beside the cart shows it
-// whole, the payment screen's receipt choice and every amount field stand
-// whole in the window (the fields without scrolling, none under the choice),
-// every key of the PIN pad is in the window, no page scrolls sideways, and
-// nothing is blank or waits.
+// 1280x800 in English, Spanish and Italian (the longest texts): no tab of a
+// bar is cut (beside a long user name too), every menu card keeps room for
+// its name and shows it whole, the payment screen's receipt choice and every
+// amount field stand whole in the window (the fields without scrolling, none
+// under the choice), every key of the PIN pad is in the window, no page
+// scrolls sideways, and nothing is blank or waits. The functions dialog
+// shows its last row whole at 1280x800.
 #include "gallery.h"
 #include "row_shard.h"
+#include "screens/functions/function_item.h"
+#include "screens/functions/functions_list.h"
 #include "screens/menu/menu_card.h"
 #include "screens/payment/amount_box.h"
 #include "screens/payment/payment_print_dropdown.h"
@@ -107,7 +110,7 @@ private slots:
             if (withCards.contains(sheet.name))
                 sizes << QSize(1280, 800);
             for (const QSize size : sizes) {
-                for (const QString &language : {u"es"_s, u"it"_s})
+                for (const QString &language : {u"en"_s, u"es"_s, u"it"_s})
                     if (shard.take())
                         QTest::addRow("%s %s %dx%d", qPrintable(sheet.name), qPrintable(language),
                             size.width(), size.height())
@@ -184,10 +187,9 @@ private slots:
             if (key->isVisible())
                 QVERIFY2(standsWhole(key, &navigator), qPrintable(describe(key)));
         }
-        // Names a waiter needs are read whole beside the cart in the usual
-        // window (in a small one a long name may still be cut).
+        // A waiter reads each dish's whole name, in the small window too.
         for (const MenuCard *card : navigator.findChildren<MenuCard *>()) {
-            if (card->isVisible() && size.width() >= 1280)
+            if (card->isVisible())
                 QVERIFY2(card->showsWholeName(), qPrintable(card->entry().name));
         }
         for (const QScrollBar *bar : navigator.findChildren<QScrollBar *>()) {
@@ -195,6 +197,41 @@ private slots:
                 QVERIFY2(
                     bar->maximum() == 0, qPrintable(u"scrolls sideways: "_s + describe(bar->parentWidget())));
         }
+    }
+
+    // The functions dialog at 1280x800: its last row ("Settings", "About")
+    // stands whole in the window without scrolling.
+    void theFunctionsDialogShowsItsLastRow_data()
+    {
+        QTest::addColumn<QString>("language");
+        test::RowShard shard;
+        for (const QString &language : {u"en"_s, u"es"_s, u"it"_s}) {
+            if (shard.take())
+                QTest::newRow(qPrintable(language)) << language;
+        }
+    }
+    void theFunctionsDialogShowsItsLastRow()
+    {
+        QUELBY_SKIP_WITHOUT_ROWS();
+        QFETCH(QString, language);
+        switchTo(language);
+        Navigator navigator;
+        QStringList faults;
+        QVERIFY(present(u"desk_functions_dialog"_s, navigator, QSize(1280, 800), &faults));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+        auto *list = navigator.findChild<FunctionsList *>();
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        const QList<FunctionsList::Tile> shown = list->shownTiles();
+        QVERIFY(shown.contains(FunctionsList::Tile::settings));
+        auto *scroll = list->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        for (const FunctionsList::Tile tile : {FunctionsList::Tile::settings, FunctionsList::Tile::about}) {
+            const FunctionItem *item = list->tile(tile);
+            QVERIFY2(standsWhole(item, &navigator), qPrintable(describe(item)));
+            QVERIFY2(globalRect(scroll->viewport()).contains(globalRect(item)), qPrintable(describe(item)));
+        }
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
     }
 };
 

@@ -662,12 +662,15 @@ private slots:
         QTest::newRow("ends inside") << u"11:00"_s << u"12:30"_s << true;
         QTest::newRow("covers it") << u"11:00"_s << u"15:00"_s << true;
         QTest::newRow("inside it") << u"12:30"_s << u"13:30"_s << true;
-        QTest::newRow("ends as it starts") << u"10:00"_s << u"12:00"_s << false;
-        QTest::newRow("later") << u"14:00"_s << u"16:00"_s << false;
+        QTest::newRow("ends as it starts") << u"10:00"_s << u"12:00"_s << true;
+        QTest::newRow("starts as it ends") << u"14:00"_s << u"16:00"_s << true;
+        QTest::newRow("earlier") << u"09:00"_s << u"11:59"_s << false;
+        QTest::newRow("later") << u"14:01"_s << u"16:00"_s << false;
     }
 
     // While a reservation from 12:00 to 14:00 is being placed, a table is
-    // reserved by every other reservation whose time overlaps it.
+    // reserved by every other reservation that shares a moment with it, its
+    // ends included.
     void reservedTables()
     {
         QFETCH(QString, from);

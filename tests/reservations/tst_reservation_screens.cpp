@@ -29,6 +29,7 @@
 #include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
 #include "widget/form_dropdown.h"
+#include "widget/form_field_frame.h"
 #include "widget/form_input.h"
 #include "widget/form_input_time.h"
 #include "widget/navigator.h"
@@ -51,6 +52,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace quelby;
@@ -839,6 +841,92 @@ private slots:
         QCOMPARE(form->values().value(u"event_date"_s).toString(), day + u" 16:45:00"_s);
     }
 
+    // A new reservation is offered at an hour the restaurant is open for
+    // its whole length: the nearest hour when it fits, else the first
+    // quarter hour after it that does (another day too); with no opening
+    // hours at all the nearest hour, which the time field then refuses.
+    void formProposesAnOpenHour_data()
+    {
+        QTest::addColumn<bool>("open"); // false: no opening hours at all
+        QTest::addColumn<PosOpeningHours>("hours");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("open at the nearest hour") << true << window(12, 0, 23, 0) << 0 << u"15:00:35"_s;
+        QTest::newRow("opens later today") << true << window(18, 0, 23, 0) << 0 << u"18:00:00"_s;
+        QTest::newRow("the nearest hour too close to closing")
+            << true << window(12, 0, 15, 30) << 1 << u"12:00:00"_s;
+        QTest::newRow("opens at a quarter") << true << window(19, 15, 22, 0) << 0 << u"19:15:00"_s;
+        QTest::newRow("closed today, open tomorrow") << true << window(9, 0, 14, 0) << 1 << u"09:00:00"_s;
+        QTest::newRow("no opening hours") << false << window(12, 0, 23, 0) << 0 << u"15:00:35"_s;
+    }
+    void formProposesAnOpenHour()
+    {
+        QFETCH(bool, open);
+        QFETCH(PosOpeningHours, hours);
+        QFETCH(int, days);
+        QFETCH(QString, start);
+        signIn(Role::waiter, hours);
+        if (!open) {
+            runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET restaurant_opening_hours = '{}'"_s, {}));
+            runTask(_f->tree->restaurant().getRestaurant());
+        }
+        showNavigator(QSize(1280, 800));
+        auto *form = showInDialog(new ReservationForm(*_f->tree, {}, true));
+        QTRY_VERIFY(form->isLoaded());
+        const QString day = now().date().addDays(days).toString(u"yyyy-MM-dd"_s);
+        QCOMPARE(form->values().value(u"event_date"_s).toString(), day + u' ' + start);
+        QCOMPARE(form->timeInput()->shownText(), start.left(5));
+        QCOMPARE(form->timeInput()->validate(), open);
+    }
+
+    // A refused save names the field at fault and why, in the snack bar and
+    // under the field itself.
+    void formSaysWhichFieldIsWrong_data()
+    {
+        QTest::addColumn<QString>("time"); // empty: as proposed
+        QTest::addColumn<qint64>("minutes");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a time gone by")
+            << u"14:00"_s << qint64(60) << true << u"Time and date: This time has already passed"_s;
+        QTest::newRow("closed at that time")
+            << u"23:30"_s << qint64(60) << true << u"Time and date: The restaurant is closed at this time"_s;
+        QTest::newRow("ends after closing")
+            << u"22:30"_s << qint64(60) << true
+            << u"Duration: The restaurant is not open for the whole reservation"_s;
+        QTest::newRow("no duration chosen")
+            << QString() << qint64(45) << true << u"Duration: Choose a duration"_s;
+        QTest::newRow("no guest name")
+            << QString() << qint64(60) << false << u"Guest name: Fill in the field"_s;
+    }
+    void formSaysWhichFieldIsWrong()
+    {
+        QFETCH(QString, time);
+        QFETCH(qint64, minutes);
+        QFETCH(bool, named);
+        QFETCH(QString, message);
+        signIn();
+        showNavigator(QSize(1280, 800));
+        auto *form = showInDialog(new ReservationForm(*_f->tree, {}, true));
+        QTRY_VERIFY(form->isLoaded());
+        if (!time.isEmpty())
+            form->onFormChanged(u"event_time"_s, time);
+        form->onFormChanged(u"duration"_s, minutes);
+        form->durationInput()->setValue(minutes);
+        if (named)
+            form->nameInput()->findChild<QLineEdit *>()->insert(u"Garcia"_s);
+        form->phoneInput()->findChild<QLineEdit *>()->insert(u"600100200"_s);
+        form->mainButton()->click();
+        QTRY_VERIFY(SnackBar::current(_nav->get()));
+        QCOMPARE(SnackBar::current(_nav->get())->text(), u"The form is invalid\n"_s + message);
+        const QString reason = message.section(u": "_s, 1);
+        const QList<FormFieldFrame *> fields = form->findChildren<FormFieldFrame *>();
+        QVERIFY(std::any_of(fields.cbegin(), fields.cend(), [&reason](const FormFieldFrame *field) {
+            return field->errorLabel()->isVisible() && field->errorLabel()->text() == reason;
+        }));
+        QVERIFY(storedReservations().isEmpty());
+    }
+
     void formPhone_data()
     {
         QTest::addColumn<QString>("typed");
@@ -917,7 +1005,8 @@ private slots:
         QCOMPARE(form->mainButton()->text(), button);
         form->mainButton()->click();
         QTRY_VERIFY(SnackBar::current(_nav->get()));
-        QCOMPARE(SnackBar::current(_nav->get())->text(), u"The form is invalid"_s);
+        QCOMPARE(
+            SnackBar::current(_nav->get())->text(), u"The form is invalid\nGuest name: Fill in the field"_s);
         QVERIFY(storedReservations().isEmpty());
         form->nameInput()->findChild<QLineEdit *>()->insert(u"Garcia"_s);
         form->phoneInput()->findChild<QLineEdit *>()->insert(u"600100200"_s);

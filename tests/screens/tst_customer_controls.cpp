@@ -23,7 +23,9 @@
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
 #include "widget_host.h"
+#include "window_shows.h"
 
+#include <QApplication>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -470,6 +474,58 @@ private slots:
         auto *block = host(new CustomerHistory(*_t->tree, u"c1"_s, discount), 1000);
         QTRY_VERIFY(!block->loading());
         QCOMPARE(block->shownTexts(), texts);
+    }
+
+    // The parts of the list, the card and the form are built before they
+    // are placed (the account block, the card's pages, the list's results);
+    // no window of their own may show meanwhile, wide (the card's side
+    // column) or narrow (its personal page).
+    void noPartOpensAWindowOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("width");
+        QTest::newRow("card, wide") << u"card"_s << 1000;
+        QTest::newRow("card, narrow") << u"card"_s << 500;
+        QTest::newRow("new customer form, wide") << u"form"_s << 1000;
+        QTest::newRow("list, wide") << u"list"_s << 1000;
+        QTest::newRow("list, narrow") << u"list"_s << 500;
+    }
+    void noPartOpensAWindowOfItsOwn()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, width);
+        start(width);
+        PosClient ana = customer(u"c1"_s, u"Ana"_s, u"Garcia"_s, 7);
+        ana.bonus = 5;
+        store(ana);
+        openOrder(0);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        WindowShows shows;
+        qApp->installEventFilter(&shows);
+        QWidget *page = control == u"card"_s ? static_cast<QWidget *>(showCard(u"c1"_s, width))
+            : control == u"form"_s           ? static_cast<QWidget *>(showForm(std::nullopt, {}, width))
+                                             : static_cast<QWidget *>(showList({}, width));
+        auto *block = page->findChild<CustomerHistory *>();
+        if (block)
+            QTRY_VERIFY(!block->loading());
+        settle();
+        qApp->removeEventFilter(&shows);
+        const QStringList strays = shows.others(&_host->window);
+        QVERIFY2(strays.isEmpty(), qPrintable(u"windows shown: "_s + strays.join(u", "_s)));
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QVERIFY(std::none_of(windows.cbegin(), windows.cend(),
+            [&](const QWidget *w) { return w->isVisible() && w != &_host->window && !before.contains(w); }));
+        // The account block stands in the card, shown with it.
+        if (control == u"card"_s) {
+            QVERIFY(block && !block->isWindow());
+            QString chain;
+            for (QWidget *w = block; w && w != page; w = w->parentWidget())
+                chain += QString::fromLatin1(w->metaObject()->className())
+                    + (w->isHidden() ? u"(hidden) "_s : u" "_s);
+            QVERIFY2(block->isVisibleTo(page),
+                qPrintable(chain + (block->accountTotals() ? u"totals"_s : u"none"_s)
+                    + (block->loading() ? u" loading"_s : u""_s)));
+        }
     }
 
     // --- form ---------------------------------------------------------------

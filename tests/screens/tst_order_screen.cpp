@@ -3,10 +3,12 @@
 // what its dialog's buttons do, the lock countdown's ticks, the cart's price
 // and subtotal columns, guests, the main button's "Pay"/"Close" matrix, and
 // the keyboard-wedge scanner.
+#include "foreign_lock.h"
 #include "l10n/app_localizations.h"
 #include "models/pos_area.h"
 #include "models/pos_order_split.h"
 #include "models/pos_table.h"
+#include "network/network.h"
 #include "order_terminal.h"
 #include "providers/orders_provider.h"
 #include "screens/menu/menu_add_form.h"
@@ -23,18 +25,24 @@
 #include "screens/pin/pass_form.h"
 #include "screens/pin/pin_form.h"
 #include "sign_in_controls.h"
+#include "sign_in_fixture.h"
 #include "widget/bar_back_button.h"
 #include "widget/bar_tab_button.h"
 #include "widget/dropdown_box.h"
 #include "widget/form_dialog_route.h"
 #include "widget/icon_small_button.h"
+#include "widget/lock_status.h"
 #include "widget/lock_time.h"
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
+#include "window_shows.h"
 
+#include <QApplication>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -313,6 +321,82 @@ private slots:
         QVERIFY(pay->text().endsWith(u" EUR"_s));
         QCOMPARE(pay->shownLabel(), pay->text());
         QVERIFY(pay->labelFont().pixelSize() >= 16);
+    }
+
+    // The same order opened twice, once with no lock and once locked on
+    // another device (its countdown beside the lock): every part of the bar
+    // stands where it stood, so that a tap learnt on one opening lands on
+    // the same button on the next.
+    void theBarKeepsItsPlacesWhenTheCountdownComes_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const QString &language : {u"en"_s, u"es"_s, u"it"_s}) {
+            for (const QSize size : {QSize(800, 600), QSize(1280, 800)})
+                QTest::addRow("%s %dx%d", qPrintable(language), size.width(), size.height())
+                    << language << size;
+        }
+    }
+    void theBarKeepsItsPlacesWhenTheCountdownComes()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        _t = std::make_unique<OrderTerminal>(size);
+        _t->restaurantId = SignInFixture::kRestaurant;
+        _t->hosts.signIn();
+        Network::setHostResolver(
+            [](QString) -> QCoro::Task<QList<QHostAddress>> { co_return {QHostAddress::LocalHost}; });
+        const auto resolver = qScopeGuard([] { Network::setHostResolver({}); });
+        _t->signIn(Role::manager, {{u"show_floor_plan"_s, 1}});
+        AppLocalizations::setCurrent(QLocale(language));
+        const QString id = _t->addOrder(0, {OrderTerminal::line(u"Soup"_s, 4.5)});
+        const auto places = [](OrderBar *bar) {
+            QStringList out;
+            QList<QWidget *> parts;
+            for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (w->isVisible())
+                    parts << w;
+            }
+            for (BarTabButton *tab : bar->tabButtons())
+                parts << tab;
+            for (QWidget *w : std::as_const(parts)) {
+                const QRect r(w->mapTo(bar, QPoint()), w->size());
+                out << u"%1 %2 at %3 width %4"_s.arg(QString::fromLatin1(w->metaObject()->className()),
+                    w->objectName(), QString::number(r.x()), QString::number(r.width()));
+            }
+            out.sort();
+            return out;
+        };
+
+        OrderScreen *plain = open(id);
+        QVERIFY(!plain->bar()->lockStatus()->countdown());
+        const QStringList before = places(plain->bar());
+        runTask(_t->window->get()->clearStackAndGoToPage(new QWidget));
+        settle();
+
+        holdForeignLock(_t->hosts, *_t->engine, _t->restaurantId, id, _t->clock.now());
+        // The countdown is built before the lock places it: no window of
+        // its own shows meanwhile.
+        WindowShows shows;
+        qApp->installEventFilter(&shows);
+        OrderScreen *locked = open(id);
+        QTRY_VERIFY(_t->engine->locked());
+        const auto shownCountdown = [locked] {
+            auto *countdown = qobject_cast<LockTime *>(locked->bar()->lockStatus()->countdown());
+            return countdown && countdown->isVisible() && !countdown->shownText().isEmpty() ? countdown
+                                                                                            : nullptr;
+        };
+        QTRY_VERIFY(shownCountdown());
+        settle();
+        qApp->removeEventFilter(&shows);
+        QCOMPARE(shows.others(nullptr), QStringList {});
+        // The countdown is read whole beside the lock.
+        LockTime *countdown = shownCountdown();
+        QVERIFY(countdown);
+        QCOMPARE(countdown->width(), countdown->sizeHint().width());
+        QVERIFY(locked->bar()->lockStatus()->rect().contains(
+            QRect(countdown->mapTo(locked->bar()->lockStatus(), QPoint()), countdown->size())));
+        QCOMPARE(places(locked->bar()), before);
     }
 
     void switcherEntriesPerOrderType_data()

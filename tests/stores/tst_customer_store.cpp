@@ -107,6 +107,34 @@ private slots:
         QCOMPARE(StoreFixture::rows(u"pos_client"_s).size(), 7);
     }
 
+    // A name with a letter beyond a to z is found as it is stored, in
+    // either case, by the card's search and by the list's.
+    void namesWithAccentedLetters_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first name as stored") << u"José"_s << QStringList {u"a1"_s};
+        QTest::newRow("first name in capitals") << u"JOSÉ"_s << QStringList {u"a1"_s};
+        QTest::newRow("last name as stored") << u"Muñoz"_s << QStringList {u"a1"_s};
+        QTest::newRow("last name in small letters") << u"muñoz"_s << QStringList {u"a1"_s};
+        QTest::newRow("the start of a name") << u"muñ"_s << QStringList {u"a1"_s};
+        QTest::newRow("stored in small letters") << u"niccolò"_s << QStringList {u"a2"_s};
+        QTest::newRow("stored in small letters, typed in capitals") << u"NICCOLÒ"_s << QStringList {u"a2"_s};
+        QTest::newRow("an accented capital first") << u"Émile"_s << QStringList {u"a3"_s};
+        QTest::newRow("both names") << u"josé muñoz"_s << QStringList {u"a1"_s};
+        QTest::newRow("another accent is another letter") << u"josè"_s << QStringList {};
+    }
+    void namesWithAccentedLetters()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        client(u"a1"_s, u"José"_s, u"Muñoz"_s, u"622"_s);
+        client(u"a2"_s, u"niccolò"_s, u"rossi"_s, u"633"_s);
+        client(u"a3"_s, u"émile"_s, u"Zola"_s, u"644"_s);
+        QCOMPARE(idsOf(runTask(_store.getClientList(u"r1"_s, query, QString()))), expected);
+        QCOMPARE(idsOf(runTask(customerEntries(u"r1"_s, query, QString()))), expected);
+    }
+
     // An entry carries the names and the group the list shows.
     void anEntryCarriesWhatTheListShows()
     {

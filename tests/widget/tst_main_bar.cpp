@@ -44,6 +44,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -334,6 +335,77 @@ private slots:
         QVERIFY2(tabsEnd <= buttonsStart, qPrintable(u"%1 > %2"_s.arg(tabsEnd).arg(buttonsStart)));
         AppLocalizations::setCurrent(QLocale(u"en"_s));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    }
+
+    // In a small wide window the tabs keep their whole labels beside a
+    // waiter's long name, the wait list's tab and every button of the bar:
+    // a label that just fits its tab is drawn a size smaller, never cut
+    // ("Ord…"); a name too long is cut, whole in its tooltip.
+    void wideTabsStayWholeBesideALongName_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("queue");
+        for (const QString &language : {u"en"_s, u"es"_s, u"it"_s}) {
+            for (const QString &name : {u"Chris Chain"_s, u"Maria Guadalupe Fernández de la Concepción"_s}) {
+                for (const bool queue : {false, true})
+                    QTest::addRow(
+                        "%s, %s%s", qPrintable(language), qPrintable(name), queue ? ", wait list" : "")
+                        << language << name << queue;
+            }
+        }
+    }
+    void wideTabsStayWholeBesideALongName()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(bool, queue);
+        Terminal terminal(QSize(800, 600));
+        terminal.signIn(
+            Role::manager, {.floorPlan = true, .queue = queue}, {user(u"w1"_s, name, Role::waiter)});
+        QVERIFY(runTask(terminal.tree->session().addWaiter(u"w1"_s)));
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        const auto english = qScopeGuard([] {
+            AppLocalizations::setCurrent(QLocale(u"en"_s));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        });
+        MainBar *bar = terminal.showBar(u"tables"_s);
+        QTRY_COMPARE(bar->width(), 800);
+        settle();
+        const QList<BarButton *> shown = bar->barMenu()->shownTabs();
+        QCOMPARE(shown.size(), queue ? 4 : 3);
+        QString parts;
+        for (const QWidget *part : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (part->isVisible())
+                parts += u"%1 min %2 hint %3 at %4; "_s
+                             .arg(QString::fromLatin1(part->metaObject()->className()))
+                             .arg(part->minimumSizeHint().width())
+                             .arg(part->sizeHint().width())
+                             .arg(part->width());
+        }
+        for (const BarButton *tab : shown) {
+            const BoxButton::Look l = tab->look();
+            parts += tab->text() + u" min "_s + QString::number(tab->minimumSizeHint().width()) + u" at "_s
+                + QString::number(tab->width()) + u" px "_s + QString::number(l.font.pixelSize())
+                + u" side "_s + QString::number(l.sideSpace) + u" m "_s + QString::number(l.boxMargins.left())
+                + u" pic "_s + QString::number(l.picture.isNull()) + u" shown "_s + tab->shownLabel()
+                + u"; "_s;
+        }
+        for (const BarButton *tab : shown) {
+            QVERIFY2(tab->width() > 0, qPrintable(tab->text()));
+            QVERIFY2(tab->shownLabel() == tab->text(), qPrintable(parts));
+        }
+        // The name's tooltip keeps it whole.
+        UserBox *box = bar->userBox();
+        QVERIFY(box->isVisible());
+        QVERIFY(!box->text().isEmpty());
+        QCOMPARE(box->toolTip(), Qt::convertFromPlainText(name, Qt::WhiteSpaceNormal));
+        QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) <= box->width());
+        for (const QWidget *part : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (part->isVisible())
+                QVERIFY2(part->geometry().right() < bar->width(), part->metaObject()->className());
+        }
     }
 
     void tabTaps_data()

@@ -210,8 +210,9 @@ QList<Sheet> cashDeskSheets()
                 return background();
             },
             closeDialog},
-        Sheet {u"desk_user_close_page"_s, [] { return new UserShiftCloseScreen(world().context, *world().tree); },
-            {}, loaded<UserShiftCloseScreen>},
+        Sheet {u"desk_user_close_page"_s,
+            [] { return new UserShiftCloseScreen(world().context, *world().tree); }, {},
+            loaded<UserShiftCloseScreen>},
         Sheet {u"desk_user_close_dialog"_s, background,
             [](Navigator *n) {
                 showFormDialog(n, FunctionsList::tr("Finish shift"),
@@ -238,9 +239,11 @@ QList<Sheet> cashDeskSheets()
             [] { return new FunctionsScreen(world().context, *world().tree, FunctionsScreenArg {}); }, {}},
         Sheet {u"desk_functions_dialog"_s, background,
             [](Navigator *n) {
-                showFormDialog(n, FunctionsScreen::tr("Functions"),
-                    new FunctionsList(world().context, *world().tree, false),
-                    {.titleText = [] { return FunctionsScreen::tr("Functions"); }, .width = 650});
+                auto *list = new FunctionsList(world().context, *world().tree, false);
+                showFormDialog(n, FunctionsScreen::tr("Functions"), list,
+                    {.titleText = [] { return FunctionsScreen::tr("Functions"); },
+                        .width = 650,
+                        .contentHeight = heightForWidthOf(list)});
             }},
     };
 }

@@ -19,8 +19,11 @@
 #include "sheet_setup.h"
 #include "widget/dialogs.h"
 #include "widget/navigator.h"
+#include "widget/small_button.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -213,6 +216,23 @@ QList<Sheet> reservationsSheets()
                 openDialog(
                     n, [] { return ReservationForm::tr("Add new reservation"); },
                     new ReservationForm(*world().tree, {.tableId = u"res-table-2"_s}, true));
+            }},
+        // A save refused: the snack bar names the field at fault and why,
+        // and each faulty field says it under itself.
+        Sheet {u"reservation_form_refused"_s, [] { return new QWidget; },
+            [](Navigator *n) {
+                auto *form = new ReservationForm(*world().tree, {.tableId = u"res-table-2"_s}, true);
+                openDialog(
+                    n, [] { return ReservationForm::tr("Add new reservation"); }, form);
+                QPointer<ReservationForm> shown(form);
+                QDeadlineTimer deadline(5000);
+                while (shown && !shown->isLoaded() && !deadline.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                if (!shown)
+                    return;
+                shown->onFormChanged(u"event_time"_s, u"23:30"_s);
+                shown->mainButton()->click();
+                QCoreApplication::processEvents();
             }},
         Sheet {u"reservation_form_edit"_s,
             [] { return new ReservationAddScreen(*world().tree, {.localId = u"r-group-a"_s}); }, {}},

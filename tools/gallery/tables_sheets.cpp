@@ -8,9 +8,11 @@
 #include "models/pos_session.h"
 #include "models/pos_sync.h"
 #include "models/pos_table.h"
+#include "models/pos_user.h"
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
 #include "screens/tables/table_actions.h"
 #include "screens/tables/tables_screen.h"
 #include "services/app_context.h"
@@ -124,6 +126,8 @@ struct TablesWorld
         options.loadSession = false;
         options.syncIntervalMs = 3'600'000;
         tree = new ProviderTree(options, sheetScope());
+        // The pictures never synchronise.
+        QObject::disconnect(&tree->session(), &SessionProvider::changed, tree, &ProviderTree::updateSync);
         store = &OrdersProvider::addTo(*tree, clock);
         PosSession session;
         session.id = kUser;
@@ -135,6 +139,14 @@ struct TablesWorld
         PosSync mark;
         mark.syncDate = 1;
         mark.syncType = PosSync::kSettings;
+        // A waiter with a long name works the till: the bar's tabs must
+        // keep their whole labels beside it.
+        PosUser waiter(u"w-tables"_s, u"Chris Chain"_s, Role::waiter, 1);
+        waiter.restaurantIds = {kRestaurant};
+        runToEnd(DB::insertRows(u"pos_user"_s, {waiter.toJsonDB()}));
+        runToEnd(tree->session().saveSession(session));
+        QCoro::Task<bool> adding = tree->session().addWaiter(waiter.id);
+        QCoro::waitFor(std::move(adding));
         tree->restaurant().setSession(session);
         tree->restaurant().setLastSync(mark);
         store->setSession(session);

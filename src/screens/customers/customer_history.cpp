@@ -13,6 +13,7 @@
 #include "widget/theme.h"
 #include "widget/wide_watcher.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -67,7 +68,8 @@ void CustomerHistory::rebuild()
         _content = new Loader;
     } else if (!_totals) {
         if (!_wide->wide()) {
-            setVisible(false);
+            _shown = false;
+            applyShown();
             return;
         }
         auto *block = new QFrame;
@@ -94,8 +96,28 @@ void CustomerHistory::rebuild()
         }
         _content = new CustomerInfoRow(items);
     }
-    setVisible(true);
+    _shown = true;
+    applyShown();
     column->addWidget(_content);
+}
+
+void CustomerHistory::applyShown()
+{
+    // The card builds the block before placing it: shown then, it would open
+    // as a window of its own for a moment, and hidden then it would stay
+    // hidden once placed. It takes its state when placed.
+    if (!isWindow())
+        setVisible(_shown);
+}
+
+bool CustomerHistory::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // After the move: shown or hidden while its parent changes, a widget
+    // ends up hidden to its layout all the same.
+    if (event->type() == QEvent::ParentChange)
+        QMetaObject::invokeMethod(this, &CustomerHistory::applyShown, Qt::QueuedConnection);
+    return handled;
 }
 
 QStringList CustomerHistory::shownTexts() const

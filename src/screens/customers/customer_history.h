@@ -30,9 +30,13 @@ public:
 signals:
     void loaded();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     QCoro::Task<> loadClientHistory();
     void rebuild();
+    void applyShown();
 
     ProviderTree &_providers;
     QString _clientId;
@@ -41,6 +45,7 @@ private:
     std::optional<QVariantMap> _totals;
     WideWatcher *_wide;
     QWidget *_content = nullptr;
+    bool _shown = true; // false: nothing to show in a narrow window
 };
 
 } // namespace quelby

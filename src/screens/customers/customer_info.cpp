@@ -207,9 +207,10 @@ void CustomerInfo::rebuild()
                                           if (_options.onBack)
                                               _options.onBack();
                                       }});
-        back->setVisible(!_wide->wide());
         bodyColumn->addWidget(
             new NoData({.title = tr("No data found"), .control = back, .icon = u"search"_s}));
+        // Once placed: shown before, it would open as a window of its own.
+        back->setVisible(!_wide->wide());
         return;
     }
     buildCard(*client);
@@ -265,6 +266,9 @@ void CustomerInfo::buildCard(const PosClient &client)
     _tabs->setCurrent(_tab);
     mainColumn->addWidget(_tabs);
     _pages = new QStackedLayout;
+    // Placed before its pages: the layout shows the page it makes current,
+    // which without a parent would open as a window of its own.
+    mainColumn->addLayout(_pages, 1);
     _pages->addWidget(personalPage(client, wide));
     QWidget *addresses = client.addresses.isEmpty() ? nullptr : addressBlock(client);
     _pages->addWidget(scrolling(addresses ? QList<QWidget *> {addresses} : QList<QWidget *> {}));
@@ -274,7 +278,6 @@ void CustomerInfo::buildCard(const PosClient &client)
         _tab = tab;
         _pages->setCurrentIndex(int(tab));
     });
-    mainColumn->addLayout(_pages, 1);
 
     const QString orderClient = orderClientId();
     _bind = new SmallButton(

@@ -274,9 +274,11 @@ CustomerList::CustomerList(ProviderTree &providers, OrderProvider &engine, Optio
         .control = _addNew,
         .icon = u"search"_s,
         .iconSize = 64});
+    // Placed before its pages: the layout shows the page it makes current,
+    // which without a parent would open as a window of its own.
+    column->addLayout(_results, 1);
     _results->addWidget(_view);
     _results->addWidget(_noData);
-    column->addLayout(_results, 1);
     _modes->addWidget(_expanded);
 
     followLanguage(this, [this] {

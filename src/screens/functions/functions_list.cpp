@@ -212,6 +212,14 @@ FunctionsList::FunctionsList(AppContext &context, ProviderTree &providers, bool 
     refresh();
 }
 
+int FunctionsList::heightForWidth(int width) const
+{
+    const QLayout *rows = _scroll->widget() ? _scroll->widget()->layout() : nullptr;
+    if (!rows)
+        return -1;
+    return rows->hasHeightForWidth() ? rows->totalHeightForWidth(width) : rows->totalSizeHint().height();
+}
+
 void FunctionsList::addTile(Tile tile, const QString &icon, std::function<void()> action)
 {
     _tiles.insert(tile, new FunctionItem({.icon = icon, .action = std::move(action)}));

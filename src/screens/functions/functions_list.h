@@ -73,6 +73,9 @@ public:
     // Any role but kitchen, reservation and courier.
     static bool isTillRole(Role role);
 
+    // The height the whole list takes at the width, without scrolling.
+    int heightForWidth(int width) const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

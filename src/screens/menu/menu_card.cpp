@@ -14,6 +14,9 @@
 #include <QTextLayout>
 #include <QToolButton>
 
+#include <cmath>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -22,6 +25,8 @@ namespace {
 constexpr qreal kRadius = 10;
 constexpr int kMinBar = 30;
 constexpr int kMinus = 36;
+// The smallest size a long name is drawn at before it loses its end.
+constexpr int kSmallestName = 10;
 } // namespace
 
 // What lies over the picture: the ordered quantity and the bottom bar.
@@ -38,28 +43,20 @@ public:
     // The bar's height for the name at the card's width.
     int barHeight() const
     {
-        const QString name = _card->nameText();
-        const QFont font = Theme::font(_card->nameSize(), QFont::Medium);
-        const QFontMetricsF metrics(font);
-        int lines = 1;
-        if (_card->_options.embedded)
-            lines = embeddedLines();
-        else if (!name.isEmpty())
-            lines = linesNeeded();
-        const int text = int(std::ceil(lines * metrics.height() * 1.1)) + 8;
-        return qMax(kMinBar, qMin(text, height() / 2 + kMinBar));
+        const Fit &fit = fitted();
+        const int text = int(std::ceil(fit.lines * lineHeight(fit.size))) + 8;
+        return qMax(kMinBar, qMin(text, maxBar()));
     }
 
-    // The lines the name takes wrapped at the bar's width.
-    int linesNeeded() const
+    // The lines the name takes wrapped at the bar's width in a font of the
+    // given pixel size (a word longer than the line breaks where it must).
+    int linesAt(int size) const
     {
         const QString name = _card->nameText();
         if (name.isEmpty())
             return 1;
-        QTextLayout layout(name, Theme::font(_card->nameSize(), QFont::Medium));
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
+        QTextLayout layout(name, nameFont(size));
+        layout.setTextOption(wrapping());
         layout.beginLayout();
         int lines = 0;
         while (true) {
@@ -73,18 +70,6 @@ public:
         return qMax(1, lines);
     }
 
-    // Beside the cart the name takes one line, or two with the restaurant's
-    // two-row names; a name too long for one line takes two all the same, so
-    // that a waiter reads what the card is ("Iberian ham (100 g)", not
-    // "Iberian ham (1…").
-    int embeddedLines() const
-    {
-        const auto config = RestaurantProvider::cachedPosConfig();
-        if (config && config->menuNameTwoRows)
-            return 2;
-        return linesNeeded() > 1 ? 2 : 1;
-    }
-
     qreal textWidth() const
     {
         qreal right = 0;
@@ -94,6 +79,58 @@ public:
         if (_card->showsMore())
             right += 26;
         return width() - 16 - right;
+    }
+
+    // The name's size and lines: the card's own size, wrapped to as many
+    // lines as it takes; only when those do not fit the tallest bar (half
+    // the card) is the name drawn smaller, down to kSmallestName, so that a
+    // waiter reads the whole dish ("Hake in green sauce", never "Hake in
+    // green sa…"). Beside the cart with two-row names the bar keeps two.
+    struct Fit
+    {
+        int size = 0;
+        int lines = 1;
+        bool whole = true;
+    };
+    const Fit &fitted() const
+    {
+        const QString name = _card->nameText();
+        const int base = _card->nameSize();
+        const bool twoRows = _card->_options.embedded && twoRowNames();
+        if (_fit && _fitKey.size == size() && _fitKey.name == name && _fitKey.base == base
+            && _fitKey.twoRows == twoRows && _fitKey.width == textWidth())
+            return *_fit;
+        Fit fit;
+        fit.size = base;
+        if (!name.isEmpty()) {
+            const qreal room = maxBar() - 8;
+            fit.lines = linesAt(fit.size);
+            while (fit.size > kSmallestName && fit.lines * lineHeight(fit.size) > room) {
+                --fit.size;
+                fit.lines = linesAt(fit.size);
+            }
+            fit.whole = fit.lines * lineHeight(fit.size) <= room + 0.5;
+        }
+        if (twoRows)
+            fit.lines = qMax(fit.lines, 2);
+        _fitKey = {size(), name, base, twoRows, textWidth()};
+        _fit = fit;
+        return *_fit;
+    }
+
+    static QTextOption wrapping()
+    {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return option;
+    }
+    static QFont nameFont(int size) { return Theme::font(size, QFont::Medium); }
+    static qreal lineHeight(int size) { return QFontMetricsF(nameFont(size)).height() * 1.1; }
+    int maxBar() const { return height() / 2 + kMinBar; }
+    static bool twoRowNames()
+    {
+        const auto config = RestaurantProvider::cachedPosConfig();
+        return config && config->menuNameTwoRows;
     }
 
 protected:
@@ -133,49 +170,63 @@ protected:
         }
         const QString name = _card->nameText();
         if (!name.isEmpty()) {
-            const QFont font = Theme::font(_card->nameSize(), QFont::Medium);
+            const Fit &fit = fitted();
+            const QFont font = nameFont(fit.size);
             painter.setFont(font);
             painter.setPen(Theme::text);
             const QRectF nameBox(8, barBox.top() + 4, qMax(1.0, right - 8), barBox.height() - 8);
-            if (_card->_options.embedded) {
-                const int lines = embeddedLines();
-                const QFontMetricsF metrics(font);
-                if (lines == 1) {
-                    painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
-                        metrics.elidedText(name, Qt::ElideRight, nameBox.width()));
-                } else {
-                    // Two lines, the second cut with an ellipsis, never wrapped further.
-                    QTextLayout layout(name, font);
-                    layout.beginLayout();
-                    QTextLine first = layout.createLine();
-                    first.setLineWidth(nameBox.width());
-                    layout.endLayout();
-                    const int cut = first.isValid() ? first.textLength() : int(name.size());
-                    const QString rest = name.mid(cut);
-                    painter.drawText(
-                        QRectF(nameBox.left(), nameBox.top(), nameBox.width(), metrics.height() * 1.1),
-                        Qt::AlignLeft | Qt::AlignVCenter, name.left(cut));
-                    painter.drawText(QRectF(nameBox.left(), nameBox.top() + metrics.height() * 1.1,
-                                         nameBox.width(), metrics.height() * 1.1),
-                        Qt::AlignLeft | Qt::AlignVCenter,
-                        metrics.elidedText(rest, Qt::ElideRight, nameBox.width()));
-                }
-            } else {
-                painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, name);
+            // The wrapped lines, centred in the bar; only a name too long
+            // for the smallest size loses its end, with an ellipsis.
+            const qreal step = lineHeight(fit.size);
+            QTextLayout layout(name, font);
+            layout.setTextOption(wrapping());
+            layout.beginLayout();
+            QList<std::pair<int, int>> lines;
+            while (true) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(nameBox.width());
+                lines.append({line.textStart(), line.textLength()});
+            }
+            layout.endLayout();
+            const int shown = qMax(1, qMin(int(lines.size()), int((nameBox.height() + 0.5) / step)));
+            qreal top = nameBox.top() + (nameBox.height() - shown * step) / 2;
+            const QFontMetricsF metrics(font);
+            for (int i = 0; i < shown && i < lines.size(); ++i, top += step) {
+                const bool last = i == shown - 1 && shown < lines.size();
+                const QString text = last
+                    ? metrics.elidedText(name.mid(lines[i].first), Qt::ElideRight, nameBox.width())
+                    : name.mid(lines[i].first, lines[i].second).trimmed();
+                painter.drawText(QRectF(nameBox.left(), top, nameBox.width(), step),
+                    Qt::AlignLeft | Qt::AlignVCenter, text);
             }
         }
     }
 
 private:
     friend class MenuCard;
+    struct FitKey
+    {
+        QSize size;
+        QString name;
+        int base = 0;
+        bool twoRows = false;
+        qreal width = 0;
+    };
     MenuCard *_card;
+    mutable std::optional<Fit> _fit;
+    mutable FitKey _fitKey;
 };
 
 bool MenuCard::showsWholeName() const
 {
-    const auto *layer = static_cast<const Layer *>(_layer);
-    const int shown = _options.embedded ? layer->embeddedLines() : layer->linesNeeded();
-    return layer->linesNeeded() <= shown;
+    return static_cast<const Layer *>(_layer)->fitted().whole;
+}
+
+int MenuCard::shownNameSize() const
+{
+    return static_cast<const Layer *>(_layer)->fitted().size;
 }
 
 MenuCard::MenuCard(RestaurantProvider *restaurant, Options options, QWidget *parent)

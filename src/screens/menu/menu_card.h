@@ -58,6 +58,9 @@ public:
     int nameSize() const;
     // Whether the bar shows the whole name, in the lines it gives it.
     bool showsWholeName() const;
+    // The pixel size the name is drawn at: nameSize, or smaller for a name
+    // too long for the bar at that size.
+    int shownNameSize() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -286,6 +286,9 @@ void OrderBar::refresh()
     const auto &config = _providers.restaurant().posConfig();
     _floorPlan->setVisible(wide && config && config->showFloorPlan);
     _functions->setVisible(wide);
+    // The countdown comes and goes with the lock: its room is kept, so that
+    // no button of the bar moves under a finger between two openings.
+    _lock->setCountdownRoom(wide ? LockTime::widestTextWidth() : 0);
     _lock->refresh();
     // Last: the tabs take the room the rest of the bar leaves them.
     rebuildTabs();

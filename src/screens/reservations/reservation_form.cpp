@@ -19,6 +19,7 @@
 #include "widget/form_button_group.h"
 #include "widget/form_dialog_footer.h"
 #include "widget/form_dropdown.h"
+#include "widget/form_field_frame.h"
 #include "widget/form_input.h"
 #include "widget/form_input_date.h"
 #include "widget/form_input_time.h"
@@ -76,6 +77,30 @@ QString datePart(const QString &eventDate)
     return eventDate.section(u' ', 0, 0);
 }
 
+// The start a new reservation is offered: the nearest hour when a
+// reservation of `minutes` fits the opening hours there, otherwise the first
+// quarter hour after it at which one does, within the days the date field
+// offers. Without any, the nearest hour, and the fields say what is wrong.
+QDateTime proposedStart(const QDateTime &now, const PosWeekHours *hours, qint64 minutes)
+{
+    const QDateTime nearest = PosReservation::getNearestHour(now);
+    const auto fits = [hours, minutes](const QDateTime &start) {
+        return PosOpeningHours::getWorkingDay(start, hours, start.addSecs(minutes * 60)).has_value();
+    };
+    if (fits(nearest))
+        return nearest;
+    constexpr qint64 kStep = 15 * 60;
+    const QDateTime last = now.addSecs(864000);
+    QDateTime start(nearest.date(), QTime(nearest.time().hour(), 0));
+    while (start <= nearest)
+        start = start.addSecs(kStep);
+    for (; start <= last; start = start.addSecs(kStep)) {
+        if (fits(start))
+            return start;
+    }
+    return nearest;
+}
+
 } // namespace
 
 ReservationForm::ReservationForm(
@@ -105,7 +130,9 @@ ReservationForm::ReservationForm(
         .clock = clock});
     _time = new FormInputTime({.onChanged = changed(u"event_time"_s),
         .validator = [self](const QString &shown) { return self ? self->timeError(shown) : QString(); },
-        .clock = clock});
+        .clock = clock,
+        // A time refused says why: a time gone by, or the restaurant closed.
+        .errorText = true});
     _duration = new FormDropdown({.onChanged =
                                       [self](const QVariant &value) {
                                           if (self)
@@ -246,9 +273,29 @@ ReservationForm::ReservationForm(
         _main->setText(mainText());
         if (_tableRow)
             static_cast<ReservationDetailsRow *>(_tableRow)->setLabel(tr("Table"));
+        // A field's shown error is said again in the new language.
+        for (FormFieldFrame *field : findChildren<FormFieldFrame *>()) {
+            if (!field->error().isEmpty())
+                field->validate();
+        }
     });
     refresh();
     fireAndForget(loadData(), u"ReservationForm _loadData"_s);
+}
+
+QString ReservationForm::invalidText() const
+{
+    // The first field at fault, by its caption, and why: the fields may
+    // stand out of sight, and "invalid" alone left the waiter guessing.
+    if (!_error && _loadedOnce) {
+        const std::pair<const FormFieldFrame *, QString> fields[] {{_time, tr("Time and date")},
+            {_duration, tr("Duration")}, {_name, tr("Guest name")}, {_phone, tr("Phone")}};
+        for (const auto &[field, caption] : fields) {
+            if (!field->error().trimmed().isEmpty())
+                return tr("The form is invalid") + u'\n' + caption + u": "_s + field->error();
+        }
+    }
+    return tr("The form is invalid");
 }
 
 QString ReservationForm::mainText() const
@@ -267,24 +314,24 @@ bool ReservationForm::hasTable() const
 QString ReservationForm::timeError(const QString &shown) const
 {
     if (shown.isEmpty())
-        return u" "_s;
+        return tr("Fill in the field");
     const QDateTime now = _providers.clock().now().toLocalTime();
     QDateTime moment = QDateTime::fromString(
         datePart(_values.value(u"event_date"_s).toString()) + u' ' + shown + u":00"_s, kDateTime);
     if (!moment.isValid())
         moment = now;
     if (moment < now)
-        return u" "_s;
+        return tr("This time has already passed");
     const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
     if (!PosOpeningHours::getWorkingDay(moment, restaurant ? &restaurant->restaurantOpeningHours : nullptr))
-        return u" "_s;
+        return tr("The restaurant is closed at this time");
     return QString();
 }
 
 QString ReservationForm::durationError(const QVariant &minutes) const
 {
     if (!minutes.isValid() || minutes.isNull())
-        return u" "_s;
+        return tr("Choose a duration");
     QDateTime start = parseDateText(_values.value(u"event_date"_s).toString());
     if (!start.isValid())
         start = _providers.clock().now().toLocalTime();
@@ -292,7 +339,7 @@ QString ReservationForm::durationError(const QVariant &minutes) const
     const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
     if (!PosOpeningHours::getWorkingDay(
             start, restaurant ? &restaurant->restaurantOpeningHours : nullptr, end))
-        return u" "_s;
+        return tr("The restaurant is not open for the whole reservation");
     return QString();
 }
 
@@ -335,10 +382,12 @@ QCoro::Task<> ReservationForm::loadData()
         values = *_loaded;
     } else {
         values.tableId = _arg.tableId;
-        values.eventDate
-            = PosReservation::getNearestHour(_providers.clock().now().toLocalTime()).toString(kDateTime);
         values.guestCount = 1;
         values.duration = 60;
+        const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
+        values.eventDate = proposedStart(_providers.clock().now().toLocalTime(),
+            restaurant ? &restaurant->restaurantOpeningHours : nullptr, values.duration)
+                               .toString(kDateTime);
     }
     // A stored start without a time (or none at all) is completed so that
     // the day and time fields rewrite their own parts of it.
@@ -441,7 +490,7 @@ void ReservationForm::save(bool chooseTable)
     if (_busy)
         return;
     if (_error || !_loadedOnce || !FormFieldFrame::validateAll(this)) {
-        SnackBar::open(this, tr("The form is invalid"));
+        SnackBar::open(this, invalidText());
         return;
     }
     fireAndForget(store(chooseTable), u"ReservationForm _save"_s);

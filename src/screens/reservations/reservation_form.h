@@ -77,6 +77,8 @@ private:
     QString mainText() const;
     bool hasTable() const;
     QString timeError(const QString &shown) const;
+    // "The form is invalid", with the first faulty field's caption and error.
+    QString invalidText() const;
     QString durationError(const QVariant &minutes) const;
 
     ProviderTree &_providers;
