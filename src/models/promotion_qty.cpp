@@ -1,5 +1,7 @@
 #include "models/promotion_qty.h"
 
+#include "models/promotion_cat_stat.h"
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -54,12 +56,19 @@ bool PromotionQty::checkFull(qint64 kind, qint64 qtyThreshold, double amountThre
     qint64 rewards = 0;
     for (qsizetype i = items->size() - 1; i >= 0; --i) {
         const PromotionQtyItem &item = items->at(i);
-        for (qint64 unit = 0; unit < item.qty; ++unit) {
-            if (sum < amountThreshold || !item.canApply)
-                sum += item.price;
-            else
-                ++rewards;
+        if (item.qty < 1)
+            continue;
+        // Units are summed until the threshold is reached, the rest of a
+        // reward-capable item is reward: counted, never walked unit by unit.
+        qint64 summed = item.qty;
+        if (item.canApply) {
+            if (sum >= amountThreshold)
+                summed = 0;
+            else if (const qint64 k = unitsToReach(sum, item.price, item.qty, amountThreshold); k > 0)
+                summed = k;
         }
+        sum += item.price * double(summed);
+        rewards += item.qty - summed;
     }
     isFull = sum >= amountThreshold && rewards >= rewardUnits;
     return isFull;

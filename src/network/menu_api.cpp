@@ -16,6 +16,7 @@ QCoro::Task<QList<MenuItemOut>> MenuApi::getMenu(QString restaurantId)
     const JsonObject answer = co_await Network::sendRequest(HttpMethod::post, u"/api/menu"_s, true,
         RequestOptions().withBody(json::serialize(body)).withIdempotency(Idempotency::idempotent));
     logd(u"MenuApi: getMenu result done"_s);
+    api_reply::refuseLong(answer, u"items"_s, kMaxMenuEntries);
     co_return api_reply::list<MenuItemOut>(answer, u"items"_s);
 }
 

@@ -12,6 +12,10 @@ namespace quelby {
 class MenuApi
 {
 public:
+    // Most entries a menu answer may hold: each is a row of the stock page,
+    // built on the window's thread. More is refused as unreadable.
+    static constexpr qsizetype kMaxMenuEntries = 5000;
+
     // The restaurant's menu entries in the server's order. A read (sent as a
     // post), so it may be repeated on the direct host.
     static QCoro::Task<QList<MenuItemOut>> getMenu(QString restaurantId);

@@ -6,6 +6,7 @@
 #include "helpers/log_helper.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
+#include "orders/line_limits.h"
 #include "orders/order_provider_promo.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -567,8 +568,10 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     }
 
     QList<qint64> collected;
+    qsizetype beyondBound = 0;
     for (const Row &row : std::as_const(lineRows)) {
         PosOrderItem line = PosOrderItem::fromJsonDB(row);
+        beyondBound += line.quantity > kMaxLineQuantity;
         if (line.grouping > 0 && !_groups.contains(line.grouping) && !collected.contains(line.grouping))
             collected.append(line.grouping);
         if (line.itemParentId < 1 && line.localParentId.isEmpty()) {
@@ -582,6 +585,9 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
             _options[parentKey(line)].append(line);
         }
     }
+    // Such lines are kept and shown; edits and promotions leave them alone.
+    if (beyondBound > 0)
+        logd(u"OrderProvider getOrder: %1 lines above %2 units"_s.arg(beyondBound).arg(kMaxLineQuantity));
     _groups.append(collected);
     std::sort(_groups.begin(), _groups.end());
     if (_groups.isEmpty())

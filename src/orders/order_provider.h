@@ -570,7 +570,9 @@ private:
     // Refuses a change of what the guests already paid: any line of a split
     // order with a paid bill ("order_read_only"), or a line, or an option of
     // a line, paid by a part payment ("item_paid"). Under the mutex.
-    void requireChangeable(const PosOrderItem &line) const;
+    // Refuses an edit of a paid line, of a line of a read-only order, and,
+    // unless the edit removes it whole, of a product beyond the quantity bound.
+    void requireChangeable(const PosOrderItem &line, bool removal = false) const;
     // Refuses ("order_read_only") a delivery amount other than the order's
     // on a split order with a paid bill: the delivery is shared among its
     // bills, so a new amount would move what a paid bill was paid for.

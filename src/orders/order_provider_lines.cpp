@@ -397,7 +397,7 @@ QCoro::Task<qint64> OrderProvider::clcCopy(PosOrderItem line)
     co_return 1;
 }
 
-void OrderProvider::requireChangeable(const PosOrderItem &line) const
+void OrderProvider::requireChangeable(const PosOrderItem &line, bool removal) const
 {
     if (_readOnly)
         throw HandledException(u"order_read_only"_s);
@@ -409,6 +409,18 @@ void OrderProvider::requireChangeable(const PosOrderItem &line) const
     if (line.status == OrderItemStatus::paid || paid(line.getItemId())
         || (!isTopLevel(line) && paid(parentKey(line))))
         throw HandledException(u"item_paid"_s);
+    if (removal)
+        return;
+    // A product above the bound can only come from another till or the
+    // server: it is kept as it came, so that no order is lost, but no edit
+    // acts on it, because each rebuilds a part per unit. The staff see the
+    // bound's message and can still remove the line whole.
+    const ItemId product = isTopLevel(line) ? line.getItemId() : parentKey(line);
+    const bool beyond = std::any_of(_items.cbegin(), _items.cend(), [&product](const PosOrderItem &l) {
+        return l.quantity > kMaxLineQuantity && (l.getItemId() == product || l.getItemId(false) == product);
+    });
+    if (beyond || (isTopLevel(line) && line.quantity > kMaxLineQuantity))
+        throw HandledException(u"quantity_invalid"_s);
 }
 
 // --- unit parts ------------------------------------------------------------------

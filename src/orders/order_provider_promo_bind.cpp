@@ -237,7 +237,7 @@ void OrderProvider::bindRewardUnits(const PosPromotion &p, qint64 units, PromoWo
     for (qsizetype i = 0; i < work.lines.size() && left > 0; ++i) {
         const PosOrderItem &line = work.lines.at(i);
         if (line.isMulti() || isPaid(line) || line.promoId != 0 || line.quantity <= 0
-            || p.calcDiscount(line.price) <= 0)
+            || !withinLineBound(line) || p.calcDiscount(line.price) <= 0)
             continue;
         const bool matching = std::any_of(
             p.promotionOptions.cbegin(), p.promotionOptions.cend(), [&line](const PosPromotionOption &o) {
@@ -308,8 +308,8 @@ void OrderProvider::bindDiscounts(const PosPromotion &p, PromoWork &work, bool r
         const QString &key = c.menuId;
         for (qsizetype i = 0; i < work.lines.size(); ++i) {
             const PosOrderItem &line = work.lines.at(i);
-            if (line.isFragment || line.quantity <= 0 || line.discountPromo > 0 || line.promoBonus > 0
-                || isPaid(line))
+            if (line.isFragment || line.quantity <= 0 || !withinLineBound(line) || line.discountPromo > 0
+                || line.promoBonus > 0 || isPaid(line))
                 continue;
             if (!refit && linksTo(line, p.id))
                 continue;
@@ -352,7 +352,7 @@ void OrderProvider::applyPromocodeCond(
     QList<PosOrderItem> &lines = work.lines;
     const qint64 free = p.numberOfProducts;
     const auto eligible = [&](const PosOrderItem &l) {
-        return l.quantity > 0 && l.promoId == 0 && !linksTo(l, p.id) && !l.isFragment
+        return l.quantity > 0 && withinLineBound(l) && l.promoId == 0 && !linksTo(l, p.id) && !l.isFragment
             && matchesKey(l, c.menuId, stats);
     };
     const auto unitValue = [&](const PosOrderItem &l) {
@@ -369,6 +369,8 @@ void OrderProvider::applyPromocodeCond(
     const auto split = [&](qsizetype at, qint64 keep) {
         splitUpItem(at, keep, lines, work.members, work.options, work.batch, nullptr, true);
     };
+    // How many whole deals the deal being gathered stands for.
+    qint64 deals = 1;
     const auto take = [&](qsizetype at, PromotionQty &deal) {
         const PosOrderItem &l = lines.at(at);
         const double v = unitValue(l);
@@ -381,7 +383,16 @@ void OrderProvider::applyPromocodeCond(
             const qint64 target = c.howMuch + free;
             if (deal.qty < target) {
                 qint64 n = l.quantity;
-                if (n > 1 && c.type == 0 && deal.qty + n > target && !paid) {
+                if (deal.qty == 0 && c.type == 0 && free >= 1 && !paid && n >= 2 * target) {
+                    // A line that alone holds several whole deals gives them
+                    // all at once: one line of their free units and one of
+                    // the units bought. A line a deal would make the lines,
+                    // and the work of every later change, follow its units.
+                    deals = n / target;
+                    n = deals * target;
+                    if (n < l.quantity)
+                        split(at, n);
+                } else if (n > 1 && c.type == 0 && deal.qty + n > target && !paid) {
                     n = target - deal.qty;
                     split(at, n);
                 }
@@ -437,7 +448,7 @@ void OrderProvider::applyPromocodeCond(
     // them; false when no line changed (the walk would never end).
     const auto applyDeal = [&](PromotionQty &deal) {
         QList<PromotionQtyItem> items = deal.items.value_or(QList<PromotionQtyItem> {});
-        qint64 remaining = free;
+        qint64 remaining = free * deals;
         QList<PosPromoRelated> links;
         bool changed = false;
         for (qsizetype k = 0; k < items.size(); ++k) {
@@ -493,6 +504,7 @@ void OrderProvider::applyPromocodeCond(
             if (!applyDeal(deal) || c.type != 0)
                 return;
             deal = PromotionQty {};
+            deals = 1;
             position = 0;
         }
     }

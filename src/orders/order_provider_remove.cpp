@@ -148,8 +148,8 @@ QCoro::Task<> OrderProvider::clcDismiss(PosOrderItem line)
     co_await std::move(lockCheck);
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
-    // What the guests paid stays as they paid it.
-    requireChangeable(line);
+    // What the guests paid stays as they paid it; a line of any quantity may go.
+    requireChangeable(line, true);
     const QString orderId = line.orderId.isEmpty() ? _orderId : line.orderId;
     OrderBatch batch;
     if (isTopLevel(line)) {

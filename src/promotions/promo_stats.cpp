@@ -1,5 +1,6 @@
 #include "promotions/promo_stats.h"
 
+#include "orders/line_limits.h"
 #include "promotions/promo_stat_memo.h"
 
 namespace quelby::promotions {
@@ -26,7 +27,7 @@ PromoStats promoStat(const QList<PosOrderItem> &lines, bool includePromo, bool s
     PromoStats stats;
     stats.insert(kAll, PromotionCatStat());
     for (const PosOrderItem &line : lines) {
-        if (line.quantity <= 0)
+        if (line.quantity <= 0 || !withinLineBound(line))
             continue;
         if (!includePromo) {
             if (carriesPromo(line) && (promoId == 0 || (line.promoId >= 1 && line.promoId != promoId)))
@@ -46,13 +47,13 @@ PromoStats promoStat(const QList<PosOrderItem> &lines, bool includePromo, bool s
         if (line.isFragment)
             continue;
         const bool ownOption = !line.menuSubId.isEmpty() && line.componentId.isEmpty();
-        for (qint64 unit = 0; unit < line.quantity; ++unit) {
-            stats[kAll].add(line.price);
-            stats[line.menuId].add(line.price);
-            stats[line.menuParentId].add(line.price);
-            if (ownOption)
-                entryOf(stats, line.menuSubId, {}).add(line.price);
-        }
+        // All the units of a line at once: a line of a million units costs
+        // what a line of one does.
+        stats[kAll].add(line.price, line.quantity);
+        stats[line.menuId].add(line.price, line.quantity);
+        stats[line.menuParentId].add(line.price, line.quantity);
+        if (ownOption)
+            entryOf(stats, line.menuSubId, {}).add(line.price, line.quantity);
     }
     return stats;
 }
@@ -70,6 +71,11 @@ const PromoStats &PromoStatMemo::of(const QList<PosOrderItem> &lines, bool inclu
         entry.counted = true;
     }
     return entry.stats;
+}
+
+bool withinLineBound(const PosOrderItem &line)
+{
+    return line.quantity <= kMaxLineQuantity;
 }
 
 const PromotionCatStat *statOf(const PromoStats &stats, const QString &key)

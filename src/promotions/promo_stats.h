@@ -25,6 +25,13 @@ inline const QString kAll = QStringLiteral("all");
 PromoStats promoStat(
     const QList<PosOrderItem> &lines, bool includePromo = false, bool skipPaid = false, qint64 promoId = 0);
 
+// Whether a line takes part in promotions: counted, bound or split. A line
+// above the quantity bound can only come from another till or the server
+// (this till refuses to make one); it is kept and shown as it came, so that
+// no order of another till is lost, but no promotion counts or splits it:
+// that work would follow its units.
+bool withinLineBound(const PosOrderItem &line);
+
 // The entry of a key, or null when the lines gave it none.
 const PromotionCatStat *statOf(const PromoStats &stats, const QString &key);
 

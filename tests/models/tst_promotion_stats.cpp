@@ -110,6 +110,88 @@ private slots:
         QCOMPARE(stat.getFit(count, threshold), expected);
     }
 
+    // Units of one price added at once answer as the same units added one by
+    // one would: the same unit reaches a threshold, the same units follow it.
+    void unitsAddedAtOnce_data()
+    {
+        QTest::addColumn<QList<double>>("prices");
+        QTest::addColumn<QList<qint64>>("units");
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("one line, reached inside")
+            << QList<double> {2.5} << QList<qint64> {7} << 6.0 << qint64(2);
+        QTest::newRow("one line, reached on a unit")
+            << QList<double> {2.5} << QList<qint64> {7} << 5.0 << qint64(5);
+        QTest::newRow("second line reaches")
+            << QList<double> {1.0, 4.0} << QList<qint64> {3, 5} << 9.0 << qint64(3);
+        QTest::newRow("never reached")
+            << QList<double> {1.0, 4.0} << QList<qint64> {3, 5} << 40.0 << qint64(1);
+        QTest::newRow("cents") << QList<double> {0.1, 0.7} << QList<qint64> {9, 6} << 2.2 << qint64(1);
+        QTest::newRow("free units first")
+            << QList<double> {0.0, 3.0} << QList<qint64> {4, 4} << 3.0 << qint64(3);
+        QTest::newRow("a refund line")
+            << QList<double> {5.0, -1.0, 2.0} << QList<qint64> {2, 3, 4} << 9.0 << qint64(1);
+        QTest::newRow("threshold 0") << QList<double> {2.0} << QList<qint64> {3} << 0.0 << qint64(2);
+    }
+    void unitsAddedAtOnce()
+    {
+        QFETCH(QList<double>, prices);
+        QFETCH(QList<qint64>, units);
+        QFETCH(double, threshold);
+        QFETCH(qint64, count);
+        PromotionCatStat atOnce;
+        PromotionCatStat oneByOne;
+        for (qsizetype i = 0; i < prices.size(); ++i) {
+            atOnce.add(prices.at(i), units.at(i));
+            for (qint64 u = 0; u < units.at(i); ++u)
+                oneByOne.add(prices.at(i));
+        }
+        QCOMPARE(atOnce.items->size(), prices.size());
+        QCOMPARE(atOnce.qty, oneByOne.qty);
+        QCOMPARE(atOnce.amount, oneByOne.amount);
+        QCOMPARE(atOnce.qtyReaching(threshold), oneByOne.qtyReaching(threshold));
+        for (qint64 n : {qint64(0), count, count + 1}) {
+            QCOMPARE(atOnce.checkAmount(threshold, n), oneByOne.checkAmount(threshold, n));
+            QCOMPARE(atOnce.getFit(n, threshold), oneByOne.getFit(n, threshold));
+        }
+    }
+
+    // A million units are one point, and every answer about them is exact.
+    void aMillionUnitsAreOnePoint()
+    {
+        PromotionCatStat stat;
+        stat.add(2.5, 1'000'000);
+        QCOMPARE(stat.items->size(), 1);
+        QCOMPARE(stat.qty, 1'000'000);
+        QCOMPARE(stat.amount, 2'500'000.0);
+        QCOMPARE(stat.qtyReaching(10.0), 4);
+        QCOMPARE(stat.qtyReaching(10.1), 5);
+        QCOMPARE(stat.getFit(0, 10.0), 999'996);
+        QCOMPARE(stat.getFit(2, 0.0), 999'999);
+        QVERIFY(stat.checkAmount(2'499'997.5, 1));
+        QVERIFY(!stat.checkAmount(2'499'997.5, 2));
+        QCOMPARE(stat.toString(),
+            u"parentID: , qty: 1000000, amount: 2.5e+06, items: [qty: 1000000, amount: 2.5e+06, units: 1000000]"_s);
+    }
+
+    // Summing a deal's items counts their units: a million units at 4 reach 8
+    // with two, and the rest are reward.
+    void checkFullCountsTheUnitsOfAnItem()
+    {
+        PromotionQty q;
+        q.addItem(item(1, 4, true, 1'000'000));
+        q.amount = 4'000'000;
+        QVERIFY(q.checkFull(1, 0, 8, 999'998));
+        QVERIFY(!q.checkFull(1, 0, 8, 999'999));
+        // Units that may not be rewarded are summed whole, first when dearest.
+        PromotionQty mixed;
+        mixed.addItem(item(1, 1, true, 10));
+        mixed.addItem(item(2, 3, false, 2));
+        mixed.amount = 16;
+        QVERIFY(mixed.checkFull(1, 0, 8, 8));
+        QVERIFY(!mixed.checkFull(1, 0, 8, 9));
+    }
+
     void addItemOrdersRewardCapableItemsByPrice()
     {
         const PromotionQty q = threeItems();

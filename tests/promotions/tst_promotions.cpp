@@ -8,7 +8,9 @@
 #include "models/pos_promotion.h"
 #include "order_fixture.h"
 #include "order_terminal.h"
+#include "orders/line_limits.h"
 #include "promotions/promo_stat_memo.h"
+#include "promotions/promo_stats.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -287,7 +289,9 @@ private slots:
 
     void buyTwoGetOneFree()
     {
-        open({promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)})}, {line(u"A"_s, 10, 6)});
+        // A deal on each line, so that each deal keeps lines of its own.
+        open({promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)})},
+            {line(u"A"_s, 10, 3), line(u"A"_s, 10, 3)});
         QVERIFY(runTask(engine().applyPromocode(loaded(5))));
         QCOMPARE(shape(engine()), u"1+ 2~ 1+ 2~"_s);
         QCOMPARE(engine().order()->promoId, QList<qint64> {5});
@@ -347,8 +351,9 @@ private slots:
     {
         open({promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)})}, {line(u"A"_s, 10, 6)});
         QVERIFY(runTask(engine().applyPromocode(loaded(5))));
+        QCOMPARE(shape(engine()), u"2+ 4~"_s);
         QVERIFY(runTask(engine().removePromocode(loaded(5))));
-        QCOMPARE(shape(engine()), u"2 2 2"_s);
+        QCOMPARE(shape(engine()), u"2 4"_s);
         verifyStored();
     }
 
@@ -676,6 +681,90 @@ private slots:
                     text(promotions::promoStat(lines, includePromo, skipPaid)));
             }
         }
+    }
+
+    // A line counts as one point whatever its units, so the count costs what
+    // the lines do; a line above the quantity bound takes no part at all.
+    void theStatisticsCountALineAtOnce()
+    {
+        PosOrderItem huge(u"B"_s, u"B"_s, 1, 1'000'000, 1);
+        huge.menuParentId = u"other"_s;
+        const Lines lines {line(u"A"_s, 2.5, 9'999), huge, line(u"A"_s, 4, 2)};
+        const promotions::PromoStats stats = promotions::promoStat(lines, true);
+        const PromotionCatStat *all = promotions::statOf(stats, promotions::kAll);
+        QVERIFY(all && all->items);
+        QCOMPARE(all->items->size(), 2);
+        QCOMPARE(all->qty, 10'001);
+        QCOMPARE(all->amount, 2.5 * 9'999 + 8);
+        QCOMPARE(all->getFit(0, 24'995.0), 3);
+        QCOMPARE(all->getFit(0, 25'000.0), 1);
+        QVERIFY(!promotions::statOf(stats, u"B"_s));
+        QVERIFY(!promotions::statOf(stats, u"other"_s));
+        QCOMPARE(promotions::statOf(stats, u"cat"_s)->qty, 10'001);
+    }
+
+    // Whole deals of one line are given at once: one line of the free units
+    // and one of the units bought, however many deals the line holds.
+    void buyTwoGetOneOnOneLine_data()
+    {
+        QTest::addColumn<QList<qint64>>("quantities");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<double>("total");
+        QTest::newRow("one deal") << QList<qint64> {3} << u"1+ 2~"_s << 20.0;
+        QTest::newRow("two deals") << QList<qint64> {6} << u"2+ 4~"_s << 40.0;
+        QTest::newRow("two deals and a unit") << QList<qint64> {7} << u"2+ 4~ 1"_s << 50.0;
+        QTest::newRow("a deal a line") << QList<qint64> {3, 3} << u"1+ 2~ 1+ 2~"_s << 40.0;
+        QTest::newRow("1,200 units") << QList<qint64> {1'200} << u"400+ 800~"_s << 8'000.0;
+        QTest::newRow("9,999 units") << QList<qint64> {9'999} << u"3333+ 6666~"_s << 66'660.0;
+    }
+
+    void buyTwoGetOneOnOneLine()
+    {
+        QFETCH(QList<qint64>, quantities);
+        QFETCH(QString, expected);
+        QFETCH(double, total);
+        Lines lines;
+        for (qint64 q : quantities)
+            lines.append(line(u"A"_s, 10, q));
+        open({promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)})}, lines);
+        QVERIFY(runTask(engine().applyPromocode(loaded(5))));
+        QCOMPARE(shape(engine()), expected);
+        QCOMPARE(engine().total(), total);
+        verifyStored();
+    }
+
+    // A line above the quantity bound can come only from another till or the
+    // server: it is kept and counted in the total, but no promotion and no
+    // edit acts on it; removing it whole is allowed.
+    void aLineBeyondTheBoundIsKeptButNotActedOn()
+    {
+        PosOrderItem huge(u"A"_s, u"A"_s, 2, 1'000'000, 1);
+        huge.menuParentId = u"cat"_s;
+        open({promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)})}, {huge, line(u"B"_s, 3, 1)});
+        QCOMPARE(engine().items().size(), 2);
+        QCOMPARE(engine().total(), 2'000'003.0);
+        QVERIFY(loaded(5).notApplicable);
+        runTask(engine().applyPromocode(loaded(5)));
+        QCOMPARE(shape(engine()), u"1000000 1"_s);
+
+        const PosOrderItem held = engine().items().first();
+        QString refused;
+        try {
+            runTask(engine().clcMinus(held));
+        } catch (const HandledException &e) {
+            refused = e.code;
+        }
+        QCOMPARE(refused, u"quantity_invalid"_s);
+        QCOMPARE(lineLimitText(refused), u"The quantity must be from 1 to 9999"_s);
+        QCOMPARE(shape(engine()), u"1000000 1"_s);
+        verifyStored();
+
+        // The other line is edited as ever beside it.
+        QCOMPARE(runTask(engine().clcPlus(engine().items().at(1))), 2);
+        QCOMPARE(engine().total(), 2'000'006.0);
+        runTask(engine().clcDismiss(engine().items().first()));
+        QCOMPARE(shape(engine()), u"2"_s);
+        verifyStored();
     }
 
     // A removal that leaves the re-check to its caller still brings the

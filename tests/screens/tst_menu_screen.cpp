@@ -629,6 +629,28 @@ private slots:
         QTRY_COMPARE(screen->card(u"p1"_s)->quantity().ordered, 1);
     }
 
+    // A line above the quantity bound, as another till can send one, is not
+    // lowered: the minus says why and the line stays as it came.
+    void theMinusOnALineBeyondTheBoundSaysWhy()
+    {
+        openRestaurant({entry(u"c1"_s, kRoot, u"Drinks"_s, 0), entry(u"p1"_s, u"c1"_s, u"Cola"_s, 2.5)});
+        PosOrderItem huge(u"p1"_s, u"Cola"_s, 2.5, 1'000'000, 1);
+        huge.orderId = _orderId;
+        huge.restaurantId = kMenuRestaurant;
+        huge.localId = newTimeUuid();
+        runTask(DB::insert(u"pos_order_item"_s, huge.toJsonDB()));
+        runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        MenuScreen *screen = pageMenu();
+        screen->select(screen->card(u"c1"_s)->entry());
+        QTRY_COMPARE(screen->card(u"p1"_s)->quantity().ordered, 1'000'000);
+        QVERIFY(screen->card(u"p1"_s)->showsMinus());
+        QTest::mouseClick(screen->card(u"p1"_s)->minusButton(), Qt::LeftButton);
+        QTRY_VERIFY(SnackBar::current(screen));
+        QCOMPARE(SnackBar::current(screen)->text(), u"The quantity must be from 1 to 9999"_s);
+        QCOMPARE(_engine->items().first().quantity, 1'000'000);
+        QCOMPARE(storedLines().first().quantity, 1'000'000);
+    }
+
     void productWithOptionsOpensTheModifierPage()
     {
         PosMenu pizza = entry(u"p1"_s, u"c1"_s, u"Pizza"_s, 9);

@@ -559,6 +559,14 @@ private slots:
         QTest::newRow("not ok") << u"/api/order-update-status"_s << 200
                                 << QByteArray(R"({"status":"error","errors":["closed"]})")
                                 << QStringList {u"retry"_s, u"Continue offline"_s};
+        QTest::newRow("no status") << u"/api/order-update-status"_s << 200 << QByteArray(R"({"errors":[]})")
+                                   << QStringList {u"retry"_s, u"Continue offline"_s};
+        QTest::newRow("unreadable") << u"/api/order-update-status"_s << 200
+                                    << QByteArray(R"({"status":"ok",)")
+                                    << QStringList {u"retry"_s, u"Continue offline"_s};
+        QTest::newRow("status not a text")
+            << u"/api/order-update-status"_s << 200 << QByteArray(R"({"status":{"ok":true}})")
+            << QStringList {u"retry"_s, u"Continue offline"_s};
     }
 
     void failedActionOffersLoginOrRetry()
@@ -788,10 +796,22 @@ private slots:
         QTRY_VERIFY(!isOpen(screen));
     }
 
+    void channelFailureShowsANoticeAndKeepsTheActions_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("401") << 401 << QByteArray("no");
+        QTest::newRow("unreadable") << 200 << QByteArray(R"({"actions":[)");
+        QTest::newRow("actions not a list") << 200 << QByteArray(R"({"actions":"none"})");
+    }
+
     void channelFailureShowsANoticeAndKeepsTheActions()
     {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         TablesApiScreen *screen = openChannelOrder();
-        fault(u"/auth/vizeri-order-action"_s, standin::Fault::answer(401, "no").once());
+        fault(
+            u"/auth/vizeri-order-action"_s, standin::Fault::answer(status, body, "application/json").once());
         screen->externalActions()->buttons().at(0)->click();
         QTRY_VERIFY(DialogGuard::form().isSet());
         auto *form = DialogGuard::form().route()->findChild<ActionForm *>();

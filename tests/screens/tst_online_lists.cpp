@@ -5,6 +5,8 @@
 #include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
 #include "navigator_fixture.h"
+#include "network/menu_api.h"
+#include "network/network.h"
 #include "network/order_api.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -29,6 +31,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -521,6 +524,91 @@ private slots:
         // Loaded again, the server agrees.
         runTask(screen->loadMenuItems());
         QCOMPARE(screen->line(steak)->button()->text(), u"Out of stock"_s);
+    }
+
+    // Whatever the answer to a stock switch holds, the dish's button comes
+    // back, the staff see the failure, and the dish shows the server's state:
+    // the switch may have happened, or another till may have made one.
+    void stockSwitchFailureLeavesTheDishUsable_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("no status") << u"no status"_s;
+        QTest::newRow("unreadable JSON") << u"unreadable"_s;
+        QTest::newRow("500") << u"500"_s;
+        QTest::newRow("time-out") << u"time-out"_s;
+    }
+
+    void stockSwitchFailureLeavesTheDishUsable()
+    {
+        QFETCH(QString, answer);
+        // A second of 20 ms: the time-out comes without a real wait.
+        Network::setTimeoutSecond(std::chrono::milliseconds(20));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        navigator(QSize(1280, 800));
+        auto *screen = new MenuApiScreen(*_f->tree);
+        _nav->get()->pushPage(screen);
+        const QString steak = u"7e000000-0000-4000-8000-001000000006"_s;
+        QTRY_VERIFY(screen->line(steak));
+        QCOMPARE(screen->line(steak)->button()->text(), u"In stock"_s);
+        // Meanwhile the dish ran out on the server.
+        QCOMPARE(runTask(MenuApi::changeStatus(steak, false)), u"ok"_s);
+
+        standin::Fault f = answer == u"no status"_s ? standin::Fault::jsonAnswer({{u"result"_s, u"done"_s}})
+            : answer == u"unreadable"_s             ? standin::Fault::broken()
+            : answer == u"500"_s                    ? standin::Fault::answer(500, "failure")
+                                                    : standin::Fault::timeout();
+        fault(u"/api/menu-status"_s, f.once());
+        const qsizetype loads = received(u"/api/menu"_s).size();
+        screen->line(steak)->button()->click();
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(MessageDialogProbe::buttons().contains(u"retry"_s));
+        QTRY_VERIFY(received(u"/api/menu"_s).size() > loads);
+        QTRY_COMPARE(screen->line(steak)->button()->text(), u"Out of stock"_s);
+        QVERIFY(screen->line(steak)->button()->isEnabled());
+
+        // The dish switches again at the next tap (the fault of a host the
+        // till did not reach is taken away).
+        Network::setTimeoutSecond(std::chrono::seconds(1));
+        _f->hosts->balancer().clearFaults();
+        _f->hosts->direct().clearFaults();
+        QVERIFY(MessageDialogProbe::press(u"retry"_s));
+        QTRY_VERIFY(screen->line(steak) && screen->line(steak)->button()->isEnabled());
+        const qsizetype switches = received(u"/api/menu-status"_s).size();
+        screen->line(steak)->button()->click();
+        QTRY_COMPARE(received(u"/api/menu-status"_s).size(), switches + 1);
+        QTRY_COMPARE(screen->line(steak)->button()->text(), u"In stock"_s);
+        QVERIFY(screen->line(steak)->button()->isEnabled());
+    }
+
+    // A menu answer that cannot be read, or holds more entries than the page
+    // takes, shows no row of it: the staff see the failure and a retry.
+    void menuRefusedAnswerOffersRetry_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::newRow("unreadable") << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, u"none"_s}};
+        QTest::newRow("an entry without its name")
+            << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {QJsonObject {{u"id"_s, 7}}}}};
+        QJsonArray tooMany;
+        for (qsizetype i = 0; i <= MenuApi::kMaxMenuEntries; ++i)
+            tooMany.append(
+                QJsonObject {{u"id"_s, QString::number(i)}, {u"name"_s, u"Dish"_s}, {u"price"_s, 1},
+                    {u"is_category"_s, false}, {u"disabled"_s, false}, {u"with_option"_s, false}});
+        QTest::newRow("more entries than taken")
+            << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, tooMany}};
+    }
+
+    void menuRefusedAnswerOffersRetry()
+    {
+        QFETCH(QJsonObject, answer);
+        fault(u"/api/menu"_s, standin::Fault::jsonAnswer(answer).once());
+        navigator(QSize(1280, 800));
+        auto *screen = new MenuApiScreen(*_f->tree);
+        _nav->get()->pushPage(screen);
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(MessageDialogProbe::buttons().contains(u"retry"_s));
+        QVERIFY(screen->rows().isEmpty());
+        QVERIFY(MessageDialogProbe::press(u"retry"_s));
+        QTRY_VERIFY(screen->line(u"7e000000-0000-4000-8000-001000000006"_s));
     }
 
     void stockOfADishListedTwiceShowsInBothRows()

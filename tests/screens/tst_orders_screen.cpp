@@ -53,6 +53,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(quelby::OrderStatus)
 Q_DECLARE_METATYPE(quelby::OrderStatusKitchen)
+Q_DECLARE_METATYPE(quelby::CourierType)
 Q_DECLARE_METATYPE(quelby::OrderActionButton::Step)
 
 namespace {
@@ -685,6 +686,50 @@ private slots:
         QCOMPARE(box.labelText(), label);
         QCOMPARE(box.hasBar(), !label.isEmpty());
         QCOMPARE(box.timeLines(), QStringList {u"1 hour(s)"_s});
+    }
+
+    // On the list, only an order of an outside channel leaves its ready-to-pay
+    // flag to the channel; this restaurant's own order keeps it, handed to
+    // the outside courier service or not.
+    void rowStatusOfAReadyToPayOrder_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<CourierType>("courier");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("own order") << QString() << CourierType::none << u"READY TO PAY"_s;
+        QTest::newRow("own order, own courier") << QString() << CourierType::car << u"READY TO PAY"_s;
+        QTest::newRow("own order, outside courier service")
+            << QString() << CourierType::external << u"READY TO PAY"_s;
+        QTest::newRow("outside channel") << u"glovo"_s << CourierType::none << u"NEW"_s;
+        QTest::newRow("outside channel, outside courier") << u"glovo"_s << CourierType::external << u"NEW"_s;
+    }
+
+    void rowStatusOfAReadyToPayOrder()
+    {
+        QFETCH(QString, channel);
+        QFETCH(CourierType, courier);
+        QFETCH(QString, label);
+        signIn();
+        PosOrder order = listedOrder(u"o-ready"_s, stamp(600));
+        order.orderType = 2;
+        order.externalSystem = channel;
+        order.courierType = courier;
+        order.readyToPay = true;
+        order.readyToPayDate = stamp(300);
+        storeOrder(order);
+        addLine(order.id, u"Soup"_s, 4.5, 1);
+        OrdersScreen *screen = showScreen();
+        QTRY_VERIFY(screen->row(order.id));
+        QVERIFY(screen->row(order.id)->statusCell());
+        QCOMPARE(screen->row(order.id)->statusCell()->labelText(), label);
+
+        // A change of the order reaches the label of the row on screen.
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET updated = ? WHERE id = ?"_s, {stamp(200), order.id}));
+        runTask(_store->getOrders());
+        drainLoads();
+        settle();
+        QTRY_VERIFY(screen->row(order.id) && screen->row(order.id)->statusCell());
+        QCOMPARE(screen->row(order.id)->statusCell()->labelText(), label);
     }
 
     void commentIsShortened_data()

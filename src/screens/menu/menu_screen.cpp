@@ -18,6 +18,7 @@
 #include "screens/menu/menu_quantities.h"
 #include "screens/menu/menu_search_results.h"
 #include "screens/menu/menu_weight_form.h"
+#include "screens/order/order_failure.h"
 #include "widget/back_bar.h"
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
@@ -427,25 +428,32 @@ QCoro::Task<> MenuScreen::addDirectly(PosMenu entry, qint64 weight, double price
         SnackBar::open(self, *failure);
 }
 
-namespace {
-
 // The engine may go while the removal waits; the unit is then left alone.
-QCoro::Task<> removeOneUnit(QPointer<OrderProvider> engine, PosMenu entry)
+// A refusal (a line beyond the quantity bound, a paid line, a locked order)
+// is shown, not only logged.
+QCoro::Task<> MenuScreen::removeOneUnit(PosMenu entry)
 {
-    if (!engine)
-        co_return;
-    auto removing = engine->removeMenuItem(std::move(entry));
-    co_await std::move(removing);
+    QPointer<MenuScreen> self(this);
+    QPointer<OrderProvider> engine = _order;
+    std::optional<QString> failure;
+    try {
+        if (!engine)
+            co_return;
+        auto removing = engine->removeMenuItem(std::move(entry));
+        co_await std::move(removing);
+    } catch (const std::exception &e) {
+        failure = OrderFailure::report(u"MenuScreen"_s, u"_remove"_s, e);
+    }
+    if (self && failure && self->isVisible())
+        SnackBar::open(self, *failure);
 }
-
-} // namespace
 
 void MenuScreen::remove(const PosMenu &entry)
 {
     if (_options.removeMenuItem)
         fireAndForget(_options.removeMenuItem(entry), u"MenuScreen _remove"_s);
     else if (_order)
-        fireAndForget(removeOneUnit(QPointer<OrderProvider>(_order), entry), u"MenuScreen _remove"_s);
+        fireAndForget(removeOneUnit(entry), u"MenuScreen _remove"_s);
 }
 
 void MenuScreen::openPromotions()

@@ -82,6 +82,7 @@ private:
     void backToOrder();
     void remove(const PosMenu &entry);
     QCoro::Task<> addDirectly(PosMenu entry, qint64 weight, double price);
+    QCoro::Task<> removeOneUnit(PosMenu entry);
     void refreshGrid();
     void refreshQuantities();
     void refreshView();

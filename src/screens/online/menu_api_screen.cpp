@@ -198,17 +198,25 @@ QCoro::Task<> MenuApiScreen::loadMenuItems()
 {
     QPointer<MenuApiScreen> self(this);
     const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
+    const quint64 settled = _switchesSettled;
     try {
         auto loading = MenuApi::getMenu(restaurant ? restaurant->id : QString());
         const QList<MenuItemOut> answer = co_await std::move(loading);
         if (!self)
             co_return;
+        if (settled != _switchesSettled) {
+            fireAndForget(loadMenuItems(), u"MenuApiScreen reload"_s);
+            co_return;
+        }
         _items = answer;
         rebuild();
-    } catch (const NetworkException &e) {
+    } catch (const std::exception &e) {
+        // An unreadable menu is a failure of the server too: the page keeps
+        // what it showed and the staff can ask again.
         if (!self)
             co_return;
-        showOnlineFailure(this, e, [self] {
+        loge(u"MenuApiScreen _loadMenuItems"_s, e);
+        showOnlineFailure(this, NetworkFailure::of(e), [self] {
             if (self)
                 fireAndForget(self->loadMenuItems(), u"MenuApiScreen retry"_s);
         });
@@ -237,6 +245,7 @@ QCoro::Task<> MenuApiScreen::changeItemStatus(QString menuId)
         if (!self)
             co_return;
         logd(u"Status: "_s + status);
+        ++_switchesSettled;
         _switching.remove(menuId);
         // The rows of the dish stand in the order of its entries.
         const QList<MenuLine *> shown = lines(menuId);
@@ -252,16 +261,23 @@ QCoro::Task<> MenuApiScreen::changeItemStatus(QString menuId)
             }
             ++row;
         }
-    } catch (const NetworkException &e) {
+    } catch (const std::exception &e) {
+        // Whatever went wrong (no answer, a refusal, an answer without a
+        // readable status), the dish is free to be switched again, and the
+        // menu is read again at once: a switch whose answer was lost or
+        // unreadable may have happened, so only the server knows the state.
         if (!self)
             co_return;
+        loge(u"MenuApiScreen _changeItemStatus"_s, e);
+        ++_switchesSettled;
         _switching.remove(menuId);
         for (MenuLine *shown : lines(menuId))
             shown->setWaiting(false);
-        showOnlineFailure(this, e, [self] {
+        showOnlineFailure(this, NetworkFailure::of(e), [self] {
             if (self)
                 fireAndForget(self->loadMenuItems(), u"MenuApiScreen retry"_s);
         });
+        fireAndForget(loadMenuItems(), u"MenuApiScreen reload"_s);
     }
 }
 

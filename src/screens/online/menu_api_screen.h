@@ -80,6 +80,9 @@ private:
     QList<MenuItemOut> _items;
     // Dishes whose switch waits for its answer; another tap waits for it.
     QSet<QString> _switching;
+    // Switches answered so far: a menu read that a switch's answer overtook
+    // holds the state from before it and is read again.
+    quint64 _switchesSettled = 0;
     TableAppBar *_bar;
     QVBoxLayout *_list;
 };

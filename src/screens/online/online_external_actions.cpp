@@ -137,7 +137,8 @@ QCoro::Task<> OnlineExternalOrderActions::loadOrderActions()
         setActions(answer.actions);
         _busy = false;
         refresh();
-    } catch (const NetworkException &e) {
+    } catch (const std::exception &e) {
+        // An unreadable answer fails like a refused one: the buttons come back.
         if (self)
             failed(e);
     }
@@ -187,7 +188,8 @@ QCoro::Task<> OnlineExternalOrderActions::actionRequest(
         refresh();
         if (_onDone)
             _onDone(action, answer.actions);
-    } catch (const NetworkException &e) {
+    } catch (const std::exception &e) {
+        // An unreadable answer fails like a refused one: the buttons come back.
         if (self)
             failed(e);
     }

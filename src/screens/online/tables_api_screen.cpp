@@ -649,11 +649,13 @@ QCoro::Task<> TablesApiScreen::save()
         _d.editMode = false;
         end();
         rebuildRows();
-    } catch (const NetworkException &e) {
+    } catch (const std::exception &e) {
+        // Any failure, an unreadable answer included, gives the buttons back.
         if (!self)
             co_return;
+        loge(u"TablesApiScreen save"_s, e);
         end();
-        failed(e, [self] {
+        failed(NetworkFailure::of(e), [self] {
             if (self)
                 fireAndForget(self->save(), u"TablesApiScreen retry"_s);
         });
@@ -697,11 +699,13 @@ QCoro::Task<> TablesApiScreen::confirmRequest()
         // leave "Confirm" live for a second confirmation.
         if (!waits)
             closeScreen();
-    } catch (const NetworkException &e) {
+    } catch (const std::exception &e) {
+        // Any failure, an unreadable answer included, gives the buttons back.
         if (!self)
             co_return;
+        loge(u"TablesApiScreen confirmRequest"_s, e);
         end();
-        failed(e, [self] {
+        failed(NetworkFailure::of(e), [self] {
             if (self)
                 fireAndForget(self->confirmRequest(), u"TablesApiScreen retry"_s);
         });
@@ -733,11 +737,13 @@ QCoro::Task<> TablesApiScreen::cancelRequest()
         if (answer.status != u"ok" || !answer.errors.isEmpty())
             throw NetworkFailure::unexpected();
         closeScreen();
-    } catch (const NetworkException &e) {
+    } catch (const std::exception &e) {
+        // Any failure, an unreadable answer included, gives the buttons back.
         if (!self)
             co_return;
+        loge(u"TablesApiScreen cancelRequest"_s, e);
         end();
-        failed(e, [self] {
+        failed(NetworkFailure::of(e), [self] {
             if (self)
                 fireAndForget(self->cancelRequest(), u"TablesApiScreen retry"_s);
         });

@@ -30,9 +30,12 @@ constexpr int kChannelRoom = 120;
 // Longest a table's or a customer's name is shown in a row.
 constexpr qsizetype kMaxName = 100;
 
+// An order of an outside channel: its channel, not this till, says when it
+// is ready to pay. An order of this restaurant handed to the outside courier
+// service is still this restaurant's and keeps its own ready-to-pay flag.
 bool fromOutside(const PosOrder &order)
 {
-    return !order.externalSystem.isEmpty() || order.courierType == CourierType::external;
+    return !order.externalSystem.isEmpty();
 }
 
 QWidget *cellBox(QWidget *parent)
