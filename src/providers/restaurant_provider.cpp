@@ -263,10 +263,15 @@ void RestaurantProvider::setSession(std::optional<PosSession> session)
         // The device parameters hold the restaurant's own choices (its card
         // terminal, say): kept, they would charge the new restaurant's
         // payments on the old one's terminal. Read again for the new one,
-        // and nothing of the old one is left to read meanwhile. The menu
-        // filter chosen in the old restaurant names none of the new one's.
+        // and nothing of the old one is left to read meanwhile.
         _params.clear();
-        _filterId = 0;
+        // The menu filter chosen in the old restaurant names none of the new
+        // one's, and would hide its whole menu: leaving a restaurant (a
+        // sign-out or a sign-in elsewhere) lets it go, so the new menu starts
+        // at its first filter. Within one restaurant a chosen filter stays,
+        // also one a settings download took away.
+        if (oldRestaurant && !oldRestaurant->isEmpty())
+            _filterId = 0;
     }
     if (!restaurantChanges && _restaurant)
         return;
@@ -561,13 +566,9 @@ QCoro::Task<> RestaurantProvider::getMenu()
         _menuMap = std::move(menuMap);
         _categoryStations = std::move(categoryStations);
         _menuFilters = filters;
-        // A chosen filter the new menu no longer has would hide every
-        // category: the first filter takes its place.
-        const bool chosenExists = std::any_of(filters.cbegin(), filters.cend(),
-            [this](const PosMenuFilter &filter) { return filter.id == _filterId; });
         if (filters.isEmpty())
             _filterId = 0;
-        else if (_filterId == 0 || !chosenExists)
+        else if (_filterId == 0)
             _filterId = filters.first().id;
         _dictionaryCategories = std::move(dictionary);
         stored(*run);

@@ -282,25 +282,15 @@ private slots:
             QVERIFY2(copy.contains(text), qPrintable(copy));
 
         // The card payment refunded on the terminal: that payment is
-        // cancelled, the cash one stays, and the order, no longer covered,
-        // is open again with what the card paid due (the manager is told
-        // before the refund).
+        // cancelled, the cash one stays, and the order keeps its status (it
+        // was not overpaid, so nothing asks to open it again).
         HistoryReceiptPaymentRow *card = cardRow(receipt);
         QVERIFY(card);
         QTRY_VERIFY2(
             card->offersRefund(), qPrintable(card->invoice().code + u" / "_s + card->invoice().txId));
         const QString cardInvoice = card->invoice().id;
+        const int statusBefore = _service->record(u"orders"_s, orderId)->value(u"status"_s).toInt();
         tap(card->refundButton());
-        QTRY_VERIFY(DialogGuard::confirm().isSet());
-        QStringList told;
-        for (const QLabel *label : DialogGuard::confirm().route()->findChildren<QLabel *>())
-            told.append(label->text());
-        QVERIFY2(told.join(u'|').contains(u"This returns the whole card payment of "_s),
-            qPrintable(told.join(u'|')));
-        for (SmallButton *button : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
-            if (button->text() == u"Yes"_s)
-                tap(button);
-        }
         _manager->approveOnCardTerminal();
         QTRY_VERIFY(cardRow(receipt) && cardRow(receipt)->invoice().status == InvoiceStatus::removed);
         QVERIFY(!cardRow(receipt)->offersRefund());
@@ -316,8 +306,9 @@ private slots:
             QCOMPARE(_service->record(u"invoices"_s, id)->value(u"status"_s).toInt(),
                 enumCode(InvoiceStatus::paid));
         }
-        QCOMPARE(
-            _service->record(u"orders"_s, orderId)->value(u"status"_s).toInt(), enumCode(OrderStatus::isNew));
+        QCOMPARE(DialogGuard::confirm().isSet(), false);
+        QCOMPARE(_service->record(u"orders"_s, orderId)->value(u"status"_s).toInt(), statusBefore);
+        QVERIFY(statusBefore != enumCode(OrderStatus::isNew));
     }
 
     // The owner of several restaurants signs a till in to the second of

@@ -409,11 +409,19 @@ private slots:
         drainLoads();
         QCOMPARE(p.filterId(), qint64(21));
 
-        // A settings download that drops the chosen filter: the first one.
+        // Within one restaurant the chosen filter stays, also through a
+        // settings download that no longer lists it.
         p.setFilterId(12);
         p.setLastSync(syncMark(7));
         drainLoads();
-        QCOMPARE(p.filterId(), qint64(21));
+        QCOMPARE(p.filterId(), qint64(12));
+
+        // A sign-out lets it go: the next restaurant starts at its first.
+        p.setSession(std::nullopt);
+        drainLoads();
+        p.setSession(sessionFor(u"r1"_s));
+        drainLoads();
+        QCOMPARE(p.filterId(), qint64(11));
     }
 
     void lateAnswersForAnEarlierRestaurantAreDropped()
