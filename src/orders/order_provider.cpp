@@ -630,12 +630,21 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     }
     guard.release();
 
+    // The checks below run after the mutex is let go; a provider gone by
+    // then (a test's teardown, say) is left alone.
+    const QPointer<OrderProvider> self(this);
     auto similarLoad = getSimilar();
     co_await std::move(similarLoad);
+    if (!self)
+        co_return;
     auto lockCheck = checkIsLocked(orderId);
     co_await std::move(lockCheck);
+    if (!self)
+        co_return;
     auto promoCheck = checkPromo();
     co_await std::move(promoCheck);
+    if (!self)
+        co_return;
     auto appliedPromoCheck = checkAppliedPromo();
     co_await std::move(appliedPromoCheck);
 }
@@ -645,9 +654,12 @@ QCoro::Task<> OrderProvider::getSimilar()
     logd(u"OrderProvider getSimilar: "_s + (_order ? logJson(_order->toJson()) : u"empty"_s));
     if (!_session || !_order)
         co_return;
+    const QPointer<OrderProvider> self(this);
     if (!_integrationLoaded) {
         auto restaurantRead = getRestaurantIntegration();
         co_await std::move(restaurantRead);
+        if (!self)
+            co_return;
     }
     if (!_session || !_order)
         co_return;
@@ -660,6 +672,8 @@ QCoro::Task<> OrderProvider::getSimilar()
                 + u") AND DATE(created) = ? AND order_type = ? AND table_id = ?"_s,
             .whereArgs = args});
     const QList<Row> rows = co_await std::move(reading);
+    if (!self)
+        co_return;
     QList<PosOrder> similar;
     for (const Row &row : rows)
         similar.append(PosOrder::fromJsonDB(row));
