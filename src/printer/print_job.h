@@ -15,6 +15,8 @@ public:
     static std::shared_ptr<PrintJob> create() { return std::make_shared<PrintJob>(); }
 
     bool isCancelled() const { return _cancelled; }
+    // Whether the job holds a connection a cancel would end.
+    bool holdsConnection() const { return static_cast<bool>(_close); }
 
     // Ends the job's connection now or, when it holds none yet, the one it
     // opens later. A cancel after the job ended does nothing.

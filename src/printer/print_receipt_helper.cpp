@@ -164,6 +164,13 @@ QCoro::Task<> PrintReceiptHelper::cancel(PrintJobPtr job, std::optional<qint64> 
     logd(QStringLiteral("PrintReceiptHelper disconnect"));
     if (!job)
         co_return;
+    // Only a connection held gets the delay before it is cut; a job that
+    // holds none (not connected yet, ended, or on a transport without one)
+    // is marked at once, and nothing waits on it.
+    if (!job->holdsConnection()) {
+        job->cancel();
+        co_return;
+    }
     co_await QCoro::sleepFor(delayOf(delayMs));
     job->cancel();
 }
