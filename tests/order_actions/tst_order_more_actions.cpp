@@ -15,6 +15,7 @@
 #include "printer/print_receipt_helper.h"
 #include "printer/print_service_printer.h"
 #include "printer/usb_printer.h"
+#include "recording_print_view.h"
 #include "screen_probes.h"
 #include "screens/order/cart_footer.h"
 #include "screens/order/kitchen_form.h"
@@ -98,16 +99,6 @@ QStringList tickets(PrintTaskQueue *queue)
     }
     return out;
 }
-
-// What the print queue control tells the staff.
-class RecordingView final : public PrintQueueView
-{
-public:
-    QStringList messages;
-    void showProgress(const QString &, std::function<void()>) override { }
-    void dismissProgress() override { }
-    void showMessage(const QString &text) override { messages.append(text); }
-};
 
 // The products of a printed document, in menu order, as "Soup,Bread".
 QString productsOf(const QByteArray &document)
@@ -521,7 +512,7 @@ private slots:
         transports.bluetooth = std::make_unique<BluetoothPrinter>();
         transports.usb = std::make_unique<UsbPrinter>();
         PrintReceiptHelper helper(std::move(transports));
-        RecordingView view;
+        RecordingPrintView view;
         PrintQueue control(PrintQueue::Wiring {.sync = _t->tree->sync(),
             .restaurant = _t->tree->restaurant(),
             .helper = helper,

@@ -20,6 +20,7 @@
 #include "printer/print_service_printer.h"
 #include "printer/usb_printer.h"
 #include "providers/restaurant_provider.h"
+#include "recording_print_view.h"
 #include "run_task.h"
 #include "standin_printer.h"
 #include "stores/kitchen_ticket_journal.h"
@@ -39,15 +40,6 @@ namespace {
 
 const QString kResendRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a63"_s;
 constexpr int kNoTimerMs = 3'600'000;
-
-class RecordingView final : public PrintQueueView
-{
-public:
-    QStringList messages;
-    void showProgress(const QString &, std::function<void()>) override { }
-    void dismissProgress() override { }
-    void showMessage(const QString &text) override { messages.append(text); }
-};
 
 enum class TicketFault {
     printerOff,
@@ -95,7 +87,7 @@ class TestKitchenResend : public QObject
     std::unique_ptr<SyncProvider> _sync;
     std::unique_ptr<RestaurantProvider> _restaurant;
     std::unique_ptr<PrintReceiptHelper> _helper;
-    std::unique_ptr<RecordingView> _view;
+    std::unique_ptr<RecordingPrintView> _view;
     std::unique_ptr<PrintQueue> _queue;
     // The engine the queue marks through when it is not the screen's.
     OrderProvider *_marksEngine = nullptr;
@@ -240,7 +232,7 @@ private slots:
         transports.bluetooth = std::make_unique<BluetoothPrinter>();
         transports.usb = std::make_unique<UsbPrinter>();
         _helper = std::make_unique<PrintReceiptHelper>(std::move(transports));
-        _view = std::make_unique<RecordingView>();
+        _view = std::make_unique<RecordingPrintView>();
         startPrinting();
     }
 
