@@ -559,7 +559,9 @@ private slots:
             runTask(_f->tree->restaurant().savePrinterConfig(printer));
             runTask(_f->tree->restaurant().getPrinterConfig(true));
             QCOMPARE(_f->tree->restaurant().printers().first().id, printerId);
-            settle();
+            // The receipt may be reloading (its entries empty meanwhile):
+            // wait for the offer, not for a fixed number of event rounds.
+            QTRY_COMPARE(receipt->printControl()->entries().size(), 2);
             print = receipt->printControl();
             const QList<HistoryReceiptPrint::Entry> offered = print->entries();
             QCOMPARE(offered.size(), 2);
@@ -572,9 +574,9 @@ private slots:
         for (const QString &wanted : {u"Soup"_s, u"9.00"_s, u"Customer: Ana Ruiz"_s, u"Fiscal regime 01"_s,
                  u"Postal code 48001"_s, u"12345678Z"_s})
             QVERIFY2(paper.contains(wanted), qPrintable(wanted + u" missing in\n"_s + paper));
-        // Once issued, the plain receipt is no longer offered.
-        settle();
-        QCOMPARE(receipt->printControl()->entries().size(), 2);
+        // Once issued, the plain receipt is no longer offered (a round's
+        // reload may still be under way: wait for the receipt it shows).
+        QTRY_COMPARE(receipt->printControl()->entries().size(), 2);
         QCOMPARE(stored().value(u"extended_invoice"_s).toString(), u"FA"_s);
     }
 
