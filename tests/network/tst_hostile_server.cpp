@@ -88,6 +88,11 @@ public:
         const qint64 at = _markedAt;
         return at < 0 ? -1 : _clock.elapsed() - at;
     }
+    // How many bytes the client let through past the marked ones, or -1 if
+    // they were never all sent. A client that refuses at its bound stops the
+    // stream within the sockets' buffers, however slowly a busy machine
+    // runs it; one that reads on sends without end.
+    qint64 sentPastMark() const { return _markedAt < 0 ? -1 : _sent - _markBytes; }
 
 private:
     void run()
@@ -188,6 +193,14 @@ private:
     std::atomic<bool> _reusedConnection = false;
     std::thread _thread;
 };
+
+// The processor time of the whole process (every thread), in ms.
+qint64 processCpuMs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 HostileServer::Behaviour endlessChunks()
 {
@@ -474,6 +487,7 @@ private slots:
         const LoopWatch loop;
         QElapsedTimer took;
         took.start();
+        const qint64 cpuAtStart = processCpuMs();
         Outcome outcome;
         std::unique_ptr<PlaceSearchClient> places;
         std::unique_ptr<HttpMapImageService> maps;
@@ -527,10 +541,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 3 * 60000);
         const qint64 sinceMark = server.sinceMarkMs();
         const qint64 peakMb = memory.riseMb();
-        qInfo("%s: %lld ms, %lld MB sent, peak memory +%lld MB, longest event-loop stall %lld ms (%lld ms of "
-              "it "
-              "working)",
-            QTest::currentDataTag(), took.elapsed(), server.sent() >> 20, peakMb, loop.stall(), loop.busy());
+        qInfo("%s: %lld ms (%lld ms after the bound), %lld KB sent past the bound, peak memory +%lld MB, "
+              "longest event-loop stall %lld ms (%lld ms of it working)",
+            QTest::currentDataTag(), took.elapsed(), sinceMark, server.sentPastMark() >> 10, peakMb,
+            loop.stall(), loop.busy());
 
         if (error.isEmpty()) {
             QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
@@ -555,12 +569,19 @@ private slots:
             QVERIFY2(took.elapsed() < attempts * timeout.count() + kMaxRefusalMs,
                 qPrintable(u"ended after %1 ms"_s.arg(took.elapsed())));
         } else {
-            // No answer here is read by the bound: it ends within moments
-            // of the bytes that passed it, or of its whole when smaller.
-            QVERIFY2(sinceMark < kMaxRefusalMs, qPrintable(u"ended %1 ms after the bound"_s.arg(sinceMark)));
-            if (sinceMark < 0)
-                QVERIFY2(
-                    took.elapsed() < kMaxRefusalMs, qPrintable(u"ended after %1 ms"_s.arg(took.elapsed())));
+            // No answer here is read by the bound: it ends within the
+            // sockets' buffers past the bytes that passed it, or, when
+            // smaller than the bound (a bomb, a redirect), within moments
+            // of work. Both are counted in what the machine did (bytes, the
+            // process's processor time), not in the time a busy machine
+            // took to do it.
+            const qint64 pastMark = server.sentPastMark();
+            QVERIFY2(pastMark < kMaxBytesPastBound,
+                qPrintable(u"%1 MB sent past the bound"_s.arg(pastMark >> 20)));
+            if (pastMark < 0) {
+                const qint64 cpu = processCpuMs() - cpuAtStart;
+                QVERIFY2(cpu < kMaxRefusalMs, qPrintable(u"refusal took %1 ms of work"_s.arg(cpu)));
+            }
         }
     }
 
@@ -878,6 +899,9 @@ private:
 #else
     static constexpr qint64 kMaxRefusalMs = 2000;
 #endif
+    // Loopback's send and receive buffers hold a few megabytes; an answer
+    // read on past the bound for even a second sends far more.
+    static constexpr qint64 kMaxBytesPastBound = 48LL * 1024 * 1024;
     // How long, and how hard, the window's thread is kept from its work
     // after a request on a reused connection.
     static constexpr qint64 kBusyMs = 400;
