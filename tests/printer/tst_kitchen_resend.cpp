@@ -233,6 +233,38 @@ class TestKitchenResend : public QObject
         return stray;
     }
 
+    // "Two soups and one free", stored.
+    static PosPromotion storeOneFreeForTwo(const QString &menuId)
+    {
+        PosPromotion promotion;
+        promotion.id = 71;
+        promotion.restaurantId = kResendRestaurant;
+        promotion.name = u"Two soups and one free"_s;
+        promotion.customerReceive = PromotionCustomerReceive::buyXGetYFree;
+        PosPromotionCondition condition;
+        condition.menuId = menuId;
+        condition.howMuch = 2;
+        promotion.conditions = {condition};
+        promotion.conditionType = PromotionConditionType::and_;
+        promotion.participants = PromotionParticipants::allVisitors;
+        promotion.dayMon = promotion.dayTue = promotion.dayWed = promotion.dayThu = promotion.dayFri
+            = promotion.daySat = promotion.daySun = true;
+        promotion.promotionTimes = {PosPromotionTime {}};
+        promotion.numberOfProducts = 1;
+        runTask(DB::insert(u"pos_promotion"_s, promotion.toJsonDB()));
+        return promotion;
+    }
+
+    // A kitchen ticket of the open order's `lines` for printer 1.
+    std::shared_ptr<PrintTask> ticketOf(const QList<PosOrderItem> &lines)
+    {
+        auto task = std::make_shared<PrintTask>(
+            _f->orderId, PrintTaskType::kitchen, PrintTaskOptions {.printerNum = 1});
+        task->order = *_f->engine->order();
+        task->items = lines;
+        return task;
+    }
+
     QMap<QString, KitchenTicketState> trouble()
     {
         return runTask(KitchenTicketJournal::troubleOf(_f->orderId));
@@ -765,22 +797,7 @@ private slots:
         croutons.localParentId = soup.localId;
         runTask(DB::insert(u"pos_order_item"_s, croutons.toJsonDB()));
         storeLine(u"Branzino"_s);
-        PosPromotion promotion;
-        promotion.id = 71;
-        promotion.restaurantId = kResendRestaurant;
-        promotion.name = u"Two soups and one free"_s;
-        promotion.customerReceive = PromotionCustomerReceive::buyXGetYFree;
-        PosPromotionCondition condition;
-        condition.menuId = soup.menuId;
-        condition.howMuch = 2;
-        promotion.conditions = {condition};
-        promotion.conditionType = PromotionConditionType::and_;
-        promotion.participants = PromotionParticipants::allVisitors;
-        promotion.dayMon = promotion.dayTue = promotion.dayWed = promotion.dayThu = promotion.dayFri
-            = promotion.daySat = promotion.daySun = true;
-        promotion.promotionTimes = {PosPromotionTime {}};
-        promotion.numberOfProducts = 1;
-        runTask(DB::insert(u"pos_promotion"_s, promotion.toJsonDB()));
+        const PosPromotion promotion = storeOneFreeForTwo(soup.menuId);
         load();
         std::unique_ptr<OrderProvider> elsewhere;
         if (!orderOpen) {
@@ -835,6 +852,58 @@ private slots:
         QVERIFY(_view->messages.isEmpty());
         QVERIFY(trouble().isEmpty());
         QCOMPARE(sendOffered(printers).size(), 0);
+    }
+
+    // Equal lines sent to the kitchen one after the other, both tickets
+    // waiting, are not folded into one when the promotion that told them
+    // apart is taken off: the first ticket to print would mark the whole
+    // line printed, and the second would drop its units as printed. Each
+    // ticket prints its own soups.
+    void linesOfTwoWaitingTicketsStayApart()
+    {
+        standin::StandinPrinter printer;
+        QVERIFY(printer.start());
+        savePrinter(PrinterType::wifi, printer.port());
+        const PosOrderItem soup = storeLine(u"Zuppa"_s, 4);
+        const PosPromotion promotion = storeOneFreeForTwo(soup.menuId);
+        load();
+        QVERIFY(runTask(_f->engine->applyPromocode(promotion)));
+        // One soup bound to the promotion goes first; the others a minute on.
+        QString early;
+        QMap<QString, qint64> later;
+        for (const PosOrderItem &line : _f->engine->items()) {
+            if (early.isEmpty() && line.promoId == promotion.id)
+                early = line.localId;
+            else
+                later.insert(line.localId, 1);
+        }
+        QVERIFY(!early.isEmpty());
+        QVERIFY(!later.isEmpty());
+        const auto first = runTask(_f->engine->dispatchToKitchen({{early, 1}}, {}, false, true));
+        QVERIFY(first.has_value());
+        _f->clock->advanceSecs(60);
+        const auto second = runTask(_f->engine->dispatchToKitchen(later, {}, false, true));
+        QVERIFY(second.has_value());
+        const auto firstTicket = ticketOf(*first);
+        const auto secondTicket = ticketOf(*second);
+
+        QVERIFY(runTask(_f->engine->removePromocode(promotion, true)));
+        qint64 units = 0;
+        for (const PosOrderItem &line : _f->engine->items())
+            units += line.quantity;
+        QCOMPARE(units, 4);
+        QVERIFY(_f->engine->items().size() >= 2);
+
+        _sync->addOrderToPrint(firstTicket);
+        _sync->addOrderToPrint(secondTicket);
+        waitUntilPrinted();
+        QTRY_COMPARE(printer.documentCount(), 2);
+        QCOMPARE(mentions(printer, "Zuppa"), (QList<qsizetype> {1, qsizetype(second->size())}));
+        for (const PosOrderItem &line : _f->engine->items())
+            QVERIFY(line.printed);
+        QVERIFY(_view->messages.isEmpty());
+        QCOMPARE(strayMarks(), QStringList {});
+        QCOMPARE(_f->reloadedState(), stateOf(*_f->engine));
     }
 };
 
