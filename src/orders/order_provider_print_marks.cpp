@@ -137,11 +137,7 @@ QCoro::Task<> OrderProvider::writeLineMarks(QString orderId, QList<PosOrderItem>
     const KitchenPrintMarks::OrderMarks marks = co_await std::move(reading);
     for (const KitchenPrintMarks::Part &part : marks.partsOf(ticketLines)) {
         if (!open) {
-            PosOrderItem stored;
-            if (part.column == u"id"_s)
-                stored.id = part.item.toLongLong();
-            else
-                stored.localId = part.item;
+            PosOrderItem stored = part.line();
             mark(stored);
             addStatement(stored);
             continue;

@@ -188,6 +188,16 @@ QString itemOf(const PosOrderItem &line)
 
 } // namespace
 
+PosOrderItem Part::line() const
+{
+    PosOrderItem stored;
+    if (column == u"id"_s)
+        stored.id = item.toLongLong();
+    else
+        stored.localId = item;
+    return stored;
+}
+
 QList<Part> OrderMarks::partsOf(const QStringList &items) const
 {
     QList<Part> found;
@@ -347,14 +357,8 @@ void recordTicket(DbConnection &db, const QString &orderId, const QList<PosOrder
         items.append(itemOf(line));
     }
     // The parts of a line split since the ticket was made print with it.
-    for (const Part &part : read(db, orderId).partsOf(items)) {
-        PosOrderItem stored;
-        if (part.column == u"id"_s)
-            stored.id = part.item.toLongLong();
-        else
-            stored.localId = part.item;
-        queue(stored);
-    }
+    for (const Part &part : read(db, orderId).partsOf(items))
+        queue(part.line());
 }
 
 KitchenTicketJournal::Statement ticketEnded(

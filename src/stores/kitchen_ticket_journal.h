@@ -100,6 +100,9 @@ struct Part
     QString column;
     QString item;
     QString whole;
+
+    // The part as a line that holds only its identity.
+    PosOrderItem line() const;
 };
 
 struct OrderMarks
