@@ -245,6 +245,8 @@ QCoro::Task<> OrderProvider::ticketFailed(QString orderId, QList<PosOrderItem> i
                 const KitchenTicketJournal::Statement ended
                     = KitchenPrintMarks::ticketEnded(order, line, printer, state);
                 batch.execute(ended.sql, ended.args);
+                const KitchenTicketJournal::Statement worst = KitchenPrintMarks::worstOfTickets(order, line);
+                batch.execute(worst.sql, worst.args);
             }
         });
     co_await std::move(writing);

@@ -371,6 +371,18 @@ KitchenTicketJournal::Statement ticketEnded(
             itemIdToVariant(line.getItemId())}};
 }
 
+KitchenTicketJournal::Statement worstOfTickets(const QString &orderId, const PosOrderItem &line)
+{
+    const QString item = itemOf(line);
+    const QString tickets = ticketPrefix(orderId, item);
+    const qint64 uncertain = qint64(KitchenTicketState::uncertain);
+    return {u"UPDATE pos_params SET type = ? WHERE name = ? AND restaurant_id = ? AND type = ? AND EXISTS "
+            "(SELECT 1 FROM pos_params WHERE restaurant_id = ? AND substr(name, 1, ?) = ? AND type = ?)"_s,
+        {uncertain, QString::fromUtf16(KitchenTicketJournal::kScope) + u':' + orderId + u':' + item,
+            QString::fromUtf16(KitchenTicketJournal::kScope), qint64(KitchenTicketState::failed),
+            ticketScope(), qint64(tickets.size()), tickets, uncertain}};
+}
+
 KitchenTicketJournal::Statement ticketPrinted(
     const QString &orderId, const PosOrderItem &line, qint64 printer)
 {

@@ -148,6 +148,9 @@ void recordTicket(DbConnection &db, const QString &orderId, const QList<PosOrder
 // without printing.
 KitchenTicketJournal::Statement ticketEnded(
     const QString &orderId, const PosOrderItem &line, qint64 printer, KitchenTicketState state);
+// The statement that shows the line as perhaps printed while any printer's
+// ticket of it may have printed, though another's failed since.
+KitchenTicketJournal::Statement worstOfTickets(const QString &orderId, const PosOrderItem &line);
 // The statement that drops `printer`'s ticket of the line: it printed.
 KitchenTicketJournal::Statement ticketPrinted(
     const QString &orderId, const PosOrderItem &line, qint64 printer);

@@ -647,6 +647,35 @@ private slots:
         }
     }
 
+    // One printer of the station may have printed the ticket (it never read
+    // it), the other's refused it: the lines stay marked as perhaps printed,
+    // so the staff check before sending them again, also after a start.
+    void aTicketThatMayHavePrintedStaysSoWhenTheOtherFails()
+    {
+        standin::StandinPrinter::Options options;
+        options.receiveBuffer = 1024;
+        options.neverRead = true;
+        standin::StandinPrinter stalled(options);
+        QVERIFY(stalled.start());
+        savePrinter(PrinterType::wifi, stalled.port(), true, 1);
+        savePrinter(PrinterType::wifi, standin::StandinPrinter::closedPort(), true, 2);
+        const PosOrderItem soup = storeLine(u"Zuppa"_s);
+        const PosOrderItem fish = storeLine(u"Branzino"_s);
+        load();
+        QCOMPARE(sendOffered({1, 2}).size(), 2);
+        waitUntilPrinted();
+        QCOMPARE(_view->messages.size(), 2);
+        QVERIFY2(
+            _view->messages.first().contains(u"it may have printed"_s), qPrintable(_view->messages.first()));
+        QCOMPARE(_view->messages.last(), u"Order # K-63: Unable to connect printer"_s);
+        const KitchenTicketState uncertain = KitchenTicketState::uncertain;
+        const QMap<QString, KitchenTicketState> marked {{soup.localId, uncertain}, {fish.localId, uncertain}};
+        QCOMPARE(trouble(), marked);
+        startPrinting();
+        QCOMPARE(trouble(), marked);
+        QCOMPARE(storedMarks(), (QStringList {u"Branzino 0/0 0"_s, u"Zuppa 0/0 0"_s}));
+    }
+
     // --- a kill while the tickets of a station's two printers wait ---------------
 
     // The till dies while the tickets of a station served by two printers
