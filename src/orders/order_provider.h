@@ -267,6 +267,9 @@ public:
     // marks: a waiting ticket's marks reach it, and it shares the printers
     // that printed `whole`. Nothing for a line never sent.
     void linkPart(OrderBatch &batch, const PosOrderItem &part, const PosOrderItem &whole) const;
+    // `survivor` takes over the kitchen marks this terminal keeps of `gone`,
+    // a line merged into it and deleted in the same batch.
+    void mergeLineMarks(OrderBatch &batch, const PosOrderItem &survivor, const PosOrderItem &gone) const;
     // Folds lines[index] into an equal ordinary line of the caller's working
     // state, inside the caller's batch; the index of the grown line, or -1.
     qsizetype mergeItem(qsizetype index, QList<PosOrderItem> &list, MemberMap &membersMap,
@@ -388,9 +391,11 @@ public:
     // they count as not sent again (still new, they become unsent, so the
     // kitchen form offers them; taken up by the kitchen, they keep their
     // status), are no longer queued, and this terminal remembers that their
-    // ticket failed or may have printed until they are sent again.
+    // ticket failed or may have printed until they are sent again; with
+    // `printer` (above 0), also which printer's ticket it was, kept even when
+    // another printer prints the lines.
     QCoro::Task<> ticketFailed(QString orderId, QList<PosOrderItem> items,
-        QMap<ItemId, QList<PosOrderItem>> options, bool uncertain);
+        QMap<ItemId, QList<PosOrderItem>> options, bool uncertain, qint64 printer = 0);
     // The order's first receipt print time; a later print keeps it.
     QCoro::Task<> orderPrinted(QString orderId);
 

@@ -435,6 +435,18 @@ void OrderProvider::linkPart(OrderBatch &batch, const PosOrderItem &part, const 
     const KitchenTicketJournal::Statement journal
         = KitchenTicketJournal::inherit(_session ? _session->deviceId : QString(), orderId, part, whole);
     batch.execute(journal.sql, journal.args);
+    const KitchenTicketJournal::Statement tickets = KitchenPrintMarks::ticketsInherited(orderId, part, whole);
+    batch.execute(tickets.sql, tickets.args);
+}
+
+void OrderProvider::mergeLineMarks(
+    OrderBatch &batch, const PosOrderItem &survivor, const PosOrderItem &gone) const
+{
+    const QString orderId = !gone.orderId.isEmpty() ? gone.orderId : _order ? _order->id : QString();
+    const QString device = _session ? _session->deviceId : QString();
+    for (const KitchenTicketJournal::Statement &step :
+        KitchenPrintMarks::merged(device, orderId, survivor, gone))
+        batch.execute(step.sql, step.args);
 }
 
 void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem> &lines,

@@ -84,6 +84,12 @@ qsizetype OrderProvider::mergeItem(qsizetype index, QList<PosOrderItem> &list, M
         if (y.printed != x.printed || y.sentToPrint != x.sentToPrint || y.statusKitchen != x.statusKitchen
             || y.status != x.status || y.price != x.price || y.isFragment || y.isMulti() != x.isMulti())
             continue;
+        // Two lines waiting for their tickets are one only when they went to
+        // the kitchen together, on the same tickets: folded across two
+        // tickets, the first to print would mark the whole line printed and
+        // the other's check would drop its units unprinted.
+        if (x.sentToPrint && !x.printed && y.kitchenStartDate != x.kitchenStartDate)
+            continue;
         // What the kitchen and the bill are told of a line tells lines apart
         // too: the merged line keeps only the other line's comment, course
         // and guest, so lines that differ in any of them are never one.
@@ -111,6 +117,9 @@ qsizetype OrderProvider::mergeItem(qsizetype index, QList<PosOrderItem> &list, M
         if (yi < 0 || xi < 0)
             continue;
         PosOrderItem &y = list[yi];
+        // y's options as they pair with x's, before they grow.
+        const QList<PosOrderItem> yOptions = itemOptions(y, optionsMap);
+        const qint64 yUnits = y.quantity;
         // Every option of y is grown by position (so two options of one menu
         // entry are both grown), under either key it is filed by.
         QList<ItemId> keys {y.getItemId()};
@@ -128,8 +137,16 @@ qsizetype OrderProvider::mergeItem(qsizetype index, QList<PosOrderItem> &list, M
                 plainQuantityUpdate(batch, o);
             }
         }
-        for (const PosOrderItem &o : itemOptions(list.at(xi), optionsMap))
+        // What this terminal notes of x's kitchen ticket passes to y (options
+        // too), so that a waiting ticket holding x marks y when it prints.
+        mergeLineMarks(batch, y, list.at(xi));
+        for (const PosOrderItem &o : itemOptions(list.at(xi), optionsMap)) {
+            const auto partner = std::find_if(yOptions.cbegin(), yOptions.cend(),
+                [&](const PosOrderItem &yo) { return sameOption(yo, yUnits, o, list.at(xi).quantity); });
+            if (partner != yOptions.cend())
+                mergeLineMarks(batch, *partner, o);
             deletion(batch, o);
+        }
         removeItemOptions(list.at(xi), optionsMap);
 
         y.quantity = merged;

@@ -137,11 +137,7 @@ QCoro::Task<> OrderProvider::writeLineMarks(QString orderId, QList<PosOrderItem>
     const KitchenPrintMarks::OrderMarks marks = co_await std::move(reading);
     for (const KitchenPrintMarks::Part &part : marks.partsOf(ticketLines)) {
         if (!open) {
-            PosOrderItem stored;
-            if (part.column == u"id"_s)
-                stored.id = part.item.toLongLong();
-            else
-                stored.localId = part.item;
+            PosOrderItem stored = part.line();
             mark(stored);
             addStatement(stored);
             continue;
@@ -183,6 +179,11 @@ QCoro::Task<> OrderProvider::printed(
             line.sentToPrint = false;
         },
         [order, printer](OrderBatch &batch, const PosOrderItem &line) {
+            if (printer > 0) {
+                const KitchenTicketJournal::Statement done
+                    = KitchenPrintMarks::ticketPrinted(order, line, printer);
+                batch.execute(done.sql, done.args);
+            }
             const KitchenTicketJournal::Statement forget = KitchenTicketJournal::forgetQueued(order, line);
             batch.execute(forget.sql, forget.args);
             if (printer > 0) {
@@ -211,8 +212,8 @@ QCoro::Task<> OrderProvider::sentToPrint(
     co_await std::move(writing);
 }
 
-QCoro::Task<> OrderProvider::ticketFailed(
-    QString orderId, QList<PosOrderItem> items, QMap<ItemId, QList<PosOrderItem>> options, bool uncertain)
+QCoro::Task<> OrderProvider::ticketFailed(QString orderId, QList<PosOrderItem> items,
+    QMap<ItemId, QList<PosOrderItem>> options, bool uncertain, qint64 printer)
 {
     const QString order = orderId;
     const QString device = _session ? _session->deviceId : QString();
@@ -236,10 +237,17 @@ QCoro::Task<> OrderProvider::ticketFailed(
                 line.kitchenFeed = 0;
             }
         },
-        [order, device, state](OrderBatch &batch, const PosOrderItem &line) {
+        [order, device, state, printer](OrderBatch &batch, const PosOrderItem &line) {
             const KitchenTicketJournal::Statement record
                 = KitchenTicketJournal::record(device, order, line, state);
             batch.execute(record.sql, record.args);
+            if (printer > 0) {
+                const KitchenTicketJournal::Statement ended
+                    = KitchenPrintMarks::ticketEnded(order, line, printer, state);
+                batch.execute(ended.sql, ended.args);
+                const KitchenTicketJournal::Statement worst = KitchenPrintMarks::worstOfTickets(order, line);
+                batch.execute(worst.sql, worst.args);
+            }
         });
     co_await std::move(writing);
 }

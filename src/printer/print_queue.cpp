@@ -221,7 +221,7 @@ QCoro::Task<> PrintQueue::setSentToPrint(const PrintTask &task, const QString &c
         if (task.isAll)
             co_await o.sentToPrint(task.orderId, task.items, task.options, false);
         else
-            co_await o.ticketFailed(task.orderId, task.items, task.options, uncertain);
+            co_await o.ticketFailed(task.orderId, task.items, task.options, uncertain, task.printerNum);
     });
     co_await std::move(marking);
 }

@@ -7,6 +7,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace quelby {
+
+namespace {
+
+// "kitchen_ticket_printer:<order>:<line>:<printer>": a line's tickets share
+// the prefix up to the line.
+QString ticketPrefix(const QString &orderId, const QString &item)
+{
+    return QString::fromUtf16(KitchenPrintMarks::kTicketScope) + u':' + orderId + u':' + item + u':';
+}
+
+} // namespace
+
+} // namespace quelby
+
 namespace quelby::KitchenTicketJournal {
 
 namespace {
@@ -43,8 +58,13 @@ Statement record(
         .item = itemIdToString(line.getItemId()),
         .device = device,
         .state = state};
-    return {u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) VALUES (?, ?, ?, ?)"_s,
-        {nameOf(orderId, entry.item), scope(), qint64(state), valueOf(entry)}};
+    // Only for a line still stored: a failed ticket holding a line merged
+    // away since leaves nothing under it.
+    return {u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) SELECT ?, ?, ?, ? "
+            "WHERE EXISTS (SELECT 1 FROM pos_order_item WHERE order_id = ? AND "_s
+            + entry.column + u" = ?)"_s,
+        {nameOf(orderId, entry.item), scope(), qint64(state), valueOf(entry), orderId,
+            itemIdToVariant(line.getItemId())}};
 }
 
 Statement forget(const QString &orderId, const PosOrderItem &line)
@@ -53,23 +73,29 @@ Statement forget(const QString &orderId, const PosOrderItem &line)
         {nameOf(orderId, itemIdToString(line.getItemId())), scope()}};
 }
 
-Statement inherit(
-    const QString &device, const QString &orderId, const PosOrderItem &part, const PosOrderItem &whole)
+Statement inherit(const QString &device, const QString &orderId, const PosOrderItem &part,
+    const PosOrderItem &whole, bool keepOwn)
 {
     const KitchenTicketLine entry {.orderId = orderId,
         .column = part.getItemIdName(),
         .item = itemIdToString(part.getItemId()),
         .device = device};
-    return {u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) "
-            "SELECT ?, restaurant_id, type, ? FROM pos_params WHERE name = ? AND restaurant_id = ?"_s,
+    return {(keepOwn ? u"INSERT OR IGNORE"_s : u"INSERT OR REPLACE"_s)
+            + u" INTO pos_params (name, restaurant_id, type, value) "
+              "SELECT ?, restaurant_id, type, ? FROM pos_params WHERE name = ? AND restaurant_id = ?"_s,
         {nameOf(orderId, entry.item), valueOf(entry), nameOf(orderId, itemIdToString(whole.getItemId())),
             scope()}};
 }
 
 Statement forgetQueued(const QString &orderId, const PosOrderItem &line)
 {
-    return {u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ? AND type = ?"_s,
-        {nameOf(orderId, itemIdToString(line.getItemId())), scope(), qint64(KitchenTicketState::queued)}};
+    const QString item = itemIdToString(line.getItemId());
+    const QString tickets = ticketPrefix(orderId, item);
+    const qint64 queued = qint64(KitchenTicketState::queued);
+    return {u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ? AND type = ? AND NOT EXISTS "
+            "(SELECT 1 FROM pos_params WHERE restaurant_id = ? AND substr(name, 1, ?) = ? AND type = ?)"_s,
+        {nameOf(orderId, item), scope(), queued, QString::fromUtf16(KitchenPrintMarks::kTicketScope),
+            qint64(tickets.size()), tickets, queued}};
 }
 
 void forget(DbConnection &db, const KitchenTicketLine &line)
@@ -162,6 +188,16 @@ QString itemOf(const PosOrderItem &line)
 
 } // namespace
 
+PosOrderItem Part::line() const
+{
+    PosOrderItem stored;
+    if (column == u"id"_s)
+        stored.id = item.toLongLong();
+    else
+        stored.localId = item;
+    return stored;
+}
+
 QList<Part> OrderMarks::partsOf(const QStringList &items) const
 {
     QList<Part> found;
@@ -180,9 +216,13 @@ QList<Part> OrderMarks::partsOf(const QStringList &items) const
 
 KitchenTicketJournal::Statement printedOn(const QString &orderId, const PosOrderItem &line, qint64 printer)
 {
-    return {u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) VALUES (?, ?, ?, ?)"_s,
+    // Only for a line still stored: a ticket holding a line merged away
+    // since notes nothing under it.
+    return {u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) SELECT ?, ?, ?, ? "
+            "WHERE EXISTS (SELECT 1 FROM pos_order_item WHERE order_id = ? AND "_s
+            + line.getItemIdName() + u" = ?)"_s,
         {printerPrefix(orderId, itemOf(line)) + QString::number(printer), printerScope(), printer,
-            line.getItemIdName()}};
+            line.getItemIdName(), orderId, itemIdToVariant(line.getItemId())}};
 }
 
 QList<KitchenTicketJournal::Statement> link(
@@ -200,36 +240,39 @@ QList<KitchenTicketJournal::Statement> link(
     };
 }
 
+OrderMarks read(DbConnection &c, const QString &orderId)
+{
+    const QString printers = printerPrefix(orderId);
+    const QString parts = partPrefix(orderId);
+    OrderMarks marks;
+    for (const Row &row : c.rawQuery({printerScope(), qint64(printers.size()), printers},
+             u"SELECT name, type FROM pos_params WHERE restaurant_id = ? AND substr(name, 1, ?) = ? "
+             "ORDER BY rowid"_s)) {
+        const QString rest = row.value(u"name"_s).toString().mid(printers.size());
+        const qsizetype colon = rest.lastIndexOf(u':');
+        if (colon <= 0)
+            continue;
+        marks.printers[rest.left(colon)].append(row.value(u"type"_s).toLongLong());
+    }
+    for (const Row &row : c.rawQuery({partScope(), qint64(parts.size()), parts},
+             u"SELECT name, value FROM pos_params WHERE restaurant_id = ? AND substr(name, 1, ?) = ? "
+             "ORDER BY rowid"_s)) {
+        const QString rest = row.value(u"name"_s).toString().mid(parts.size());
+        const qsizetype colon = rest.indexOf(u':');
+        const QString column = row.value(u"value"_s).toString();
+        // Only the two columns a line is found by are ever put in a statement.
+        if (colon <= 0 || (column != u"local_id"_s && column != u"id"_s))
+            continue;
+        marks.parts.append({.column = column, .item = rest.left(colon), .whole = rest.mid(colon + 1)});
+    }
+    return marks;
+}
+
 QCoro::Task<OrderMarks> read(QString orderId)
 {
     auto opening = DB::getDb();
     DbHandle db = co_await std::move(opening);
-    const QString printers = printerPrefix(orderId);
-    const QString parts = partPrefix(orderId);
-    auto reading = db.transaction([printers, parts](DbConnection &c) {
-        OrderMarks marks;
-        for (const Row &row : c.rawQuery({printerScope(), qint64(printers.size()), printers},
-                 u"SELECT name, type FROM pos_params WHERE restaurant_id = ? AND substr(name, 1, ?) = ? "
-                 "ORDER BY rowid"_s)) {
-            const QString rest = row.value(u"name"_s).toString().mid(printers.size());
-            const qsizetype colon = rest.lastIndexOf(u':');
-            if (colon <= 0)
-                continue;
-            marks.printers[rest.left(colon)].append(row.value(u"type"_s).toLongLong());
-        }
-        for (const Row &row : c.rawQuery({partScope(), qint64(parts.size()), parts},
-                 u"SELECT name, value FROM pos_params WHERE restaurant_id = ? AND substr(name, 1, ?) = ? "
-                 "ORDER BY rowid"_s)) {
-            const QString rest = row.value(u"name"_s).toString().mid(parts.size());
-            const qsizetype colon = rest.indexOf(u':');
-            const QString column = row.value(u"value"_s).toString();
-            // Only the two columns a line is found by are ever put in a statement.
-            if (colon <= 0 || (column != u"local_id"_s && column != u"id"_s))
-                continue;
-            marks.parts.append({.column = column, .item = rest.left(colon), .whole = rest.mid(colon + 1)});
-        }
-        return marks;
-    });
+    auto reading = db.transaction([orderId](DbConnection &c) { return read(c, orderId); });
     co_return co_await std::move(reading);
 }
 
@@ -254,6 +297,156 @@ void prune(DbConnection &db)
         if (!open)
             db.rawDelete(
                 u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ?"_s, {name, printerScope()});
+    }
+}
+
+namespace {
+
+QString ticketScope()
+{
+    return QString::fromUtf16(kTicketScope);
+}
+
+QString ticketName(const QString &orderId, const PosOrderItem &line, qint64 printer)
+{
+    return ticketPrefix(orderId, itemOf(line)) + QString::number(printer);
+}
+
+// The statement that copies the rows of `scope` under `from` to `to`, each
+// keeping the rest of its name; with `replace`, over rows already there.
+KitchenTicketJournal::Statement copyRows(
+    const QString &scope, const QString &from, const QString &to, const QString &column, bool replace)
+{
+    return {(replace ? u"INSERT OR REPLACE"_s : u"INSERT OR IGNORE"_s)
+            + u" INTO pos_params (name, restaurant_id, type, value) "
+              "SELECT ? || substr(name, ?), restaurant_id, type, ? FROM pos_params "
+              "WHERE restaurant_id = ? AND substr(name, 1, ?) = ?"_s,
+        {to, qint64(from.size()) + 1, column, scope, qint64(from.size()), from}};
+}
+
+KitchenTicketJournal::Statement dropRows(const QString &scope, const QString &prefix)
+{
+    return {u"DELETE FROM pos_params WHERE restaurant_id = ? AND substr(name, 1, ?) = ?"_s,
+        {scope, qint64(prefix.size()), prefix}};
+}
+
+} // namespace
+
+KitchenTicketJournal::Statement ticketQueued(const QString &orderId, const PosOrderItem &line, qint64 printer)
+{
+    // Only for a line still stored (a line split or merged away since the
+    // ticket was made is not), and not printed on that printer yet.
+    return {u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) SELECT ?, ?, ?, ? "
+            "WHERE NOT EXISTS (SELECT 1 FROM pos_params WHERE name = ? AND restaurant_id = ?) "
+            "AND EXISTS (SELECT 1 FROM pos_order_item WHERE order_id = ? AND "_s
+            + line.getItemIdName() + u" = ?)"_s,
+        {ticketName(orderId, line, printer), ticketScope(), qint64(KitchenTicketState::queued),
+            line.getItemIdName(), printerPrefix(orderId, itemOf(line)) + QString::number(printer),
+            printerScope(), orderId, itemIdToVariant(line.getItemId())}};
+}
+
+void recordTicket(DbConnection &db, const QString &orderId, const QList<PosOrderItem> &lines, qint64 printer)
+{
+    QStringList items;
+    const auto queue = [&](const PosOrderItem &line) {
+        const KitchenTicketJournal::Statement step = ticketQueued(orderId, line, printer);
+        db.rawUpdate(step.sql, step.args);
+    };
+    for (const PosOrderItem &line : lines) {
+        queue(line);
+        items.append(itemOf(line));
+    }
+    // The parts of a line split since the ticket was made print with it.
+    for (const Part &part : read(db, orderId).partsOf(items))
+        queue(part.line());
+}
+
+KitchenTicketJournal::Statement ticketEnded(
+    const QString &orderId, const PosOrderItem &line, qint64 printer, KitchenTicketState state)
+{
+    return {u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) SELECT ?, ?, ?, ? "
+            "WHERE EXISTS (SELECT 1 FROM pos_order_item WHERE order_id = ? AND "_s
+            + line.getItemIdName() + u" = ?)"_s,
+        {ticketName(orderId, line, printer), ticketScope(), qint64(state), line.getItemIdName(), orderId,
+            itemIdToVariant(line.getItemId())}};
+}
+
+KitchenTicketJournal::Statement worstOfTickets(const QString &orderId, const PosOrderItem &line)
+{
+    const QString item = itemOf(line);
+    const QString tickets = ticketPrefix(orderId, item);
+    const qint64 uncertain = qint64(KitchenTicketState::uncertain);
+    return {u"UPDATE pos_params SET type = ? WHERE name = ? AND restaurant_id = ? AND type = ? AND EXISTS "
+            "(SELECT 1 FROM pos_params WHERE restaurant_id = ? AND substr(name, 1, ?) = ? AND type = ?)"_s,
+        {uncertain, QString::fromUtf16(KitchenTicketJournal::kScope) + u':' + orderId + u':' + item,
+            QString::fromUtf16(KitchenTicketJournal::kScope), qint64(KitchenTicketState::failed),
+            ticketScope(), qint64(tickets.size()), tickets, uncertain}};
+}
+
+KitchenTicketJournal::Statement ticketPrinted(
+    const QString &orderId, const PosOrderItem &line, qint64 printer)
+{
+    return {u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ?"_s,
+        {ticketName(orderId, line, printer), ticketScope()}};
+}
+
+KitchenTicketJournal::Statement ticketsInherited(
+    const QString &orderId, const PosOrderItem &part, const PosOrderItem &whole)
+{
+    return copyRows(ticketScope(), ticketPrefix(orderId, itemOf(whole)), ticketPrefix(orderId, itemOf(part)),
+        part.getItemIdName(), false);
+}
+
+QList<KitchenTicketJournal::Statement> merged(
+    const QString &device, const QString &orderId, const PosOrderItem &survivor, const PosOrderItem &gone)
+{
+    QList<KitchenTicketJournal::Statement> steps = link(orderId, survivor, gone);
+    // The survivor's own entry stands: the two lines were in the same state.
+    steps.append(KitchenTicketJournal::inherit(device, orderId, survivor, gone, true));
+    steps.append(ticketsInherited(orderId, survivor, gone));
+    steps.append(KitchenTicketJournal::forget(orderId, gone));
+    steps.append(dropRows(ticketScope(), ticketPrefix(orderId, itemOf(gone))));
+    steps.append(dropRows(printerScope(), printerPrefix(orderId, itemOf(gone))));
+    return steps;
+}
+
+QMap<qint64, KitchenTicketState> tickets(DbConnection &db, const KitchenTicketLine &line)
+{
+    const QString prefix = ticketPrefix(line.orderId, line.item);
+    QMap<qint64, KitchenTicketState> found;
+    for (const Row &row : db.rawQuery({ticketScope(), qint64(prefix.size()), prefix},
+             u"SELECT name, type FROM pos_params WHERE restaurant_id = ? AND substr(name, 1, ?) = ?"_s)) {
+        bool number = false;
+        const qint64 printer = row.value(u"name"_s).toString().mid(prefix.size()).toLongLong(&number);
+        const qint64 state = row.value(u"type"_s).toLongLong();
+        if (!number || state < qint64(KitchenTicketState::queued)
+            || state > qint64(KitchenTicketState::uncertain))
+            continue;
+        found.insert(printer, KitchenTicketState(state));
+    }
+    return found;
+}
+
+void setTicketState(DbConnection &db, const KitchenTicketLine &line, qint64 printer, KitchenTicketState state)
+{
+    db.rawUpdate(u"UPDATE pos_params SET type = ? WHERE name = ? AND restaurant_id = ?"_s,
+        {qint64(state), ticketPrefix(line.orderId, line.item) + QString::number(printer), ticketScope()});
+}
+
+void pruneTickets(DbConnection &db)
+{
+    const QString journal = QString::fromUtf16(KitchenTicketJournal::kScope);
+    for (const Row &row :
+        db.rawQuery({ticketScope()}, u"SELECT name FROM pos_params WHERE restaurant_id = ?"_s)) {
+        const QString name = row.value(u"name"_s).toString();
+        const QStringList fields = name.split(u':');
+        const bool kept = fields.size() == 4
+            && !db.rawQuery({journal + u':' + fields.at(1) + u':' + fields.at(2), journal},
+                      u"SELECT 1 FROM pos_params WHERE name = ? AND restaurant_id = ?"_s)
+                    .isEmpty();
+        if (!kept)
+            db.rawDelete(
+                u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ?"_s, {name, ticketScope()});
     }
 }
 

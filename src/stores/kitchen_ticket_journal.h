@@ -54,17 +54,19 @@ Statement record(
     const QString &device, const QString &orderId, const PosOrderItem &line, KitchenTicketState state);
 // The statement that forgets the line.
 Statement forget(const QString &orderId, const PosOrderItem &line);
-// The statement that forgets the line while its ticket is queued: one
-// printer's ticket printing it leaves it marked when another's failed.
+// The statement that forgets the line while its ticket is queued, once no
+// printer's ticket of it is queued any more: one printer's ticket printing
+// it leaves it marked when another's failed or still waits.
 Statement forgetQueued(const QString &orderId, const PosOrderItem &line);
 void forget(DbConnection &db, const KitchenTicketLine &line);
 void setState(DbConnection &db, const KitchenTicketLine &line, KitchenTicketState state);
 
 // The statement that gives `part` the journal state of `whole` (none when
 // `whole` has none): a line split off while its ticket waits is in the same
-// state as the line on the ticket.
-Statement inherit(
-    const QString &device, const QString &orderId, const PosOrderItem &part, const PosOrderItem &whole);
+// state as the line on the ticket. With `keepOwn`, an entry `part` has
+// already stands.
+Statement inherit(const QString &device, const QString &orderId, const PosOrderItem &part,
+    const PosOrderItem &whole, bool keepOwn = false);
 
 // Every line of the journal, on the worker.
 QList<KitchenTicketLine> read(DbConnection &db);
@@ -98,6 +100,9 @@ struct Part
     QString column;
     QString item;
     QString whole;
+
+    // The part as a line that holds only its identity.
+    PosOrderItem line() const;
 };
 
 struct OrderMarks
@@ -118,9 +123,54 @@ KitchenTicketJournal::Statement printedOn(const QString &orderId, const PosOrder
 QList<KitchenTicketJournal::Statement> link(
     const QString &orderId, const PosOrderItem &part, const PosOrderItem &whole);
 QCoro::Task<OrderMarks> read(QString orderId);
+OrderMarks read(DbConnection &db, const QString &orderId);
 // At a start no ticket waits: every link goes, and the printers of a line
 // that can no longer be sent again (sent on, or gone).
 void prune(DbConnection &db);
+
+// Each printer's ticket of a line this terminal queued, beside the line's
+// journal entry. A line goes on the ticket of every printer of its station;
+// when the first has printed it, the line is printed, yet the second's
+// ticket still lives only in the print queue. Each ticket is written down as
+// queued when it enters the queue (unless its printer printed the line
+// already), goes once it printed, and becomes failed or uncertain when it did
+// not: after a kill, a start knows which printer still owed the line, and a
+// failed ticket is still known when another printer printed the line.
+inline constexpr char16_t kTicketScope[] = u"kitchen_ticket_printer";
+
+// The statement that writes down `printer`'s ticket of the line as queued.
+KitchenTicketJournal::Statement ticketQueued(
+    const QString &orderId, const PosOrderItem &line, qint64 printer);
+// Writes down `printer`'s ticket of `lines` (options included) as queued,
+// with the parts of any of them split since, on the worker.
+void recordTicket(DbConnection &db, const QString &orderId, const QList<PosOrderItem> &lines, qint64 printer);
+// The statement that records how `printer`'s ticket of the line ended
+// without printing.
+KitchenTicketJournal::Statement ticketEnded(
+    const QString &orderId, const PosOrderItem &line, qint64 printer, KitchenTicketState state);
+// The statement that shows the line as perhaps printed while any printer's
+// ticket of it may have printed, though another's failed since.
+KitchenTicketJournal::Statement worstOfTickets(const QString &orderId, const PosOrderItem &line);
+// The statement that drops `printer`'s ticket of the line: it printed.
+KitchenTicketJournal::Statement ticketPrinted(
+    const QString &orderId, const PosOrderItem &line, qint64 printer);
+// The statement that gives `part` the printers' tickets of `whole`, keeping
+// any of its own.
+KitchenTicketJournal::Statement ticketsInherited(
+    const QString &orderId, const PosOrderItem &part, const PosOrderItem &whole);
+// The statements by which `survivor` takes over what this terminal notes of
+// `gone`, a line merged into it and deleted: its journal entry (where the
+// survivor has none), its printers' tickets and printers, and a link, so
+// that a waiting ticket holding `gone` marks the survivor; nothing is left
+// under the deleted line.
+QList<KitchenTicketJournal::Statement> merged(
+    const QString &device, const QString &orderId, const PosOrderItem &survivor, const PosOrderItem &gone);
+// Each printer's ticket of a journal line, and its state, on the worker.
+QMap<qint64, KitchenTicketState> tickets(DbConnection &db, const KitchenTicketLine &line);
+void setTicketState(
+    DbConnection &db, const KitchenTicketLine &line, qint64 printer, KitchenTicketState state);
+// At a start: the tickets of lines no longer in the journal go.
+void pruneTickets(DbConnection &db);
 
 } // namespace KitchenPrintMarks
 

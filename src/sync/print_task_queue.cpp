@@ -120,12 +120,25 @@ QCoro::Task<QList<LostTicket>> PrintTaskQueue::releaseLostTickets(QString now)
             const QString where = u" WHERE order_id = ? AND "_s + line.column + u" = ?"_s;
             const QVariantList args {line.orderId,
                 line.column == u"id"_s ? QVariant(line.item.toLongLong()) : QVariant(line.item)};
-            if (line.state != KitchenTicketState::queued) {
+            // Each printer's ticket of the line: one still queued was lost
+            // with the queue, also when another printer printed the line
+            // already (the kill came between the two tickets).
+            const QMap<qint64, KitchenTicketState> tickets = KitchenPrintMarks::tickets(db, line);
+            QList<qint64> lostOn;
+            bool troubled = false;
+            for (auto it = tickets.cbegin(); it != tickets.cend(); ++it) {
+                if (it.value() == KitchenTicketState::queued)
+                    lostOn.append(it.key());
+                else
+                    troubled = true;
+            }
+            if (line.state != KitchenTicketState::queued && lostOn.isEmpty()) {
                 // A failed or uncertain line stays marked while the kitchen
-                // form can still offer it.
+                // form can still offer it: not printed, or printed by
+                // another printer than the one whose ticket failed.
                 const QList<Row> open = db.rawQuery(args + QVariantList {none},
-                    u"SELECT 1 FROM pos_order_item"_s + where
-                        + u" AND status_kitchen = ? AND IFNULL(printed, 0) = 0 LIMIT 1"_s);
+                    u"SELECT 1 FROM pos_order_item"_s + where + u" AND status_kitchen = ?"_s
+                        + (troubled ? QString() : u" AND IFNULL(printed, 0) = 0"_s) + u" LIMIT 1"_s);
                 if (open.isEmpty())
                     KitchenTicketJournal::forget(db, line);
                 continue;
@@ -136,13 +149,16 @@ QCoro::Task<QList<LostTicket>> PrintTaskQueue::releaseLostTickets(QString now)
                 "ELSE kitchen_start_date END, "
                 "kitchen_feed = CASE WHEN status_kitchen = ? THEN 0 ELSE kitchen_feed END, "
                 "status_kitchen = CASE WHEN status_kitchen = ? THEN ? ELSE status_kitchen END"_s
-                    + where + u" AND sent_to_print = 1 AND IFNULL(printed, 0) = 0"_s,
+                    + where
+                    + (lostOn.isEmpty() ? u" AND sent_to_print = 1 AND IFNULL(printed, 0) = 0"_s : QString()),
                 QVariantList {isNew, isNew, isNew, none} + args);
             if (lost == 0) {
                 KitchenTicketJournal::forget(db, line);
                 continue;
             }
             KitchenTicketJournal::setState(db, line, KitchenTicketState::uncertain);
+            for (const qint64 printer : std::as_const(lostOn))
+                KitchenPrintMarks::setTicketState(db, line, printer, KitchenTicketState::uncertain);
             const auto known = std::find_if(released.begin(), released.end(),
                 [&line](const LostTicket &ticket) { return ticket.orderId == line.orderId; });
             if (known != released.end()) {
@@ -158,6 +174,7 @@ QCoro::Task<QList<LostTicket>> PrintTaskQueue::releaseLostTickets(QString now)
                 .tableId = order.isEmpty() ? QString() : order.first().value(u"table_id"_s).toString(),
                 .lines = lost});
         }
+        KitchenPrintMarks::pruneTickets(db);
         KitchenPrintMarks::prune(db);
         return released;
     });
@@ -176,6 +193,7 @@ void PrintTaskQueue::addOrderToPrint(PrintTaskPtr task)
 {
     if (!task || _stopped)
         return;
+    recordTicket(*task);
     _queue.append(task);
     fireAndForget(printOrders(), u"PrintTaskQueue printOrders error"_s);
     if (!_timer.isActive())
@@ -254,6 +272,35 @@ QCoro::Task<> PrintTaskQueue::printOrders()
     if (head->error.isEmpty())
         head->error = kNoTbai;
     handOut(head);
+}
+
+void PrintTaskQueue::recordTicket(const PrintTaskBase &task)
+{
+    const auto *kitchen = dynamic_cast<const PrintTask *>(&task);
+    if (kitchen == nullptr || kitchen->taskType != PrintTaskType::kitchen || kitchen->isOnline
+        || kitchen->isAll || kitchen->printerNum < 1 || kitchen->items.isEmpty()
+        || DB::documentsPath().isEmpty() || DB::openFailed())
+        return;
+    QList<PosOrderItem> lines;
+    for (const PosOrderItem &line : kitchen->items) {
+        lines.append(line);
+        QList<ItemId> keys {line.getItemId()};
+        if (line.getItemId(false) != keys.first())
+            keys.append(line.getItemId(false));
+        for (const ItemId &key : std::as_const(keys))
+            lines.append(kitchen->options.value(key));
+    }
+    // Issued before the ticket can print: the database runs its jobs in
+    // order, so this is written before any mark a ticket of the queue makes.
+    fireAndForget(
+        [](QString orderId, QList<PosOrderItem> lines, qint64 printer) -> QCoro::Task<> {
+            auto writing = storeTransaction([orderId, lines, printer](DbConnection &db) {
+                KitchenPrintMarks::recordTicket(db, orderId, lines, printer);
+                return true;
+            });
+            co_await std::move(writing);
+        }(kitchen->orderId, std::move(lines), kitchen->printerNum),
+        u"PrintTaskQueue recordTicket error"_s);
 }
 
 void PrintTaskQueue::printDone(const PrintTaskBase &task)

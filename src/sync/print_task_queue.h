@@ -109,6 +109,9 @@ signals:
     void lostTicketsReleased(const QList<quelby::LostTicket> &tickets);
 
 private:
+    // Writes down a kitchen ticket of this terminal's lines as queued on its
+    // printer, so that a start after a kill knows the printers still owed.
+    void recordTicket(const PrintTaskBase &task);
     void handOut(const PrintTaskPtr &task);
     PrintTaskPtr matchingTask(const QString &taskId, const QString &orderId) const;
     PrintTaskPtr taskById(const QString &taskId) const;

@@ -120,8 +120,9 @@ class TestKitchenResend : public QObject
     // yet) are sent, and a ticket is made for each printer of their station;
     // `beforeQueueing` runs between the two (the tickets hold the lines as
     // sent). The tickets are queued; the lines sent.
-    QList<PosOrderItem> sendOffered(
-        const QList<qint64> &printers = {1}, const std::function<void()> &beforeQueueing = {})
+    QList<PosOrderItem> sendOffered(const QList<qint64> &printers = {1},
+        const std::function<void()> &beforeQueueing = {},
+        const std::function<void(PrintTask &)> &eachTicket = {})
     {
         QMap<QString, qint64> feeds;
         for (const PosOrderItem &line : _f->engine->items()) {
@@ -141,6 +142,8 @@ class TestKitchenResend : public QObject
             task->items = *sent;
             for (const auto &[key, lines] : _f->engine->options())
                 task->options.insert(key, lines);
+            if (eachTicket)
+                eachTicket(*task);
             tickets.append(task);
         }
         if (beforeQueueing)
@@ -204,6 +207,62 @@ class TestKitchenResend : public QObject
             .view = _view.get(),
         });
         QVERIFY(released.count() == 1 || released.wait());
+    }
+
+    // The rows this terminal keeps of the order's kitchen tickets (journal,
+    // each printer's ticket, the printers that printed a line) that name a
+    // line no longer stored.
+    QStringList strayMarks()
+    {
+        QStringList stray;
+        const QStringList scopes {QString::fromUtf16(KitchenTicketJournal::kScope),
+            QString::fromUtf16(KitchenPrintMarks::kPrinterScope),
+            QString::fromUtf16(KitchenPrintMarks::kTicketScope)};
+        for (const QString &scope : scopes) {
+            for (const Row &row : tableRows(u"pos_params"_s, u"restaurant_id = ?"_s, {scope})) {
+                const QString name = row.value(u"name"_s).toString();
+                const QString item = name.section(u':', 2, 2);
+                bool server = false;
+                const qint64 id = item.toLongLong(&server);
+                if (tableRows(u"pos_order_item"_s, server ? u"id = ?"_s : u"local_id = ?"_s,
+                        {server ? QVariant(id) : QVariant(item)})
+                        .isEmpty())
+                    stray.append(name);
+            }
+        }
+        return stray;
+    }
+
+    // "Two soups and one free", stored.
+    static PosPromotion storeOneFreeForTwo(const QString &menuId)
+    {
+        PosPromotion promotion;
+        promotion.id = 71;
+        promotion.restaurantId = kResendRestaurant;
+        promotion.name = u"Two soups and one free"_s;
+        promotion.customerReceive = PromotionCustomerReceive::buyXGetYFree;
+        PosPromotionCondition condition;
+        condition.menuId = menuId;
+        condition.howMuch = 2;
+        promotion.conditions = {condition};
+        promotion.conditionType = PromotionConditionType::and_;
+        promotion.participants = PromotionParticipants::allVisitors;
+        promotion.dayMon = promotion.dayTue = promotion.dayWed = promotion.dayThu = promotion.dayFri
+            = promotion.daySat = promotion.daySun = true;
+        promotion.promotionTimes = {PosPromotionTime {}};
+        promotion.numberOfProducts = 1;
+        runTask(DB::insert(u"pos_promotion"_s, promotion.toJsonDB()));
+        return promotion;
+    }
+
+    // A kitchen ticket of the open order's `lines` for printer 1.
+    std::shared_ptr<PrintTask> ticketOf(const QList<PosOrderItem> &lines)
+    {
+        auto task = std::make_shared<PrintTask>(
+            _f->orderId, PrintTaskType::kitchen, PrintTaskOptions {.printerNum = 1});
+        task->order = *_f->engine->order();
+        task->items = lines;
+        return task;
     }
 
     QMap<QString, KitchenTicketState> trouble()
@@ -555,8 +614,13 @@ private slots:
             QCOMPARE(trouble(),
                 (QMap<QString, KitchenTicketState> {{soup.localId, failed}, {fish.localId, failed}}));
 
-            if (restart)
+            if (restart) {
                 startPrinting();
+                // Still known after the start, though the other printer
+                // printed the lines.
+                QCOMPARE(trouble(),
+                    (QMap<QString, KitchenTicketState> {{soup.localId, failed}, {fish.localId, failed}}));
+            }
             // The printer is back; the waiter sends what the form offers. Only
             // the printer that missed the lines prints them.
             savePrinter(PrinterType::wifi, deviceOf(failing).port(), true, failing);
@@ -583,6 +647,131 @@ private slots:
         }
     }
 
+    // One printer of the station may have printed the ticket (it never read
+    // it), the other's refused it: the lines stay marked as perhaps printed,
+    // so the staff check before sending them again, also after a start.
+    void aTicketThatMayHavePrintedStaysSoWhenTheOtherFails()
+    {
+        standin::StandinPrinter::Options options;
+        options.receiveBuffer = 1024;
+        options.neverRead = true;
+        standin::StandinPrinter stalled(options);
+        QVERIFY(stalled.start());
+        savePrinter(PrinterType::wifi, stalled.port(), true, 1);
+        savePrinter(PrinterType::wifi, standin::StandinPrinter::closedPort(), true, 2);
+        const PosOrderItem soup = storeLine(u"Zuppa"_s);
+        const PosOrderItem fish = storeLine(u"Branzino"_s);
+        load();
+        QCOMPARE(sendOffered({1, 2}).size(), 2);
+        waitUntilPrinted();
+        QCOMPARE(_view->messages.size(), 2);
+        QVERIFY2(
+            _view->messages.first().contains(u"it may have printed"_s), qPrintable(_view->messages.first()));
+        QCOMPARE(_view->messages.last(), u"Order # K-63: Unable to connect printer"_s);
+        const KitchenTicketState uncertain = KitchenTicketState::uncertain;
+        const QMap<QString, KitchenTicketState> marked {{soup.localId, uncertain}, {fish.localId, uncertain}};
+        QCOMPARE(trouble(), marked);
+        startPrinting();
+        QCOMPARE(trouble(), marked);
+        QCOMPARE(storedMarks(), (QStringList {u"Branzino 0/0 0"_s, u"Zuppa 0/0 0"_s}));
+    }
+
+    // --- a kill while the tickets of a station's two printers wait ---------------
+
+    // The till dies while the tickets of a station served by two printers
+    // are on their way: before the first printed, between the two (the first
+    // printed and marked the lines, the second's ticket was only in the
+    // queue), or after both. The next start tells the staff of the order
+    // whose ticket may not have printed and offers its lines again; sent
+    // again, they print only on the printer that still owed them. In the end
+    // each printer printed each line exactly once, and nothing is left
+    // marked.
+    void aKillBetweenTheTicketsOfTwoPrintersLosesNoTicket_data()
+    {
+        QTest::addColumn<int>("printedBefore");
+        QTest::addColumn<QStringList>("marksAfterStart");
+        QTest::newRow("before the first printer") << 0 << QStringList {u"Branzino 0/0 0"_s, u"Zuppa 0/0 0"_s};
+        QTest::newRow("between the two printers") << 1 << QStringList {u"Branzino 1/0 0"_s, u"Zuppa 1/0 0"_s};
+        QTest::newRow("after both printers") << 2 << QStringList {u"Branzino 1/0 1"_s, u"Zuppa 1/0 1"_s};
+    }
+    void aKillBetweenTheTicketsOfTwoPrintersLosesNoTicket()
+    {
+        QFETCH(int, printedBefore);
+        QFETCH(QStringList, marksAfterStart);
+        standin::StandinPrinter first;
+        standin::StandinPrinter second;
+        QVERIFY(first.start());
+        QVERIFY(second.start());
+        savePrinter(PrinterType::wifi, first.port(), true, 1);
+        savePrinter(PrinterType::wifi, second.port(), true, 2);
+        const PosOrderItem soup = storeLine(u"Zuppa"_s);
+        const PosOrderItem fish = storeLine(u"Branzino"_s);
+        load();
+
+        // The kill takes the print queue's memory: the tickets still in it
+        // are gone, and nothing more is handed out.
+        bool killed = false;
+        const auto kill = [this, &killed] {
+            _sync->printQueue()->clear();
+            _sync->printQueue()->stop();
+            killed = true;
+        };
+        QCOMPARE(sendOffered({1, 2}, {},
+                     [&](PrintTask &task) {
+                         if (printedBefore == 1 && task.printerNum == 1)
+                             task.callback = kill;
+                     })
+                     .size(),
+            2);
+        if (printedBefore == 1) {
+            QTRY_VERIFY(killed);
+            QTRY_COMPARE(first.documentCount(), 1);
+        } else if (printedBefore == 2) {
+            waitUntilPrinted();
+            QTRY_COMPARE(first.documentCount() + second.documentCount(), 2);
+        }
+        QCOMPARE(first.documentCount(), printedBefore > 0 ? 1 : 0);
+        QCOMPARE(second.documentCount(), printedBefore > 1 ? 1 : 0);
+
+        // The next start, on the same database.
+        startPrinting();
+        QCOMPARE(storedMarks(), marksAfterStart);
+        if (printedBefore == 2) {
+            QVERIFY2(_view->messages.isEmpty(), qPrintable(_view->messages.join(u'\n')));
+            QVERIFY(trouble().isEmpty());
+        } else {
+            LostTicket lost;
+            lost.code = u"K-63"_s;
+            QCOMPARE(_view->messages, QStringList {PrintQueue::lostTicketsMessage({lost})});
+            const KitchenTicketState uncertain = KitchenTicketState::uncertain;
+            QCOMPARE(trouble(),
+                (QMap<QString, KitchenTicketState> {{soup.localId, uncertain}, {fish.localId, uncertain}}));
+        }
+
+        // The waiter sends what the kitchen form offers.
+        load();
+        QCOMPARE(sendOffered({1, 2}).size(), printedBefore == 2 ? 0 : 2);
+        waitUntilPrinted();
+        QTRY_COMPARE(first.documentCount() + second.documentCount(), 2);
+        const QList<qsizetype> once {1};
+        for (const standin::StandinPrinter *printer : {&first, &second}) {
+            QCOMPARE(mentions(*printer, "Zuppa"), once);
+            QCOMPARE(mentions(*printer, "Branzino"), once);
+        }
+        QCOMPARE(_view->messages.size(), printedBefore == 2 ? 0 : 1);
+        QCOMPARE(storedMarks(), (QStringList {u"Branzino 1/0 1"_s, u"Zuppa 1/0 1"_s}));
+        QVERIFY(trouble().isEmpty());
+        QCOMPARE(sendOffered({1, 2}).size(), 0);
+        QCOMPARE(_f->reloadedState(), stateOf(*_f->engine));
+        // A further start finds nothing to tell.
+        startPrinting();
+        QCOMPARE(_view->messages.size(), printedBefore == 2 ? 0 : 1);
+        QCOMPARE(tableRows(u"pos_params"_s, u"restaurant_id = ?"_s,
+                     {QString::fromUtf16(KitchenPrintMarks::kTicketScope)})
+                     .size(),
+            0);
+    }
+
     // --- a line split or merged while its ticket waits ---------------------------
 
     // A pick-up order's soup of four is on its way to the kitchen when a
@@ -605,6 +794,12 @@ private slots:
             << WhileWaiting::split << QList<qint64> {1, 2} << false << false;
         QTest::newRow("split and merged back")
             << WhileWaiting::splitAndMergedBack << QList<qint64> {1} << true << false;
+        QTest::newRow("split and merged back, its station on two printers")
+            << WhileWaiting::splitAndMergedBack << QList<qint64> {1, 2} << true << false;
+        QTest::newRow("split and merged back, the order no longer on the screen when it prints")
+            << WhileWaiting::splitAndMergedBack << QList<qint64> {1, 2} << false << false;
+        QTest::newRow("split and merged back, then the ticket is refused")
+            << WhileWaiting::splitAndMergedBack << QList<qint64> {1} << true << true;
         QTest::newRow("split, then the ticket is refused")
             << WhileWaiting::split << QList<qint64> {1} << true << true;
         QTest::newRow("split, then the ticket is refused, the order not on the screen")
@@ -631,22 +826,7 @@ private slots:
         croutons.localParentId = soup.localId;
         runTask(DB::insert(u"pos_order_item"_s, croutons.toJsonDB()));
         storeLine(u"Branzino"_s);
-        PosPromotion promotion;
-        promotion.id = 71;
-        promotion.restaurantId = kResendRestaurant;
-        promotion.name = u"Two soups and one free"_s;
-        promotion.customerReceive = PromotionCustomerReceive::buyXGetYFree;
-        PosPromotionCondition condition;
-        condition.menuId = soup.menuId;
-        condition.howMuch = 2;
-        promotion.conditions = {condition};
-        promotion.conditionType = PromotionConditionType::and_;
-        promotion.participants = PromotionParticipants::allVisitors;
-        promotion.dayMon = promotion.dayTue = promotion.dayWed = promotion.dayThu = promotion.dayFri
-            = promotion.daySat = promotion.daySun = true;
-        promotion.promotionTimes = {PosPromotionTime {}};
-        promotion.numberOfProducts = 1;
-        runTask(DB::insert(u"pos_promotion"_s, promotion.toJsonDB()));
+        const PosPromotion promotion = storeOneFreeForTwo(soup.menuId);
         load();
         std::unique_ptr<OrderProvider> elsewhere;
         if (!orderOpen) {
@@ -670,8 +850,11 @@ private slots:
         for (const PosOrderItem &line : _f->engine->items())
             held += line.name == u"Zuppa"_s ? 1 : 0;
         QCOMPARE(held, soups);
+        // Nothing this terminal notes of the tickets names a line merged away.
+        QCOMPARE(strayMarks(), QStringList {});
         waitUntilPrinted();
         _marksEngine = nullptr;
+        QCOMPARE(strayMarks(), QStringList {});
 
         QStringList marks;
         const QString mark = refused ? u" 0/0 0"_s : u" 1/0 1"_s;
@@ -698,6 +881,58 @@ private slots:
         QVERIFY(_view->messages.isEmpty());
         QVERIFY(trouble().isEmpty());
         QCOMPARE(sendOffered(printers).size(), 0);
+    }
+
+    // Equal lines sent to the kitchen one after the other, both tickets
+    // waiting, are not folded into one when the promotion that told them
+    // apart is taken off: the first ticket to print would mark the whole
+    // line printed, and the second would drop its units as printed. Each
+    // ticket prints its own soups.
+    void linesOfTwoWaitingTicketsStayApart()
+    {
+        standin::StandinPrinter printer;
+        QVERIFY(printer.start());
+        savePrinter(PrinterType::wifi, printer.port());
+        const PosOrderItem soup = storeLine(u"Zuppa"_s, 4);
+        const PosPromotion promotion = storeOneFreeForTwo(soup.menuId);
+        load();
+        QVERIFY(runTask(_f->engine->applyPromocode(promotion)));
+        // One soup bound to the promotion goes first; the others a minute on.
+        QString early;
+        QMap<QString, qint64> later;
+        for (const PosOrderItem &line : _f->engine->items()) {
+            if (early.isEmpty() && line.promoId == promotion.id)
+                early = line.localId;
+            else
+                later.insert(line.localId, 1);
+        }
+        QVERIFY(!early.isEmpty());
+        QVERIFY(!later.isEmpty());
+        const auto first = runTask(_f->engine->dispatchToKitchen({{early, 1}}, {}, false, true));
+        QVERIFY(first.has_value());
+        _f->clock->advanceSecs(60);
+        const auto second = runTask(_f->engine->dispatchToKitchen(later, {}, false, true));
+        QVERIFY(second.has_value());
+        const auto firstTicket = ticketOf(*first);
+        const auto secondTicket = ticketOf(*second);
+
+        QVERIFY(runTask(_f->engine->removePromocode(promotion, true)));
+        qint64 units = 0;
+        for (const PosOrderItem &line : _f->engine->items())
+            units += line.quantity;
+        QCOMPARE(units, 4);
+        QVERIFY(_f->engine->items().size() >= 2);
+
+        _sync->addOrderToPrint(firstTicket);
+        _sync->addOrderToPrint(secondTicket);
+        waitUntilPrinted();
+        QTRY_COMPARE(printer.documentCount(), 2);
+        QCOMPARE(mentions(printer, "Zuppa"), (QList<qsizetype> {1, qsizetype(second->size())}));
+        for (const PosOrderItem &line : _f->engine->items())
+            QVERIFY(line.printed);
+        QVERIFY(_view->messages.isEmpty());
+        QCOMPARE(strayMarks(), QStringList {});
+        QCOMPARE(_f->reloadedState(), stateOf(*_f->engine));
     }
 };
 

@@ -580,6 +580,51 @@ private slots:
         QCOMPARE(stored().value(u"extended_invoice"_s).toString(), u"FA"_s);
     }
 
+    // The "FA" mark is written but the receipt cannot be read back (a
+    // table the reload reads fails): no receipt prints for the marked order
+    // (a plain one would lack its fiscal block), the staff are told, and once
+    // the receipt shows again the detailed receipt prints it, fiscal data and
+    // all.
+    void aFiscalReceiptNotReadBackPrintsNothing()
+    {
+        signIn(false, false, true);
+        addPrinter();
+        const PosClient client = storeClient({});
+        PosOrder o = storeOrder(client.id);
+        HistoryScreen *screen = showScreen();
+        HistoryReceipt *receipt = open(screen, o.id);
+        HistoryReceiptPrint *print = receipt->printControl();
+        QCOMPARE(print->entries().size(), 3);
+        runTask(DB::rawUpdate(u"ALTER TABLE pos_invoice RENAME TO pos_invoice_away"_s));
+        fireAndForget(print->issue(InvoicePrint::extended), u"test issue"_s);
+
+        const auto stored = [&o] {
+            return runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {o.id}})).first();
+        };
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY2(MessageDialogProbe::texts().contains(u"An error occured while recieving data"_s),
+            qPrintable(MessageDialogProbe::texts().join(u'|')));
+        QCOMPARE(stored().value(u"extended_invoice"_s).toString(), u"FA"_s);
+        QTRY_VERIFY(!print->isBusy());
+        QVERIFY(_f->tree->sync().printQueue()->queue().isEmpty());
+        QVERIFY(!_f->tree->sync().printQueue()->isPrinting());
+        QCOMPARE(printedCounts(), (QList<int> {0}));
+        QVERIFY(MessageDialogProbe::press(u"OK"_s));
+
+        runTask(DB::rawUpdate(u"ALTER TABLE pos_invoice_away RENAME TO pos_invoice"_s));
+        _history->setSelected(QString());
+        receipt = open(screen, o.id);
+        QTRY_COMPARE(receipt->printControl()->entries().size(), 2);
+        print = receipt->printControl();
+        QCOMPARE(print->entries().at(0).text, u"Print a detailed receipt"_s);
+        QTRY_VERIFY(print->entries().at(0).enabled);
+        fireAndForget(print->issue(InvoicePrint::extended), u"test issue"_s);
+        QTRY_COMPARE(printedCounts(), (QList<int> {1}));
+        const QString paper = standin::renderEscPos(_printers.front()->documents().first(), 48);
+        for (const QString &wanted : {u"Soup"_s, u"9.00"_s, u"Customer: Ana Ruiz"_s, u"12345678Z"_s})
+            QVERIFY2(paper.contains(wanted), qPrintable(wanted + u" missing in\n"_s + paper));
+    }
+
     // ---- refunds on the card terminal
 
     void terminalRefund_data()

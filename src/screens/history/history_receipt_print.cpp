@@ -214,6 +214,10 @@ QCoro::Task<> HistoryReceiptPrint::issue(InvoicePrint choice)
     // receipt until it ends.
     HistoryProvider::Receipt chosen = _history.receipt();
     bool marked = false;
+    // Set once the "FA" mark is being written: past that point a failure
+    // leaves the order perhaps marked, and a plain receipt must not print for
+    // it.
+    bool extending = false;
     const std::optional<PosClient> client = _history.client();
     RestaurantProvider &restaurant = _providers.restaurant();
     try {
@@ -234,8 +238,9 @@ QCoro::Task<> HistoryReceiptPrint::issue(InvoicePrint choice)
                 co_return;
         }
         if (choice == InvoicePrint::extended && !_series.isEmpty() && order.extendedInvoice.isEmpty()) {
-            auto extending = _history.extendReceipt(order.id, _series);
-            co_await std::move(extending);
+            extending = true;
+            auto writing = _history.extendReceipt(order.id, _series);
+            co_await std::move(writing);
             marked = true;
         }
         if (!self)
@@ -272,6 +277,11 @@ QCoro::Task<> HistoryReceiptPrint::issue(InvoicePrint choice)
             refresh();
             fireAndForget(showMessageDialog(self, message, u"OK"_s), u"HistoryReceipt message"_s);
         }
+        // The mark may be stored while the receipt it belongs on could not be
+        // read back: nothing prints (the staff have the message), and the
+        // detailed receipt is offered again once the receipt shows.
+        if (extending && !marked)
+            co_return;
     }
     if (!self)
         co_return;
