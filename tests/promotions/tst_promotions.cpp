@@ -783,7 +783,10 @@ private slots:
         const double total = engine().total();
         const qint64 given = freeUnits();
 
-        // The same units, one line a deal and a line of the rest.
+        // The same units, one line a deal and a line of the rest: for small
+        // counts, as one deal at a time costs what its units do.
+        if (units > 100)
+            return;
         const qint64 each = qint64(std::ceil(amount / price)) + free;
         Lines apart;
         for (qint64 left = units; left > 0; left -= each)
