@@ -4,8 +4,13 @@
 // line of the order, as a waiter does beside the large line. The floor of
 // each measure is the same work on the order of one unit: the large line
 // must cost what any line costs. The goal is within 3 times the floor.
+// Beside them, a deal for an amount (one unit free for every 25.00 bought)
+// given on an order of one line of 9,999 units, against the same on a line
+// of one deal's 4 units: the deals of the line cost what one deal does.
 #include "db/db.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/pos_menu.h"
+#include "models/pos_promotion.h"
 #include "models/pos_restaurant.h"
 #include "orders/order_provider.h"
 #include "run_task.h"
@@ -18,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -35,6 +41,10 @@ using test::runTask;
 const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a03"_s;
 constexpr int kLines = 20;
 constexpr qint64 kLarge = 1'000'000;
+// The deal: 3 units of 10.00 reach its amount, and one more is free.
+constexpr qint64 kDealPromotion = 7;
+constexpr qint64 kOneDeal = 4;
+constexpr qint64 kDealUnits = 9'999;
 
 struct Fixture
 {
@@ -63,14 +73,21 @@ struct Fixture
         }
     }
 
-    static QString addOrder(qint64 units)
+    // A new empty order at the table; its id.
+    static QString newOrder(const QString &tableId)
     {
         const QString orderId = newTimeUuid();
         PosOrder order(orderId);
         order.restaurantId = kRestaurant;
-        order.tableId = u"t1"_s;
+        order.tableId = tableId;
         order.created = u"2024-05-01 13:00:00"_s;
         runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        return orderId;
+    }
+
+    static QString addOrder(qint64 units)
+    {
+        const QString orderId = newOrder(u"t1"_s);
         QList<PosOrderItem> lines;
         for (int i = 0; i < kLines; ++i) {
             PosOrderItem line(
@@ -92,6 +109,52 @@ struct Fixture
     void open(qint64 units)
     {
         runTask(engine.getOrder(orders.at(units), RestaurantIntegration::menuOrder, true));
+    }
+
+    // Made at the first deal measure, so the other measures open their
+    // orders without it.
+    bool dealMade = false;
+    void addDealPromotion()
+    {
+        if (dealMade)
+            return;
+        dealMade = true;
+        PosPromotion p;
+        p.id = kDealPromotion;
+        p.restaurantId = kRestaurant;
+        p.name = u"One free for every 25"_s;
+        p.customerReceive = PromotionCustomerReceive::buyXGetYFree;
+        p.participants = PromotionParticipants::allVisitors;
+        p.dayMon = p.dayTue = p.dayWed = p.dayThu = p.dayFri = p.daySat = p.daySun = true;
+        p.promotionTimes = {PosPromotionTime {{}, u"0:0"_s, u"23:59"_s}};
+        p.numberOfProducts = 1;
+        PosPromotionCondition condition;
+        condition.menuId = u"deal"_s;
+        condition.byHowMuch = 25;
+        p.conditions = {condition};
+        runTask(DB::insert(u"pos_promotion"_s, p.toJsonDB()));
+        PosMenu product;
+        product.id = u"deal"_s;
+        product.restaurantId = kRestaurant;
+        product.parentId = u"cat-deal"_s;
+        product.name = u"Deal dish"_s;
+        product.price = 10;
+        runTask(DB::insert(u"pos_menu"_s, product.toJsonDB()));
+    }
+
+    // A new order of one line of the deal's product, opened.
+    void openDealOrder(qint64 units)
+    {
+        addDealPromotion();
+        const QString orderId = newOrder(u"t2"_s);
+        PosOrderItem line(u"deal"_s, u"Deal dish"_s, 10, units, 1);
+        line.restaurantId = kRestaurant;
+        line.localId = newTimeUuid();
+        line.orderId = orderId;
+        line.menuParentId = u"cat-deal"_s;
+        line.prepareQtyParts();
+        runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+        runTask(engine.getOrder(orderId, RestaurantIntegration::menuOrder, true));
     }
 };
 
@@ -129,6 +192,34 @@ void editBeside(benchmark::State &state, qint64 units)
         state.SkipWithError("the large line changed");
 }
 
+// The deal given on a fresh order of one line each time; the order's
+// making and opening are not measured.
+void giveDeals(benchmark::State &state, qint64 units)
+{
+    Fixture &f = fixture();
+    qint64 free = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.openDealOrder(units);
+        const auto found = std::find_if(f.engine.promo().cbegin(), f.engine.promo().cend(),
+            [](const PosPromotion &p) { return p.id == kDealPromotion; });
+        if (found == f.engine.promo().cend()) {
+            state.SkipWithError("the deal did not load");
+            break;
+        }
+        const PosPromotion deal = *found;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(runTask(f.engine.applyPromocode(deal)));
+        state.PauseTiming();
+        free = 0;
+        for (const PosOrderItem &l : f.engine.items())
+            free += l.promoId == kDealPromotion ? l.quantity : 0;
+        state.ResumeTiming();
+    }
+    if (free != units / kOneDeal)
+        state.SkipWithError("the deals were not given");
+}
+
 std::string nameOf(const char *measure, qint64 units)
 {
     return std::string(measure) + "/" + std::to_string(units);
@@ -146,6 +237,13 @@ void registerAll()
                 ->ReportAggregatesOnly(true);
         }
     }
+    for (qint64 units : {kOneDeal, kDealUnits}) {
+        benchmark::RegisterBenchmark(nameOf("BM_GiveDeals", units).c_str(), &giveDeals, units)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly(true);
+    }
 }
 
 } // namespace
@@ -161,6 +259,19 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_fixture.reset();
+    const auto dealsFloor = reporter.medians.find(nameOf("BM_GiveDeals", kOneDeal));
+    const auto dealsLarge = reporter.medians.find(nameOf("BM_GiveDeals", kDealUnits));
+    if (dealsFloor != reporter.medians.end() && dealsLarge != reporter.medians.end()
+        && dealsFloor->second > 0) {
+        const char *name = "BM_GiveDeals of an amount on a line of 9,999 units, beside one deal's 4";
+        std::printf("%s: median %.3f ms; one deal: median %.3f ms; ratio %.2f\n", name, dealsLarge->second,
+            dealsFloor->second, dealsLarge->second / dealsFloor->second);
+        bench::printGoalLine({.measure = name,
+            .value = dealsLarge->second,
+            .floor = dealsFloor->second,
+            .goal = "within 3x one deal",
+            .met = dealsLarge->second < 3 * dealsFloor->second});
+    }
     for (const char *measure : {"BM_OpenOrder", "BM_EditBeside"}) {
         const auto floor = reporter.medians.find(nameOf(measure, 1));
         const auto large = reporter.medians.find(nameOf(measure, kLarge));

@@ -1,6 +1,7 @@
 #include "models/pos_promotion.h"
 
 #include "models/helpers/round_double.h"
+#include "models/helpers/scaled_integer.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ const Fields<PosPromotion> &PosPromotion::fields()
         integer("discount_percentage", &P::discountPercentage),
         flag("reward_addition", &P::rewardAddition),
         list("promotion_options", &P::promotionOptions),
-        integer("number_of_products", &P::numberOfProducts),
+        scaledInteger("number_of_products", &P::numberOfProducts),
         enumeration("rewards", &P::rewards),
         real("reward_value", &P::rewardValue),
         flag("condition_take_out", &P::conditionTakeOut),

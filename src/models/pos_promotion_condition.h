@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/helpers/record.h"
+#include "models/helpers/scaled_integer.h"
 
 namespace quelby {
 
@@ -24,7 +25,7 @@ struct PosPromotionCondition : JsonRecord<PosPromotionCondition>
         static const Fields<C> f {
             text("menu_id", &C::menuId).required(),
             integer("type", &C::type).required(),
-            integer("how_much", &C::howMuch).required(),
+            scaledInteger("how_much", &C::howMuch).required(),
             real("by_how_much", &C::byHowMuch).required(),
             real("price", &C::price).required(),
         };

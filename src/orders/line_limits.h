@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helpers/exceptions.h"
+#include "models/pos_order_item.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -14,9 +15,27 @@ namespace quelby {
 // line, and low enough that a line's unit parts stay a few kilobytes and the
 // window never stalls on them.
 inline constexpr qint64 kMaxLineQuantity = 9999;
+// The unit parts a line within the quantity bound can hold: one a unit,
+// and one for the rest of a unit shared out.
+inline constexpr qsizetype kMaxLineParts = kMaxLineQuantity + 1;
 // One tonne, in grams.
 inline constexpr qint64 kMaxLineWeight = 1'000'000;
 inline constexpr double kMaxLinePrice = 1'000'000;
+
+// Whether a line, however it came, is within the bounds that edits,
+// promotions and unit copies work in. A line beyond them can only come from
+// another till or the server; it is kept as it came and counted whole, and
+// nothing walks its units or its parts. An option line's quantity is its
+// count per unit times its product's units, so only its parts are bounded.
+inline bool partsWithinBound(const PosOrderItem &line)
+{
+    return line.parts.size() <= kMaxLineParts;
+}
+// The same for a product line: its quantity too.
+inline bool withinLineBounds(const PosOrderItem &line)
+{
+    return line.quantity <= kMaxLineQuantity && partsWithinBound(line);
+}
 
 // Refuses a quantity below 1 or above the bound with "quantity_invalid".
 inline void requireLineQuantity(qint64 quantity)

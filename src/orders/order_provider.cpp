@@ -567,28 +567,34 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
             u"OrderProvider noteOpened"_s);
     }
 
-    QList<qint64> collected;
+    // The courses in use, each once: looked up in a set, so that the load
+    // follows the lines however many courses they name.
+    QSet<qint64> courses(_groups.cbegin(), _groups.cend());
     qsizetype beyondBound = 0;
     for (const Row &row : std::as_const(lineRows)) {
         PosOrderItem line = PosOrderItem::fromJsonDB(row);
-        beyondBound += line.quantity > kMaxLineQuantity;
-        if (line.grouping > 0 && !_groups.contains(line.grouping) && !collected.contains(line.grouping))
-            collected.append(line.grouping);
+        if (line.grouping > 0 && !courses.contains(line.grouping)) {
+            courses.insert(line.grouping);
+            _groups.append(line.grouping);
+        }
         if (line.itemParentId < 1 && line.localParentId.isEmpty()) {
             if (line.isMulti()) {
                 QList<PosOrderItem> &group = _members[line.componentId];
                 line.isFragment = !group.isEmpty();
                 group.append(line);
             }
+            beyondBound += !withinLineBounds(line);
             _items.append(line);
         } else {
+            beyondBound += !partsWithinBound(line);
             _options[parentKey(line)].append(line);
         }
     }
     // Such lines are kept and shown; edits and promotions leave them alone.
     if (beyondBound > 0)
-        logd(u"OrderProvider getOrder: %1 lines above %2 units"_s.arg(beyondBound).arg(kMaxLineQuantity));
-    _groups.append(collected);
+        logd(u"OrderProvider getOrder: %1 lines above %2 units or %3 parts"_s.arg(beyondBound)
+                 .arg(kMaxLineQuantity)
+                 .arg(kMaxLineParts));
     std::sort(_groups.begin(), _groups.end());
     if (_groups.isEmpty())
         _groupNum = 0;

@@ -417,9 +417,9 @@ void OrderProvider::requireChangeable(const PosOrderItem &line, bool removal) co
     // bound's message and can still remove the line whole.
     const ItemId product = isTopLevel(line) ? line.getItemId() : parentKey(line);
     const bool beyond = std::any_of(_items.cbegin(), _items.cend(), [&product](const PosOrderItem &l) {
-        return l.quantity > kMaxLineQuantity && (l.getItemId() == product || l.getItemId(false) == product);
+        return !withinLineBounds(l) && (l.getItemId() == product || l.getItemId(false) == product);
     });
-    if (beyond || (isTopLevel(line) && line.quantity > kMaxLineQuantity))
+    if (beyond || (isTopLevel(line) ? !withinLineBounds(line) : !partsWithinBound(line)))
         throw HandledException(u"quantity_invalid"_s);
 }
 
@@ -565,7 +565,18 @@ void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem
 QList<PosOrderItem> OrderProvider::singleOutItems() const
 {
     QList<PosOrderItem> out;
+    // `keepFragment` is true for a product line, false for an option line.
     const auto single = [&out](const PosOrderItem &line, bool keepFragment) {
+        if (keepFragment ? !withinLineBounds(line) : !partsWithinBound(line)) {
+            // Kept as it came and counted whole: one copy for the line, so
+            // that shares and bills hold its money, and nothing walks its
+            // units or the parts it came with.
+            PosOrderItem whole = line;
+            whole.index = 0;
+            whole.isFragment = keepFragment && line.isFragment;
+            out.append(whole);
+            return;
+        }
         const double unitDiscount = line.quantity ? roundDouble(line.discount / double(line.quantity)) : 0;
         const double unitPromo = line.quantity ? roundDouble(line.discountPromo / double(line.quantity)) : 0;
         double discountSum = 0;

@@ -413,6 +413,24 @@ void OrderProvider::applyPromocodeCond(
             return;
         if (deal.amount < c.byHowMuch) {
             qint64 d = l.quantity;
+            if ((!deal.items || deal.items->isEmpty()) && c.type == 0 && free >= 1 && !paid && v > 0) {
+                // As above: a line that alone holds several whole deals
+                // gives them all at once. A deal is the units that reach the
+                // amount, as they would be cut one deal at a time, and its
+                // free units after them.
+                const double bought = std::ceil(c.byHowMuch / v);
+                if (bought >= 1 && v * bought >= c.byHowMuch && 2 * (bought + double(free)) <= double(d)) {
+                    const qint64 each = qint64(bought) + free;
+                    deals = d / each;
+                    const qint64 n = deals * each;
+                    if (n < d)
+                        split(at, n);
+                    deal.amount += v * bought * double(deals);
+                    deal.qty += free * deals;
+                    add(n, true);
+                    return;
+                }
+            }
             if (d > 1 && c.type == 0 && deal.amount + v * double(d) > c.byHowMuch && !paid && v > 0) {
                 const auto n = qint64(std::ceil((c.byHowMuch - deal.amount) / v));
                 if (n < d) {

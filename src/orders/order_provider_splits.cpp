@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -77,12 +79,20 @@ void OrderProvider::buildParts()
     QMap<qint64, PosOrderPart> parts;
     double base = 0;
     if (_order->splitType == SplitType::person) {
+        // The first unit copy of each line and index, by the line's local
+        // and by its server id: the rows find theirs without walking every
+        // unit for each row.
+        std::map<std::pair<ItemId, qint64>, qsizetype> firstUnit[2];
+        for (qsizetype i = 0; i < units.size(); ++i) {
+            for (const bool byLocal : {false, true})
+                firstUnit[byLocal].emplace(std::pair {units.at(i).getItemId(byLocal), units.at(i).index}, i);
+        }
         for (const PosOrderSplit &split : std::as_const(_splitRows)) {
             const bool byLocal = isUsableUuid(split.localItemId);
             const ItemId key = byLocal ? ItemId(split.localItemId) : ItemId(split.itemId);
-            for (const PosOrderItem &unit : units) {
-                if (unit.getItemId(byLocal) != key || unit.index != split.itemIndex)
-                    continue;
+            const auto found = firstUnit[byLocal].find(std::pair {key, split.itemIndex});
+            if (found != firstUnit[byLocal].end()) {
+                const PosOrderItem &unit = units.at(found->second);
                 PosOrderPart &part = parts[split.person];
                 part.person = split.person;
                 if (!part.items)
@@ -95,7 +105,6 @@ void OrderProvider::buildParts()
                 addRounded(part.inclusiveTax, unit.inclusiveTax);
                 addRounded(part.exclusiveTax, unit.exclusiveTax);
                 addRounded(base, amount);
-                break;
             }
         }
     } else {
@@ -243,19 +252,25 @@ QCoro::Task<bool> OrderProvider::splitOrder(
         QSet<QString> keys;
         for (const auto &[key, person] : assignment)
             keys.insert(key);
-        for (const PosOrderItem &unit : units) {
-            if (!keys.contains(unitKey(unit, true)) && !keys.contains(unitKey(unit, false)))
+        // The first unit copy under each of its keys: each assignment finds
+        // its unit at once, so the split follows the units, not their square.
+        QHash<QString, qsizetype> unitAt;
+        for (qsizetype i = 0; i < units.size(); ++i) {
+            const QString local = unitKey(units.at(i), true);
+            const QString server = unitKey(units.at(i), false);
+            if (!keys.contains(local) && !keys.contains(server))
                 throw HandledException(u"item_unassigned"_s);
+            for (const QString &k : {local, server}) {
+                if (!unitAt.contains(k))
+                    unitAt.insert(k, i);
+            }
         }
-        for (const auto &entry : assignment) {
-            // A named copy: clang 14 cannot capture a structured binding in a lambda.
-            const QString &key = entry.first;
-            const auto &person = entry.second;
-            const auto found = std::find_if(units.cbegin(), units.cend(),
-                [&](const PosOrderItem &u) { return unitKey(u, true) == key || unitKey(u, false) == key; });
-            if (found == units.cend())
+        for (const auto &[key, person] : assignment) {
+            const auto found = unitAt.constFind(key);
+            if (found == unitAt.cend())
                 throw HandledException(u"item_not_found"_s);
-            makeRow(person, found->id, found->localId, found->index);
+            const PosOrderItem &unit = units.at(*found);
+            makeRow(person, unit.id, unit.localId, unit.index);
         }
     } else {
         // A last bill below zero would have the guests pay more than is due.

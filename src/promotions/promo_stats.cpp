@@ -75,7 +75,7 @@ const PromoStats &PromoStatMemo::of(const QList<PosOrderItem> &lines, bool inclu
 
 bool withinLineBound(const PosOrderItem &line)
 {
-    return line.quantity <= kMaxLineQuantity;
+    return withinLineBounds(line);
 }
 
 const PromotionCatStat *statOf(const PromoStats &stats, const QString &key)

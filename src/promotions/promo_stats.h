@@ -26,7 +26,8 @@ PromoStats promoStat(
     const QList<PosOrderItem> &lines, bool includePromo = false, bool skipPaid = false, qint64 promoId = 0);
 
 // Whether a line takes part in promotions: counted, bound or split. A line
-// above the quantity bound can only come from another till or the server
+// above the quantity bound, or with more unit parts than such a line can
+// hold, can only come from another till or the server
 // (this till refuses to make one); it is kept and shown as it came, so that
 // no order of another till is lost, but no promotion counts or splits it:
 // that work would follow its units.

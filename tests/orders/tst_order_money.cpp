@@ -20,9 +20,15 @@
 #include "order_terminal.h"
 #include "orders/line_limits.h"
 #include "refusal.h"
+#include "restaurant_fixture.h"
+
+#include "standin_restaurants.h"
+#include "standin_state.h"
+#include "standin_sync.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTest>
@@ -1022,6 +1028,112 @@ private slots:
         QCOMPARE(runTask(engine().clcPlus(engine().items().first(), kMaxLineQuantity - 1)), kMaxLineQuantity);
         settle();
         QCOMPARE(engine().total(), 10.0 * double(kMaxLineQuantity));
+        verifyStored();
+    }
+
+    // A line from the server with more unit parts than a line within the
+    // quantity bound can hold, or with units beyond the bound, is stored as
+    // it came and counted whole: one unit copy for the line in bills, no edit
+    // acting on it, removed whole. The line beside it is shared out and
+    // edited as ever.
+    void aServerLineBeyondTheBoundIsCountedWhole_data()
+    {
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<qint64>("parts");
+        QTest::addColumn<qint64>("units"); // the line's unit copies
+        QTest::addColumn<QString>("edit"); // what lowering it by one gives
+        QTest::newRow("units and parts up to the bound")
+            << kMaxLineQuantity << kMaxLineQuantity << kMaxLineQuantity << QString();
+        QTest::newRow("one part too many")
+            << qint64(5) << qint64(kMaxLineParts + 1) << qint64(1) << u"quantity_invalid"_s;
+        QTest::newRow("60,000 parts for two units")
+            << qint64(2) << qint64(60'000) << qint64(1) << u"quantity_invalid"_s;
+        QTest::newRow("units and parts beyond the bound")
+            << qint64(20'000) << qint64(20'000) << qint64(1) << u"quantity_invalid"_s;
+    }
+
+    void aServerLineBeyondTheBoundIsCountedWhole()
+    {
+        QFETCH(qint64, quantity);
+        QFETCH(qint64, parts);
+        QFETCH(qint64, units);
+        QFETCH(QString, edit);
+        start();
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kCasa;
+        order.tableId = u"t1"_s;
+        order.code = u"A-7"_s;
+        order.created = u"2024-05-01 13:00:00"_s;
+        order.updated = order.created;
+        PosOrderItem large = line(u"A"_s, 10, quantity);
+        large.parts = QList<PosOrderItemPart>(parts, PosOrderItemPart {{}, 1, 1});
+        PosOrderItem beside = line(u"B"_s, 3.33, 2);
+        QJsonArray lines;
+        for (PosOrderItem *l : {&large, &beside}) {
+            l->localId = newTimeUuid();
+            l->orderId = order.id;
+            l->restaurantId = kCasa;
+            l->created = order.created;
+            lines.append(l->toJson().toJsonObject());
+        }
+        _t->hosts.balancer().state().restaurants().sync().publish(kCasa,
+            {{u"orders"_s, QJsonArray {order.toJson().toJsonObject()}},
+                {u"order_items"_s, QJsonObject {{order.id, lines}}}});
+        // A round of a terminal that has synchronised before.
+        PosSync mark = syncMark(1700000000000, PosSync::kOrders);
+        mark.restaurantId = kCasa;
+        runTask(DB::insert(u"pos_sync"_s, mark.toJsonDB()));
+        SyncProvider sync(_t->clock, 3'600'000, {}, std::chrono::milliseconds(3'600'000));
+        sync.setSession(_t->session);
+        QTRY_VERIFY(sync.lastSync());
+        QVERIFY(runTask(sync.syncOrders(false, true)));
+
+        // Stored as the server sent it.
+        const QList<Row> stored = runTask(
+            DB::query(u"pos_order_item"_s, {.where = u"local_id = ?"_s, .whereArgs = {large.localId}}));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(PosOrderItem::fromJsonDB(stored.first()).parts.size(), parts);
+
+        _orderId = order.id;
+        runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(engine().order());
+        settle();
+        QCOMPARE(engine().items().size(), 2);
+        const double whole = roundDouble(10.0 * double(quantity) + 6.66);
+        QCOMPARE(engine().total(), whole);
+
+        // The bill of each person holds what its units are worth.
+        const QList<PosOrderItem> copies = engine().singleOutItems();
+        QCOMPARE(copies.size(), units + 2);
+        QList<std::pair<QString, qint64>> assignment;
+        for (const PosOrderItem &u : copies)
+            assignment.append({OrderProvider::unitKey(u, true), u.menuId == u"A"_s ? 1 : 2});
+        QVERIFY(runTask(engine().splitOrder(2, SplitType::person, assignment)));
+        settle();
+        QTRY_COMPARE(engine().parts().size(), 2);
+        QCOMPARE(engine().parts().value(1).amount, roundDouble(10.0 * double(quantity)));
+        QCOMPARE(engine().parts().value(2).amount, 6.66);
+        verifyShares();
+        QVERIFY(runTask(engine().cancelSplitOrder()));
+        settle();
+
+        const auto held = [this](const QString &product) {
+            for (const PosOrderItem &l : engine().items()) {
+                if (l.menuId == product)
+                    return l;
+            }
+            return PosOrderItem();
+        };
+        const QString refused = refusal([&] { runTask(engine().clcMinus(held(u"A"_s))); });
+        QCOMPARE(refused, edit);
+        settle();
+        QCOMPARE(held(u"A"_s).quantity, edit.isEmpty() ? quantity - 1 : quantity);
+        QCOMPARE(runTask(engine().clcPlus(held(u"B"_s))), 3);
+        settle();
+        runTask(engine().clcDismiss(held(u"A"_s)));
+        settle();
+        QCOMPARE(engine().items().size(), 1);
+        QCOMPARE(engine().total(), 9.99);
         verifyStored();
     }
 

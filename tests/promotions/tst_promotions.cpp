@@ -15,7 +15,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -730,6 +733,103 @@ private slots:
         QVERIFY(runTask(engine().applyPromocode(loaded(5))));
         QCOMPARE(shape(engine()), expected);
         QCOMPARE(engine().total(), total);
+        verifyStored();
+    }
+
+    // A deal for an amount: the units that reach the amount, and the free
+    // units after them. Whole deals of one line are given at once; the
+    // order then costs what it costs with the same units on one line a deal,
+    // where the deals are formed one at a time, and as many units are free.
+    void buyForAnAmountOnOneLine_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<QString>("expected");
+        // At 10 for 25 or more, with one unit free, a deal is 3 + 1 units.
+        QTest::newRow("one deal") << 10.0 << 25.0 << qint64(1) << qint64(4) << u"3~ 1+"_s;
+        QTest::newRow("one deal and some") << 10.0 << 25.0 << qint64(1) << qint64(7) << u"3~ 1+ 3"_s;
+        QTest::newRow("two deals") << 10.0 << 25.0 << qint64(1) << qint64(8) << u"2+ 6~"_s;
+        QTest::newRow("two deals and a unit") << 10.0 << 25.0 << qint64(1) << qint64(9) << u"2+ 6~ 1"_s;
+        QTest::newRow("two deals and three units") << 10.0 << 25.0 << qint64(1) << qint64(11) << u"2+ 6~ 3"_s;
+        QTest::newRow("the amount reached exactly") << 2.5 << 7.5 << qint64(1) << qint64(12) << u"3+ 9~"_s;
+        QTest::newRow("a unit above the amount") << 30.0 << 25.0 << qint64(1) << qint64(5) << u"2+ 2~ 1"_s;
+        QTest::newRow("two free units a deal") << 10.0 << 25.0 << qint64(2) << qint64(10) << u"4+ 6~"_s;
+        QTest::newRow("a price that divides unevenly")
+            << 0.1 << 0.3 << qint64(1) << qint64(13) << u"3+ 9~ 1"_s;
+        QTest::newRow("9,999 units") << 10.0 << 25.0 << qint64(1) << qint64(9'999) << u"2499+ 7497~ 3"_s;
+    }
+
+    void buyForAnAmountOnOneLine()
+    {
+        QFETCH(double, price);
+        QFETCH(double, amount);
+        QFETCH(qint64, free);
+        QFETCH(qint64, units);
+        QFETCH(QString, expected);
+        PosPromotion p = promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 0, 0, amount)});
+        p.numberOfProducts = free;
+        open({p}, {line(u"A"_s, price, units)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(5))));
+        QCOMPARE(shape(engine()), expected);
+        verifyStored();
+        const auto freeUnits = [this] {
+            qint64 n = 0;
+            for (const PosOrderItem &l : engine().items())
+                n += l.promoId > 0 ? l.quantity : 0;
+            return n;
+        };
+        const double total = engine().total();
+        const qint64 given = freeUnits();
+
+        // The same units, one line a deal and a line of the rest: for small
+        // counts, as one deal at a time costs what its units do.
+        if (units > 100)
+            return;
+        const qint64 each = qint64(std::ceil(amount / price)) + free;
+        Lines apart;
+        for (qint64 left = units; left > 0; left -= each)
+            apart.append(line(u"A"_s, price, std::min(each, left)));
+        _orderId = _t->addOrder(0, apart);
+        runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(runTask(engine().applyPromocode(loaded(5))));
+        QCOMPARE(engine().total(), total);
+        QCOMPARE(freeUnits(), given);
+        verifyStored();
+    }
+
+    // Counts of a deal from the server far beyond what any order holds: the
+    // deal is never met, and nothing is given for it.
+    void countsBeyondAnyOrderAreNeverMet_data()
+    {
+        QTest::addColumn<qint64>("toBuy");
+        QTest::addColumn<qint64>("free");
+        constexpr qint64 largest = std::numeric_limits<qint64>::max();
+        QTest::newRow("units to buy") << largest << qint64(1);
+        QTest::newRow("free units") << qint64(2) << largest;
+        QTest::newRow("both") << largest << largest;
+        QTest::newRow("summing to two") << largest << std::numeric_limits<qint64>::min() + 3;
+        QTest::newRow("minus one to buy, one free") << qint64(-1) << qint64(1);
+    }
+
+    void countsBeyondAnyOrderAreNeverMet()
+    {
+        QFETCH(qint64, toBuy);
+        QFETCH(qint64, free);
+        // As the settings download brings it.
+        JsonObject json = promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)}).toJson();
+        json.insert(u"number_of_products"_s, free);
+        JsonArray conditions = json.value(u"conditions"_s).toArray();
+        JsonObject first = conditions.at(0).toMap();
+        first.insert(u"how_much"_s, toBuy);
+        conditions[0] = first;
+        json.insert(u"conditions"_s, conditions);
+        open({PosPromotion::fromJson(json)}, {line(u"A"_s, 10, 6), line(u"A"_s, 10, 3)});
+        QVERIFY(loaded(5).notApplicable);
+        runTask(engine().applyPromocode(loaded(5)));
+        QCOMPARE(shape(engine()), u"6 3"_s);
+        QCOMPARE(engine().total(), 90.0);
         verifyStored();
     }
 
