@@ -119,7 +119,19 @@ public:
     // it is spread over the lines not yet paid. A discount is kept only on
     // lines: the service and delivery charges are not discounted, and the
     // cents of exclusive taxes may move the result by a cent.
-    double specialDiscountPlaced(double amount) const;
+    //
+    // With `invoiceId` that of the draft made last, the units that draft pays
+    // take it, as its payment places it.
+    double specialDiscountPlaced(double amount, const QString &invoiceId = {}) const;
+    // What a payment of the whole order is for: the total less the order's
+    // paid invoices, leaving out the approved card charge the payment
+    // records (it is part of this payment, not paid before it).
+    double dueBefore(const std::optional<PosInvoice> &card) const;
+    // A special discount typed at payment as an amount: itself, or its
+    // percentage of `base`, what the payment is for. The payment form and
+    // the engine both count it here, so the amount the terminal is asked for
+    // is the amount stored.
+    static double specialDiscountAsked(double discount, bool percent, double base);
     qint64 person() const { return _person; }
     bool splitMode() const { return _splitMode; }
     const QList<PosOrder> &similar() const { return _similar; }
@@ -635,6 +647,25 @@ private:
     QCoro::Task<OrderStatus> payDraftInvoice(QString invoiceId, double tips, PaymentMethodAmounts payments,
         QString userId, PaymentExtras extras, std::optional<PosInvoice> dojoInvoice,
         PaymentTypeMap paymentTypes);
+    // The units a draft pays, by line identity.
+    static std::map<ItemId, qint64> draftQuantities(const QList<PosInvoiceItem> &draftLines);
+    // What paying a draft does to the lines, on copies of the open order's:
+    // each unit paid is cut from its line and marked paid, the special
+    // discount taken off the paid lines and their extras, and their invoice
+    // lines written; all into `batch`.
+    struct DraftLines
+    {
+        QList<PosOrderItem> working;
+        OptionMap options;
+        MemberMap members;
+        QList<PosOrderItem> paid;
+        double inclusiveTax = 0;
+        double exclusiveTax = 0;
+        double left = 0; // the special discount that found no place
+        bool stale = false; // a unit of the draft was paid since it was made
+    };
+    DraftLines payDraftLines(std::map<ItemId, qint64> toPay, double special, const QString &mainInvoiceId,
+        OrderBatch &batch) const;
     // Writes a card invoice with sync_date 1 and puts it among the open
     // order's invoices; the caller holds the mutex.
     QCoro::Task<> storeCardInvoice(PosInvoice invoice, bool upload = false);

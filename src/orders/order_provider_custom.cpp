@@ -81,7 +81,11 @@ QCoro::Task<double> OrderProvider::clcPrice(PosOrderItem line, double price)
             // A product that left the menu keeps what it was sold at.
             if (entry == menu.constEnd())
                 return std::nullopt;
-            // A weighed product's entered price is per weight unit.
+            // A weighed product's entered price is per weight unit. A line
+            // stored without a weight (another till's, an old row) would
+            // become free: it is weighed first.
+            if (entry->isWeight)
+                requireLineWeight(found.weight, true);
             const double set = entry->isWeight ? roundDouble(price * double(found.weight) / 100) : price;
             return std::pair {set, found.weight};
         });

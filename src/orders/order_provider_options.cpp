@@ -220,7 +220,8 @@ QCoro::Task<bool> OrderProvider::changeOptions(
 
 QCoro::Task<bool> OrderProvider::clcPlusExtra(PosOrderItem line, PosMenu menu, qint64 weight, double price)
 {
-    requireLineWeight(weight, false);
+    // A weighed extra is priced by its weight: without one it would be free.
+    requireLineWeight(weight, menu.isWeight);
     requireLinePrice(price);
     auto changing
         = changeOptions(line, [&](const PosOrderItem &product, OptionMap &working, OrderBatch &batch) {
@@ -242,7 +243,7 @@ QCoro::Task<bool> OrderProvider::clcMinusExtra(PosOrderItem line, PosMenu menu)
 QCoro::Task<bool> OrderProvider::clcReplaceExtra(
     PosOrderItem line, PosMenu replaced, PosMenu menu, qint64 weight, double price)
 {
-    requireLineWeight(weight, false);
+    requireLineWeight(weight, menu.isWeight);
     requireLinePrice(price);
     auto changing
         = changeOptions(line, [&](const PosOrderItem &product, OptionMap &working, OrderBatch &batch) {
@@ -278,6 +279,10 @@ QCoro::Task<bool> OrderProvider::clcSelectOption(
         // is becomes the line's.
         if (weight > 0)
             k.weight = weight;
+        // A line stored without a weight (another till's, an old row) has no
+        // price by weight: refused, keeping its price, rather than stored
+        // free. The line editor asks for the weight first.
+        requireLineWeight(k.weight, true);
         k.price = weighedPrice(unit, k.weight);
     } else {
         k.price = unit;

@@ -90,22 +90,17 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     auto readingLines = DB::query(
         u"pos_invoice_item"_s, {.where = u"invoice_id = ?"_s, .whereArgs = {invoiceId}, .order = u"rowid"_s});
     const QList<Row> lineRows = co_await std::move(readingLines);
-    std::map<ItemId, qint64> toPay;
-    for (const Row &row : lineRows) {
-        const PosInvoiceItem item = PosInvoiceItem::fromJsonDB(row);
-        const ItemId key = item.orderItemId != 0 ? ItemId(item.orderItemId) : ItemId(item.localId);
-        toPay[key] += item.quantity;
-    }
+    QList<PosInvoiceItem> draftLines;
+    for (const Row &row : lineRows)
+        draftLines.append(PosInvoiceItem::fromJsonDB(row));
+    std::map<ItemId, qint64> toPay = draftQuantities(draftLines);
 
     double paidBefore = 0;
     for (const PosInvoice &invoice : std::as_const(_invoices)) {
         if (invoice.status == InvoiceStatus::paid && !(dojoInvoice && invoice.id == dojoInvoice->id))
             paidBefore = roundDouble(paidBefore + invoice.amount);
     }
-    double special = 0;
-    if (extras.discount > 0)
-        special
-            = extras.isDiscountPercent ? roundDouble(draft.amount / 100 * extras.discount) : extras.discount;
+    double special = specialDiscountAsked(extras.discount, extras.isDiscountPercent, draft.amount);
 
     // The bonus counts only as far as the customer's balance and the
     // restaurant's loyalty share of the draft allow.
@@ -118,8 +113,6 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     double paidNow = 0;
     for (const auto &[method, amount] : payments.entries())
         paidNow = roundDouble(paidNow + amount);
-    if (cents(roundDouble(_total - special)) < cents(roundDouble(paidNow - tips + paidBefore)))
-        throw std::runtime_error("amount_invalid");
     if (!_order || _order->id != orderId)
         throw std::runtime_error("order_invalid");
     if (!ownsOpenOrder())
@@ -127,10 +120,6 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
 
     const PaymentMethods methods(payments, tips);
     const QString stamp = now();
-    QList<PosOrderItem> working = _items;
-    OptionMap workingOptions = _options;
-    MemberMap workingMembers = _members;
-    QList<PosOrderItem> paidLines;
     OrderBatch batch;
 
     double tipsLeft = tips;
@@ -156,66 +145,23 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     }
     const QString mainInvoiceId = mainIndex >= 0 ? collected.at(mainIndex).id : QString();
 
-    double left = special;
-    std::set<ItemId> paidUnits; // units of the draft found paid already
-    double inclusiveSum = 0;
-    double exclusiveSum = 0;
-    for (qsizetype i = 0; i < working.size(); ++i) {
-        ItemId key = working.at(i).getItemId(false);
-        auto found = toPay.find(key);
-        if (found == toPay.end()) {
-            key = working.at(i).getItemId();
-            found = toPay.find(key);
-        }
-        if (found == toPay.end() || found->second < 1)
-            continue;
-        // A unit paid since the draft was made (by an earlier draft, or on
-        // another till and merged) is never paid again.
-        if (working.at(i).status == OrderItemStatus::paid) {
-            paidUnits.insert(found->first);
-            continue;
-        }
-        // The guests paid each unit with its promotion discount: both halves
-        // keep theirs.
-        if (found->second < working.at(i).quantity) {
-            splitUpItem(i, found->second, working, workingMembers, workingOptions, batch, nullptr, false,
-                SplitPromotion::shareOut);
-        }
-        PosOrderItem &line = working[i];
-        found->second -= line.quantity;
-        line.status = OrderItemStatus::paid;
-        batch.execute(u"UPDATE pos_order_item SET status = ? WHERE "_s + line.getItemIdName() + u" = ?"_s,
-            {enumCode(OrderItemStatus::paid), itemIdToVariant(line.getItemId())});
-        if (cents(left) > 0) {
-            left = applySpecialDiscount(left, line, batch);
-            for (const PosOrderItem &option : itemOptions(line, workingOptions)) {
-                if (cents(left) <= 0)
-                    break;
-                const auto [optionKey, index] = itemOptionIndex(line, option.menuId, workingOptions);
-                if (index >= 0)
-                    left = applySpecialDiscount(left, workingOptions[optionKey][index], batch);
-            }
-        }
-        inclusiveSum = roundDouble(inclusiveSum + line.inclusiveTax);
-        exclusiveSum = roundDouble(exclusiveSum + line.exclusiveTax);
-        for (const PosOrderItem &option : itemOptions(line, workingOptions)) {
-            inclusiveSum = roundDouble(inclusiveSum + option.inclusiveTax);
-            exclusiveSum = roundDouble(exclusiveSum + option.exclusiveTax);
-        }
-        paidLines.append(line);
-        batch.insert(u"pos_invoice_item"_s, invoiceLine(line, mainInvoiceId, 0).toJsonDB());
-    }
-    // A draft that holds such a unit no longer says what this money pays
-    // for: nothing is written.
-    for (const auto &[key, missing] : toPay) {
-        if (missing > 0 && paidUnits.count(key) > 0)
-            throw std::runtime_error("invoice_invalid");
-    }
+    DraftLines lines = payDraftLines(std::move(toPay), special, mainInvoiceId, batch);
+    // A draft that holds a unit paid since no longer says what this money
+    // pays for: nothing is written.
+    if (lines.stale)
+        throw std::runtime_error("invoice_invalid");
+    // Only what the paid units take is a discount, as the payment form
+    // counts it and says so; never the service charge or what other units
+    // would have to take. A payment past the total less that is refused
+    // before anything is written.
+    special = roundDouble(special - lines.left);
+    if (cents(roundDouble(_total - special)) < cents(roundDouble(paidNow - tips + paidBefore)))
+        throw std::runtime_error("amount_invalid");
     if (special > 0 && mainIndex >= 0) {
-        collected[mainIndex].inclusiveTax = inclusiveSum;
-        collected[mainIndex].exclusiveTax = exclusiveSum;
+        collected[mainIndex].inclusiveTax = lines.inclusiveTax;
+        collected[mainIndex].exclusiveTax = lines.exclusiveTax;
         batch.execute(u"UPDATE pos_invoice SET inclusive_tax = ?, exclusive_tax = ? WHERE id = ?"_s,
-            {inclusiveSum, exclusiveSum, mainInvoiceId});
+            {lines.inclusiveTax, lines.exclusiveTax, mainInvoiceId});
     }
 
     const double paidBonus = roundDouble(order.paidBonus + bonusUsed);
@@ -245,7 +191,7 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     auto writing = db.transaction([batch = std::move(batch)](DbConnection &c) { batch.run(c); });
     co_await std::move(writing);
     logd(u"OrderProvider _payDraftInvoice: invoices "_s + QString::number(collected.size()) + u", lines "_s
-        + QString::number(paidLines.size()));
+        + QString::number(lines.paid.size()));
 
     if (_order && _order->id == orderId) {
         _order->paidBonus = paidBonus;
@@ -258,9 +204,9 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
         if (dojoInvoice)
             _invoices.removeIf([&](const PosInvoice &i) { return i.id == dojoInvoice->id; });
         _invoices.append(collected);
-        _items = std::move(working);
+        _items = std::move(lines.working);
         updateItemMembers();
-        _options = std::move(workingOptions);
+        _options = std::move(lines.options);
     }
     guard.release();
     setReadOnly();
@@ -268,12 +214,84 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     calcTotal();
     auto splitting = getSplits();
     co_await std::move(splitting);
-    generatePrintTask(draft, paidLines, collected);
+    generatePrintTask(draft, lines.paid, collected);
     notify();
     auto marking = SyncProvider::skipOrder(orderId);
     co_await std::move(marking);
     renewLock();
     co_return _order ? _order->status : order.status;
+}
+
+std::map<ItemId, qint64> OrderProvider::draftQuantities(const QList<PosInvoiceItem> &draftLines)
+{
+    std::map<ItemId, qint64> toPay;
+    for (const PosInvoiceItem &item : draftLines) {
+        const ItemId key = item.orderItemId != 0 ? ItemId(item.orderItemId) : ItemId(item.localId);
+        toPay[key] += item.quantity;
+    }
+    return toPay;
+}
+
+OrderProvider::DraftLines OrderProvider::payDraftLines(
+    std::map<ItemId, qint64> toPay, double special, const QString &mainInvoiceId, OrderBatch &batch) const
+{
+    DraftLines out;
+    out.working = _items;
+    out.options = _options;
+    out.members = _members;
+    out.left = special;
+    QList<PosOrderItem> &working = out.working;
+    std::set<ItemId> paidUnits; // units of the draft found paid already
+    for (qsizetype i = 0; i < working.size(); ++i) {
+        ItemId key = working.at(i).getItemId(false);
+        auto found = toPay.find(key);
+        if (found == toPay.end()) {
+            key = working.at(i).getItemId();
+            found = toPay.find(key);
+        }
+        if (found == toPay.end() || found->second < 1)
+            continue;
+        // A unit paid since the draft was made (by an earlier draft, or on
+        // another till and merged) is never paid again.
+        if (working.at(i).status == OrderItemStatus::paid) {
+            paidUnits.insert(found->first);
+            continue;
+        }
+        // The guests paid each unit with its promotion discount: both halves
+        // keep theirs.
+        if (found->second < working.at(i).quantity) {
+            splitUpItem(i, found->second, working, out.members, out.options, batch, nullptr, false,
+                SplitPromotion::shareOut);
+        }
+        PosOrderItem &line = working[i];
+        found->second -= line.quantity;
+        line.status = OrderItemStatus::paid;
+        batch.execute(u"UPDATE pos_order_item SET status = ? WHERE "_s + line.getItemIdName() + u" = ?"_s,
+            {enumCode(OrderItemStatus::paid), itemIdToVariant(line.getItemId())});
+        if (cents(out.left) > 0) {
+            out.left = applySpecialDiscount(out.left, line, batch);
+            for (const PosOrderItem &option : itemOptions(line, out.options)) {
+                if (cents(out.left) <= 0)
+                    break;
+                const auto [optionKey, index] = itemOptionIndex(line, option.menuId, out.options);
+                if (index >= 0)
+                    out.left = applySpecialDiscount(out.left, out.options[optionKey][index], batch);
+            }
+        }
+        out.inclusiveTax = roundDouble(out.inclusiveTax + line.inclusiveTax);
+        out.exclusiveTax = roundDouble(out.exclusiveTax + line.exclusiveTax);
+        for (const PosOrderItem &option : itemOptions(line, out.options)) {
+            out.inclusiveTax = roundDouble(out.inclusiveTax + option.inclusiveTax);
+            out.exclusiveTax = roundDouble(out.exclusiveTax + option.exclusiveTax);
+        }
+        out.paid.append(line);
+        batch.insert(u"pos_invoice_item"_s, invoiceLine(line, mainInvoiceId, 0).toJsonDB());
+    }
+    for (const auto &[key, missing] : toPay) {
+        if (missing > 0 && paidUnits.count(key) > 0)
+            out.stale = true;
+    }
+    return out;
 }
 
 void OrderProvider::generatePrintTask(

@@ -92,15 +92,41 @@ double OrderProvider::spreadSpecialDiscount(
     return amount;
 }
 
-double OrderProvider::specialDiscountPlaced(double amount) const
+double OrderProvider::specialDiscountPlaced(double amount, const QString &invoiceId) const
 {
     if (amount <= 0)
         return 0;
+    OrderBatch unused;
+    if (!invoiceId.isEmpty()) {
+        if (!_draftInvoice || _draftInvoice->id != invoiceId)
+            return 0;
+        const DraftLines lines
+            = payDraftLines(draftQuantities(_draftInvoice->invoiceItems), amount, {}, unused);
+        return roundDouble(amount - lines.left);
+    }
     QList<PosOrderItem> lines = _items;
     OptionMap options = _options;
-    OrderBatch unused;
     const double left = spreadSpecialDiscount(amount, lines, options, unused);
     return roundDouble(amount - left);
+}
+
+double OrderProvider::dueBefore(const std::optional<PosInvoice> &card) const
+{
+    double paid = 0;
+    for (const PosInvoice &invoice : std::as_const(_invoices)) {
+        if (invoice.status == InvoiceStatus::paid && !(card && invoice.id == card->id))
+            paid += invoice.amount;
+    }
+    // Summed as the totals sum them: without a card charge, this is the
+    // amount due the order shows.
+    return std::max(0.0, roundDouble(_total - paid));
+}
+
+double OrderProvider::specialDiscountAsked(double discount, bool percent, double base)
+{
+    if (discount <= 0)
+        return 0;
+    return percent ? roundDouble(base / 100 * discount) : discount;
 }
 
 QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
@@ -171,9 +197,10 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     const std::optional<PosOrderPart> part
         = person > 0 && _parts.contains(person) ? std::optional(_parts.value(person)) : std::nullopt;
 
-    double special = 0;
-    if (extras.discount > 0)
-        special = extras.isDiscountPercent ? roundDouble(_totalDue / 100 * extras.discount) : extras.discount;
+    // A percentage is of what this payment is for: an approved card charge it
+    // records is not yet paid before it, whether or not its approval is
+    // stored by now.
+    double special = specialDiscountAsked(extras.discount, extras.isDiscountPercent, dueBefore(dojoInvoice));
     // A special discount is kept by spreading it over the lines of the order
     // it completes. One person's share has no place to keep one (the payment
     // form offers the discount only on an order not split among persons): it

@@ -17,6 +17,7 @@
 #include "printer/usb_printer.h"
 #include "recording_print_view.h"
 #include "screen_probes.h"
+#include "screens/menu/menu_weight_form.h"
 #include "screens/order/cart_footer.h"
 #include "screens/order/kitchen_form.h"
 #include "screens/order/order_actions.h"
@@ -867,6 +868,51 @@ private slots:
             options.append(o.menuId + u':' + QString::number(o.quantity));
         options.sort();
         QCOMPARE(options, after);
+    }
+
+    // A weighed product's variant is priced by the line's weight. A line
+    // stored without one (another till's, an old row) is weighed first: the
+    // tap asks for the weight and changes nothing; the weight given prices
+    // the variant.
+    void aVariantOfALineWithoutWeightAsksForTheWeight()
+    {
+        PosMenu ham = entry(u"hw"_s, u"c1"_s, u"Ham"_s);
+        ham.isWeight = true;
+        ham.withOption = true;
+        PosMenu serrano = entry(u"hs"_s, u"hw"_s, u"Serrano"_s);
+        serrano.isOption = true;
+        PosMenu iberico = entry(u"hi"_s, u"hw"_s, u"Iberico"_s);
+        iberico.isOption = true;
+        iberico.price = 8;
+        start(Role::manager, {}, {}, QSize(1024, 768), {ham, serrano, iberico});
+        PosOrderItem product = line(u"hw"_s, u"Ham Serrano"_s);
+        product.menuSubId = u"hs"_s;
+        product.price = 15;
+        product.weight = 0;
+        open({product});
+        auto *form = show(new OrderItemForm(_t->platform.context, *_t->tree, *_t->engine, product, true));
+        QVERIFY(form->modifiers());
+
+        runTask(form->modifiers()->clcExtraPlus(
+            RestaurantProvider::menuMap().value(u"hi"_s), OrderItemModifiers::kZeroId));
+        Navigator *navigator = _t->window->get();
+        QTRY_COMPARE(navigator->overlays().size(), 1);
+        QStringList titles;
+        for (const QLabel *label : navigator->overlays().first()->findChildren<QLabel *>())
+            titles.append(label->text());
+        QVERIFY2(titles.contains(u"Ham Iberico - Weight"_s), qPrintable(titles.join(u" | "_s)));
+        auto *prompt = navigator->overlays().first()->findChild<MenuWeightForm *>();
+        QVERIFY(prompt);
+        QCOMPARE(stored(product).value(u"price"_s).toDouble(), 15.0);
+        QCOMPARE(stored(product).value(u"menu_sub_id"_s).toString(), u"hs"_s);
+
+        for (const QString &key : {u"3"_s, u"0"_s, u"0"_s})
+            prompt->pressKey(key);
+        prompt->pressContinue();
+        QTRY_COMPARE(stored(product).value(u"menu_sub_id"_s).toString(), u"hi"_s);
+        QCOMPARE(stored(product).value(u"weight"_s).toLongLong(), 300);
+        QCOMPARE(stored(product).value(u"price"_s).toDouble(), 24.0);
+        QTRY_COMPARE(_t->engine->items().first().price, 24.0);
     }
 };
 

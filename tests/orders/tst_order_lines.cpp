@@ -648,6 +648,7 @@ private slots:
 
     void choosingAVariantOfAWeighedProduct_data()
     {
+        QTest::addColumn<qint64>("storedWeight");
         QTest::addColumn<bool>("variantWeighed");
         QTest::addColumn<qint64>("typed");
         QTest::addColumn<qint64>("weight");
@@ -656,14 +657,25 @@ private slots:
         // Ham is weighed, 500 g of Serrano on the line; Iberico costs 8.00
         // per 100 g plus 10 % sales tax.
         QTest::newRow("the variant is not weighed itself")
-            << false << qint64(0) << qint64(500) << 40.0 << 4.0;
-        QTest::newRow("a weighed variant, weight typed") << true << qint64(300) << qint64(300) << 24.0 << 2.4;
+            << qint64(500) << false << qint64(0) << qint64(500) << 40.0 << 4.0;
+        QTest::newRow("a weighed variant, weight typed")
+            << qint64(500) << true << qint64(300) << qint64(300) << 24.0 << 2.4;
         QTest::newRow("a weighed variant, no weight typed")
-            << true << qint64(0) << qint64(500) << 40.0 << 4.0;
+            << qint64(500) << true << qint64(0) << qint64(500) << 40.0 << 4.0;
+        // A line stored without a weight (another till's, an old row) at
+        // 15.00: it never becomes free. Refused (weight 0 below), its price
+        // and taxes (-1: as stored) kept, until a weight is given.
+        QTest::newRow("a line without weight, none typed")
+            << qint64(0) << false << qint64(0) << qint64(0) << 15.0 << -1.0;
+        QTest::newRow("a line without weight, a weighed variant, none typed")
+            << qint64(0) << true << qint64(0) << qint64(0) << 15.0 << -1.0;
+        QTest::newRow("a line without weight, weight typed")
+            << qint64(0) << false << qint64(300) << qint64(300) << 24.0 << 2.4;
     }
 
     void choosingAVariantOfAWeighedProduct()
     {
+        QFETCH(qint64, storedWeight);
         QFETCH(bool, variantWeighed);
         QFETCH(qint64, typed);
         QFETCH(qint64, weight);
@@ -676,13 +688,23 @@ private slots:
             l.localId = newTimeUuid();
             l.orderId = _orderId;
             l.quantity = 1;
+            l.weight = storedWeight;
         });
         QCOMPARE(ham.price, 15.0);
+        if (exclusiveTax < 0)
+            exclusiveTax = ham.exclusiveTax;
         reload();
         PosMenu variant = menu(u"hi"_s);
         variant.isWeight = variantWeighed;
 
-        QVERIFY(runTask(_engine->clcSelectOption(ham, variant, menu(u"hw"_s), typed)));
+        if (weight == 0) {
+            QCOMPARE(refusal([&] { runTask(_engine->clcSelectOption(ham, variant, menu(u"hw"_s), typed)); }),
+                u"weight_invalid"_s);
+            QCOMPARE(inEngine(ham).menuSubId, u"hs"_s);
+            QCOMPARE(lineRow(ham.localId).value(u"menu_sub_id"_s).toString(), u"hs"_s);
+        } else {
+            QVERIFY(runTask(_engine->clcSelectOption(ham, variant, menu(u"hw"_s), typed)));
+        }
         const PosOrderItem &changed = inEngine(ham);
         QCOMPARE(changed.price, price);
         QCOMPARE(changed.weight, weight);
@@ -871,6 +893,42 @@ private slots:
 
         QVERIFY(!runTask(_engine->updateOrderItemComment(bread, u"warm"_s)));
         QCOMPARE(lineRow(bread.localId).value(u"comment"_s).toString(), QString());
+    }
+
+    // Nothing weighed is priced by a weight it does not have: on a line of
+    // prawns stored without one (another till's, an old row) at 12.00, an
+    // entered price per weight unit and an extra sold by weight without its
+    // weight are refused, and nothing is stored.
+    void nothingWeighedIsPricedWithoutItsWeight_data()
+    {
+        QTest::addColumn<Change>("change");
+        const auto row = [](const char *name, Change f) { QTest::newRow(name) << std::move(f); };
+        const auto first = [](OrderProvider &e) { return e.items().first(); };
+        row("an entered price", [=](OrderProvider &e) { runTask(e.clcPrice(first(e), 18.4)); });
+        row("a weighed extra",
+            [=, this](OrderProvider &e) { runTask(e.clcPlusExtra(first(e), menu(u"ow"_s))); });
+    }
+
+    void nothingWeighedIsPricedWithoutItsWeight()
+    {
+        QFETCH(Change, change);
+        open();
+        storeLine(u"w1"_s, 1, [&](PosOrderItem &l) {
+            l = menu(u"w1"_s).generateItem(nullptr, 0);
+            l.restaurantId = kLinesRestaurant;
+            l.localId = newTimeUuid();
+            l.orderId = _orderId;
+            l.quantity = 1;
+            l.weight = 0;
+            l.price = 12;
+        });
+        reload();
+        const QList<Row> before = lineRows();
+        QCOMPARE(refusal([&] { change(*_engine); }), u"weight_invalid"_s);
+        QCOMPARE(lineRows(), before);
+        QCOMPARE(_engine->items().first().price, 12.0);
+        QVERIFY(_engine->getItemOptions(_engine->items().first()).isEmpty());
+        verifyMemoryMatchesTheDatabase();
     }
 
     // --- every change: the lock, the upload mark and the renewal -----------------------

@@ -16,6 +16,9 @@
 #include "screens/payment/payment_radio.h"
 #include "screens/payment/payment_screen.h"
 #include "standin_printer.h"
+#include "standin_restaurants.h"
+#include "standin_state.h"
+#include "standin_sync.h"
 #include "widget/dialog_guard.h"
 #include "widget/form_dropdown.h"
 #include "widget/numeric_pad.h"
@@ -57,6 +60,7 @@ struct Setup
     double bonus = 0; // the customer's balance; no customer at 0
     double maxPercent = 0;
     QSize size {1280, 800};
+    bool units = false; // the dish cut into units, to be paid in part
 };
 
 QString typeName(PosPaymentMethod method)
@@ -145,7 +149,9 @@ class TestPaymentScreen : public QObject
         runTask(restaurant.getLoyaltyConfig());
         runTask(restaurant.getPrinterConfig(true));
         drainLoads();
-        _orderId = _t->addOrder(0, {OrderTerminal::line(u"Menu"_s, price)}, clientId);
+        _orderId = _t->addOrder(0,
+            {setup.units ? OrderTerminal::unitLine(u"Menu"_s, price) : OrderTerminal::line(u"Menu"_s, price)},
+            clientId);
         Navigator *navigator = _t->window->get();
         for (const QString &route : {routes::orders, routes::tables})
             navigator->addRoute(route, []() -> QWidget * { return new QWidget; });
@@ -299,21 +305,40 @@ private slots:
 
     // The lines keep a special discount: on a 20.00 dish with a 10 % service
     // charge, "on the house" takes 20.00 off, the form says so, asks for the
-    // 2.00 of the service charge, and the order is stored paid with nothing due.
+    // 2.00 of the service charge, and the order is stored paid with nothing
+    // due. A part payment of the dish counts its discount the same way: what
+    // its units take, stored and uploaded as shown.
     void aDiscountPastTheItemsIsCappedAndSaid_data()
     {
         QTest::addColumn<bool>("percent");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("100 %") << true << u"100"_s;
-        QTest::newRow("the whole amount") << false << u"22"_s;
+        QTest::addColumn<bool>("partPayment");
+        QTest::newRow("100 %") << true << u"100"_s << false;
+        QTest::newRow("the whole amount") << false << u"22"_s << false;
+        QTest::newRow("100 % of a part payment") << true << u"100"_s << true;
+        QTest::newRow("the whole amount of a part payment") << false << u"22"_s << true;
     }
 
     void aDiscountPastTheItemsIsCappedAndSaid()
     {
         QFETCH(bool, percent);
         QFETCH(QString, typed);
-        PaymentForm *form = openForm({.specialDiscount = true, .serviceCharge = 10}, 20);
+        QFETCH(bool, partPayment);
+        start({.specialDiscount = true, .serviceCharge = 10, .units = partPayment}, 20);
+        PaymentScreenArg arg;
+        if (partPayment) {
+            runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+            arg = {.orderId = _orderId, .tableId = u"t1"_s};
+            const QList<PosOrderItem> units = _t->engine->singleOutItems();
+            QCOMPARE(units.size(), 1);
+            arg.invoiceId
+                = runTask(_t->engine->partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
+            QVERIFY(!arg.invoiceId.isEmpty());
+        }
+        PaymentForm *form = open(arg)->form();
+        QVERIFY(form);
         QCOMPARE(_t->engine->total(), 22.0);
+        QCOMPARE(form->amount(), 22.0);
         auto *line = form->findChild<QLabel *>(u"discountLine"_s);
         QVERIFY(line);
         QVERIFY(line->isHidden());
@@ -331,13 +356,37 @@ private slots:
         form->field(PosPaymentMethod::cash)->setText(u"2"_s);
         QVERIFY(form->valid());
         QTest::mouseClick(form->payButton(), Qt::LeftButton);
-        QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
-        QCOMPARE(invoices().size(), 1);
-        QCOMPARE(invoices().first().value(u"amount"_s).toDouble(), 2.0);
+        // A part payment leaves the order open, its one dish paid.
+        if (partPayment)
+            QTRY_COMPARE(_t->engine->items().first().status, OrderItemStatus::paid);
+        else
+            QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        const QList<Row> paid = runTask(DB::query(u"pos_invoice"_s, {.where = u"status = 1"_s}));
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid.first().value(u"amount"_s).toDouble(), 2.0);
         QCOMPARE(_t->engine->items().first().discount, 20.0);
         QCOMPARE(_t->engine->totalDue(), 0.0);
         const QList<Row> stored = runTask(DB::query(u"pos_order_item"_s));
+        QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().value(u"discount"_s).toDouble(), 20.0);
+
+        // What the server holds after the next round.
+        PosSync lastRound = syncMark(_t->clock.now().toMSecsSinceEpoch() - 60'000, PosSync::kOrders);
+        lastRound.restaurantId = kCasa;
+        insertRows(u"pos_sync"_s, {lastRound.toJsonDB()});
+        SyncProvider sync(_t->clock, 3'600'000, nullptr, std::chrono::milliseconds(3'600'000));
+        sync.setSession(_t->session);
+        QTRY_VERIFY(sync.lastSync());
+        QVERIFY(runTask(sync.syncOrders(false, true)));
+        const standin::StandinSync &server = _t->hosts.balancer().state().restaurants().sync();
+        const auto ofOrder
+            = [this](const QJsonObject &r) { return r.value(u"order_id"_s).toString() == _orderId; };
+        const QList<QJsonObject> invoicesHeld = server.records(kCasa, u"invoices"_s, ofOrder);
+        QCOMPARE(invoicesHeld.size(), 1);
+        QCOMPARE(invoicesHeld.first().value(u"amount"_s).toDouble(), 2.0);
+        const QList<QJsonObject> linesHeld = server.records(kCasa, u"order_items"_s, ofOrder);
+        QCOMPARE(linesHeld.size(), 1);
+        QCOMPARE(linesHeld.first().value(u"discount"_s).toDouble(), 20.0);
     }
 
     // A reload of the order (a synchronisation round) while tips are typed
@@ -625,6 +674,62 @@ private slots:
         QCOMPARE(paid.first().value(u"sync_date"_s).toLongLong(), 0);
         QCOMPARE(paid.first().value(u"status"_s).toInt(), enumCode(InvoiceStatus::paid));
         QTRY_COMPARE(routeNow(), routes::orders);
+    }
+
+    // A percent discount is of what the payment is for, before the card
+    // charge it records: the terminal is asked for the amount the order is
+    // then stored paid with, whether the charge is recorded at once or after
+    // a failed recording, while it waits approved.
+    void aPercentDiscountOnTheCardIsWhatTheTerminalCharged_data()
+    {
+        QTest::addColumn<bool>("recordingFailsFirst");
+        QTest::newRow("recorded at once") << false;
+        QTest::newRow("recorded after a failed recording") << true;
+    }
+    void aPercentDiscountOnTheCardIsWhatTheTerminalCharged()
+    {
+        QFETCH(bool, recordingFailsFirst);
+        start({.terminal = true, .specialDiscount = true}, 50);
+        _t->hosts.balancer().state().cardTerminals().script({u"A"_s, u"S:APPROVED"_s});
+        if (recordingFailsFirst)
+            runTask(
+                DB::rawUpdate(u"CREATE TRIGGER refuse_paid BEFORE UPDATE ON pos_order WHEN NEW.status = 3 "
+                              u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+        PaymentForm *form = open()->form();
+        type(
+            form, [form] { form->focusDiscount(); }, u"10"_s);
+        QCOMPARE(form->totalField()->text(), u"45.00"_s);
+        allOnCard(form);
+        QCOMPARE(form->field(PosPaymentMethod::card)->text(), u"45.00"_s);
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_VERIFY(dojo());
+        dojo()->setPollInterval(5);
+        QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
+        dojo()->rightButton()->click();
+        if (recordingFailsFirst) {
+            QTRY_VERIFY(!form->busy() && !dojo());
+            QVERIFY(form->keptTerminalInvoice());
+            // The charge waits approved; the form still counts it as this
+            // payment's.
+            QCOMPARE(form->amount(), 50.0);
+            QCOMPARE(form->totalField()->text(), u"45.00"_s);
+            runTask(DB::rawUpdate(u"DROP TRIGGER refuse_paid"_s));
+            QVERIFY(form->valid());
+            QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        QCOMPARE(payCalls(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(
+            _t->hosts.balancer().requests(u"/auth/dojo-pay/"_s + kCasa).first().body)
+                                     .object();
+        QCOMPARE(body.value(u"amount"_s).toDouble(), 45.0);
+        const QList<Row> paid = invoices();
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid.first().value(u"amount"_s).toDouble(), 45.0);
+        QCOMPARE(paid.first().value(u"sync_date"_s).toLongLong(), 0);
+        QCOMPARE(runTask(DB::query(u"pos_order_item"_s)).first().value(u"discount"_s).toDouble(), 5.0);
+        QCOMPARE(_t->engine->totalDue(), 0.0);
+        QCOMPARE(_t->engine->overpaid(), 0.0);
     }
 
     void aFailedRecordingNeverChargesTheCardTwice()

@@ -163,7 +163,11 @@ QCoro::Task<> OrderItemModifiers::clcExtraPlus(PosMenu entry, QString componentI
             u"OrderItemForm price prompt"_s);
         co_return;
     }
-    if (entry.isWeight && weight <= 0) {
+    // A variant of a weighed product is priced by the line's weight: a line
+    // stored without one (another till's, an old row) is weighed first
+    // rather than made free.
+    const bool unweighedLine = entry.isOption && product.isWeight && line->weight < 1;
+    if ((entry.isWeight || unweighedLine) && weight <= 0) {
         std::optional<qint64> start;
         if (entry.isOption)
             start = line->weight;

@@ -231,10 +231,8 @@ void PaymentForm::init(bool first)
             _amount = std::max(0.0, roundDouble(parts.value(_part).total - paidBesidesCard(_part)));
         else if (share && parts.value(_part).status == InvoiceStatus::isNew)
             _amount = roundDouble(parts.value(_part).due);
-        else if (!_terminalInvoice)
-            _amount = _engine.totalDue();
         else
-            _amount = std::max(0.0, roundDouble(_engine.total() - paidBesidesCard(0)));
+            _amount = _engine.dueBefore(_terminalInvoice);
     } else {
         const auto &draft = _engine.draftInvoice();
         _amount = draft && draft->id == _invoiceId ? draft->amount : 0;
@@ -296,7 +294,7 @@ double PaymentForm::calcDiscountAmount()
     if (!discountShown())
         return 0;
     const double d = valueOf(_discount);
-    double asked = _percent ? roundDouble(_amount / 100 * d) : d;
+    double asked = OrderProvider::specialDiscountAsked(d, _percent, _amount);
     if (_percent && d > 100) {
         _discount->setText(twoDecimals(100));
         asked = _amount;
@@ -305,12 +303,13 @@ double PaymentForm::calcDiscountAmount()
         _discount->setText(twoDecimals(_amount));
         asked = _amount;
     }
-    // A discount of the whole order is kept on its lines, and only as much
-    // of it counts as they take (never the service or delivery charge): the
-    // total asked for is the one the order will show once paid.
+    // A discount is kept on the lines paid (the whole order's, or the units
+    // of a part payment), and only as much of it counts as they take (never
+    // the service or delivery charge): the total asked for is the one the
+    // order will show once paid.
     _discountAsked = _discountPlaced = asked;
-    if (_invoiceId.isEmpty() && _part < 1 && asked > 0)
-        _discountPlaced = _engine.specialDiscountPlaced(asked);
+    if (_part < 1 && asked > 0)
+        _discountPlaced = _engine.specialDiscountPlaced(asked, _invoiceId);
     return _discountPlaced;
 }
 
