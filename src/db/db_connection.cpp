@@ -256,8 +256,10 @@ private:
     std::vector<QVariant> _kept;
 };
 
-// unicode_upper(text): the text in upper case for every script. SQLite's
-// own UPPER changes only a to z, so "ñ" and "Ñ" would stay apart. NULL stays
+// unicode_upper(text): the text in upper case for every script, composed
+// (NFC). SQLite's own UPPER changes only a to z, so "ñ" and "Ñ" would stay
+// apart; and "ñ" stored as "n" and a combining tilde would never meet "ñ"
+// typed as one letter (the typed side is composed alike). NULL stays
 // NULL; a number is taken as its text. It runs once per row of a search, so
 // a text of plain ASCII, the most common, is upper-cased in place.
 void unicodeUpper(sqlite3_context *context, int, sqlite3_value **values)
@@ -276,7 +278,8 @@ void unicodeUpper(sqlite3_context *context, int, sqlite3_value **values)
     for (int i = 0; i < length; ++i) {
         const char c = text[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
-            const QByteArray upper = QString::fromUtf8(text, length).toUpper().toUtf8();
+            const QByteArray upper
+                = QString::fromUtf8(text, length).toUpper().normalized(QString::NormalizationForm_C).toUtf8();
             sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
             return;
         }

@@ -162,7 +162,7 @@ QCoro::Task<PosClientAddress> OrderProvider::getDeliveryZone(PosClientAddress ad
                 auto reading = DB::query(u"pos_delivery_street_area"_s,
                     {.where = u"restaurant_id = ? AND ("_s + likeCondition(u"street"_s) + u" OR "_s
                             + likeCondition(u"unicode_upper(street)"_s) + u")"_s,
-                        .whereArgs = {restaurantId, likeLiteral(street), likeLiteral(street.toUpper())},
+                        .whereArgs = {restaurantId, likeLiteral(street), likeLiteral(searchUpper(street))},
                         .limit = 1});
                 const QList<Row> rows = co_await std::move(reading);
                 if (!rows.isEmpty())

@@ -57,16 +57,18 @@ std::pair<QString, QVariantList> customerSearchWhere(
     }
     if (!query.isEmpty()) {
         QStringList conditions;
-        const QStringList pieces = query.toUpper().split(u' ');
+        const QStringList pieces = searchUpper(query).split(u' ');
         for (const QString &raw : pieces) {
             const QString trimmed = raw.trimmed();
             if (trimmed.isEmpty())
                 continue;
             const QString piece = likeLiteral(trimmed);
             const QString digits = digitsOf(trimmed);
-            // The names upper-cased for every script, as the typed word is:
-            // the database's own UPPER changes only a to z, so "José" typed
-            // as stored ("JOSÉ") would never meet "JOSé".
+            // The names upper-cased for every script and composed, as the
+            // typed word is: the database's own UPPER changes only a to z, so
+            // "José" typed as stored ("JOSÉ") would never meet "JOSé"; and an
+            // accent typed as a combining mark would never meet one stored
+            // as a letter.
             QString condition = u'(' + likeCondition(u"unicode_upper(first_name)"_s) + u" OR "_s
                 + likeCondition(u"unicode_upper(last_name)"_s);
             args << piece + u'%' << piece + u'%';
@@ -187,7 +189,7 @@ QCoro::Task<QList<PosDeliveryStreetArea>> CustomerStore::getDeliveryStreets(
     auto reading = DB::query(u"pos_delivery_street_area"_s,
         {.where = u"restaurant_id = ? AND ("_s + likeCondition(u"street"_s) + u" OR "_s
                 + likeCondition(u"unicode_upper(street)"_s) + u')',
-            .whereArgs = {restaurantId, likeLiteral(text) + u'%', likeLiteral(text.toUpper()) + u'%'}});
+            .whereArgs = {restaurantId, likeLiteral(text) + u'%', likeLiteral(searchUpper(text)) + u'%'}});
     const QList<Row> rows = co_await reading;
     for (const Row &row : rows)
         streets.append(PosDeliveryStreetArea::fromJsonDB(row));

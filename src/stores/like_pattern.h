@@ -18,6 +18,14 @@ inline QString likeLiteral(const QString &text)
     return out;
 }
 
+// Typed text as unicode_upper gives stored text: upper case for every script,
+// and composed (NFC), so that an accent typed as a letter and a combining mark
+// meets the same accent stored as one letter, and the other way round.
+inline QString searchUpper(const QString &text)
+{
+    return text.toUpper().normalized(QString::NormalizationForm_C);
+}
+
 // "expression LIKE ? ESCAPE '\'": the condition that reads likeLiteral's escapes.
 inline QString likeCondition(const QString &expression)
 {

@@ -8,6 +8,7 @@
 #include "theme.h"
 #include "wide_watcher.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -67,6 +68,18 @@ void FormDialogRoute::fit(QSize area)
 void FormDialogRoute::setContentHeight(std::function<int(int width)> needed)
 {
     _contentHeight = std::move(needed);
+    // Measured first while the content stood apart from the window (its rows
+    // laid out for a narrow one), the box kept a height the content no
+    // longer needed: white space under its last row.
+    if (_content && _contentHeight)
+        _content->installEventFilter(this);
+}
+
+bool FormDialogRoute::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _content && event->type() == QEvent::LayoutRequest && _contentHeight && _dialog && !_page)
+        fit(size());
+    return OverlayRoute::eventFilter(watched, event);
 }
 
 void FormDialogRoute::build(bool page)

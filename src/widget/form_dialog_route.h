@@ -34,8 +34,13 @@ public:
     static QSize dialogContentSize(QSize window, int width, std::optional<int> height);
     // Without a fixed height the box takes the height `needed` answers for
     // its width, within the window's limit, in place of the default height.
-    // Set before the route is shown.
+    // Set before the route is shown. The box follows the content's height
+    // as it changes: laid out anew for the window it stands in, rows coming
+    // and going (the content asks for a new layout).
     void setContentHeight(std::function<int(int width)> needed);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fit(QSize area);

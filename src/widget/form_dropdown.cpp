@@ -42,7 +42,7 @@ QVariant FormDropdown::value() const
 bool FormDropdown::validate()
 {
     const QString error = _options.validator ? _options.validator(_box->value()) : QString();
-    setError(error);
+    setCheckedError(error);
     return error.isEmpty();
 }
 

@@ -3,6 +3,7 @@
 #include "theme.h"
 #include "wide_watcher.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -53,8 +54,25 @@ void FormFieldFrame::applyWide(bool wide)
         Theme::setStyleProperty(_field, "wide", wide);
 }
 
+void FormFieldFrame::setCheckedError(const QString &error)
+{
+    setError(error);
+    _checked = !error.isEmpty();
+}
+
+void FormFieldFrame::changeEvent(QEvent *event)
+{
+    // The form has had the event first (a parent passes it on to its
+    // children after its own texts), so a check that reads them reads the
+    // new ones.
+    if (event->type() == QEvent::LanguageChange && _checked)
+        validate();
+    QWidget::changeEvent(event);
+}
+
 void FormFieldFrame::setError(const QString &error)
 {
+    _checked = false;
     _errorText = error;
     _error->setText(error);
     _error->setVisible(_showErrorText && !error.isEmpty());

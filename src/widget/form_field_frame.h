@@ -30,9 +30,12 @@ public:
     bool isWide() const;
 
     // Shows the error under the field (unless the field hides its text) and
-    // turns the outline red; the empty text clears it.
+    // turns the outline red; the empty text clears it. A text given here is
+    // the owner's to keep in the active language.
     void setError(const QString &error);
-    // Runs the field's validator; true when it found nothing.
+    // Runs the field's validator; true when it found nothing. An error it
+    // shows is asked again on a language switch, so it reads in the new
+    // language.
     virtual bool validate() = 0;
 
 protected:
@@ -43,6 +46,9 @@ protected:
     void setShowErrorText(bool show) { _showErrorText = show; }
     // Called when the window turns wide or narrow.
     virtual void applyWide(bool wide);
+    // Shows what the field's validator answered (validate's own setError).
+    void setCheckedError(const QString &error);
+    void changeEvent(QEvent *event) override;
 
 private:
     QVBoxLayout *_column;
@@ -52,6 +58,8 @@ private:
     WideWatcher *_wide;
     QString _errorText;
     bool _showErrorText = true;
+    // The error shown came from the validator.
+    bool _checked = false;
 };
 
 } // namespace quelby

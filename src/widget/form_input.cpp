@@ -183,7 +183,7 @@ void FormInput::fitHeight()
 bool FormInput::validate()
 {
     const QString error = _options.validator ? _options.validator(text()) : QString();
-    setError(error);
+    setCheckedError(error);
     return error.isEmpty();
 }
 

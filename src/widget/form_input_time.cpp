@@ -73,7 +73,7 @@ void FormInputTime::picked(QTime time)
 bool FormInputTime::validate()
 {
     const QString error = _options.validator ? _options.validator(shownText()) : QString();
-    setError(error);
+    setCheckedError(error);
     return error.isEmpty();
 }
 

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace quelby {
 
@@ -36,10 +38,32 @@ QString PickerField::shownText() const
 void PickerField::setShownText(const QString &text)
 {
     _line->setText(text);
+    fitText();
+}
+
+void PickerField::fitText()
+{
+    // The text's width, the line's own margin of 2 pixels at each side and
+    // its text margins, within the style's frame and the style sheet's
+    // padding and border.
+    const QMargins margins = _line->textMargins();
+    const QSize text(
+        _line->fontMetrics().horizontalAdvance(_line->text()) + 4 + margins.left() + margins.right(),
+        _line->fontMetrics().height());
+    QStyleOptionFrame option;
+    option.initFrom(_line);
+    option.lineWidth
+        = _line->hasFrame() ? _line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, _line) : 0;
+    _line->setMinimumWidth(
+        _line->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, _line).width());
 }
 
 bool PickerField::eventFilter(QObject *watched, QEvent *event)
 {
+    // The style sheet gives the font and padding when it polishes the line,
+    // and again when the window turns wide or narrow.
+    if (watched == _line && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitText();
     if (watched == _line && !_disabled) {
         if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);

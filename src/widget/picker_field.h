@@ -32,6 +32,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Keeps the field at least as wide as its text, so that a narrow row
+    // never cuts the text's start (a date read "1-05-2024" at 800 pixels).
+    void fitText();
+
     QLineEdit *_line;
     const Clock *_clock;
     bool _disabled;

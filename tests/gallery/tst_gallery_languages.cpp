@@ -13,6 +13,7 @@
 #include "widget/bar_button.h"
 #include "widget/courier_button.h"
 #include "widget/dropdown_box.h"
+#include "widget/form_field_frame.h"
 #include "widget/navigator.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
@@ -207,6 +208,53 @@ private slots:
                     QCOMPARE(tab->shownLabel(), tab->text());
             }
             before = language;
+        }
+    }
+
+    // A field's error on show reads in the language switched to, on every
+    // form that checks its fields: the form checks them in English, then
+    // each switch says the errors again in the new language.
+    void fieldErrorsFollowALanguageSwitch_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("language");
+        for (const char *sheet :
+            {"customers_form_new", "queue_form_dialog", "queue_add_page", "reservation_form",
+                "desk_transaction_dialog", "desk_transaction_page", "channel_cancel_form"}) {
+            for (const char *language : {"es", "it"})
+                QTest::addRow("%s %s", sheet, language)
+                    << QString::fromLatin1(sheet) << QString::fromLatin1(language);
+        }
+    }
+    void fieldErrorsFollowALanguageSwitch()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, language);
+        Navigator navigator;
+        QVERIFY(showSheet(sheet, 1280, navigator));
+        const auto shownErrors = [&navigator] {
+            QStringList errors;
+            for (const FormFieldFrame *field : navigator.findChildren<FormFieldFrame *>()) {
+                if (field->isVisible() && field->errorLabel()->isVisible())
+                    errors << field->errorLabel()->text();
+            }
+            return errors;
+        };
+        // A form that loads first checks its fields once loaded.
+        QTRY_VERIFY(!FormFieldFrame::validateAll(&navigator) && !shownErrors().isEmpty());
+        const QStringList english = shownErrors();
+        for (const QString &text : english)
+            QVERIFY2(_catalogue.value(u"en"_s).contains(text), qPrintable(text));
+        QString before = u"en"_s;
+        for (const QString &to : {language, u"en"_s}) {
+            switchTo(to);
+            const QStringList errors = shownErrors();
+            QCOMPARE(errors.size(), english.size());
+            for (const QString &text : errors) {
+                QVERIFY2(_catalogue.value(to).contains(text) || !_catalogue.value(before).contains(text),
+                    qPrintable(u"still in "_s + before + u" after the switch to "_s + to + u": "_s + text));
+            }
+            before = to;
         }
     }
 

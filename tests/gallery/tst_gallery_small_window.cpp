@@ -5,7 +5,7 @@
 // amount field stand whole in the window (the fields without scrolling, none
 // under the choice), every key of the PIN pad is in the window, no page
 // scrolls sideways, and nothing is blank or waits. The functions dialog
-// shows its last row whole at 1280x800.
+// shows its last row whole at 1280x800, with no white space under it.
 #include "gallery.h"
 #include "row_shard.h"
 #include "screens/functions/function_item.h"
@@ -16,6 +16,7 @@
 #include "screens/pin/num_pad_button.h"
 #include "test_env.h"
 #include "widget/bar_button.h"
+#include "widget/form_button_group.h"
 #include "widget/main_bar.h"
 #include "widget/navigator.h"
 #include "widget/small_button.h"
@@ -192,8 +193,13 @@ private slots:
             if (card->isVisible())
                 QVERIFY2(card->showsWholeName(), qPrintable(card->entry().name));
         }
+        // A row of choice chips (the guest count) is a strip made to scroll
+        // sideways; no other part may.
         for (const QScrollBar *bar : navigator.findChildren<QScrollBar *>()) {
-            if (bar->isVisible() && bar->orientation() == Qt::Horizontal)
+            bool chips = false;
+            for (const QWidget *w = bar; w && !chips; w = w->parentWidget())
+                chips = qobject_cast<const FormButtonGroup *>(w);
+            if (bar->isVisible() && bar->orientation() == Qt::Horizontal && !chips)
                 QVERIFY2(
                     bar->maximum() == 0, qPrintable(u"scrolls sideways: "_s + describe(bar->parentWidget())));
         }
@@ -232,6 +238,14 @@ private slots:
             QVERIFY2(globalRect(scroll->viewport()).contains(globalRect(item)), qPrintable(describe(item)));
         }
         QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        // And the box ends with the list: under its last row no more than
+        // the list's own margin (the box once kept its first measure, taken
+        // before the rows stood side by side, 90 pixels too tall).
+        const FunctionItem *last = list->tile(FunctionsList::Tile::about);
+        const auto whiteBelow
+            = [scroll, last] { return globalRect(scroll->viewport()).bottom() - globalRect(last).bottom(); };
+        QTRY_VERIFY2(whiteBelow() <= 24, qPrintable(QString::number(whiteBelow())));
+        QVERIFY(whiteBelow() >= 0);
     }
 };
 

@@ -31,6 +31,7 @@
 #include "widget/form_dropdown.h"
 #include "widget/form_field_frame.h"
 #include "widget/form_input.h"
+#include "widget/form_input_date.h"
 #include "widget/form_input_time.h"
 #include "widget/navigator.h"
 #include "widget/notifications_list.h"
@@ -48,8 +49,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSignalSpy>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -717,9 +718,8 @@ private slots:
         QCOMPARE(groups.size(), 1);
         QVERIFY(!groups.values().first().isEmpty());
         // Tomorrow has no order bars.
-        const QList<ChartTimeline::Item> tomorrow
-            = ReservationsChart::bars(
-                *_f->tree, chart->scale(), chart->tableIds(), now().date().addDays(1), {}, chart);
+        const QList<ChartTimeline::Item> tomorrow = ReservationsChart::bars(
+            *_f->tree, chart->scale(), chart->tableIds(), now().date().addDays(1), {}, chart);
         QVERIFY(tomorrow.isEmpty());
 
         // The grouped rows go to the stand-in at the next synchronisation.
@@ -925,6 +925,53 @@ private slots:
             return field->errorLabel()->isVisible() && field->errorLabel()->text() == reason;
         }));
         QVERIFY(storedReservations().isEmpty());
+    }
+
+    // The date and the time of the form show whole in each language, at
+    // the widths a till has: 600 (a page), 800 and 1280 (a dialog). At 800
+    // the date once lost its first digit.
+    void formDateAndTimeShowWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        for (const QString &language : {u"en"_s, u"es"_s, u"it"_s}) {
+            for (const QSize size : {QSize(600, 900), QSize(800, 600), QSize(1280, 800)})
+                QTest::addRow("%d, %s", size.width(), qPrintable(language)) << size << language;
+        }
+    }
+    void formDateAndTimeShowWhole()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        signIn();
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        const auto english = qScopeGuard([] {
+            AppLocalizations::setCurrent(QLocale(u"en"_s));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        });
+        showNavigator(size);
+        auto *form = showInDialog(new ReservationForm(*_f->tree, {}, true));
+        QTRY_VERIFY(form->isLoaded());
+        for (PickerField *field : QList<PickerField *> {form->dateInput(), form->timeInput()}) {
+            auto *line = field->findChild<QLineEdit *>();
+            QVERIFY(line);
+            QTRY_VERIFY(line->isVisible() && !line->text().isEmpty());
+            // Started at the line's start, the text ends where the caret at
+            // its end stands: nothing of it scrolled out of sight.
+            line->setCursorPosition(0);
+            line->repaint();
+            const int start = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            line->setCursorPosition(int(line->text().size()));
+            line->repaint();
+            const int end = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            const int advance = line->fontMetrics().horizontalAdvance(line->text());
+            QVERIFY2(end - start >= advance - 1 && end < line->width(),
+                qPrintable(u"%1: %2 pixels of %3 shown in a line %4 wide"_s.arg(line->text())
+                               .arg(end - start)
+                               .arg(advance)
+                               .arg(line->width())));
+        }
     }
 
     void formPhone_data()

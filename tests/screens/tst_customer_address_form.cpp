@@ -1,6 +1,7 @@
 // The fields of one delivery address: what a picked place fills and reports,
 // the offline street field and its delivery area, the defaults that are only
 // shown, the required checks, and the swap between online and offline.
+#include "l10n/app_localizations.h"
 #include "models/pos_delivery_config.h"
 #include "models/pos_delivery_street_area.h"
 #include "order_terminal.h"
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace quelby;
@@ -48,6 +50,12 @@ JsonObject values(std::initializer_list<std::pair<QString, JsonValue>> entries)
     for (const auto &[key, value] : entries)
         o.insert(key, value);
     return o;
+}
+
+void switchLanguage(const QString &language)
+{
+    AppLocalizations::setCurrent(QLocale(language));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
 
 } // namespace
@@ -307,6 +315,39 @@ private slots:
         QVERIFY(!form->validate());
         form->setAddress(values({{u"delivery_rate"_s, u"Centro"_s}}));
         QVERIFY(form->validate());
+    }
+
+    // The required fields' errors on show read in the language switched to,
+    // the offline street field's too.
+    void requiredErrorsFollowALanguageSwitch_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"es", "it"}) {
+            QTest::addRow("online, %s", language) << true << QString::fromLatin1(language);
+            QTest::addRow("offline, %s", language) << false << QString::fromLatin1(language);
+        }
+    }
+    void requiredErrorsFollowALanguageSwitch()
+    {
+        QFETCH(bool, online);
+        QFETCH(QString, language);
+        setOnline(online);
+        CustomerAddressForm *form = show(values({}), true);
+        QVERIFY(!form->validate());
+        const auto lineError
+            = [form, online] { return online ? form->input(u"address1"_s)->error() : form->streetError(); };
+        const auto english = qScopeGuard([] { switchLanguage(u"en"_s); });
+        for (const QString &to : {language, u"en"_s}) {
+            switchLanguage(to);
+            const QString fill = CustomerAddressForm::tr("Fill in the field");
+            if (to != u"en"_s)
+                QVERIFY(fill != u"Fill in the field"_s);
+            QCOMPARE(form->deliveryArea()->error(), fill);
+            QCOMPARE(lineError(), fill);
+            QVERIFY(form->deliveryArea()->errorLabel()->isVisible());
+            QCOMPARE(form->deliveryArea()->errorLabel()->text(), fill);
+        }
     }
 
     // Going online or offline swaps the search and the street field at once,

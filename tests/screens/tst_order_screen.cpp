@@ -11,6 +11,8 @@
 #include "network/network.h"
 #include "order_terminal.h"
 #include "providers/orders_provider.h"
+#include "screens/customers/customer_form.h"
+#include "screens/customers/customer_list.h"
 #include "screens/menu/menu_add_form.h"
 #include "screens/menu/menu_weight_form.h"
 #include "screens/order/barcode_scanner.h"
@@ -30,6 +32,7 @@
 #include "widget/bar_tab_button.h"
 #include "widget/dropdown_box.h"
 #include "widget/form_dialog_route.h"
+#include "widget/form_input.h"
 #include "widget/icon_small_button.h"
 #include "widget/lock_status.h"
 #include "widget/lock_time.h"
@@ -195,6 +198,64 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         QCOMPARE(engine->items().size(), 2);
         QVERIFY(screen->body());
+    }
+
+    // What the staff are typing on the customer tab (a new customer's
+    // details, a search) is still there after a settings download changed
+    // the integration and the order was read again; the order read shows.
+    void typedTextSurvivesAnIntegrationChange_data()
+    {
+        QTest::addColumn<bool>("newCustomer");
+        QTest::newRow("new customer form") << true;
+        QTest::newRow("customer search") << false;
+    }
+    void typedTextSurvivesAnIntegrationChange()
+    {
+        QFETCH(bool, newCustomer);
+        start(QSize(1024, 768));
+        const QString id = _t->addOrder(0);
+        OrderScreen *screen = open(id, OrderTab::customer);
+        OrderProvider *engine = _t->tree->dependent<OrderProvider>();
+        QCOMPARE(engine->integration(), RestaurantIntegration::menuOnly);
+        auto *tab = qobject_cast<TabCustomer *>(screen->body());
+        QVERIFY(tab);
+        QPointer<QLineEdit> field;
+        if (newCustomer) {
+            tab->onNewMode(true);
+            QVERIFY(tab->formControl());
+            field = tab->formControl()->input(u"first_name"_s)->findChild<QLineEdit *>();
+        } else {
+            QVERIFY(tab->listControl());
+            field = tab->listControl()->searchForm()->field();
+        }
+        QVERIFY(field);
+        QTest::keyClicks(field, u"Zoe Marti"_s);
+        const auto doneOf = [screen](const QString &name) {
+            for (BarTabButton *b : screen->bar()->tabButtons()) {
+                if (b->accessibleName() == name)
+                    return b->isDone();
+            }
+            return false;
+        };
+        QVERIFY(!doneOf(u"Receipt"_s));
+
+        // A line another till wrote meanwhile, unseen until the order is read.
+        PosOrderItem tea = OrderTerminal::line(u"Tea"_s, 2);
+        tea.orderId = id;
+        tea.restaurantId = _t->restaurantId;
+        tea.localId = newTimeUuid();
+        runTask(DB::insert(u"pos_order_item"_s, tea.toJsonDB()));
+        runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET integration = ? WHERE id = ?"_s,
+            {enumCode(RestaurantIntegration::menuOrder), _t->restaurantId}));
+        runTask(_t->tree->restaurant().getRestaurant());
+        QTRY_COMPARE(engine->integration(), RestaurantIntegration::menuOrder);
+        QTRY_VERIFY(!screen->loading());
+        QTRY_COMPARE(engine->items().size(), 1);
+        QTRY_VERIFY(doneOf(u"Receipt"_s));
+        QVERIFY(field);
+        QCOMPARE(screen->body(), tab);
+        QCOMPARE(field->text(), u"Zoe Marti"_s);
+        QVERIFY(field->isVisible());
     }
 
     void tabsPerOrderTypeAndWidth_data()

@@ -135,6 +135,46 @@ private slots:
         QCOMPARE(idsOf(runTask(customerEntries(u"r1"_s, query, QString()))), expected);
     }
 
+    // An accent is one letter or a letter and a combining mark, as the
+    // keyboard or the server wrote it: a name is found whichever form is
+    // stored and whichever is typed, by the card's search and by the list's.
+    void namesInEitherUnicodeForm_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        const auto nfd = [](const QString &text) { return text.normalized(QString::NormalizationForm_D); };
+        QVERIFY(nfd(u"José"_s) != u"José"_s);
+        QTest::newRow("composed stored, decomposed typed")
+            << u"José"_s << u"Pérez"_s << nfd(u"josé"_s) << true;
+        QTest::newRow("decomposed stored, composed typed")
+            << nfd(u"José"_s) << u"Pérez"_s << u"josé"_s << true;
+        QTest::newRow("decomposed on both sides") << nfd(u"José"_s) << u"Pérez"_s << nfd(u"JOSÉ"_s) << true;
+        QTest::newRow("last name, decomposed typed") << u"Ana"_s << u"Muñoz"_s << nfd(u"muñoz"_s) << true;
+        QTest::newRow("last name, decomposed stored") << u"Ana"_s << nfd(u"Muñoz"_s) << u"MUÑ"_s << true;
+        QTest::newRow("small letters, decomposed stored")
+            << nfd(u"niccolò"_s) << u"rossi"_s << u"Niccolò"_s << true;
+        QTest::newRow("small letters, decomposed typed")
+            << u"niccolò"_s << u"rossi"_s << nfd(u"NICCOLÒ"_s) << true;
+        QTest::newRow("both names, mixed forms")
+            << nfd(u"José"_s) << u"Muñoz"_s << u"josé "_s + nfd(u"muñoz"_s) << true;
+        QTest::newRow("another accent stays another letter")
+            << u"José"_s << u"Pérez"_s << nfd(u"josè"_s) << false;
+    }
+    void namesInEitherUnicodeForm()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        client(u"u1"_s, first, last, u"655"_s);
+        client(u"u2"_s, u"Jose"_s, u"Perez"_s, u"666"_s);
+        const QStringList expected = found ? QStringList {u"u1"_s} : QStringList {};
+        QCOMPARE(idsOf(runTask(_store.getClientList(u"r1"_s, typed, QString()))), expected);
+        QCOMPARE(idsOf(runTask(customerEntries(u"r1"_s, typed, QString()))), expected);
+    }
+
     // An entry carries the names and the group the list shows.
     void anEntryCarriesWhatTheListShows()
     {
@@ -244,6 +284,9 @@ private slots:
         // Letters beyond a to z match in either case too.
         QTest::newRow("capital tilde n") << u"ÑAN"_s << QStringList {u"Ñandú"_s, u"ñandú"_s};
         QTest::newRow("capital accented letters") << u"PLAÇA À"_s << QStringList {u"plaça àrnau"_s};
+        // An accent typed as a letter and a combining mark.
+        QTest::newRow("decomposed capitals")
+            << u"PLAÇA À"_s.normalized(QString::NormalizationForm_D) << QStringList {u"plaça àrnau"_s};
     }
 
     void streetsMatchFromTheStartOfTheirName()

@@ -184,7 +184,8 @@ void closeDialog(Navigator *n)
 {
     DeskWorld &w = world();
     showFormDialog(n, CashShiftCloseForm::title(*w.tree), new CashShiftCloseForm(w.context, *w.tree, true),
-        {.titleText = [&w] { return CashShiftCloseForm::title(*w.tree); }, .width = CashShiftCloseForm::kDialogWidth});
+        {.titleText = [&w] { return CashShiftCloseForm::title(*w.tree); },
+            .width = CashShiftCloseForm::kDialogWidth});
 }
 
 } // namespace
@@ -217,7 +218,9 @@ QList<Sheet> cashDeskSheets()
             [](Navigator *n) {
                 showFormDialog(n, FunctionsList::tr("Finish shift"),
                     new UserShiftCloseForm(world().context, *world().tree, true),
-                    {.titleText = [] { return FunctionsList::tr("Finish shift"); }, .height = 200, .width = 650});
+                    {.titleText = [] { return FunctionsList::tr("Finish shift"); },
+                        .height = 200,
+                        .width = 650});
             }},
         Sheet {u"desk_transaction_page"_s, [] { return new TransactionScreen(*world().tree); }, {},
             [](QWidget *page) {
@@ -230,21 +233,22 @@ QList<Sheet> cashDeskSheets()
             }},
         Sheet {u"desk_transaction_dialog"_s, background,
             [](Navigator *n) {
-                showFormDialog(n, FunctionsList::tr("Add transaction"), new TransactionForm(*world().tree, true),
+                showFormDialog(n, FunctionsList::tr("Add transaction"),
+                    new TransactionForm(*world().tree, true),
                     {.titleText = [] { return FunctionsList::tr("Add transaction"); }, .width = 650});
             }},
         Sheet {u"desk_transaction_no_shift"_s, [] { return new TransactionScreen(*world().empty); }, {},
             loaded<TransactionScreen>},
         Sheet {u"desk_functions_page"_s,
             [] { return new FunctionsScreen(world().context, *world().tree, FunctionsScreenArg {}); }, {}},
-        Sheet {u"desk_functions_dialog"_s, background,
+        alsoSmall(Sheet {u"desk_functions_dialog"_s, background,
             [](Navigator *n) {
                 auto *list = new FunctionsList(world().context, *world().tree, false);
                 showFormDialog(n, FunctionsScreen::tr("Functions"), list,
                     {.titleText = [] { return FunctionsScreen::tr("Functions"); },
                         .width = 650,
                         .contentHeight = heightForWidthOf(list)});
-            }},
+            }}),
     };
 }
 

@@ -211,15 +211,15 @@ QList<Sheet> reservationsSheets()
             }},
         Sheet {u"reservation_details_new"_s,
             [] { return new ReservationDetailsScreen(*world().tree, 0, u"r-new"_s); }, {}},
-        Sheet {u"reservation_form"_s, [] { return new QWidget; },
+        alsoSmall(Sheet {u"reservation_form"_s, [] { return new QWidget; },
             [](Navigator *n) {
                 openDialog(
                     n, [] { return ReservationForm::tr("Add new reservation"); },
                     new ReservationForm(*world().tree, {.tableId = u"res-table-2"_s}, true));
-            }},
+            }}),
         // A save refused: the snack bar names the field at fault and why,
         // and each faulty field says it under itself.
-        Sheet {u"reservation_form_refused"_s, [] { return new QWidget; },
+        alsoSmall(Sheet {u"reservation_form_refused"_s, [] { return new QWidget; },
             [](Navigator *n) {
                 auto *form = new ReservationForm(*world().tree, {.tableId = u"res-table-2"_s}, true);
                 openDialog(
@@ -233,7 +233,7 @@ QList<Sheet> reservationsSheets()
                 shown->onFormChanged(u"event_time"_s, u"23:30"_s);
                 shown->mainButton()->click();
                 QCoreApplication::processEvents();
-            }},
+            }}),
         Sheet {u"reservation_form_edit"_s,
             [] { return new ReservationAddScreen(*world().tree, {.localId = u"r-group-a"_s}); }, {}},
     };

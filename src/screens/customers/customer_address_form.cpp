@@ -76,7 +76,7 @@ public:
     bool validate() override
     {
         const QString error = _check();
-        setError(error);
+        setCheckedError(error);
         Theme::setStyleProperty(_street->field(), "error", !error.isEmpty());
         return error.isEmpty();
     }

@@ -21,15 +21,17 @@
 #include "sync/sync_provider.h"
 #include "widget/dialogs.h"
 #include "widget/flex_row.h"
+#include "widget/follow_language.h"
 #include "widget/login_screen_arg.h"
 #include "widget/navigator.h"
 #include "widget/navigator_helper.h"
 #include "widget/route_names.h"
 #include "widget/snack_bar.h"
-#include "widget/follow_language.h"
 #include "widget/theme.h"
 #include "widget/wide_watcher.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -107,10 +109,11 @@ FunctionsList::FunctionsList(AppContext &context, ProviderTree &providers, bool 
                 qobject_cast<Navigator *>(navigator)->push(routes::shiftUserClose);
                 return;
             }
-            fireAndForget(showFormDialog(navigator, tr("Finish shift"), new UserShiftCloseForm(*ctx, *tree, true),
-                              {.titleText = [] { return tr("Finish shift"); },
-                                  .height = kUserShiftHeight,
-                                  .width = UserShiftCloseForm::kDialogWidth}),
+            fireAndForget(
+                showFormDialog(navigator, tr("Finish shift"), new UserShiftCloseForm(*ctx, *tree, true),
+                    {.titleText = [] { return tr("Finish shift"); },
+                        .height = kUserShiftHeight,
+                        .width = UserShiftCloseForm::kDialogWidth}),
                 u"FunctionsList _finishUserShift"_s);
         });
     });
@@ -145,7 +148,8 @@ FunctionsList::FunctionsList(AppContext &context, ProviderTree &providers, bool 
         [this] { fireAndForget(statsCouriers(), u"FunctionsList _statsCouriers"_s); });
     addTile(Tile::history, u"archive"_s, [this] {
         leave([](QWidget *navigator, bool) {
-            fireAndForget(NavigatorHelper::clearStackAndGo(navigator, routes::history), u"FunctionsList _history"_s);
+            fireAndForget(
+                NavigatorHelper::clearStackAndGo(navigator, routes::history), u"FunctionsList _history"_s);
         });
     });
     addTile(Tile::stats, u"summary"_s, [this] { fireAndForget(stats(), u"FunctionsList _stats"_s); });
@@ -156,8 +160,9 @@ FunctionsList::FunctionsList(AppContext &context, ProviderTree &providers, bool 
                 qobject_cast<Navigator *>(navigator)->push(routes::about);
                 return;
             }
-            fireAndForget(showFormDialog(navigator, tr("About"), new AboutInfo(true),
-                              {.titleText = [] { return tr("About"); }, .height = kAboutHeight, .width = kDialogWidth}),
+            fireAndForget(
+                showFormDialog(navigator, tr("About"), new AboutInfo(true),
+                    {.titleText = [] { return tr("About"); }, .height = kAboutHeight, .width = kDialogWidth}),
                 u"FunctionsList _about"_s);
         });
     });
@@ -205,6 +210,10 @@ FunctionsList::FunctionsList(AppContext &context, ProviderTree &providers, bool 
     setPalette(palette);
     _scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+    // The list's height follows its rows (see heightForWidth), but they lie
+    // inside the scroll area: their changes are passed on as the list's own,
+    // so that a dialog sized to the list follows them.
+    content->installEventFilter(this);
 
     // Tiles follow the printers as they change while the menu is open.
     connect(&_providers.restaurant(), &RestaurantProvider::changed, this, &FunctionsList::refresh);
@@ -218,6 +227,13 @@ int FunctionsList::heightForWidth(int width) const
     if (!rows)
         return -1;
     return rows->hasHeightForWidth() ? rows->totalHeightForWidth(width) : rows->totalSizeHint().height();
+}
+
+bool FunctionsList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _scroll->widget() && event->type() == QEvent::LayoutRequest)
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    return QWidget::eventFilter(watched, event);
 }
 
 void FunctionsList::addTile(Tile tile, const QString &icon, std::function<void()> action)
@@ -295,8 +311,8 @@ void FunctionsList::refresh()
     _sync->setVisible(FunctionsSync::showsFor(role == Role::courier, WideWatcher::isWide(this)));
 
     // The print actions take no taps while one of them runs.
-    const QList<std::pair<Tile, Running>> prints {
-        {Tile::openDrawer, Running::openDrawer}, {Tile::statsCouriers, Running::statsCouriers}, {Tile::stats, Running::stats}};
+    const QList<std::pair<Tile, Running>> prints {{Tile::openDrawer, Running::openDrawer},
+        {Tile::statsCouriers, Running::statsCouriers}, {Tile::stats, Running::stats}};
     for (const auto &[tile, mark] : prints) {
         FunctionItem *item = _tiles[tile];
         item->setEnabled(_running == Running::none);
@@ -390,8 +406,8 @@ void FunctionsList::openDrawer()
                     self->setRunning(Running::none);
             };
         }
-        _providers.sync().addOrderToPrint(std::make_shared<PrintTask>(
-            QString(), PrintTaskType::cashDrawer, PrintTaskOptions {.callback = done, .printerNum = drawers.at(i).id.value_or(0)}));
+        _providers.sync().addOrderToPrint(std::make_shared<PrintTask>(QString(), PrintTaskType::cashDrawer,
+            PrintTaskOptions {.callback = done, .printerNum = drawers.at(i).id.value_or(0)}));
     }
 }
 

@@ -74,9 +74,11 @@ OrderScreen::OrderScreen(
     });
     // An outside channel switched on or off mid-service changes what the
     // open order is; a load running meanwhile looks again when it ends.
+    // The tab on show stays while the order is read again: a rebuild would
+    // lose what the staff are typing (a new customer's details, a search).
     connect(&providers.restaurant(), &RestaurantProvider::changed, this, [this] {
         if (!_loading && integration() != _loadedWith)
-            fireAndForget(load(), u"OrderScreen getOrder"_s);
+            fireAndForget(load(true), u"OrderScreen getOrder"_s);
     });
     // The load shows the loader at once and the body once the order is read:
     // a body built here first would be thrown away unseen.
@@ -85,11 +87,15 @@ OrderScreen::OrderScreen(
 
 OrderScreen::~OrderScreen() = default;
 
-QCoro::Task<> OrderScreen::load()
+QCoro::Task<> OrderScreen::load(bool keepBody)
 {
     QPointer<OrderScreen> self(this);
+    // Kept, the tab follows the engine's change signals as on any reload;
+    // it is built anew only when the order came or went meanwhile.
+    keepBody = keepBody && _body;
     _loading = true;
-    rebuildBody();
+    if (!keepBody)
+        rebuildBody();
     try {
         // The engine drops a load asked for while another runs (a
         // synchronisation reloading the order shown before, say): the screen
@@ -112,7 +118,8 @@ QCoro::Task<> OrderScreen::load()
     if (!self)
         co_return;
     _loading = false;
-    rebuildBody();
+    if (!keepBody || !_body == _engine->order().has_value())
+        rebuildBody();
     _bar->refresh();
 }
 

@@ -48,7 +48,9 @@ public:
     void leave();
 
 private:
-    QCoro::Task<> load();
+    // Reads the order into the engine; keepBody leaves the tab on show in
+    // place (no loader) unless the order came or went.
+    QCoro::Task<> load(bool keepBody = false);
     // The restaurant's integration as the restaurant cache holds it now.
     std::optional<RestaurantIntegration> integration() const;
     void showTab(OrderTab tab);

@@ -186,11 +186,6 @@ QueueForm::QueueForm(ProviderTree &providers, const Clock &clock, bool dialog, Q
         commentLabel->setText(tr("Comment"));
         _cancel->setText(tr("Cancel"));
         _save->setText(tr("Save"));
-        // A message on show takes the new language.
-        for (FormInput *checked : {_name, _phone}) {
-            if (!checked->error().isEmpty())
-                checked->validate();
-        }
     });
 }
 

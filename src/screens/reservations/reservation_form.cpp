@@ -273,11 +273,6 @@ ReservationForm::ReservationForm(
         _main->setText(mainText());
         if (_tableRow)
             static_cast<ReservationDetailsRow *>(_tableRow)->setLabel(tr("Table"));
-        // A field's shown error is said again in the new language.
-        for (FormFieldFrame *field : findChildren<FormFieldFrame *>()) {
-            if (!field->error().isEmpty())
-                field->validate();
-        }
     });
     refresh();
     fireAndForget(loadData(), u"ReservationForm _loadData"_s);
