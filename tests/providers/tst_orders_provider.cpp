@@ -565,6 +565,34 @@ private slots:
         QVERIFY(codeOf(next).startsWith(u"B-"_s));
     }
 
+    // An order asked for in one restaurant whose reads are still under way
+    // when the till signs in to another is not created: it would belong to
+    // the restaurant left, open in the new one's session, with a code of the
+    // new one's series.
+    void anOrderAskedForBeforeASignInElsewhereIsNotCreated()
+    {
+        PosRestaurant second;
+        second.id = u"r2"_s;
+        second.orderSeries = u"B"_s;
+        store(second, u"pos_restaurant"_s);
+        start();
+        std::optional<QCoro::Task<QString>> creating;
+        {
+            DbGate gate;
+            creating.emplace(_store->createOrder(0, u"t1"_s));
+            _store->setSession(sessionFor(u"r2"_s));
+            gate.open();
+        }
+        QString refusal;
+        try {
+            runTask(std::move(*creating));
+        } catch (const HandledException &e) {
+            refusal = e.code;
+        }
+        QCOMPARE(refusal, u"session_expired"_s);
+        QVERIFY(runTask(DB::query(u"pos_order"_s, {})).isEmpty());
+    }
+
     void closeEmptyBarOrdersClosesOnlyEmptyOnes()
     {
         PosOrder empty = makeOrder(u"empty"_s);
