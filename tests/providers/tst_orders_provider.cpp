@@ -114,6 +114,15 @@ class TestOrdersProvider : public QObject
         drainLoads();
     }
 
+    // Restaurant "r2", whose order codes take the series "B".
+    static void storeSecondRestaurant()
+    {
+        PosRestaurant second;
+        second.id = u"r2"_s;
+        second.orderSeries = u"B"_s;
+        store(second, u"pos_restaurant"_s);
+    }
+
     QStringList listed(OrdersTab tab)
     {
         _store->setTab(tab);
@@ -547,10 +556,7 @@ private slots:
     // new orders carry that restaurant's series.
     void seriesFollowsTheRestaurant()
     {
-        PosRestaurant second;
-        second.id = u"r2"_s;
-        second.orderSeries = u"B"_s;
-        store(second, u"pos_restaurant"_s);
+        storeSecondRestaurant();
         start();
         const QString first = runTask(_store->createOrder(0));
         _store->setSession(sessionFor(u"r2"_s));
@@ -571,10 +577,7 @@ private slots:
     // new one's series.
     void anOrderAskedForBeforeASignInElsewhereIsNotCreated()
     {
-        PosRestaurant second;
-        second.id = u"r2"_s;
-        second.orderSeries = u"B"_s;
-        store(second, u"pos_restaurant"_s);
+        storeSecondRestaurant();
         start();
         std::optional<QCoro::Task<QString>> creating;
         {
