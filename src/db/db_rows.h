@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <iterator>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,19 @@ struct DbRows
     // Runs a select of the code's own with bound values on the worker's
     // connection, inside its job; throws DatabaseException.
     static DbRows read(DbConnection &db, const QVariantList &args, const QString &sql);
+
+    // Stored records by position (their row columns, each one's values in
+    // that order), for the merge: no map per record.
+    template <class L> static DbRows of(const L &records)
+    {
+        using Record = std::remove_cvref_t<decltype(*std::begin(records))>;
+        DbRows out;
+        out.columns = Record::dbColumns();
+        out.values.reserve(qsizetype(std::size(records)));
+        for (const auto &record : records)
+            out.values.append(record.toDbValues());
+        return out;
+    }
 };
 
 namespace db_detail {

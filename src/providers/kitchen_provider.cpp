@@ -171,6 +171,7 @@ void KitchenProvider::setSession(const std::optional<PosSession> &session)
     ++_ordersLoads;
     ++_countsTypeLoads;
     ++_countsStatusLoads;
+    ++_checkLoads;
     _stationId = 0;
     _orderIds.clear();
     _firstLoad = true;
@@ -509,9 +510,14 @@ QCoro::Task<> KitchenProvider::checkNew()
     args << code(OrderItemStatusKitchen::none) << code(OrderItemStatusKitchen::delivered);
     sql += stationsIn(u"pmi.station_id"_s, args) + u" GROUP BY o.id"_s;
     QPointer<KitchenProvider> self(this);
+    // Only the latest check records what it saw: one started for the
+    // restaurant signed in before would put its orders into this one's
+    // record (this one's then never sound, or that one's do), and an older
+    // check landing after a newer one would sound an order twice.
+    const quint64 check = ++_checkLoads;
     auto reading = DB::rawQuery(args, sql);
     const QList<Row> rows = co_await std::move(reading);
-    if (!self)
+    if (!self || check != _checkLoads)
         co_return;
     QStringList ids;
     for (const Row &row : rows)

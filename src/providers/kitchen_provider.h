@@ -150,6 +150,7 @@ private:
     quint64 _ordersLoads = 0;
     quint64 _countsTypeLoads = 0;
     quint64 _countsStatusLoads = 0;
+    quint64 _checkLoads = 0;
     qint64 _type = kAll;
     qint64 _typeId = kAll;
     QMap<qint64, int> _countsType;

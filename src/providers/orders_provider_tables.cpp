@@ -145,6 +145,12 @@ QCoro::Task<QString> OrdersProvider::createOrder(qint64 orderType, QString table
         order.deliveryDate = now.addSecs(1800).toString(kDateTime);
     }
 
+    // A sign-in elsewhere (or a sign-out) while the shift, the code and the
+    // delivery terms were read: the order would be the previous restaurant's,
+    // opened in the new one's session, and its code may come from the new
+    // one's series. Nothing is written yet, so it fails cleanly.
+    if (!self || !self->stillFor(restaurant))
+        throw HandledException(u"session_expired"_s);
     auto inserting = DB::insert(u"pos_order"_s, order.toJsonDB());
     co_await std::move(inserting);
     auto marking = SyncProvider::skipOrder(order.id);

@@ -357,6 +357,11 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
             _hooks.setOnline(false);
             co_return;
         }
+        // The failure of a poll for the restaurant left says nothing of the
+        // one signed in now: it neither shows as its error nor holds back
+        // its polls.
+        if (restaurantChanged(*session))
+            co_return;
         renewed = sessionReplaced(*session);
         if (!renewed) {
             failedWith(e, *session);
@@ -364,7 +369,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
             co_return;
         }
     } catch (const ModelError &e) {
-        if (!self)
+        if (!self || restaurantChanged(*session))
             co_return;
         loge(u"SyncProvider loadOrdersApi error"_s, e);
         failedWith(unreadable(e), *session);
@@ -422,6 +427,8 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
             _hooks.setOnline(false);
             co_return;
         }
+        if (restaurantChanged(*session))
+            co_return; // as for the online orders above
         renewed = sessionReplaced(*session);
         if (!renewed) {
             failedWith(e, *session);
@@ -429,7 +436,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
             emit apiError(e);
         }
     } catch (const ModelError &e) {
-        if (!self)
+        if (!self || restaurantChanged(*session))
             co_return;
         loge(u"SyncProvider loadOrdersCourierApi error"_s, e);
         failedWith(unreadable(e), *session);

@@ -123,12 +123,7 @@ template <class T> QList<Row> rowsOf(const QList<T> &records)
 // The records' rows by position, for the merge: no map per record.
 template <class T> DbRows tableOf(const QList<T> &records)
 {
-    DbRows out;
-    out.columns = T::dbColumns();
-    out.values.reserve(records.size());
-    for (const T &r : records)
-        out.values.append(r.toDbValues());
-    return out;
+    return DbRows::of(records);
 }
 
 // The rows as read now, in the form the upload read them (through the

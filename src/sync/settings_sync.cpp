@@ -2,7 +2,9 @@
 // replaced by the server's, the downloaded pictures, the staff PINs of the
 // stored sessions.
 #include "db/db.h"
+#include "db/db_merge.h"
 #include "db/db_row_inserter.h"
+#include "db/db_rows.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "helpers/plain_file_path.h"
@@ -29,8 +31,18 @@ namespace {
 struct TableRows
 {
     QString table;
-    QList<Row> rows;
+    DbRows rows;
 };
+
+// A restaurant's downloaded records, matched only with its own rows (or rows
+// naming none) as the orders merge matches them: each restaurant's server
+// ids are its own to this terminal, so a row of another restaurant holding
+// the same id is never replaced; where the id is the table's key the record
+// is left out, and the merge says so in the log.
+void storeWithin(DbConnection &db, const QString &table, const DbRows &rows, const QString &restaurantId)
+{
+    DbMerge::updateList(db, table, u"id"_s, QVariant(), QVariant(), rows, restaurantId);
+}
 
 void insertAll(DbConnection &db, const QString &table, const QList<Row> &rows)
 {
@@ -52,10 +64,11 @@ QSet<QString> unsentKeys(DbConnection &db, const QString &table, const QString &
 // upload: what was made on this terminal offline wins until the server has it.
 // Each record becomes a row only as it is written, so a large download never
 // holds all its rows at once beside its records; the row goes by position,
-// without a map around it.
+// without a map around it. With a `restaurantId` the records are matched
+// within that restaurant (see storeWithin), a part of the list at a time.
 template <class L>
-void insertUnlessUnsent(
-    DbConnection &db, const QString &table, const QString &column, const L &records, qint64 d)
+void insertUnlessUnsent(DbConnection &db, const QString &table, const QString &column, const L &records,
+    qint64 d, const QString &restaurantId = {})
 {
     using Record = std::remove_cvref_t<decltype(*std::begin(records))>;
     const QSet<QString> unsent = unsentKeys(db, table, column);
@@ -65,21 +78,25 @@ void insertUnlessUnsent(
     const qsizetype keyAt = columns.indexOf(column);
     if (markAt < 0 || keyAt < 0)
         throw DatabaseException(table + u": no sync_date or "_s + column + u" column to download into"_s);
+    constexpr qsizetype kPart = 1000;
+    DbRows part {columns, {}};
     for (const auto &record : records) {
         QVariantList values = record.toDbValues();
         if (unsent.contains(values.at(keyAt).toString()))
             continue;
         values[markAt] = d;
-        inserter.insert(columns, values);
+        if (restaurantId.isEmpty()) {
+            inserter.insert(columns, values);
+            continue;
+        }
+        part.values.append(std::move(values));
+        if (part.size() == kPart) {
+            storeWithin(db, table, part, restaurantId);
+            part.values.clear();
+        }
     }
-}
-
-template <class L> void insertRecords(DbConnection &db, const QString &table, const L &records)
-{
-    using Record = std::remove_cvref_t<decltype(*std::begin(records))>;
-    DbRowInserter inserter(db, table);
-    for (const auto &record : records)
-        inserter.insert(Record::dbColumns(), record.toDbValues());
+    if (part.size() > 0)
+        storeWithin(db, table, part, restaurantId);
 }
 
 } // namespace
@@ -154,31 +171,31 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
     const qint64 downloadedInvoiceNumber = settings.invoiceNumber;
 
     // Every table this restaurant's settings replace, in order.
-    const QList<TableRows> byRestaurant {{u"pos_area"_s, db_detail::rowsOf(settings.areas)},
-        {u"pos_table"_s, db_detail::rowsOf(settings.tables)},
-        {u"pos_payment_type"_s, db_detail::rowsOf(settings.paymentTypes)},
-        {u"pos_order_type"_s, db_detail::rowsOf(settings.orderTypes)},
-        {u"pos_station"_s, db_detail::rowsOf(settings.stations)},
-        {u"pos_menu_filter"_s, db_detail::rowsOf(settings.menuFilter)}};
+    const QList<TableRows> byRestaurant {{u"pos_area"_s, DbRows::of(settings.areas)},
+        {u"pos_table"_s, DbRows::of(settings.tables)},
+        {u"pos_payment_type"_s, DbRows::of(settings.paymentTypes)},
+        {u"pos_order_type"_s, DbRows::of(settings.orderTypes)},
+        {u"pos_station"_s, DbRows::of(settings.stations)},
+        {u"pos_menu_filter"_s, DbRows::of(settings.menuFilter)}};
     const QList<Row> dictionary = db_detail::rowsOf(settings.dictionaryCategory);
-    const std::optional<QList<Row>> streetAreas = settings.deliveryStreetArea
-        ? std::optional<QList<Row>>(db_detail::rowsOf(*settings.deliveryStreetArea))
+    const std::optional<DbRows> streetAreas = settings.deliveryStreetArea
+        ? std::optional<DbRows>(DbRows::of(*settings.deliveryStreetArea))
         : std::nullopt;
-    const QList<Row> financeCategories = db_detail::rowsOf(settings.financeCategories);
+    const DbRows financeCategories = DbRows::of(settings.financeCategories);
     const QList<Row> financeAccounts = db_detail::rowsOf(settings.financeAccount);
-    const QList<Row> clientGroups = db_detail::rowsOf(settings.clientGroup);
-    const QList<TableRows> promotions {{u"pos_loyalty_config"_s, db_detail::rowsOf(settings.loyaltyCfg)},
-        {u"pos_promotion"_s, db_detail::rowsOf(settings.promotions)}};
-    QList<std::pair<QString, std::optional<Row>>> singles;
-    const auto single = [](const auto &record) -> std::optional<Row> {
+    const DbRows clientGroups = DbRows::of(settings.clientGroup);
+    const QList<TableRows> promotions {{u"pos_loyalty_config"_s, DbRows::of(settings.loyaltyCfg)},
+        {u"pos_promotion"_s, DbRows::of(settings.promotions)}};
+    QList<std::pair<QString, std::optional<DbRows>>> singles;
+    const auto single = [](const auto &record) -> std::optional<DbRows> {
         if (!record || record->restaurantId.isEmpty())
             return std::nullopt;
-        return record->toJsonDB();
+        return DbRows::of(QList {*record});
     };
     singles.append({u"pos_delivery_config"_s, single(settings.deliveryConfig)});
     singles.append({u"pos_receipt_config"_s, single(settings.receiptConfig)});
     singles.append({u"pos_config"_s, single(settings.posConfig)});
-    const QList<Row> durations = db_detail::rowsOf(settings.duration);
+    const DbRows durations = DbRows::of(settings.duration);
     PosSync record;
     record.syncType = PosSync::kSettings;
     record.restaurantId = restaurantId;
@@ -206,13 +223,13 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
 
         for (const TableRows &t : byRestaurant) {
             clean(db, t.table);
-            insertAll(db, t.table, t.rows);
+            storeWithin(db, t.table, t.rows, restaurantId);
         }
         db.rawDelete(u"DELETE FROM pos_dictionary_category WHERE company_id = ?"_s, {companyId});
         insertAll(db, u"pos_dictionary_category"_s, dictionary);
         if (streetAreas) {
             clean(db, u"pos_delivery_street_area"_s);
-            insertAll(db, u"pos_delivery_street_area"_s, *streetAreas);
+            storeWithin(db, u"pos_delivery_street_area"_s, *streetAreas, restaurantId);
         }
 
         // Staff: a PIN set on this terminal and not yet uploaded stays.
@@ -230,15 +247,15 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
         const QList<Row> unsentUsers = db.query(u"pos_user"_s, {.where = u"sync_date = 0"_s});
 
         clean(db, u"pos_menu"_s);
-        insertRecords(db, u"pos_menu"_s, settings.menu);
+        storeWithin(db, u"pos_menu"_s, DbRows::of(settings.menu), restaurantId);
         clean(db, u"pos_finance_category"_s);
-        insertAll(db, u"pos_finance_category"_s, financeCategories);
+        storeWithin(db, u"pos_finance_category"_s, financeCategories, restaurantId);
         db.rawDelete(u"DELETE FROM pos_finance_account WHERE company_id = ?"_s, {companyId});
         insertAll(db, u"pos_finance_account"_s, financeAccounts);
 
-        insertUnlessUnsent(db, u"pos_client"_s, u"id"_s, settings.clients, d);
+        insertUnlessUnsent(db, u"pos_client"_s, u"id"_s, settings.clients, d, restaurantId);
         clean(db, u"pos_client_group"_s);
-        insertAll(db, u"pos_client_group"_s, clientGroups);
+        storeWithin(db, u"pos_client_group"_s, clientGroups, restaurantId);
         // Addresses made offline and not yet uploaded stay.
         db.rawDelete(
             u"DELETE FROM pos_client_address WHERE restaurant_id = ? AND sync_date <> 0"_s, {restaurantId});
@@ -246,15 +263,15 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
 
         for (const TableRows &t : promotions) {
             clean(db, t.table);
-            insertAll(db, t.table, t.rows);
+            storeWithin(db, t.table, t.rows, restaurantId);
         }
         for (const auto &[table, row] : singles) {
             clean(db, table);
             if (row)
-                db.insert(table, *row);
+                storeWithin(db, table, *row, restaurantId);
         }
         clean(db, u"pos_duration"_s);
-        insertAll(db, u"pos_duration"_s, durations);
+        storeWithin(db, u"pos_duration"_s, durations, restaurantId);
         return unsentUsers;
     });
     const QList<Row> unsentUsers = co_await std::move(storing);

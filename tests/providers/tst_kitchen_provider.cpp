@@ -457,6 +457,45 @@ private slots:
         QCOMPARE(_sound->played.size(), 0);
     }
 
+    // The new-order check of restaurant A still waiting for its answer when
+    // the display signs in to B: its answer is dropped, so B's first check
+    // takes B's waiting orders as seen, and B's next order sounds once.
+    void aCheckOfTheRestaurantLeftIsDropped()
+    {
+        _scene->order(u"mine"_s);
+        _scene->line(u"mine"_s, u"mine-l"_s, u"p2"_s, S::isNew);
+        // Its lines name this menu's products: the display joins by id.
+        const KitchenScene other(u"r2"_s);
+        other.order(u"theirs"_s);
+        other.line(u"theirs"_s, u"theirs-l"_s, u"p2"_s, S::isNew);
+        // The check follows the load's notification: the gate holds it.
+        std::unique_ptr<DbGate> gate;
+        QMetaObject::Connection holding = connect(_store.get(), &KitchenProvider::changed, this, [&gate] {
+            if (!gate)
+                gate = std::make_unique<DbGate>();
+        });
+        runTask(_store->getOrders(false, true, 2));
+        disconnect(holding);
+        QVERIFY(gate);
+
+        PosSession next = *_f->session;
+        next.roleId = Role::kitchen;
+        next.restaurantId = other.restaurant;
+        _store->setSession(next);
+        gate->open();
+        drainLoads();
+
+        runTask(_store->getOrders(false, true, 2));
+        drainLoads();
+        QCOMPARE(orderIdsText(), u"theirs"_s);
+        QCOMPARE(_sound->played.size(), 0);
+        other.order(u"later"_s);
+        other.line(u"later"_s, u"later-l"_s, u"p2"_s, S::isNew);
+        runTask(_store->getOrders());
+        drainLoads();
+        QCOMPARE(_sound->played.size(), 1);
+    }
+
     void aUsersStationsLimitTheSound()
     {
         PosUser cook(u"cook"_s, u"Cook"_s, Role::kitchen, 1);

@@ -114,6 +114,15 @@ class TestOrdersProvider : public QObject
         drainLoads();
     }
 
+    // Restaurant "r2", whose order codes take the series "B".
+    static void storeSecondRestaurant()
+    {
+        PosRestaurant second;
+        second.id = u"r2"_s;
+        second.orderSeries = u"B"_s;
+        store(second, u"pos_restaurant"_s);
+    }
+
     QStringList listed(OrdersTab tab)
     {
         _store->setTab(tab);
@@ -547,10 +556,7 @@ private slots:
     // new orders carry that restaurant's series.
     void seriesFollowsTheRestaurant()
     {
-        PosRestaurant second;
-        second.id = u"r2"_s;
-        second.orderSeries = u"B"_s;
-        store(second, u"pos_restaurant"_s);
+        storeSecondRestaurant();
         start();
         const QString first = runTask(_store->createOrder(0));
         _store->setSession(sessionFor(u"r2"_s));
@@ -563,6 +569,31 @@ private slots:
         };
         QVERIFY(codeOf(first).startsWith(u"A-"_s));
         QVERIFY(codeOf(next).startsWith(u"B-"_s));
+    }
+
+    // An order asked for in one restaurant whose reads are still under way
+    // when the till signs in to another is not created: it would belong to
+    // the restaurant left, open in the new one's session, with a code of the
+    // new one's series.
+    void anOrderAskedForBeforeASignInElsewhereIsNotCreated()
+    {
+        storeSecondRestaurant();
+        start();
+        std::optional<QCoro::Task<QString>> creating;
+        {
+            DbGate gate;
+            creating.emplace(_store->createOrder(0, u"t1"_s));
+            _store->setSession(sessionFor(u"r2"_s));
+            gate.open();
+        }
+        QString refusal;
+        try {
+            runTask(std::move(*creating));
+        } catch (const HandledException &e) {
+            refusal = e.code;
+        }
+        QCOMPARE(refusal, u"session_expired"_s);
+        QVERIFY(runTask(DB::query(u"pos_order"_s, {})).isEmpty());
     }
 
     void closeEmptyBarOrdersClosesOnlyEmptyOnes()

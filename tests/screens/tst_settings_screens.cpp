@@ -942,6 +942,93 @@ private slots:
         QCOMPARE(restaurant().params().value(u"dojo_terminal"_s).value, u"tid-2"_s);
     }
 
+    // A terminal picked on a block of restaurant A after a sign-in to B (the
+    // block left open, or opened before B's record has loaded) lists A's
+    // terminals: it is stored under neither restaurant.
+    void aTerminalPickedAcrossASignInIsRefused_data()
+    {
+        QTest::addColumn<bool>("openedAfter"); // the block is opened after the sign-in to B
+        QTest::addColumn<bool>("reloaded"); // B's records have loaded before the pick
+        QTest::newRow("block left open, B loaded") << false << true;
+        QTest::newRow("block left open, B not loaded yet") << false << false;
+        QTest::newRow("block opened before B loaded") << true << false;
+    }
+    void aTerminalPickedAcrossASignInIsRefused()
+    {
+        QFETCH(bool, openedAfter);
+        QFETCH(bool, reloaded);
+        const QString other = u"r-other"_s;
+        signInAs(Role::owner, true);
+        runTask(restaurant().saveParam(SettingsDojo::terminalChoice(kSettingsScreenRestaurant, u"tid-1"_s)));
+        QStringList asked;
+        auto openBlock = [this, &asked] {
+            return onPage(new SettingsDojo(*_tree, [&asked](QString id) -> QCoro::Task<QList<DojoTerminal>> {
+                asked << id;
+                DojoTerminal a;
+                a.tid = u"tid-1"_s;
+                DojoTerminal b;
+                b.tid = u"tid-2"_s;
+                co_return QList<DojoTerminal> {a, b};
+            }));
+        };
+        SettingsDojo *dojo = nullptr;
+        if (!openedAfter) {
+            dojo = openBlock();
+            QTRY_VERIFY(!dojo->isBusy() && dojo->terminals().size() == 2);
+        }
+        if (reloaded) {
+            signInAs(Role::owner, true, other);
+        } else {
+            PosRestaurant shop;
+            shop.id = other;
+            shop.dojoEnabled = true;
+            insertRows(u"pos_restaurant"_s, {shop.toJsonDB()});
+            PosSession session = sessionFor(other);
+            session.roleId = Role::owner;
+            runTask(_tree->session().saveSession(session));
+        }
+        if (openedAfter) {
+            dojo = openBlock();
+            QTRY_VERIFY(!dojo->isBusy());
+        }
+        if (dojo->dropdown()->isVisible()) {
+            pick(dojo->dropdown(), u"tid-2"_s);
+            QTRY_VERIFY(!dojo->isBusy());
+        }
+        drainLoads();
+
+        const QStringList before {openedAfter ? QStringList {} : QStringList {kSettingsScreenRestaurant}};
+        QCOMPARE(asked, before);
+        signInAs(Role::owner, true, other);
+        QCOMPARE(storedParams().value(u"dojo_terminal"_s).value, QString());
+        signInAs(Role::owner, true);
+        QCOMPARE(storedParams().value(u"dojo_terminal"_s).value, u"tid-1"_s);
+    }
+
+    // The settings page open across a sign-in elsewhere: the card-terminal
+    // block of the old restaurant goes, the new one's lists its own.
+    void theSettingsPageFollowsASignInElsewhere()
+    {
+        QStringList asked;
+        signInAs(Role::owner, true);
+        auto *screen = onPage(new SettingsScreen(
+            _platform->context, *_tree, [&asked](QString id) -> QCoro::Task<QList<DojoTerminal>> {
+                asked << id;
+                DojoTerminal terminal;
+                terminal.tid = u"tid-"_s + id;
+                co_return QList<DojoTerminal> {terminal};
+            }));
+        QVERIFY(screen->dojo());
+        QTRY_VERIFY(!screen->dojo()->isBusy() && !screen->dojo()->terminals().isEmpty());
+        signInAs(Role::owner, true, u"r-other"_s);
+        emit _tree->session().changed();
+        QTRY_VERIFY(screen->dojo() && screen->dojo()->restaurantId() == u"r-other"_s
+            && !screen->dojo()->isBusy() && !screen->dojo()->terminals().isEmpty());
+        QCOMPARE(screen->dojo()->terminals().first().tid, u"tid-r-other"_s);
+        QCOMPARE(asked, (QStringList {kSettingsScreenRestaurant, u"r-other"_s}));
+        QCOMPARE(screen->findChildren<SettingsDojo *>().size(), 1);
+    }
+
     void dojoBlockMessages_data()
     {
         QTest::addColumn<bool>("enabled");

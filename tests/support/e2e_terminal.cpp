@@ -677,11 +677,16 @@ bool E2eTerminal::syncUntil(const std::function<bool()> &done, int timeoutMs)
 
 void E2eTerminal::chooseCardTerminal(const QString &terminalId)
 {
-    PosParams param;
-    param.name = u"dojo_terminal"_s;
-    param.type = PosParams::kPlain;
-    param.value = terminalId;
-    QVERIFY(runTask(_run->root->providers()->restaurant().saveParam(param)));
+    // Stored as the settings page stores it: the signed-in restaurant's own
+    // choice, which no other restaurant on this device sees.
+    RestaurantProvider &restaurant = _run->root->providers()->restaurant();
+    const std::optional<PosSession> &session = SessionProvider::session();
+    QVERIFY(session && !session->restaurantId.isEmpty());
+    const std::optional<PosParams> stored
+        = runTask(restaurant.saveParam(SettingsDojo::terminalChoice(session->restaurantId, terminalId)));
+    QVERIFY(stored);
+    QCOMPARE(stored->restaurantId, session->restaurantId);
+    QCOMPARE(restaurant.params().value(SettingsDojo::kTerminal).value, terminalId);
 }
 
 } // namespace quelby::test

@@ -624,6 +624,60 @@ private slots:
         QCOMPARE(asked, (QStringList {u"A"_s, u"A"_s, u"B"_s}));
     }
 
+    // A poll of restaurant A that fails after the till signed in to B: the
+    // failure is not B's, so B shows no error and its timed polls go on.
+    void aFailureOfTheRestaurantLeftIsNotTheNewOnes_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<bool>("unreadable"); // else the server answers 500
+        QTest::newRow("online orders, unreadable") << Role::waiter << true;
+        QTest::newRow("online orders, server error") << Role::waiter << false;
+        QTest::newRow("courier orders, unreadable") << Role::courier << true;
+        QTest::newRow("courier orders, server error") << Role::courier << false;
+    }
+    void aFailureOfTheRestaurantLeftIsNotTheNewOnes()
+    {
+        QFETCH(Role, role);
+        QFETCH(bool, unreadable);
+        Gate gate;
+        QStringList asked;
+        OrderPolling::Hooks hooks = side.hooks();
+        const auto held = [&gate, &asked, unreadable](QString restaurantId) -> QCoro::Task<OrderFullList> {
+            asked << restaurantId;
+            if (restaurantId == u"A")
+                co_await qCoro(&gate, &Gate::opened);
+            if (restaurantId == u"A" && unreadable)
+                throw ModelError(u"items: expected an array"_s);
+            if (restaurantId == u"A")
+                throw NetworkException(500, u"down"_s, u"common_error"_s);
+            co_return OrderFullList {};
+        };
+        hooks.listOrders = held;
+        hooks.listOrdersCourier = held;
+        fx->session->roleId = role;
+        fx->session->restaurantId = u"A"_s;
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        QList<std::optional<NetworkException>> published;
+        connect(polling.get(), &OrderPolling::apiError, this,
+            [&published](const std::optional<NetworkException> &e) { published << e; });
+        fireAndForget(
+            role == Role::courier ? polling->loadOrdersCourierApi(true) : polling->loadOrdersApi(true),
+            u"test poll"_s);
+        QTRY_COMPARE(asked.size(), 1);
+        // The same user's session for B keeps its token.
+        fx->session->restaurantId = u"B"_s;
+        polling->restart(true);
+        emit gate.opened();
+        QTRY_COMPARE(asked, (QStringList {u"A"_s, u"B"_s}));
+        QTRY_VERIFY(!polling->apiLoading());
+        QVERIFY(!polling->lastApiError());
+        for (const std::optional<NetworkException> &error : std::as_const(published))
+            QVERIFY(!error);
+        // A timed poll of B goes out.
+        runTask(role == Role::courier ? polling->loadOrdersCourierApi(false) : polling->loadOrdersApi(false));
+        QCOMPARE(asked.size(), 3);
+    }
+
     // A list holding one record of another restaurant is refused whole: the
     // lists keep what they showed and the poll reports an error.
     void anotherRestaurantsRecordIsRefused_data()

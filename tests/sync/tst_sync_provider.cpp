@@ -12,6 +12,8 @@
 #include "models/sync_settings.h"
 #include "network/gzip.h"
 #include "network/network.h"
+#include "providers/restaurant_provider.h"
+#include "restaurant_fixture.h"
 #include "run_task.h"
 #include "standin_hosts.h"
 #include "sync/orders_merge.h"
@@ -169,6 +171,60 @@ PosOrderItem lineOf(const QString &orderId, const QString &localId)
 }
 
 const QString kOtherRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
+
+// A settings record of `table` with the given id, of one restaurant, put
+// into a download.
+void putSettingsRecord(
+    SyncSettings &download, const QString &table, const QVariant &id, const QString &restaurantId)
+{
+    // A default record of the kind, as stored, given the id and restaurant.
+    const auto of = [&]<class T>(T record) {
+        Row row = record.toJsonDB();
+        row.insert(u"id"_s, id);
+        row.insert(u"restaurant_id"_s, restaurantId);
+        if (row.contains(u"name"_s))
+            row.insert(u"name"_s, restaurantId);
+        return T::fromJsonDB(row);
+    };
+    if (table == u"pos_area")
+        download.areas.append(of(PosArea()));
+    else if (table == u"pos_table")
+        download.tables.append(of(PosTable()));
+    else if (table == u"pos_payment_type")
+        download.paymentTypes.append(of(PosPaymentType()));
+    else if (table == u"pos_order_type")
+        download.orderTypes.append(of(PosOrderType()));
+    else if (table == u"pos_station")
+        download.stations.append(of(PosStation()));
+    else if (table == u"pos_menu_filter")
+        download.menuFilter.append(of(PosMenuFilter()));
+    else if (table == u"pos_menu")
+        download.menu.append(of(PosMenu()));
+    else if (table == u"pos_finance_category")
+        download.financeCategories.append(of(PosFinanceCategory()));
+    else if (table == u"pos_client")
+        download.clients.append(of(PosClient()));
+    else if (table == u"pos_client_group")
+        download.clientGroup.append(of(PosClientGroup()));
+    else if (table == u"pos_promotion")
+        download.promotions.append(of(PosPromotion()));
+    else if (table == u"pos_loyalty_config")
+        download.loyaltyCfg.append(of(PosLoyaltyConfig()));
+    else if (table == u"pos_duration")
+        download.duration.append(of(PosDuration()));
+    else if (table == u"pos_delivery_street_area") {
+        if (!download.deliveryStreetArea)
+            download.deliveryStreetArea = QList<PosDeliveryStreetArea> {};
+        download.deliveryStreetArea->append(of(PosDeliveryStreetArea()));
+    } else if (table == u"pos_config")
+        download.posConfig = of(PosConfig());
+    else if (table == u"pos_receipt_config")
+        download.receiptConfig = of(PosReceiptConfig());
+    else if (table == u"pos_delivery_config")
+        download.deliveryConfig = of(PosDeliveryConfig());
+    else
+        qFatal("no settings list for %s", qPrintable(table));
+}
 
 // A row of another restaurant stored here, and an answer for this one that
 // brings a record of the same kind with the same server id.
@@ -2245,6 +2301,108 @@ private slots:
 
     // The download replaces only what it carries: street areas only when it
     // carries the key, the configuration only when it names the restaurant.
+    // Two restaurants signed in on one terminal whose settings carry the same
+    // server id: neither download replaces the other restaurant's row. Where
+    // the id is the table's key the later record is left out; a record of
+    // its own id is stored beside (where the download carries more than one
+    // record of the kind), and each download again keeps the other's.
+    void aSettingsRecordOfOneRestaurantNeverOverwritesAnothers_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariant>("shared"); // the id both downloads carry
+        // an id only the second restaurant's carries (none: one record at most)
+        QTest::addColumn<QVariant>("own");
+        for (const QString &table : {u"pos_payment_type"_s, u"pos_order_type"_s, u"pos_station"_s,
+                 u"pos_menu_filter"_s, u"pos_finance_category"_s, u"pos_client_group"_s, u"pos_promotion"_s,
+                 u"pos_duration"_s, u"pos_delivery_street_area"_s})
+            QTest::newRow(qPrintable(table)) << table << QVariant(qint64(9101)) << QVariant(qint64(9102));
+        for (const QString &table :
+            {u"pos_area"_s, u"pos_table"_s, u"pos_menu"_s, u"pos_client"_s, u"pos_loyalty_config"_s})
+            QTest::newRow(qPrintable(table)) << table << QVariant(u"x-9101"_s) << QVariant(u"x-9102"_s);
+        for (const QString &table : {u"pos_config"_s, u"pos_receipt_config"_s, u"pos_delivery_config"_s})
+            QTest::newRow(qPrintable(table)) << table << QVariant(u"x-9101"_s) << QVariant();
+    }
+    void aSettingsRecordOfOneRestaurantNeverOverwritesAnothers()
+    {
+        QFETCH(QString, table);
+        QFETCH(QVariant, shared);
+        QFETCH(QVariant, own);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const Row restaurantRow = rows(u"pos_restaurant"_s, u"id = ?"_s, {kSyncRestaurant}).first();
+        const auto downloadOf = [&](const QString &restaurantId, const QVariantList &ids) {
+            SyncSettings download;
+            download.syncDate = u"1765000000000"_s;
+            download.restaurant = PosRestaurant::fromJsonDB(restaurantRow);
+            download.restaurant.id = restaurantId;
+            for (const QVariant &id : ids)
+                putSettingsRecord(download, table, id, restaurantId);
+            return download;
+        };
+        const auto ownerOf = [&](const QVariant &id) {
+            QStringList owners;
+            for (const Row &row : rows(table, u"id = ?"_s, {id}))
+                owners << row.value(u"restaurant_id"_s).toString();
+            return owners;
+        };
+        const QString session = a.provider->session()->id;
+        runTask(a.provider->mergeSettings(downloadOf(kSyncRestaurant, {shared}), session));
+        QCOMPARE(ownerOf(shared), QStringList {kSyncRestaurant});
+
+        const QVariantList ofOther = own.isValid() ? QVariantList {shared, own} : QVariantList {shared};
+        runTask(a.provider->mergeSettings(downloadOf(kOtherRestaurant, ofOther), session));
+        QCOMPARE(ownerOf(shared), QStringList {kSyncRestaurant});
+        if (own.isValid())
+            QCOMPARE(ownerOf(own), QStringList {kOtherRestaurant});
+
+        runTask(a.provider->mergeSettings(downloadOf(kSyncRestaurant, {shared}), session));
+        QCOMPARE(ownerOf(shared), QStringList {kSyncRestaurant});
+        if (own.isValid())
+            QCOMPARE(ownerOf(own), QStringList {kOtherRestaurant});
+    }
+
+    // What each restaurant's screens read after switching between the two:
+    // its own order types and stations, the other's never, and the one whose
+    // id the other held first keeps showing it after switching back.
+    void eachRestaurantShowsItsOwnSettingsAfterSwitching()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const Row restaurantRow = rows(u"pos_restaurant"_s, u"id = ?"_s, {kSyncRestaurant}).first();
+        const auto downloadOf = [&](const QString &restaurantId, const QList<qint64> &ids) {
+            SyncSettings download;
+            download.syncDate = u"1765000000000"_s;
+            download.restaurant = PosRestaurant::fromJsonDB(restaurantRow);
+            download.restaurant.id = restaurantId;
+            for (const qint64 id : ids) {
+                putSettingsRecord(download, u"pos_order_type"_s, id, restaurantId);
+                putSettingsRecord(download, u"pos_station"_s, id, restaurantId);
+            }
+            return download;
+        };
+        const QString session = a.provider->session()->id;
+        runTask(a.provider->mergeSettings(downloadOf(kSyncRestaurant, {9101}), session));
+        runTask(a.provider->mergeSettings(downloadOf(kOtherRestaurant, {9101, 9102}), session));
+
+        RestaurantProvider shown(a.clock);
+        const auto showing = [&shown](const QString &restaurantId) {
+            PosSession signedIn = sessionFor(restaurantId);
+            shown.setSession(signedIn);
+            drainLoads();
+            QStringList seen;
+            for (const PosOrderType &type : shown.orderTypes())
+                seen << u"type "_s + QString::number(type.id) + u' ' + type.name;
+            for (const PosStation &station : shown.stations())
+                seen << u"station "_s + QString::number(station.id) + u' ' + station.name;
+            return seen;
+        };
+        const QStringList ofThis {u"type 9101 "_s + kSyncRestaurant, u"station 9101 "_s + kSyncRestaurant};
+        const QStringList ofOther {u"type 9102 "_s + kOtherRestaurant, u"station 9102 "_s + kOtherRestaurant};
+        QCOMPARE(showing(kSyncRestaurant), ofThis);
+        QCOMPARE(showing(kOtherRestaurant), ofOther);
+        QCOMPARE(showing(kSyncRestaurant), ofThis);
+    }
+
     void aDownloadReplacesWhatItCarries_data()
     {
         QTest::addColumn<bool>("streetsKey");

@@ -6,6 +6,7 @@
 #include "network/dojo_api.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
+#include "providers/session_provider.h"
 #include "screens/settings/settings_block.h"
 #include "screens/settings/settings_failure.h"
 #include "widget/follow_language.h"
@@ -76,27 +77,56 @@ void SettingsDojo::refresh()
     _dropdown->setEnabled(!_busy);
 }
 
+PosParams SettingsDojo::terminalChoice(const QString &restaurantId, const QString &tid)
+{
+    PosParams param;
+    param.name = PosParams::restaurantRowName(kTerminal, restaurantId);
+    param.restaurantId = restaurantId;
+    param.type = PosParams::kPlain;
+    param.value = tid;
+    return param;
+}
+
+QString SettingsDojo::signedInRestaurant()
+{
+    const std::optional<PosSession> &session = SessionProvider::session();
+    return session ? session->restaurantId : QString();
+}
+
 QCoro::Task<> SettingsDojo::_loadTerminals()
 {
     QPointer<SettingsDojo> self(this);
+    // The block belongs to the restaurant signed in now. Its cached record
+    // counts only once it is that restaurant's: right after a sign-in
+    // elsewhere it is still the previous one's until it reloads.
+    const QString restaurantId = signedInRestaurant();
     const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
-    if (!restaurant || !restaurant->dojoEnabled) {
+    _restaurantId = restaurantId;
+    if (restaurantId.isEmpty() || !restaurant || restaurant->id != restaurantId || !restaurant->dojoEnabled) {
         refresh();
         co_return;
     }
-    const QString restaurantId = restaurant->id;
     _busy = true;
     refresh();
+    // A sign-in elsewhere while the list loads: nothing of this restaurant
+    // is shown or stored in the other's block.
+    const auto left = [&restaurantId, this] {
+        if (signedInRestaurant() == restaurantId)
+            return false;
+        _busy = false;
+        refresh();
+        return true;
+    };
     try {
         auto pending = _providers.restaurant().getParams(true);
         const QMap<QString, PosParams> params = co_await std::move(pending);
-        if (!self)
+        if (!self || left())
             co_return;
         const auto stored = params.constFind(kTerminal);
         _stored = stored == params.constEnd() ? std::nullopt : std::optional<PosParams>(*stored);
         auto pending2 = _source(restaurantId);
         const QList<DojoTerminal> terminals = co_await std::move(pending2);
-        if (!self)
+        if (!self || left())
             co_return;
         if (_stored) {
             const QString chosen = _stored->value;
@@ -138,19 +168,22 @@ QCoro::Task<> SettingsDojo::_loadTerminals()
 QCoro::Task<> SettingsDojo::_changeDojoTerminal(QString tid)
 {
     QPointer<SettingsDojo> self(this);
-    const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
-    const QString restaurantId = restaurant ? restaurant->id : QString();
+    // The terminals listed are those of the restaurant the block was loaded
+    // for. After a sign-in elsewhere they are none of the new restaurant's,
+    // and the choice is refused rather than stored under either restaurant.
+    const QString restaurantId = _restaurantId;
     if (restaurantId.isEmpty())
         co_return;
+    if (signedInRestaurant() != restaurantId) {
+        logi(u"SettingsDojo: terminal choice refused, made for another restaurant than the one signed in"_s);
+        refresh();
+        co_return;
+    }
     _busy = true;
     refresh();
     // Kept for this restaurant only: choosing here never changes the terminal
     // another restaurant signed in on this device uses.
-    PosParams param;
-    param.name = PosParams::restaurantRowName(kTerminal, restaurantId);
-    param.restaurantId = restaurantId;
-    param.type = PosParams::kPlain;
-    param.value = tid;
+    const PosParams param = terminalChoice(restaurantId, tid);
     std::optional<PosParams> answered;
     auto storing
         = [](RestaurantProvider &provider, PosParams p, std::optional<PosParams> &out) -> QCoro::Task<> {

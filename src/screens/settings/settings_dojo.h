@@ -33,6 +33,11 @@ public:
     // Without a source the terminals come from the server.
     explicit SettingsDojo(ProviderTree &providers, TerminalSource source = {}, QWidget *parent = nullptr);
 
+    // The row that keeps `tid` as the card terminal of one restaurant.
+    static PosParams terminalChoice(const QString &restaurantId, const QString &tid);
+
+    // The restaurant the block was loaded for, empty before its load.
+    const QString &restaurantId() const { return _restaurantId; }
     bool isBusy() const { return _busy; }
     bool loadFailed() const { return _loadFailed; }
     const QList<DojoTerminal> &terminals() const { return _terminals; }
@@ -44,9 +49,11 @@ private:
     QCoro::Task<> _loadTerminals();
     QCoro::Task<> _changeDojoTerminal(QString tid);
     void refresh();
+    static QString signedInRestaurant();
 
     ProviderTree &_providers;
     TerminalSource _source;
+    QString _restaurantId;
     QList<DojoTerminal> _terminals;
     bool _busy = false;
     bool _loadFailed = false;

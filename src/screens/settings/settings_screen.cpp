@@ -65,8 +65,11 @@ SettingsScreen::SettingsScreen(
 
 bool SettingsScreen::showsDojo() const
 {
+    // Only the signed-in restaurant's own record decides: right after a
+    // sign-in elsewhere the cached one is still the previous restaurant's.
     const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
-    if (!restaurant || !restaurant->dojoEnabled)
+    const std::optional<PosSession> &session = SessionProvider::session();
+    if (!restaurant || !restaurant->dojoEnabled || !session || session->restaurantId != restaurant->id)
         return false;
     // The waiter signed in with a PIN, else the session's own user.
     std::optional<Role> role;
@@ -89,6 +92,11 @@ void SettingsScreen::updateDojo()
     const QScopedValueRollback guard(_updatingDojo, true);
     do {
         _dojoAskedAgain = false;
+        // A block loaded for another restaurant lists none of this one's
+        // terminals: it goes, and the signed-in restaurant gets its own.
+        const std::optional<PosSession> &session = SessionProvider::session();
+        if (_dojo && (!session || _dojo->restaurantId() != session->restaurantId))
+            applyDojo(false);
         applyDojo(showsDojo());
     } while (_dojoAskedAgain);
 }
