@@ -18,7 +18,9 @@ for a source that must be compiled by itself:
   or a file-local name that such a header declares, which any other source of
   the batch could see.
 A type's Q_DECLARE_METATYPE counts as a name of its own: a batch may declare
-it once.
+it once. The type is compared as the compiler sees it: without the project's
+namespace (tests take it in whole) and with a file-level alias ("using Step =
+std::function<...>;") replaced by what it names.
 """
 import collections
 import os
@@ -32,6 +34,15 @@ TYPE = re.compile(r'^(?:class|struct|union|enum(?:\s+class)?|using)\s+([A-Za-z_]
 MACRO = re.compile(r'^#\s*define\s+([A-Za-z_]\w*)')
 # Q_DECLARE_METATYPE(T) defines Qt's QMetaTypeId<T>: once in a batch.
 METATYPE = re.compile(r'^Q_DECLARE_METATYPE\s*\((.*)\)')
+ALIAS = re.compile(r'^using\s+([A-Za-z_]\w*)\s*=\s*(.+);')
+
+
+def metatype_key(declared, aliases):
+    """The type a Q_DECLARE_METATYPE names, spelt one way whatever the
+    source's spelling."""
+    kind = re.sub(r'\s+', '', declared)
+    kind = aliases.get(kind, kind)
+    return 'Q_DECLARE_METATYPE(' + re.sub(r'\bquelby::', '', kind) + ')'
 SKIP_START = ('namespace', 'using', 'class', 'struct', 'enum', 'return', 'Q_', '#', '//', '/*', '*', '}', 'template')
 
 
@@ -49,6 +60,7 @@ def file_level_names(path, header=False):
     includer sees, and the functions it only declares."""
     names = set()
     local = set()
+    aliases = {}  # file-level "using X = Y;", Y without white space
     after_template = False
     depth = 0
     parentheses = 0
@@ -73,9 +85,12 @@ def file_level_names(path, header=False):
                 macro = MACRO.match(text)
                 if macro:
                     names.add(macro.group(1))
+            alias = ALIAS.match(text)
+            if alias and at_file_level:
+                aliases[alias.group(1)] = re.sub(r'\s+', '', alias.group(2))
             metatype = METATYPE.match(text)
             if metatype and at_file_level:
-                names.add('Q_DECLARE_METATYPE(' + re.sub(r'\s+', '', metatype.group(1)) + ')')
+                names.add(metatype_key(metatype.group(1), aliases))
             inline_start = after_template or text.startswith(('inline', 'template', 'constexpr', 'static'))
             after_template = at_file_level and bool(re.match(r'^template\s*<[^{;]*>\s*$', text))
             # A line inside an open parenthesis goes on with a declaration's
