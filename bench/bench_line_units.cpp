@@ -225,25 +225,41 @@ std::string nameOf(const char *measure, qint64 units)
     return std::string(measure) + "/" + std::to_string(units);
 }
 
+// Nine repetitions, the median kept for the ratios.
+void registerMedian(const char *measure, void (*fn)(benchmark::State &, qint64), qint64 units)
+{
+    benchmark::RegisterBenchmark(nameOf(measure, units).c_str(), fn, units)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true);
+}
+
 void registerAll()
 {
     for (qint64 units : {qint64(1), kLarge}) {
-        for (const auto &[measure, fn] :
-            {std::pair {"BM_OpenOrder", &openOrder}, std::pair {"BM_EditBeside", &editBeside}}) {
-            benchmark::RegisterBenchmark(nameOf(measure, units).c_str(), fn, units)
-                ->UseRealTime()
-                ->Unit(benchmark::kMillisecond)
-                ->Repetitions(9)
-                ->ReportAggregatesOnly(true);
-        }
+        registerMedian("BM_OpenOrder", &openOrder, units);
+        registerMedian("BM_EditBeside", &editBeside, units);
     }
-    for (qint64 units : {kOneDeal, kDealUnits}) {
-        benchmark::RegisterBenchmark(nameOf("BM_GiveDeals", units).c_str(), &giveDeals, units)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(9)
-            ->ReportAggregatesOnly(true);
-    }
+    for (qint64 units : {kOneDeal, kDealUnits})
+        registerMedian("BM_GiveDeals", &giveDeals, units);
+}
+
+// Prints a measure's large case against its floor, and its goal of 3x.
+void printRatio(const bench::MedianReporter &reporter, const char *measure, qint64 floorUnits,
+    qint64 largeUnits, const std::string &name, const char *floorName, const char *goal)
+{
+    const auto floor = reporter.medians.find(nameOf(measure, floorUnits));
+    const auto large = reporter.medians.find(nameOf(measure, largeUnits));
+    if (floor == reporter.medians.end() || large == reporter.medians.end() || floor->second <= 0)
+        return;
+    std::printf("%s: median %.3f ms; %s: median %.3f ms; ratio %.2f\n", name.c_str(), large->second,
+        floorName, floor->second, large->second / floor->second);
+    bench::printGoalLine({.measure = name.c_str(),
+        .value = large->second,
+        .floor = floor->second,
+        .goal = goal,
+        .met = large->second < 3 * floor->second});
 }
 
 } // namespace
@@ -259,32 +275,13 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_fixture.reset();
-    const auto dealsFloor = reporter.medians.find(nameOf("BM_GiveDeals", kOneDeal));
-    const auto dealsLarge = reporter.medians.find(nameOf("BM_GiveDeals", kDealUnits));
-    if (dealsFloor != reporter.medians.end() && dealsLarge != reporter.medians.end()
-        && dealsFloor->second > 0) {
-        const char *name = "BM_GiveDeals of an amount on a line of 9,999 units, beside one deal's 4";
-        std::printf("%s: median %.3f ms; one deal: median %.3f ms; ratio %.2f\n", name, dealsLarge->second,
-            dealsFloor->second, dealsLarge->second / dealsFloor->second);
-        bench::printGoalLine({.measure = name,
-            .value = dealsLarge->second,
-            .floor = dealsFloor->second,
-            .goal = "within 3x one deal",
-            .met = dealsLarge->second < 3 * dealsFloor->second});
-    }
+    printRatio(reporter, "BM_GiveDeals", kOneDeal, kDealUnits,
+        "BM_GiveDeals of an amount on a line of 9,999 units, beside one deal's 4", "one deal",
+        "within 3x one deal");
     for (const char *measure : {"BM_OpenOrder", "BM_EditBeside"}) {
-        const auto floor = reporter.medians.find(nameOf(measure, 1));
-        const auto large = reporter.medians.find(nameOf(measure, kLarge));
-        if (floor == reporter.medians.end() || large == reporter.medians.end() || floor->second <= 0)
-            continue;
-        const std::string name = std::string(measure) + " with a line of 1,000,000 units, beside one unit";
-        std::printf("%s: median %.3f ms; one unit: median %.3f ms; ratio %.2f\n", name.c_str(), large->second,
-            floor->second, large->second / floor->second);
-        bench::printGoalLine({.measure = name.c_str(),
-            .value = large->second,
-            .floor = floor->second,
-            .goal = "within 3x one unit",
-            .met = large->second < 3 * floor->second});
+        printRatio(reporter, measure, 1, kLarge,
+            std::string(measure) + " with a line of 1,000,000 units, beside one unit", "one unit",
+            "within 3x one unit");
     }
     DB::close();
     return 0;
