@@ -5,8 +5,6 @@
 #include "network/network.h"
 #include "network/server_url.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QUrl>
 
 #include <stdexcept>
@@ -14,20 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quelby {
-
-namespace {
-QNetworkAccessManager &pictureClient()
-{
-    // One client for the process, never closed; redirects are not followed
-    // so a picture never comes from another host.
-    static QNetworkAccessManager *manager = [] {
-        auto *made = new QNetworkAccessManager();
-        made->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        return made;
-    }();
-    return *manager;
-}
-} // namespace
 
 QString MenuPictureFetch::cachedName(const QString &fileName)
 {
@@ -50,8 +34,9 @@ QCoro::Task<QByteArray> MenuPictureFetch::fetch(QString menuId, QString fileName
     } catch (const std::exception &) {
         throw std::runtime_error("not a valid picture path");
     }
-    QCoro::Task<BoundedFetch> fetching = fetchBounded(pictureClient(), QNetworkRequest(QUrl(address)),
-        kMaxPictureBytes, Network::timeoutLength(kTimeoutSecs));
+    // Redirects are not followed: a picture never comes from another host.
+    QCoro::Task<BoundedFetch> fetching
+        = fetchBounded(QUrl(address), kMaxPictureBytes, Network::timeoutLength(kTimeoutSecs));
     BoundedFetch fetched = co_await std::move(fetching);
     if (fetched.end == BoundedRead::End::tooLarge)
         throw std::runtime_error("picture too large");

@@ -2,30 +2,24 @@
 
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
-#include "network/bounded_read.h"
 #include "network/gzip.h"
+#include "network/http_transport.h"
 #include "network/network_exception_msg.h"
 #include "network/server_url.h"
 
 #include <QFile>
 #include <QHostInfo>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QScopeGuard>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -43,77 +37,6 @@ struct Attempt
     HttpResponse response;
 };
 
-// A request's body, which also sets its reply's read buffer before the
-// answer can come. The transport's thread takes the read buffer's size only
-// once the exchange has started there, and a request with a body starts a
-// turn after it is made: a size set on the reply meanwhile is lost, and on a
-// connection that is already open the answer may then pour in unbounded
-// before any later setting arrives. The body is read on this thread as the
-// transport is about to send it, so the size set here reaches the transport
-// ahead of the body, whatever the timing.
-//
-// Unless `rewindable`, the body can be read only once. The transport re-sends
-// a request by itself when the connection closes before an answer arrives;
-// with a body it cannot rewind it reports the failure instead, so a request
-// that must not act twice is never sent twice behind our back.
-class RequestBody final : public QIODevice
-{
-public:
-    RequestBody(QByteArray data, bool rewindable)
-        : _data(std::move(data))
-        , _rewindable(rewindable)
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return true; }
-    bool reset() override
-    {
-        if (!_rewindable)
-            return false;
-        _position = 0;
-        _bound = false;
-        return true;
-    }
-    qint64 bytesAvailable() const override { return _data.size() - _position; }
-
-    // Sends `data` as the body of a post: the reply owns the body.
-    static QNetworkReply *post(
-        QNetworkAccessManager &manager, QNetworkRequest request, QByteArray data, bool rewindable)
-    {
-        request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        auto *body = new RequestBody(std::move(data), rewindable);
-        QNetworkReply *reply = manager.post(request, body);
-        body->setParent(reply);
-        return reply;
-    }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (!_bound) {
-            if (auto *reply = qobject_cast<QNetworkReply *>(parent())) {
-                reply->setReadBufferSize(kReadBufferBytes);
-                _bound = true;
-            }
-        }
-        const qint64 n = std::min<qint64>(maxSize, _data.size() - _position);
-        std::memcpy(data, _data.constData() + _position, static_cast<size_t>(n));
-        _position += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray _data;
-    const bool _rewindable;
-    qint64 _position = 0;
-    bool _bound = false;
-};
-
-// Builds and starts one attempt of a request at the given address.
-using Starter = std::function<QNetworkReply *(QNetworkAccessManager &, QNetworkRequest)>;
-
 struct Exchange
 {
     QString method; // the method's name in log lines; empty for the file upload
@@ -123,7 +46,9 @@ struct Exchange
     bool repeatable = false; // may be repeated after it may have reached the server
     bool pathHasPersonalData = false;
     qsizetype maxAnswerBytes = Network::kMaxAnswerBytes;
-    Starter start;
+    HttpRequest::Method verb = HttpRequest::Method::get;
+    QByteArray body; // with post
+    QByteArray contentType; // of a body that is no JSON
 };
 
 Network::SessionTokenSource &tokenSource()
@@ -138,71 +63,9 @@ Network::HostResolver &hostResolver()
     return resolver;
 }
 
-// One client for the whole process, created at its first use and never closed.
-QNetworkAccessManager &client()
-{
-    static QNetworkAccessManager *manager = [] {
-        auto *created = new QNetworkAccessManager();
-        created->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        return created;
-    }();
-    return *manager;
-}
-
 NetworkException failureOf(int code, const QString &details)
 {
     return NetworkException(code, details, NetworkExceptionMsg::getMsg(code).message);
-}
-
-// The transport never reached the server: nothing of the request arrived.
-bool neverConnected(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isSocketError(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ContentReSendError: // closed before the answer; the body could not be sent again
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The reply carries a complete HTTP answer; the error, if any, only reflects
-// its status (4xx, 5xx).
-bool isAnswer(const QNetworkReply &reply)
-{
-    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return false;
-    const int error = reply.error();
-    if (error == QNetworkReply::NoError)
-        return true;
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
 bool isGzip(const QByteArray &contentEncoding)
@@ -247,48 +110,43 @@ std::chrono::milliseconds &timeoutSecond()
     return length;
 }
 
-// Awaits one attempt for at most `timeoutSecs` in all and sorts out how it
-// ended; the answer is read within the size limit (see readBounded).
-QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs, qsizetype maxBytes)
+// Sends one attempt, which ends within `timeoutSecs` in all, and sorts out
+// how it ended; the answer is read within its size bound.
+QCoro::Task<Attempt> settleAttempt(HttpRequest request, int timeoutSecs)
 {
-    const ReplyOwner owner(started);
-    QCoro::Task<BoundedRead> reading = readBounded(started, maxBytes, Network::timeoutLength(timeoutSecs));
-    BoundedRead read = co_await std::move(reading);
-    const bool tooLarge = read.end == BoundedRead::End::tooLarge;
-    const bool timedOut = read.end == BoundedRead::End::timedOut;
-    QByteArray body = std::move(read.body);
-
-    QNetworkReply *reply = owner.get();
-    if (!reply) {
-        // Only the end of the process deletes the client under a request.
-        Attempt gone;
-        gone.failure = Failure::other;
-        gone.error = QStringLiteral("the request was cancelled");
-        co_return gone;
-    }
+    const qsizetype maxBytes = request.maxBytes;
+    QCoro::Task<HttpAnswer> exchanging = HttpTransfer::exchange(std::move(request));
+    HttpAnswer answer = co_await std::move(exchanging);
     Attempt attempt;
-    const QNetworkReply::NetworkError error = reply->error();
-    if (tooLarge) {
+    switch (answer.end) {
+    case HttpAnswer::End::answered:
+        break;
+    case HttpAnswer::End::cancelled:
+        // Only the end of the process cancels a request of the server's.
+        attempt.failure = Failure::other;
+        attempt.error = answer.error;
+        co_return attempt;
+    case HttpAnswer::End::tooLarge:
         attempt.failure = Failure::tooLarge;
         attempt.error = tooLargeText(maxBytes);
         co_return attempt;
-    }
-    if (timedOut) {
+    case HttpAnswer::End::timedOut:
         attempt.failure = Failure::timeout;
         attempt.error = QStringLiteral("no complete answer within %1 s").arg(timeoutSecs);
         co_return attempt;
-    }
-    if (!isAnswer(*reply)) {
-        attempt.failure = isSocketError(error) ? Failure::socket : Failure::other;
-        attempt.mayHaveArrived = !neverConnected(error);
-        attempt.error = reply->errorString();
+    case HttpAnswer::End::failed:
+        attempt.failure = answer.isSocketError() ? Failure::socket : Failure::other;
+        attempt.mayHaveArrived = !answer.neverConnected();
+        attempt.error = answer.error;
         co_return attempt;
     }
-    attempt.response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    attempt.response.headers = reply->rawHeaderPairs();
-    attempt.response.body = std::move(body);
-    // The Accept-Encoding header is ours, so the transport leaves gzip answers
-    // encoded; bytes without the gzip signature were decoded on the way already.
+    // Any status is an answer (a 407 too: no proxy stands between), and
+    // the answer rules judge it.
+    attempt.response.statusCode = answer.status;
+    attempt.response.headers = std::move(answer.headers);
+    attempt.response.body = std::move(answer.body);
+    // Asked for in gzip, and inflated here within the bound; bytes without
+    // the gzip signature are taken as they are.
     if (isGzip(attempt.response.header("Content-Encoding")) && attempt.response.body.startsWith("\x1f\x8b")) {
         auto inflating = inflateAnswer(std::move(attempt.response.body), maxBytes);
         gzip::Inflated plain = co_await std::move(inflating);
@@ -308,23 +166,29 @@ QCoro::Task<Attempt> settleAttempt(QNetworkReply *started, int timeoutSecs, qsiz
     co_return attempt;
 }
 
-QNetworkRequest makeRequest(const QString &address, const std::optional<QString> &token, bool json)
+HttpRequest makeRequest(const QString &address, const std::optional<QString> &token, const Exchange &how)
 {
-    QNetworkRequest request {QUrl(address)};
-    if (json)
-        request.setRawHeader("Content-Type", "application/json; charset=UTF-8");
-    request.setRawHeader("Accept-Language", QLocale::system().name().toUtf8());
-    request.setRawHeader("Accept-Encoding", "gzip");
+    HttpRequest request;
+    request.url = QUrl(address);
+    request.method = how.verb;
+    if (how.json)
+        request.addHeader("Content-Type", "application/json; charset=UTF-8");
+    else if (!how.contentType.isEmpty())
+        request.addHeader("Content-Type", how.contentType);
+    request.addHeader("Accept-Language", QLocale::system().name().toUtf8());
+    request.addHeader("Accept-Encoding", "gzip");
     if (token)
-        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    // Only the headers above: no cookies kept from earlier answers.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    // A redirect is never followed: it would carry the bearer token to
-    // another host and turn a post into a get of another address. The 3xx
-    // answer comes back as it is and fails by the answer rules.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.addHeader("Authorization", "Bearer " + token->toUtf8());
+    // Only the headers above: no cookies kept from earlier answers, no
+    // credentials kept from earlier exchanges, and a redirect is never
+    // followed (it would carry the bearer token to another host and turn a
+    // post into a get of another address): the 3xx answer fails by the
+    // answer rules.
+    request.body = how.body;
+    // A request that must not act twice is never sent twice by the transport.
+    request.bodyRepeatable = how.repeatable;
+    request.maxBytes = how.maxAnswerBytes;
+    request.timeout = Network::timeoutLength(how.timeoutSecs);
     return request;
 }
 
@@ -362,8 +226,7 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
     for (bool repeated = false;; repeated = true) {
         const QString address = Network::getFullUrl(path);
         const bool onBalancer = ServerUrl::useBalancer();
-        Attempt attempt = co_await settleAttempt(
-            how.start(client(), makeRequest(address, token, how.json)), how.timeoutSecs, how.maxAnswerBytes);
+        Attempt attempt = co_await settleAttempt(makeRequest(address, token, how), how.timeoutSecs);
         if (attempt.failure == Failure::none)
             co_return std::move(attempt.response);
 
@@ -535,20 +398,21 @@ QCoro::Task<JsonObject> Network::sendRequest(
     how.pathHasPersonalData = options.pathHasPersonalData;
     if (options.maxAnswerBytes > 0)
         how.maxAnswerBytes = options.maxAnswerBytes;
-    how.start = [method, body = options.body, once = !how.repeatable](
-                    QNetworkAccessManager &manager, QNetworkRequest request) {
-        switch (method) {
-        case HttpMethod::get:
-            return manager.get(request);
-        case HttpMethod::post:
-            return RequestBody::post(manager, request, body, !once);
-        case HttpMethod::put:
-            return manager.put(request, QByteArray());
-        case HttpMethod::delete_:
-            break;
-        }
-        return manager.deleteResource(request);
-    };
+    switch (method) {
+    case HttpMethod::get:
+        how.verb = HttpRequest::Method::get;
+        break;
+    case HttpMethod::post:
+        how.verb = HttpRequest::Method::post;
+        how.body = options.body;
+        break;
+    case HttpMethod::put:
+        how.verb = HttpRequest::Method::put;
+        break;
+    case HttpMethod::delete_:
+        how.verb = HttpRequest::Method::delete_;
+        break;
+    }
     HttpResponse response = co_await exchange(std::move(path), std::move(how));
     QCoro::Task<JsonObject> reading = readResult(std::move(response), !options.answerCarriesToken);
     co_return co_await std::move(reading);
@@ -559,8 +423,6 @@ QCoro::Task<HttpResponse> Network::rawRequest(QString path)
     Exchange how;
     how.method = httpMethodName(HttpMethod::get);
     how.repeatable = true;
-    how.start
-        = [](QNetworkAccessManager &manager, const QNetworkRequest &request) { return manager.get(request); };
     co_return co_await exchange(std::move(path), std::move(how));
 }
 
@@ -582,20 +444,15 @@ QCoro::Task<JsonObject> Network::sendFile(
     how.auth = auth;
     how.json = false;
     how.repeatable = repeatable(idempotency, HttpMethod::post);
-    // The form is written here rather than by QHttpMultiPart: a form the
-    // transport can rewind is sent again by it, on the same host, when the
-    // connection closes early, and an upload that may not be repeated must
-    // go behind a body that cannot be rewound.
+    // An upload that may not be repeated is given to the transport once.
     const QByteArray boundary = "quelby-" + QUuid::createUuid().toByteArray(QUuid::Id128);
     QByteArray form = "--" + boundary + "\r\n";
     form += "Content-Disposition: form-data; name=\"file\"; filename=\"" + fileName.toUtf8() + "\"\r\n";
     form += "Content-Type: application/octet-stream\r\n\r\n";
     form += compressed + "\r\n--" + boundary + "--\r\n";
-    how.start
-        = [form, boundary, once = !how.repeatable](QNetworkAccessManager &manager, QNetworkRequest request) {
-              request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
-              return RequestBody::post(manager, request, form, !once);
-          };
+    how.verb = HttpRequest::Method::post;
+    how.body = std::move(form);
+    how.contentType = "multipart/form-data; boundary=" + boundary;
     HttpResponse response = co_await exchange(std::move(path), std::move(how));
     QCoro::Task<JsonObject> reading = readResult(std::move(response), true);
     co_return co_await std::move(reading);

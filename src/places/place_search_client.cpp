@@ -1,10 +1,9 @@
 #include "place_search_client.h"
 
-#include "network/bounded_read.h"
 #include "network/server_url.h"
 
 #include <QJsonDocument>
-#include <QNetworkReply>
+#include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -35,27 +34,19 @@ QString statusFailure(int status, const QString &reason, const QByteArray &body)
 PlaceSearchClient::PlaceSearchClient(QString baseUrl, QObject *parent)
     : QObject(parent)
     , _baseUrl(baseUrl.isEmpty() ? ServerUrl::balancerUrl() : std::move(baseUrl))
-{
-    _http.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+{ }
 
 void PlaceSearchClient::setTimeout(std::chrono::milliseconds timeout)
 {
     _timeout = timeout;
 }
 
-PlaceSearchClient::~PlaceSearchClient()
-{
-    cancelSearch();
-}
+PlaceSearchClient::~PlaceSearchClient() = default;
 
 void PlaceSearchClient::cancelSearch()
 {
-    if (_search) {
-        QNetworkReply *old = _search;
-        _search = nullptr;
-        old->abort();
-    }
+    if (const std::shared_ptr<HttpTransfer> old = std::exchange(_search, {}).lock())
+        old->cancel();
 }
 
 QString PlaceSearchClient::errorMessage(const std::exception &failure)
@@ -73,47 +64,41 @@ QCoro::Task<QJsonObject> PlaceSearchClient::get(
         q.addQueryItem(key, QString::fromUtf8(QUrl::toPercentEncoding(value, ":|")));
     QUrl url(_baseUrl + path);
     url.setQuery(q.toString(QUrl::FullyEncoded), QUrl::StrictMode);
-    QNetworkRequest request(url);
-    // A redirect is never followed: it would carry the typed address to
-    // whatever host and port the answer names. It fails as any other status.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Nor is an answer inflated behind the bound.
-    request.setRawHeader("Accept-Encoding", "identity");
-    const ReplyOwner owner(_http.get(request));
+    HttpRequest request;
+    request.url = url;
+    // A redirect is never followed (it would carry the typed address to
+    // whatever host and port the answer names: it fails as any other
+    // status), nor is an answer inflated behind the bound.
+    request.addHeader("Accept-Encoding", "identity");
+    request.maxBytes = kMaxAnswerBytes;
+    request.timeout = _timeout;
+    const std::shared_ptr<HttpTransfer> transfer = HttpTransfer::start(std::move(request));
+    _requests.add(transfer);
     if (isSearch) {
         cancelSearch();
-        _search = owner.get();
+        _search = transfer;
     }
-    // This client may be deleted during the wait, its replies with it: after
-    // it, neither is touched unless it is still there.
+    // This client may be deleted during the wait, which ends its requests:
+    // after it, the client is not touched unless it is still there.
     QPointer<PlaceSearchClient> self(this);
-    QCoro::Task<BoundedRead> reading = readBounded(owner.get(), kMaxAnswerBytes, _timeout);
-    const BoundedRead read = co_await std::move(reading);
-    QNetworkReply *reply = owner.get();
-    if (!self || !reply)
+    QCoro::Task<HttpAnswer> finishing = HttpTransfer::finish(transfer);
+    const HttpAnswer answer = co_await std::move(finishing);
+    if (!self || answer.end == HttpAnswer::End::cancelled)
         throw PlaceRequestError(u"Request to API server was cancelled"_s);
-    if (_search == reply)
-        _search = nullptr;
-    const QByteArray &body = read.body;
-    const QNetworkReply::NetworkError error = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    if (read.end == BoundedRead::End::tooLarge)
+    if (_search.lock() == transfer)
+        _search.reset();
+    const QByteArray &body = answer.body;
+    const int status = answer.status;
+    if (answer.end == HttpAnswer::End::tooLarge)
         throw PlaceRequestError(u"The answer of the API server is too large"_s);
-    if (read.end == BoundedRead::End::timedOut)
+    if (answer.end == HttpAnswer::End::timedOut)
         throw PlaceRequestError(u"Receive timeout in connection with API server"_s);
-    if (error == QNetworkReply::OperationCanceledError)
-        throw PlaceRequestError(u"Request to API server was cancelled"_s);
     if (status != 0 && (status < 200 || status > 299))
-        throw PlaceRequestError(statusFailure(status, reason, body));
-    if (error == QNetworkReply::TimeoutError)
-        throw PlaceRequestError(u"Receive timeout in connection with API server"_s);
-    if (error == QNetworkReply::SslHandshakeFailedError)
+        throw PlaceRequestError(statusFailure(status, QString::fromUtf8(answer.reason), body));
+    // Refused, not found, closed early or a failed handshake.
+    if (answer.isSocketError())
         throw PlaceRequestError(u"Something went wrong"_s);
-    if (error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError
-        || error == QNetworkReply::RemoteHostClosedError)
-        throw PlaceRequestError(u"Something went wrong"_s);
-    if (error != QNetworkReply::NoError)
+    if (!answer.answered())
         throw PlaceRequestError(u"Please check the internet connection"_s);
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (!doc.isObject())

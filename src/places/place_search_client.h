@@ -1,16 +1,15 @@
 #pragma once
 
+#include "network/http_transport.h"
 #include "places/place_records.h"
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
+#include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <chrono>
-
-class QNetworkReply;
+#include <memory>
 
 namespace quelby {
 
@@ -68,8 +67,8 @@ private:
     QCoro::Task<QJsonObject> get(QString path, QList<std::pair<QString, QString>> query, bool isSearch);
 
     QString _baseUrl;
-    QNetworkAccessManager _http;
-    QPointer<QNetworkReply> _search;
+    TransferSet _requests; // every request under way, ended with the client
+    std::weak_ptr<HttpTransfer> _search;
     std::chrono::milliseconds _timeout = kDefaultTimeout;
 };
 

@@ -3,13 +3,9 @@
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrl>
+#include "network/http_transport.h"
 
-#include <memory>
+#include <QUrl>
 
 namespace quelby {
 
@@ -53,35 +49,29 @@ QCoro::Task<> PrintServicePrinter::send(
             QStringLiteral("port out of range: ") + QString::number(printer.printerWifiPort));
         throw PrintException(QStringLiteral("connection_failed"));
     }
-    QNetworkRequest request(*url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setTransferTimeout(int(_timeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, body(printer, document)));
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-        [raw = reply.get()](qint64 received, qint64) {
-            if (received > kMaxAnswerBytes)
-                raw->abort();
-        });
+    HttpRequest request;
+    request.method = HttpRequest::Method::post;
+    request.url = *url;
+    request.addHeader("Content-Type", "application/json");
+    request.body = body(printer, document);
+    // A document may print twice if sent twice: it is given out once.
+    request.bodyRepeatable = false;
+    request.maxBytes = kMaxAnswerBytes;
+    request.timeout = _timeout;
+    const qsizetype size = request.body.size();
+    QCoro::Task<HttpAnswer> exchanging = HttpTransfer::exchange(std::move(request));
+    const HttpAnswer answer = co_await std::move(exchanging);
     // Once the whole document is handed over, the service may print it even
     // when its answer never comes: that is no failure to retry blindly.
-    bool handedOver = false;
-    QObject::connect(
-        reply.get(), &QNetworkReply::uploadProgress, reply.get(), [&handedOver](qint64 sent, qint64 total) {
-            if (total > 0 && sent >= total)
-                handedOver = true;
-        });
-    co_await qCoro(reply.get()).waitForFinished();
+    const bool handedOver = answer.bodyBytesGiven >= size;
 
-    if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
+    if (!answer.answered()) {
         loge(QStringLiteral("printReceiptUtility failed"),
-            reply->errorString() + (handedOver ? QStringLiteral(" (after the whole document)") : QString()));
+            answer.error + (handedOver ? QStringLiteral(" (after the whole document)") : QString()));
         throw PrintException(
             handedOver ? QStringLiteral("print_unconfirmed") : QStringLiteral("connection_failed"));
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = answer.status;
     if (status != 200) {
         loge(QStringLiteral("printReceiptUtility request failed: ") + QString::number(status));
         loge(QStringLiteral("printReceiptUtility failed"),
@@ -91,7 +81,7 @@ QCoro::Task<> PrintServicePrinter::send(
         throw PrintException(handedOver && status >= 500 ? QStringLiteral("print_unconfirmed")
                                                          : QStringLiteral("connection_failed"));
     }
-    logd(QStringLiteral("Request successful: ") + QString::fromUtf8(reply->read(kLoggedAnswerBytes)));
+    logd(QStringLiteral("Request successful: ") + QString::fromUtf8(answer.body.left(kLoggedAnswerBytes)));
 }
 
 } // namespace quelby

@@ -2,8 +2,6 @@
 
 #include "network/bounded_read.h"
 
-#include <QNetworkRequest>
-
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -31,8 +29,8 @@ void HttpMapImageService::setTimeout(std::chrono::milliseconds timeout)
 QCoro::Task<QByteArray> HttpMapImageService::fetchMap(StaticMapRequest request)
 {
     // Nothing of this service is touched after the wait: it may be gone by then.
-    QCoro::Task<BoundedFetch> fetching = fetchBounded(
-        _http, QNetworkRequest(request.url(configuredBase(), configuredKey())), kMaxPictureBytes, _timeout);
+    QCoro::Task<BoundedFetch> fetching
+        = fetchBounded(request.url(configuredBase(), configuredKey()), kMaxPictureBytes, _timeout, &_fetches);
     BoundedFetch fetched = co_await std::move(fetching);
     if (!fetched.ok())
         throw std::runtime_error("the map picture could not be fetched");

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "network/http_transport.h"
 #include "services/map_image_service.h"
 
-#include <QNetworkAccessManager>
+#include <QUrl>
 
 #include <chrono>
 
@@ -29,7 +30,7 @@ public:
     static QUrl configuredBase();
 
 private:
-    QNetworkAccessManager _http;
+    TransferSet _fetches; // ended with the service
     std::chrono::milliseconds _timeout = kTimeout;
 };
 

@@ -1,11 +1,14 @@
 #include "helpers/exceptions.h"
 #include "network/gzip.h"
+#include "network/http_transport.h"
 #include "network/menu_picture_fetch.h"
 #include "network/network.h"
 #include "network/server_url.h"
 #include "network/sync_api.h"
 #include "peak_memory.h"
 #include "places/place_search_client.h"
+#include "printer/print_service_printer.h"
+#include "self_signed_tls.h"
 #include "services/http_map_image_service.h"
 #include "test_env.h"
 
@@ -16,13 +19,18 @@
 #include <QThread>
 #include <QTimer>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <ctime>
 #include <functional>
 #include <thread>
@@ -32,10 +40,94 @@ using namespace quelby;
 
 namespace {
 
+// One accepted connection of the hostile server, plain or TLS, read and
+// written without blocking for long, so that the server can stop at once.
+class ServerConnection
+{
+public:
+    ServerConnection(int fd, SSL_CTX *tls)
+        : _fd(fd)
+    {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        if (tls) {
+            _ssl = SSL_new(tls);
+            SSL_set_fd(_ssl, fd);
+            SSL_set_accept_state(_ssl);
+        }
+    }
+    ~ServerConnection()
+    {
+        if (!_ssl)
+            return;
+        if (!_reset)
+            SSL_shutdown(_ssl);
+        SSL_free(_ssl);
+    }
+    ServerConnection(const ServerConnection &) = delete;
+    ServerConnection &operator=(const ServerConnection &) = delete;
+
+    // Bytes read (> 0), none yet (0) or the client gone (< 0).
+    int read(char *into, int size)
+    {
+        if (!_ssl) {
+            if (!waitFor(POLLIN))
+                return 0;
+            const ssize_t n = ::recv(_fd, into, size_t(size), 0);
+            return n > 0 ? int(n) : (n < 0 && errno == EAGAIN ? 0 : -1);
+        }
+        const int n = SSL_read(_ssl, into, size);
+        return n > 0 ? n : settle(n);
+    }
+    // Bytes written (> 0), none yet (0) or the client gone (< 0).
+    int write(const char *from, int size)
+    {
+        if (!_ssl) {
+            if (!waitFor(POLLOUT))
+                return 0;
+            const ssize_t n = ::send(_fd, from, size_t(size), MSG_NOSIGNAL);
+            return n > 0 ? int(n) : (n < 0 && errno == EAGAIN ? 0 : -1);
+        }
+        const int n = SSL_write(_ssl, from, size);
+        return n > 0 ? n : settle(n);
+    }
+    // Ends the connection with a reset instead of an orderly close.
+    void reset()
+    {
+        const linger abort {1, 0};
+        ::setsockopt(_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        _reset = true;
+    }
+
+private:
+    bool waitFor(short event)
+    {
+        pollfd ready {_fd, event, 0};
+        return ::poll(&ready, 1, 20) > 0;
+    }
+    int settle(int result)
+    {
+        switch (SSL_get_error(_ssl, result)) {
+        case SSL_ERROR_WANT_READ:
+            waitFor(POLLIN);
+            return 0;
+        case SSL_ERROR_WANT_WRITE:
+            waitFor(POLLOUT);
+            return 0;
+        default:
+            ERR_clear_error();
+            return -1;
+        }
+    }
+
+    int _fd = -1;
+    SSL *_ssl = nullptr;
+    bool _reset = false;
+};
+
 // A server on 127.0.0.1 that answers every request the way its case says,
-// byte by byte if need be, in a thread of its own so that the window's event
-// loop measured here only carries the client. No HTTP library would send
-// what these cases send.
+// byte by byte if need be, over plain HTTP or TLS, in a thread of its own so
+// that the window's event loop measured here only carries the client. No
+// HTTP library would send what these cases send.
 class HostileServer
 {
 public:
@@ -49,10 +141,16 @@ public:
     // answer that keeps the connection open, and the case's answer goes to
     // the next request on that same connection, as a running terminal's
     // requests meet the server.
-    explicit HostileServer(Behaviour behaviour, qint64 markBytes = 0, bool warmUp = false)
+    // With `tls`, the server speaks TLS with that context's certificate.
+    // With `resetAtEnd`, each connection ends with a reset once its answer
+    // has been written.
+    explicit HostileServer(Behaviour behaviour, qint64 markBytes = 0, bool warmUp = false,
+        SSL_CTX *tls = nullptr, bool resetAtEnd = false)
         : _behaviour(std::move(behaviour))
         , _markBytes(markBytes)
         , _warmUp(warmUp)
+        , _tls(tls)
+        , _resetAtEnd(resetAtEnd)
     {
         _clock.start();
         _listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -77,8 +175,15 @@ public:
     HostileServer(const HostileServer &) = delete;
     HostileServer &operator=(const HostileServer &) = delete;
 
-    QString url() const { return u"http://127.0.0.1:%1"_s.arg(_port); }
+    // The small answer to the first request of a connection, with `warmUp`.
+    static constexpr QByteArrayView kWarmUpAnswer
+        = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+
+    QString url() const { return (_tls ? u"https://127.0.0.1:%1"_s : u"http://127.0.0.1:%1"_s).arg(_port); }
+    int port() const { return _port; }
     int connections() const { return _connections; }
+    // The requests read in whole.
+    int requests() const { return _requests; }
     // A request came on the connection after its small first answer.
     bool reusedConnection() const { return _reusedConnection; }
     qint64 sent() const { return _sent; }
@@ -97,6 +202,11 @@ public:
 private:
     void run()
     {
+        // A client gone under a TLS write ends that write, not the test.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         while (!_stop) {
             pollfd waiting {_listener, POLLIN, 0};
             if (::poll(&waiting, 1, 20) <= 0)
@@ -105,23 +215,38 @@ private:
             if (fd < 0)
                 continue;
             ++_connections;
-            serve(fd);
+            {
+                ServerConnection connection(fd, _tls);
+                serve(connection);
+                if (_resetAtEnd)
+                    connection.reset();
+            }
             ::close(fd);
         }
+    }
+    // Reads one byte: true when one came, false when the client has gone or
+    // the server stops.
+    bool readByte(ServerConnection &connection, char &byte)
+    {
+        while (!_stop) {
+            const int n = connection.read(&byte, 1);
+            if (n > 0)
+                return true;
+            if (n < 0)
+                return false;
+        }
+        return false;
     }
     // Reads one request: its head, up to its blank line, then its body (a
     // small one of the announced length), so that closing the connection
     // after the answer never resets it under the client. False when the
     // client has gone.
-    bool readRequest(int fd)
+    bool readRequest(ServerConnection &connection)
     {
         QByteArray head;
         char byte = 0;
-        while (!_stop && !head.endsWith("\r\n\r\n") && head.size() < 65536) {
-            pollfd readable {fd, POLLIN, 0};
-            if (::poll(&readable, 1, 20) <= 0)
-                continue;
-            if (::recv(fd, &byte, 1, 0) != 1)
+        while (!head.endsWith("\r\n\r\n") && head.size() < 65536) {
+            if (!readByte(connection, byte))
                 return false;
             head += byte;
         }
@@ -129,46 +254,41 @@ private:
         qsizetype body = lengthAt < 0
             ? 0
             : head.mid(lengthAt + 15, head.indexOf('\r', lengthAt) - lengthAt - 15).trimmed().toLongLong();
-        while (!_stop && body > 0 && body < 65536) {
-            pollfd readable {fd, POLLIN, 0};
-            if (::poll(&readable, 1, 20) <= 0)
-                continue;
-            if (::recv(fd, &byte, 1, 0) != 1)
+        while (body > 0 && body < 65536) {
+            if (!readByte(connection, byte))
                 return false;
             --body;
         }
+        ++_requests;
         return !_stop;
     }
-    void serve(int fd)
+    // Writes all of `bytes`; false when the client has gone.
+    bool writeAll(ServerConnection &connection, const QByteArray &bytes)
     {
-        if (!readRequest(fd))
+        qsizetype sent = 0;
+        while (sent < bytes.size() && !_stop) {
+            const int n = connection.write(bytes.constData() + sent, int(bytes.size() - sent));
+            if (n < 0)
+                return false;
+            sent += n;
+            _sent += n;
+            if (_markBytes > 0 && _sent >= _markBytes && _markedAt < 0)
+                _markedAt = _clock.elapsed();
+        }
+        return !_stop;
+    }
+    void serve(ServerConnection &connection)
+    {
+        if (!readRequest(connection))
             return;
         // Only the first connection: a request sent again opens another.
         if (_warmUp && _connections == 1) {
-            const QByteArray small = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                                     "2\r\n\r\n{}";
-            if (::send(fd, small.constData(), size_t(small.size()), MSG_NOSIGNAL) != small.size()
-                || !readRequest(fd))
+            if (!writeAll(connection, kWarmUpAnswer.toByteArray()) || !readRequest(connection))
                 return;
             _reusedConnection = true;
         }
-        const auto send = [this, fd](const QByteArray &bytes) {
-            qsizetype sent = 0;
-            while (sent < bytes.size() && !_stop) {
-                pollfd writable {fd, POLLOUT, 0};
-                if (::poll(&writable, 1, 20) <= 0)
-                    continue;
-                const ssize_t n
-                    = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-                if (n <= 0)
-                    return false;
-                sent += n;
-                _sent += n;
-                if (_markBytes > 0 && _sent >= _markBytes && _markedAt < 0)
-                    _markedAt = _clock.elapsed();
-            }
-            return !_stop;
-        };
+        const auto send
+            = [this, &connection](const QByteArray &bytes) { return writeAll(connection, bytes); };
         // The server's own pace, cut short when the case ends.
         const auto pause = [this](int ms) {
             QElapsedTimer waited;
@@ -183,6 +303,8 @@ private:
     Behaviour _behaviour;
     const qint64 _markBytes;
     const bool _warmUp;
+    SSL_CTX *const _tls;
+    const bool _resetAtEnd;
     QElapsedTimer _clock;
     std::atomic<qint64> _sent = 0;
     std::atomic<qint64> _markedAt = -1;
@@ -190,6 +312,7 @@ private:
     int _port = 0;
     std::atomic<bool> _stop = false;
     std::atomic<int> _connections = 0;
+    std::atomic<int> _requests = 0;
     std::atomic<bool> _reusedConnection = false;
     std::thread _thread;
 };
@@ -219,6 +342,54 @@ HostileServer::Behaviour lengthlessStream()
             return;
         const QByteArray piece(0x10000, ' ');
         while (send(piece)) { }
+    };
+}
+
+// Chunks of one byte each, without end, a few hundred at a time: never near
+// any bound, always something to read.
+HostileServer::Behaviour drip()
+{
+    return [](const auto &send, const auto &pause) {
+        if (!send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"))
+            return;
+        for (int n = 1;; ++n) {
+            if (!send("1\r\n \r\n") || (n % 64 == 0 && !pause(1)))
+                return;
+        }
+    };
+}
+
+// A head that never ends: header lines without end.
+HostileServer::Behaviour endlessHead()
+{
+    return [](const auto &send, const auto &) {
+        if (!send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"))
+            return;
+        const QByteArray line = "X-Filler: " + QByteArray(1000, 'f') + "\r\n";
+        while (send(line)) { }
+    };
+}
+
+// The head of an answer that announces two bytes of body, then sends on
+// without end.
+const QByteArray kLyingHead
+    = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n";
+HostileServer::Behaviour lyingLength()
+{
+    return [](const auto &send, const auto &) {
+        if (!send(kLyingHead + "{}"))
+            return;
+        const QByteArray piece(0x10000, ' ');
+        while (send(piece)) { }
+    };
+}
+
+// A body in chunks, then a reset where its last chunk should come.
+HostileServer::Behaviour bodyThenReset()
+{
+    return [](const auto &send, const auto &) {
+        send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+             "7\r\n{\"a\":1}\r\n");
     };
 }
 
@@ -296,22 +467,38 @@ struct Outcome
 template <typename T> QCoro::Task<> capture(QCoro::Task<T> task, Outcome &outcome)
 {
     try {
-        const T value = co_await std::move(task);
-        if constexpr (std::is_same_v<T, QByteArray>)
-            outcome.bytes = value.size();
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            const T value = co_await std::move(task);
+            if constexpr (std::is_same_v<T, QByteArray>)
+                outcome.bytes = value.size();
+        }
     } catch (const NetworkException &e) {
         outcome.error = e.details;
         outcome.message = e.message;
     } catch (const PlaceRequestError &e) {
         outcome.error = e.message();
+    } catch (const PrintException &e) {
+        outcome.error = e.code;
     } catch (const std::exception &e) {
         outcome.error = QString::fromUtf8(e.what());
     }
     outcome.done = true;
 }
 
-enum class Client { get, post, repeatablePost, picture, map, places };
-enum class Framing { endlessChunks, lengthless, slow, gzipBomb, redirect };
+enum class Client { get, post, repeatablePost, picture, map, places, print };
+enum class Framing {
+    endlessChunks,
+    lengthless,
+    slow,
+    gzipBomb,
+    redirect,
+    drip,
+    endlessHead,
+    lyingLength,
+    resetAfterBody
+};
 // The valid answers of many values.
 enum class Shape { items, emptyArrays, emptyObjects, longArray };
 
@@ -366,9 +553,16 @@ class TestHostileServer : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { _env = std::make_unique<test::TestEnv>(); }
+    void initTestCase()
+    {
+        _env = std::make_unique<test::TestEnv>();
+        _tls = std::make_unique<test::SelfSignedTls>();
+        // The stand-ins' certificate, made now, and only it, is trusted.
+        HttpTransfer::setTrustedCertificates(_tls->certificatePem());
+    }
     void cleanupTestCase()
     {
+        HttpTransfer::setTrustedCertificates({});
         Network::setTimeoutSecond(std::chrono::milliseconds(1000));
         qunsetenv("QUELBY_MAPS_URL");
         _env.reset();
@@ -385,44 +579,64 @@ private slots:
         QTest::addColumn<Framing>("framing");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("reused");
+        QTest::addColumn<bool>("tls");
 
         const QList<std::pair<Client, const char *>> clients {{Client::get, "get"}, {Client::post, "post"},
             {Client::repeatablePost, "repeatable post"}, {Client::picture, "menu picture"},
             {Client::map, "map"}, {Client::places, "place search"}};
-        for (const auto &[client, name] : clients) {
-            const bool network
-                = client == Client::get || client == Client::post || client == Client::repeatablePost;
-            const QString tooLarge = network ? u"Answer too large"_s
-                : client == Client::picture  ? u"picture too large"_s
-                : client == Client::map      ? u"could not be fetched"_s
-                                             : u"too large"_s;
-            const QString late = network    ? u"TimeoutException"_s
-                : client == Client::picture ? u"picture not available"_s
-                : client == Client::map     ? u"could not be fetched"_s
-                                            : u"Receive timeout"_s;
-            // The network layer inflates what it asked for in gzip, up to its
-            // bound; the others ask for the answer as it is and never inflate.
-            const QString bomb = network   ? u"once inflated"_s
-                : client == Client::places ? u"unreadable maps answer"_s
-                                           : QString();
-            const QString redirect = network ? u"redirect"_s
-                : client == Client::picture  ? u"picture not available"_s
-                : client == Client::map      ? u"could not be fetched"_s
-                                             : u"Found"_s;
-            // The server's connections are kept open and used again: each
-            // case of the server's own client comes once more after a get on
-            // the same connection.
-            for (const bool reused : network ? QList<bool> {false, true} : QList<bool> {false}) {
-                const char *after = reused ? ", after a get" : "";
-                QTest::addRow("endless chunks, %s%s", name, after)
-                    << client << Framing::endlessChunks << tooLarge << reused;
-                QTest::addRow("no length, %s%s", name, after)
-                    << client << Framing::lengthless << tooLarge << reused;
-                QTest::addRow("slow, %s%s", name, after) << client << Framing::slow << late << reused;
-                QTest::addRow("gzip bomb, %s%s", name, after)
-                    << client << Framing::gzipBomb << bomb << reused;
-                QTest::addRow("redirect, %s%s", name, after)
-                    << client << Framing::redirect << redirect << reused;
+        for (const bool tls : {false, true}) {
+            const char *scheme = tls ? ", https" : "";
+            for (const auto &[client, name] : clients) {
+                const bool network
+                    = client == Client::get || client == Client::post || client == Client::repeatablePost;
+                const QString tooLarge = network ? u"Answer too large"_s
+                    : client == Client::picture  ? u"picture too large"_s
+                    : client == Client::map      ? u"could not be fetched"_s
+                                                 : u"too large"_s;
+                const QString late = network    ? u"TimeoutException"_s
+                    : client == Client::picture ? u"picture not available"_s
+                    : client == Client::map     ? u"could not be fetched"_s
+                                                : u"Receive timeout"_s;
+                // The network layer inflates what it asked for in gzip, up to
+                // its bound; the others ask for the answer as it is and never
+                // inflate.
+                const QString bomb = network   ? u"once inflated"_s
+                    : client == Client::places ? u"unreadable maps answer"_s
+                                               : QString();
+                const QString redirect = network ? u"redirect"_s
+                    : client == Client::picture  ? u"picture not available"_s
+                    : client == Client::map      ? u"could not be fetched"_s
+                                                 : u"Found"_s;
+                // A head without end is a broken answer, not a lost server.
+                const QString endlessHead = network ? u"Error while sending network request"_s
+                    : client == Client::picture     ? u"picture not available"_s
+                    : client == Client::map         ? u"could not be fetched"_s
+                                                    : u"Please check the internet connection"_s;
+                // What a lying length announced is taken, and nothing after it.
+                const QString lying = client == Client::places ? u"unreadable maps answer"_s : QString();
+                const QString reset = network   ? u"SocketException"_s
+                    : client == Client::picture ? u"picture not available"_s
+                    : client == Client::map     ? u"could not be fetched"_s
+                                                : u"Something went wrong"_s;
+                // The server's connections are kept open and used again: each
+                // case of the server's own client comes once more after a get
+                // on the same connection.
+                for (const bool reused : network ? QList<bool> {false, true} : QList<bool> {false}) {
+                    const char *after = reused ? ", after a get" : "";
+                    const auto row = [&](const char *framingName, Framing framing, const QString &expected) {
+                        QTest::addRow("%s, %s%s%s", framingName, name, after, scheme)
+                            << client << framing << expected << reused << tls;
+                    };
+                    row("endless chunks", Framing::endlessChunks, tooLarge);
+                    row("no length", Framing::lengthless, tooLarge);
+                    row("slow", Framing::slow, late);
+                    row("dripping", Framing::drip, late);
+                    row("gzip bomb", Framing::gzipBomb, bomb);
+                    row("redirect", Framing::redirect, redirect);
+                    row("endless head", Framing::endlessHead, endlessHead);
+                    row("lying length", Framing::lyingLength, lying);
+                    row("reset after the body", Framing::resetAfterBody, reset);
+                }
             }
         }
     }
@@ -432,12 +646,13 @@ private slots:
         QFETCH(Framing, framing);
         QFETCH(QString, error);
         QFETCH(bool, reused);
+        QFETCH(bool, tls);
 
         const qint64 cap = client == Client::picture ? MenuPictureFetch::kMaxPictureBytes
             : client == Client::map                  ? HttpMapImageService::kMaxPictureBytes
             : client == Client::places               ? PlaceSearchClient::kMaxAnswerBytes
                                                      : Network::kMaxAnswerBytes;
-        const bool slow = framing == Framing::slow;
+        const bool slow = framing == Framing::slow || framing == Framing::drip;
         // Only the slow rows meet the time-out, and they meet it whatever
         // the machine's speed; the other rows are given all the time a busy
         // machine can take to read up to the bound.
@@ -445,7 +660,8 @@ private slots:
         Network::setTimeoutSecond(timeout / RequestOptions::kDefaultTimeoutSecs);
 
         // A redirect names this second server; nothing may reach it.
-        HostileServer watcher(answerOf("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", "{}"));
+        HostileServer watcher(answerOf("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", "{}"), 0,
+            false, tlsContext(tls));
         const QByteArray target = watcher.url().toLatin1() + "/elsewhere";
         HostileServer::Behaviour behaviour;
         switch (framing) {
@@ -466,10 +682,26 @@ private slots:
         case Framing::redirect:
             behaviour = answerOf("HTTP/1.1 302 Found\r\nLocation: " + target + "\r\n", {});
             break;
+        case Framing::drip:
+            behaviour = drip();
+            break;
+        case Framing::endlessHead:
+            behaviour = endlessHead();
+            break;
+        case Framing::lyingLength:
+            behaviour = lyingLength();
+            break;
+        case Framing::resetAfterBody:
+            behaviour = bodyThenReset();
+            break;
         }
         // The client can refuse the answer once this much has gone out
         // (after the small first answer, when the connection is reused).
-        HostileServer server(behaviour, reused ? cap + 64 : cap, reused);
+        const qint64 mark = framing == Framing::endlessHead ? HttpTransfer::kMaxHeadBytes
+            : framing == Framing::lyingLength               ? kLyingHead.size() + 2
+                                                            : cap;
+        HostileServer server(behaviour, reused ? mark + HostileServer::kWarmUpAnswer.size() : mark, reused,
+            tlsContext(tls), framing == Framing::resetAfterBody);
         qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
         qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
         ServerUrl::reset();
@@ -522,6 +754,8 @@ private slots:
             places->setTimeout(timeout);
             running = capture(places->details(u"p"_s), outcome);
             break;
+        case Client::print:
+            QSKIP("the print service has a table of its own");
         }
         // A busy machine: for a while the window's thread loses the processor
         // for tens of milliseconds at every turn, while the transport's
@@ -888,6 +1122,67 @@ private slots:
         QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
     }
 
+    // A request that must not act twice goes out once: when the kept-alive
+    // connection it went out on closes before any answer, the transport does
+    // not send it again by itself, since the server may have acted on it. One
+    // that may be repeated is sent again, which shows the case is met.
+    void aRequestThatMustNotActTwiceGoesOutOnce_data()
+    {
+        QTest::addColumn<Client>("client");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<int>("sent"); // how often the server read the request
+        QTest::addColumn<QString>("error");
+        QTest::newRow("post") << Client::post << false << 1 << u"SocketException"_s;
+        QTest::newRow("post, https") << Client::post << true << 1 << u"SocketException"_s;
+        QTest::newRow("print service") << Client::print << false << 1 << u"print_unconfirmed"_s;
+        // Again by the transport on a new connection, then once more on the
+        // direct host (here the same server).
+        QTest::newRow("repeatable post") << Client::repeatablePost << false << 3 << u"SocketException"_s;
+    }
+    void aRequestThatMustNotActTwiceGoesOutOnce()
+    {
+        QFETCH(Client, client);
+        QFETCH(bool, tls);
+        QFETCH(int, sent);
+        QFETCH(QString, error);
+        // The first request of the connection is answered and the connection
+        // kept; every later one is read whole and the connection closed.
+        HostileServer server([](const auto &, const auto &) {}, 0, true, tlsContext(tls));
+        qputenv("QUELBY_SERVER_URL", server.url().toUtf8());
+        qputenv("QUELBY_DIRECT_SERVER_URL", server.url().toUtf8());
+        ServerUrl::reset();
+        Network::setTimeoutSecond(std::chrono::milliseconds(1000));
+        PrinterSettings printer;
+        printer.printerWifiPort = server.port();
+        PrintServicePrinter service;
+        const auto send = [&](Outcome &outcome) {
+            const RequestOptions posting = RequestOptions().withBody("{\"payment\":1}");
+            switch (client) {
+            case Client::print:
+                return capture(service.send(printer, "receipt", {}, {}), outcome);
+            case Client::repeatablePost:
+                return capture(Network::sendRequest(HttpMethod::post, u"/orders/sync"_s, false,
+                                   posting.withIdempotency(Idempotency::idempotent)),
+                    outcome);
+            default:
+                return capture(Network::sendRequest(HttpMethod::post, u"/auth/dojo-pay/r1"_s, false,
+                                   posting.withIdempotency(Idempotency::notIdempotent)),
+                    outcome);
+            }
+        };
+        Outcome first;
+        QCoro::Task<> warming = send(first);
+        QTRY_VERIFY_WITH_TIMEOUT(first.done, 10000);
+        QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+
+        Outcome outcome;
+        QCoro::Task<> running = send(outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 20000);
+        QVERIFY(server.reusedConnection());
+        QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+        QCOMPARE(server.requests() - 1, sent);
+    }
+
 private:
     // Work that holds the loop this long is a hang (the whole answer taken
     // in one turn), whatever the machine's load; how short a turn stays is
@@ -908,7 +1203,13 @@ private:
     static constexpr unsigned long kBusyTurnMs = 40;
     // The whole time-out of the slow rows.
     static constexpr std::chrono::milliseconds kSlowTimeout {1500};
+    SSL_CTX *tlsContext(bool tls) const
+    {
+        return tls ? _tls->serverContext() : nullptr;
+    }
+
     std::unique_ptr<test::TestEnv> _env;
+    std::unique_ptr<test::SelfSignedTls> _tls;
 };
 
 QTEST_GUILESS_MAIN(TestHostileServer)

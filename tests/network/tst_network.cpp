@@ -209,6 +209,8 @@ private slots:
         QTest::newRow("401") << 401 << QByteArray("{}") << 401 << u"unauthorized"_s;
         QTest::newRow("404") << 404 << QByteArray("no") << 404 << u"common_error"_s;
         QTest::newRow("418") << 418 << QByteArray() << 418 << u"common_error"_s;
+        // No proxy stands between: its status is the server's answer.
+        QTest::newRow("407") << 407 << QByteArray("{\"error\":\"proxy\"}") << 407 << u"common_error"_s;
         QTest::newRow("500") << 500 << QByteArray("boom") << 500 << kServerTrouble;
         QTest::newRow("502") << 502 << QByteArray() << 502 << kServerTrouble;
         QTest::newRow("503") << 503 << QByteArray() << 503 << kServerTrouble;
