@@ -3,6 +3,7 @@
 // lock; the engine's mutex keeps their swap from undoing a cart write.
 #include "db/db.h"
 #include "orders/order_provider.h"
+#include "orders/order_rows.h"
 #include "stores/kitchen_ticket_journal.h"
 #include "sync/sync_provider.h"
 
@@ -89,9 +90,8 @@ QCoro::Task<> OrderProvider::writeLineMarks(QString orderId, QList<PosOrderItem>
     OrderBatch batch;
     const auto addStatement = [&](const PosOrderItem &target) {
         QVariantList args = setArgs;
-        args.append(itemIdToVariant(target.getItemId()));
-        batch.execute(
-            u"UPDATE pos_order_item SET "_s + set + u" WHERE "_s + target.getItemIdName() + u" = ?"_s, args);
+        args.append(order_rows::keyValues(target));
+        batch.execute(u"UPDATE pos_order_item SET "_s + set + order_rows::keyCondition(target), args);
         if (journal)
             journal(batch, target);
     };
