@@ -207,8 +207,14 @@ QCoro::Task<std::optional<PosNotificationInfo>> NotificationCenter::getNotificat
     if (!ok || lineId <= 0)
         co_return std::nullopt;
     // The dish of the signed-in restaurant: another's may carry the same id.
-    QCoro::Task<QList<Row>> reading = DB::rawQuery({lineId, kKitchenStatusReady, _context.restaurantId()},
-        kInfoSelect + restaurant_rows::within(u"oi.id = ? AND oi.status_kitchen = ?"_s, kOrderRestaurant));
+    const QString restaurant = _context.restaurantId();
+    QString condition = u"oi.id = ? AND oi.status_kitchen = ?"_s;
+    QVariantList args {lineId, kKitchenStatusReady};
+    if (!restaurant.isEmpty()) {
+        condition = restaurant_rows::within(condition, kOrderRestaurant);
+        args.append(restaurant);
+    }
+    QCoro::Task<QList<Row>> reading = DB::rawQuery(args, kInfoSelect + condition);
     const QList<Row> rows = co_await reading;
     if (rows.isEmpty())
         co_return std::nullopt;
