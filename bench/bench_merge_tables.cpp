@@ -1,17 +1,17 @@
-// The merge of a synchronisation answer (DB::updateRows, the rows of
-// DB::updateList) of 5,000 records into a table that already holds 50,000,
-// for every table the orders synchronisation merges, with the arguments it
-// merges that table with. Each table is measured against its floor: the same
-// number of rows of the same columns written by plain prepared INSERTs in one
-// transaction on the same connection, in the same run. Two answers per
-// table: 5,000 records the table does not know (inserted) and 5,000 it knows
-// by the merge's key (updated; their data columns change, their ids and
-// references stay). Each round measures the floor and both merges one after
-// the other, so a busy machine slows all three alike. The summary at the end
-// prints, for each merge, the median over the rounds of its ratio to its
-// table's floor in the same round; the goal is at most 3.
+// The merge of a synchronisation answer (DbMerge::updateList in one
+// transaction, as the orders synchronisation runs it) of 5,000 records into
+// a table that already holds 50,000, for every table the orders
+// synchronisation merges, with the arguments it merges that table with
+// (within the restaurant where the table keeps restaurant_id). Each table is measured against its floor: the
+// same number of rows of the same columns written by plain prepared INSERTs in one transaction on the same
+// connection, in the same run. Two answers per table: 5,000 records the table does not know (inserted) and
+// 5,000 it knows by the merge's key (updated; their data columns change, their ids and references stay). Each
+// round measures the floor and both merges one after the other, so a busy machine slows all three alike. The
+// summary at the end prints, for each merge, the median over the rounds of its ratio to its table's floor in
+// the same round; the goal is at most 3.
 #include "bench_median.h"
 #include "db/db.h"
+#include "db/db_merge.h"
 #include "run_task.h"
 
 #include <QCoreApplication>
@@ -44,13 +44,15 @@ const QString kZeroUuid = u"00000000-0000-0000-0000-000000000000"_s;
 const QString kRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4b01"_s;
 
 // A merged table with the key column, empty id and empty key that the
-// orders synchronisation hands to the merge.
+// orders synchronisation hands to the merge, and whether it merges the
+// table within the restaurant.
 struct MergedTable
 {
     QString table;
     QString key;
     QVariant emptyId;
     QVariant emptyKey;
+    bool withinRestaurant = true;
 };
 
 const QList<MergedTable> &mergedTables()
@@ -62,7 +64,7 @@ const QList<MergedTable> &mergedTables()
         {u"pos_order_item"_s, u"local_id"_s, qint64(0), kZeroUuid},
         {u"pos_order_split"_s, u"local_id"_s, qint64(0), kZeroUuid},
         {u"pos_client_address"_s, u"sync_id"_s, qint64(0), QString()},
-        {u"pos_user"_s, u"id"_s, QString(), QString()},
+        {u"pos_user"_s, u"id"_s, QString(), QString(), false},
         {u"pos_reservation"_s, u"id"_s, qint64(0), qint64(0)},
         {u"pos_notification"_s, u"id"_s, qint64(0), qint64(0)},
     };
@@ -246,12 +248,22 @@ double bareUpdateOnce(const Fixture &f)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The merge as the orders synchronisation runs it.
+QVariantList merge(const MergedTable &m, const QList<Row> &rows)
+{
+    const DbHandle db = runTask(DB::getDb());
+    return runTask(db.transaction([&m, &rows](DbConnection &c) {
+        return DbMerge::updateList(
+            c, m.table, m.key, m.emptyId, m.emptyKey, rows, m.withinRestaurant ? kRestaurant : QString());
+    }));
+}
+
 double mergeOnce(const Fixture &f, const QList<Row> &rows)
 {
     const MergedTable &m = f.merged;
     QElapsedTimer timer;
     timer.start();
-    const QVariantList ids = runTask(DB::updateRows(m.table, m.key, m.emptyId, m.emptyKey, rows));
+    const QVariantList ids = merge(m, rows);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (ids.size() != rows.size())
         throw std::runtime_error("the merge wrote another number of rows");
@@ -272,9 +284,9 @@ void BM_Merge(benchmark::State &state, const MergedTable &m)
             // From the table as filled: writing a row's own values again
             // costs SQLite next to nothing, so an earlier round's merge must
             // not be what this one finds.
-            runTask(DB::updateRows(m.table, m.key, m.emptyId, m.emptyKey, f.storedKnown));
+            merge(m, f.storedKnown);
             const double bare = bareUpdateOnce(f);
-            runTask(DB::updateRows(m.table, m.key, m.emptyId, m.emptyKey, f.storedKnown));
+            merge(m, f.storedKnown);
             const double updated = mergeOnce(f, f.knownRows);
             times[floorInsert].push_back(floor);
             times[mergeNew].push_back(inserted);

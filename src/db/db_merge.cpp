@@ -3,6 +3,7 @@
 #include "db/db_connection.h"
 #include "db/db_log.h"
 #include "db/db_rows.h"
+#include "models/helpers/restaurant_rows.h"
 
 #include <QHash>
 
@@ -26,8 +27,7 @@ const QString kStatusKitchen = u"status_kitchen"_s;
 const QString kLocalParentId = u"local_parent_id"_s;
 const QString kRestaurant = u"restaurant_id"_s;
 // Rows an update may reach: the restaurant's own, or rows naming none.
-const QString kWithinRestaurant
-    = u" AND (restaurant_id = ? OR restaurant_id IS NULL OR restaurant_id = '')"_s;
+const QString kWithinRestaurant = u" AND "_s + restaurant_rows::ownRows();
 // The kitchen status of a line the server reports as removed.
 constexpr qint64 kStatusKitchenRemoved = 6;
 

@@ -22,6 +22,21 @@ public:
     {
         _steps.append({table, keyColumn, row, {keyValue}});
     }
+    // Every column of the row, on the rows `where` (" WHERE ...") finds.
+    // The column names come from the record's own field table.
+    void updateWhere(
+        const QString &table, const QString &where, const QVariantList &whereArgs, const Row &row)
+    {
+        QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+        QVariantList args;
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
+            if (!args.isEmpty())
+                sql += QStringLiteral(", ");
+            sql += it.key() + QStringLiteral(" = ?");
+            args.append(it.value());
+        }
+        execute(sql + where, args + whereArgs);
+    }
     bool isEmpty() const { return _steps.isEmpty(); }
     qsizetype size() const { return _steps.size(); }
 

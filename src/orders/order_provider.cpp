@@ -4,6 +4,7 @@
 #include "db/db_handle.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
 #include "orders/line_limits.h"
@@ -156,19 +157,28 @@ void OrderProvider::update(const std::optional<PosSession> &current, const std::
         setLastSyncSettings(last);
 }
 
+namespace {
+
+// A mark is another when its time or its restaurant differs: two
+// restaurants' rounds may carry the same server time.
+bool sameMark(const std::optional<PosSync> &kept, const PosSync &sync)
+{
+    return kept && kept->syncDate == sync.syncDate && kept->restaurantId == sync.restaurantId;
+}
+
+} // namespace
+
 bool OrderProvider::isChanged(
     const std::optional<PosSession> &current, const std::optional<PosSync> &sync) const
 {
     if (PosSession::isChanged(_session, current))
         return true;
-    return sync && sync->syncType == PosSync::kOrders
-        && (!_lastSync || _lastSync->syncDate != sync->syncDate);
+    return sync && sync->syncType == PosSync::kOrders && !sameMark(_lastSync, *sync);
 }
 
 bool OrderProvider::isSettingsChanged(const std::optional<PosSync> &sync) const
 {
-    return sync && sync->syncType == PosSync::kSettings
-        && (!_lastSyncSettings || _lastSyncSettings->syncDate != sync->syncDate);
+    return sync && sync->syncType == PosSync::kSettings && !sameMark(_lastSyncSettings, *sync);
 }
 
 void OrderProvider::setSession(const std::optional<PosSession> &session)
@@ -179,7 +189,7 @@ void OrderProvider::setSession(const std::optional<PosSession> &session)
 
 void OrderProvider::setLastSync(const std::optional<PosSync> &sync)
 {
-    if (!sync || sync->syncType != PosSync::kOrders || (_lastSync && _lastSync->syncDate == sync->syncDate))
+    if (!sync || sync->syncType != PosSync::kOrders || sameMark(_lastSync, *sync))
         return;
     _lastSync = sync;
     if (_orderId.isEmpty())
@@ -669,7 +679,9 @@ QCoro::Task<> OrderProvider::getSimilar()
     }
     if (!_session || !_order)
         co_return;
-    QVariantList args {_session->restaurantId};
+    const QString restaurant = _session->restaurantId;
+    const QString orderId = _order->id;
+    QVariantList args {restaurant};
     args.append(openOrderArgs());
     args.append({_order->created.left(10), _order->orderType, _order->tableId});
     auto reading = DB::query(u"pos_order"_s,
@@ -678,7 +690,8 @@ QCoro::Task<> OrderProvider::getSimilar()
                 + u") AND DATE(created) = ? AND order_type = ? AND table_id = ?"_s,
             .whereArgs = args});
     const QList<Row> rows = co_await std::move(reading);
-    if (!self)
+    // Only for the order and restaurant it was read for.
+    if (!self || !_session || _session->restaurantId != restaurant || !_order || _order->id != orderId)
         co_return;
     QList<PosOrder> similar;
     for (const Row &row : rows)
@@ -760,7 +773,8 @@ QCoro::Task<> OrderProvider::getClient(bool force)
             DbQuery query = order.clientAddressId != 0
                 ? DbQuery {.where = u"id = ?"_s, .whereArgs = {order.clientAddressId}}
                 : DbQuery {.where = u"sync_id = ?"_s, .whereArgs = {order.clientAddressSid}};
-            auto addressReading = DB::query(u"pos_client_address"_s, query);
+            auto addressReading
+                = DB::query(u"pos_client_address"_s, restaurant_rows::scoped(query, order.restaurantId));
             const QList<Row> rows = co_await std::move(addressReading);
             if (rows.isEmpty())
                 _clientAddress.reset();
@@ -771,8 +785,10 @@ QCoro::Task<> OrderProvider::getClient(bool force)
     if (!_client)
         co_return;
     if (!_clientGroup || _clientGroup->id != _client->restaurantClientGroupId) {
-        auto groupReading = DB::query(
-            u"pos_client_group"_s, {.where = u"id = ?"_s, .whereArgs = {_client->restaurantClientGroupId}});
+        auto groupReading = DB::query(u"pos_client_group"_s,
+            restaurant_rows::scoped(
+                DbQuery {.where = u"id = ?"_s, .whereArgs = {_client->restaurantClientGroupId}},
+                order.restaurantId));
         const QList<Row> rows = co_await std::move(groupReading);
         if (rows.isEmpty())
             _clientGroup.reset();
@@ -814,9 +830,11 @@ QCoro::Task<> OrderProvider::getAddresses()
         args.append(_order->clientAddressSid);
     }
     auto reading = DB::query(u"pos_client_address"_s,
-        {.where = conditions.join(u" OR "_s),
-            .whereArgs = args,
-            .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s});
+        restaurant_rows::scoped(
+            DbQuery {.where = conditions.join(u" OR "_s),
+                .whereArgs = args,
+                .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s},
+            _order->restaurantId));
     const QList<Row> rows = co_await std::move(reading);
     QList<PosClientAddress> addresses;
     for (const Row &row : rows)

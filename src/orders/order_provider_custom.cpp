@@ -52,8 +52,9 @@ QCoro::Task<PosOrderItem> OrderProvider::repriceLine(PosOrderItem line, bool wit
             batch.execute(u"UPDATE pos_order_item SET weight = ?, price = ?, discount = ?, promo_id = ?, "
                           "discount_promo = ?, promo_bonus = ?, inclusive_tax = ?, exclusive_tax = ?"_s
                     + keyCondition(l),
-                {l.weight, l.price, l.discount, l.promoId, l.discountPromo, l.promoBonus, l.inclusiveTax,
-                    l.exclusiveTax, keyValue(l)});
+                QVariantList {l.weight, l.price, l.discount, l.promoId, l.discountPromo, l.promoBonus,
+                    l.inclusiveTax, l.exclusiveTax}
+                    + keyValues(l));
         } else {
             priceUpdate(batch, l);
         }
@@ -124,15 +125,16 @@ QCoro::Task<bool> OrderProvider::updateOrderItemComment(PosOrderItem line, QStri
     if (index < 0)
         co_return false;
     const PosOrderItem found = _items.at(index);
-    QString sql = u"UPDATE pos_order_item SET comment = ?"_s + keyCondition(found);
-    QVariantList args {comment, keyValue(found)};
+    QString condition = found.getItemIdName() + u" = ?"_s;
+    QVariantList args {itemIdToVariant(found.getItemId())};
     if (found.isMulti()) {
-        sql += u" OR (component_id = ? AND item_parent_id = 0 AND (local_parent_id = '' OR "
-               "local_parent_id = '00000000-0000-0000-0000-000000000000'))"_s;
+        condition += u" OR (component_id = ? AND item_parent_id = 0 AND (local_parent_id = '' OR "
+                     "local_parent_id = '00000000-0000-0000-0000-000000000000'))"_s;
         args.append(found.componentId);
     }
     OrderBatch batch;
-    batch.execute(sql, args);
+    batch.execute(u"UPDATE pos_order_item SET comment = ? WHERE "_s + restaurant_rows::within(condition),
+        restaurant_rows::bind(QVariantList {comment} + args, found.restaurantId));
     const QString orderId = _orderId;
     auto writing = commit(std::move(batch), orderId);
     co_await std::move(writing);

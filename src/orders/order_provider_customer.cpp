@@ -2,8 +2,10 @@
 // every line, and saving the customer and addresses with the order.
 #include "db/db.h"
 #include "helpers/exceptions.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
 #include "orders/order_provider.h"
+#include "orders/order_rows.h"
 #include "sync/sync_provider.h"
 
 #include <stdexcept>
@@ -27,7 +29,7 @@ const QString kAddressSql
       "sync_date = 0 WHERE id = ?"_s;
 
 // An edited address over its stored row, which keeps its server id.
-void updateAddress(OrderBatch &batch, const PosClientAddress &address)
+void updateAddress(OrderBatch &batch, const PosClientAddress &address, const QString &restaurantId)
 {
     const Row row = address.toJsonDB(true);
     QStringList sets;
@@ -37,9 +39,9 @@ void updateAddress(OrderBatch &batch, const PosClientAddress &address)
         sets.append(it.key() + u" = ?"_s);
         args.append(it.value());
     }
-    args.append(itemIdToVariant(address.rowId()));
-    batch.execute(u"UPDATE pos_client_address SET "_s + sets.join(u", "_s) + u" WHERE "_s
-            + address.rowIdColumn() + u" = ?"_s,
+    args.append(restaurant_rows::keyArgs(itemIdToVariant(address.rowId()), restaurantId));
+    batch.execute(u"UPDATE pos_client_address SET "_s + sets.join(u", "_s)
+            + restaurant_rows::whereKey(address.rowIdColumn()),
         args);
 }
 
@@ -117,9 +119,9 @@ QCoro::Task<> OrderProvider::updateDiscount()
             return;
         line.calculateDiscount(_discountPercent);
         line.calculateTax();
-        batch.execute(u"UPDATE pos_order_item SET discount = ?, inclusive_tax = ?, exclusive_tax = ? WHERE "_s
-                + line.getItemIdName() + u" = ?"_s,
-            {line.discount, line.inclusiveTax, line.exclusiveTax, itemIdToVariant(line.getItemId())});
+        batch.execute(u"UPDATE pos_order_item SET discount = ?, inclusive_tax = ?, exclusive_tax = ?"_s
+                + order_rows::keyCondition(line),
+            QVariantList {line.discount, line.inclusiveTax, line.exclusiveTax} + order_rows::keyValues(line));
     };
     for (PosOrderItem &line : working) {
         // The extras of a paid line were paid with it, whatever their own
@@ -328,7 +330,7 @@ QCoro::Task<QString> OrderProvider::storeAddressAndApply(PosClientAddress addres
     if (fresh)
         batch.insert(u"pos_client_address"_s, address.toJsonDB());
     else
-        updateAddress(batch, address);
+        updateAddress(batch, address, address.restaurantId);
     QVariantList args {address.id, address.syncId};
     args.append(values.args());
     args.append({updated, orderId});
@@ -371,9 +373,11 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
     client.syncDate = 0;
 
     auto reading = DB::query(u"pos_client_address"_s,
-        {.where = u"client_id = ?"_s,
-            .whereArgs = {client.id},
-            .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s});
+        restaurant_rows::scoped(
+            DbQuery {.where = u"client_id = ?"_s,
+                .whereArgs = {client.id},
+                .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s},
+            client.restaurantId));
     const QList<Row> storedRows = co_await std::move(reading);
     QList<PosClientAddress> stored;
     for (const Row &row : storedRows)
@@ -447,15 +451,15 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
     OrderBatch batch;
     storeClient(batch, client);
     for (const PosClientAddress &s : std::as_const(stored)) {
-        batch.execute(
-            u"DELETE FROM pos_client_address WHERE client_id = ? AND "_s + s.rowIdColumn() + u" = ?"_s,
-            {client.id, itemIdToVariant(s.rowId())});
+        batch.execute(u"DELETE FROM pos_client_address WHERE "_s
+                + restaurant_rows::within(u"client_id = ? AND "_s + s.rowIdColumn() + u" = ?"_s),
+            restaurant_rows::bind({client.id, itemIdToVariant(s.rowId())}, client.restaurantId));
     }
     for (qsizetype i = 0; i < given.size(); ++i) {
         if (isNew.at(i))
             batch.insert(u"pos_client_address"_s, given.at(i).toJsonDB());
         else
-            updateAddress(batch, given.at(i));
+            updateAddress(batch, given.at(i), client.restaurantId);
     }
     const bool withAddress = delivery && chosen;
     QVariantList args {client.id, withAddress ? chosen->id : 0, withAddress ? chosen->syncId : QString()};

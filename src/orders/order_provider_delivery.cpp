@@ -4,6 +4,7 @@
 #include "db/db.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/round_double.h"
 #include "network/network.h"
 #include "network/order_api.h"
@@ -171,10 +172,10 @@ QCoro::Task<PosClientAddress> OrderProvider::getDeliveryZone(PosClientAddress ad
             }
         }
         if (!address.deliveryRate.isEmpty() && save) {
-            auto writing
-                = DB::rawUpdate(u"UPDATE pos_client_address SET delivery_rate = ?, sync_date = 0 WHERE "_s
-                        + address.rowIdColumn() + u" = ?"_s,
-                    {address.deliveryRate, itemIdToVariant(address.rowId())});
+            auto writing = DB::rawUpdate(u"UPDATE pos_client_address SET delivery_rate = ?, sync_date = 0"_s
+                    + restaurant_rows::whereKey(address.rowIdColumn()),
+                QVariantList {address.deliveryRate}
+                    + restaurant_rows::keyArgs(itemIdToVariant(address.rowId()), restaurantId));
             co_await std::move(writing);
         }
     } catch (const std::exception &e) {
@@ -210,10 +211,11 @@ QCoro::Task<std::optional<PosDeliveryRate>> OrderProvider::getNewDeliveryRateByC
 QCoro::Task<std::optional<PosClientAddress>> OrderProvider::firstAddressOf(QString clientId)
 {
     auto reading = DB::query(u"pos_client_address"_s,
-        {.where = u"client_id = ?"_s,
-            .whereArgs = {clientId},
-            .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s,
-            .limit = 1});
+        restaurant_rows::scoped(DbQuery {.where = u"client_id = ?"_s,
+                                    .whereArgs = {clientId},
+                                    .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s,
+                                    .limit = 1},
+            _session ? _session->restaurantId : QString()));
     const QList<Row> rows = co_await std::move(reading);
     if (rows.isEmpty())
         co_return std::nullopt;

@@ -1,6 +1,7 @@
 // Sending chosen lines of the open order to the kitchen.
 #include "helpers/exceptions.h"
 #include "orders/order_provider.h"
+#include "orders/order_rows.h"
 #include "stores/kitchen_ticket_journal.h"
 #include "sync/sync_provider.h"
 
@@ -99,8 +100,8 @@ QCoro::Task<std::optional<QList<PosOrderItem>>> OrderProvider::dispatchToKitchen
             sql += u", printed = 1"_s;
         if (sentToPrint)
             sql += u", sent_to_print = 1"_s;
-        sql += u" WHERE "_s + line.getItemIdName() + u" = ?"_s;
-        args.append(itemIdToVariant(line.getItemId()));
+        sql += order_rows::keyCondition(line);
+        args.append(order_rows::keyValues(line));
         batch.execute(sql, args);
         // Written down with the mark: at its next start this terminal knows
         // which queued lines were its own, and a failed line sent again is

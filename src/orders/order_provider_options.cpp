@@ -37,8 +37,9 @@ void optionUpdate(OrderBatch &batch, const PosOrderItem &option)
     batch.execute(u"UPDATE pos_order_item SET quantity = ?, weight = ?, price = ?, discount = ?, "
                   "inclusive_tax = ?, exclusive_tax = ?, parts = ?"_s
             + keyCondition(option),
-        {option.quantity, option.weight, option.price, option.discount, option.inclusiveTax,
-            option.exclusiveTax, partsText(option), keyValue(option)});
+        QVariantList {option.quantity, option.weight, option.price, option.discount, option.inclusiveTax,
+            option.exclusiveTax, partsText(option)}
+            + keyValues(option));
 }
 
 // An option's count per unit of its product. A product line stored without a
@@ -293,7 +294,7 @@ QCoro::Task<bool> OrderProvider::clcSelectOption(
     k.calculateDiscount(_discountPercent);
     k.calculateTax();
     OrderBatch batch;
-    batch.update(kLineTable, k.getItemIdName(), keyValue(k), k.toJsonDB());
+    batch.updateWhere(kLineTable, keyCondition(k), keyValues(k), k.toJsonDB());
     const QString orderId = k.orderId.isEmpty() ? _orderId : k.orderId;
     auto writing = commit(std::move(batch), orderId);
     co_await std::move(writing);

@@ -5,6 +5,7 @@
 #include "helpers/log_helper.h"
 #include "models/helpers/round_double.h"
 #include "orders/order_provider.h"
+#include "orders/order_rows.h"
 #include "orders/payment_methods.h"
 #include "providers/restaurant_provider.h"
 #include "sync/sync_provider.h"
@@ -266,8 +267,8 @@ OrderProvider::DraftLines OrderProvider::payDraftLines(
         PosOrderItem &line = working[i];
         found->second -= line.quantity;
         line.status = OrderItemStatus::paid;
-        batch.execute(u"UPDATE pos_order_item SET status = ? WHERE "_s + line.getItemIdName() + u" = ?"_s,
-            {enumCode(OrderItemStatus::paid), itemIdToVariant(line.getItemId())});
+        batch.execute(u"UPDATE pos_order_item SET status = ?"_s + order_rows::keyCondition(line),
+            QVariantList {enumCode(OrderItemStatus::paid)} + order_rows::keyValues(line));
         if (cents(out.left) > 0) {
             out.left = applySpecialDiscount(out.left, line, batch);
             for (const PosOrderItem &option : itemOptions(line, out.options)) {

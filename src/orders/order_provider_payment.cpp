@@ -10,6 +10,7 @@
 #include "models/pos_restaurant.h"
 #include "network/dojo_api.h"
 #include "orders/order_provider.h"
+#include "orders/order_rows.h"
 #include "orders/payment_methods.h"
 #include "sync/sync_provider.h"
 
@@ -62,9 +63,9 @@ double OrderProvider::applySpecialDiscount(double amount, PosOrderItem &line, Or
     const double netPart = roundDouble(part / divisor);
     line.discount = roundDouble(line.discount + netPart);
     line.calculateTax();
-    batch.execute(u"UPDATE pos_order_item SET discount = ?, inclusive_tax = ?, exclusive_tax = ? WHERE "_s
-            + line.getItemIdName() + u" = ?"_s,
-        {line.discount, line.inclusiveTax, line.exclusiveTax, itemIdToVariant(line.getItemId())});
+    batch.execute(u"UPDATE pos_order_item SET discount = ?, inclusive_tax = ?, exclusive_tax = ?"_s
+            + order_rows::keyCondition(line),
+        QVariantList {line.discount, line.inclusiveTax, line.exclusiveTax} + order_rows::keyValues(line));
     return roundDouble(amount - netPart - (exclusiveBefore - line.exclusiveTax));
 }
 

@@ -3,6 +3,7 @@
 // lock; the engine's mutex keeps their swap from undoing a cart write.
 #include "db/db.h"
 #include "orders/order_provider.h"
+#include "orders/order_rows.h"
 #include "stores/kitchen_ticket_journal.h"
 #include "sync/sync_provider.h"
 
@@ -88,10 +89,14 @@ QCoro::Task<> OrderProvider::writeLineMarks(QString orderId, QList<PosOrderItem>
     const OptionMap given = toOptionMap(options);
     OrderBatch batch;
     const auto addStatement = [&](const PosOrderItem &target) {
+        // A print task's copy of a line may not carry its restaurant: the
+        // session's, whose order is being printed.
+        PosOrderItem scoped = target;
+        if (scoped.restaurantId.isEmpty() && _session)
+            scoped.restaurantId = _session->restaurantId;
         QVariantList args = setArgs;
-        args.append(itemIdToVariant(target.getItemId()));
-        batch.execute(
-            u"UPDATE pos_order_item SET "_s + set + u" WHERE "_s + target.getItemIdName() + u" = ?"_s, args);
+        args.append(order_rows::keyValues(scoped));
+        batch.execute(u"UPDATE pos_order_item SET "_s + set + order_rows::keyCondition(scoped), args);
         if (journal)
             journal(batch, target);
     };

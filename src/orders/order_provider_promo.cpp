@@ -82,11 +82,14 @@ QCoro::Task<> OrderProvider::getPromo(bool check)
     if (!_session)
         co_return;
     _promoState = PropertyState::loading;
+    const QString restaurant = _session->restaurantId;
     auto reading = DB::query(u"pos_promotion"_s,
-        {.where = u"restaurant_id = ?"_s,
-            .whereArgs = {_session->restaurantId},
-            .order = u"promotion_start_date ASC"_s});
+        {.where = u"restaurant_id = ?"_s, .whereArgs = {restaurant}, .order = u"promotion_start_date ASC"_s});
     const QList<Row> rows = co_await std::move(reading);
+    // Read for a restaurant the session has left: the load started for the
+    // new one brings its own.
+    if (!_session || _session->restaurantId != restaurant)
+        co_return;
     QList<PosPromotion> promo;
     for (const Row &row : rows)
         promo.append(PosPromotion::fromJsonDB(row));

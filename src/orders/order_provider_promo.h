@@ -33,7 +33,7 @@ struct OrderProvider::PromoContext
 namespace promo_rows {
 
 using order_rows::keyCondition;
-using order_rows::keyValue;
+using order_rows::keyValues;
 
 // The line's promotion fields with its discount and taxes.
 inline void promoUpdate(OrderBatch &batch, const PosOrderItem &line)
@@ -41,14 +41,15 @@ inline void promoUpdate(OrderBatch &batch, const PosOrderItem &line)
     batch.execute(QStringLiteral("UPDATE pos_order_item SET promo_id = ?, discount_promo = ?, discount = ?, "
                                  "promo_bonus = ?, inclusive_tax = ?, exclusive_tax = ?")
             + keyCondition(line),
-        {line.promoId, line.discountPromo, line.discount, line.promoBonus, line.inclusiveTax,
-            line.exclusiveTax, keyValue(line)});
+        QVariantList {line.promoId, line.discountPromo, line.discount, line.promoBonus, line.inclusiveTax,
+            line.exclusiveTax}
+            + keyValues(line));
 }
 
 inline void relatedUpdate(OrderBatch &batch, const PosOrderItem &line)
 {
     batch.execute(QStringLiteral("UPDATE pos_order_item SET promo_related = ?") + keyCondition(line),
-        {line.toJsonDB().value(QStringLiteral("promo_related")), keyValue(line)});
+        QVariantList {line.toJsonDB().value(QStringLiteral("promo_related"))} + keyValues(line));
 }
 
 inline bool isKind(const PosPromotion &p, PromotionCustomerReceive kind)
@@ -67,8 +68,8 @@ inline void discountUpdate(OrderBatch &batch, const PosOrderItem &line)
     batch.execute(QStringLiteral("UPDATE pos_order_item SET promo_id = ?, discount_promo = ?, discount = ?, "
                                  "inclusive_tax = ?, exclusive_tax = ?")
             + keyCondition(line),
-        {line.promoId, line.discountPromo, line.discount, line.inclusiveTax, line.exclusiveTax,
-            keyValue(line)});
+        QVariantList {line.promoId, line.discountPromo, line.discount, line.inclusiveTax, line.exclusiveTax}
+            + keyValues(line));
 }
 
 inline bool linksTo(const PosOrderItem &line, qint64 promoId)

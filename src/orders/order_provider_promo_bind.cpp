@@ -227,8 +227,9 @@ void OrderProvider::bindBonusProduct(
         u"UPDATE pos_order_item SET quantity = ?, discount_promo = ?, discount = ?, inclusive_tax = ?, "
         "exclusive_tax = ?, parts = ?"_s
             + keyCondition(l),
-        {l.quantity, l.discountPromo, l.discount, l.inclusiveTax, l.exclusiveTax, order_rows::partsText(l),
-            keyValue(l)});
+        QVariantList {
+            l.quantity, l.discountPromo, l.discount, l.inclusiveTax, l.exclusiveTax, order_rows::partsText(l)}
+            + keyValues(l));
 }
 
 void OrderProvider::bindRewardUnits(const PosPromotion &p, qint64 units, PromoWork &work) const
@@ -254,7 +255,7 @@ void OrderProvider::bindRewardUnits(const PosPromotion &p, qint64 units, PromoWo
         if (p.addCashBack) {
             l.promoBonus = reward;
             work.batch.execute(u"UPDATE pos_order_item SET promo_id = ?, promo_bonus = ?"_s + keyCondition(l),
-                {l.promoId, l.promoBonus, keyValue(l)});
+                QVariantList {l.promoId, l.promoBonus} + keyValues(l));
         } else {
             l.discountPromo = reward;
             l.calculateDiscount(_discountPercent);

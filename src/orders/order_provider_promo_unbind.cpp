@@ -48,7 +48,7 @@ static void clearLine(PosOrderItem &line, double percent, OrderBatch &batch)
         u"UPDATE pos_order_item SET discount_promo = 0, discount = ?, promo_id = 0, promo_bonus = 0, "
         "inclusive_tax = ?, exclusive_tax = ?"_s
             + keyCondition(line),
-        {line.discount, line.inclusiveTax, line.exclusiveTax, keyValue(line)});
+        QVariantList {line.discount, line.inclusiveTax, line.exclusiveTax} + keyValues(line));
 }
 
 // The option lines of a line that carry a promotion, cleared.

@@ -6,6 +6,7 @@
 #include "models/pos_order_split.h"
 #include "orders/equal_bills.h"
 #include "orders/order_provider.h"
+#include "orders/order_rows.h"
 #include "providers/restaurant_provider.h"
 #include "sync/sync_provider.h"
 
@@ -351,9 +352,8 @@ QCoro::Task<> OrderProvider::addGroup()
         OrderBatch batch;
         const auto toFirstCourse = [&batch](PosOrderItem &line) {
             line.grouping = 1;
-            batch.execute(
-                u"UPDATE pos_order_item SET grouping = ? WHERE "_s + line.getItemIdName() + u" = ?"_s,
-                {1, itemIdToVariant(line.getItemId())});
+            batch.execute(u"UPDATE pos_order_item SET grouping = ?"_s + order_rows::keyCondition(line),
+                QVariantList {1} + order_rows::keyValues(line));
         };
         for (PosOrderItem &line : working) {
             toFirstCourse(line);

@@ -3,6 +3,7 @@
 // Statements and tests on order lines shared by the engine's line operations.
 #include "models/helpers/item_id.h"
 #include "models/helpers/json.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/pos_order_item.h"
 #include "models/pos_promotion.h"
 #include "orders/order_batch.h"
@@ -22,16 +23,17 @@ inline QString partsText(const PosOrderItem &line)
     return QString::fromUtf8(json::serialize(parts));
 }
 
-// " WHERE <key column> = ?": a line is addressed by its usable local id, else
-// by the server's id.
+// " WHERE <key column> = ? AND <its restaurant>": a line is addressed by its
+// usable local id, else by the server's id, within the restaurant it belongs
+// to; its arguments are `keyValues`'.
 inline QString keyCondition(const PosOrderItem &line)
 {
-    return QStringLiteral(" WHERE ") + line.getItemIdName() + QStringLiteral(" = ?");
+    return restaurant_rows::whereKey(line.getItemIdName());
 }
 
-inline QVariant keyValue(const PosOrderItem &line)
+inline QVariantList keyValues(const PosOrderItem &line)
 {
-    return itemIdToVariant(line.getItemId());
+    return restaurant_rows::keyArgs(itemIdToVariant(line.getItemId()), line.restaurantId);
 }
 
 // The quantity update of one line, with its promotion fields.
@@ -41,8 +43,9 @@ inline void quantityUpdate(OrderBatch &batch, const PosOrderItem &line)
                                  "discount_promo = ?, promo_bonus = ?, inclusive_tax = ?, exclusive_tax = ?, "
                                  "parts = ?")
             + keyCondition(line),
-        {line.quantity, line.discount, line.promoId, line.discountPromo, line.promoBonus, line.inclusiveTax,
-            line.exclusiveTax, partsText(line), keyValue(line)});
+        QVariantList {line.quantity, line.discount, line.promoId, line.discountPromo, line.promoBonus,
+            line.inclusiveTax, line.exclusiveTax, partsText(line)}
+            + keyValues(line));
 }
 
 // The quantity update of a line whose promotion fields stay as they are.
@@ -51,8 +54,8 @@ inline void plainQuantityUpdate(OrderBatch &batch, const PosOrderItem &line)
     batch.execute(QStringLiteral("UPDATE pos_order_item SET quantity = ?, discount = ?, inclusive_tax = ?, "
                                  "exclusive_tax = ?, parts = ?")
             + keyCondition(line),
-        {line.quantity, line.discount, line.inclusiveTax, line.exclusiveTax, partsText(line),
-            keyValue(line)});
+        QVariantList {line.quantity, line.discount, line.inclusiveTax, line.exclusiveTax, partsText(line)}
+            + keyValues(line));
 }
 
 inline void priceUpdate(OrderBatch &batch, const PosOrderItem &line)
@@ -60,13 +63,14 @@ inline void priceUpdate(OrderBatch &batch, const PosOrderItem &line)
     batch.execute(QStringLiteral("UPDATE pos_order_item SET price = ?, discount = ?, promo_id = ?, "
                                  "discount_promo = ?, promo_bonus = ?, inclusive_tax = ?, exclusive_tax = ?")
             + keyCondition(line),
-        {line.price, line.discount, line.promoId, line.discountPromo, line.promoBonus, line.inclusiveTax,
-            line.exclusiveTax, keyValue(line)});
+        QVariantList {line.price, line.discount, line.promoId, line.discountPromo, line.promoBonus,
+            line.inclusiveTax, line.exclusiveTax}
+            + keyValues(line));
 }
 
 inline void deletion(OrderBatch &batch, const PosOrderItem &line)
 {
-    batch.execute(QStringLiteral("DELETE FROM pos_order_item") + keyCondition(line), {keyValue(line)});
+    batch.execute(QStringLiteral("DELETE FROM pos_order_item") + keyCondition(line), keyValues(line));
 }
 
 inline bool isTopLevel(const PosOrderItem &line)

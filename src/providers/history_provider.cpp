@@ -4,6 +4,7 @@
 #include "db/db.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
 #include "providers/provider_tree.h"
@@ -297,9 +298,11 @@ QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId
     if (delivery && (order.clientAddressId != 0 || !order.clientAddressSid.isEmpty())) {
         const bool byId = order.clientAddressId != 0;
         auto reading = DB::query(u"pos_client_address"_s,
-            {.where = byId ? u"id = ?"_s : u"sync_id = ?"_s,
-                .whereArgs = {byId ? QVariant(order.clientAddressId) : QVariant(order.clientAddressSid)},
-                .limit = 1});
+            restaurant_rows::scoped(
+                DbQuery {.where = byId ? u"id = ?"_s : u"sync_id = ?"_s,
+                    .whereArgs = {byId ? QVariant(order.clientAddressId) : QVariant(order.clientAddressSid)},
+                    .limit = 1},
+                order.restaurantId));
         const QList<Row> rows = co_await std::move(reading);
         if (!rows.isEmpty())
             r.address = PosClientAddress::fromJsonDB(rows.first());

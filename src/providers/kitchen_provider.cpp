@@ -4,6 +4,7 @@
 #include "db/db.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
 #include "providers/provider_tree.h"
 #include "providers/session_provider.h"
@@ -165,16 +166,11 @@ void KitchenProvider::setSession(const std::optional<PosSession> &session)
     // still under way for it are dropped, its station (none of this one's)
     // is let go so that the station bar takes this one's first, and the
     // orders waiting now are taken as seen, not announced as new.
-    clearLists();
-    _countsType.clear();
-    _countsStatus.clear();
+    _here = {};
     ++_ordersLoads;
     ++_countsTypeLoads;
     ++_countsStatusLoads;
     ++_checkLoads;
-    _stationId = 0;
-    _orderIds.clear();
-    _firstLoad = true;
     notify();
 }
 
@@ -241,16 +237,16 @@ void KitchenProvider::startCountsByStatus(bool quiet)
 
 void KitchenProvider::setStationId(qint64 stationId)
 {
-    _stationId = stationId;
+    _here.stationId = stationId;
     startCountsByType(false);
-    if (_type == kBoard)
+    if (_here.type == kBoard)
         startCountsByStatus(false);
     startGetOrders(true);
 }
 
 void KitchenProvider::setType(qint64 type)
 {
-    _type = type;
+    _here.type = type;
     if (type == kBoard)
         startCountsByStatus(false);
     startGetOrders(true);
@@ -258,20 +254,20 @@ void KitchenProvider::setType(qint64 type)
 
 const QMap<qint64, int> &KitchenProvider::countsType()
 {
-    if (_countsType.isEmpty()) {
-        _countsType.insert(kAll, 0);
+    if (_here.countsType.isEmpty()) {
+        _here.countsType.insert(kAll, 0);
         startCountsByType(false);
     }
-    return _countsType;
+    return _here.countsType;
 }
 
 const QMap<qint64, int> &KitchenProvider::countsStatus()
 {
-    if (_countsStatus.isEmpty()) {
-        _countsStatus.insert(kAll, 0);
+    if (_here.countsStatus.isEmpty()) {
+        _here.countsStatus.insert(kAll, 0);
         startCountsByStatus(false);
     }
-    return _countsStatus;
+    return _here.countsStatus;
 }
 
 // --- SQL pieces -----------------------------------------------------------------------
@@ -302,7 +298,7 @@ QString KitchenProvider::lineCondition(QVariantList &args, bool board) const
         args << code(OrderItemStatusKitchen::delivered);
         return u"oi.status_kitchen >= ?"_s + stationsIn(u"pmi.station_id"_s, args);
     }
-    args << _stationId << code(OrderItemStatusKitchen::none);
+    args << _here.stationId << code(OrderItemStatusKitchen::none);
     QString sql = u"pmi.station_id = ? AND oi.status_kitchen > ?"_s;
     if (!board) {
         sql += u" AND oi.status_kitchen < ?"_s;
@@ -317,7 +313,7 @@ QString KitchenProvider::linesCondition(QVariantList &args) const
         return lineCondition(args, false);
     // Every line of the station sent to the kitchen, finished ones included,
     // and every option line of the loaded orders.
-    args << _stationId << code(OrderItemStatusKitchen::none);
+    args << _here.stationId << code(OrderItemStatusKitchen::none);
     return u"((pmi.station_id = ? AND oi.status_kitchen > ?) OR oi.item_parent_id > 0 OR NOT "_s
         + noParent(u"oi.local_parent_id"_s) + u')';
 }
@@ -328,11 +324,12 @@ QString KitchenProvider::ordersStatement(QVariantList &args) const
                   u"IFNULL((SELECT c.first_name FROM pos_client c WHERE c.id = o.client_id), '') AS clientName "_s
                   u"FROM pos_order o"_s
         + kTopLevelJoin + kStationJoin + u" WHERE "_s + openCondition(args);
-    if (_type >= 0) {
+    if (_here.type >= 0) {
         sql += u" AND o.order_type = ?"_s;
-        args << _type;
+        args << _here.type;
     }
-    sql += u" AND "_s + lineCondition(args, _type == kBoard) + u" GROUP BY o.id ORDER BY oldest ASC, o.created ASC"_s;
+    sql += u" AND "_s + lineCondition(args, _here.type == kBoard)
+        + u" GROUP BY o.id ORDER BY oldest ASC, o.created ASC"_s;
     return sql;
 }
 
@@ -353,12 +350,12 @@ QString KitchenProvider::linesStatement(const QStringList &orderIds, QVariantLis
 
 void KitchenProvider::clearLists()
 {
-    _orders.clear();
-    _ordersById.clear();
-    _feeds.clear();
-    _items.clear();
-    _options.clear();
-    _components.clear();
+    _here.orders.clear();
+    _here.ordersById.clear();
+    _here.feeds.clear();
+    _here.items.clear();
+    _here.options.clear();
+    _here.components.clear();
 }
 
 QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noCounts, std::optional<qint64> stationId)
@@ -369,18 +366,18 @@ QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noC
     if (isHistory) {
         _isHistory = *isHistory;
         // History has no status board.
-        if (_isHistory && _type == kBoard) {
-            _type = kAll;
-            _typeId = kAll;
+        if (_isHistory && _here.type == kBoard) {
+            _here.type = kAll;
+            _here.typeId = kAll;
         }
     }
     if (stationId)
-        _stationId = *stationId;
+        _here.stationId = *stationId;
     // The counts notify when they are in: a list shown before them would
     // otherwise show counts of 0 until the next synchronisation.
     if ((stationId || isHistory) && !noCounts) {
         startCountsByType(false);
-        if (_type == kBoard)
+        if (_here.type == kBoard)
             startCountsByStatus(false);
     }
     QPointer<KitchenProvider> self(this);
@@ -388,7 +385,7 @@ QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noC
     // own load): only the latest started fills the lists, or an older one
     // finishing in between would mix its orders with the newer one's lines.
     const quint64 load = ++_ordersLoads;
-    const bool board = _type == kBoard;
+    const bool board = _here.type == kBoard;
     QVariantList args;
     const QString sql = ordersStatement(args);
     auto readingOrders = DB::rawQuery(args, sql);
@@ -431,12 +428,12 @@ QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noC
             grouping.add(std::move(line), group, board);
         }
     }
-    _orders = std::move(orders);
-    _ordersById = std::move(ordersById);
-    _items = std::move(grouping.items);
-    _feeds = std::move(grouping.feeds);
-    _options = std::move(grouping.options);
-    _components = std::move(grouping.components);
+    _here.orders = std::move(orders);
+    _here.ordersById = std::move(ordersById);
+    _here.items = std::move(grouping.items);
+    _here.feeds = std::move(grouping.feeds);
+    _here.options = std::move(grouping.options);
+    _here.components = std::move(grouping.components);
     notify();
     fireAndForget(
         [](QPointer<KitchenProvider> store) -> QCoro::Task<> {
@@ -470,7 +467,7 @@ QCoro::Task<> KitchenProvider::getOrdersCountsByType(bool quiet)
     const QList<Row> rows = co_await std::move(reading);
     if (!self || load != _countsTypeLoads)
         co_return;
-    _countsType = countsOf(rows, u"order_type"_s);
+    _here.countsType = countsOf(rows, u"order_type"_s);
     if (!quiet)
         notify();
 }
@@ -485,14 +482,14 @@ QCoro::Task<> KitchenProvider::getOrdersCountsByStatus(bool quiet)
                   u"JOIN pos_menu mi ON oi.menu_id = mi.id JOIN pos_menu pmi ON pmi.id = mi.parent_id WHERE "_s
         + openCondition(args) + u" AND oi.item_parent_id = 0 AND "_s + noParent(u"oi.local_parent_id"_s)
         + u" AND pmi.station_id = ? AND oi.status_kitchen > ? GROUP BY status_group"_s;
-    args << _stationId << code(OrderItemStatusKitchen::none);
+    args << _here.stationId << code(OrderItemStatusKitchen::none);
     QPointer<KitchenProvider> self(this);
     const quint64 load = ++_countsStatusLoads;
     auto reading = DB::rawQuery(args, sql);
     const QList<Row> rows = co_await std::move(reading);
     if (!self || load != _countsStatusLoads)
         co_return;
-    _countsStatus = countsOf(rows, u"status_group"_s);
+    _here.countsStatus = countsOf(rows, u"status_group"_s);
     if (!quiet)
         notify();
 }
@@ -526,16 +523,16 @@ QCoro::Task<> KitchenProvider::checkNew()
     // started mid-service stays quiet for those orders but sounds for the
     // next one; later, any order not seen at the previous check sounds once.
     bool found = false;
-    if (!_firstLoad) {
+    if (!_here.firstLoad) {
         for (const QString &id : std::as_const(ids)) {
-            if (!_orderIds.contains(id)) {
+            if (!_here.orderIds.contains(id)) {
                 found = true;
                 break;
             }
         }
     }
-    _orderIds = ids;
-    _firstLoad = false;
+    _here.orderIds = ids;
+    _here.firstLoad = false;
     if (found && _sound)
         _sound->play(SoundPlayer::alert());
 }
@@ -545,8 +542,8 @@ QCoro::Task<> KitchenProvider::checkNew()
 KitchenProvider::Lines KitchenProvider::getItemMembers(const PosOrderItem &line) const
 {
     if (line.isMulti()) {
-        auto it = _components.constFind(line.componentId);
-        if (it != _components.constEnd())
+        auto it = _here.components.constFind(line.componentId);
+        if (it != _here.components.constEnd())
             return *it;
     }
     return {line};
@@ -555,17 +552,17 @@ KitchenProvider::Lines KitchenProvider::getItemMembers(const PosOrderItem &line)
 KitchenProvider::Lines KitchenProvider::getItemOptions(const PosOrderItem &line) const
 {
     const ItemId key = line.getItemId();
-    Lines out = _options.value(key);
+    Lines out = _here.options.value(key);
     if (std::holds_alternative<QString>(key))
-        out += _options.value(ItemId(line.id));
+        out += _here.options.value(ItemId(line.id));
     return out;
 }
 
 KitchenProvider::Lines KitchenProvider::getItemOptionsAll(const PosOrderItem &line) const
 {
-    if (line.isMulti() && _components.contains(line.componentId)) {
+    if (line.isMulti() && _here.components.contains(line.componentId)) {
         Lines out;
-        for (const PosOrderItem &member : _components.value(line.componentId))
+        for (const PosOrderItem &member : _here.components.value(line.componentId))
             out += getItemOptions(member);
         return out;
     }
@@ -587,13 +584,17 @@ QCoro::Task<bool> KitchenProvider::changeStatus(
     if (!_session)
         co_return false;
     QPointer<KitchenProvider> self(this);
-    QString sql = u"SELECT * FROM pos_order_item WHERE "_s + line.getItemIdName() + u" = ?"_s;
+    // Within the signed-in restaurant: another's line may carry the same id.
+    const QString restaurant = restaurantId();
+    QString condition = line.getItemIdName() + u" = ?"_s;
     QVariantList args {itemIdToVariant(line.getItemId())};
     if (line.isMulti()) {
-        sql += u" OR (component_id = ? AND item_parent_id = 0 AND "_s + noParent(u"local_parent_id"_s) + u')';
+        condition
+            += u" OR (component_id = ? AND item_parent_id = 0 AND "_s + noParent(u"local_parent_id"_s) + u')';
         args << line.componentId;
     }
-    auto reading = DB::rawQuery(args, sql);
+    auto reading = DB::rawQuery(restaurant_rows::bind(args, restaurant),
+        u"SELECT * FROM pos_order_item WHERE "_s + restaurant_rows::within(condition));
     const QList<Row> found = co_await std::move(reading);
     if (found.isEmpty())
         co_return false;
@@ -632,25 +633,32 @@ QCoro::Task<bool> KitchenProvider::changeStatus(
     if (status == OrderItemStatusKitchen::cancelled)
         set += u", printed = 0, sent_to_print = 0"_s;
     for (const PosOrderItem &row : std::as_const(rows)) {
-        batch.append({set + u" WHERE "_s + row.getItemIdName() + u" = ?"_s,
-            setArgs + QVariantList {itemIdToVariant(row.getItemId())}});
-        batch.append({set + u" WHERE (item_parent_id <> 0 AND item_parent_id = ?) OR (local_parent_id <> '' AND "_s
-                              u"local_parent_id <> '"_s
-                + kZero + u"' AND local_parent_id = ?)"_s,
-            setArgs + QVariantList {row.id, row.localId}});
+        batch.append({set + restaurant_rows::whereKey(row.getItemIdName()),
+            setArgs + restaurant_rows::keyArgs(itemIdToVariant(row.getItemId()), restaurant)});
+        // Its options, by the parent's ids, within its order.
+        batch.append({set + u" WHERE "_s
+                + restaurant_rows::within(
+                    u"order_id = ? AND ((item_parent_id <> 0 AND item_parent_id = ?) OR "_s
+                    u"(local_parent_id <> '' AND local_parent_id <> '"_s
+                    + kZero + u"' AND local_parent_id = ?))"_s),
+            setArgs + restaurant_rows::bind({row.orderId, row.id, row.localId}, restaurant)});
     }
     if (done) {
         if ((orderType == 1 || orderType == 2) && statusReady) {
-            batch.append({u"UPDATE pos_order SET status_kitchen = ? WHERE id = ?"_s,
-                {enumCode(OrderStatusKitchen::ready), orderId}});
+            batch.append({u"UPDATE pos_order SET status_kitchen = ?"_s + restaurant_rows::whereKey(u"id"_s),
+                {enumCode(OrderStatusKitchen::ready), orderId, restaurant}});
         } else if (orderType != 2) {
-            batch.append({u"UPDATE pos_order SET status_kitchen = ? WHERE id = ? AND status = ? AND "_s
-                          u"status_kitchen = ? AND external_system = ''"_s,
-                {enumCode(OrderStatusKitchen::processed), orderId, enumCode(OrderStatus::paid),
-                    enumCode(OrderStatusKitchen::processing)}});
+            batch.append({u"UPDATE pos_order SET status_kitchen = ? WHERE "_s
+                    + restaurant_rows::within(
+                        u"id = ? AND status = ? AND status_kitchen = ? AND external_system = ''"_s),
+                restaurant_rows::bind(
+                    {enumCode(OrderStatusKitchen::processed), orderId, enumCode(OrderStatus::paid),
+                        enumCode(OrderStatusKitchen::processing)},
+                    restaurant)});
         }
     }
-    batch.append({u"UPDATE pos_order SET updated = ?, sync_date = 0 WHERE id = ?"_s, {time, orderId}});
+    batch.append({u"UPDATE pos_order SET updated = ?, sync_date = 0"_s + restaurant_rows::whereKey(u"id"_s),
+        {time, orderId, restaurant}});
 
     // Marked before the write commits: a synchronisation answer that arrives
     // right after, with the old status, must not revert the change.
@@ -666,7 +674,7 @@ QCoro::Task<bool> KitchenProvider::changeStatus(
     if (!self)
         co_return true;
 
-    if (_type == kBoard) {
+    if (_here.type == kBoard) {
         startCountsByStatus(false);
         startGetOrders(false);
     } else {
@@ -682,28 +690,32 @@ QCoro::Task<bool> KitchenProvider::changeStatus(
 QCoro::Task<> KitchenProvider::updateOrder(QString orderId)
 {
     QPointer<KitchenProvider> self(this);
+    // What a load read for one restaurant never lands in another's lists.
+    const QString restaurant = restaurantId();
+    const auto current = [&] { return self && restaurantId() == restaurant; };
     QVariantList args {orderId};
     QString sql = u"SELECT o.* FROM pos_order o"_s + kTopLevelJoin + kStationJoin + u" WHERE o.id = ? AND "_s
         + openCondition(args);
-    if (_type >= 0) {
+    if (_here.type >= 0) {
         sql += u" AND o.order_type = ?"_s;
-        args << _type;
+        args << _here.type;
     }
-    sql += u" AND "_s + lineCondition(args, _type == kBoard) + u" GROUP BY o.id ORDER BY o.created ASC"_s;
+    sql += u" AND "_s + lineCondition(args, _here.type == kBoard)
+        + u" GROUP BY o.id ORDER BY o.created ASC"_s;
     auto checking = DB::rawQuery(args, sql);
     const QList<Row> still = co_await std::move(checking);
-    if (!self)
+    if (!current())
         co_return;
-    const auto at = std::find_if(
-        _orders.cbegin(), _orders.cend(), [&orderId](const PosOrder &o) { return o.id == orderId; });
+    const auto at = std::find_if(_here.orders.cbegin(), _here.orders.cend(),
+        [&orderId](const PosOrder &o) { return o.id == orderId; });
     if (still.isEmpty()) {
-        if (at != _orders.cend())
-            _orders.removeAt(at - _orders.cbegin());
+        if (at != _here.orders.cend())
+            _here.orders.removeAt(at - _here.orders.cbegin());
         auto counting = getOrdersCountsByType(false);
         co_await std::move(counting);
         co_return;
     }
-    if (at == _orders.cend()) {
+    if (at == _here.orders.cend()) {
         auto loading = getOrders();
         co_await std::move(loading);
         co_return;
@@ -712,27 +724,27 @@ QCoro::Task<> KitchenProvider::updateOrder(QString orderId)
     const QString linesSql = linesStatement({orderId}, lineArgs);
     auto reading = DB::rawQuery(lineArgs, linesSql);
     const QList<Row> lines = co_await std::move(reading);
-    if (!self)
+    if (!current())
         co_return;
     Grouping grouping;
     for (const Row &row : lines) {
         PosOrderItem line = PosOrderItem::fromJsonDB(row);
         if (isTopLevel(line)) {
             const ItemId key = line.getItemId();
-            _options.remove(key);
+            _here.options.remove(key);
             if (std::holds_alternative<QString>(key))
-                _options.remove(ItemId(line.id));
+                _here.options.remove(ItemId(line.id));
             if (line.isMulti())
-                _components.remove(line.componentId);
+                _here.components.remove(line.componentId);
         }
         grouping.add(std::move(line), orderId, false);
     }
-    _items.insert(orderId, grouping.items.value(orderId));
+    _here.items.insert(orderId, grouping.items.value(orderId));
     for (auto it = grouping.options.cbegin(); it != grouping.options.cend(); ++it)
-        _options.insert(it.key(), it.value());
+        _here.options.insert(it.key(), it.value());
     for (auto it = grouping.components.cbegin(); it != grouping.components.cend(); ++it)
-        _components.insert(it.key(), it.value());
-    _feeds.insert(orderId, grouping.feeds.value(orderId));
+        _here.components.insert(it.key(), it.value());
+    _here.feeds.insert(orderId, grouping.feeds.value(orderId));
 }
 
 } // namespace quelby

@@ -67,16 +67,16 @@ public:
     void setWaiter(const std::optional<PosUser> &waiter) { _waiter = waiter; }
 
     // --- state ---------------------------------------------------------------------
-    qint64 stationId() const { return _stationId; }
+    qint64 stationId() const { return _here.stationId; }
     bool isHistory() const { return _isHistory; }
-    qint64 type() const { return _type; }
-    qint64 typeId() const { return _typeId; }
-    const QList<PosOrder> &orders() const { return _orders; }
-    const QHash<QString, PosOrder> &ordersById() const { return _ordersById; }
-    const QHash<QString, Servings> &items() const { return _items; }
-    const QHash<QString, QList<qint64>> &feeds() const { return _feeds; }
-    const QMap<ItemId, Lines> &options() const { return _options; }
-    const QHash<QString, Lines> &components() const { return _components; }
+    qint64 type() const { return _here.type; }
+    qint64 typeId() const { return _here.typeId; }
+    const QList<PosOrder> &orders() const { return _here.orders; }
+    const QHash<QString, PosOrder> &ordersById() const { return _here.ordersById; }
+    const QHash<QString, Servings> &items() const { return _here.items; }
+    const QHash<QString, QList<qint64>> &feeds() const { return _here.feeds; }
+    const QMap<ItemId, Lines> &options() const { return _here.options; }
+    const QHash<QString, Lines> &components() const { return _here.components; }
     // The station ids of the user: empty means every station.
     QList<qint64> userStations() const;
 
@@ -88,7 +88,7 @@ public:
     void setStationId(qint64 stationId);
     void setType(qint64 type);
     // The filter bar's chosen entry; stored only.
-    void setTypeId(qint64 typeId) { _typeId = typeId; }
+    void setTypeId(qint64 typeId) { _here.typeId = typeId; }
 
     // --- loads (without a session each does nothing) ---------------------------
     QCoro::Task<> getOrders(std::optional<bool> isHistory = std::nullopt, bool noCounts = false,
@@ -145,24 +145,35 @@ private:
     std::optional<PosSession> _session;
     std::optional<PosSync> _lastSync;
     std::optional<PosUser> _waiter;
-    qint64 _stationId = 0;
+    // What belongs to the signed-in restaurant: replaced whole by a sign-in
+    // to another restaurant (or a sign-out), so none of its tickets, counts,
+    // station or order-type filter shows in another; the orders waiting then
+    // are taken as seen, not announced as new.
+    struct PerRestaurant
+    {
+        qint64 stationId = 0;
+        qint64 type = kAll;
+        qint64 typeId = kAll;
+        QMap<qint64, int> countsType;
+        QMap<qint64, int> countsStatus;
+        QList<PosOrder> orders;
+        QHash<QString, PosOrder> ordersById;
+        QHash<QString, Servings> items;
+        QHash<QString, QList<qint64>> feeds;
+        QMap<ItemId, Lines> options;
+        QHash<QString, Lines> components;
+        QStringList orderIds;
+        bool firstLoad = true;
+    };
+    PerRestaurant _here;
+    // Kept across a sign-in: the display's mode (live or history), a choice
+    // of the device; the load counters, which only grow, so that a load
+    // started for the previous restaurant drops its result.
     bool _isHistory = false;
     quint64 _ordersLoads = 0;
     quint64 _countsTypeLoads = 0;
     quint64 _countsStatusLoads = 0;
     quint64 _checkLoads = 0;
-    qint64 _type = kAll;
-    qint64 _typeId = kAll;
-    QMap<qint64, int> _countsType;
-    QMap<qint64, int> _countsStatus;
-    QList<PosOrder> _orders;
-    QHash<QString, PosOrder> _ordersById;
-    QHash<QString, Servings> _items;
-    QHash<QString, QList<qint64>> _feeds;
-    QMap<ItemId, Lines> _options;
-    QHash<QString, Lines> _components;
-    QStringList _orderIds;
-    bool _firstLoad = true;
 };
 
 } // namespace quelby

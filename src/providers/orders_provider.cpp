@@ -152,23 +152,11 @@ void OrdersProvider::setSession(const std::optional<PosSession> &session)
     _session = session;
     const QString after = restaurantId();
     if (before != after || after.isEmpty()) {
-        _integration.reset();
-        _counts.clear();
-        _countsType.clear();
-        _occupied.clear();
-        _reserved.clear();
-        // The series belongs to the restaurant: another restaurant's orders
-        // must not get codes of the previous one.
-        _ordersSeries.reset();
-        // Nothing of the previous restaurant stays listed, alerted or in
-        // placing: its orders, their kitchen alerts, the reservation being
-        // seated (it would be seated at this restaurant's tables) and the
-        // tab, which this restaurant may not offer.
-        _orders.clear();
-        _previousCount = 0;
-        _alerts.clear();
-        _reservation.reset();
-        _tab = OrdersTab::all;
+        // Nothing of the previous restaurant stays listed, filtered, alerted
+        // or in placing: its orders and their kitchen alerts, its order
+        // series, its tab and order type (this one may not offer them), the
+        // reservation being seated (it would be seated at this one's tables).
+        _here = {};
         notify();
         startOn(this, [](OrdersProvider &s) { return s.getDeliveryConfig(); }, u"OrdersProvider getDeliveryConfig"_s);
     }
@@ -206,49 +194,49 @@ void OrdersProvider::setLastSyncSettings(const std::optional<PosSync> &sync)
         return;
     logd(u"OrdersProvider set _lastSyncSettings: "_s + logJson(sync->toJson()));
     _lastSyncSettings = sync;
-    _integration.reset();
+    _here.integration.reset();
     // A settings download may have changed the restaurant's order series.
-    _ordersSeries.reset();
+    _here.ordersSeries.reset();
     startOn(this, [](OrdersProvider &s) { return s.getDeliveryConfig(); }, u"OrdersProvider getDeliveryConfig"_s);
 }
 
 void OrdersProvider::setTab(OrdersTab tab)
 {
-    _tab = tab;
+    _here.tab = tab;
     startGetOrders();
 }
 
 void OrdersProvider::setType(qint64 type)
 {
-    _type = type;
+    _here.type = type;
     startGetOrders();
 }
 
 void OrdersProvider::setTypeId(qint64 typeId)
 {
-    _typeId = typeId;
+    _here.typeId = typeId;
 }
 
 // --- lazy getters ------------------------------------------------------------------
 
 const QMap<OrdersTab, int> &OrdersProvider::counts()
 {
-    if (_counts.isEmpty()) {
+    if (_here.counts.isEmpty()) {
         for (OrdersTab t : {OrdersTab::all, OrdersTab::isNew, OrdersTab::ready, OrdersTab::enRoute,
                  OrdersTab::delivered, OrdersTab::external})
-            _counts.insert(t, 0);
+            _here.counts.insert(t, 0);
         startGetOrdersCounts();
     }
-    return _counts;
+    return _here.counts;
 }
 
 const QMap<qint64, int> &OrdersProvider::countsType()
 {
-    if (_countsType.isEmpty()) {
-        _countsType.insert(-1, 0);
+    if (_here.countsType.isEmpty()) {
+        _here.countsType.insert(-1, 0);
         startGetOrdersCountsByType();
     }
-    return _countsType;
+    return _here.countsType;
 }
 
 // --- starting loads without waiting ------------------------------------------------
@@ -304,18 +292,18 @@ QCoro::Task<> OrdersProvider::getRestaurantIntegration()
     const QList<Row> configs = co_await std::move(readingConfig);
     if (!self || !stillFor(restaurant))
         co_return;
-    _settingsEverRead = true;
+    _here.settingsEverRead = true;
     if (restaurants.isEmpty()) {
-        _integration.reset();
-        _multicomponentRoundUp = false;
+        _here.integration.reset();
+        _here.multicomponentRoundUp = false;
     } else {
         const PosRestaurant row = PosRestaurant::fromJsonDB(restaurants.first());
-        _integration = row.integration;
-        _multicomponentRoundUp = row.multicomponentRoundUp;
+        _here.integration = row.integration;
+        _here.multicomponentRoundUp = row.multicomponentRoundUp;
     }
-    _paymentWarnings = !configs.isEmpty() && PosConfig::fromJsonDB(configs.first()).paymentWarnings;
+    _here.paymentWarnings = !configs.isEmpty() && PosConfig::fromJsonDB(configs.first()).paymentWarnings;
     logd(u"_integration: "_s
-        + (_integration ? QString::number(enumCode(*_integration)) : u"null"_s));
+        + (_here.integration ? QString::number(enumCode(*_here.integration)) : u"null"_s));
 }
 
 QCoro::Task<> OrdersProvider::getDeliveryConfig()
@@ -331,9 +319,9 @@ QCoro::Task<> OrdersProvider::getDeliveryConfig()
     if (!self || !stillFor(restaurant))
         co_return;
     if (rows.isEmpty())
-        _deliveryConfig.reset();
+        _here.deliveryConfig.reset();
     else
-        _deliveryConfig = PosDeliveryConfig::fromJsonDB(rows.first());
+        _here.deliveryConfig = PosDeliveryConfig::fromJsonDB(rows.first());
     notify();
 }
 
@@ -406,12 +394,13 @@ QString OrdersProvider::ordersStatement(QVariantList &args) const
                   u"COALESCE((SELECT c.first_name FROM pos_client c WHERE c.id = o.client_id), '') AS clientName, "_s
                   u"(SELECT COUNT(*) FROM pos_invoice inv WHERE inv.order_id = o.id) AS invoices "_s
                   u"FROM pos_order o WHERE o.restaurant_id = ?"_s;
-    args << external << serviceFactor << external << kZero << qint64(_paymentWarnings ? 1 : 0) << restaurantId();
+    args << external << serviceFactor << external << kZero << qint64(_here.paymentWarnings ? 1 : 0)
+         << restaurantId();
     sql += openCondition(u"o."_s, args);
-    sql += tabCondition(_tab, _deliveryConfig, args);
-    if (_type >= 0) {
+    sql += tabCondition(_here.tab, _here.deliveryConfig, args);
+    if (_here.type >= 0) {
         sql += u" AND o.order_type = ?"_s;
-        args << _type;
+        args << _here.type;
     }
     sql += outsideCondition(u"o."_s, args);
     sql += u" ORDER BY o.created ASC"_s;
@@ -427,11 +416,11 @@ QCoro::Task<> OrdersProvider::getOrders(bool reset)
     const QString restaurant = restaurantId();
     if (reset) {
         _loading = true;
-        _orders.clear();
-        _previousCount = 0;
+        _here.orders.clear();
+        _here.previousCount = 0;
         notify();
     }
-    if (!_integration) {
+    if (!_here.integration) {
         auto settings = getRestaurantIntegration();
         co_await std::move(settings);
         if (!self || !stillFor(restaurant))
@@ -447,7 +436,7 @@ QCoro::Task<> OrdersProvider::getOrders(bool reset)
     orders.reserve(rows.size());
     for (const Row &row : std::as_const(rows))
         orders.append(PosOrder::fromJsonDB(row));
-    _orders = std::move(orders);
+    _here.orders = std::move(orders);
     checkPreviousDays();
     fireAndForget(
         [](QPointer<OrdersProvider> store) -> QCoro::Task<> {
@@ -465,13 +454,13 @@ void OrdersProvider::checkPreviousDays()
 {
     const QString today = _clock.now().date().toString(u"yyyy-MM-dd"_s);
     int previous = 0;
-    for (PosOrder &order : _orders) {
+    for (PosOrder &order : _here.orders) {
         const QString day = order.created.section(u' ', 0, 0);
         order.fromPreviousDay = day != today;
         if (order.fromPreviousDay)
             ++previous;
     }
-    _previousCount = previous;
+    _here.previousCount = previous;
 }
 
 QCoro::Task<> OrdersProvider::checkAlerts()
@@ -482,10 +471,10 @@ QCoro::Task<> OrdersProvider::checkAlerts()
     QPointer<OrdersProvider> self(this);
     const QString restaurant = restaurantId();
     QMap<QString, OrderItemStatusKitchen> alerts;
-    if (!_orders.isEmpty()) {
+    if (!_here.orders.isEmpty()) {
         QVariantList args;
         QStringList marks;
-        for (const PosOrder &order : std::as_const(_orders)) {
+        for (const PosOrder &order : std::as_const(_here.orders)) {
             args << order.id;
             marks << u"?"_s;
         }
@@ -504,7 +493,7 @@ QCoro::Task<> OrdersProvider::checkAlerts()
                                                                       : OrderItemStatusKitchen::ready);
         }
     }
-    _alerts = std::move(alerts);
+    _here.alerts = std::move(alerts);
     notify();
 }
 
@@ -517,14 +506,14 @@ QCoro::Task<> OrdersProvider::getOrdersCounts()
         co_return;
     QPointer<OrdersProvider> self(this);
     const QString restaurant = restaurantId();
-    if (!_integration) {
+    if (!_here.integration) {
         auto settings = getRestaurantIntegration();
         co_await std::move(settings);
         if (!self || !stillFor(restaurant))
             co_return;
     }
-    const bool ready = _deliveryConfig && _deliveryConfig->statusReady;
-    const bool delivered = _deliveryConfig && _deliveryConfig->statusDelivered;
+    const bool ready = _here.deliveryConfig && _here.deliveryConfig->statusReady;
+    const bool delivered = _here.deliveryConfig && _here.deliveryConfig->statusDelivered;
     QVariantList args;
     QStringList sums;
     {
@@ -576,7 +565,7 @@ QCoro::Task<> OrdersProvider::getOrdersCounts()
     counts.insert(OrdersTab::enRoute, intOf(row.value(u"cnt_enRoute"_s)));
     counts.insert(OrdersTab::delivered, intOf(row.value(u"cnt_delivered"_s)));
     counts.insert(OrdersTab::external, intOf(row.value(u"cnt_external"_s)));
-    _counts = std::move(counts);
+    _here.counts = std::move(counts);
     notify();
 }
 
@@ -586,7 +575,7 @@ QCoro::Task<> OrdersProvider::getOrdersCountsByType()
         co_return;
     QPointer<OrdersProvider> self(this);
     const QString restaurant = restaurantId();
-    if (!_integration) {
+    if (!_here.integration) {
         auto settings = getRestaurantIntegration();
         co_await std::move(settings);
         if (!self || !stillFor(restaurant))
@@ -609,7 +598,7 @@ QCoro::Task<> OrdersProvider::getOrdersCountsByType()
         sum += n;
     }
     counts.insert(-1, sum);
-    _countsType = std::move(counts);
+    _here.countsType = std::move(counts);
     notify();
 }
 

@@ -62,19 +62,19 @@ public:
     const std::optional<PosUser> &waiter() const { return _waiter; }
     const std::optional<PosSync> &lastSync() const { return _lastSync; }
     const std::optional<PosSync> &lastSyncSettings() const { return _lastSyncSettings; }
-    OrdersTab tab() const { return _tab; }
-    qint64 type() const { return _type; }
-    qint64 typeId() const { return _typeId; }
-    const QList<PosOrder> &orders() const { return _orders; }
-    int previousCount() const { return _previousCount; }
+    OrdersTab tab() const { return _here.tab; }
+    qint64 type() const { return _here.type; }
+    qint64 typeId() const { return _here.typeId; }
+    const QList<PosOrder> &orders() const { return _here.orders; }
+    int previousCount() const { return _here.previousCount; }
     bool loading() const { return _loading; }
-    const QMap<QString, OrderItemStatusKitchen> &alerts() const { return _alerts; }
-    const std::optional<PosDeliveryConfig> &deliveryConfig() const { return _deliveryConfig; }
-    const std::optional<RestaurantIntegration> &integration() const { return _integration; }
-    bool multicomponentRoundUp() const { return _multicomponentRoundUp; }
-    bool paymentWarnings() const { return _paymentWarnings; }
-    const std::optional<QString> &ordersSeries() const { return _ordersSeries; }
-    const std::optional<PosReservation> &reservation() const { return _reservation; }
+    const QMap<QString, OrderItemStatusKitchen> &alerts() const { return _here.alerts; }
+    const std::optional<PosDeliveryConfig> &deliveryConfig() const { return _here.deliveryConfig; }
+    const std::optional<RestaurantIntegration> &integration() const { return _here.integration; }
+    bool multicomponentRoundUp() const { return _here.multicomponentRoundUp; }
+    bool paymentWarnings() const { return _here.paymentWarnings; }
+    const std::optional<QString> &ordersSeries() const { return _here.ordersSeries; }
+    const std::optional<PosReservation> &reservation() const { return _here.reservation; }
 
     // Getters that start their load on first use (while empty).
     const QMap<OrdersTab, int> &counts();
@@ -148,24 +148,36 @@ private:
     std::optional<PosUser> _waiter;
     std::optional<PosSync> _lastSync;
     std::optional<PosSync> _lastSyncSettings;
-    OrdersTab _tab = OrdersTab::all;
-    qint64 _type = -1;
-    qint64 _typeId = -1;
-    QList<PosOrder> _orders;
-    int _previousCount = 0;
+    // What belongs to the signed-in restaurant: replaced whole by a sign-in
+    // to another restaurant (or a sign-out), so nothing of one is listed,
+    // filtered, counted or seated in another.
+    struct PerRestaurant
+    {
+        OrdersTab tab = OrdersTab::all;
+        // The order-type filter: another restaurant has other order types.
+        qint64 type = -1;
+        qint64 typeId = -1;
+        QList<PosOrder> orders;
+        int previousCount = 0;
+        QMap<QString, OrderItemStatusKitchen> alerts;
+        QMap<OrdersTab, int> counts;
+        QMap<qint64, int> countsType;
+        QMap<QString, PosOrder> occupied;
+        QMap<QString, PosReservation> reserved;
+        std::optional<PosReservation> reservation;
+        std::optional<PosDeliveryConfig> deliveryConfig;
+        std::optional<RestaurantIntegration> integration;
+        bool settingsEverRead = false;
+        bool multicomponentRoundUp = false;
+        bool paymentWarnings = false;
+        std::optional<QString> ordersSeries;
+    };
+    // Kept across a sign-in: the clock, the session, waiter and the engine's
+    // marks (replaced by the tree's own rule), and `_loading`, which belongs
+    // to the load under way (a load started for the previous restaurant ends
+    // by dropping its result, see stillFor).
+    PerRestaurant _here;
     bool _loading = false;
-    QMap<QString, OrderItemStatusKitchen> _alerts;
-    QMap<OrdersTab, int> _counts;
-    QMap<qint64, int> _countsType;
-    QMap<QString, PosOrder> _occupied;
-    QMap<QString, PosReservation> _reserved;
-    std::optional<PosReservation> _reservation;
-    std::optional<PosDeliveryConfig> _deliveryConfig;
-    std::optional<RestaurantIntegration> _integration;
-    bool _settingsEverRead = false;
-    bool _multicomponentRoundUp = false;
-    bool _paymentWarnings = false;
-    std::optional<QString> _ordersSeries;
 };
 
 } // namespace quelby

@@ -52,7 +52,7 @@ QCoro::Task<> OrdersProvider::getOrdersSeries()
     const QList<Row> rows = co_await std::move(reading);
     if (!self || !stillFor(restaurant) || rows.isEmpty())
         co_return;
-    _ordersSeries = PosRestaurant::fromJsonDB(rows.first()).orderSeries;
+    _here.ordersSeries = PosRestaurant::fromJsonDB(rows.first()).orderSeries;
 }
 
 QCoro::Task<QString> OrdersProvider::generateOrderCode()
@@ -61,13 +61,13 @@ QCoro::Task<QString> OrdersProvider::generateOrderCode()
         co_return QString();
     QPointer<OrdersProvider> self(this);
     const QString restaurant = restaurantId();
-    if (!_ordersSeries) {
+    if (!_here.ordersSeries) {
         auto reading = getOrdersSeries();
         co_await std::move(reading);
         if (!self)
             co_return QString();
     }
-    const QString series = _ordersSeries.value_or(QString());
+    const QString series = _here.ordersSeries.value_or(QString());
     if (series.isEmpty())
         co_return QString();
     QRandomGenerator random(QRandomGenerator::global()->generate());
@@ -209,25 +209,25 @@ QCoro::Task<> OrdersProvider::closeEmptyBarOrders(QStringList tableIds)
 
 const QMap<QString, PosOrder> &OrdersProvider::occupied()
 {
-    if (_occupied.isEmpty()) {
-        _occupied.insert(kEmpty, PosOrder(kEmpty));
+    if (_here.occupied.isEmpty()) {
+        _here.occupied.insert(kEmpty, PosOrder(kEmpty));
         startGetTablesOccupied();
     }
-    return _occupied;
+    return _here.occupied;
 }
 
 const QMap<QString, PosReservation> &OrdersProvider::reserved()
 {
-    if (_reserved.isEmpty()) {
-        _reserved.insert(kEmpty, PosReservation());
+    if (_here.reserved.isEmpty()) {
+        _here.reserved.insert(kEmpty, PosReservation());
         startGetTablesReserved();
     }
-    return _reserved;
+    return _here.reserved;
 }
 
 void OrdersProvider::setReservation(const std::optional<PosReservation> &reservation)
 {
-    _reservation = reservation;
+    _here.reservation = reservation;
     startGetTablesReserved();
 }
 
@@ -238,7 +238,7 @@ QCoro::Task<> OrdersProvider::getTablesOccupied()
         co_return;
     QPointer<OrdersProvider> self(this);
     const QString restaurant = restaurantId();
-    if (!_settingsEverRead) {
+    if (!_here.settingsEverRead) {
         auto settings = getRestaurantIntegration();
         co_await std::move(settings);
         if (!self || !stillFor(restaurant))
@@ -263,7 +263,7 @@ QCoro::Task<> OrdersProvider::getTablesOccupied()
     }
     if (occupied.isEmpty())
         occupied.insert(kEmpty, PosOrder(kEmpty));
-    _occupied = std::move(occupied);
+    _here.occupied = std::move(occupied);
     notify();
 }
 
@@ -278,7 +278,7 @@ QCoro::Task<> OrdersProvider::getTablesReserved()
     QString where = u"restaurant_id = ? AND is_deleted = 0 AND status IN (?, ?, ?) AND table_id <> ''"_s;
     QVariantList args {restaurant, enumCode(ReservationStatus::isNew), enumCode(ReservationStatus::success),
         enumCode(ReservationStatus::arrived)};
-    if (!_reservation) {
+    if (!_here.reservation) {
         where += u" AND end_date >= ? AND event_date <= ?"_s;
         args << now.toString(kDateTime) << now.date().toString(u"yyyy-MM-dd"_s) + u" 23:59:59"_s;
     } else {
@@ -288,19 +288,19 @@ QCoro::Task<> OrdersProvider::getTablesReserved()
         // the placed time counts, one that covers it whole too, and so does
         // one that ends just as the placed one starts (or starts as it ends).
         where += u" AND event_date <= ? AND end_date >= ?"_s;
-        args << _reservation->endDate << _reservation->eventDate;
-        if (_reservation->status != ReservationStatus::draft) {
-            if (_reservation->groupId.isEmpty()) {
-                if (_reservation->id < 1) {
+        args << _here.reservation->endDate << _here.reservation->eventDate;
+        if (_here.reservation->status != ReservationStatus::draft) {
+            if (_here.reservation->groupId.isEmpty()) {
+                if (_here.reservation->id < 1) {
                     where += u" AND COALESCE(local_id, '') <> ?"_s;
-                    args << _reservation->localId;
+                    args << _here.reservation->localId;
                 } else {
                     where += u" AND id <> ?"_s;
-                    args << _reservation->id;
+                    args << _here.reservation->id;
                 }
             } else {
                 where += u" AND COALESCE(group_id, '') <> ?"_s;
-                args << _reservation->groupId;
+                args << _here.reservation->groupId;
             }
         }
     }
@@ -316,7 +316,7 @@ QCoro::Task<> OrdersProvider::getTablesReserved()
         PosReservation r = PosReservation::fromJsonDB(row, today);
         reserved.insert(r.tableId, r);
     }
-    _reserved = std::move(reserved);
+    _here.reserved = std::move(reserved);
     notify();
 }
 

@@ -268,8 +268,8 @@ void RestaurantProvider::setSession(std::optional<PosSession> session)
         // The menu filter chosen in the old restaurant names none of the new
         // one's, and would hide its whole menu: leaving a restaurant (a
         // sign-out or a sign-in elsewhere) lets it go, so the new menu starts
-        // at its first filter. Within one restaurant a chosen filter stays,
-        // also one a settings download took away.
+        // at its first filter. Within one restaurant a chosen filter stays
+        // while the restaurant still has it.
         if (oldRestaurant && !oldRestaurant->isEmpty())
             _filterId = 0;
     }
@@ -566,9 +566,14 @@ QCoro::Task<> RestaurantProvider::getMenu()
         _menuMap = std::move(menuMap);
         _categoryStations = std::move(categoryStations);
         _menuFilters = filters;
+        // A filter the restaurant no longer has (a settings download took it
+        // away) would leave the menu's top level empty: the first one is
+        // chosen instead, as at a sign-in.
+        const bool filterKept = std::any_of(filters.cbegin(), filters.cend(),
+            [this](const PosMenuFilter &filter) { return filter.id == _filterId; });
         if (filters.isEmpty())
             _filterId = 0;
-        else if (_filterId == 0)
+        else if (!filterKept)
             _filterId = filters.first().id;
         _dictionaryCategories = std::move(dictionary);
         stored(*run);

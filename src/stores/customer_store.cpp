@@ -6,6 +6,7 @@
 
 #include "db/db.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/restaurant_rows.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -136,10 +137,14 @@ QCoro::Task<std::optional<PosClient>> CustomerStore::getClient(QString id)
     if (rows.isEmpty())
         co_return std::nullopt;
     PosClient client = PosClient::fromJsonDB(rows.first());
+    // The customer's restaurant's addresses: another's customer may carry
+    // the same id.
     auto addressReading = DB::query(u"pos_client_address"_s,
-        {.where = u"client_id = ?"_s,
-            .whereArgs = {id},
-            .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s});
+        restaurant_rows::scoped(
+            DbQuery {.where = u"client_id = ?"_s,
+                .whereArgs = {id},
+                .order = u"CASE WHEN delivery_rate = '' THEN 1 ELSE 0 END, sync_id, id"_s},
+            client.restaurantId));
     const QList<Row> addresses = co_await addressReading;
     for (const Row &row : addresses)
         client.addresses.append(PosClientAddress::fromJsonDB(row));

@@ -2,6 +2,7 @@
 
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_duration.h"
 
@@ -22,6 +23,13 @@ QVariant keyValue(const PosReservation &reservation)
     return reservation.id >= 1 ? QVariant(reservation.id) : QVariant(reservation.localId);
 }
 
+// The rows of one restaurant meeting a condition: another restaurant's
+// reservation may carry the same server id.
+QString where(const QString &condition)
+{
+    return u" WHERE "_s + restaurant_rows::within(condition);
+}
+
 QVariant statusCode(ReservationStatus status)
 {
     return QVariant(enumCode(status));
@@ -40,13 +48,14 @@ PosReservation copyFor(const PosReservation &reservation, const QString &tableId
 }
 
 // Every other table joins the group as a confirmed copy of the draft.
-void completeDraft(DbConnection &db, PosReservation reservation, const QStringList &tableIds)
+void completeDraft(
+    DbConnection &db, PosReservation reservation, const QStringList &tableIds, const QString &rid)
 {
     reservation.groupId = tableIds.size() >= 2 ? newTimeUuid() : QString();
-    db.rawUpdate(u"UPDATE pos_reservation SET table_id = ?, group_id = ?, status = ?, sync_date = 0 WHERE "_s
-            + reservation.rowIdColumn() + u" = ?"_s,
-        {tableIds.first(), reservation.groupId, statusCode(ReservationStatus::success),
-            keyValue(reservation)});
+    db.rawUpdate(u"UPDATE pos_reservation SET table_id = ?, group_id = ?, status = ?, sync_date = 0"_s
+            + where(reservation.rowIdColumn() + u" = ?"_s),
+        {tableIds.first(), reservation.groupId, statusCode(ReservationStatus::success), keyValue(reservation),
+            rid});
     for (qsizetype i = 1; i < tableIds.size(); ++i) {
         PosReservation copy = copyFor(reservation, tableIds[i]);
         copy.status = ReservationStatus::success;
@@ -55,26 +64,30 @@ void completeDraft(DbConnection &db, PosReservation reservation, const QStringLi
 }
 
 // A single table: the reservation leaves its group, whose other rows go.
-void completeSingle(DbConnection &db, const PosReservation &reservation, const QString &tableId)
+void completeSingle(
+    DbConnection &db, const PosReservation &reservation, const QString &tableId, const QString &rid)
 {
-    db.rawUpdate(u"UPDATE pos_reservation SET table_id = ?, group_id = '', sync_date = 0 WHERE "_s
-            + reservation.rowIdColumn() + u" = ?"_s,
-        {tableId, keyValue(reservation)});
+    db.rawUpdate(u"UPDATE pos_reservation SET table_id = ?, group_id = '', sync_date = 0"_s
+            + where(reservation.rowIdColumn() + u" = ?"_s),
+        {tableId, keyValue(reservation), rid});
     if (!reservation.groupId.isEmpty()) {
-        db.rawUpdate(u"UPDATE pos_reservation SET is_deleted = 1, group_id = '', sync_date = 0 "
-                     u"WHERE group_id = ? AND is_deleted = 0"_s,
-            {reservation.groupId});
+        db.rawUpdate(u"UPDATE pos_reservation SET is_deleted = 1, group_id = '', sync_date = 0"_s
+                + where(u"group_id = ? AND is_deleted = 0"_s),
+            {reservation.groupId, rid});
     }
 }
 
 // Several tables: rows on tables no longer chosen go, the group gains a copy
 // for every newly chosen table.
-void completeGroup(DbConnection &db, const PosReservation &reservation, const QStringList &tableIds)
+void completeGroup(
+    DbConnection &db, const PosReservation &reservation, const QStringList &tableIds, const QString &rid)
 {
     QList<PosReservation> members {reservation};
     if (!reservation.groupId.isEmpty()) {
         const QList<Row> rows = db.query(kReservation,
-            {.where = u"group_id = ? AND is_deleted = 0"_s, .whereArgs = {reservation.groupId}});
+            restaurant_rows::scoped(
+                DbQuery {.where = u"group_id = ? AND is_deleted = 0"_s, .whereArgs = {reservation.groupId}},
+                rid));
         if (!rows.isEmpty()) {
             members.clear();
             for (const Row &row : rows)
@@ -87,9 +100,9 @@ void completeGroup(DbConnection &db, const PosReservation &reservation, const QS
             kept.insert(member.tableId);
             continue;
         }
-        db.rawUpdate(u"UPDATE pos_reservation SET is_deleted = 1, group_id = '', sync_date = 0 WHERE "_s
-                + member.rowIdColumn() + u" = ?"_s,
-            {keyValue(member)});
+        db.rawUpdate(u"UPDATE pos_reservation SET is_deleted = 1, group_id = '', sync_date = 0"_s
+                + where(member.rowIdColumn() + u" = ?"_s),
+            {keyValue(member), rid});
     }
     const QString groupId = reservation.groupId.isEmpty() ? newTimeUuid() : reservation.groupId;
     for (const QString &tableId : tableIds) {
@@ -101,9 +114,9 @@ void completeGroup(DbConnection &db, const PosReservation &reservation, const QS
         db.insert(kReservation, copy.toJsonDB());
     }
     if (reservation.groupId.isEmpty()) {
-        db.rawUpdate(u"UPDATE pos_reservation SET group_id = ?, sync_date = 0 WHERE "_s
-                + reservation.rowIdColumn() + u" = ?"_s,
-            {groupId, keyValue(reservation)});
+        db.rawUpdate(u"UPDATE pos_reservation SET group_id = ?, sync_date = 0"_s
+                + where(reservation.rowIdColumn() + u" = ?"_s),
+            {groupId, keyValue(reservation), rid});
     }
 }
 
@@ -160,23 +173,31 @@ QCoro::Task<QList<PosReservation>> ReservationStore::getReservations(std::option
 QCoro::Task<std::optional<PosReservation>> ReservationStore::getReservation(QString localId, qint64 id)
 {
     logd(u"RestaurantProvider getReservation"_s);
-    if (_context.restaurantId().isEmpty())
+    const QString rid = _context.restaurantId();
+    if (rid.isEmpty())
         co_return std::nullopt;
     // Server id 0 names no reservation: it is the id of every row the server
     // does not have yet.
     if (localId.isEmpty() && id <= 0)
         co_return std::nullopt;
-    auto reading = storeReads([localId, id](DbConnection &db) -> std::optional<PosReservation> {
+    auto reading = storeReads([localId, id, rid](DbConnection &db) -> std::optional<PosReservation> {
         const QList<Row> rows = localId.isEmpty()
-            ? db.query(kReservation, {.where = u"id = ? AND is_deleted = 0"_s, .whereArgs = {id}, .limit = 1})
+            ? db.query(kReservation,
+                restaurant_rows::scoped(
+                    DbQuery {.where = u"id = ? AND is_deleted = 0"_s, .whereArgs = {id}, .limit = 1}, rid))
             : db.query(kReservation,
-                {.where = u"local_id = ? AND is_deleted = 0"_s, .whereArgs = {localId}, .limit = 1});
+                restaurant_rows::scoped(
+                    DbQuery {
+                        .where = u"local_id = ? AND is_deleted = 0"_s, .whereArgs = {localId}, .limit = 1},
+                    rid));
         if (rows.isEmpty())
             return std::nullopt;
         PosReservation reservation = readRow<PosReservation>(rows.first());
         if (!reservation.groupId.isEmpty()) {
             const QList<Row> group = db.query(kReservation,
-                {.where = u"group_id = ? AND is_deleted = 0"_s, .whereArgs = {reservation.groupId}});
+                restaurant_rows::scoped(DbQuery {.where = u"group_id = ? AND is_deleted = 0"_s,
+                                            .whereArgs = {reservation.groupId}},
+                    rid));
             for (const Row &row : group)
                 reservation.tableIds.append(row.value(u"table_id"_s).toString());
         }
@@ -199,7 +220,8 @@ QCoro::Task<PosReservation> ReservationStore::saveReservation(PosReservation res
     reservation.syncDate = 0;
 
     const PosReservation stored = reservation;
-    auto write = storeTransaction([stored, isNew](DbConnection &db) {
+    const QString rid = session.restaurantId;
+    auto write = storeTransaction([stored, isNew, rid](DbConnection &db) {
         if (isNew) {
             db.insert(kReservation, stored.toJsonDB());
             return;
@@ -212,16 +234,16 @@ QCoro::Task<PosReservation> ReservationStore::saveReservation(PosReservation res
         // again with details it never had.
         const QString shared = u"UPDATE pos_reservation SET user_id = ?, event_date = ?, end_date = ?, "
                                u"guest_count = ?, duration = ?, name = ?, phone = ?, email = ?, comment = ?, "
-                               u"sync_date = 0 WHERE "_s;
+                               u"sync_date = 0"_s;
         QVariantList values {stored.userId, stored.eventDate, stored.endDate, stored.guestCount,
             stored.duration, stored.name, stored.phone, stored.email, stored.comment};
         if (stored.groupId.isEmpty()) {
-            values.append(keyValue(stored));
-            db.rawUpdate(shared + stored.rowIdColumn() + u" = ? AND is_deleted = 0"_s, values);
+            values << keyValue(stored) << rid;
+            db.rawUpdate(shared + where(stored.rowIdColumn() + u" = ? AND is_deleted = 0"_s), values);
         } else {
             // The shared details go to every live table of the group.
-            values.append(stored.groupId);
-            db.rawUpdate(shared + u"group_id = ? AND is_deleted = 0"_s, values);
+            values << stored.groupId << rid;
+            db.rawUpdate(shared + where(u"group_id = ? AND is_deleted = 0"_s), values);
         }
     });
     co_await write;
@@ -231,19 +253,19 @@ QCoro::Task<PosReservation> ReservationStore::saveReservation(PosReservation res
 
 QCoro::Task<> ReservationStore::changeReservationStatus(PosReservation reservation, ReservationStatus status)
 {
-    _context.requireSession();
-    auto write = storeTransaction([reservation, status](DbConnection &db) {
+    const QString rid = _context.requireSession().restaurantId;
+    auto write = storeTransaction([reservation, status, rid](DbConnection &db) {
         const QVariant isNew = statusCode(ReservationStatus::isNew);
         const QVariant success = statusCode(ReservationStatus::success);
         if (reservation.groupId.isEmpty()) {
             // A row deleted since it was read stays as the server left it.
-            db.rawUpdate(u"UPDATE pos_reservation SET status = ?, sync_date = 0 WHERE "_s
-                    + reservation.rowIdColumn() + u" = ? AND status IN (?, ?) AND is_deleted = 0"_s,
-                {statusCode(status), keyValue(reservation), isNew, success});
+            db.rawUpdate(u"UPDATE pos_reservation SET status = ?, sync_date = 0"_s
+                    + where(reservation.rowIdColumn() + u" = ? AND status IN (?, ?) AND is_deleted = 0"_s),
+                {statusCode(status), keyValue(reservation), isNew, success, rid});
         } else {
-            db.rawUpdate(u"UPDATE pos_reservation SET status = ?, sync_date = 0 "
-                         u"WHERE group_id = ? AND status IN (?, ?) AND is_deleted = 0"_s,
-                {statusCode(status), reservation.groupId, isNew, success});
+            db.rawUpdate(u"UPDATE pos_reservation SET status = ?, sync_date = 0"_s
+                    + where(u"group_id = ? AND status IN (?, ?) AND is_deleted = 0"_s),
+                {statusCode(status), reservation.groupId, isNew, success, rid});
         }
     });
     co_await write;
@@ -252,16 +274,16 @@ QCoro::Task<> ReservationStore::changeReservationStatus(PosReservation reservati
 
 QCoro::Task<> ReservationStore::completeReservation(PosReservation reservation, QStringList tableIds)
 {
-    _context.requireSession();
+    const QString rid = _context.requireSession().restaurantId;
     if (tableIds.isEmpty())
         throw std::invalid_argument("completeReservation: no table given");
-    auto write = storeTransaction([reservation, tableIds](DbConnection &db) {
+    auto write = storeTransaction([reservation, tableIds, rid](DbConnection &db) {
         if (reservation.status == ReservationStatus::draft)
-            completeDraft(db, reservation, tableIds);
+            completeDraft(db, reservation, tableIds, rid);
         else if (tableIds.size() == 1)
-            completeSingle(db, reservation, tableIds.first());
+            completeSingle(db, reservation, tableIds.first(), rid);
         else
-            completeGroup(db, reservation, tableIds);
+            completeGroup(db, reservation, tableIds, rid);
     });
     co_await write;
     announce();

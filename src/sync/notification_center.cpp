@@ -3,6 +3,7 @@
 #include "db/db.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/notification_selection.h"
 
 #include <QStringList>
@@ -17,6 +18,9 @@ const QString kInfoSelect
     = u"SELECT o.table_id, o.order_type, o.code AS order_code, o.user_id,  oi.order_id, "
       u"oi.id AS order_item_id, oi.name AS order_item_name FROM pos_order_item oi "
       u"JOIN pos_order o ON oi.order_id = o.id WHERE "_s;
+
+// A line's restaurant is its order's.
+const QString kOrderRestaurant = u"o.restaurant_id"_s;
 
 constexpr qint64 kKitchenStatusReady = 3;
 
@@ -137,7 +141,9 @@ QCoro::Task<QList<PosNotification>> NotificationCenter::getNotifications()
     }
     if (!shiftIds.isEmpty()) {
         QCoro::Task<QList<Row>> shifts = DB::query(u"pos_user_shift"_s,
-            {.where = u"id IN ("_s + placeholders(shiftIds.size()) + u")"_s, .whereArgs = shiftIds});
+            restaurant_rows::scoped(DbQuery {.where = u"id IN ("_s + placeholders(shiftIds.size()) + u")"_s,
+                                        .whereArgs = shiftIds},
+                restaurantId));
         const QList<Row> shiftRows = co_await shifts;
         for (PosNotification &n : list) {
             if (!isShift(n))
@@ -160,8 +166,10 @@ QCoro::Task<QList<PosNotification>> NotificationCenter::getNotifications()
             lineIds.append(n.linkNumber());
     }
     if (!lineIds.isEmpty()) {
-        QCoro::Task<QList<Row>> lines
-            = DB::rawQuery(lineIds, kInfoSelect + u"oi.id IN ("_s + placeholders(lineIds.size()) + u")"_s);
+        QCoro::Task<QList<Row>> lines = DB::rawQuery(restaurant_rows::bind(lineIds, restaurantId),
+            kInfoSelect
+                + restaurant_rows::within(
+                    u"oi.id IN ("_s + placeholders(lineIds.size()) + u")"_s, kOrderRestaurant));
         const QList<Row> lineRows = co_await lines;
         for (PosNotification &n : list) {
             if (n.type != NotificationType::kitchenReady || n.linkNumber() <= 0)
@@ -198,8 +206,15 @@ QCoro::Task<std::optional<PosNotificationInfo>> NotificationCenter::getNotificat
     const qint64 lineId = link.section(u'|', -1).toLongLong(&ok);
     if (!ok || lineId <= 0)
         co_return std::nullopt;
-    QCoro::Task<QList<Row>> reading
-        = DB::rawQuery({lineId, kKitchenStatusReady}, kInfoSelect + u"oi.id = ? AND oi.status_kitchen = ?"_s);
+    // The dish of the signed-in restaurant: another's may carry the same id.
+    const QString restaurant = _context.restaurantId();
+    QString condition = u"oi.id = ? AND oi.status_kitchen = ?"_s;
+    QVariantList args {lineId, kKitchenStatusReady};
+    if (!restaurant.isEmpty()) {
+        condition = restaurant_rows::within(condition, kOrderRestaurant);
+        args.append(restaurant);
+    }
+    QCoro::Task<QList<Row>> reading = DB::rawQuery(args, kInfoSelect + condition);
     const QList<Row> rows = co_await reading;
     if (rows.isEmpty())
         co_return std::nullopt;

@@ -5,6 +5,7 @@
 #include "db/db_rows.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/json.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
 
 #include <QHash>
@@ -1569,12 +1570,14 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                     result.notificationsAdded.append(n);
             }
             if (!deleted.isEmpty()) {
+                // Only this restaurant's: another's may carry the same id.
+                const QString withdrawn = u"SELECT id FROM pos_notification WHERE "_s
+                    + restaurant_rows::within(u"id IN ("_s + placeholders(deleted.size()) + u")"_s);
                 db.rawDelete(
-                    u"DELETE FROM pos_notification WHERE id IN ("_s + placeholders(deleted.size()) + u")"_s,
-                    deleted);
-                db.rawDelete(u"DELETE FROM pos_notification_read WHERE notification_id IN ("_s
-                        + placeholders(deleted.size()) + u")"_s,
-                    deleted);
+                    u"DELETE FROM pos_notification_read WHERE notification_id IN ("_s + withdrawn + u")"_s,
+                    restaurant_rows::bind(deleted, rid));
+                db.rawDelete(u"DELETE FROM pos_notification WHERE id IN ("_s + withdrawn + u")"_s,
+                    restaurant_rows::bind(deleted, rid));
             }
             DbMerge::updateList(db, u"pos_notification"_s, u"id"_s, qint64(0), qint64(0),
                 tableOf(result.notificationsAdded), rid);

@@ -340,9 +340,20 @@ private slots:
     // screen shows the second's data, the first's receipt is neither shown
     // nor cancellable, and a card payment is not taken on the first's
     // terminal. Back in the first, its shift, terminal, sale and receipt are
-    // as they were, here and on the server.
+    // as they were, here and on the server. Walked with the server
+    // numbering records once for all restaurants, and per restaurant (so
+    // that the two restaurants' lines, invoices and shifts share ids).
+    void oneTillKeepsTwoRestaurantsApart_data()
+    {
+        QTest::addColumn<bool>("idsPerRestaurant");
+        QTest::newRow("ids shared by the restaurants") << false;
+        QTest::newRow("ids per restaurant") << true;
+    }
+
     void oneTillKeepsTwoRestaurantsApart()
     {
+        QFETCH(bool, idsPerRestaurant);
+        _service->hosts.balancer().state().restaurants().sync().setIdsPerRestaurant(idsPerRestaurant);
         _till->signInFresh(u"chain@quelby.test"_s, u"chain-secret"_s, routes::orders, u"Quelby Demo"_s);
         if (QTest::currentTestFailed())
             return;

@@ -166,6 +166,11 @@ void storeDeliveryOrder(StoredRows &db, const PosOrder &order)
     client.id = u"c1"_s;
     client.firstName = u"Ana"_s;
     db.store(u"pos_client"_s, client);
+    // Another restaurant's address with the same ids, stored first: each
+    // restaurant's server numbers its own.
+    PosClientAddress theirs = storedAddress(7, u"sid-local"_s, u"Theirs"_s);
+    theirs.restaurantId = u"r2"_s;
+    db.store(u"pos_client_address"_s, theirs);
     db.store(u"pos_client_address"_s, storedAddress(7, u"sid-7"_s, u"By id"_s));
     db.store(u"pos_client_address"_s, storedAddress(0, u"sid-local"_s, u"By sync id"_s));
     db.store(u"pos_order_item"_s, storedLine(5, QString(), u"2024-12-25 13:50:00"_s, 1));
@@ -313,14 +318,18 @@ private slots:
         QTest::addColumn<QString>("street"); // empty: no address
         QTest::addColumn<QString>("addressCall"); // empty: none made
         QTest::newRow("address by server id")
-            << u"c1"_s << qint64(7) << QString() << u"By id"_s << u"pos_client_address | id = ? | 7 | "_s;
-        QTest::newRow("server id wins over sync id") << u"c1"_s << qint64(7) << u"sid-local"_s << u"By id"_s
-                                                     << u"pos_client_address | id = ? | 7 | "_s;
-        QTest::newRow("address by sync id") << u"c1"_s << qint64(0) << u"sid-local"_s << u"By sync id"_s
-                                            << u"pos_client_address | sync_id = ? | sid-local | "_s;
+            << u"c1"_s << qint64(7) << QString() << u"By id"_s
+            << u"pos_client_address | (id = ?) AND (restaurant_id = ? OR restaurant_id IS NULL OR restaurant_id = '') | 7,r1 | "_s;
+        QTest::newRow("server id wins over sync id")
+            << u"c1"_s << qint64(7) << u"sid-local"_s << u"By id"_s
+            << u"pos_client_address | (id = ?) AND (restaurant_id = ? OR restaurant_id IS NULL OR restaurant_id = '') | 7,r1 | "_s;
+        QTest::newRow("address by sync id")
+            << u"c1"_s << qint64(0) << u"sid-local"_s << u"By sync id"_s
+            << u"pos_client_address | (sync_id = ?) AND (restaurant_id = ? OR restaurant_id IS NULL OR restaurant_id = '') | sid-local,r1 | "_s;
         QTest::newRow("no address") << u"c1"_s << qint64(0) << QString() << QString() << QString();
         QTest::newRow("address no longer stored")
-            << u"c1"_s << qint64(8) << QString() << QString() << u"pos_client_address | id = ? | 8 | "_s;
+            << u"c1"_s << qint64(8) << QString() << QString()
+            << u"pos_client_address | (id = ?) AND (restaurant_id = ? OR restaurant_id IS NULL OR restaurant_id = '') | 8,r1 | "_s;
     }
     void fillDeliveryOrder()
     {

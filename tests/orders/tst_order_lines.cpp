@@ -1003,6 +1003,57 @@ private slots:
         QCOMPARE(stateOf(*_engine), memory);
     }
 
+    // Another restaurant's order on this device holds lines with the same
+    // server ids (each restaurant's server numbers its own), stored before
+    // or after this one's: every change of a server-made line or its option
+    // reaches this restaurant's row only.
+    void everyChangeLeavesAnotherRestaurantsLinesAlone_data() { everyChange_data(); }
+
+    void everyChangeLeavesAnotherRestaurantsLinesAlone()
+    {
+        QFETCH(Change, change);
+        open();
+        const QString other = u"7c1e2d3f-4a5b-4c6d-8e9f-0a1b2c3d4e09"_s;
+        const auto serverMade = [&](const QString &restaurant, const QString &orderId) {
+            const PosOrderItem prawns = storeLine(u"w1"_s, 2, [&](PosOrderItem &l) {
+                l.id = 501;
+                l.localId.clear();
+                l.restaurantId = restaurant;
+                l.orderId = orderId;
+                l.weight = 200;
+            });
+            PosOrderItem cheese = menu(u"o1"_s).generateItem();
+            cheese.id = 502;
+            cheese.itemParentId = prawns.id;
+            cheese.restaurantId = restaurant;
+            cheese.orderId = orderId;
+            cheese.quantity = 2;
+            cheese.prepareQtyParts(prawns.quantity);
+            cheese.calculateTax();
+            runTask(DB::insert(u"pos_order_item"_s, cheese.toJsonDB()));
+        };
+        for (const bool foreignFirst : {true, false}) {
+            runTask(DB::rawDelete(u"DELETE FROM pos_order_item"_s));
+            if (foreignFirst)
+                serverMade(other, u"their-order"_s);
+            serverMade(kLinesRestaurant, _orderId);
+            if (!foreignFirst)
+                serverMade(other, u"their-order"_s);
+            reload();
+            QCOMPARE(_engine->items().size(), 1);
+            const auto theirs = [&] {
+                return runTask(DB::query(u"pos_order_item"_s,
+                    {.where = u"restaurant_id = ?"_s, .whereArgs = {other}, .order = u"id"_s}));
+            };
+            const QList<Row> before = theirs();
+            QCOMPARE(before.size(), 2);
+
+            change(*_engine);
+            QCOMPARE(theirs(), before);
+            verifyMemoryMatchesTheDatabase();
+        }
+    }
+
     // Once a bill of a split order is paid the order is read-only: its lines
     // stay, whichever screen asks for their removal.
     void removingALineOfAPaidSplitIsRefused()

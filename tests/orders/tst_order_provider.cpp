@@ -899,6 +899,65 @@ private slots:
         QVERIFY(!_engine->isDeliveryZoneMissing());
     }
 
+    // Another restaurant on this device holds a customer's address with the
+    // same server id (each restaurant's server numbers its own), stored
+    // before or after this one's: the order shows its own restaurant's
+    // address, lists only it, and an edit of it leaves the other's row as
+    // it was (not copied over, not marked for upload).
+    void anotherRestaurantsAddressWithTheSameId_data()
+    {
+        QTest::addColumn<bool>("foreignFirst");
+        QTest::newRow("the other's stored first") << true;
+        QTest::newRow("the other's stored last") << false;
+    }
+
+    void anotherRestaurantsAddressWithTheSameId()
+    {
+        QFETCH(bool, foreignFirst);
+        const QString other = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
+        const auto storeAddress
+            = [](const QString &restaurant, const QString &clientId, const QString &street) {
+                  PosClientAddress address;
+                  address.id = 12;
+                  address.syncId = newTimeUuid();
+                  address.clientId = clientId;
+                  address.restaurantId = restaurant;
+                  address.address1 = street;
+                  address.deliveryRate = u"Zone 1"_s;
+                  address.syncDate = 1700000000000;
+                  runTask(DB::insert(u"pos_client_address"_s, address.toJsonDB()));
+              };
+        PosClient client;
+        client.id = u"client-b"_s;
+        client.restaurantId = kEngineRestaurant;
+        runTask(DB::insert(u"pos_client"_s, client.toJsonDB()));
+        if (foreignFirst)
+            storeAddress(other, u"client-a"_s, u"1 Alpha Road"_s);
+        storeAddress(kEngineRestaurant, client.id, u"2 Beta Street"_s);
+        if (!foreignFirst)
+            storeAddress(other, u"client-a"_s, u"1 Alpha Road"_s);
+        const auto theirs = [&] { return rows(u"pos_client_address"_s, u"restaurant_id = ?"_s, {other}); };
+        const QList<Row> before = theirs();
+
+        open(0, client.id, 2);
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET client_address_id = 12 WHERE id = ?"_s, {_orderId}));
+        runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(_engine->clientAddress());
+        QCOMPARE(_engine->clientAddress()->address1, u"2 Beta Street"_s);
+        QCOMPARE(_engine->getDeliveryAddress()->address1, u"2 Beta Street"_s);
+        QCOMPARE(_engine->addresses().size(), 1);
+        QCOMPARE(_engine->addresses().first().address1, u"2 Beta Street"_s);
+
+        PosClientAddress edited = *_engine->clientAddress();
+        edited.address1 = u"3 Gamma Lane"_s;
+        runTask(_engine->saveClientAddress(edited));
+        QCOMPARE(theirs(), before);
+        const QList<Row> ours = rows(u"pos_client_address"_s, u"restaurant_id = ?"_s, {kEngineRestaurant});
+        QCOMPARE(ours.size(), 1);
+        QCOMPARE(ours.first().value(u"address1"_s).toString(), u"3 Gamma Lane"_s);
+        QCOMPARE(ours.first().value(u"sync_date"_s).toLongLong(), 0);
+    }
+
     // --- header edits -----------------------------------------------------------
 
     void headerEdits()
@@ -988,6 +1047,14 @@ private slots:
         _engine->update(session(), mark(PosSync::kSettings, 200));
         QCOMPARE(_engine->lastSyncSettings()->syncDate, 200);
         QCOMPARE(_engine->lastSync()->syncDate, 100);
+
+        // The same date from another restaurant's round is another mark:
+        // the order is read again.
+        std::optional<PosSync> elsewhere = mark(PosSync::kOrders, 100);
+        elsewhere->restaurantId = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a02"_s;
+        _engine->update(session(), elsewhere);
+        QTRY_VERIFY(!_engine->loading() && _engine->items().first().quantity == 6);
+        QCOMPARE(_engine->lastSync()->restaurantId, elsewhere->restaurantId);
     }
 
     // Signed in to another restaurant, straight or after a sign-out, while

@@ -415,6 +415,45 @@ private slots:
         QVERIFY(!_history->address());
     }
 
+    // Two restaurants' delivery orders name customer addresses with the
+    // same server id (each restaurant's server numbers its own): signed in
+    // to either, the receipt shows its own restaurant's address, whichever
+    // row was stored first.
+    void aReceiptShowsItsOwnRestaurantsAddress_data()
+    {
+        QTest::addColumn<QString>("signedIn");
+        QTest::addColumn<bool>("bySyncId");
+        QTest::newRow("first, by server id") << kHistoryRestaurant << false;
+        QTest::newRow("second, by server id") << kOther << false;
+        QTest::newRow("first, by the terminal's id") << kHistoryRestaurant << true;
+        QTest::newRow("second, by the terminal's id") << kOther << true;
+    }
+
+    void aReceiptShowsItsOwnRestaurantsAddress()
+    {
+        QFETCH(QString, signedIn);
+        QFETCH(bool, bySyncId);
+        for (const QString &restaurant : {kHistoryRestaurant, kOther}) {
+            PosClientAddress address;
+            address.id = 9;
+            address.syncId = u"sync-9"_s;
+            address.restaurantId = restaurant;
+            address.clientId = u"c-"_s + restaurant;
+            address.address1 = restaurant == kHistoryRestaurant ? u"1 Alpha Road"_s : u"2 Beta Street"_s;
+            store(address, u"pos_client_address"_s);
+            PosOrder o = paidOrder(u"o-"_s + restaurant, restaurant);
+            o.orderType = 2;
+            o.clientAddressId = bySyncId ? 0 : 9;
+            o.clientAddressSid = bySyncId ? address.syncId : QString();
+            store(o, u"pos_order"_s);
+        }
+        _history->setSession(sessionFor(signedIn));
+        QVERIFY(runTask(_history->getReceipt(u"o-"_s + signedIn)));
+        QVERIFY(_history->address());
+        QCOMPARE(_history->address()->address1,
+            signedIn == kHistoryRestaurant ? u"1 Alpha Road"_s : u"2 Beta Street"_s);
+    }
+
     // The delivery tax is the session's restaurant's, also after a switch.
     void deliveryTaxFollowsTheRestaurant()
     {

@@ -440,6 +440,11 @@ private slots:
         runTask(_store->getOrders(false, true, 2));
         drainLoads();
         QCOMPARE(orderIdsText(), u"mine"_s);
+        // An order-type filter of this restaurant's (the other's orders are
+        // all of another type).
+        _store->setTypeId(4);
+        _store->setType(1);
+        drainLoads();
 
         PosSession next = *_f->session;
         next.roleId = Role::kitchen;
@@ -450,6 +455,8 @@ private slots:
         QVERIFY(_store->orders().isEmpty());
         QVERIFY(_store->items().isEmpty());
         QCOMPARE(_store->stationId(), qint64(0));
+        QCOMPARE(_store->type(), KitchenProvider::kAll);
+        QCOMPARE(_store->typeId(), KitchenProvider::kAll);
         // The station bar then picks the new restaurant's first station.
         runTask(_store->getOrders(false, true, 5));
         drainLoads();
@@ -569,6 +576,58 @@ private slots:
         QCOMPARE(storedOrderRow(u"A"_s).value(u"updated"_s).toString(), _f->nowText());
         QCOMPARE(storedOrderRow(u"A"_s).value(u"sync_date"_s).toLongLong(), 0);
         QVERIFY(SyncProvider::skippedOrders().contains(u"A"_s));
+    }
+
+    // Another restaurant's order on this device holds a line and its option
+    // with the same server ids (each restaurant's server numbers its own),
+    // stored before or after this one's: a move on this display changes this
+    // restaurant's line and option only, and marks only its order for upload.
+    void aMoveLeavesAnotherRestaurantsLinesAlone_data()
+    {
+        QTest::addColumn<bool>("foreignFirst");
+        QTest::addColumn<QString>("localId"); // empty: a server-made line
+        QTest::newRow("server-made, theirs first") << true << QString();
+        QTest::newRow("server-made, theirs last") << false << QString();
+        QTest::newRow("made here, theirs first") << true << u"a"_s;
+        QTest::newRow("made here, theirs last") << false << u"a"_s;
+    }
+
+    void aMoveLeavesAnotherRestaurantsLinesAlone()
+    {
+        QFETCH(bool, foreignFirst);
+        QFETCH(QString, localId);
+        const KitchenScene theirs(u"r9"_s);
+        const auto build = [](const KitchenScene &scene, const QString &orderId, const QString &local) {
+            scene.order(orderId);
+            PosOrderItem l = scene.make(orderId, local, u"p1"_s, S::isNew);
+            l.id = 41;
+            KitchenScene::write(l);
+            PosOrderItem option = scene.make(orderId, QString(), u"opt"_s, S::isNew);
+            option.id = 42;
+            option.itemParentId = 41;
+            KitchenScene::write(option);
+            return l;
+        };
+        if (foreignFirst)
+            build(theirs, u"T"_s, QString());
+        const PosOrderItem ours = build(*_scene, u"A"_s, localId);
+        if (!foreignFirst)
+            build(theirs, u"T"_s, QString());
+        const auto theirRows = [] {
+            return runTask(DB::rawQuery(
+                {u"r9"_s}, u"SELECT * FROM pos_order_item WHERE restaurant_id = ? ORDER BY id"_s));
+        };
+        const QList<Row> before = theirRows();
+
+        QVERIFY(runTask(_store->changeStatus(ours, S::processing, 0, false)));
+        QCOMPARE(theirRows(), before);
+        QCOMPARE(storedOrderRow(u"T"_s).value(u"sync_date"_s).toLongLong(), 1);
+        const QList<Row> mine = runTask(
+            DB::rawQuery({u"A"_s}, u"SELECT status_kitchen FROM pos_order_item WHERE order_id = ?"_s));
+        QCOMPARE(mine.size(), 2);
+        for (const Row &row : mine)
+            QCOMPARE(row.value(u"status_kitchen"_s).toLongLong(), enumCode(S::processing));
+        QCOMPARE(storedOrderRow(u"A"_s).value(u"sync_date"_s).toLongLong(), 0);
     }
 
     // Finishing the last open line: what the order's kitchen status becomes.

@@ -437,7 +437,9 @@ private slots:
     // Signed in to another restaurant, straight or after a sign-out: the
     // previous one's orders are no longer listed, the reservation being
     // seated is let go (it would be seated at the new one's tables) and the
-    // list starts on the "all" tab, which every restaurant offers.
+    // list starts on the "all" tab and every order type, which every
+    // restaurant offers (the previous one's order type would hide the new
+    // one's open orders of other types).
     void anotherRestaurantStartsClean_data()
     {
         QTest::addColumn<bool>("signOutBetween");
@@ -448,12 +450,19 @@ private slots:
     void anotherRestaurantStartsClean()
     {
         QFETCH(bool, signOutBetween);
-        store(makeOrder(u"o1"_s), u"pos_order"_s);
+        PosOrder mine = makeOrder(u"o1"_s);
+        mine.orderType = 1;
+        store(mine, u"pos_order"_s);
+        PosOrder theirs = makeOrder(u"o2"_s);
+        theirs.restaurantId = u"r2"_s;
+        store(theirs, u"pos_order"_s);
         PosReservation placed;
         placed.localId = u"placed"_s;
         placed.restaurantId = kOrdersRestaurant;
         start();
         _store->setTab(OrdersTab::isNew);
+        _store->setType(1);
+        _store->setTypeId(4);
         _store->setReservation(placed);
         drainLoads();
         QCOMPARE(_store->orders().size(), 1);
@@ -465,10 +474,13 @@ private slots:
         QVERIFY(_store->orders().isEmpty());
         QVERIFY(!_store->reservation());
         QCOMPARE(_store->tab(), OrdersTab::all);
+        QCOMPARE(_store->type(), -1);
+        QCOMPARE(_store->typeId(), -1);
         QVERIFY(!changes.isEmpty());
         drainLoads();
         runTask(_store->getOrders());
-        QVERIFY(_store->orders().isEmpty());
+        QCOMPARE(_store->orders().size(), 1);
+        QCOMPARE(_store->orders().first().id, theirs.id);
     }
 
     // --- order creation ---------------------------------------------------------

@@ -409,17 +409,23 @@ private slots:
         drainLoads();
         QCOMPARE(p.filterId(), qint64(21));
 
-        // Within one restaurant the chosen filter stays, also through a
-        // settings download that no longer lists it.
-        p.setFilterId(12);
-        p.setLastSync(syncMark(7));
-        drainLoads();
-        QCOMPARE(p.filterId(), qint64(12));
-
         // A sign-out lets it go: the next restaurant starts at its first.
         p.setSession(std::nullopt);
         drainLoads();
         p.setSession(sessionFor(u"r1"_s));
+        drainLoads();
+        QCOMPARE(p.filterId(), qint64(11));
+
+        // Within one restaurant the chosen filter stays through a settings
+        // download that still lists it; one that takes it away (its
+        // categories moved under another) leaves the menu at the first
+        // filter, not at none.
+        p.setFilterId(12);
+        p.setLastSync(syncMark(7));
+        drainLoads();
+        QCOMPARE(p.filterId(), qint64(12));
+        runTask(DB::rawDelete(u"DELETE FROM pos_menu_filter WHERE id = 12"_s));
+        p.setLastSync(syncMark(8));
         drainLoads();
         QCOMPARE(p.filterId(), qint64(11));
     }

@@ -195,7 +195,9 @@ private slots:
         QTest::newRow("no filters") << false << qint64(11) << qint64(0);
         QTest::newRow("none selected") << true << qint64(0) << qint64(12);
         QTest::newRow("selected one stays") << true << qint64(11) << qint64(11);
-        QTest::newRow("vanished one stays") << true << qint64(99) << qint64(99);
+        // A filter the restaurant no longer has would leave the menu's top
+        // level empty: the first one is chosen instead.
+        QTest::newRow("vanished one falls back") << true << qint64(99) << qint64(12);
     }
 
     void filterSelection()

@@ -471,6 +471,96 @@ private slots:
         QCOMPARE(announced.size(), 0);
     }
 
+    // Another restaurant on this device holds a reservation with the same
+    // server id (each restaurant's server numbers its own), stored before or
+    // after this one's: an edit, a status, a table move or a group's change
+    // reaches this restaurant's row only, and opening the reservation by its
+    // id shows this restaurant's booking.
+    void anotherRestaurantsReservationWithTheSameIdStays_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<bool>("foreignFirst");
+        const auto ours = [] {
+            PosReservation r = reservation(
+                u"ours"_s, u"t1"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g-1"_s, 7);
+            r.name = u"Beta"_s;
+            return r;
+        };
+        const QList<std::pair<const char *, Operation>> operations {
+            {"edit",
+                [ours](ReservationStore &s) -> QCoro::Task<> {
+                    PosReservation r = ours();
+                    r.groupId.clear();
+                    r.name = u"Gamma"_s;
+                    auto saving = s.saveReservation(r);
+                    co_await saving;
+                }},
+            {"edit of a group",
+                [ours](ReservationStore &s) -> QCoro::Task<> {
+                    PosReservation r = ours();
+                    r.name = u"Gamma"_s;
+                    auto saving = s.saveReservation(r);
+                    co_await saving;
+                }},
+            {"status",
+                [ours](ReservationStore &s) {
+                    PosReservation r = ours();
+                    r.groupId.clear();
+                    return s.changeReservationStatus(r, ReservationStatus::arrived);
+                }},
+            {"status of a group",
+                [ours](ReservationStore &s) {
+                    return s.changeReservationStatus(ours(), ReservationStatus::arrived);
+                }},
+            {"one table", [ours](ReservationStore &s) { return s.completeReservation(ours(), {u"t5"_s}); }},
+            {"more tables",
+                [ours](ReservationStore &s) {
+                    return s.completeReservation(ours(), {u"t1"_s, u"t5"_s});
+                }},
+            {"fewer tables",
+                [ours](ReservationStore &s) {
+                    PosReservation r = ours();
+                    r.groupId.clear();
+                    return s.completeReservation(r, {u"t5"_s, u"t6"_s});
+                }},
+        };
+        for (const auto &[name, operation] : operations) {
+            QTest::addRow("%s, theirs first", name) << operation << true;
+            QTest::addRow("%s, theirs last", name) << operation << false;
+        }
+    }
+
+    void anotherRestaurantsReservationWithTheSameIdStays()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(bool, foreignFirst);
+        PosReservation theirs = reservation(
+            u"theirs"_s, u"t1"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g-1"_s, 7);
+        theirs.restaurantId = u"r2"_s;
+        theirs.name = u"Alpha"_s;
+        PosReservation ours = reservation(
+            u"ours"_s, u"t1"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g-1"_s, 7);
+        ours.name = u"Beta"_s;
+        if (foreignFirst)
+            store(theirs);
+        store(ours);
+        if (!foreignFirst)
+            store(theirs);
+        const auto theirRows
+            = [] { return StoreFixture::rows(u"pos_reservation"_s, u"restaurant_id = 'r2'"_s); };
+        const QList<Row> before = theirRows();
+        const QList<Row> oursBefore = StoreFixture::rows(u"pos_reservation"_s, u"restaurant_id = 'r1'"_s);
+
+        const std::optional<PosReservation> opened = runTask(book().getReservation(QString(), 7));
+        QVERIFY(opened);
+        QCOMPARE(opened->name, u"Beta"_s);
+        QCOMPARE(opened->tableIds, QStringList {u"t1"_s});
+
+        runTask(operation(book()));
+        QCOMPARE(theirRows(), before);
+        QVERIFY(StoreFixture::rows(u"pos_reservation"_s, u"restaurant_id = 'r1'"_s) != oursBefore);
+    }
+
     void everyWriteIsAnnouncedWithItsTime_data()
     {
         QTest::addColumn<Operation>("operation");

@@ -198,6 +198,55 @@ private slots:
         QVERIFY(!runTask(center->getNotificationInfo({})));
     }
 
+    // Another restaurant on this device holds a dish and a waiter shift with
+    // the same server ids as the ones the notifications name (each
+    // restaurant's server numbers its own), stored before or after this
+    // one's: the list and the dish's details name this restaurant's dish,
+    // order and waiter.
+    void detailsNameThisRestaurantsRecords_data()
+    {
+        QTest::addColumn<bool>("foreignFirst");
+        QTest::newRow("theirs stored first") << true;
+        QTest::newRow("theirs stored last") << false;
+    }
+
+    void detailsNameThisRestaurantsRecords()
+    {
+        QFETCH(bool, foreignFirst);
+        const auto storeFor = [](const QString &restaurant, const QString &order, const QString &dish,
+                                  const QString &waiter) {
+            StoreFixture::insert(u"pos_user_shift"_s,
+                Row {{u"id"_s, 10}, {u"restaurant_id"_s, restaurant}, {u"user_id"_s, waiter}});
+            StoreFixture::insert(u"pos_order"_s,
+                Row {{u"id"_s, order}, {u"restaurant_id"_s, restaurant}, {u"table_id"_s, u"t-"_s + order},
+                    {u"code"_s, u"C-"_s + order}, {u"order_type"_s, 0}, {u"user_id"_s, waiter}});
+            StoreFixture::insert(u"pos_order_item"_s,
+                Row {{u"id"_s, 100}, {u"restaurant_id"_s, restaurant}, {u"order_id"_s, order},
+                    {u"name"_s, dish}, {u"status_kitchen"_s, 3}});
+        };
+        if (foreignFirst)
+            storeFor(u"r2"_s, u"o-theirs"_s, u"Fish"_s, u"w-theirs"_s);
+        storeFor(u"r1"_s, u"o1"_s, u"Soup"_s, u"w9"_s);
+        if (!foreignFirst)
+            storeFor(u"r2"_s, u"o-theirs"_s, u"Fish"_s, u"w-theirs"_s);
+        setWaiter(u"w1"_s,
+            {config(NotificationType::userShiftStart, true, false),
+                config(NotificationType::kitchenReady, true, true)});
+
+        const auto list = runTask(center->getNotifications());
+        QCOMPARE(list.size(), 3);
+        QVERIFY(list.at(0).info);
+        QCOMPARE(list.at(0).info->orderItemName, u"Soup"_s);
+        QCOMPARE(list.at(0).info->orderCode, u"C-o1"_s);
+        QCOMPARE(list.at(0).info->tableId, u"t-o1"_s);
+        QVERIFY(list.at(2).info);
+        QCOMPARE(list.at(2).info->userId, u"w9"_s);
+        const auto ready = runTask(center->getNotificationInfo(u"o1|100"_s));
+        QVERIFY(ready);
+        QCOMPARE(ready->orderItemName, u"Soup"_s);
+        QCOMPARE(ready->orderCode, u"C-o1"_s);
+    }
+
     void onlyLiveNotificationsAreAnnounced()
     {
         QList<qint64> announced;

@@ -335,7 +335,7 @@ SameIds sameIdsOfTwoRestaurants(const QString &kind, qint64 mark)
             r.restaurantId = rid;
             r.comment = which;
         })};
-    } else if (kind == u"notification") {
+    } else if (kind == u"notification" || kind == u"withdrawn notification") {
         s.table = u"pos_notification"_s;
         PosNotification note;
         note.id = 1;
@@ -344,6 +344,7 @@ SameIds sameIdsOfTwoRestaurants(const QString &kind, qint64 mark)
         auto record = note;
         record.restaurantId = kSyncRestaurant;
         record.linkId = u"this"_s;
+        record.isDeleted = kind == u"withdrawn notification";
         note.restaurantId = kOtherRestaurant;
         note.linkId = u"other"_s;
         s.otherRow = note.toJsonDB();
@@ -914,6 +915,7 @@ private slots:
             QTest::newRow(qPrintable(kind)) << kind << true;
         QTest::newRow("order") << u"order"_s << false;
         QTest::newRow("notification") << u"notification"_s << false;
+        QTest::newRow("withdrawn notification") << u"withdrawn notification"_s << false;
     }
     void aRecordOfOneRestaurantNeverOverwritesAnothers()
     {

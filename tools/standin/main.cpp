@@ -1,7 +1,9 @@
 // Runs the stand-in server until it is killed:
-//   quelby-standin [port [direct-port]]
+//   quelby-standin [--ids-per-restaurant] [port [direct-port]]
 // With a second port, a second front of the same server (shared state) stands
-// for the direct host beside the load-balanced one.
+// for the direct host beside the load-balanced one. With --ids-per-restaurant
+// each restaurant numbers its new records from 1, so that two restaurants'
+// records share ids.
 #include "standin_server.h"
 
 #include <QCoreApplication>
@@ -11,15 +13,17 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const char *usage = "usage: quelby-standin [port [direct-port]]\n"
+    QStringList args = QCoreApplication::arguments();
+    const char *usage = "usage: quelby-standin [--ids-per-restaurant] [port [direct-port]]\n"
                         "Serves the restaurant server's API on 127.0.0.1 (default port 18080).\n"
                         "With a direct port, a second front of the same server stands for the\n"
-                        "direct host.\n";
+                        "direct host. With --ids-per-restaurant each restaurant numbers its new\n"
+                        "records on its own, so two restaurants' records share ids.\n";
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::printf("%s", usage);
         return 0;
     }
+    const bool idsPerRestaurant = args.removeAll(QStringLiteral("--ids-per-restaurant")) > 0;
     // A port is a number from 1 to 65535; anything else is a mistake, not port 0.
     const auto portAt = [&args](qsizetype i, int fallback) {
         if (args.size() <= i)
@@ -36,6 +40,7 @@ int main(int argc, char *argv[])
     }
 
     quelby::standin::StandinServer server;
+    server.state().restaurants().sync().setIdsPerRestaurant(idsPerRestaurant);
     std::unique_ptr<quelby::standin::StandinServer> direct;
     if (directPort > 0) {
         direct = std::make_unique<quelby::standin::StandinServer>(server.sharedState());

@@ -62,9 +62,15 @@ qint64 StandinSync::nextStamp()
     return _lastStamp;
 }
 
-qint64 StandinSync::nextId(const QString &list)
+void StandinSync::setIdsPerRestaurant(bool perRestaurant)
 {
-    return ++_lastIds[list];
+    std::lock_guard lock(_mutex);
+    _idsPerRestaurant = perRestaurant;
+}
+
+qint64 StandinSync::nextId(Restaurant &r, const QString &list)
+{
+    return ++(_idsPerRestaurant ? r.lastIds : _lastIds)[list];
 }
 
 void StandinSync::store(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp)
@@ -80,7 +86,7 @@ void StandinSync::store(Restaurant &r, const QString &list, QJsonObject record, 
     const auto known = stored.constFind(key);
     if (numbered(list) && record.value(u"id"_s).toInteger() == 0) {
         const qint64 id = known != stored.constEnd() ? known->json.value(u"id"_s).toInteger() : 0;
-        record.insert(u"id"_s, id > 0 ? id : nextId(list));
+        record.insert(u"id"_s, id > 0 ? id : nextId(r, list));
     }
     stored.insert(key, Stored {record, stamp});
 }
@@ -101,7 +107,7 @@ void StandinSync::storeByServerId(Restaurant &r, const QString &list, QJsonObjec
             }
         }
         if (id <= 0)
-            id = nextId(list);
+            id = nextId(r, list);
         record.insert(u"id"_s, id);
     }
     stored.insert(QString::number(id), Stored {record, stamp});

@@ -38,6 +38,12 @@ public:
 
     QJsonObject upload(const QString &restaurantId, const QJsonObject &request, qint64 printerDelay);
 
+    // How new records get their server ids: one sequence per list shared by
+    // every restaurant (the default), or one per restaurant and list, as a
+    // server that numbers records per restaurant does, so that two
+    // restaurants' records carry the same ids.
+    void setIdsPerRestaurant(bool perRestaurant);
+
     // Records the server changed itself (an order confirmed in the online
     // waiter mode, say), in the shape of an upload: stored and stamped as an
     // upload's are, so that every terminal gets them with its next round.
@@ -82,12 +88,14 @@ private:
         QHash<QString, QHash<QString, Stored>> lists; // list -> key -> record
         bool forcedSync = false;
         bool forcedLog = false;
+        QHash<QString, qint64> lastIds; // list -> the last id given, numbering per restaurant
     };
 
     qint64 nextStamp();
     // The next server id of a list: one sequence per table for every
-    // restaurant, as a server's database numbers its rows.
-    qint64 nextId(const QString &list);
+    // restaurant, as a server's database numbers its rows (or the
+    // restaurant's own, see setIdsPerRestaurant).
+    qint64 nextId(Restaurant &r, const QString &list);
     // Stores the lists of an upload; an order carries all of its lines.
     void storeRecords(Restaurant &r, const QJsonObject &request, qint64 stamp);
     void store(Restaurant &r, const QString &list, QJsonObject record, qint64 stamp);
@@ -100,6 +108,7 @@ private:
     QList<SettingsDownload> _downloads;
     qint64 _lastStamp = 0;
     QHash<QString, qint64> _lastIds; // list -> the last id given
+    bool _idsPerRestaurant = false;
 };
 
 } // namespace quelby::standin

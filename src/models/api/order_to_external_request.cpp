@@ -1,6 +1,7 @@
 #include "models/api/order_to_external_request.h"
 
 #include "models/api/api_fields.h"
+#include "models/helpers/restaurant_rows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,12 +64,13 @@ QCoro::Task<> OrderToExternalRequest::fillOrderData(QString orderId, RowQuery qu
 
     // The server's id when the address has one, else the terminal's own.
     QList<Row> addressRows;
+    // Within the order's restaurant: another's address may carry the same id.
     if (found->clientAddressId != 0) {
-        const QVariantList byId {found->clientAddressId};
-        addressRows = co_await query(kAddressTable, kById, byId, noOrder);
+        const QVariantList byId = restaurant_rows::bind({found->clientAddressId}, found->restaurantId);
+        addressRows = co_await query(kAddressTable, restaurant_rows::within(kById), byId, noOrder);
     } else if (!found->clientAddressSid.isEmpty()) {
-        const QVariantList bySyncId {found->clientAddressSid};
-        addressRows = co_await query(kAddressTable, kBySyncId, bySyncId, noOrder);
+        const QVariantList bySyncId = restaurant_rows::bind({found->clientAddressSid}, found->restaurantId);
+        addressRows = co_await query(kAddressTable, restaurant_rows::within(kBySyncId), bySyncId, noOrder);
     } else {
         co_return;
     }
