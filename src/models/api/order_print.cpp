@@ -30,6 +30,7 @@ void addCounts(OrderItem &into, const OrderItem &from)
 // dishes of its options in any order (a line with options, whatever guest).
 struct MergeKey
 {
+    qsizetype block = 0;
     QString menuId;
     QString title;
     double price = 0;
@@ -45,12 +46,13 @@ size_t qHash(const MergeKey &key, size_t seed = 0)
     // -0.0 equals 0.0 and must hash alike; a NaN price equals nothing and so
     // never merges, as before.
     const double price = key.price == 0 ? 0.0 : key.price;
-    return qHashMulti(seed, key.menuId, key.title, price, key.hasOptions, key.split, key.optionMenuIds);
+    return qHashMulti(
+        seed, key.block, key.menuId, key.title, price, key.hasOptions, key.split, key.optionMenuIds);
 }
 
-MergeKey mergeKey(const OrderItem &line, const QList<OrderItem> *lineOptions)
+MergeKey mergeKey(qsizetype block, const OrderItem &line, const QList<OrderItem> *lineOptions)
 {
-    MergeKey key {line.menuId, line.title, line.price, lineOptions != nullptr, 0, {}};
+    MergeKey key {block, line.menuId, line.title, line.price, lineOptions != nullptr, 0, {}};
     if (lineOptions)
         key.optionMenuIds = sortedMenuIds(*lineOptions);
     else
@@ -64,25 +66,27 @@ OrderPrint OrderPrint::modifyItems() const
 {
     OrderPrint out;
     out.items.reserve(items.size());
-    // The kept dish lines of the current block by what they merge on; a line
+    // The kept dish lines by their block and what they merge on; a line
     // without a dish (a header or summary line) closes the block, so lines
     // merge only within one block. Each line is looked up once, so a job of
     // thousands of lines costs what it reads.
-    QHash<MergeKey, qsizetype> block;
+    QHash<MergeKey, qsizetype> kept;
+    kept.reserve(items.size());
+    qsizetype block = 0;
 
     for (const OrderItem &line : items) {
         const auto lineOptions = options.constFind(line.id);
         const bool lineHasOptions = lineOptions != options.constEnd();
         if (line.menuId.isEmpty()) {
-            block.clear();
+            ++block;
         } else {
-            const MergeKey key = mergeKey(line, lineHasOptions ? &*lineOptions : nullptr);
-            const auto found = block.constFind(key);
-            if (found != block.constEnd()) {
-                OrderItem &kept = out.items[*found];
-                addCounts(kept, line);
+            MergeKey key = mergeKey(block, line, lineHasOptions ? &*lineOptions : nullptr);
+            const auto found = kept.constFind(key);
+            if (found != kept.constEnd()) {
+                OrderItem &into = out.items[*found];
+                addCounts(into, line);
                 if (lineHasOptions) {
-                    const auto keptOptions = out.options.find(kept.id);
+                    const auto keptOptions = out.options.find(into.id);
                     if (keptOptions != out.options.end()) {
                         for (OrderItem &option : *keptOptions)
                             addCounts(option, line);
@@ -90,7 +94,7 @@ OrderPrint OrderPrint::modifyItems() const
                 }
                 continue;
             }
-            block.insert(key, out.items.size());
+            kept.insert(std::move(key), out.items.size());
         }
 
         out.items.append(line.copy());
