@@ -13,6 +13,8 @@ namespace {
 constexpr char kEsc = 0x1B;
 constexpr char kGs = 0x1D;
 constexpr char kLf = 0x0A;
+// Dots between two columns of a row.
+constexpr double kColumnGap = 5.0;
 
 // Cancels Kanji mode, so that every byte after it is one character.
 const QByteArray kCancelKanji("\x1C\x2E", 2);
@@ -63,6 +65,80 @@ QByteArray nextPart(QByteArray &text, int capacity)
     return part;
 }
 
+// Windows-1252 from 80 to 9F: the character at each byte, 0 where the
+// table leaves the byte undefined.
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+    0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// The byte of a character in the code table; -1 when the table lacks it.
+int tableByte(char32_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return int(u);
+    if (u < 0x100 || u > 0xFFFF)
+        return -1;
+    for (int i = 0; i < 32; ++i) {
+        if (kWindows1252High[i] == u)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+// The typographic marks every printed text replaces before encoding; 0 for
+// any other character.
+char typographicReplacement(char32_t u)
+{
+    switch (u) {
+    case U'\u2019':
+    case U'\u00B4':
+        return '\'';
+    case U'\u00BB':
+        return '"';
+    case U'\u00A0':
+        return ' ';
+    case U'\u2022':
+        return '.';
+    default:
+        return 0;
+    }
+}
+
+bool isMark(char32_t u)
+{
+    const QChar::Category category = QChar::category(u);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
+// What prints for a character the code table lacks. The code table was
+// meant to fail the whole document here; printing the rest keeps a receipt
+// or a kitchen ticket from being lost over one letter of a name: a mark
+// left alone or an invisible format character (a joiner, a direction mark)
+// prints nothing, a letter with a mark prints as the letter ("ő" as "o",
+// "ﬁ" as "fi"), anything else as "?".
+QByteArray fallbackBytes(char32_t u)
+{
+    const QChar::Category category = QChar::category(u);
+    if (isMark(u) || category == QChar::Other_Format)
+        return {};
+    const QChar units[2] = {QChar(QChar::highSurrogate(u)), QChar(QChar::lowSurrogate(u))};
+    const QString single = QChar::requiresSurrogates(u) ? QString(units, 2) : QString(QChar(char16_t(u)));
+    const QString decomposed = single.normalized(QString::NormalizationForm_KD);
+    QByteArray out;
+    if (decomposed != single) {
+        for (const QChar c : decomposed) {
+            if (isMark(c.unicode()))
+                continue;
+            const int byte = tableByte(c.unicode());
+            if (byte < 0x20 || byte == 0x7F)
+                return QByteArray(1, '?');
+            out.append(char(byte));
+        }
+    }
+    return out.isEmpty() ? QByteArray(1, '?') : out;
+}
+
 } // namespace
 
 EscPosGenerator::EscPosGenerator(PrinterPaperSize paper)
@@ -83,31 +159,63 @@ QByteArray EscPosGenerator::codeTableCommand()
 
 QByteArray EscPosGenerator::encode(const QString &text)
 {
+    // Marks typed apart from their letter ("e" and U+0301) join it first,
+    // so that the letter prints with its accent where the table has it.
+    const bool composes
+        = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x300; });
+    const QString composed = composes ? text.normalized(QString::NormalizationForm_C) : text;
+    QByteArray out;
+    out.reserve(composed.size());
+    const qsizetype size = composed.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t u = composed.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < size && composed.at(i + 1).isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(composed.at(i), composed.at(i + 1));
+            ++i;
+        }
+        if (const char replaced = typographicReplacement(u)) {
+            out.append(replaced);
+            continue;
+        }
+        // 80 to 9F are control characters in a text; in the code table
+        // their bytes are other characters.
+        if (u >= 0x80 && u < 0xA0) {
+            out.append(' ');
+            continue;
+        }
+        const int byte = tableByte(u);
+        if (byte >= 0)
+            out.append(char(byte));
+        else
+            out.append(fallbackBytes(u));
+    }
+    return out;
+}
+
+bool EscPosGenerator::printsAsLetter(char32_t c)
+{
+    if (!QChar::isLetterOrNumber(c))
+        return false;
+    if (tableByte(c) >= 0)
+        return true;
+    const QByteArray bytes = fallbackBytes(c);
+    return !bytes.isEmpty() && !bytes.contains('?');
+}
+
+QByteArray EscPosGenerator::encodeLatin1(const QString &text)
+{
     QByteArray out;
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        switch (u) {
-        case u'\u2019':
-        case u'\u00B4':
-            out.append('\'');
+        if (const char replaced = typographicReplacement(u)) {
+            out.append(replaced);
             continue;
-        case u'\u00BB':
-            out.append('"');
-            continue;
-        case u'\u00A0':
-            out.append(' ');
-            continue;
-        case u'\u2022':
-            out.append('.');
-            continue;
-        default:
-            break;
         }
-        // Above FF there is no byte for it; 80 to 9F are control characters
-        // in the text, and other letters at those bytes in the code table.
+        // Above FF there is no byte for it, and 80 to 9F are control
+        // characters: the data would not read back as given.
         if (u > 0xFF || (u >= 0x80 && u < 0xA0)) {
-            throw PrintBuildError("the text holds a character the printer cannot print (U+"
+            throw PrintBuildError("the code holds a character outside ISO-8859-1 (U+"
                 + QString::number(u, 16).toUpper().rightJustified(4, u'0').toStdString() + ")");
         }
         out.append(char(u));
@@ -151,7 +259,7 @@ double EscPosGenerator::charDots(int widthMultiplier) const
 
 int EscPosGenerator::columnCapacity(int start, int span, int widthMultiplier) const
 {
-    const double room = boundary(start + span) - 5.0 - boundary(start);
+    const double room = boundary(start + span) - kColumnGap - boundary(start);
     // A column always takes at least one character, so that a long text
     // always moves on to its end.
     return std::max(1, int(std::floor(room / charDots(widthMultiplier))));
@@ -171,7 +279,11 @@ QByteArray EscPosGenerator::encodeText(const QString &text)
 
 void EscPosGenerator::text(const QString &text, const PrintStyle &style, int linesAfter)
 {
-    QByteArray encoded = encodeText(text);
+    textBytes(encodeText(text), style, linesAfter);
+}
+
+void EscPosGenerator::textBytes(QByteArray encoded, const PrintStyle &style, int linesAfter)
+{
     const int capacity = lineCapacity(style.width);
     do {
         const QByteArray part = nextPart(encoded, capacity);
@@ -183,6 +295,84 @@ void EscPosGenerator::text(const QString &text, const PrintStyle &style, int lin
     } while (!encoded.isEmpty());
 }
 
+bool EscPosGenerator::fitWholeColumns(const QList<PrintColumn> &columns, const QList<QByteArray> &texts,
+    QList<ColumnPlace> &places, bool keepHalf) const
+{
+    const qsizetype count = columns.size();
+    QList<bool> wider(count, false);
+    bool any = false;
+    for (qsizetype i = 0; i < count; ++i) {
+        wider[i] = columns.at(i).whole && texts.at(i).size() > places.at(i).capacity;
+        any = any || wider.at(i);
+    }
+    if (!any)
+        return true;
+
+    // An amount or a quantity cut in two reads as another number ("12345.6"
+    // and "7" below it), so a whole column takes the dots its text needs;
+    // the columns between it and the nearest column that is not whole move
+    // aside, and that column wraps its text in what is left. The five dots
+    // between two columns stay.
+    // A widened column keeps one blank character on the side it grows:
+    // two amounts five dots apart read as one number.
+    const auto need
+        = [&](qsizetype i) { return double(texts.at(i).size() + 1) * charDots(columns.at(i).style.width); };
+    const qsizetype flexible = std::distance(columns.cbegin(),
+        std::find_if(columns.cbegin(), columns.cend(), [](const PrintColumn &c) { return !c.whole; }));
+    const double lineEnd = boundary(12) - kColumnGap;
+
+    // Whole columns before the flexible one move and grow to the right...
+    double leftmost = 0.0;
+    for (qsizetype i = 0; i < flexible; ++i) {
+        ColumnPlace &place = places[i];
+        const double shift = std::max(0.0, leftmost - place.left);
+        place.left += shift;
+        place.right += shift;
+        if (wider.at(i)) {
+            place.right = std::max(place.right, place.left + need(i));
+            place.capacity = int(texts.at(i).size());
+        }
+        leftmost = place.right + kColumnGap;
+    }
+    // ...those after it to the left; a column that is not whole between
+    // them only narrows.
+    double rightmost = lineEnd;
+    for (qsizetype i = count - 1; i > flexible; --i) {
+        ColumnPlace &place = places[i];
+        if (columns.at(i).whole) {
+            const double shift = std::max(0.0, place.right - rightmost);
+            place.left -= shift;
+            place.right -= shift;
+            if (wider.at(i)) {
+                place.left = std::min(place.left, place.right - need(i));
+                place.capacity = int(texts.at(i).size());
+            }
+        } else {
+            place.right = std::min(place.right, rightmost);
+        }
+        rightmost = place.left - kColumnGap;
+    }
+    if (flexible == count)
+        return places.constLast().right <= lineEnd + 1e-9;
+
+    // The other columns keep half their characters (a name cut every few
+    // letters cannot be read), or with `keepHalf` false just no overlap.
+    ColumnPlace &gives = places[flexible];
+    gives.left = std::max(gives.left, leftmost);
+    gives.right = std::min(gives.right, rightmost);
+    for (qsizetype i = flexible; i < count; ++i) {
+        if (columns.at(i).whole)
+            continue;
+        ColumnPlace &place = places[i];
+        const int least = keepHalf ? std::max(1, place.capacity / 2) : 0;
+        const double chars = std::floor((place.right - place.left) / charDots(columns.at(i).style.width));
+        if (place.right < place.left || chars < least)
+            return false;
+        place.capacity = std::min(place.capacity, int(chars));
+    }
+    return true;
+}
+
 void EscPosGenerator::row(const QList<PrintColumn> &columns)
 {
     QList<QByteArray> pending;
@@ -190,40 +380,79 @@ void EscPosGenerator::row(const QList<PrintColumn> &columns)
     for (const PrintColumn &column : columns)
         pending.append(encodeText(column.text));
 
+    QList<ColumnPlace> natural;
+    natural.reserve(columns.size());
+    int start = 0;
+    for (const PrintColumn &column : columns) {
+        const int span = std::clamp(column.width, 1, 12);
+        natural.append({boundary(start), boundary(start + span) - kColumnGap,
+            columnCapacity(start, span, column.style.width)});
+        start += span;
+    }
+    QList<ColumnPlace> places = natural;
+    if (fitWholeColumns(columns, pending, places, true)) {
+        rowParts(columns, pending, places);
+        return;
+    }
+    // The numbers leave the other texts too little room: those print first
+    // at their own places, then the numbers on a row of their own.
+    QList<QByteArray> numbers = pending;
+    bool others = false;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).whole) {
+            pending[i].clear();
+        } else {
+            numbers[i].clear();
+            others = others || !pending.at(i).isEmpty();
+        }
+    }
+    if (others)
+        rowParts(columns, pending, natural);
+    places = natural;
+    if (fitWholeColumns(columns, numbers, places, false)) {
+        rowParts(columns, numbers, places);
+        return;
+    }
+    // Not even the numbers fit one row together: each on a line of its
+    // own, at its alignment, nothing cut.
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (!numbers.at(i).isEmpty())
+            textBytes(numbers.at(i), columns.at(i).style, 0);
+    }
+}
+
+void EscPosGenerator::rowParts(
+    const QList<PrintColumn> &columns, QList<QByteArray> pending, const QList<ColumnPlace> &places)
+{
     bool first = true;
     while (first
         || std::any_of(pending.cbegin(), pending.cend(), [](const QByteArray &b) { return !b.isEmpty(); })) {
         first = false;
-        int start = 0;
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const PrintColumn &column = columns.at(i);
-            const int span = std::clamp(column.width, 1, 12);
-            const int capacity = columnCapacity(start, span, column.style.width);
+            const ColumnPlace &place = places.at(i);
             QByteArray &text = pending[i];
-            const QByteArray part = nextPart(text, capacity);
+            const QByteArray part = nextPart(text, place.capacity);
 
-            if (span == 12) {
+            if (std::clamp(column.width, 1, 12) == 12) {
                 moveTo(0);
             } else {
-                const double left = boundary(start);
-                const double right = boundary(start + span) - 5.0;
                 const double used = part.size() * charDots(column.style.width);
                 switch (column.style.align) {
                 case PrintAlign::left:
-                    moveTo(left);
+                    moveTo(place.left);
                     break;
                 case PrintAlign::right:
-                    moveTo(right - used);
+                    moveTo(place.right - used);
                     break;
                 case PrintAlign::center:
-                    moveTo(left + (right - left) / 2.0 - used / 2.0);
+                    moveTo(place.left + (place.right - place.left) / 2.0 - used / 2.0);
                     break;
                 }
             }
             applyStyle(column.style);
             _out.append(kCancelKanji);
             _out.append(part);
-            start += span;
         }
         _out.append(kLf);
     }
@@ -264,7 +493,7 @@ void EscPosGenerator::drawer()
 
 void EscPosGenerator::qrCode(const QString &payload, int moduleSize)
 {
-    const QByteArray data = encode(payload);
+    const QByteArray data = encodeLatin1(payload);
     if (data.size() > kMaxQrBytes)
         throw PrintBuildError("the QR code payload is longer than " + std::to_string(kMaxQrBytes) + " bytes");
     applyStyle(PrintStyle::aligned(PrintAlign::center));
@@ -282,7 +511,7 @@ void EscPosGenerator::qrCode(const QString &payload, int moduleSize)
 
 void EscPosGenerator::barcodeUpcA(const QString &digits)
 {
-    const QByteArray data = encode(digits);
+    const QByteArray data = encodeLatin1(digits);
     applyStyle(PrintStyle::aligned(PrintAlign::center));
     _out.append(kCancelKanji);
     _out.append(command({0x1D, 0x48, 0x02}));

@@ -48,11 +48,14 @@ struct PrintStyle
 };
 
 // One column of a row: its width in twelfths of the line, its text and style.
+// A `whole` column (an amount, a quantity) is never cut: when its text is
+// wider than the column, the other columns of the row give it the room.
 struct PrintColumn
 {
     int width = 12;
     QString text;
     PrintStyle style;
+    bool whole = false;
 };
 
 // Builds one ESC/POS document in memory for one paper width. It remembers
@@ -83,7 +86,12 @@ public:
         return _charsPerLine / std::clamp(widthMultiplier, 1, 2);
     }
     // Columns whose widths add up to 12; a text longer than its column goes
-    // on in continuation rows.
+    // on in continuation rows. A whole column wider than its twelfths takes
+    // the room it needs from the columns between it and the nearest column
+    // that is not whole (the name beside an amount), which then wraps in
+    // what is left. Where that would leave such a column less than half its
+    // characters, its text prints first and the numbers on a row below;
+    // numbers that do not fit one row together print a line each.
     void row(const QList<PrintColumn> &columns);
     // A line of dashes in the plain style, then linesAfter + 1 line feeds.
     void rule(int linesAfter = 0);
@@ -97,6 +105,8 @@ public:
     // A pulse on drawer pin 2: 51 x 2 ms on, 48 x 2 ms off.
     void drawer();
     // The printer's own QR code of `payload` (ISO-8859-1), error level L.
+    // The payload is data, not text: a character outside ISO-8859-1 throws
+    // PrintBuildError rather than print a code that leads elsewhere.
     void qrCode(const QString &payload, int moduleSize);
     // A UPC-A barcode with its digits printed below; the printer adds the
     // check digit to the eleven given.
@@ -106,13 +116,20 @@ public:
     // `start` holds at the given width multiplier.
     int columnCapacity(int start, int span, int widthMultiplier = 1) const;
 
-    // The bytes of a text as sent: typographic quotes, the no-break space and
-    // the bullet replaced, then one byte per character in the document's
-    // code table (Windows-1252 at the bytes it shares with ISO-8859-1).
-    // Throws PrintBuildError for any other character.
+    // The bytes of a text as sent in the document's code table
+    // (Windows-1252): "’", "´", "»", the no-break space and the bullet
+    // replaced, then one byte per character the table holds ("€", "–" and
+    // the curly quotes included). A character the table lacks prints as its
+    // letter without the mark where it has one ("ő" as "o"), as nothing when
+    // it is a lone mark or an invisible format character, else as "?".
+    // Never throws: one such character must not stop the whole document.
     static QByteArray encode(const QString &text);
     // encode() for a printed text: control characters become spaces.
     static QByteArray encodeText(const QString &text);
+    // Whether a letter the code table lacks still prints as a letter (its
+    // form without the mark), so that it belongs to its word when a name is
+    // wrapped.
+    static bool printsAsLetter(char32_t c);
     // The command that starts every document: select Windows-1252.
     static QByteArray codeTableCommand();
 
@@ -120,7 +137,27 @@ public:
     static constexpr int kMaxQrBytes = 2953;
 
 private:
+    // The bytes of a code's payload: ISO-8859-1 after the typographic
+    // replacements; throws PrintBuildError for any other character.
+    static QByteArray encodeLatin1(const QString &text);
     void applyStyle(const PrintStyle &style);
+    void textBytes(QByteArray encoded, const PrintStyle &style, int linesAfter);
+    // Where a column of a row prints: its first and last dot and the
+    // characters it holds.
+    struct ColumnPlace
+    {
+        double left;
+        double right;
+        int capacity;
+    };
+    // Widens the whole columns whose texts are longer than their twelfths;
+    // false when the row cannot hold them beside half the characters of
+    // each other column (`keepHalf`), or at all.
+    bool fitWholeColumns(const QList<PrintColumn> &columns, const QList<QByteArray> &texts,
+        QList<ColumnPlace> &places, bool keepHalf) const;
+    // The texts at their places, in as many rows as the longest needs.
+    void rowParts(
+        const QList<PrintColumn> &columns, QList<QByteArray> pending, const QList<ColumnPlace> &places);
     void moveTo(double dots);
     double boundary(int k) const;
     double charDots(int widthMultiplier) const;

@@ -2,13 +2,21 @@
 
 #include "models/helpers/report_language.h"
 #include "models/helpers/uuid_gen.h"
+#include "printer/esc_pos_generator.h"
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace quelby {
 
-QString prepareText(const QString &text)
+QString prepareText(const QString &raw)
 {
+    // A letter typed as its base and a separate mark ("n" and U+0303) is
+    // joined first, so that it folds as the letter it shows and stays one
+    // character of its word.
+    const bool composes = std::any_of(raw.cbegin(), raw.cend(), [](QChar c) { return c.unicode() >= 0x300; });
+    const QString text = composes ? raw.normalized(QString::NormalizationForm_C) : raw;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -57,11 +65,16 @@ namespace {
 
 // Letters and digits the printer's code table holds make words: an accented
 // letter is part of its word ("Caffè", "più"), never a separator that
-// disappears. Letters it cannot print still separate, so that a wrapped name
-// always prints.
+// disappears, and so is a letter that prints without its mark ("Dvořák"
+// prints "Dvorak"). Letters it cannot print still separate, so that a
+// wrapped name always prints.
 bool isWordChar(QChar c)
 {
-    return (c.isLetterOrNumber() && c.unicode() <= 0xFF) || c == u'_';
+    if (c == u'_')
+        return true;
+    if (!c.isLetterOrNumber())
+        return false;
+    return c.unicode() <= 0xFF || EscPosGenerator::printsAsLetter(c.unicode());
 }
 
 } // namespace

@@ -230,9 +230,13 @@ private:
         wrapped(_order.comment, left());
     }
 
+    // The quantity, the price and the amount are never cut: one wider than
+    // its twelfths takes the room from the name, which wraps in what is left
+    // (a guest must never read "10" for 100 or 12345.6 for 12345.67).
     void lineRow(const QString &quantity, const QString &text, const QString &price, const QString &amount)
     {
-        _gen.row({{1, quantity, left()}, {5, text, left()}, {3, price, right()}, {3, amount, right()}});
+        _gen.row({{1, quantity, left(), true}, {5, text, left()}, {3, price, right(), true},
+            {3, amount, right(), true}});
     }
 
     void lines()
@@ -315,7 +319,7 @@ private:
     void totalRow(const QString &label, double amount, const PrintStyle &labelStyle = PrintStyle::plain(),
         const PrintStyle &amountStyle = PrintStyle::aligned(PrintAlign::right))
     {
-        _gen.row({{9, prepareText(label), labelStyle}, {3, printAmount(amount), amountStyle}});
+        _gen.row({{9, prepareText(label), labelStyle}, {3, printAmount(amount), amountStyle, true}});
     }
 
     void totals()

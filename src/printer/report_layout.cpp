@@ -22,12 +22,14 @@ void rows(EscPosGenerator &gen, const QList<CashShiftReportRow> &content)
         } else if (row.isTitle) {
             gen.text(prepareText(row.title), PrintStyle::plain(), 1);
         } else if (row.col2.isEmpty()) {
+            // Figures, dates and order numbers are never cut: the title
+            // wraps instead.
             gen.row({{6, prepareText(row.title), PrintStyle::plain()},
-                {6, row.col1, PrintStyle::aligned(PrintAlign::right)}});
+                {6, row.col1, PrintStyle::aligned(PrintAlign::right), true}});
         } else {
             gen.row({{6, prepareText(row.title), PrintStyle::plain()},
-                {2, row.col2, PrintStyle::aligned(PrintAlign::right)},
-                {4, row.col1, PrintStyle::aligned(PrintAlign::right)}});
+                {2, row.col2, PrintStyle::aligned(PrintAlign::right), true},
+                {4, row.col1, PrintStyle::aligned(PrintAlign::right), true}});
         }
     }
 }

@@ -325,22 +325,70 @@ private slots:
         QCOMPARE(row, run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) { g.row({{12, spaced, {}}}); }));
     }
 
-    void charactersOutsideLatin1FailTheBuild_data()
+    // The code table holds "€", "–", the curly quotes and the letters of
+    // Windows-1252 at their bytes; any other character prints as its letter
+    // without the mark, as nothing (a lone mark, a joiner), or as "?". The
+    // rest of the text prints: one character never stops a document.
+    void charactersTheTableLacks_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("euro") << u"5 \u20AC"_s;
-        QTest::newRow("en dash") << u"a \u2013 b"_s;
-        QTest::newRow("cyrillic") << u"\u0416"_s;
-        QTest::newRow("emoji") << u"\U0001F600"_s;
-        QTest::newRow("control character") << u"a\u0085b"_s;
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("euro") << u"Caf\u00E9 \u20AC5 men\u00FA"_s
+                              << QByteArray("Caf\xE9 \x80"
+                                            "5 men\xFA");
+        QTest::newRow("en and em dash")
+            << u"Mesa 4 \u2013 Terraza \u2014"_s << QByteArray("Mesa 4 \x96 Terraza \x97");
+        QTest::newRow("curly quotes") << u"\u2018a\u2019 \u201Cb\u201D \u201Ec\u201C"_s
+                                      << QByteArray("\x91"
+                                                    "a' \x93"
+                                                    "b\x94 \x84"
+                                                    "c\x93");
+        QTest::newRow("letters of the table above FF")
+            << u"\u0160\u0161\u017D\u017E\u0152\u0153\u0178\u2026\u2122"_s
+            << QByteArray("\x8A\x9A\x8E\x9E\x8C\x9C\x9F\x85\x99");
+        QTest::newRow("letters without their marks")
+            << u"Dvo\u0159\u00E1k \u0141\u00F3d\u017A \u0151 \uFB01"_s
+            << QByteArray("Dvor\xE1k ?\xF3"
+                          "dz o fi");
+        QTest::newRow("mark typed apart joins its letter") << u"Pin\u0303a Jose\u0301"_s
+                                                           << QByteArray("Pi\xF1"
+                                                                         "a Jos\xE9");
+        QTest::newRow("mark without a letter form goes") << u"q\u0301x"_s << QByteArray("qx");
+        QTest::newRow("greek") << u"\u03A3\u03BF\u03C5\u03B2\u03BB\u03AC\u03BA\u03B9 1"_s
+                               << QByteArray("???????? 1");
+        QTest::newRow("cyrillic") << u"\u0410\u043B\u0435\u043A\u0441\u0435\u0439 B"_s
+                                  << QByteArray("??????? B");
+        QTest::newRow("cjk") << u"\u5BFF\u53F8 x2"_s << QByteArray("?? x2");
+        QTest::newRow("arabic with a direction mark")
+            << u"\u0634\u0627\u064A\u200F 3"_s << QByteArray("??? 3");
+        QTest::newRow("emoji is one character") << u"Ana \U0001F600!"_s << QByteArray("Ana ?!");
+        QTest::newRow("emoji sequence")
+            << u"\U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F"_s << QByteArray("??? ?");
+        QTest::newRow("lone surrogate") << u"a"_s + QChar(0xD800) + u"b"_s << QByteArray("a?b");
+        QTest::newRow("control character 80-9F") << u"a\u0085b"_s << QByteArray("a b");
     }
-    void charactersOutsideLatin1FailTheBuild()
+    void charactersTheTableLacks()
     {
         QFETCH(QString, text);
-        QVERIFY_THROWS_EXCEPTION(
-            PrintBuildError, run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) { g.text(text); }));
-        QVERIFY_THROWS_EXCEPTION(PrintBuildError, run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) {
+        QFETCH(QByteArray, expected);
+        QCOMPARE(EscPosGenerator::encode(text).toHex(' '), expected.toHex(' '));
+        const QByteArray printed = run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) { g.text(text); });
+        QCOMPARE(printed.toHex(' '), (hex("1b240000 1c2e") + expected + '\n').toHex(' '));
+        const QByteArray row = run(PrinterPaperSize::mm80, [&](EscPosGenerator &g) {
             g.row({{12, text, {}}});
+        });
+        QVERIFY2(row.contains(expected), row.toHex(' ').constData());
+    }
+
+    // A QR payload is data: a character outside ISO-8859-1 would give a code
+    // that reads as another address, so it still stops the document.
+    void qrPayloadKeepsItsBytes()
+    {
+        const QByteArray out = run(PrinterPaperSize::mm80,
+            [](EscPosGenerator &g) { g.qrCode(u"https://a.test/?n=Jos\u00E9"_s, 4); });
+        QVERIFY(out.contains(QByteArray("https://a.test/?n=Jos\xE9")));
+        QVERIFY_THROWS_EXCEPTION(PrintBuildError, run(PrinterPaperSize::mm80, [](EscPosGenerator &g) {
+            g.qrCode(u"https://a.test/?p=5\u20AC"_s, 4);
         }));
     }
 

@@ -48,6 +48,18 @@ void checkTexts(const QString &text, const QStringList &present, const QStringLi
         QVERIFY2(!text.contains(unwanted), qPrintable(unwanted + u" present in\n"_s + text));
 }
 
+// Each pattern matches a row of the paper; the paper is shown when one does
+// not.
+void checkRowPatterns(const QString &text, const QStringList &rows)
+{
+    for (const QString &row : rows) {
+        const QRegularExpression pattern(row, QRegularExpression::MultilineOption);
+        if (!pattern.match(text).hasMatch())
+            qWarning().noquote() << text;
+        QVERIFY2(pattern.match(text).hasMatch(), qPrintable(row + u" missing"_s));
+    }
+}
+
 const AppLocalizations *spanish()
 {
     return &AppLocalizations::lookup(u"es"_s);
@@ -814,6 +826,120 @@ private slots:
             = paper(buildCashShiftReport(printContext(), networkPrinter(PrinterPaperSize::mm58), report),
                 PrinterPaperSize::mm58);
         QVERIFY2(text.contains(u"|Bebidas y cafes"_s) && text.contains(u"\n|especiales"_s), qPrintable(text));
+    }
+
+    // Every name prints whatever script it is in: the letters of the code
+    // table at their bytes ("€", "–", the curly quotes), letters with marks
+    // it lacks without the mark, anything else as "?"; the document always
+    // prints. Amounts of nine and ten digits and quantities of three and
+    // four print whole on one row beside their label or name, on both paper
+    // widths; the name wraps instead. Each pattern must match one printed
+    // row.
+    void receiptPrintsEveryNameAndNumber_data()
+    {
+        QTest::addColumn<PrinterPaperSize>("size");
+        QTest::addColumn<std::function<void(PrintContext &, PrintTask &)>>("change");
+        QTest::addColumn<QStringList>("rows");
+        using Change = std::function<void(PrintContext &, PrintTask &)>;
+        const auto oneLine = [](PrintTask &task, const QString &name, double price, qint64 quantity) {
+            task.items = {orderLine(u"n1"_s, name, price, quantity)};
+            task.options.clear();
+            task.members.clear();
+        };
+        for (const PrinterPaperSize size : {PrinterPaperSize::mm58, PrinterPaperSize::mm80}) {
+            const char *mm = size == PrinterPaperSize::mm58 ? "58" : "80";
+            QTest::addRow("%s mm: restaurant with euro and en dash", mm)
+                << size << Change([](PrintContext &context, PrintTask &) {
+                       context.restaurant->name = u"Café €5 – menú"_s;
+                   })
+                << QStringList {u"C A F E   € 5   –   M E N U"_s};
+            QTest::addRow("%s mm: table with en dash, area in Greek", mm)
+                << size << Change([](PrintContext &context, PrintTask &) {
+                       context.tables[u"t1"_s].name = u"4 – B"_s;
+                       context.areas[u"a1"_s].name = u"Αυλή"_s;
+                   })
+                << QStringList {u"Table 4 – B\\s*\\|"_s, u"Zone: \\?\\?\\?\\?\\s*\\|"_s};
+            QTest::addRow("%s mm: waiter in Cyrillic with an emoji", mm)
+                << size
+                << Change([](PrintContext &context, PrintTask &) { context.waiters[0].name = u"Саша 😀"_s; })
+                << QStringList {u"\\|Waiter: \\?\\?\\?\\? \\?"_s};
+            QTest::addRow("%s mm: customer in Japanese, curly quotes", mm)
+                << size << Change([](PrintContext &, PrintTask &task) {
+                       task.customer->firstName = u"“Ana”"_s;
+                       task.customer->lastName = u"寿司 O’Brien"_s;
+                   })
+                << QStringList {u"\\|Customer: “Ana” \\?\\? O'Brien"_s};
+            QTest::addRow("%s mm: Arabic, Czech and combining marks in wrapped names", mm)
+                << size << Change([](PrintContext &, PrintTask &task) {
+                       task.items = {orderLine(u"n1"_s, u"شاي Tea"_s, 2, 1),
+                           orderLine(u"n2"_s, u"Řízek"_s, 9, 1), orderLine(u"n3"_s, u"Pin\u0303a"_s, 3, 1)};
+                       task.options.clear();
+                       task.members.clear();
+                       task.order->comment = u"Jose\u0301 🌶️ ok"_s;
+                   })
+                << QStringList {u"\\|1 +Tea "_s, u"\\|1 +Rizek "_s, u"\\|1 +Pina "_s, u"\\|Jose ok"_s};
+            QTest::addRow("%s mm: total of nine digits", mm)
+                << size << Change([](PrintContext &, PrintTask &task) { task.total = 123456789.5; })
+                << QStringList {u"\\|Total +123456789\\.50\\|"_s};
+            QTest::addRow("%s mm: total and tips of ten digits", mm)
+                << size << Change([](PrintContext &, PrintTask &task) {
+                       task.total = 1234567890.12;
+                       task.tips = 9876543210.99;
+                   })
+                << QStringList {u"\\|Total +1234567890\\.12\\|"_s, u"\\|Tips +9876543210\\.99\\|"_s};
+            QTest::addRow("%s mm: price and amount of nine digits", mm)
+                << size << Change([=](PrintContext &, PrintTask &task) {
+                       oneLine(task, u"Bodega entera"_s, 987654321, 1);
+                   })
+                << QStringList {
+                       u"\\|[ 1]+Bodega"_s, u"\\|1 +(Bodega entera +)?987654321\\.00 +987654321\\.00\\|"_s};
+            QTest::addRow("%s mm: quantity of three digits", mm)
+                << size
+                << Change([=](PrintContext &, PrintTask &task) { oneLine(task, u"Agua"_s, 1.5, 100); })
+                << QStringList {u"\\|100 +Agua +1\\.50 +150\\.00\\|"_s};
+            // On 58 mm the three numbers cannot share one row: a line each.
+            QTest::addRow("%s mm: quantity of four digits, amount of ten", mm)
+                << size
+                << Change([=](PrintContext &, PrintTask &task) { oneLine(task, u"Vino"_s, 1234567.5, 9999); })
+                << (size == PrinterPaperSize::mm58
+                           ? QStringList {u"\\|   Vino +\\|"_s, u"\\|9999 +\\|"_s,
+                               u"\\|\\s+1234567\\.50\\|"_s, u"\\|\\s+12344440432\\.50\\|"_s}
+                           : QStringList {u"\\|9999 +Vino +1234567\\.50 +12344440432\\.50\\|"_s});
+        }
+    }
+    void receiptPrintsEveryNameAndNumber()
+    {
+        QFETCH(PrinterPaperSize, size);
+        QFETCH(std::function<void(PrintContext &, PrintTask &)>, change);
+        QFETCH(QStringList, rows);
+        PrintContext context = printContext();
+        PrintTask task = receiptTask();
+        change(context, task);
+        QByteArray bytes;
+        try {
+            bytes = buildReceipt(context, networkPrinter(size), task);
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        checkRowPatterns(paper(bytes, size), rows);
+    }
+
+    // Report figures print whole beside their label; the label wraps.
+    void reportFiguresPrintWhole_data()
+    {
+        QTest::addColumn<PrinterPaperSize>("size");
+        QTest::newRow("58 mm") << PrinterPaperSize::mm58;
+        QTest::newRow("80 mm") << PrinterPaperSize::mm80;
+    }
+    void reportFiguresPrintWhole()
+    {
+        QFETCH(PrinterPaperSize, size);
+        CashShiftReport report = cashShiftReport();
+        report.total = 1234567890.12;
+        report.qtyRemoved = 12345;
+        report.totalRemoved = 987654321.5;
+        checkRowPatterns(paper(buildCashShiftReport(printContext(), networkPrinter(size), report), size),
+            {u"\\|Total +1234567890\\.12\\|"_s, u" 12345 +987654321\\.50\\|"_s});
     }
 
     void documentsPrintInTheCatalogueLanguage()

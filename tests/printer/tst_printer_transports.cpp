@@ -530,9 +530,11 @@ private slots:
         QCOMPARE(device.documentCount(), 0);
     }
 
-    // A text outside ISO-8859-1 fails the document before anything is sent;
-    // it is never printed as "?".
-    void unprintableTextFailsBeforeConnecting_data()
+    // A name the code table cannot show whole (a euro sign and an en dash it
+    // holds, a Cyrillic letter and an emoji it lacks) still prints the whole
+    // document through every entry point: the printer gets the euro and the
+    // dash at their bytes and "?" for the others.
+    void everyNamePrintsAtThePrinter_data()
     {
         QTest::addColumn<std::function<QCoro::Task<>(PrintReceiptHelper &, PrinterSettings, PrintContext)>>(
             "print");
@@ -558,15 +560,41 @@ private slots:
                    return h.printCouriersReport(c, p, CouriersReport(), 0);
                });
     }
-    void unprintableTextFailsBeforeConnecting()
+    void everyNamePrintsAtThePrinter()
     {
         QFETCH(std::function<QCoro::Task<>(PrintReceiptHelper &, PrinterSettings, PrintContext)>, print);
         standin::StandinPrinter device;
         QVERIFY(device.start());
         PrintReceiptHelper helper(transports());
         PrintContext context = printContext();
-        context.restaurant->name = u"Caf\u00E9 \u20AC"_s;
-        QCOMPARE(failureOf(print(helper, tcpPrinter(device.port()), context)), u"print_failed"_s);
+        context.restaurant->name = u"Caf \u20AC5\u2013\u0416\U0001F600"_s;
+        QCOMPARE(failureOf(print(helper, tcpPrinter(device.port()), context)), QString());
+        QTRY_COMPARE(device.documentCount(), 1);
+        const QByteArray document = device.documents().at(0);
+        QVERIFY2(document.contains(QByteArray("Caf \x80"
+                                              "5\x96??"))
+                || document.contains(QByteArray("CAF \x80"
+                                                "5\x96??")),
+            document.toHex(' ').constData());
+        QVERIFY(document.endsWith(QByteArray::fromHex("1d5630")));
+    }
+
+    // A QR code's payload is data: one that ISO-8859-1 cannot carry fails the
+    // document before anything is sent, rather than print a code that leads
+    // elsewhere.
+    void unencodableQrPayloadFailsBeforeConnecting()
+    {
+        standin::StandinPrinter device;
+        QVERIFY(device.start());
+        PrintReceiptHelper helper(transports());
+        PrintContext context = printContext();
+        context.restaurant->enableTbai = true;
+        PosOrder order = tableOrder();
+        order.tbaiId = u"TBAI-1"_s;
+        order.tbaiQrUrl = u"https://tbai.example.test/qr/?id=\u0416"_s;
+        QCOMPARE(failureOf(helper.printReceiptOffline(
+                     tcpPrinter(device.port()), context, receiptTask(order), false, 0)),
+            u"print_failed"_s);
         QVERIFY(!helper.transportFor(PrinterType::wifi).isBusy());
         QCOMPARE(device.documentCount(), 0);
     }

@@ -839,6 +839,40 @@ private slots:
         QCOMPARE(tab->rows().size(), 1);
     }
 
+    // With guests, each guest's header is followed by that guest's lines in
+    // the order's order, however the lines of the guests interleave.
+    void guestsListTheirLinesInOrder()
+    {
+        start(QSize(1024, 768), Role::manager, {{u"enabled_grouping"_s, 1}});
+        QList<PosOrderItem> lines;
+        const QList<std::pair<QString, qint64>> named {
+            {u"Wine"_s, 2}, {u"Soup"_s, 1}, {u"Cake"_s, 2}, {u"Bread"_s, 1}, {u"Tea"_s, 3}};
+        for (const auto &[name, guest] : named) {
+            PosOrderItem l = OrderTerminal::line(name, 2);
+            l.grouping = guest;
+            lines.append(l);
+        }
+        OrderScreen *screen = open(_t->addOrder(0, lines));
+        _t->engine->setSplitMode(false);
+        auto *tab = screen->findChild<TabReceipt *>();
+        const auto listed = [tab] {
+            QStringList out;
+            QWidget *list = tab->findChild<QWidget *>(u"cartList"_s);
+            if (!list)
+                return out;
+            for (QObject *child : list->children()) {
+                if (child->objectName().startsWith(u"guest_"_s))
+                    out.append(child->objectName());
+                else if (auto *row = qobject_cast<CartItemDismissable *>(child))
+                    out.append(qobject_cast<CartLineRow *>(row->row())->texts().name);
+            }
+            return out;
+        };
+        QTRY_COMPARE(listed(),
+            (QStringList {u"guest_1"_s, u"Soup"_s, u"Bread"_s, u"guest_2"_s, u"Wine"_s, u"Cake"_s,
+                u"guest_3"_s, u"Tea"_s}));
+    }
+
     // Tapping another line while the editor is open shows that line.
     void theEditorFollowsTheChosenLine()
     {

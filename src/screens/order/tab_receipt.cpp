@@ -661,13 +661,17 @@ void TabReceipt::rebuildList()
             column->addWidget(bill);
         }
     } else if (!guests.isEmpty()) {
+        // Each guest's lines in one pass over the order, in the order's
+        // order: a lookup per guest would walk every line once per guest.
+        QHash<qint64, QList<PosOrderItem>> byGuest;
+        byGuest.reserve(guests.size());
+        for (const PosOrderItem &l : _engine.items()) {
+            if (!l.isFragment)
+                byGuest[l.grouping].append(l);
+        }
         for (qint64 guest : guests) {
             const bool current = guest == _engine.groupNum();
-            QList<PosOrderItem> lines;
-            for (const PosOrderItem &l : _engine.items()) {
-                if (l.grouping == guest && !l.isFragment)
-                    lines.append(l);
-            }
+            const QList<PosOrderItem> lines = byGuest.value(guest);
             auto *header = new TapRow([this, guest] { setGroupNum(guest); });
             header->setObjectName(u"guest_%1"_s.arg(guest));
             header->setMinimumHeight(48);
