@@ -60,6 +60,7 @@ ListCutNote::ListCutNote(QWidget *parent)
     : QLabel(parent)
 {
     setObjectName(QStringLiteral("listCutNote"));
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setFont(Theme::font(14, QFont::Medium));

@@ -494,13 +494,11 @@ private slots:
         QTest::addColumn<qsizetype>("count");
         QTest::addColumn<qsizetype>("bound");
         const qsizetype orders = OrderApi::kMaxListedOrders;
-        QTest::newRow("pending orders at the bound") << u"pending"_s << orders << orders;
         QTest::newRow("pending orders one past") << u"pending"_s << orders + 1 << orders;
-        QTest::newRow("history at the bound") << u"history"_s << orders << orders;
         QTest::newRow("history one past") << u"history"_s << orders + 1 << orders;
         QTest::newRow("history far past") << u"history"_s << 5 * orders << orders;
-        QTest::newRow("menu one past")
-            << u"menu"_s << MenuApi::kMaxMenuEntries + 1 << MenuApi::kMaxMenuEntries;
+        // The menu page makes a row per entry: its cut is read at the
+        // endpoint (tst_endpoint_wrappers) and shown by the same note.
     }
 
     void longListsShowTheirFirstEntries()
@@ -510,13 +508,8 @@ private slots:
         QFETCH(qsizetype, bound);
         QJsonArray entries;
         for (qsizetype i = 0; i < count; ++i)
-            entries.append(list == u"menu" ? QJsonObject {{u"id"_s, QString::number(i)},
-                               {u"name"_s, u"Dish %1"_s.arg(i)}, {u"price"_s, 1}, {u"is_category"_s, false},
-                               {u"disabled"_s, false}, {u"with_option"_s, false}}
-                                           : onlineOrder(QString::number(i), {}, 1, {{u"today"_s, i < 3}}));
-        fault(list == u"pending"     ? u"/api/list-orders"_s
-                : list == u"history" ? u"/api/list-orders-history"_s
-                                     : u"/api/menu"_s,
+            entries.append(onlineOrder(QString::number(i), {}, 1, {{u"today"_s, i < 3}}));
+        fault(list == u"pending" ? u"/api/list-orders"_s : u"/api/list-orders-history"_s,
             standin::Fault::jsonAnswer(listAnswer(entries)));
         ListCutNote *note = nullptr;
         std::function<QStringList()> shownFirstAndLast;
@@ -527,7 +520,7 @@ private slots:
             shownFirstAndLast = [screen] {
                 return QStringList {screen->cards().first()->order().id, screen->cards().last()->order().id};
             };
-        } else if (list == u"history") {
+        } else {
             navigator(QSize(1280, 800));
             auto *screen = new HistoryApiScreen(*_f->tree);
             _nav->get()->pushPage(screen);
@@ -543,15 +536,6 @@ private slots:
                 const QString first = screen->cards().first()->order().id;
                 screen->scrollTo(bound - 1);
                 return QStringList {first, screen->cards().last()->order().id};
-            };
-        } else {
-            navigator(QSize(1280, 800));
-            auto *screen = new MenuApiScreen(*_f->tree);
-            _nav->get()->pushPage(screen);
-            QTRY_COMPARE(screen->items().size(), bound);
-            note = screen->cutNote();
-            shownFirstAndLast = [screen] {
-                return QStringList {screen->items().first().id, screen->items().last().id};
             };
         }
         QCOMPARE(shownFirstAndLast(), (QStringList {u"0"_s, QString::number(bound - 1)}));

@@ -131,6 +131,22 @@ class TestOrderPolling : public QObject
         polling = std::make_unique<OrderPolling>(fx->context(), side.hooks(), interval);
     }
     void poll(bool force = false) { runTask(polling->loadOrdersApi(force)); }
+    // The network's calls, online with a restaurant held.
+    static OrderPolling::Hooks networkHooks()
+    {
+        OrderPolling::Hooks hooks = OrderPolling::Hooks::network();
+        hooks.hasRestaurant = [] { return true; };
+        hooks.isOnline = [] { return true; };
+        hooks.setOnline = [](bool) {};
+        return hooks;
+    }
+    // Polls the stand-in `hosts` with `hooks`, signed in to Casa.
+    void pollStandin(StandinHosts &hosts, OrderPolling::Hooks hooks)
+    {
+        hosts.signIn();
+        fx->session->restaurantId = kCasa;
+        polling = std::make_unique<OrderPolling>(fx->context(), std::move(hooks), std::chrono::hours(1));
+    }
     // The ids of the orders the role's list shows.
     QStringList shownOrders(Role role) const
     {
@@ -521,13 +537,7 @@ private slots:
     {
         QFETCH(std::optional<standin::Fault>, fault);
         StandinHosts hosts;
-        hosts.signIn();
-        fx->session->restaurantId = kCasa;
-        OrderPolling::Hooks hooks = OrderPolling::Hooks::network();
-        hooks.hasRestaurant = [] { return true; };
-        hooks.isOnline = [] { return true; };
-        hooks.setOnline = [](bool) {};
-        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        pollStandin(hosts, networkHooks());
         if (fault)
             hosts.balancer().setFault(u"/api/list-orders"_s, fault->once());
 
@@ -574,18 +584,13 @@ private slots:
             return QJsonObject {{u"status"_s, u"ok"_s}, {key, entries}};
         };
         StandinHosts hosts;
-        hosts.signIn();
-        fx->session->restaurantId = kCasa;
-        OrderPolling::Hooks hooks = OrderPolling::Hooks::network();
-        hooks.hasRestaurant = [] { return true; };
-        hooks.isOnline = [] { return true; };
-        hooks.setOnline = [](bool) {};
+        OrderPolling::Hooks hooks = networkHooks();
         int alerts = 0;
         hooks.playAlert = [&alerts]() -> QCoro::Task<> {
             ++alerts;
             co_return;
         };
-        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        pollStandin(hosts, hooks);
         hosts.balancer().setFault(u"/api/list-orders"_s, standin::Fault::jsonAnswer(answer(0)));
 
         poll();
