@@ -6,13 +6,24 @@
 //  - next poll: the same list again with one order changed.
 // The summary prints each median beside the floor measured in the same run
 // (goal: the list within one 16 ms frame after parsing).
+//
+// The online order history, at the most orders an answer brings (2,000) and
+// at ten times that:
+//  - floor: reading the answer's orders into records (parsed JSON to
+//    OrderOut), the part that grows with the list whatever the screen does;
+//  - opened: the window's turn from the answer to the first frame: the
+//    records taken up to the bound, the summaries, the screen with its list
+//    and one paint (goal: under 50 ms at 2,000 orders); at 20,000 the list
+//    is given whole, past the bound, to show how the screen grows.
 #include "bench_median.h"
 #include "goal_line.h"
 #include "models/api/order.h"
 #include "models/api/order_full_list.h"
 #include "models/helpers/json.h"
+#include "network/api_reply.h"
 #include "network/network.h"
 #include "providers/provider_tree.h"
+#include "screens/online/history_api_screen.h"
 #include "screens/online/orders_api_screen.h"
 #include "sync/order_polling.h"
 #include "sync/sync_provider.h"
@@ -52,6 +63,37 @@ std::vector<double> &nextTimes()
 {
     static std::vector<double> t;
     return t;
+}
+
+// The answer of the order history with `count` orders, the first ten of
+// the current day.
+JsonObject historyAnswer(int count)
+{
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        items.append(QJsonObject {{u"id"_s, u"order-%1"_s.arg(i)}, {u"table_id"_s, u"table-%1"_s.arg(i % 40)},
+            {u"code"_s, u"A-%1"_s.arg(i, 5, 10, QChar(u'0'))}, {u"order_number"_s, i}, {u"status"_s, i % 9},
+            {u"payment_method"_s, 1 + i % 2}, {u"order_type"_s, i % 3},
+            {u"created"_s, u"2024-05-%1 12:40:00"_s.arg(1 + (i / 200) % 28, 2, 10, QChar(u'0'))},
+            {u"start_time"_s, u"12:40"_s}, {u"time_ago"_s, i % 90}, {u"items_count"_s, i % 7},
+            {u"today"_s, i < 10}, {u"copy"_s, false}});
+    }
+    return json::parseObject(QJsonDocument(
+        QJsonObject {{u"status"_s, u"ok"_s},
+            {u"items"_s, items}}).toJson(QJsonDocument::Compact));
+}
+
+struct HistoryTimes
+{
+    std::vector<double> floor;
+    std::vector<double> opened;
+};
+
+HistoryTimes &historyTimes(int count)
+{
+    static HistoryTimes small;
+    static HistoryTimes large;
+    return count > 2000 ? large : small;
 }
 
 QByteArray answerText()
@@ -181,8 +223,64 @@ void BM_NextPoll(benchmark::State &state)
     delete screen;
 }
 
+void BM_HistoryFloor(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const JsonObject answer = historyAnswer(count);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const QList<OrderOut> orders = api_reply::list<OrderOut>(answer, u"items"_s);
+        const double seconds = t.nsecsElapsed() / 1e9;
+        benchmark::DoNotOptimize(orders.size());
+        historyTimes(count).floor.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_HistoryOpened(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const JsonObject answer = historyAnswer(count);
+    QMap<QString, QString> tables;
+    for (int i = 0; i < 40; ++i)
+        tables.insert(u"table-%1"_s.arg(i), u"Table %1"_s.arg(i));
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        // The bound applies to what the server sends; the larger list is
+        // given whole to measure the screen past it.
+        const QList<OrderOut> records = count > 2000
+            ? api_reply::list<OrderOut>(answer, u"items"_s)
+            : api_reply::listUpTo<OrderOut>(answer, u"items"_s, 2000).items;
+        auto *screen = new HistoryApiScreen(*world().tree, HistoryApiScreen::ordersOf(records, tables));
+        screen->resize(1280, 800);
+        screen->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        screen->repaint();
+        const double seconds = t.nsecsElapsed() / 1e9;
+        historyTimes(count).opened.push_back(seconds);
+        state.SetIterationTime(seconds);
+        state.counters["cards"] = double(screen->cards().size());
+        delete screen;
+        drain();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_HistoryFloor)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+BENCHMARK(BM_HistoryOpened)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 BENCHMARK(BM_Parse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_FirstList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_NextPoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -212,6 +310,28 @@ int main(int argc, char **argv)
         };
         line("first list of 300 cards", median(firstTimes()));
         line("next poll, one order changed", median(nextTimes()));
+    }
+    for (const int count : {2000, 20000}) {
+        const HistoryTimes &times = historyTimes(count);
+        const double base = median(times.floor);
+        const double opened = median(times.opened);
+        if (base <= 0)
+            continue;
+        const QByteArray measure = u"online history of %1 orders opened"_s.arg(count).toUtf8();
+        // Past the bound the list grows with what reading it costs alone:
+        // the screen adds no more than that again, whatever the length.
+        const bool bounded = count <= 2000;
+        const char *goal = bounded ? "under 50 ms" : "within 2x the floor";
+        out << "online history, " << count << " orders:" << Qt::endl
+            << "  floor (read the answer's orders): " << QString::number(base * 1000, 'f', 2) << " ms"
+            << Qt::endl
+            << "  opened, answer to first frame: " << QString::number(opened * 1000, 'f', 2) << " ms (x"
+            << QString::number(opened / base, 'f', 2) << " of the floor; goal " << goal << ")" << Qt::endl;
+        bench::printGoalLine({.measure = measure.constData(),
+            .value = opened * 1000,
+            .floor = base * 1000,
+            .goal = goal,
+            .met = bounded ? opened < 0.050 : opened <= 2 * base});
     }
     return 0;
 }

@@ -1802,6 +1802,13 @@
     </message>
 </context>
 <context>
+    <name>quelby::ListCutNote</name>
+    <message>
+        <source>The list is too long: only its first %1 entries are shown.</source>
+        <translation>La lista es demasiado larga: solo se muestran sus primeras %1 entradas.</translation>
+    </message>
+</context>
+<context>
     <name>quelby::LockTime</name>
     <message>
         <source>min(s)</source>

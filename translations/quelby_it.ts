@@ -1802,6 +1802,13 @@
     </message>
 </context>
 <context>
+    <name>quelby::ListCutNote</name>
+    <message>
+        <source>The list is too long: only its first %1 entries are shown.</source>
+        <translation>L&apos;elenco è troppo lungo: vengono mostrate solo le prime %1 voci.</translation>
+    </message>
+</context>
+<context>
     <name>quelby::LockTime</name>
     <message>
         <source>min(s)</source>

@@ -19,15 +19,18 @@ void refuseForeign(const QString &named, const QString &restaurantId, const QStr
         throw ModelError(QStringLiteral("\"%1\": a record of another restaurant").arg(what));
 }
 
-void refuseLong(const JsonObject &answer, const QString &key, qsizetype limit)
+qsizetype keepFirst(JsonObject &answer, const QString &key, qsizetype limit)
 {
-    const JsonValue value = answer.value(key);
-    if (!value.isArray())
-        return;
-    const qsizetype count = value.toArray().size();
-    if (count > limit)
-        throw ModelError(
-            QStringLiteral("\"%1\": %2 entries, more than the %3 taken").arg(key).arg(count).arg(limit));
+    if (const JsonValue value = answer.value(key); !value.isArray() || value.toArray().size() <= limit)
+        return 0;
+    // Taken out of the answer, the list is held here alone: the entries
+    // past the bound leave from its end without copying the rest.
+    JsonArray entries = answer.take(key).toArray();
+    const qsizetype leftOut = entries.size() - limit;
+    while (entries.size() > limit)
+        entries.removeLast();
+    answer.insert(key, entries);
+    return leftOut;
 }
 
 } // namespace quelby::api_reply

@@ -47,10 +47,28 @@ void refuseForeign(const QList<R> &records, const QString &restaurantId, const Q
         refuseForeign(record.restaurantId, restaurantId, what);
 }
 
-// An answer whose list under `key` holds more than `limit` entries is
-// refused whole, as an unreadable one (ModelError naming the count): each
-// entry becomes a row built on the GUI thread, and a list far past any
-// restaurant's day would freeze the screen for seconds or minutes.
-void refuseLong(const JsonObject &answer, const QString &key, qsizetype limit);
+// The records of a list answer taken up to a bound, and how many the
+// answer held past it (left unread).
+template <class R> struct Taken
+{
+    QList<R> items;
+    qsizetype leftOut = 0;
+};
+
+// Keeps the first `limit` entries of the list under `key` and drops the rest
+// before any record is built from them: each entry becomes a row on a
+// screen, and a list far past any restaurant's day would freeze it for
+// seconds or minutes. Returns how many entries were dropped (0 when the
+// part is absent or not a list: its reader then says what is wrong).
+qsizetype keepFirst(JsonObject &answer, const QString &key, qsizetype limit);
+
+// The list under `key` up to `limit` entries, each read as an R.
+template <class R> Taken<R> listUpTo(JsonObject answer, const QString &key, qsizetype limit)
+{
+    Taken<R> taken;
+    taken.leftOut = keepFirst(answer, key, limit);
+    taken.items = list<R>(answer, key);
+    return taken;
+}
 
 } // namespace quelby::api_reply

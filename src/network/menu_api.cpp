@@ -8,16 +8,15 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
-QCoro::Task<QList<MenuItemOut>> MenuApi::getMenu(QString restaurantId)
+QCoro::Task<api_reply::Taken<MenuItemOut>> MenuApi::getMenu(QString restaurantId)
 {
     logd(u"MenuApi: getMenu"_s);
     JsonObject body;
     body.insert(u"restaurant_id"_s, restaurantId);
-    const JsonObject answer = co_await Network::sendRequest(HttpMethod::post, u"/api/menu"_s, true,
+    JsonObject answer = co_await Network::sendRequest(HttpMethod::post, u"/api/menu"_s, true,
         RequestOptions().withBody(json::serialize(body)).withIdempotency(Idempotency::idempotent));
     logd(u"MenuApi: getMenu result done"_s);
-    api_reply::refuseLong(answer, u"items"_s, kMaxMenuEntries);
-    co_return api_reply::list<MenuItemOut>(answer, u"items"_s);
+    co_return api_reply::listUpTo<MenuItemOut>(std::move(answer), u"items"_s, kMaxMenuEntries);
 }
 
 QCoro::Task<QString> MenuApi::changeStatus(QString menuId, bool enabled)

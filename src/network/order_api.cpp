@@ -45,14 +45,17 @@ OrderItemUpdate updateOf(const QString &restaurantId, const QString &orderId, co
     return update;
 }
 
-// The order list of the answer, refused whole when one of its orders, totals
-// or wait-list entries is another restaurant's, or when it lists more than
-// the screens can take.
-OrderFullList ownList(const JsonObject &answer, const QString &restaurantId)
+// The order list of the answer up to the bounds the screens take, refused
+// whole when one of the orders, totals or wait-list entries taken is another
+// restaurant's.
+OrderFullList ownList(JsonObject answer, const QString &restaurantId)
 {
-    api_reply::refuseLong(answer, kItems, OrderApi::kMaxListedOrders);
-    api_reply::refuseLong(answer, u"user_queue_items"_s, OrderApi::kMaxQueueEntries);
+    const qsizetype itemsLeftOut = api_reply::keepFirst(answer, kItems, OrderApi::kMaxListedOrders);
+    const qsizetype queueLeftOut
+        = api_reply::keepFirst(answer, u"user_queue_items"_s, OrderApi::kMaxQueueEntries);
     OrderFullList list = OrderFullList::fromJson(answer);
+    list.itemsLeftOut = itemsLeftOut;
+    list.queueLeftOut = queueLeftOut;
     api_reply::refuseForeign(list.items, restaurantId, kItems);
     api_reply::refuseForeign(list.totals.values(), restaurantId, u"totals"_s);
     api_reply::refuseForeign(
@@ -74,9 +77,9 @@ QCoro::Task<CheckDeliveryResponse> checkZone(QString what, QString path, JsonObj
 QCoro::Task<OrderFullList> OrderApi::listOrders(QString restaurantId)
 {
     logd(u"OrderApi: listOrders"_s);
-    const JsonObject answer = co_await postRead(u"/api/list-orders"_s, restaurantBody(restaurantId));
+    JsonObject answer = co_await postRead(u"/api/list-orders"_s, restaurantBody(restaurantId));
     logd(u"OrderApi: listOrders result done, before OrderOut.fromJson"_s);
-    co_return ownList(answer, restaurantId);
+    co_return ownList(std::move(answer), restaurantId);
 }
 
 QCoro::Task<OrderFullList> OrderApi::listOrdersByTable(QString restaurantId, QString tableId)
@@ -85,9 +88,9 @@ QCoro::Task<OrderFullList> OrderApi::listOrdersByTable(QString restaurantId, QSt
     JsonObject body = restaurantBody(restaurantId);
     body.insert(u"table_id"_s, tableId);
     body.insert(u"with_items"_s, true);
-    const JsonObject answer = co_await postRead(u"/api/list-orders"_s, body);
+    JsonObject answer = co_await postRead(u"/api/list-orders"_s, body);
     logd(u"OrderApi: listOrdersByTable result done, before OrderFullList.fromJson"_s);
-    co_return ownList(answer, restaurantId);
+    co_return ownList(std::move(answer), restaurantId);
 }
 
 QCoro::Task<OrderFullList> OrderApi::listOrdersCourier(QString restaurantId, bool history)
@@ -95,20 +98,20 @@ QCoro::Task<OrderFullList> OrderApi::listOrdersCourier(QString restaurantId, boo
     logd(u"OrderApi: listOrdersCourier"_s);
     JsonObject body = restaurantBody(restaurantId);
     body.insert(u"history"_s, history);
-    const JsonObject answer = co_await postRead(u"/api/list-orders-courier"_s, body);
+    JsonObject answer = co_await postRead(u"/api/list-orders-courier"_s, body);
     logd(u"OrderApi: listOrdersCourier result done, before OrderOut.fromJson"_s);
-    co_return ownList(answer, restaurantId);
+    co_return ownList(std::move(answer), restaurantId);
 }
 
-QCoro::Task<QList<OrderOut>> OrderApi::listOrdersHistory(QString restaurantId)
+QCoro::Task<api_reply::Taken<OrderOut>> OrderApi::listOrdersHistory(QString restaurantId)
 {
     logd(u"OrderApi: listOrdersHistory"_s);
-    const JsonObject answer = co_await postRead(u"/api/list-orders-history"_s, restaurantBody(restaurantId));
+    JsonObject answer = co_await postRead(u"/api/list-orders-history"_s, restaurantBody(restaurantId));
     logd(u"OrderApi: listOrdersHistory result done, before OrderOut.fromJson"_s);
-    api_reply::refuseLong(answer, kItems, kMaxListedOrders);
-    const QList<OrderOut> items = api_reply::list<OrderOut>(answer, kItems);
-    api_reply::refuseForeign(items, restaurantId, kItems);
-    co_return items;
+    api_reply::Taken<OrderOut> taken
+        = api_reply::listUpTo<OrderOut>(std::move(answer), kItems, kMaxListedOrders);
+    api_reply::refuseForeign(taken.items, restaurantId, kItems);
+    co_return taken;
 }
 
 QCoro::Task<OrderFull> OrderApi::getOrder(QString orderId)

@@ -13,6 +13,7 @@
 #include "models/api/order_tbai_response.h"
 #include "models/api/order_to_external_request.h"
 #include "models/pos_enums.h"
+#include "network/api_reply.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -32,11 +33,13 @@ namespace quelby {
 class OrderApi
 {
 public:
-    // The most entries one list answer may hold; a longer list is refused
-    // whole (ModelError), as an unreadable answer is. A busy restaurant has a
-    // few hundred orders open or in a day's history and a few dozen guests
-    // waiting; each entry becomes a widget row, and a wait list's rows cost
-    // far more than an order's card, hence its lower bound.
+    // The most entries of one list answer that are read; the rest of a
+    // longer list is left out and counted (`itemsLeftOut`, `queueLeftOut`,
+    // `Taken::leftOut`), so that the screens show the first ones and say the
+    // list was cut. A busy restaurant has a few hundred orders open or in a
+    // day's history and a few dozen guests waiting; each entry becomes a
+    // row, and a wait list's rows cost far more than an order's card, hence
+    // its lower bound.
     static constexpr qsizetype kMaxListedOrders = 2000;
     static constexpr qsizetype kMaxQueueEntries = 500;
 
@@ -49,7 +52,7 @@ public:
     static QCoro::Task<OrderFullList> listOrdersByTable(QString restaurantId, QString tableId);
     // The courier's delivery orders; `history` asks for the finished ones.
     static QCoro::Task<OrderFullList> listOrdersCourier(QString restaurantId, bool history = false);
-    static QCoro::Task<QList<OrderOut>> listOrdersHistory(QString restaurantId);
+    static QCoro::Task<api_reply::Taken<OrderOut>> listOrdersHistory(QString restaurantId);
     // One order by its id. The request names no restaurant: the caller
     // checks the answer with refuseForeign.
     static QCoro::Task<OrderFull> getOrder(QString orderId);

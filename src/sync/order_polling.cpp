@@ -47,6 +47,13 @@ void refuseForeign(const OrderFullList &answer, const QString &restaurantId)
         throw ModelError(u"the server's answer holds another restaurant's data in "_s + list);
 }
 
+// The status a server code stands for; a code this terminal does not know
+// reads as a new order, as the server's order records read it.
+OrderStatus statusOfCode(qint64 code)
+{
+    return OptionalEnumConverter<OrderStatus>::fromJson(code).value_or(OrderStatus::isNew);
+}
+
 } // namespace
 
 OrderPolling::Hooks OrderPolling::Hooks::network()
@@ -179,6 +186,9 @@ bool OrderPolling::keepListsOf(const QString &restaurantId)
     _queueByTable.clear();
     _knownOrderIds.clear();
     _knownQueueIds.clear();
+    _apiOrdersLeftOut = 0;
+    _courierOrdersLeftOut = 0;
+    _queueLeftOut = 0;
     _tablesInfo.reset();
     _isFirstApiLoad = true;
     _apiLoading = true;
@@ -197,19 +207,15 @@ bool OrderPolling::sessionReplaced(const PosSession &asked) const
     return now && now->token != asked.token;
 }
 
-void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bool &foundNew)
+void OrderPolling::buildOrders(const OrderFullList &answer, QSet<QString> &ids, bool &foundNew)
 {
     QList<Order> built;
     QHash<QString, qsizetype> tableRows; // the first row in `built` naming a table
-    qsizetype refused = 0;
     for (const OrderOut &out : answer.items) {
-        // A status this terminal does not know makes an odd record: it is
-        // left out, as the list's unreadable records are, and the rest shows.
-        if (!knownCode<OrderStatus>(out.status)) {
-            ++refused;
-            continue;
-        }
-        ids.append(out.id);
+        // Every server order has its entry, whatever its status code: one
+        // this terminal does not know yet still shows (as ready to pay, like
+        // any code but 0), so a live order never vanishes from the list.
+        ids.insert(out.id);
         if (!foundNew && !_isFirstApiLoad && !_knownOrderIds.contains(out.id))
             foundNew = true;
 
@@ -222,7 +228,7 @@ void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bo
                 if (!out.copy)
                     ++same->ordersCount;
                 if (out.status < enumCode(same->status))
-                    same->status = EnumConverter<OrderStatus>::fromJson(out.status);
+                    same->status = statusOfCode(out.status);
                 continue;
             }
         }
@@ -248,9 +254,8 @@ void OrderPolling::buildOrders(const OrderFullList &answer, QStringList &ids, bo
             tableRows.insert(out.tableId, built.size());
         built.append(std::move(entry));
     }
-    if (refused > 0)
-        logi(u"SyncProvider loadOrdersApi: %1 orders of unknown status left out"_s.arg(refused));
     _apiOrders = std::move(built);
+    _apiOrdersLeftOut = answer.itemsLeftOut;
 }
 
 // One poll of each kind at a time: a tick landing while one runs does
@@ -319,15 +324,15 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
                 co_return;
         }
 
-        QStringList orderIds;
+        QSet<QString> orderIds;
         buildOrders(answer, orderIds, foundNew);
 
-        QList<qint64> queueIds;
+        QSet<qint64> queueIds;
         _usersQueue.clear();
         _queueByTable.clear();
         int newEntries = 0;
         for (const UsersQueue &entry : answer.userQueueItems.value_or(QList<UsersQueue> {})) {
-            queueIds.append(entry.id);
+            queueIds.insert(entry.id);
             if (!foundNew && !_isFirstApiLoad && !_knownQueueIds.contains(entry.id))
                 foundNew = true;
             if (entry.status == UsersQueueStatus::invitation && !entry.tableId.isEmpty())
@@ -336,6 +341,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
             if (entry.status == UsersQueueStatus::isNew)
                 ++newEntries;
         }
+        _queueLeftOut = answer.queueLeftOut;
 
         _knownQueueIds = queueIds;
         _apiLoading = false;
@@ -418,6 +424,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
         refuseForeign(answer, session->restaurantId);
         keepListsOf(session->restaurantId);
         _courierOrders = answer.items;
+        _courierOrdersLeftOut = answer.itemsLeftOut;
         _apiLoading = false;
         emit changed();
     } catch (const NetworkException &e) {

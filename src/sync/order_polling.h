@@ -14,6 +14,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <chrono>
@@ -80,6 +81,11 @@ public:
     const QList<UsersQueue> &usersQueue() const { return _usersQueue; }
     const QMap<QString, UsersQueue> &queueByTable() const { return _queueByTable; }
     const std::optional<QMap<QString, TableInfo>> &tablesInfo() const { return _tablesInfo; }
+    // How many server orders (or guests) the last answer held past the
+    // first ones taken; the screens say the list was cut when not 0.
+    qsizetype apiOrdersLeftOut() const { return _apiOrdersLeftOut; }
+    qsizetype courierOrdersLeftOut() const { return _courierOrdersLeftOut; }
+    qsizetype queueLeftOut() const { return _queueLeftOut; }
     bool isFirstApiLoad() const { return _isFirstApiLoad; }
     bool apiLoading() const { return _apiLoading; }
     int apiOrdersCount() const { return _apiOrdersCount; }
@@ -113,7 +119,7 @@ private:
         std::shared_ptr<AsyncMutex> run, bool force, QCoro::Task<> (OrderPolling::*poll)(bool));
     QCoro::Task<> pollOrdersApi(bool force);
     QCoro::Task<> pollOrdersCourierApi(bool force);
-    void buildOrders(const OrderFullList &answer, QStringList &ids, bool &foundNew);
+    void buildOrders(const OrderFullList &answer, QSet<QString> &ids, bool &foundNew);
 
     StoreContext _context;
     Hooks _hooks;
@@ -123,8 +129,14 @@ private:
     QList<Order> _apiOrders;
     QList<OrderOut> _courierOrders;
     QList<UsersQueue> _usersQueue;
-    QList<qint64> _knownQueueIds;
-    QStringList _knownOrderIds;
+    // Looked up once per listed order or guest: sets, so that a poll grows
+    // with its list, not with its square.
+    QSet<qint64> _knownQueueIds;
+    QSet<QString> _knownOrderIds;
+    // Entries the last answers held past what is taken (see OrderApi).
+    qsizetype _apiOrdersLeftOut = 0;
+    qsizetype _courierOrdersLeftOut = 0;
+    qsizetype _queueLeftOut = 0;
     bool _isFirstApiLoad = true;
     std::shared_ptr<AsyncMutex> _ordersRun = std::make_shared<AsyncMutex>();
     std::shared_ptr<AsyncMutex> _courierRun = std::make_shared<AsyncMutex>();

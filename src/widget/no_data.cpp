@@ -3,6 +3,7 @@
 #include "assets.h"
 #include "theme.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -51,6 +52,42 @@ void NoData::setText(const QString &text)
 {
     if (_text)
         _text->setText(text);
+}
+
+// ---- ListCutNote
+
+ListCutNote::ListCutNote(QWidget *parent)
+    : QLabel(parent)
+{
+    setObjectName(QStringLiteral("listCutNote"));
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignCenter);
+    setFont(Theme::font(14, QFont::Medium));
+    Theme::setLabelColor(this, Theme::navy);
+    setContentsMargins(16, 8, 16, 8);
+    hide();
+}
+
+void ListCutNote::setCut(qsizetype shown, qsizetype leftOut)
+{
+    _shown = shown;
+    _leftOut = leftOut;
+    refresh();
+}
+
+void ListCutNote::refresh()
+{
+    setVisible(_leftOut > 0);
+    if (_leftOut > 0)
+        setText(tr("The list is too long: only its first %1 entries are shown.").arg(_shown));
+}
+
+void ListCutNote::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
 }
 
 } // namespace quelby

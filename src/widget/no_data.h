@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 #include <QWidget>
 
 class QLabel;
@@ -34,6 +35,27 @@ public:
 private:
     QLabel *_title = nullptr;
     QLabel *_text = nullptr;
+};
+
+// The line above a list whose answer held more entries than are taken: it
+// says that only the first ones are shown. Hidden while nothing was left out;
+// follows a language switch.
+class ListCutNote : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ListCutNote(QWidget *parent = nullptr);
+    // `shown` entries are on the list, `leftOut` more were not taken.
+    void setCut(qsizetype shown, qsizetype leftOut);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refresh();
+
+    qsizetype _shown = 0;
+    qsizetype _leftOut = 0;
 };
 
 } // namespace quelby

@@ -112,7 +112,7 @@ QCoro::Task<> GooglePlaceAutoCompleteTextField::getLocation(QString text)
             co_return;
         }
         if (answer.predictions && !answer.predictions->isEmpty() && !this->text().trimmed().isEmpty())
-            _suggestions = *answer.predictions;
+            _suggestions = answer.predictions->first(qMin(answer.predictions->size(), kMostShown));
         showOverlay();
     } catch (const std::exception &e) {
         qDebug().noquote() << u"errorHandler.message "_s + PlaceSearchClient::errorMessage(e);
@@ -167,7 +167,7 @@ void GooglePlaceAutoCompleteTextField::clearData()
 
 void GooglePlaceAutoCompleteTextField::showOverlay()
 {
-    delete _overlay;
+    removeOverlay();
     if (_suggestions.isEmpty())
         return;
     QWidget *host = window();
@@ -185,7 +185,8 @@ void GooglePlaceAutoCompleteTextField::showOverlay()
             column->addWidget(line);
         }
         const Prediction p = _suggestions.at(i);
-        column->addWidget(new SuggestionRow(p, [this, p] { choose(p); }, frame));
+        column->addWidget(new SuggestionRow(
+            p, [this, p] { choose(p); }, frame));
     }
     _overlay = frame;
     placeOverlay();
@@ -195,6 +196,12 @@ void GooglePlaceAutoCompleteTextField::showOverlay()
 
 void GooglePlaceAutoCompleteTextField::removeOverlay()
 {
+    if (!_overlay)
+        return;
+    // The layout goes first, in one step, so that no row leaves it one by
+    // one as the rows are deleted.
+    _overlay->hide();
+    delete _overlay->layout();
     delete _overlay;
 }
 

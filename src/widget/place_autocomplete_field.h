@@ -25,6 +25,9 @@ class GooglePlaceAutoCompleteTextField : public QLineEdit
     Q_OBJECT
 public:
     static constexpr int kDebounceMs = 600;
+    // The most suggestions kept and shown: a screenful of rows below the
+    // field. An answer may list thousands; the rest are left out.
+    static constexpr qsizetype kMostShown = 10;
 
     struct Options
     {
@@ -41,6 +44,7 @@ public:
     explicit GooglePlaceAutoCompleteTextField(Options options, QWidget *parent = nullptr);
     ~GooglePlaceAutoCompleteTextField() override;
 
+    // The suggestions on show, at most kMostShown of the answer's first.
     const QList<Prediction> &suggestions() const { return _suggestions; }
     // The list below the field, while shown.
     QWidget *overlay() const { return _overlay; }

@@ -586,7 +586,7 @@ private slots:
     void menuAndItsStockSwitch()
     {
         _hosts->signIn();
-        QList<MenuItemOut> menu = runTask(MenuApi::getMenu(kCasa));
+        QList<MenuItemOut> menu = runTask(MenuApi::getMenu(kCasa)).items;
         QCOMPARE(menu.size(), 9); // options are not listed
         QCOMPARE(menu.first().name, u"Starters"_s);
         QVERIFY(menu.first().isCategory);
@@ -597,7 +597,7 @@ private slots:
         QCOMPARE(runTask(MenuApi::changeStatus(kCroquettes, false)), u"ok"_s);
         QCOMPARE(_hosts->balancer().requests().last().body,
             bodyOf(requestObject({{u"menu_id"_s, kCroquettes}, {u"disabled"_s, true}})));
-        menu = runTask(MenuApi::getMenu(kCasa));
+        menu = runTask(MenuApi::getMenu(kCasa)).items;
         QVERIFY(menu.at(1).disabled);
         QCOMPARE(failure(MenuApi::changeStatus(u"no-such-dish"_s, true))->code, 404);
     }
@@ -730,7 +730,7 @@ private slots:
     void historyListsClosedOrders()
     {
         _hosts->signIn();
-        const QList<OrderOut> history = runTask(OrderApi::listOrdersHistory(kCasa));
+        const QList<OrderOut> history = runTask(OrderApi::listOrdersHistory(kCasa)).items;
         QCOMPARE(history.size(), 2);
         QCOMPARE(history.at(0).id, orderId(5));
         QCOMPARE(history.at(1).id, orderId(6));
@@ -738,34 +738,42 @@ private slots:
     }
 
     // Each entry of a list becomes a row on a screen: a list answer is taken
-    // up to its bound and refused whole one entry past it, as an unreadable
-    // answer is.
+    // up to its bound, its first entries in the server's order, and the
+    // entries past it are left unread and counted for the screen's note.
     void listsAreTakenUpToTheirBound_data()
     {
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("key");
         QTest::addColumn<qsizetype>("count");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<qsizetype>("bound");
         const qsizetype orders = OrderApi::kMaxListedOrders;
         const qsizetype queue = OrderApi::kMaxQueueEntries;
+        const qsizetype menu = MenuApi::kMaxMenuEntries;
         for (const QString &endpoint : {u"open"_s, u"table"_s, u"courier"_s, u"history"_s}) {
             QTest::addRow("%s orders at the bound", qPrintable(endpoint))
-                << endpoint << u"items"_s << orders << false;
+                << endpoint << u"items"_s << orders << orders;
             QTest::addRow("%s orders one past", qPrintable(endpoint))
-                << endpoint << u"items"_s << orders + 1 << true;
+                << endpoint << u"items"_s << orders + 1 << orders;
         }
-        QTest::newRow("wait list at the bound") << u"open"_s << u"user_queue_items"_s << queue << false;
-        QTest::newRow("wait list one past") << u"open"_s << u"user_queue_items"_s << queue + 1 << true;
+        QTest::newRow("history orders far past") << u"history"_s << u"items"_s << 5 * orders << orders;
+        QTest::newRow("wait list at the bound") << u"open"_s << u"user_queue_items"_s << queue << queue;
+        QTest::newRow("wait list one past") << u"open"_s << u"user_queue_items"_s << queue + 1 << queue;
+        QTest::newRow("menu at the bound") << u"menu"_s << u"items"_s << menu << menu;
+        QTest::newRow("menu one past") << u"menu"_s << u"items"_s << menu + 1 << menu;
     }
     void listsAreTakenUpToTheirBound()
     {
         QFETCH(QString, endpoint);
         QFETCH(QString, key);
         QFETCH(qsizetype, count);
-        QFETCH(bool, refused);
+        QFETCH(qsizetype, bound);
         QJsonArray entries;
         for (qsizetype i = 0; i < count; ++i) {
-            if (key == u"items")
+            if (endpoint == u"menu")
+                entries.append(
+                    QJsonObject {{u"id"_s, u"m-%1"_s.arg(i)}, {u"name"_s, u"Dish"_s}, {u"price"_s, 1},
+                        {u"is_category"_s, false}, {u"disabled"_s, false}, {u"with_option"_s, false}});
+            else if (key == u"items")
                 entries.append(QJsonObject {{u"id"_s, u"o-%1"_s.arg(i)}, {u"table_id"_s, kTableT1},
                     {u"code"_s, u"C-%1"_s.arg(i)}, {u"order_number"_s, i}, {u"status"_s, 1},
                     {u"payment_method"_s, 2}, {u"order_type"_s, 0}, {u"time_ago"_s, 4}, {u"items_count"_s, 1},
@@ -779,6 +787,7 @@ private slots:
         const Fault answer = Fault::jsonAnswer({{u"status"_s, u"ok"_s}, {key, entries}});
         const QString path = endpoint == u"courier" ? u"/api/list-orders-courier"_s
             : endpoint == u"history"                ? u"/api/list-orders-history"_s
+            : endpoint == u"menu"                   ? u"/api/menu"_s
                                                     : u"/api/list-orders"_s;
         _hosts->balancer().setFault(path, answer);
         _hosts->direct().setFault(path, answer);
@@ -786,24 +795,42 @@ private slots:
             _hosts->signIn(u"courier-token"_s, kCourier);
         else
             _hosts->signIn();
+        QStringList ids; // the first and the last taken
         qsizetype taken = -1;
-        try {
-            if (endpoint == u"history") {
-                taken = runTask(OrderApi::listOrdersHistory(kCasa)).size();
+        qsizetype leftOut = -1;
+        if (endpoint == u"history") {
+            const auto history = runTask(OrderApi::listOrdersHistory(kCasa));
+            taken = history.items.size();
+            leftOut = history.leftOut;
+            ids = QStringList {history.items.first().id, history.items.last().id};
+        } else if (endpoint == u"menu") {
+            const auto menu = runTask(MenuApi::getMenu(kCasa));
+            taken = menu.items.size();
+            leftOut = menu.leftOut;
+            ids = QStringList {menu.items.first().id, menu.items.last().id};
+        } else {
+            const OrderFullList list = endpoint == u"courier" ? runTask(OrderApi::listOrdersCourier(kCasa))
+                : endpoint == u"table" ? runTask(OrderApi::listOrdersByTable(kCasa, kTableT1))
+                                       : runTask(OrderApi::listOrders(kCasa));
+            if (key == u"items") {
+                taken = list.items.size();
+                leftOut = list.itemsLeftOut;
+                ids = QStringList {list.items.first().id, list.items.last().id};
+                QCOMPARE(list.queueLeftOut, 0);
             } else {
-                const OrderFullList list = endpoint == u"courier"
-                    ? runTask(OrderApi::listOrdersCourier(kCasa))
-                    : endpoint == u"table" ? runTask(OrderApi::listOrdersByTable(kCasa, kTableT1))
-                                           : runTask(OrderApi::listOrders(kCasa));
-                taken = key == u"items" ? list.items.size()
-                                        : list.userQueueItems.value_or(QList<UsersQueue> {}).size();
+                const QList<UsersQueue> guests = list.userQueueItems.value_or(QList<UsersQueue> {});
+                taken = guests.size();
+                leftOut = list.queueLeftOut;
+                ids = QStringList {QString::number(guests.first().id), QString::number(guests.last().id)};
+                QCOMPARE(list.itemsLeftOut, 0);
             }
-        } catch (const ModelError &e) {
-            // The refusal names the count, never an entry's content.
-            QVERIFY(QString::fromUtf8(e.what()).contains(QString::number(count)));
-            QVERIFY(!QString::fromUtf8(e.what()).contains(u"Guest"_s));
         }
-        QCOMPARE(taken, refused ? -1 : count);
+        QCOMPARE(taken, qMin(count, bound));
+        QCOMPARE(leftOut, qMax<qsizetype>(0, count - bound));
+        const QString prefix = endpoint == u"menu" ? u"m-"_s : key == u"items" ? u"o-"_s : QString();
+        const qsizetype base = key == u"items" ? 0 : 1;
+        QCOMPARE(
+            ids, (QStringList {prefix + QString::number(base), prefix + QString::number(base + taken - 1)}));
     }
 
     void oneOrderWithCustomerAndTotals()

@@ -23,6 +23,7 @@
 #include "sync/sync_provider.h"
 #include "widget/courier_button.h"
 #include "widget/dialog_guard.h"
+#include "widget/no_data.h"
 #include "widget/order_courier_screen_arg.h"
 #include "widget/route_names.h"
 #include "widget/snack_bar.h"
@@ -202,13 +203,6 @@ private slots:
                    {u"sub_items"_s, QJsonArray {}}, {u"totals"_s, QJsonObject {}}};
         QTest::newRow("history: unreadable")
             << history << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, u"none"_s}};
-        QJsonArray tooMany;
-        for (qsizetype i = 0; i <= OrderApi::kMaxListedOrders; ++i)
-            tooMany.append(QJsonObject {{u"id"_s, u"o-%1"_s.arg(i)}});
-        QTest::newRow("history: more orders than taken")
-            << history
-            << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, tooMany}, {u"sub_items"_s, QJsonArray {}},
-                   {u"totals"_s, QJsonObject {}}};
     }
 
     void refusedAnswerOffersRetry()
@@ -234,6 +228,36 @@ private slots:
         server().clearFaults();
         QVERIFY(MessageDialogProbe::press(u"retry"_s));
         QTRY_VERIFY(loaded());
+    }
+
+    // A courier history longer than taken shows its first orders, with the
+    // note above them that says the list was cut.
+    void longHistoryShowsItsFirstOrders_data()
+    {
+        QTest::addColumn<qsizetype>("count");
+        QTest::newRow("at the bound") << OrderApi::kMaxListedOrders;
+        QTest::newRow("one past") << OrderApi::kMaxListedOrders + 1;
+    }
+
+    void longHistoryShowsItsFirstOrders()
+    {
+        QFETCH(qsizetype, count);
+        QJsonArray orders;
+        for (qsizetype i = 0; i < count; ++i)
+            orders.append(QJsonObject {{u"id"_s, u"o-%1"_s.arg(i)}, {u"code"_s, u"C-%1"_s.arg(i)}});
+        server().setFault(u"/api/list-orders-courier"_s,
+            standin::Fault::jsonAnswer(QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, orders},
+                {u"sub_items"_s, QJsonArray {}}, {u"totals"_s, QJsonObject {}}}));
+        showNavigator();
+        auto *history = new HistoryCourierScreen(*_f->tree);
+        _nav->get()->pushPage(history);
+        QTRY_VERIFY(!history->isLoading());
+        const qsizetype bound = OrderApi::kMaxListedOrders;
+        QCOMPARE(history->cards().size(), bound);
+        QCOMPARE(history->cutNote()->isVisible(), count > bound);
+        if (count > bound)
+            QCOMPARE(history->cutNote()->text(),
+                u"The list is too long: only its first %1 entries are shown."_s.arg(bound));
     }
 
     void statusPillByKitchenStatus_data()

@@ -25,6 +25,7 @@
 #include "sync/sync_provider.h"
 #include "widget/count_badge.h"
 #include "widget/dialog_guard.h"
+#include "widget/no_data.h"
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
@@ -460,6 +461,93 @@ private slots:
         QVERIFY(screen->isLoading());
     }
 
+    // An order of a status code this terminal does not know keeps its card
+    // among the pending orders, shown ready to pay (its payment at the
+    // right), as any code but 0.
+    void anOrderOfAnUnknownStatusKeepsItsCard_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("a later code") << 42;
+        QTest::newRow("a negative code") << -1;
+    }
+
+    void anOrderOfAnUnknownStatusKeepsItsCard()
+    {
+        QFETCH(int, status);
+        report(QJsonArray {
+            onlineOrder(u"1"_s, {}, 0), onlineOrder(u"2"_s, {}, status), onlineOrder(u"3"_s, {}, 1)});
+        OrdersApiScreen *screen = showOrders();
+        QTRY_COMPARE(screen->cards().size(), 3);
+        const OnlineOrderCard *card = screen->cards().at(1);
+        QCOMPARE(card->order().id, u"2"_s);
+        QCOMPARE(card->texts().code, u"Order # C-2"_s);
+        QVERIFY(card->texts().rightBold); // the payment, not the item count
+        QVERIFY(!screen->cards().at(0)->texts().rightBold);
+    }
+
+    // A list answer longer than a screen takes shows its first entries, in
+    // the server's order, with a note above that says the list was cut; the
+    // history makes cards for what is on screen only, however long it is.
+    void longListsShowTheirFirstEntries_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<qsizetype>("bound");
+        const qsizetype orders = OrderApi::kMaxListedOrders;
+        QTest::newRow("pending orders one past") << u"pending"_s << orders + 1 << orders;
+        QTest::newRow("history one past") << u"history"_s << orders + 1 << orders;
+        QTest::newRow("history far past") << u"history"_s << 5 * orders << orders;
+        // The menu page makes a row per entry: its cut is read at the
+        // endpoint (tst_endpoint_wrappers) and shown by the same note.
+    }
+
+    void longListsShowTheirFirstEntries()
+    {
+        QFETCH(QString, list);
+        QFETCH(qsizetype, count);
+        QFETCH(qsizetype, bound);
+        QJsonArray entries;
+        for (qsizetype i = 0; i < count; ++i)
+            entries.append(onlineOrder(QString::number(i), {}, 1, {{u"today"_s, i < 3}}));
+        fault(list == u"pending" ? u"/api/list-orders"_s : u"/api/list-orders-history"_s,
+            standin::Fault::jsonAnswer(listAnswer(entries)));
+        ListCutNote *note = nullptr;
+        std::function<QStringList()> shownFirstAndLast;
+        if (list == u"pending") {
+            OrdersApiScreen *screen = showOrders();
+            QTRY_COMPARE(screen->cards().size(), bound);
+            note = screen->cutNote();
+            shownFirstAndLast = [screen] {
+                return QStringList {screen->cards().first()->order().id, screen->cards().last()->order().id};
+            };
+        } else {
+            navigator(QSize(1280, 800));
+            auto *screen = new HistoryApiScreen(*_f->tree);
+            _nav->get()->pushPage(screen);
+            QTRY_VERIFY(!screen->isLoading());
+            QCOMPARE(screen->orders().size(), bound);
+            // A screenful of cards, the first orders first, under one
+            // "Today" header and the first older date.
+            QVERIFY(!screen->cards().isEmpty() && screen->cards().size() < 20);
+            QCOMPARE(screen->cards().first()->order().id, u"0"_s);
+            QCOMPARE(screen->headers(), (QStringList {u"Today"_s, u"12.05.2024"_s}));
+            note = screen->cutNote();
+            shownFirstAndLast = [screen, bound] {
+                const QString first = screen->cards().first()->order().id;
+                screen->scrollTo(bound - 1);
+                return QStringList {first, screen->cards().last()->order().id};
+            };
+        }
+        QCOMPARE(shownFirstAndLast(), (QStringList {u"0"_s, QString::number(bound - 1)}));
+        QCOMPARE(note->isVisible(), count > bound);
+        if (count > bound) {
+            QCOMPARE(
+                note->text(), u"The list is too long: only its first %1 entries are shown."_s.arg(bound));
+            useLanguage(u"es"_s);
+            QVERIFY(note->text().startsWith(u"La lista es demasiado larga"_s));
+        }
+    }
+
     // An answer that cannot be read, or that holds another restaurant's
     // order, shows nothing of it: the person sees the failure and a retry.
     void historyRefusedAnswerOffersRetry_data()
@@ -470,11 +558,6 @@ private slots:
                 QJsonArray {onlineOrder(u"1"_s, {}, 3),
                     onlineOrder(u"2"_s, {}, 3, {{u"restaurant_id"_s, u"another-restaurant"_s}})}}};
         QTest::newRow("unreadable") << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, u"none"_s}};
-        QJsonArray tooMany;
-        for (qsizetype i = 0; i <= OrderApi::kMaxListedOrders; ++i)
-            tooMany.append(onlineOrder(QString::number(i), {}, 3));
-        QTest::newRow("more orders than taken")
-            << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, tooMany}};
     }
 
     void historyRefusedAnswerOffersRetry()
@@ -580,21 +663,14 @@ private slots:
         QVERIFY(screen->line(steak)->button()->isEnabled());
     }
 
-    // A menu answer that cannot be read, or holds more entries than the page
-    // takes, shows no row of it: the staff see the failure and a retry.
+    // A menu answer that cannot be read shows no row of it: the staff see
+    // the failure and a retry.
     void menuRefusedAnswerOffersRetry_data()
     {
         QTest::addColumn<QJsonObject>("answer");
         QTest::newRow("unreadable") << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, u"none"_s}};
         QTest::newRow("an entry without its name")
             << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {QJsonObject {{u"id"_s, 7}}}}};
-        QJsonArray tooMany;
-        for (qsizetype i = 0; i <= MenuApi::kMaxMenuEntries; ++i)
-            tooMany.append(
-                QJsonObject {{u"id"_s, QString::number(i)}, {u"name"_s, u"Dish"_s}, {u"price"_s, 1},
-                    {u"is_category"_s, false}, {u"disabled"_s, false}, {u"with_option"_s, false}});
-        QTest::newRow("more entries than taken")
-            << QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, tooMany}};
     }
 
     void menuRefusedAnswerOffersRetry()

@@ -131,6 +131,22 @@ class TestOrderPolling : public QObject
         polling = std::make_unique<OrderPolling>(fx->context(), side.hooks(), interval);
     }
     void poll(bool force = false) { runTask(polling->loadOrdersApi(force)); }
+    // The network's calls, online with a restaurant held.
+    static OrderPolling::Hooks networkHooks()
+    {
+        OrderPolling::Hooks hooks = OrderPolling::Hooks::network();
+        hooks.hasRestaurant = [] { return true; };
+        hooks.isOnline = [] { return true; };
+        hooks.setOnline = [](bool) {};
+        return hooks;
+    }
+    // Polls the stand-in `hosts` with `hooks`, signed in to Casa.
+    void pollStandin(StandinHosts &hosts, OrderPolling::Hooks hooks)
+    {
+        hosts.signIn();
+        fx->session->restaurantId = kCasa;
+        polling = std::make_unique<OrderPolling>(fx->context(), std::move(hooks), std::chrono::hours(1));
+    }
     // The ids of the orders the role's list shows.
     QStringList shownOrders(Role role) const
     {
@@ -282,32 +298,56 @@ private slots:
         QCOMPARE(polling->apiOrders().first().status, OrderStatus::processed);
     }
 
-    // An order of a status the terminal does not know is left out, on either
-    // tab, and the rest of the list shows with no poll error.
-    void anOrderOfAnUnknownStatusIsLeftOut_data()
+    // An order of a status the terminal does not know stays listed, on
+    // either tab, with no poll error: an entry of its own shows it ready to
+    // pay (as any code but 0), and joined to a table's entry it reads as a
+    // new order, the lowest status.
+    void anOrderOfAnUnknownStatusStaysListed_data()
     {
         QTest::addColumn<bool>("tablesTab");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("orders tab") << false << QStringList {u"a"_s, u"c"_s};
-        QTest::newRow("tables tab, joined to a table's order") << true << QStringList {u"a"_s, u"c"_s};
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::newRow("orders tab") << false << QStringList {u"a"_s, u"b"_s, u"c"_s, u"d"_s}
+                                    << QStringList {u"ready2pay"_s, u"ready2pay"_s, u"isNew"_s,
+                                           u"ready2pay"_s}
+                                    << QList<int> {1, 1, 1, 1};
+        QTest::newRow("tables tab, joined to a table's order")
+            << true << QStringList {u"a"_s, u"c"_s} << QStringList {u"isNew"_s, u"isNew"_s}
+            << QList<int> {2, 2};
+        // Then the known code decides: 2 is no lower than ready to pay, 0 is.
+        QTest::newRow("tables tab, first of its table")
+            << true << QStringList {u"b"_s, u"d"_s} << QStringList {u"ready2pay"_s, u"isNew"_s}
+            << QList<int> {2, 2};
     }
 
-    void anOrderOfAnUnknownStatusIsLeftOut()
+    void anOrderOfAnUnknownStatusStaysListed()
     {
         QFETCH(bool, tablesTab);
         QFETCH(QStringList, shown);
+        QFETCH(QStringList, statuses);
+        QFETCH(QList<int>, counts);
         if (tablesTab)
             polling->setApiTab(ApiTabs::tables);
         side.answer.items = {serverOrder(u"a"_s, u"t1"_s, 2), serverOrder(u"b"_s, u"t1"_s, -1),
             serverOrder(u"c"_s, u"t2"_s, 0), serverOrder(u"d"_s, u"t2"_s, 99)};
+        if (shown.first() == u"b") // the unknown codes come first on their tables
+            side.answer.items = {side.answer.items.at(1), side.answer.items.at(0), side.answer.items.at(3),
+                side.answer.items.at(2)};
         poll(true);
         QVERIFY(!polling->lastApiError());
         QStringList ids;
-        for (const Order &order : polling->apiOrders())
+        QStringList shownStatuses;
+        QList<int> shownCounts;
+        for (const Order &order : polling->apiOrders()) {
             ids.append(order.id);
+            shownStatuses.append(enumText(order.status).section(u'.', 1));
+            shownCounts.append(int(order.ordersCount));
+        }
         QCOMPARE(ids, shown);
-        QCOMPARE(polling->apiOrders().first().ordersCount, 1);
-        QCOMPARE(polling->apiOrders().first().status, OrderStatus::ready2pay);
+        QCOMPARE(shownStatuses, statuses);
+        QCOMPARE(shownCounts, counts);
+        QCOMPARE(polling->apiOrdersCount(), int(shown.size()));
     }
 
     void waitListByTable()
@@ -492,31 +532,12 @@ private slots:
         QTest::newRow("broken json") << std::optional(standin::Fault::broken());
         QTest::newRow("wrong shape") << std::optional(
             standin::Fault::jsonAnswer(QJsonObject {{u"items"_s, u"x"_s}}));
-        // A list past what the screens can take fails the poll as an
-        // unreadable one does, and none of it shows.
-        const auto tooMany = [](qsizetype count) {
-            QJsonArray entries;
-            for (qsizetype i = 0; i < count; ++i)
-                entries.append(QJsonObject {{u"id"_s, i + 1}});
-            return entries;
-        };
-        QTest::newRow("more orders than taken") << std::optional(standin::Fault::jsonAnswer(
-            QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, tooMany(OrderApi::kMaxListedOrders + 1)}}));
-        QTest::newRow("more guests than taken") << std::optional(
-            standin::Fault::jsonAnswer(QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {}},
-                {u"user_queue_items"_s, tooMany(OrderApi::kMaxQueueEntries + 1)}}));
     }
     void pollsTheServer()
     {
         QFETCH(std::optional<standin::Fault>, fault);
         StandinHosts hosts;
-        hosts.signIn();
-        fx->session->restaurantId = kCasa;
-        OrderPolling::Hooks hooks = OrderPolling::Hooks::network();
-        hooks.hasRestaurant = [] { return true; };
-        hooks.isOnline = [] { return true; };
-        hooks.setOnline = [](bool) {};
-        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        pollStandin(hosts, networkHooks());
         if (fault)
             hosts.balancer().setFault(u"/api/list-orders"_s, fault->once());
 
@@ -532,6 +553,66 @@ private slots:
         QCOMPARE(polling->apiOrders().first().title, u"T1"_s);
         QCOMPARE(polling->usersQueue().size(), 2);
         QVERIFY(!polling->apiLoading());
+    }
+
+    // A list past what the screens take shows its first entries, in the
+    // server's order, and counts the rest for the screens' note; a new order
+    // among them still sounds once.
+    void aLongListShowsItsFirstEntries_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qsizetype>("count");
+        const qsizetype orders = OrderApi::kMaxListedOrders;
+        const qsizetype guests = OrderApi::kMaxQueueEntries;
+        QTest::newRow("orders at the bound") << u"items"_s << orders;
+        QTest::newRow("orders one past") << u"items"_s << orders + 1;
+        QTest::newRow("orders far past") << u"items"_s << 3 * orders;
+        QTest::newRow("guests at the bound") << u"user_queue_items"_s << guests;
+        QTest::newRow("guests one past") << u"user_queue_items"_s << guests + 1;
+    }
+    void aLongListShowsItsFirstEntries()
+    {
+        QFETCH(QString, key);
+        QFETCH(qsizetype, count);
+        const bool orders = key == u"items";
+        const qsizetype bound = orders ? OrderApi::kMaxListedOrders : OrderApi::kMaxQueueEntries;
+        const auto answer = [&](qsizetype first) {
+            QJsonArray entries;
+            for (qsizetype i = first; i < first + count; ++i)
+                entries.append(orders ? QJsonObject {{u"id"_s, u"o-%1"_s.arg(i)}, {u"status"_s, 1}}
+                                      : QJsonObject {{u"id"_s, i + 1}, {u"status"_s, 1}});
+            return QJsonObject {{u"status"_s, u"ok"_s}, {key, entries}};
+        };
+        StandinHosts hosts;
+        OrderPolling::Hooks hooks = networkHooks();
+        int alerts = 0;
+        hooks.playAlert = [&alerts]() -> QCoro::Task<> {
+            ++alerts;
+            co_return;
+        };
+        pollStandin(hosts, hooks);
+        hosts.balancer().setFault(u"/api/list-orders"_s, standin::Fault::jsonAnswer(answer(0)));
+
+        poll();
+        QVERIFY(!polling->lastApiError());
+        const qsizetype shown = orders ? polling->apiOrders().size() : polling->usersQueue().size();
+        QCOMPARE(shown, qMin(count, bound));
+        QCOMPARE(orders ? polling->apiOrdersLeftOut() : polling->queueLeftOut(),
+            qMax<qsizetype>(0, count - bound));
+        QCOMPARE(orders ? polling->queueLeftOut() : polling->apiOrdersLeftOut(), 0);
+        if (orders) {
+            QCOMPARE(polling->apiOrders().first().id, u"o-0"_s);
+            QCOMPARE(polling->apiOrders().last().id, u"o-%1"_s.arg(shown - 1));
+            QCOMPARE(polling->apiOrdersCount(), int(shown));
+        } else {
+            QCOMPARE(polling->usersQueue().last().id, shown);
+            QCOMPARE(polling->newQueueCount(), int(shown));
+        }
+
+        // The next answer starts one entry later: one new entry is taken.
+        hosts.balancer().setFault(u"/api/list-orders"_s, standin::Fault::jsonAnswer(answer(1)));
+        poll();
+        QCOMPARE(alerts, 1);
     }
 
     void skippedWithoutUsableSession()

@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -157,6 +158,44 @@ private slots:
             failure = PlaceSearchClient::errorMessage(e);
         }
         QCOMPARE(failure, message);
+    }
+
+    // An answer of any length shows at most a screenful of suggestions, the
+    // answer's first; clearing takes the list away in one step.
+    void aLongAnswerShowsAScreenful_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("a few") << 3;
+        QTest::newRow("a screenful") << int(GooglePlaceAutoCompleteTextField::kMostShown);
+        QTest::newRow("ten thousand") << 10000;
+    }
+
+    void aLongAnswerShowsAScreenful()
+    {
+        QFETCH(int, count);
+        QJsonArray many;
+        for (int i = 0; i < count; ++i)
+            many.append(QJsonObject {
+                {u"description"_s, u"Street %1, Madrid"_s.arg(i)}, {u"place_id"_s, u"p%1"_s.arg(i)}});
+        _t->hosts.balancer().setFault(kAutocomplete,
+            standin::Fault::jsonAnswer(QJsonObject {{u"status"_s, u"OK"_s}, {u"predictions"_s, many}}));
+        FormPlacesAutocomplete *form = showForm(u"ES"_s);
+        GooglePlaceAutoCompleteTextField *field = form->field();
+        QTest::keyClicks(field, u"str"_s);
+        QTRY_VERIFY(field->overlay());
+        const int shown = qMin(count, int(GooglePlaceAutoCompleteTextField::kMostShown));
+        QCOMPARE(field->suggestions().size(), shown);
+        QCOMPARE(field->suggestions().last().placeId, u"p%1"_s.arg(shown - 1));
+        QStringList rows;
+        for (const QLabel *label : field->overlay()->findChildren<QLabel *>()) {
+            if (label->text().startsWith(u"Street"_s))
+                rows << label->text();
+        }
+        QCOMPARE(rows.size(), shown);
+        QCOMPARE(rows.first(), u"Street 0, Madrid"_s);
+        field->clearData();
+        QVERIFY(!field->overlay());
+        QVERIFY(field->suggestions().isEmpty());
     }
 
     // Choosing a suggestion sets the text and, once its coordinates came,

@@ -225,13 +225,24 @@ QList<Sheet> onlineSheets()
                         action(u"ACCEPT"_s, u"#4CAF50"_s), action(u"CANCEL"_s, u"#F44336"_s)});
             },
             {}},
-        {u"online_history"_s,
+        alsoSmall({u"online_history"_s,
             [] {
                 return new HistoryApiScreen(*world().tree,
                     QList<Order> {historyOrder(u"1"_s, 1, u"01.05.2024"_s),
                         historyOrder(u"2"_s, 0, u"01.05.2024"_s), historyOrder(u"3"_s, 2, u"30.04.2024"_s)});
             },
-            {}},
+            {}}),
+        // A history longer than an answer brings: its first orders under
+        // the note that says the list was cut.
+        alsoSmall({u"online_history_cut"_s,
+            [] {
+                QList<Order> orders;
+                for (int i = 0; i < 2000; ++i)
+                    orders.append(historyOrder(QString::number(i + 1), i == 0 ? 1 : i == 4 ? 2 : 0,
+                        i < 4 ? u"01.05.2024"_s : u"30.04.2024"_s));
+                return new HistoryApiScreen(*world().tree, orders, 350);
+            },
+            {}}),
         {u"online_menu"_s,
             [] {
                 return new MenuApiScreen(*world().tree,

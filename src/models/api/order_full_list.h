@@ -19,6 +19,10 @@ struct OrderFullList : JsonRecord<OrderFullList>
     QList<OrderItemOut> subItems; // each names its order
     QMap<QString, OrderTotal> totals; // by order id
     std::optional<QList<UsersQueue>> userQueueItems; // none when not sent
+    // Orders and wait-list entries the answer held past what this terminal
+    // takes, left unread (no server key: counted by the reader of the answer).
+    qsizetype itemsLeftOut = 0;
+    qsizetype queueLeftOut = 0;
 
     // The lines of the order `orderId` as local lines; the list does not
     // carry line discounts, so they are 0 (see OrderItemOut).

@@ -183,6 +183,7 @@ CourierListFrame::CourierListFrame(ProviderTree &providers, const QString &tab, 
     , _providers(providers)
     , _history(tab == kHistoryTab)
     , _title(Theme::label(QString(), 24, Theme::courierText))
+    , _cut(new ListCutNote)
     , _content(new QStackedWidget)
     , _cardsHolder(new QWidget)
     , _cards(new QVBoxLayout(_cardsHolder))
@@ -204,6 +205,7 @@ CourierListFrame::CourierListFrame(ProviderTree &providers, const QString &tab, 
     columnLayout->setContentsMargins(16, 16, 16, 16);
     columnLayout->setSpacing(12);
     columnLayout->addWidget(_title);
+    columnLayout->addWidget(_cut);
     columnLayout->addWidget(_content);
     columnLayout->addStretch();
     auto *centred = new QWidget;
@@ -254,8 +256,9 @@ QString CourierListFrame::emptyText() const
     return labels.isEmpty() ? QString() : labels.last()->text();
 }
 
-void CourierListFrame::showOrders(bool loading, const QList<OrderOut> &orders)
+void CourierListFrame::showOrders(bool loading, const QList<OrderOut> &orders, qsizetype leftOut)
 {
+    _cut->setCut(orders.size(), loading ? 0 : leftOut);
     if (loading) {
         _content->setCurrentIndex(0);
         _shown.reset();
@@ -305,7 +308,7 @@ OrdersCourierScreen::OrdersCourierScreen(ProviderTree &providers, QWidget *paren
 void OrdersCourierScreen::refresh()
 {
     const OrderPolling &polls = *providers().sync().polling();
-    showOrders(polls.apiLoading(), polls.courierOrders());
+    showOrders(polls.apiLoading(), polls.courierOrders(), polls.courierOrdersLeftOut());
 }
 
 void OrdersCourierScreen::handleError(const std::optional<NetworkException> &error)
@@ -345,7 +348,7 @@ QCoro::Task<> HistoryCourierScreen::loadOrders()
         const OrderFullList answer = co_await std::move(loading);
         if (!self)
             co_return;
-        showOrders(false, answer.items);
+        showOrders(false, answer.items, answer.itemsLeftOut);
     } catch (const std::exception &e) {
         // An answer that cannot be read, or that is another restaurant's,
         // fails as a server error does: the courier is offered a retry.

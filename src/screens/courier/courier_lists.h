@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace quelby {
 
 class BarButton;
+class ListCutNote;
 class NoData;
 class ProviderTree;
 
@@ -85,11 +86,14 @@ public:
     bool isLoading() const;
     bool isEmptyShown() const;
     QString emptyText() const;
+    // Says so when the server listed more orders than are taken.
+    ListCutNote *cutNote() const { return _cut; }
     // Pushes the courier's order screen for that order.
     void showDetail(const QString &orderId);
 
 protected:
-    void showOrders(bool loading, const QList<OrderOut> &orders);
+    // `leftOut`: how many more orders the server listed past these.
+    void showOrders(bool loading, const QList<OrderOut> &orders, qsizetype leftOut = 0);
     QLabel *title() const { return _title; }
     NoData *empty() const { return _empty; }
     ProviderTree &providers() const { return _providers; }
@@ -99,6 +103,7 @@ private:
     ProviderTree &_providers;
     bool _history;
     QLabel *_title;
+    ListCutNote *_cut;
     QStackedWidget *_content;
     QWidget *_cardsHolder;
     QVBoxLayout *_cards;

@@ -6,12 +6,12 @@
 #include <QCoroTask>
 #include <QWidget>
 
-class QLabel;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace quelby {
 
+class HistoryRows;
+class ListCutNote;
 class NoData;
 class OnlineOrderCard;
 class ProviderTree;
@@ -26,16 +26,24 @@ class HistoryApiScreen : public QWidget
     Q_OBJECT
 public:
     explicit HistoryApiScreen(ProviderTree &providers, QWidget *parent = nullptr);
-    // With the summaries at hand (the picture gallery): nothing is loaded.
-    HistoryApiScreen(ProviderTree &providers, QList<Order> orders, QWidget *parent = nullptr);
+    // With the summaries at hand (the picture gallery, benchmarks): nothing
+    // is loaded. `leftOut`: how many more orders the server listed.
+    HistoryApiScreen(
+        ProviderTree &providers, QList<Order> orders, qsizetype leftOut = 0, QWidget *parent = nullptr);
 
     const QList<Order> &orders() const { return _orders; }
     bool isLoading() const { return _loading; }
     bool isEmptyShown() const;
     TableAppBar *appBar() const { return _bar; }
+    // Says so when the server listed more orders than are taken.
+    ListCutNote *cutNote() const { return _cut; }
+    // The cards on screen, top to bottom: only what the window shows of a
+    // long history is made (see HistoryRows); scrollTo brings others in.
     QList<OnlineOrderCard *> cards() const;
-    // The day headers on show, in order.
+    // The day headers on screen, in order.
     QStringList headers() const;
+    // Scrolls the list so that the order at `index` is at its top.
+    void scrollTo(qsizetype index);
 
     QCoro::Task<> loadOrders();
     void showDetail(const QString &orderId, const QString &tableId);
@@ -52,13 +60,14 @@ private:
 
     ProviderTree &_providers;
     QList<Order> _orders;
+    qsizetype _leftOut = 0;
     bool _loading = true;
     TableAppBar *_bar;
+    ListCutNote *_cut;
     QStackedWidget *_content;
     QWidget *_loader;
     NoData *_empty;
-    QWidget *_listHolder;
-    QVBoxLayout *_list;
+    HistoryRows *_rows;
 };
 
 } // namespace quelby

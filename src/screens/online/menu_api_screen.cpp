@@ -10,6 +10,7 @@
 #include "screens/online/online_cart_controls.h"
 #include "screens/online/online_navigation.h"
 #include "widget/follow_language.h"
+#include "widget/no_data.h"
 #include "widget/small_button.h"
 #include "widget/theme.h"
 
@@ -99,6 +100,7 @@ MenuApiScreen::MenuApiScreen(ProviderTree &providers, QWidget *parent)
     : QWidget(parent)
     , _providers(providers)
     , _bar(new TableAppBar(providers))
+    , _cut(new ListCutNote)
 {
     build();
     fireAndForget(loadMenuItems(), u"MenuApiScreen _loadMenuItems"_s);
@@ -109,6 +111,7 @@ MenuApiScreen::MenuApiScreen(ProviderTree &providers, QList<MenuItemOut> items, 
     , _providers(providers)
     , _items(std::move(items))
     , _bar(new TableAppBar(providers))
+    , _cut(new ListCutNote)
 {
     build();
     rebuild();
@@ -132,6 +135,7 @@ void MenuApiScreen::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(_bar);
+    column->addWidget(_cut);
     column->addWidget(scroll, 1);
     followLanguage(this, [this] { _bar->setTitle(tr("Menu")); });
 }
@@ -201,14 +205,15 @@ QCoro::Task<> MenuApiScreen::loadMenuItems()
     const quint64 settled = _switchesSettled;
     try {
         auto loading = MenuApi::getMenu(restaurant ? restaurant->id : QString());
-        const QList<MenuItemOut> answer = co_await std::move(loading);
+        api_reply::Taken<MenuItemOut> answer = co_await std::move(loading);
         if (!self)
             co_return;
         if (settled != _switchesSettled) {
             fireAndForget(loadMenuItems(), u"MenuApiScreen reload"_s);
             co_return;
         }
-        _items = answer;
+        _items = std::move(answer.items);
+        _cut->setCut(_items.size(), answer.leftOut);
         rebuild();
     } catch (const std::exception &e) {
         // An unreadable menu is a failure of the server too: the page keeps

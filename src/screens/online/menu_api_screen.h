@@ -14,6 +14,7 @@ namespace quelby {
 
 class ProviderTree;
 class SmallButton;
+class ListCutNote;
 class TableAppBar;
 
 // A category title of the server menu.
@@ -68,6 +69,8 @@ public:
     // Every row of the dish: the server may list one dish more than once.
     QList<MenuLine *> lines(const QString &menuId) const;
     TableAppBar *appBar() const { return _bar; }
+    // Says so when the server's menu held more entries than are taken.
+    ListCutNote *cutNote() const { return _cut; }
 
     QCoro::Task<> loadMenuItems();
     QCoro::Task<> changeItemStatus(QString menuId);
@@ -84,6 +87,7 @@ private:
     // holds the state from before it and is read again.
     quint64 _switchesSettled = 0;
     TableAppBar *_bar;
+    ListCutNote *_cut;
     QVBoxLayout *_list;
 };
 

@@ -2,6 +2,7 @@
 
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "network/order_api.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "screens/network_failure.h"
@@ -360,6 +361,7 @@ OrdersApiScreen::OrdersApiScreen(ProviderTree &providers, QWidget *parent)
     : QWidget(parent)
     , _providers(providers)
     , _title(Theme::label(QString(), 18, Qt::white))
+    , _cut(new ListCutNote)
     , _content(new QStackedWidget)
     , _loading(new QWidget)
     , _empty(new NoData({.text = u" "_s, .icon = u"receipt"_s}))
@@ -409,6 +411,7 @@ OrdersApiScreen::OrdersApiScreen(ProviderTree &providers, QWidget *parent)
     column->setSpacing(0);
     column->addWidget(_bar);
     column->addWidget(strip);
+    column->addWidget(_cut);
     column->addWidget(_content, 1);
 
     OrderPolling *polls = providers.sync().polling();
@@ -468,6 +471,7 @@ void OrdersApiScreen::refresh()
     const OrderPolling &polls = *_providers.sync().polling();
     const bool ordersTab = polls.apiTab() == ApiTabs::orders;
     _title->setText(ordersTab ? tr("Pending orders") : tr("Active tables"));
+    _cut->setCut(OrderApi::kMaxListedOrders, polls.apiLoading() ? 0 : polls.apiOrdersLeftOut());
     if (polls.apiLoading()) {
         _content->setCurrentWidget(_loading);
         return;

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace quelby {
 
+class ListCutNote;
 class NoData;
 class OnlineSmallButton;
 class OrderAppBar;
@@ -140,6 +141,8 @@ public:
     bool isEmptyShown() const;
     QList<OnlineOrderCard *> cards() const;
     QList<TableItemOut *> tableRows() const;
+    // Says so when the server listed more orders than are taken.
+    ListCutNote *cutNote() const { return _cut; }
 
     void tabPress(ApiTabs tab);
     void showDetail(const QString &orderId, const QString &tableId);
@@ -152,6 +155,7 @@ private:
     ProviderTree &_providers;
     OrderAppBar *_bar;
     QLabel *_title;
+    ListCutNote *_cut;
     QStackedWidget *_content;
     QWidget *_loading;
     NoData *_empty;

@@ -80,6 +80,7 @@ QueueApiScreen::QueueApiScreen(AppContext &context, ProviderTree &providers, QWi
     , _wide(new WideWatcher(this))
     , _title(Theme::label(QString(), 22, Theme::navy))
     , _header(new QueueListHeader)
+    , _cut(new ListCutNote)
     , _content(new QStackedWidget)
     , _scroll(new QScrollArea)
     , _list(nullptr)
@@ -148,6 +149,7 @@ QueueApiScreen::QueueApiScreen(AppContext &context, ProviderTree &providers, QWi
     column->setSpacing(0);
     column->addWidget(_bar);
     column->addWidget(strip);
+    column->addWidget(_cut);
     column->addWidget(_header);
     column->addWidget(_content, 1);
 
@@ -215,6 +217,7 @@ void QueueApiScreen::refresh()
     for (const QList<QueueListItem *> &gone : std::as_const(previous))
         qDeleteAll(gone);
     _rows = kept;
+    _cut->setCut(entries.size(), polls.apiLoading() ? 0 : polls.queueLeftOut());
     if (polls.apiLoading())
         _content->setCurrentIndex(0);
     else

@@ -18,6 +18,7 @@ namespace quelby {
 
 class AppContext;
 class Clock;
+class ListCutNote;
 class NoData;
 class ProviderTree;
 class QueueAppBar;
@@ -53,6 +54,8 @@ public:
     bool isLoading() const;
     bool isEmptyShown() const;
     QueueListHeader *header() const { return _header; }
+    // Says so when the server listed more guests than are taken.
+    ListCutNote *cutNote() const { return _cut; }
     SmallButton *addButton() const { return _add; }
     QueueAppBar *appBar() const { return _bar; }
 
@@ -68,6 +71,7 @@ private:
     QLabel *_title;
     SmallButton *_add;
     QueueListHeader *_header;
+    ListCutNote *_cut;
     QStackedWidget *_content;
     QScrollArea *_scroll;
     QVBoxLayout *_list;
