@@ -164,6 +164,7 @@ Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(std::function<bool(quelby::OrderProvider &)>)
 Q_DECLARE_METATYPE(QList<quelby::PosOrderItem>)
 Q_DECLARE_METATYPE(quelby::SplitType)
+Q_DECLARE_METATYPE(quelby::TaxType)
 
 class TestOrderMoney : public QObject
 {
@@ -505,6 +506,50 @@ private slots:
         QCOMPARE(engine().order()->status, OrderStatus::paid);
         QCOMPARE(wholeCents(paidSum()), wholeCents(engine().total()));
         verifyInvoices();
+        verifyStored();
+    }
+
+    // After a part payment, the invoice of the rest holds the taxes of its
+    // own lines only, not those of the lines paid before: the invoices'
+    // taxes add up to the lines' taxes once.
+    void anInvoiceHoldsTheTaxesOfItsOwnLines_data()
+    {
+        QTest::addColumn<TaxType>("type");
+        QTest::newRow("a sales tax on top") << TaxType::sales;
+        QTest::newRow("VAT in the price") << TaxType::valueAdded;
+    }
+
+    void anInvoiceHoldsTheTaxesOfItsOwnLines()
+    {
+        QFETCH(TaxType, type);
+        start();
+        const auto withTax = [type](PosOrderItem l) {
+            l = taxed(l);
+            l.taxData.first().taxType = type;
+            l.taxData.first().percent = 10;
+            l.calculateTax();
+            return l;
+        };
+        open({withTax(line(u"C"_s, 10, 1)), withTax(line(u"D"_s, 20, 1))});
+        double lineTaxes = 0;
+        for (const PosOrderItem &l : engine().items())
+            lineTaxes = roundDouble(lineTaxes + l.inclusiveTax + l.exclusiveTax);
+        QVERIFY(lineTaxes > 0);
+        const PosOrderItem first = engine().items().first();
+        const QString draft
+            = runTask(engine().partPaymentInvoice({itemIdToString(first.getItemId()) + u"_0"_s}));
+        QVERIFY(!draft.isEmpty());
+        runTask(engine().payOrder(
+            pay(PosPaymentMethod::card, engine().draftInvoice()->amount), std::nullopt, draft, {}, 0, 0, {}));
+        settle();
+        runTask(engine().payOrder(
+            pay(PosPaymentMethod::cash, engine().totalDue()), std::nullopt, {}, {}, 0, 0, {}));
+        QCOMPARE(engine().order()->status, OrderStatus::paid);
+        verifyInvoices();
+        double invoiceTaxes = 0;
+        for (const PosInvoice &invoice : engine().invoices())
+            invoiceTaxes = roundDouble(invoiceTaxes + invoice.inclusiveTax + invoice.exclusiveTax);
+        QCOMPARE(wholeCents(invoiceTaxes), wholeCents(lineTaxes));
         verifyStored();
     }
 
