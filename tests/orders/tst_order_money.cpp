@@ -357,6 +357,17 @@ class TestOrderMoney : public QObject
         }
     }
 
+    // A part payment by card of the first unit of the line.
+    void payFirstUnitOnItsOwn(const PosOrderItem &line)
+    {
+        const QString draft
+            = runTask(engine().partPaymentInvoice({itemIdToString(line.getItemId()) + u"_0"_s}));
+        QVERIFY(!draft.isEmpty());
+        runTask(engine().payOrder(
+            pay(PosPaymentMethod::card, engine().draftInvoice()->amount), std::nullopt, draft, {}, 0, 0, {}));
+        settle();
+    }
+
     PosOrderItem firstLineOf(const QString &product, bool bound)
     {
         for (const PosOrderItem &l : engine().items()) {
@@ -535,13 +546,7 @@ private slots:
         for (const PosOrderItem &l : engine().items())
             lineTaxes = roundDouble(lineTaxes + l.inclusiveTax + l.exclusiveTax);
         QVERIFY(lineTaxes > 0);
-        const PosOrderItem first = engine().items().first();
-        const QString draft
-            = runTask(engine().partPaymentInvoice({itemIdToString(first.getItemId()) + u"_0"_s}));
-        QVERIFY(!draft.isEmpty());
-        runTask(engine().payOrder(
-            pay(PosPaymentMethod::card, engine().draftInvoice()->amount), std::nullopt, draft, {}, 0, 0, {}));
-        settle();
+        payFirstUnitOnItsOwn(engine().items().first());
         runTask(engine().payOrder(
             pay(PosPaymentMethod::cash, engine().totalDue()), std::nullopt, {}, {}, 0, 0, {}));
         QCOMPARE(engine().order()->status, OrderStatus::paid);
@@ -561,13 +566,7 @@ private slots:
         settle();
         QVERIFY(engine().discountsPromo() > 0);
         // One unit of the discounted line is paid on its own first.
-        const PosOrderItem bound = firstLineOf(u"A"_s, true);
-        const QString draft
-            = runTask(engine().partPaymentInvoice({itemIdToString(bound.getItemId()) + u"_0"_s}));
-        QVERIFY(!draft.isEmpty());
-        runTask(engine().payOrder(
-            pay(PosPaymentMethod::card, engine().draftInvoice()->amount), std::nullopt, draft, {}, 0, 0, {}));
-        settle();
+        payFirstUnitOnItsOwn(firstLineOf(u"A"_s, true));
         QVERIFY(runTask(engine().splitOrder(2, SplitType::equal)));
         settle();
         verifyShares();

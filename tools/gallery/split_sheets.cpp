@@ -219,7 +219,7 @@ QList<Sheet> splitSheets()
                 column->addWidget(new SplitItem({.split = paid, .currency = u"EUR"_s}));
                 column->addWidget(new SplitItem({.split = open, .selected = true, .currency = u"EUR"_s}));
                 // The units no bill lists, after the bills.
-                PosOrderPart unassigned {.person = 0, .items = units.mid(2, 1), .total = 4.5};
+                PosOrderPart unassigned {.person = 0, .items = units.mid(2, 1), .total = 8.0};
                 column->addWidget(new SplitItem({.split = unassigned, .currency = u"EUR"_s}));
                 column->addStretch(1);
                 return page;
