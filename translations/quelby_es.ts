@@ -3847,6 +3847,10 @@
         <source>Save</source>
         <translation>Guardar</translation>
     </message>
+    <message>
+        <source>Unassigned</source>
+        <translation>Sin asignar</translation>
+    </message>
 </context>
 <context>
     <name>quelby::StartLogo</name>

@@ -3847,6 +3847,10 @@
         <source>Save</source>
         <translation>Salva</translation>
     </message>
+    <message>
+        <source>Unassigned</source>
+        <translation>Non assegnati</translation>
+    </message>
 </context>
 <context>
     <name>quelby::StartLogo</name>

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -25,7 +27,7 @@ void PosOrderPart::calc()
 {
     total = roundDouble(amount - discount - discountPromo + exclusiveTax + serviceCharge + delivery);
     due = roundDouble(total - paid);
-    if (due <= 0)
+    if (std::llround(due * 100.0) <= 0)
         status = InvoiceStatus::paid;
 }
 

@@ -36,12 +36,4 @@ inline QList<double> equalBills(double amount, qint64 count)
     return bills;
 }
 
-// Whether `amount` can be split equally in `count` without a bill below
-// 0.00: guests never pay more than is due.
-inline bool equalSplitPossible(double amount, qint64 count)
-{
-    const QList<double> bills = equalBills(amount, count);
-    return bills.isEmpty() || bills.last() >= 0;
-}
-
 } // namespace quelby

@@ -550,6 +550,7 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     _options.clear();
     _members.clear();
     _parts.clear();
+    _unassigned = {};
     _splitRows.clear();
     _readOnly = false;
     _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = _overpaid = 0;

@@ -142,6 +142,16 @@ public:
     const QList<PosInvoice> &invoices() const { return _invoices; }
     const std::optional<PosInvoice> &draftInvoice() const { return _draftInvoice; }
     const QMap<qint64, PosOrderPart> &parts() const { return _parts; }
+    // The units of a split by person that no bill lists (a line that joined
+    // from another till, lines regrouped since the split), with their
+    // figures: never charged on a bill, due until the staff split again or
+    // take them with no bill chosen. Empty when the order is not split by
+    // person or every unit has its bill.
+    const PosOrderPart &unassigned() const { return _unassigned; }
+    // What each bill of an equal split among `persons` would be charged now,
+    // bill 1 first: the shares the engine builds once the split is stored.
+    // Empty when the order cannot be split so.
+    QList<double> equalSplitBills(qint64 persons) const;
     const std::optional<PosDeliveryConfig> &deliveryConfig() const { return _deliveryConfig; }
     bool readOnly() const { return _readOnly; }
     const std::optional<PosClient> &client() const { return _client; }
@@ -556,6 +566,14 @@ private:
     // totals and invoices as they are now: the shares always add up to what
     // is due.
     void buildParts();
+    struct Shares
+    {
+        QMap<qint64, PosOrderPart> parts;
+        PosOrderPart unassigned;
+    };
+    // The shares of a split of the open order as given, from its lines,
+    // totals and invoices as they are now.
+    Shares computeShares(SplitType type, qint64 persons, const QList<PosOrderSplit> &rows) const;
     // The totals and the shares, after anything that moves the total.
     void refreshTotals();
     void updateItemMembers();
@@ -740,6 +758,7 @@ private:
     QList<PosInvoice> _invoices;
     std::optional<PosInvoice> _draftInvoice;
     QMap<qint64, PosOrderPart> _parts;
+    PosOrderPart _unassigned;
     // The open order's live split rows, as the database holds them.
     QList<PosOrderSplit> _splitRows;
     std::optional<PosDeliveryConfig> _deliveryConfig;

@@ -209,6 +209,7 @@ QCoro::Task<bool> OrderProvider::clearOrder(QString orderId)
         _options.clear();
         _splitRows.clear();
         _parts.clear();
+        _unassigned = {};
         _total = _subtotal = _discounts = _discountsPromo = _serviceCharge = _totalDue = _overpaid = 0;
         _taxData.clear();
         _order->unprocessed = 0;

@@ -113,14 +113,14 @@ double OrderProvider::specialDiscountPlaced(double amount, const QString &invoic
 
 double OrderProvider::dueBefore(const std::optional<PosInvoice> &card) const
 {
-    double paid = 0;
+    qint64 paid = 0;
     for (const PosInvoice &invoice : std::as_const(_invoices)) {
         if (invoice.status == InvoiceStatus::paid && !(card && invoice.id == card->id))
-            paid += invoice.amount;
+            paid += cents(invoice.amount);
     }
     // Summed as the totals sum them: without a card charge, this is the
     // amount due the order shows.
-    return std::max(0.0, roundDouble(_total - paid));
+    return double(std::max<qint64>(0, cents(_total) - paid)) / 100;
 }
 
 double OrderProvider::specialDiscountAsked(double discount, bool percent, double base)
@@ -230,8 +230,12 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
         if (person > 0 && invoice.person == person)
             paidBeforePerson = roundDouble(paidBeforePerson + invoice.amount);
     }
-    const double due = part ? roundDouble(part->total - special - paidBeforePerson)
-                            : roundDouble(_total - special - paidBefore);
+    // A share never takes more than the order still owes (the shares are
+    // built so, and a share computed before another till's payment arrived
+    // is held to it here too).
+    const double orderDue = roundDouble(_total - special - paidBefore);
+    const double due
+        = part ? roundDouble(std::min(part->total - special - paidBeforePerson, orderDue)) : orderDue;
 
     // The bonus counts only as far as the customer's balance and the
     // restaurant's loyalty share allow, in the invoices as in the balance.
@@ -325,10 +329,49 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     const bool wasPaid = order.status == OrderStatus::paid;
     if (wasPaid)
         special = 0;
-    const bool spread = person == 0 && paidInFull && special > 0;
+    // The discount is kept whether the payment completes the order or
+    // leaves part of it due: spread over the lines, it lowers what is left
+    // as the payment form showed it.
+    const bool spread = person == 0 && special > 0;
     OrderBatch batch;
     if (spread)
         spreadSpecialDiscount(asked, working, workingOptions, batch);
+
+    // What the main invoice of this payment holds: its lines, and the taxes
+    // of exactly those lines. A payment for the whole order lists the lines
+    // not paid before; once bills of a split by person are paid, it lists
+    // what those bills did not (the open bills' units and the units no bill
+    // lists), as their invoices hold the rest.
+    QList<std::pair<PosOrderItem, qint64>> invoiceUnits;
+    if (part && shareInFull && order.splitType == SplitType::person && part->items
+        && part->status != InvoiceStatus::paid) {
+        for (const PosOrderItem &unit : *part->items)
+            invoiceUnits.append({unit, unit.index});
+    } else if (person == 0 && paidInFull && !wasPaid) {
+        const bool billsPaid = order.splitType == SplitType::person && somebodyPaid() && !spread;
+        if (billsPaid) {
+            const auto addOpen = [&invoiceUnits](const PosOrderPart &open) {
+                if (open.status == InvoiceStatus::paid || !open.items)
+                    return;
+                for (const PosOrderItem &unit : *open.items)
+                    invoiceUnits.append({unit, unit.index});
+            };
+            for (const PosOrderPart &open : std::as_const(_parts))
+                addOpen(open);
+            addOpen(_unassigned);
+        } else {
+            for (const PosOrderItem &line : std::as_const(working)) {
+                if (line.status != OrderItemStatus::paid)
+                    invoiceUnits.append({line, 0});
+            }
+        }
+    }
+    double invoiceInclusive = 0;
+    double invoiceExclusive = 0;
+    for (const auto &[unit, index] : std::as_const(invoiceUnits)) {
+        invoiceInclusive = roundDouble(invoiceInclusive + unit.inclusiveTax);
+        invoiceExclusive = roundDouble(invoiceExclusive + unit.exclusiveTax);
+    }
 
     double tipsLeft = tips;
     QString mainInvoiceId;
@@ -345,10 +388,8 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
                 invoice.inclusiveTax = part->inclusiveTax;
                 invoice.exclusiveTax = part->exclusiveTax;
             } else if (person == 0 && paidInFull) {
-                for (const PosOrderItem &line : std::as_const(working)) {
-                    invoice.inclusiveTax = roundDouble(invoice.inclusiveTax + line.inclusiveTax);
-                    invoice.exclusiveTax = roundDouble(invoice.exclusiveTax + line.exclusiveTax);
-                }
+                invoice.inclusiveTax = invoiceInclusive;
+                invoice.exclusiveTax = invoiceExclusive;
             }
             mainInvoiceId = invoice.id;
         }
@@ -369,17 +410,8 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
             batch.insert(u"pos_invoice"_s, swept.last().toJsonDB());
         }
     }
-    if (person == 0 && paidInFull && !wasPaid) {
-        for (const PosOrderItem &line : std::as_const(working)) {
-            if (line.status != OrderItemStatus::paid)
-                batch.insert(u"pos_invoice_item"_s, invoiceLine(line, mainInvoiceId, 0).toJsonDB());
-        }
-    }
-    if (part && shareInFull && order.splitType == SplitType::person && part->items
-        && part->status != InvoiceStatus::paid) {
-        for (const PosOrderItem &unit : *part->items)
-            batch.insert(u"pos_invoice_item"_s, invoiceLine(unit, mainInvoiceId, unit.index).toJsonDB());
-    }
+    for (const auto &[unit, index] : std::as_const(invoiceUnits))
+        batch.insert(u"pos_invoice_item"_s, invoiceLine(unit, mainInvoiceId, index).toJsonDB());
 
     const OrderStatus status = paidInFull ? OrderStatus::paid : order.status;
     const double paidBonus = roundDouble(order.paidBonus + bonusUsed);

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,11 @@ namespace {
 void addRounded(double &sum, double value)
 {
     sum = roundDouble(sum + value);
+}
+
+qint64 cents(double amount)
+{
+    return std::llround(amount * 100.0);
 }
 
 } // namespace
@@ -73,13 +79,45 @@ void OrderProvider::refreshTotals()
 void OrderProvider::buildParts()
 {
     _parts.clear();
-    if (!_session || !_order || _order->splitPerson <= 1 || _order->splitPerson > kMaxSplitPersons
-        || _items.isEmpty() || _splitRows.isEmpty())
+    _unassigned = {};
+    if (!_order || _splitRows.isEmpty())
         return;
+    Shares shares = computeShares(_order->splitType, _order->splitPerson, _splitRows);
+    _parts = std::move(shares.parts);
+    _unassigned = std::move(shares.unassigned);
+}
+
+QList<double> OrderProvider::equalSplitBills(qint64 persons) const
+{
+    QList<double> bills;
+    for (const PosOrderPart &part : computeShares(SplitType::equal, persons, {}).parts)
+        bills.append(part.due);
+    return bills;
+}
+
+OrderProvider::Shares OrderProvider::computeShares(
+    SplitType type, qint64 n, const QList<PosOrderSplit> &rows) const
+{
+    Shares out;
+    if (!_session || !_order || n <= 1 || n > kMaxSplitPersons || _items.isEmpty())
+        return out;
     const QList<PosOrderItem> units = singleOutItems();
     QMap<qint64, PosOrderPart> parts;
+    PosOrderPart unassigned;
     double base = 0;
-    if (_order->splitType == SplitType::person) {
+    const auto addUnit = [](PosOrderPart &part, const PosOrderItem &unit) {
+        if (!part.items)
+            part.items = QList<PosOrderItem> {};
+        part.items->append(unit);
+        const double amount = roundDouble(unit.price * double(unit.quantity));
+        addRounded(part.discount, unit.discount);
+        addRounded(part.discountPromo, unit.discountPromo);
+        addRounded(part.amount, amount);
+        addRounded(part.inclusiveTax, unit.inclusiveTax);
+        addRounded(part.exclusiveTax, unit.exclusiveTax);
+        return amount;
+    };
+    if (type == SplitType::person) {
         // The first unit copy of each line and index, by the line's local
         // and by its server id: the rows find theirs without walking every
         // unit for each row.
@@ -88,25 +126,25 @@ void OrderProvider::buildParts()
             for (const bool byLocal : {false, true})
                 firstUnit[byLocal].emplace(std::pair {units.at(i).getItemId(byLocal), units.at(i).index}, i);
         }
-        for (const PosOrderSplit &split : std::as_const(_splitRows)) {
+        // A unit is on one bill only: two rows naming it (two tills that
+        // split at once) charge it once, on the first.
+        std::vector<bool> listed(size_t(units.size()), false);
+        for (const PosOrderSplit &split : rows) {
             const bool byLocal = isUsableUuid(split.localItemId);
             const ItemId key = byLocal ? ItemId(split.localItemId) : ItemId(split.itemId);
             const auto found = firstUnit[byLocal].find(std::pair {key, split.itemIndex});
-            if (found != firstUnit[byLocal].end()) {
-                const PosOrderItem &unit = units.at(found->second);
-                PosOrderPart &part = parts[split.person];
-                part.person = split.person;
-                if (!part.items)
-                    part.items = QList<PosOrderItem> {};
-                part.items->append(unit);
-                const double amount = roundDouble(unit.price * double(unit.quantity));
-                addRounded(part.discount, unit.discount);
-                addRounded(part.discountPromo, unit.discountPromo);
-                addRounded(part.amount, amount);
-                addRounded(part.inclusiveTax, unit.inclusiveTax);
-                addRounded(part.exclusiveTax, unit.exclusiveTax);
-                addRounded(base, amount);
-            }
+            if (found == firstUnit[byLocal].end() || listed[size_t(found->second)])
+                continue;
+            listed[size_t(found->second)] = true;
+            PosOrderPart &part = parts[split.person];
+            part.person = split.person;
+            addRounded(base, addUnit(part, units.at(found->second)));
+        }
+        // What no bill lists (lines regrouped since the split, a line that
+        // joined from another till) is no bill's to pay.
+        for (qsizetype i = 0; i < units.size(); ++i) {
+            if (!listed[size_t(i)])
+                addUnit(unassigned, units.at(i));
         }
     } else {
         // The sums are over the unpaid units only: lines paid by a part
@@ -125,7 +163,6 @@ void OrderProvider::buildParts()
             addRounded(exclusive, unit.exclusiveTax);
         }
         base = amount;
-        const qint64 n = _order->splitPerson;
         PosOrderPart given;
         for (qint64 person = 1; person <= n; ++person) {
             PosOrderPart part;
@@ -151,9 +188,14 @@ void OrderProvider::buildParts()
             parts.insert(person, part);
         }
     }
-    if (parts.isEmpty())
-        return;
     const double percent = RestaurantProvider::serviceCharge();
+    unassigned.serviceCharge = roundDouble(unassigned.amount / 100 * percent);
+    unassigned.calc();
+    if (parts.isEmpty()) {
+        out.unassigned = unassigned;
+        out.unassigned.status = InvoiceStatus::isNew;
+        return out;
+    }
     const double charge = roundDouble(base / 100 * percent);
     // The delivery charge is the whole table's: it is shared out like an
     // equal bill.
@@ -172,25 +214,28 @@ void OrderProvider::buildParts()
         it->calc();
     }
     // What the persons owe together is the order's total less what was paid
-    // outside the shares (a part payment before the split). Unit rounding,
-    // the service charge of paid lines and lines given to nobody leave a
-    // difference to that: the last share takes it (whatever was paid since,
-    // so the shares never move under a payment), and the shares paid settle
-    // the order exactly.
+    // outside the shares (a part payment before the split) and less the
+    // units no bill lists. Unit rounding and the service charge of paid
+    // lines leave a difference of cents to that: the last share takes it
+    // (whatever was paid since, so the shares never move under a payment),
+    // and the shares paid settle the order exactly.
     double outside = 0;
+    double paidAll = 0;
     for (const PosInvoice &invoice : std::as_const(_invoices)) {
-        if (invoice.status == InvoiceStatus::paid && !parts.contains(invoice.person))
+        if (invoice.status != InvoiceStatus::paid)
+            continue;
+        addRounded(paidAll, invoice.amount);
+        if (!parts.contains(invoice.person))
             addRounded(outside, invoice.amount);
     }
     double shares = 0;
     for (const PosOrderPart &part : std::as_const(parts))
         addRounded(shares, part.total);
-    const double gap = roundDouble(_total - outside - shares);
-    if (gap != 0 && _order->splitType == SplitType::equal) {
+    const qint64 gapCents = cents(_total) - cents(outside) - cents(shares) - cents(unassigned.total);
+    if (gapCents != 0 && type == SplitType::equal) {
         // Money paid for the whole order before an equal split (not for
         // chosen units) lowers every bill alike, so that none goes below
         // zero; the cents left over go to the last one.
-        const qint64 gapCents = std::llround(gap * 100);
         const qint64 each = gapCents / qint64(parts.size());
         qint64 given = 0;
         for (auto it = parts.begin(); it != parts.end(); ++it) {
@@ -198,9 +243,14 @@ void OrderProvider::buildParts()
             it->amount = roundDouble(it->amount + double(share) / 100);
             given += share;
         }
-    } else if (gap != 0) {
-        PosOrderPart &last = parts.last();
-        last.amount = roundDouble(last.amount + gap);
+    } else if (gapCents != 0) {
+        // Only rounding: a cent or so per unit, per bill and per payment.
+        // Anything larger is no bill's dishes and stays off the bills.
+        const qint64 rounding = units.size() + parts.size() + _invoices.size() + 1;
+        if (std::abs(gapCents) <= rounding) {
+            PosOrderPart &last = parts.last();
+            last.amount = roundDouble(last.amount + double(gapCents) / 100);
+        }
     }
     for (const PosInvoice &invoice : std::as_const(_invoices)) {
         if (invoice.status == InvoiceStatus::paid && parts.contains(invoice.person)) {
@@ -209,11 +259,63 @@ void OrderProvider::buildParts()
         }
     }
     // A share is paid once nothing of it is left, judged on its final figures.
-    for (PosOrderPart &part : parts) {
-        part.status = InvoiceStatus::isNew;
-        part.calc();
+    const auto settle = [&parts, &unassigned] {
+        for (PosOrderPart &part : parts) {
+            part.status = InvoiceStatus::isNew;
+            part.calc();
+        }
+        unassigned.status = InvoiceStatus::isNew;
+        unassigned.calc();
+    };
+    settle();
+    // The bills never ask more than the order still owes: a payment recorded
+    // against figures another till has changed since (a part payment taken
+    // before that till had the split, a charge approved twice) leaves less
+    // due than the open bills add up to. They are rebuilt from what is due.
+    // Until a bill is paid they add up to what is due (a last bill below
+    // zero is shown as it is, and refused for a new split).
+    if (!somebodyPaid()) {
+        out.parts = std::move(parts);
+        out.unassigned = std::move(unassigned);
+        return out;
     }
-    _parts = parts;
+    const qint64 dueCents = std::max<qint64>(0, cents(_total) - cents(paidAll));
+    QList<PosOrderPart *> open;
+    qint64 asked = std::max<qint64>(0, cents(unassigned.due));
+    for (PosOrderPart &part : parts) {
+        if (part.status != InvoiceStatus::paid) {
+            open.append(&part);
+            asked += cents(part.due);
+        }
+    }
+    if (asked > dueCents) {
+        if (type == SplitType::equal) {
+            const QList<double> bills = equalBills(double(dueCents) / 100, open.size());
+            for (qsizetype k = 0; k < open.size(); ++k)
+                open[k]->amount = roundDouble(open[k]->amount + bills.at(k) - open[k]->due);
+            // A bill paid above its share shows what it paid.
+            for (PosOrderPart &part : parts) {
+                if (part.status == InvoiceStatus::paid && cents(part.due) < 0)
+                    part.amount = roundDouble(part.amount - part.due);
+            }
+        } else {
+            // A bill lists its dishes: the excess comes off what no bill
+            // lists first, then off the open bills from the last.
+            qint64 excess = asked - dueCents;
+            const auto lower = [&excess](PosOrderPart &part) {
+                const qint64 cut = std::min(excess, std::max<qint64>(0, cents(part.due)));
+                part.amount = roundDouble(part.amount - double(cut) / 100);
+                excess -= cut;
+            };
+            lower(unassigned);
+            for (auto it = open.rbegin(); it != open.rend() && excess > 0; ++it)
+                lower(**it);
+        }
+        settle();
+    }
+    out.parts = std::move(parts);
+    out.unassigned = std::move(unassigned);
+    return out;
 }
 
 QCoro::Task<bool> OrderProvider::splitOrder(
@@ -275,7 +377,8 @@ QCoro::Task<bool> OrderProvider::splitOrder(
         }
     } else {
         // A last bill below zero would have the guests pay more than is due.
-        if (!equalSplitPossible(_totalDue, persons))
+        const QList<double> bills = equalSplitBills(persons);
+        if (!bills.isEmpty() && cents(bills.last()) < 0)
             throw HandledException(u"amount_invalid"_s);
         for (qint64 person = 1; person <= persons; ++person)
             makeRow(person, 0, QString(), 0);
@@ -322,6 +425,7 @@ QCoro::Task<bool> OrderProvider::cancelSplitOrder()
     _order->splitPerson = 0;
     _splitRows.clear();
     _parts.clear();
+    _unassigned = {};
     _splitMode = false;
     _person = 0;
     guard.release();

@@ -5,6 +5,7 @@
 #include "providers/restaurant_provider.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quelby {
 
@@ -67,16 +68,18 @@ void OrderProvider::calcTotal()
     _serviceCharge = ownCharges ? roundDouble(_subtotal / 100 * RestaurantProvider::serviceCharge()) : 0;
     _total = roundDouble(_subtotal + exclusive - _discounts - _discountsPromo + _order->deliveryPrice
         + _order->deliveryExclusiveTax + _serviceCharge);
-    double paid = 0;
+    // Counted in cents: what is due decides whether the order is paid.
+    qint64 paid = 0;
     for (const PosInvoice &invoice : std::as_const(_invoices)) {
         if (invoice.status == InvoiceStatus::paid)
-            paid += invoice.amount;
+            paid += std::llround(invoice.amount * 100.0);
     }
-    _totalDue = std::max(0.0, roundDouble(_total - paid));
+    const qint64 total = std::llround(_total * 100.0);
+    _totalDue = double(std::max<qint64>(0, total - paid)) / 100;
     // More received than the order costs (a charge approved after the order
     // was paid or made smaller, two tills paying at once) is shown, never
     // hidden behind a zero due.
-    _overpaid = std::max(0.0, roundDouble(paid - _total));
+    _overpaid = double(std::max<qint64>(0, paid - total)) / 100;
     _order->unprocessed = unprocessed;
 }
 

@@ -12,6 +12,7 @@
 #include "models/pos_client.h"
 #include "models/pos_client_address.h"
 #include "models/pos_delivery_config.h"
+#include "models/pos_invoice_item.h"
 #include "models/pos_menu.h"
 #include "models/pos_promotion.h"
 #include "network/network.h"
@@ -87,6 +88,8 @@ const qint64 kThreeForTwo = 5;
 // Ten per cent, or 0.70, off each unit of A.
 const qint64 kTenOffEach = 8;
 const qint64 kFixedOffEach = 9;
+// Ten per cent off every two units of A, for walk-in guests only.
+const qint64 kWalkInPair = 11;
 
 PosPromotion eachUnitOfA(qint64 id)
 {
@@ -161,6 +164,7 @@ Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(std::function<bool(quelby::OrderProvider &)>)
 Q_DECLARE_METATYPE(QList<quelby::PosOrderItem>)
 Q_DECLARE_METATYPE(quelby::SplitType)
+Q_DECLARE_METATYPE(quelby::TaxType)
 
 class TestOrderMoney : public QObject
 {
@@ -244,7 +248,8 @@ class TestOrderMoney : public QObject
         // No bill below zero, unless the order holds more money than its
         // total (lines taken off after a payment for the whole order).
         const bool overpaid = wholeCents(paidSum()) > wholeCents(e.total());
-        double due = 0;
+        // The units no bill lists are due beside the bills.
+        double due = e.unassigned().due;
         for (const PosOrderPart &part : e.parts()) {
             QVERIFY2(overpaid || (wholeCents(part.total) >= 0 && wholeCents(part.due) >= 0),
                 qPrintable(part.toString()));
@@ -308,6 +313,59 @@ class TestOrderMoney : public QObject
         }
         QCOMPARE(engine().order()->status, OrderStatus::paid);
         QCOMPARE(wholeCents(paidSum()), wholeCents(engine().total()));
+    }
+
+    // Each paid invoice that lists lines holds the taxes of exactly those
+    // lines, and once the order is paid its invoice lines are worth what was
+    // paid (without a service charge): every dish invoiced once.
+    void verifyInvoices()
+    {
+        double paid = 0;
+        double listed = 0;
+        for (const Row &row : runTask(DB::query(
+                 u"pos_invoice"_s, {.where = u"order_id = ? AND status = 1"_s, .whereArgs = {_orderId}}))) {
+            const PosInvoice invoice = PosInvoice::fromJsonDB(row);
+            paid = roundDouble(paid + invoice.amount);
+            double inclusive = 0;
+            double exclusive = 0;
+            const QList<Row> lines = runTask(
+                DB::query(u"pos_invoice_item"_s, {.where = u"invoice_id = ?"_s, .whereArgs = {invoice.id}}));
+            for (const Row &lineRow : lines) {
+                const PosInvoiceItem item = PosInvoiceItem::fromJsonDB(lineRow);
+                inclusive = roundDouble(inclusive + item.inclusiveTax);
+                exclusive = roundDouble(exclusive + item.exclusiveTax);
+                listed = roundDouble(listed + roundDouble(item.price * double(item.quantity))
+                    - item.discountAmount + item.exclusiveTax);
+            }
+            if (lines.isEmpty())
+                continue;
+            QCOMPARE(wholeCents(invoice.inclusiveTax), wholeCents(inclusive));
+            QCOMPARE(wholeCents(invoice.exclusiveTax), wholeCents(exclusive));
+        }
+        if (engine().order()->status == OrderStatus::paid)
+            QCOMPARE(wholeCents(listed), wholeCents(paid));
+    }
+
+    // Every bill asks for exactly the units it lists.
+    void verifyBillsListTheirUnits()
+    {
+        for (const PosOrderPart &part : engine().parts()) {
+            double amount = 0;
+            for (const PosOrderItem &unit : part.items.value_or(QList<PosOrderItem> {}))
+                amount = roundDouble(amount + roundDouble(unit.price * double(unit.quantity)));
+            QVERIFY2(wholeCents(part.amount) == wholeCents(amount), qPrintable(part.toString()));
+        }
+    }
+
+    // A part payment by card of the first unit of the line.
+    void payFirstUnitOnItsOwn(const PosOrderItem &line)
+    {
+        const QString draft
+            = runTask(engine().partPaymentInvoice({itemIdToString(line.getItemId()) + u"_0"_s}));
+        QVERIFY(!draft.isEmpty());
+        runTask(engine().payOrder(
+            pay(PosPaymentMethod::card, engine().draftInvoice()->amount), std::nullopt, draft, {}, 0, 0, {}));
+        settle();
     }
 
     PosOrderItem firstLineOf(const QString &product, bool bound)
@@ -380,6 +438,126 @@ private slots:
         verifyStored();
     }
 
+    // --- a bill of a split by person asks for the dishes it lists --------------
+
+    // Three A cut 2 + 1 by a deal for walk-in guests and split by person
+    // (the pair to bill 2), then something moves the units under the split.
+    // Each bill asks for exactly its units; the units no bill lists are due
+    // beside the bills as unassigned, never absorbed by the last bill; and
+    // once everything is paid the invoices list every dish once, each with
+    // the taxes of its own lines.
+    void aBillAsksForTheDishesItLists_data()
+    {
+        QTest::addColumn<Step>("change");
+        QTest::addColumn<QList<double>>("bills");
+        QTest::addColumn<int>("unassignedUnits");
+        QTest::addColumn<double>("unassigned");
+        // The customer's card ends the walk-in deal: the lines merge into
+        // one of three (the customer's 10 % off each).
+        QTest::newRow("the deal leaves, the lines merge")
+            << Step([](OrderProvider &e) { runTask(e.updateOrderClientId(kClient)); }) << QList<double> {9.0}
+            << 2 << 18.0;
+        // A line another till added reaches the order through a reload.
+        QTest::newRow("a line joins from another till") << Step([this](OrderProvider &e) {
+            PosOrderItem joined = taxed(line(u"C"_s, 7.77, 1));
+            joined.localId = newTimeUuid();
+            joined.orderId = _orderId;
+            joined.restaurantId = kCasa;
+            runTask(DB::insert(u"pos_order_item"_s, joined.toJsonDB()));
+            runTask(e.getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        }) << QList<double> {10.0, 18.0} << 1 << 8.31;
+    }
+
+    void aBillAsksForTheDishesItLists()
+    {
+        QFETCH(Step, change);
+        QFETCH(QList<double>, bills);
+        QFETCH(int, unassignedUnits);
+        QFETCH(double, unassigned);
+        start();
+        PosPromotion walkIn = promotion(kWalkInPair, Kind::discountRateForPromotionalProducts, u"A"_s, 2);
+        walkIn.participants = PromotionParticipants::onlyNotRegisteredVisitors;
+        runTask(DB::insert(u"pos_promotion"_s, walkIn.toJsonDB()));
+        open({line(u"A"_s, 10, 3)});
+        QVERIFY(runTask(engine().applyPromocode(loaded(kWalkInPair))));
+        settle();
+        QCOMPARE(engine().items().size(), 2);
+        QList<std::pair<QString, qint64>> assignment;
+        for (const PosOrderItem &unit : engine().singleOutItems())
+            assignment.append({OrderProvider::unitKey(unit, false), unit.promoId > 0 ? 2 : 1});
+        QVERIFY(runTask(engine().splitOrder(2, SplitType::person, assignment)));
+        settle();
+        QCOMPARE(engine().parts().value(1).total, 10.0);
+        QCOMPARE(engine().parts().value(2).total, 18.0);
+        QVERIFY(!engine().unassigned().items);
+
+        change(engine());
+        settle();
+        QList<double> asked;
+        for (const PosOrderPart &part : engine().parts())
+            asked.append(part.total);
+        QCOMPARE(asked, bills);
+        verifyBillsListTheirUnits();
+        QCOMPARE(engine().unassigned().items.value_or(QList<PosOrderItem> {}).size(), unassignedUnits);
+        QCOMPARE(engine().unassigned().due, unassigned);
+        verifyShares();
+        verifyStored();
+
+        // Every bill paid as shown, then what no bill lists, with no bill
+        // chosen: the order is paid, each dish invoiced once.
+        for (const PosOrderPart &part : engine().parts().values()) {
+            runTask(engine().payOrder(
+                pay(PosPaymentMethod::cash, part.due), std::nullopt, {}, {}, part.person, 0, {}));
+            verifyStored();
+        }
+        QCOMPARE(engine().totalDue(), unassigned);
+        QCOMPARE(engine().order()->status, OrderStatus::isNew);
+        runTask(engine().payOrder(
+            pay(PosPaymentMethod::card, engine().totalDue()), std::nullopt, {}, {}, 0, 0, {}));
+        QCOMPARE(engine().order()->status, OrderStatus::paid);
+        QCOMPARE(wholeCents(paidSum()), wholeCents(engine().total()));
+        verifyInvoices();
+        verifyStored();
+    }
+
+    // After a part payment, the invoice of the rest holds the taxes of its
+    // own lines only, not those of the lines paid before: the invoices'
+    // taxes add up to the lines' taxes once.
+    void anInvoiceHoldsTheTaxesOfItsOwnLines_data()
+    {
+        QTest::addColumn<TaxType>("type");
+        QTest::newRow("a sales tax on top") << TaxType::sales;
+        QTest::newRow("VAT in the price") << TaxType::valueAdded;
+    }
+
+    void anInvoiceHoldsTheTaxesOfItsOwnLines()
+    {
+        QFETCH(TaxType, type);
+        start();
+        const auto withTax = [type](PosOrderItem l) {
+            l = taxed(l);
+            l.taxData.first().taxType = type;
+            l.taxData.first().percent = 10;
+            l.calculateTax();
+            return l;
+        };
+        open({withTax(line(u"C"_s, 10, 1)), withTax(line(u"D"_s, 20, 1))});
+        double lineTaxes = 0;
+        for (const PosOrderItem &l : engine().items())
+            lineTaxes = roundDouble(lineTaxes + l.inclusiveTax + l.exclusiveTax);
+        QVERIFY(lineTaxes > 0);
+        payFirstUnitOnItsOwn(engine().items().first());
+        runTask(engine().payOrder(
+            pay(PosPaymentMethod::cash, engine().totalDue()), std::nullopt, {}, {}, 0, 0, {}));
+        QCOMPARE(engine().order()->status, OrderStatus::paid);
+        verifyInvoices();
+        double invoiceTaxes = 0;
+        for (const PosInvoice &invoice : engine().invoices())
+            invoiceTaxes = roundDouble(invoiceTaxes + invoice.inclusiveTax + invoice.exclusiveTax);
+        QCOMPARE(wholeCents(invoiceTaxes), wholeCents(lineTaxes));
+        verifyStored();
+    }
+
     void anEqualSplitAfterAPartPaymentAddsUpToWhatIsDue()
     {
         start();
@@ -388,13 +566,7 @@ private slots:
         settle();
         QVERIFY(engine().discountsPromo() > 0);
         // One unit of the discounted line is paid on its own first.
-        const PosOrderItem bound = firstLineOf(u"A"_s, true);
-        const QString draft
-            = runTask(engine().partPaymentInvoice({itemIdToString(bound.getItemId()) + u"_0"_s}));
-        QVERIFY(!draft.isEmpty());
-        runTask(engine().payOrder(
-            pay(PosPaymentMethod::card, engine().draftInvoice()->amount), std::nullopt, draft, {}, 0, 0, {}));
-        settle();
+        payFirstUnitOnItsOwn(firstLineOf(u"A"_s, true));
         QVERIFY(runTask(engine().splitOrder(2, SplitType::equal)));
         settle();
         verifyShares();

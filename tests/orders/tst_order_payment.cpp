@@ -447,20 +447,26 @@ private slots:
         // A dish of 10.00.
         QTest::newRow("on the house, 10 % service charge")
             << 10.0 << 0.0 << 0.0 << 100.0 << true << 1.0 << true << 10.0 << 0.0;
+        // A discount with a payment that leaves part of the order due is
+        // kept on the lines all the same: what is due is what the form
+        // showed less what was paid.
         QTest::newRow("on the house, the service charge not paid")
-            << 10.0 << 0.0 << 0.0 << 100.0 << true << 0.0 << false << 0.0 << 11.0;
+            << 10.0 << 0.0 << 0.0 << 100.0 << true << 0.0 << false << 10.0 << 1.0;
         QTest::newRow("past the dish, onto the delivery charge")
             << 0.0 << 5.0 << 0.0 << 12.0 << false << 5.0 << true << 10.0 << 0.0;
-        // What the lines leave is not reached: the payment is money
-        // received, the discount is not kept.
         QTest::newRow("a payment short of what the lines leave")
-            << 0.0 << 5.0 << 0.0 << 12.0 << false << 3.0 << false << 0.0 << 12.0;
+            << 0.0 << 5.0 << 0.0 << 12.0 << false << 3.0 << false << 10.0 << 2.0;
+        // 50.00 with 10.00 off and 20.00 taken: 20.00 is left.
+        QTest::newRow("part of the order paid")
+            << 0.0 << 40.0 << 0.0 << 10.0 << false << 20.0 << false << 10.0 << 20.0;
+        QTest::newRow("part of the order paid, a percentage")
+            << 0.0 << 40.0 << 0.0 << 20.0 << true << 20.0 << false << 10.0 << 20.0;
         // 11.00 with a 10 % sales tax; 5.01 off would leave 5.99, which no
         // net amount plus its rounded tax gives: 5.00 is taken.
         QTest::newRow("the cents of a sales tax")
             << 0.0 << 0.0 << 10.0 << 5.01 << false << 6.0 << true << 4.55 << 0.0;
         QTest::newRow("the cents of a sales tax, paid as typed")
-            << 0.0 << 0.0 << 10.0 << 5.01 << false << 5.99 << false << 0.0 << 5.01;
+            << 0.0 << 0.0 << 10.0 << 5.01 << false << 5.99 << false << 4.55 << 0.01;
     }
 
     void aSpecialDiscountCountsWhatTheLinesTake()

@@ -133,7 +133,7 @@ class TestPaymentInterleavings : public QObject
     double _cash = 0; // handed over by the guests
     QPointer<PaymentScreen> _screen;
 
-    void start()
+    void start(const QList<PosOrderItem> &lines = {OrderTerminal::unitLine(u"Menu"_s, 10, 2)})
     {
         _t = std::make_unique<OrderTerminal>(QSize(1280, 800));
         _t->restaurantId = kCasa;
@@ -168,7 +168,7 @@ class TestPaymentInterleavings : public QObject
         runTask(place.getParams(true));
         runTask(place.getPrinterConfig(true));
         drainLoads();
-        _orderId = _t->addOrder(0, {OrderTerminal::unitLine(u"Menu"_s, 10, 2)});
+        _orderId = _t->addOrder(0, lines);
         Navigator *navigator = _t->window->get();
         for (const QString &route : {routes::orders, routes::tables})
             navigator->addRoute(route, []() -> QWidget * { return new QWidget; });
@@ -1323,6 +1323,91 @@ private slots:
         QVERIFY(line);
         QTRY_VERIFY(line->isVisible());
         QVERIFY(line->text().startsWith(u"Overpaid: 20.00"_s));
+    }
+
+    // This till splits 90.50 equally and takes bill 1 (45.25); the other
+    // till, which had not had the split by then, took a part payment of the
+    // steak (32.50) and uploads the order as it holds it at its next round.
+    // Once the rounds have run 12.75 is due, and bill 2 asks 12.75, not the
+    // 29.00 that half of the unpaid dishes would make: the guests pay 90.50
+    // in all, on this till and on the server. (The stand-in keeps the last
+    // upload of an order whole, lines and splits, so the other till reads
+    // the same records.)
+    void aBillNeverAsksMoreThanIsDue()
+    {
+        if (!RowShard().takeAll())
+            QSKIP("runs in the first entry of the table");
+        start({OrderTerminal::unitLine(u"Steak"_s, 32.5), OrderTerminal::unitLine(u"Wine"_s, 28),
+            OrderTerminal::unitLine(u"Menu"_s, 10, 3)});
+        OrderProvider &engine = *_t->engine;
+        QCOMPARE(engine.total(), 90.5);
+        // On the server first.
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {_orderId}));
+        roundNow();
+        const auto steak = [&engine]() -> PosOrderItem {
+            for (const PosOrderItem &line : engine.items()) {
+                if (line.name == u"Steak"_s)
+                    return line;
+            }
+            return {};
+        };
+        const auto billOf = [this](qint64 person, double amount) {
+            QJsonObject invoice = cashElsewhere(amount);
+            invoice.insert(u"person"_s, person);
+            return invoice;
+        };
+        QVERIFY(runTask(engine.splitOrder(2, SplitType::equal)));
+        QCOMPARE(engine.parts().value(1).due, 45.25);
+        PaymentMethodAmounts cash;
+        cash.add(PosPaymentMethod::cash, 45.25);
+        runTask(engine.payOrder(cash, std::nullopt, {}, {}, 1, 0, {}));
+        roundNow();
+        // The other till's part payment: the steak paid, its cash.
+        QJsonArray lines;
+        for (QJsonObject line : server().records(kCasa, u"order_items"_s,
+                 [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; })) {
+            if (line.value(u"name"_s) == u"Steak"_s)
+                line.insert(u"status"_s, enumCode(OrderItemStatus::paid));
+            lines.append(line);
+        }
+        // The order as the other till uploads it, with all its lines and
+        // the split it holds by then.
+        QJsonArray splits;
+        for (const QJsonObject &split : server().records(kCasa, u"order_splits"_s,
+                 [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; }))
+            splits.append(split);
+        QCOMPARE(splits.size(), 2);
+        fromElsewhere({{u"orders"_s, QJsonArray {*server().record(kCasa, u"orders"_s, _orderId)}},
+            {u"order_items"_s, QJsonObject {{_orderId, lines}}},
+            {u"order_splits"_s, QJsonObject {{_orderId, splits}}},
+            {u"invoices"_s, QJsonArray {billOf(0, 32.5)}}});
+        QCOMPARE(engine.order()->splitPerson, 2);
+        QCOMPARE(steak().status, OrderItemStatus::paid);
+        QCOMPARE(engine.totalDue(), 12.75);
+        QCOMPARE(engine.parts().value(1).status, InvoiceStatus::paid);
+        QCOMPARE(engine.parts().value(2).due, 12.75);
+
+        // Bill 2 paid as it asks settles the order exactly.
+        PaymentMethodAmounts rest;
+        rest.add(PosPaymentMethod::cash, engine.parts().value(2).due);
+        runTask(engine.payOrder(rest, std::nullopt, {}, {}, 2, 0, {}));
+        QCOMPARE(engine.order()->status, OrderStatus::paid);
+        QCOMPARE(engine.totalDue(), 0.0);
+        QCOMPARE(engine.overpaid(), 0.0);
+        roundNow();
+        double onServer = 0;
+        for (const QJsonObject &record : server().records(kCasa, u"invoices"_s,
+                 [this](const QJsonObject &r) { return r.value(u"order_id"_s) == _orderId; })) {
+            if (record.value(u"status"_s).toInt() == 1)
+                onServer = roundDouble(onServer + record.value(u"amount"_s).toDouble());
+        }
+        QCOMPARE(onServer, 90.5);
+        QCOMPARE(server().record(kCasa, u"orders"_s, _orderId)->value(u"status"_s).toInteger(),
+            enumCode(OrderStatus::paid));
+        OrderProvider fresh(_t->clock);
+        fresh.setSession(_t->session);
+        runTask(fresh.getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        QCOMPARE(stateOf(fresh), stateOf(engine));
     }
 
     // This till saves the order while away (its round fails), another till

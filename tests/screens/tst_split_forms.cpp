@@ -170,6 +170,47 @@ private slots:
             QCOMPARE(form->keys()->key(n)->selectedFlag(), !bills.isEmpty() && n == taps.last());
     }
 
+    // The bills on show are the bills the engine charges once the split is
+    // stored, whatever the service charge does to the cents.
+    void theBillsShownAreTheBillsCharged_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("serviceCharge");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QStringList>("bills");
+        QTest::newRow("100 and 10 % in 3")
+            << 100.0 << 10.0 << qint64(3) << QStringList {u"36.66 EUR"_s, u"36.66 EUR"_s, u"36.68 EUR"_s};
+        QTest::newRow("10 and 12.5 % in 7")
+            << 10.0 << 12.5 << qint64(7)
+            << QStringList {u"1.61 EUR"_s, u"1.61 EUR"_s, u"1.61 EUR"_s, u"1.61 EUR"_s, u"1.61 EUR"_s,
+                   u"1.61 EUR"_s, u"1.59 EUR"_s};
+        QTest::newRow("no charge") << 100.0 << 0.0 << qint64(3)
+                                   << QStringList {u"33.33 EUR"_s, u"33.33 EUR"_s, u"33.34 EUR"_s};
+    }
+
+    void theBillsShownAreTheBillsCharged()
+    {
+        QFETCH(double, price);
+        QFETCH(double, serviceCharge);
+        QFETCH(qint64, count);
+        QFETCH(QStringList, bills);
+        open({dish(u"Menu"_s, price)});
+        runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET service_charge = ?"_s, {serviceCharge}));
+        runTask(_t->tree->restaurant().getRestaurant());
+        runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        auto *form = show(new SplitEqualForm(*_t->tree, *_t->engine));
+        QTest::mousePress(form->keys()->key(count), Qt::LeftButton);
+        QCOMPARE(form->billTexts(), bills);
+        form->saveButton()->click();
+        QTRY_VERIFY(!formShown());
+        QStringList charged;
+        for (const PosOrderPart &part : _t->engine->parts())
+            charged.append(QString::number(part.due, 'f', 2) + u" EUR"_s);
+        QCOMPARE(charged, bills);
+        runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET service_charge = 0"_s));
+        runTask(_t->tree->restaurant().getRestaurant());
+    }
+
     void aCountWithABillBelowZeroCannotBeChosen()
     {
         open({dish(u"Menu"_s, 0.06)});

@@ -94,6 +94,9 @@ QStringList stateOf(const OrderProvider &p)
         out.append(u"tax "_s + text(t));
     for (const PosOrderPart &part : p.parts())
         out.append(u"part "_s + part.toString());
+    if (p.unassigned().items)
+        out.append(u"unassigned "_s + p.unassigned().toString() + u" units "_s
+            + QString::number(p.unassigned().items->size()));
     QList<PosInvoice> invoices = p.invoices();
     std::sort(invoices.begin(), invoices.end(),
         [](const PosInvoice &a, const PosInvoice &b) { return a.id < b.id; });

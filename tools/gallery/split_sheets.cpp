@@ -218,6 +218,9 @@ QList<Sheet> splitSheets()
                 PosOrderPart open {.person = 2, .items = units.mid(5, 2), .total = 15.0};
                 column->addWidget(new SplitItem({.split = paid, .currency = u"EUR"_s}));
                 column->addWidget(new SplitItem({.split = open, .selected = true, .currency = u"EUR"_s}));
+                // The units no bill lists, after the bills.
+                PosOrderPart unassigned {.person = 0, .items = units.mid(2, 1), .total = 8.0};
+                column->addWidget(new SplitItem({.split = unassigned, .currency = u"EUR"_s}));
                 column->addStretch(1);
                 return page;
             },

@@ -23,6 +23,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -93,7 +95,7 @@ SplitEqualForm::SplitEqualForm(ProviderTree &providers, OrderProvider &engine, Q
     const auto &order = engine.order();
     _count = order ? shownSplitPersons(order->splitPerson) : 0;
     _amount = std::max(0.0, roundDouble(engine.totalDue()));
-    _bills = equalBills(_amount, _count);
+    _bills = engine.equalSplitBills(_count);
 
     _billsColumn->setContentsMargins(12, 4, 12, 4);
     _billsColumn->setSpacing(8);
@@ -126,19 +128,28 @@ QStringList SplitEqualForm::billTexts() const
     return texts;
 }
 
+bool SplitEqualForm::possible(const QList<double> &bills)
+{
+    return bills.isEmpty() || std::llround(bills.last() * 100.0) >= 0;
+}
+
 void SplitEqualForm::setPerson(qint64 count)
 {
-    if (_busy || !equalSplitPossible(_amount, count))
+    if (_busy)
+        return;
+    // The bills the engine charges once the split is stored, service and
+    // delivery charges included.
+    QList<double> bills = _engine.equalSplitBills(count);
+    if (!possible(bills))
         return;
     _count = count;
-    _bills = equalBills(_amount, _count);
+    _bills = std::move(bills);
     rebuild();
 }
 
 void SplitEqualForm::rebuild()
 {
-    const double amount = _amount;
-    _keys->update(_count, _busy, [amount](qint64 n) { return equalSplitPossible(amount, n); });
+    _keys->update(_count, _busy, [this](qint64 n) { return possible(_engine.equalSplitBills(n)); });
     _save->setDisabledFlag(_busy);
     while (QLayoutItem *item = _billsColumn->takeAt(0)) {
         delete item->widget();

@@ -36,9 +36,9 @@ private:
 };
 
 // The equal split of the open order: the waiter picks a number of bills, sees
-// what each bill pays of the amount still due and saves the split. The amount
-// is read once, when the form opens. A count whose last bill would come out
-// below zero cannot be chosen.
+// what each bill will be charged of the amount still due (as the engine
+// builds the shares, with the service charge) and saves the split. A count
+// whose last bill would come out below zero cannot be chosen.
 class SplitEqualForm : public QWidget
 {
     Q_OBJECT
@@ -59,6 +59,8 @@ public:
 
 private:
     void rebuild();
+    // No bill below zero: the guests never pay more than is due.
+    static bool possible(const QList<double> &bills);
 
     ProviderTree &_providers;
     OrderProvider &_engine;

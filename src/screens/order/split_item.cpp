@@ -42,7 +42,8 @@ SplitItem::SplitItem(Options options, QWidget *parent)
     , _total(nullptr)
 {
     setObjectName(u"splitItem_%1"_s.arg(_options.split.person));
-    setCursor(Qt::PointingHandCursor);
+    if (_options.onTap)
+        setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     setMinimumHeight(48);
     const QColor ink = _options.selected ? Theme::red : Theme::darkGrey;
@@ -53,7 +54,7 @@ SplitItem::SplitItem(Options options, QWidget *parent)
             16, ink, QFont::Medium);
     _paid->setObjectName(u"splitPaid"_s);
     _paid->setStyleSheet(u"background: %1; border-radius: 4px; padding: 2px 6px;"_s.arg(Theme::red.name()));
-    _paid->setVisible(_options.split.status == InvoiceStatus::paid);
+    _paid->setVisible(_options.split.person > 0 && _options.split.status == InvoiceStatus::paid);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
@@ -87,7 +88,8 @@ SplitItem::SplitItem(Options options, QWidget *parent)
             _options.onTap(_options.split.person);
     });
     followLanguage(this, [this, title] {
-        title->setText(SplitTexts::bill(_options.split.person));
+        title->setText(
+            _options.split.person > 0 ? SplitTexts::bill(_options.split.person) : SplitTexts::unassigned());
         _paid->setText(tr("Paid"));
     });
 }

@@ -13,7 +13,8 @@ namespace quelby {
 // One bill of a split order in the cart: "Bill #", a "Paid" badge once
 // nothing is due, the bill's total, and for a split by person the bill's
 // units. Light green while it is the selected bill; a tap calls back with the
-// bill's person.
+// bill's person. Person 0 is the units of a split by person that no bill
+// lists: "Unassigned", never paid as a bill.
 class SplitItem : public QAbstractButton
 {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "widget/theme.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -42,11 +43,14 @@ SplitPersonForm::SplitPersonForm(OrderProvider &engine, QWidget *parent)
     const QList<qint64> &groups = engine.groups();
     if (_count < 2 && groups.size() >= 2) {
         _count = groups.size();
-        for (qsizetype j = 0; j < groups.size(); ++j) {
-            for (const PosOrderItem &unit : std::as_const(_units.shown)) {
-                if (unit.grouping == groups.at(j))
-                    assign(j + 1, unit);
-            }
+        // One pass over the units, each finding its group's bill at once.
+        QHash<qint64, qint64> billOf;
+        for (qsizetype j = 0; j < groups.size(); ++j)
+            billOf.insert(groups.at(j), j + 1);
+        for (const PosOrderItem &unit : std::as_const(_units.shown)) {
+            const auto bill = billOf.constFind(unit.grouping);
+            if (bill != billOf.cend())
+                assign(*bill, unit);
         }
     }
     if (_count >= 2) {

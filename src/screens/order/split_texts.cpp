@@ -26,6 +26,11 @@ QString SplitTexts::bill(qint64 person)
     return tr("Bill #") + u' ' + QString::number(person);
 }
 
+QString SplitTexts::unassigned()
+{
+    return tr("Unassigned");
+}
+
 QString SplitTexts::save()
 {
     return tr("Save");

@@ -19,6 +19,8 @@ public:
     static QString text(const std::exception &error);
     // "Bill #" and the bill's number.
     static QString bill(qint64 person);
+    // The heading of the units no bill lists.
+    static QString unassigned();
     static QString save();
 
     SplitTexts() = delete;

@@ -609,7 +609,11 @@ void TabReceipt::rebuildList()
     key += u's' + QString::number(static_cast<int>(order->splitType));
     if (const auto &place = _providers.restaurant().restaurant())
         key += u'|' + place->currency;
-    for (const PosOrderPart &part : _engine.parts()) {
+    QList<PosOrderPart> bills = _engine.parts().values();
+    // The units no bill lists close the list, as a card of their own.
+    if (_engine.unassigned().items && !_engine.unassigned().items->isEmpty())
+        bills.append(_engine.unassigned());
+    for (const PosOrderPart &part : std::as_const(bills)) {
         key += u'p' + QString::number(part.person) + u':' + QString::number(part.total) + u':'
             + QString::number(static_cast<int>(part.status));
         for (const PosOrderItem &unit : part.items.value_or(QList<PosOrderItem> {}))
@@ -650,12 +654,14 @@ void TabReceipt::rebuildList()
         return !split && l.status != OrderItemStatus::paid && !orderPaid && !_engine.isExternal();
     };
     if (splitList) {
-        for (auto it = _engine.parts().cbegin(); it != _engine.parts().cend(); ++it) {
-            const qint64 person = it.key();
+        for (const PosOrderPart &part : std::as_const(bills)) {
+            const qint64 person = part.person;
             const auto &place = _providers.restaurant().restaurant();
-            auto *bill = new SplitItem({.split = *it,
-                .selected = person == _engine.person(),
-                .onTap = [this](qint64 p) { _engine.setPerson(p); },
+            // The unassigned units are no bill to choose.
+            auto *bill = new SplitItem({.split = part,
+                .selected = person > 0 && person == _engine.person(),
+                .onTap = person > 0 ? std::function<void(qint64)>([this](qint64 p) { _engine.setPerson(p); })
+                                    : std::function<void(qint64)>(),
                 .currency = place ? place->currency : QString(),
                 .showUnits = order->splitType == SplitType::person});
             column->addWidget(bill);
