@@ -788,7 +788,7 @@ private slots:
         runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_paid BEFORE UPDATE ON pos_order WHEN NEW.status = 3 "
                               u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
         PaymentForm *form = open()->form();
-        const auto detailedOffered = [form] {
+        const auto detailedOffered = [&form] {
             for (PaymentPrintDropdown *chooser : form->findChildren<PaymentPrintDropdown *>()) {
                 if (chooser->isVisibleTo(form))
                     return chooser->isEnabled(InvoicePrint::extended);
@@ -799,7 +799,13 @@ private slots:
         payAllOnTheTerminal(form);
         QVERIFY(form->keptTerminalInvoice());
         QCOMPARE(form->amount(), 25.0);
-        QTRY_VERIFY(detailedOffered());
+        // The cashier comes back to the payment: it resumes from the charge.
+        PaymentForm *again = open()->form();
+        QVERIFY(again && again != form);
+        QVERIFY(again->keptTerminalInvoice());
+        QCOMPARE(again->amount(), 25.0);
+        form = again;
+        QVERIFY(detailedOffered());
         runTask(DB::rawUpdate(u"DROP TRIGGER refuse_paid"_s));
     }
 
