@@ -476,6 +476,7 @@ QCoro::Task<> OrderProvider::getOrder(
                 _orderLock.reset();
             _draftInvoice.reset();
             _groups.clear();
+            _orderLeft = false;
         }
         do {
             _reloadPending = false;
@@ -654,10 +655,14 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     co_await std::move(similarLoad);
     if (!self)
         co_return;
-    auto lockCheck = checkIsLocked(orderId);
-    co_await std::move(lockCheck);
-    if (!self)
-        co_return;
+    // An order the staff have left is read without its lock: a plain query
+    // would only tell what another till holds, and this till shows nothing.
+    if (!_orderLeft) {
+        auto lockCheck = checkIsLocked(orderId);
+        co_await std::move(lockCheck);
+        if (!self)
+            co_return;
+    }
     auto promoCheck = checkPromo();
     co_await std::move(promoCheck);
     if (!self)

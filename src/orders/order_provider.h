@@ -227,7 +227,10 @@ public:
     // --- edit lock -----------------------------------------------------------
     QCoro::Task<bool> loadOrderLock(bool doCheck = true, QString event = {}, QString orderId = {});
     QCoro::Task<> checkIsLocked(QString orderId = {});
+    // The staff leave the open order: this terminal's own lock is given
+    // back, and until the order is opened again nothing asks for its lock.
     QCoro::Task<> clearOrderLock();
+    bool orderLeft() const { return _orderLeft; }
 
     // --- totals --------------------------------------------------------------
     void calcTotal();
@@ -777,6 +780,11 @@ private:
     mutable promotions::PromoStatMemo _promoStats;
     std::optional<OrderLock> _orderLock;
     bool _locked = false;
+    // The staff have left the open order (its screen let go of the lock):
+    // a reload after a sync round reads it without asking for its lock, so
+    // a till idling on the lists never claims an order another till took.
+    // Opening an order (a load with reload, or of another order) ends it.
+    bool _orderLeft = false;
     bool _isExternal = false;
     bool _isExternalPaid = false;
     // The order the channel's answer was read for; empty before any.

@@ -427,11 +427,16 @@ void OrderProvider::requireChangeable(const PosOrderItem &line, bool removal) co
 
 void OrderProvider::linkPart(OrderBatch &batch, const PosOrderItem &part, const PosOrderItem &whole) const
 {
-    if (!whole.sentToPrint && !whole.printed && whole.statusKitchen == OrderItemStatusKitchen::none)
-        return;
     const QString orderId = !whole.orderId.isEmpty() ? whole.orderId : _order ? _order->id : QString();
-    for (const KitchenTicketJournal::Statement &step : KitchenPrintMarks::link(orderId, part, whole))
-        batch.execute(step.sql, step.args);
+    // A line never sent has no printers nor waiting ticket to link. It may
+    // still hold a failed or uncertain mark (its ticket did not print, and
+    // it went back to unsent): the part takes that below, so it is offered
+    // again as the line is. Those two statements copy nothing when the line
+    // has no such mark.
+    if (whole.sentToPrint || whole.printed || whole.statusKitchen != OrderItemStatusKitchen::none) {
+        for (const KitchenTicketJournal::Statement &step : KitchenPrintMarks::link(orderId, part, whole))
+            batch.execute(step.sql, step.args);
+    }
     const KitchenTicketJournal::Statement journal
         = KitchenTicketJournal::inherit(_session ? _session->deviceId : QString(), orderId, part, whole);
     batch.execute(journal.sql, journal.args);

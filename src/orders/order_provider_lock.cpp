@@ -162,6 +162,8 @@ QCoro::Task<> OrderProvider::checkIsLocked(QString orderId)
 
 QCoro::Task<> OrderProvider::clearOrderLock()
 {
+    if (!_orderId.isEmpty())
+        _orderLeft = true;
     if (!_session || !_orderLock || _orderLock->deviceId != _session->deviceId
         || _orderLock->userId != currentUser())
         co_return;

@@ -276,28 +276,43 @@ QCoro::Task<OrderMarks> read(QString orderId)
     co_return co_await std::move(reading);
 }
 
-void prune(DbConnection &db)
+namespace {
+
+// Drops each row of the scope ("<scope>:<order>:<line>:..." naming the line
+// by the column its value gives) unless its line is stored and meets
+// `condition` (bound to `args` after the order and the line).
+void pruneRows(
+    DbConnection &db, const QString &scope, const QString &condition, const QVariantList &args = {})
 {
-    db.rawDelete(u"DELETE FROM pos_params WHERE restaurant_id = ?"_s, {partScope()});
-    const qint64 none = enumCode(OrderItemStatusKitchen::none);
     for (const Row &row :
-        db.rawQuery({printerScope()}, u"SELECT name, value FROM pos_params WHERE restaurant_id = ?"_s)) {
+        db.rawQuery({scope}, u"SELECT name, value FROM pos_params WHERE restaurant_id = ?"_s)) {
         const QString name = row.value(u"name"_s).toString();
         const QString column = row.value(u"value"_s).toString();
         const QStringList fields = name.split(u':');
-        bool open = false;
+        bool keep = false;
         if (fields.size() == 4 && (column == u"local_id"_s || column == u"id"_s)) {
             const QVariant item
                 = column == u"id"_s ? QVariant(fields.at(2).toLongLong()) : QVariant(fields.at(2));
-            open = !db.rawQuery({fields.at(1), item, none},
-                          u"SELECT 1 FROM pos_order_item WHERE order_id = ? AND "_s + column
-                              + u" = ? AND status_kitchen = ? LIMIT 1"_s)
+            keep = !db.rawQuery(QVariantList {fields.at(1), item} + args,
+                          u"SELECT 1 FROM pos_order_item WHERE order_id = ? AND "_s + column + u" = ? AND "_s
+                              + condition + u" LIMIT 1"_s)
                         .isEmpty();
         }
-        if (!open)
-            db.rawDelete(
-                u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ?"_s, {name, printerScope()});
+        if (!keep)
+            db.rawDelete(u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ?"_s, {name, scope});
     }
+}
+
+} // namespace
+
+void prune(DbConnection &db)
+{
+    // A link goes unless its part still waits for a ticket: after this
+    // terminal's own lines were released, such a part waits for another
+    // till's ticket, whose print mark reaches it through the link when the
+    // merge brings it.
+    pruneRows(db, partScope(), u"sent_to_print = 1 AND IFNULL(printed, 0) = 0"_s);
+    pruneRows(db, printerScope(), u"status_kitchen = ?"_s, {enumCode(OrderItemStatusKitchen::none)});
 }
 
 namespace {

@@ -85,8 +85,9 @@ QCoro::Task<QMap<QString, KitchenTicketState>> troubleOf(QString orderId);
 // ticket was interrupted after printing: the printers that printed a line
 // are kept beside the mark.
 // Both are this terminal's own, in the device's parameter table, never
-// synchronised; the links only matter while a ticket waits and go at the
-// next start; the printers of a line go at the first start after which it
+// synchronised; the links only matter while a ticket waits (this
+// terminal's, or another till's whose print mark the merge brings) and go
+// at a start once their part no longer waits; the printers of a line go at the first start after which it
 // can no longer be sent again.
 namespace KitchenPrintMarks {
 
@@ -124,8 +125,9 @@ QList<KitchenTicketJournal::Statement> link(
     const QString &orderId, const PosOrderItem &part, const PosOrderItem &whole);
 QCoro::Task<OrderMarks> read(QString orderId);
 OrderMarks read(DbConnection &db, const QString &orderId);
-// At a start no ticket waits: every link goes, and the printers of a line
-// that can no longer be sent again (sent on, or gone).
+// At a start no ticket of this terminal waits: every link goes but those
+// of parts still queued (for another till's ticket), and the printers of a
+// line that can no longer be sent again (sent on, or gone).
 void prune(DbConnection &db);
 
 // Each printer's ticket of a line this terminal queued, beside the line's

@@ -7,6 +7,7 @@
 #include "models/helpers/json.h"
 #include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
+#include "stores/kitchen_ticket_journal.h"
 
 #include <QHash>
 
@@ -672,6 +673,62 @@ void deleteLine(DbConnection &db, const QString &orderId, const PosOrderItem &li
 {
     db.rawDelete(u"DELETE FROM pos_order_item WHERE order_id = ? AND local_id = ? AND id = ?"_s,
         {orderId, line.localId, line.id});
+}
+
+// A line's identity as the print marks name it: its server id when it is a
+// number, else its local id.
+std::pair<QString, QVariant> storedKey(const QString &item)
+{
+    bool number = false;
+    const qint64 id = item.toLongLong(&number);
+    return number ? std::pair<QString, QVariant> {u"id"_s, id}
+                  : std::pair<QString, QVariant> {u"local_id"_s, item};
+}
+
+// A line another till's kitchen ticket printed reaches the parts this
+// terminal cut from it while the ticket waited (a part payment, a
+// promotion binding some of its units): the link between a part and its
+// line is this terminal's own, so only here can the mark follow it. Each
+// part still queued is marked printed, and its order goes up at the next
+// round, so the other till and the server see it printed too. Only orders
+// with such links are read.
+void markPrintedParts(DbConnection &db, const QString &rid, const QList<PosOrder> &orders)
+{
+    const QString scope = QString::fromUtf16(KitchenPrintMarks::kPartScope);
+    QSet<QString> linked;
+    for (const Row &row : db.rawQuery({scope}, u"SELECT name FROM pos_params WHERE restaurant_id = ?"_s))
+        linked.insert(row.value(u"name"_s).toString().section(u':', 1, 1));
+    if (linked.isEmpty())
+        return;
+    for (const PosOrder &order : orders) {
+        if (!linked.contains(order.id))
+            continue;
+        const KitchenPrintMarks::OrderMarks marks = KitchenPrintMarks::read(db, order.id);
+        QStringList printedWholes;
+        for (const KitchenPrintMarks::Part &part : marks.parts) {
+            if (printedWholes.contains(part.whole))
+                continue;
+            const auto [column, value] = storedKey(part.whole);
+            if (!db.rawQuery({order.id, rid, value},
+                       u"SELECT 1 FROM pos_order_item WHERE order_id = ? AND restaurant_id = ? AND "_s
+                           + column + u" = ? AND printed = 1 LIMIT 1"_s)
+                     .isEmpty())
+                printedWholes.append(part.whole);
+        }
+        int marked = 0;
+        for (const KitchenPrintMarks::Part &part : marks.partsOf(printedWholes)) {
+            marked += db.rawUpdate(u"UPDATE pos_order_item SET printed = 1, sent_to_print = 0 "
+                                   "WHERE order_id = ? AND restaurant_id = ? AND "_s
+                    + part.column + u" = ? AND sent_to_print = 1 AND IFNULL(printed, 0) = 0"_s,
+                {order.id, rid, storedKey(part.item).second});
+        }
+        if (marked > 0) {
+            db.rawUpdate(
+                u"UPDATE pos_order SET sync_date = 0 WHERE id = ? AND restaurant_id = ?"_s, {order.id, rid});
+            logd(u"OrdersMerge: %1 parts of printed lines marked printed in order %2"_s.arg(marked).arg(
+                order.id));
+        }
+    }
 }
 
 // A line that asks for money: not paid, and with an amount after its
@@ -1350,6 +1407,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             codes.insert(order.id, order.code);
         joinOthersEdits(db, rid, joining, codes, answer, in.sent, result);
         keepSeen(db, orders + settledOpen, joining, answer);
+        markPrintedParts(db, rid, orders);
 
         // 9: splits
         step(u"order_splits"_s);

@@ -22,6 +22,7 @@
 #include "screens/order/order_bar.h"
 #include "screens/order/order_screen.h"
 #include "screens/order/print_button.h"
+#include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
 #include "screens/settings/settings_bar.h"
 #include "screens/settings/settings_dojo.h"
@@ -43,6 +44,7 @@
 #include "widget/text_controller.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QTest>
 #include <QToolButton>
 
@@ -51,6 +53,15 @@ using namespace quelby;
 using namespace quelby::test;
 
 namespace {
+
+// Whether the README's text (its line breaks as blanks) says this.
+bool readmeSays(const QString &words)
+{
+    QFile readme(qEnvironmentVariable("QUELBY_TEST_SOURCE_DIR") + u"/README.md"_s);
+    if (!readme.open(QIODevice::ReadOnly))
+        return false;
+    return QString::fromUtf8(readme.readAll()).simplified().contains(words);
+}
 
 const QString kTable3 = u"7a000000-0000-4000-8000-003000000003"_s;
 
@@ -240,6 +251,12 @@ private slots:
         card->focusField(PosPaymentMethod::card);
         QTRY_VERIFY(card->valid());
         tap(card->payButton());
+        // The terminal approves; "Continue" records the payment.
+        QTRY_VERIFY_WITH_TIMEOUT(E2eTerminal::dojo(), kServerWaitMs);
+        E2eTerminal::dojo()->setPollInterval(5);
+        QTRY_COMPARE_WITH_TIMEOUT(E2eTerminal::dojo()->state(), u"pay_finish"_s, kServerWaitMs);
+        QCOMPARE(E2eTerminal::dojo()->rightButton()->text(), u"Continue"_s);
+        QVERIFY(readmeSays(u"tap \"Continue\" and the receipt prints"_s));
         _till->approveOnCardTerminal();
         QTRY_COMPARE_WITH_TIMEOUT(_till->route(), routes::orders, kServerWaitMs);
 

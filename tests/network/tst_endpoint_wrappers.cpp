@@ -275,6 +275,10 @@ private slots:
     void timedOutLockQueryIsAskedAgainOnTheDirectHost()
     {
         _hosts->signIn();
+        // The order is held: the query's answer names its lock.
+        QVERIFY(
+            runTask(SyncApi::syncPosLock(kCasa, lockOf(orderId(1), u"open"_s))).items.contains(orderId(1)));
+        _hosts->balancer().clearRequests();
         _hosts->balancer().setFault(u"/pos/sync-pos-lock/"_s + kCasa, Fault::timeout());
         QElapsedTimer elapsed;
         elapsed.start();
@@ -527,7 +531,8 @@ private slots:
         QTest::addColumn<bool>("held");
         QTest::newRow("open") << u"open"_s << true;
         QTest::newRow("edit") << u"edit"_s << true;
-        QTest::newRow("query") << u""_s << true;
+        // A plain query tells who holds the order; it claims nothing.
+        QTest::newRow("query") << u""_s << false;
         QTest::newRow("close") << u"close"_s << false;
     }
     void lockEventsAreAnswered()

@@ -629,7 +629,9 @@ private slots:
         QCOMPARE(lines.at(2).menuId, u"m1"_s);
         QCOMPARE(OrderProvider::itemOptions(lines.at(0), options).first().quantity, 2);
         QCOMPARE(OrderProvider::itemOptions(lines.at(1), options).first().quantity, 6);
-        QCOMPARE(batch.size(), 4); // two rows inserted, two updated
+        // Two rows inserted, two updated, and for each new row the two
+        // statements that pass on the marks of a failed ticket of its line.
+        QCOMPARE(batch.size(), 8);
     }
 
     void splittingAMultiComponentProductSplitsEveryComponent()

@@ -883,6 +883,38 @@ private slots:
         QCOMPARE(sendOffered(printers).size(), 0);
     }
 
+    // A soup whose ticket the printer refused is cut afterwards (a promotion
+    // binds part of it): every part keeps the mark that its ticket failed,
+    // so each is offered again as such; sent again, one ticket prints them
+    // all and the marks go.
+    void aFailedLineCutLaterKeepsItsMarkOnEveryPart()
+    {
+        standin::StandinPrinter printer;
+        QVERIFY(printer.start());
+        savePrinter(PrinterType::wifi, standin::StandinPrinter::closedPort());
+        const PosOrderItem soup = storeLine(u"Zuppa"_s, 4);
+        const PosPromotion promotion = storeOneFreeForTwo(soup.menuId);
+        load();
+        QCOMPARE(sendOffered().size(), 1);
+        waitUntilPrinted();
+        QCOMPARE(trouble().size(), 1);
+        QCOMPARE(storedMarks(), QStringList {u"Zuppa 0/0 0"_s});
+
+        QVERIFY(runTask(_f->engine->applyPromocode(promotion)));
+        QCOMPARE(_f->engine->items().size(), 3);
+        const QMap<QString, KitchenTicketState> marked = trouble();
+        QCOMPARE(marked.size(), 3);
+        for (const PosOrderItem &part : _f->engine->items())
+            QVERIFY(marked.value(itemIdToString(part.getItemId())) == KitchenTicketState::failed);
+
+        savePrinter(PrinterType::wifi, printer.port());
+        QCOMPARE(sendOffered().size(), 3);
+        waitUntilPrinted();
+        QTRY_COMPARE(printer.documentCount(), 1);
+        QVERIFY(trouble().isEmpty());
+        QCOMPARE(storedMarks(), (QStringList {u"Zuppa 1/0 1"_s, u"Zuppa 1/0 1"_s, u"Zuppa 1/0 1"_s}));
+    }
+
     // Equal lines sent to the kitchen one after the other, both tickets
     // waiting, are not folded into one when the promotion that told them
     // apart is taken off: the first ticket to print would mark the whole

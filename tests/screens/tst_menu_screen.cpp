@@ -404,6 +404,30 @@ private slots:
         QTEST(prompt->text(), "shown");
     }
 
+    // A prompt's error on show is shown again in the language switched to.
+    void promptErrorFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("en") << u"en"_s << u"Fill in the field"_s;
+        QTest::newRow("es") << u"es"_s << u"El campo no puede estar vacío"_s;
+        QTest::newRow("it") << u"it"_s << u"Compila il campo"_s;
+    }
+    void promptErrorFollowsTheLanguage()
+    {
+        QFETCH(QString, language);
+        auto *prompt = new MenuPriceForm([](double) {}, {}, 12.5);
+        WidgetHost host(prompt);
+        press(prompt, {u"<"_s});
+        // The field's check, as its form makes it: the emptied price is refused.
+        QVERIFY(!prompt->input()->validate());
+        prompt->pressContinue();
+        QCOMPARE(prompt->input()->error(), u"Fill in the field"_s);
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::processEvents();
+        QTEST(prompt->input()->error(), "error");
+    }
+
     void priceTexts_data()
     {
         QTest::addColumn<double>("price");

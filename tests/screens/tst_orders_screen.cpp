@@ -3,6 +3,7 @@
 // step each row's action button offers, the self-refreshing time cells, and
 // the new-order control.
 #include "db/db.h"
+#include "l10n/app_localizations.h"
 #include "models/helpers/json.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_order_item.h"
@@ -183,6 +184,7 @@ class TestOrdersScreen : public QObject
 private slots:
     void init()
     {
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
         _f = std::make_unique<SignInFixture>();
         // Noon: the orders of "a few minutes ago" are of today whenever the
         // test runs.
@@ -247,6 +249,36 @@ private slots:
         QTRY_COMPARE(row->placeText(), u"Dining room - Terrace 1"_s);
         QTRY_COMPARE(row->totalText(), u"9.00 GBP"_s);
         QCOMPARE(screen->row(u"o-table"_s), row);
+    }
+
+    // In the smallest wide window the row's pay button shows its whole
+    // label, in each language (drawn smaller where the cell needs it).
+    void thePayButtonLabelIsWholeAt800_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("en") << u"en"_s << u"Proceed to payment"_s;
+        QTest::newRow("es") << u"es"_s << u"Proceder al pago"_s;
+        QTest::newRow("it") << u"it"_s << u"Procedi al pagamento"_s;
+    }
+    void thePayButtonLabelIsWholeAt800()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, label);
+        signIn();
+        PosOrder o = listedOrder(u"o-pay"_s, stamp(60));
+        o.tableId = u"7a000000-0000-4000-8000-001000000001"_s;
+        storeOrder(o);
+        addLine(o.id, u"Soup"_s, 4, 1);
+        AppLocalizations::setCurrent(QLocale(language));
+        OrdersScreen *screen = showScreen(QSize(800, 600));
+        OrderListItem *row = screen->row(u"o-pay"_s);
+        QVERIFY(row && row->actionCell());
+        SmallButton *button = row->actionCell()->button();
+        QCOMPARE(button->text(), label);
+        QTRY_VERIFY(button->isVisible());
+        QTRY_COMPARE(button->shownLabel(), label);
+        QVERIFY(!row->placeText().isEmpty() && row->dishesText() == u"Soup"_s);
     }
 
     void narrowWindowKeepsOrderAndTotal()

@@ -196,6 +196,18 @@ class TestPaymentScreen : public QObject
             form->keyPressed(QString(key));
     }
 
+    // Everything on the card; the terminal approves and "Continue" is tapped.
+    void payAllOnTheTerminal(PaymentForm *form)
+    {
+        allOnCard(form);
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_VERIFY(dojo());
+        dojo()->setPollInterval(5);
+        QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
+        dojo()->rightButton()->click();
+        QTRY_VERIFY(!form->busy() && !dojo());
+    }
+
     QString routeNow() const { return Navigator::routeName(_t->window->get()->currentPage()); }
 
     QList<Row> invoices() const { return runTask(DB::query(u"pos_invoice"_s)); }
@@ -740,13 +752,7 @@ private slots:
         runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_paid BEFORE UPDATE ON pos_order WHEN NEW.status = 3 "
                               u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
         PaymentForm *form = open()->form();
-        allOnCard(form);
-        QTest::mouseClick(form->payButton(), Qt::LeftButton);
-        QTRY_VERIFY(dojo());
-        dojo()->setPollInterval(5);
-        QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
-        dojo()->rightButton()->click();
-        QTRY_VERIFY(!form->busy() && !dojo());
+        payAllOnTheTerminal(form);
         QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
         QVERIFY(form->keptTerminalInvoice());
         // The form still asks for the whole order, and pays it with the
@@ -761,6 +767,46 @@ private slots:
         const QList<Row> paid = invoices();
         QCOMPARE(paid.size(), 1);
         QCOMPARE(paid.first().value(u"sync_date"_s).toLongLong(), 0);
+    }
+
+    // A card charge the terminal approved waits to be recorded (the first
+    // record failed): the payment of the whole order resumes from it, and a
+    // customer with fiscal data may still have the detailed receipt.
+    void theDetailedReceiptIsOfferedWhileAnApprovedChargeWaits()
+    {
+        start({.terminal = true, .bonus = 1}, 25);
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_client SET tax_id = ? WHERE id = ?"_s, {u"B95123456"_s, u"client-1"_s}));
+        PrinterSettings receipts;
+        receipts.id = 1;
+        receipts.printer = true;
+        receipts.printerType = PrinterType::wifi;
+        receipts.printerWifi = u"127.0.0.1"_s;
+        QVERIFY(runTask(_t->tree->restaurant().savePrinterConfig(receipts)));
+        runTask(_t->tree->restaurant().getPrinterConfig(true));
+        _t->hosts.balancer().state().cardTerminals().script({u"S"_s});
+        runTask(DB::rawUpdate(u"CREATE TRIGGER refuse_paid BEFORE UPDATE ON pos_order WHEN NEW.status = 3 "
+                              u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+        PaymentForm *form = open()->form();
+        const auto detailedOffered = [&form] {
+            for (PaymentPrintDropdown *chooser : form->findChildren<PaymentPrintDropdown *>()) {
+                if (chooser->isVisibleTo(form))
+                    return chooser->isEnabled(InvoicePrint::extended);
+            }
+            return false;
+        };
+        QVERIFY(detailedOffered());
+        payAllOnTheTerminal(form);
+        QVERIFY(form->keptTerminalInvoice());
+        QCOMPARE(form->amount(), 25.0);
+        // The cashier comes back to the payment: it resumes from the charge.
+        PaymentForm *again = open()->form();
+        QVERIFY(again && again != form);
+        QVERIFY(again->keptTerminalInvoice());
+        QCOMPARE(again->amount(), 25.0);
+        form = again;
+        QVERIFY(detailedOffered());
+        runTask(DB::rawUpdate(u"DROP TRIGGER refuse_paid"_s));
     }
 
     void terminalRefusals_data()

@@ -800,6 +800,35 @@ private slots:
         QTRY_VERIFY(second->isVisible() && third->isVisible());
     }
 
+    // Two forms a row only in a wide window (the 700-pixel rule), also when
+    // the window is narrowed or widened with the page on show.
+    void printerPageRowsFollowTheWindowWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("600") << 600 << 2;
+        QTest::newRow("699") << 699 << 2;
+        QTest::newRow("1280") << 1280 << 1;
+    }
+    void printerPageRowsFollowTheWindowWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, rows);
+        signInAs();
+        for (qint64 id = 1; id <= 2; ++id)
+            store(networkPrinterAt(id, u"127.0.0.%1"_s.arg(id + 10), 9100 + id));
+        _window->navigator->resize(width, 800);
+        auto *page = onPage(new SettingsPrinterScreen(_platform->context, *_tree, {1, {}}));
+        QTRY_COMPARE(page->forms().size(), 2);
+        QTRY_COMPARE(page->rows().size(), rows);
+        // Across the rule and back.
+        const int other = width >= 700 ? 699 : 1280;
+        _window->navigator->resize(other, 800);
+        QTRY_COMPARE(page->rows().size(), other >= 700 ? 1 : 2);
+        _window->navigator->resize(width, 800);
+        QTRY_COMPARE(page->rows().size(), rows);
+    }
+
     // --- scanner ----------------------------------------------------------
 
     void scannerSwitchStoresDefaultsThenEnabled()

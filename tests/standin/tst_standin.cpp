@@ -329,9 +329,20 @@ private slots:
             send("dev-b", "edit").value(u"o1"_s).toObject().value(u"device_id"_s).toString(), u"dev-a"_s);
         QCOMPARE(
             send("dev-b", "close").value(u"o1"_s).toObject().value(u"device_id"_s).toString(), u"dev-a"_s);
+        // A plain query tells who holds the order, and claims nothing.
+        QCOMPARE(send("dev-b", "").value(u"o1"_s).toObject().value(u"device_id"_s).toString(), u"dev-a"_s);
         QVERIFY(send("dev-a", "close").isEmpty());
+        QVERIFY(send("dev-a", "").isEmpty());
+        QVERIFY(send("dev-b", "").isEmpty());
+        QVERIFY(!server.state().restaurants().editLock(u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s, u"o1"_s));
         QCOMPARE(
             send("dev-b", "open").value(u"o1"_s).toObject().value(u"device_id"_s).toString(), u"dev-b"_s);
+        // The lock lasts the restaurant's wait time on the server's clock.
+        QVERIFY(server.state().restaurants().editLock(u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s, u"o1"_s));
+        server.state().restaurants().moveLockClock(24 * 3600);
+        QVERIFY(!server.state().restaurants().editLock(u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01"_s, u"o1"_s));
+        QCOMPARE(
+            send("dev-a", "edit").value(u"o1"_s).toObject().value(u"device_id"_s).toString(), u"dev-a"_s);
     }
 
     // The server keeps one store of orders: a delivery order a till uploads

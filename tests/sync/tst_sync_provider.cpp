@@ -12,10 +12,17 @@
 #include "models/sync_settings.h"
 #include "network/gzip.h"
 #include "network/network.h"
+#include "orders/order_provider.h"
+#include "print_documents.h"
+#include "printer/print_queue.h"
+#include "printer/print_receipt_helper.h"
 #include "providers/restaurant_provider.h"
+#include "recording_print_view.h"
+#include "refusal.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "standin_hosts.h"
+#include "standin_printer.h"
 #include "sync/orders_merge.h"
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
@@ -141,6 +148,50 @@ PrintTaskPtr kitchenTask()
 {
     return std::make_shared<PrintTask>(newTimeUuid(), PrintTaskType::kitchen, PrintTaskOptions {});
 }
+
+// A till's kitchen printing: its kitchen printer (number 1) at a stand-in,
+// and the print queue on its synchronisation engine, marking through its
+// order engine. Made while the till's database is the process's.
+struct TillPrinting
+{
+    standin::StandinPrinter printer;
+    RestaurantProvider restaurant;
+    PrintReceiptHelper helper {PrintReceiptHelper::Transports::system()};
+    RecordingPrintView view;
+    std::unique_ptr<PrintQueue> queue;
+
+    TillPrinting(Terminal &till, OrderProvider &engine)
+        : restaurant(till.clock)
+    {
+        QVERIFY(printer.start());
+        PrinterSettings kitchen = networkPrinter();
+        kitchen.isKitchen = true;
+        kitchen.printerWifiPort = printer.port();
+        QVERIFY(runTask(restaurant.savePrinterConfig(kitchen)));
+        runTask(restaurant.getPrinterConfig(true));
+        queue = std::make_unique<PrintQueue>(PrintQueue::Wiring {
+            .sync = *till.provider,
+            .restaurant = restaurant,
+            .helper = helper,
+            .clock = till.clock,
+            .orders = [&engine] { return &engine; },
+            .view = &view,
+        });
+    }
+
+    // Queues a kitchen ticket of the open order's lines and waits until the
+    // queue is done with it.
+    void print(Terminal &till, const PosOrder &order, const QList<PosOrderItem> &lines)
+    {
+        bool done = false;
+        auto task = std::make_shared<PrintTask>(order.id, PrintTaskType::kitchen,
+            PrintTaskOptions {.callback = [&done] { done = true; }, .printerNum = 1});
+        task->order = order;
+        task->items = lines;
+        till.provider->addOrderToPrint(task);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    }
+};
 
 // One local change of one kind of record that the upload carries: the record
 // (waiting for its upload), the edit the staff make, where the edit is read
@@ -618,6 +669,28 @@ class TestSyncProvider : public QObject
             });
             co_await std::move(writing);
         });
+    }
+
+    // The edit lock the server holds on the order now, by device ("" for none).
+    QString lockHolder(const QString &orderId)
+    {
+        const std::optional<QJsonObject> lock
+            = _hosts->balancer().state().restaurants().editLock(kSyncRestaurant, orderId);
+        return lock ? lock->value(u"device_id"_s).toString() : QString();
+    }
+    // The lock requests the device sent for the order, of any event.
+    qsizetype lockRequestsOf(const QString &device, const QString &orderId)
+    {
+        qsizetype count = 0;
+        for (standin::StandinServer *host : {&_hosts->balancer(), &_hosts->direct()}) {
+            for (const standin::RecordedRequest &r :
+                host->requests(u"/pos/sync-pos-lock/"_s + kSyncRestaurant)) {
+                const QJsonObject sent = body(r);
+                count += sent.value(u"device_id"_s).toString() == device
+                    && sent.value(u"order_id"_s).toString() == orderId;
+            }
+        }
+        return count;
     }
 
 private slots:
@@ -1275,6 +1348,217 @@ private slots:
         QCOMPARE(localIds(orderId), (QSet<QString> {stays, added}));
         QCOMPARE(server().record(kSyncRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(),
             u"from B"_s);
+    }
+
+    // Two tills on one order with edit locks on (the restaurant waits five
+    // minutes): A has it open and B is locked out. A leaves the order and
+    // stays on the lists while its rounds run every 15 seconds for ten
+    // minutes; B asks again each minute, as its countdown does, takes the
+    // order over once A's lock has run out and edits it every minute. A asks
+    // nothing about the lock of the order it left, so B keeps it: the server
+    // holds B's lock, A gets B's edits, and opened again on A the order is
+    // locked there.
+    void aTillThatLeftAnOrderLetsTheOtherTakeItOver()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(1, 0, false);
+        QVERIFY(a.sync());
+        OrderProvider engineA(a.clock);
+        engineA.setSession(a.session);
+        runTask(engineA.getOrder(orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(engineA.order());
+        QCOMPARE(engineA.waitLockTime(), qint64(5));
+        QVERIFY(runTask(engineA.loadOrderLock(true, u"open"_s, orderId)));
+        QVERIFY(!engineA.locked());
+        QCOMPARE(lockHolder(orderId), u"dev-a"_s);
+        drainLoads();
+
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.clock.set(a.clock.now());
+        b.start();
+        if (rows(u"pos_order"_s, u"id = ?"_s, {orderId}).isEmpty())
+            QVERIFY(b.sync());
+        OrderProvider engineB(b.clock);
+        engineB.setSession(b.session);
+        runTask(engineB.getOrder(orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(engineB.order());
+        QVERIFY(engineB.locked());
+        drainLoads();
+
+        // A leaves the order.
+        use(a);
+        runTask(engineA.clearOrderLock());
+        QCOMPARE(lockHolder(orderId), QString());
+        QVERIFY(!engineA.orderLock());
+        const qsizetype askedByA = lockRequestsOf(u"dev-a"_s, orderId);
+
+        QString lastEdit;
+        for (int round = 1; round <= 40; ++round) {
+            a.clock.advanceSecs(15);
+            b.clock.advanceSecs(15);
+            _hosts->balancer().state().restaurants().moveLockClock(15);
+            QVERIFY(a.sync());
+            engineA.setLastSync(a.provider->lastSync());
+            QTRY_VERIFY(!engineA.loading());
+            drainLoads();
+            if (round % 4 != 0)
+                continue;
+            use(b);
+            runTask(engineB.checkIsLocked());
+            if (!engineB.locked()) {
+                lastEdit = u"B, minute %1"_s.arg(round / 4);
+                QCOMPARE(runTask(engineB.updateOrderComment(orderId, lastEdit)), 1);
+                QTRY_COMPARE(lockHolder(orderId), u"dev-b"_s);
+            }
+            drainLoads();
+            use(a);
+        }
+        // A's rounds read the order it left without asking for its lock.
+        QCOMPARE(lockRequestsOf(u"dev-a"_s, orderId), askedByA);
+        QVERIFY(engineA.order());
+        QVERIFY(!engineA.orderLock());
+        // B took over within the first minutes and kept the order.
+        QVERIFY(lastEdit.endsWith(u"minute 10"_s));
+        QCOMPARE(lockHolder(orderId), u"dev-b"_s);
+        use(b);
+        QVERIFY(!engineB.locked());
+        QCOMPARE(engineB.orderLock()->deviceId, u"dev-b"_s);
+        QVERIFY(b.sync());
+        QCOMPARE(
+            server().record(kSyncRestaurant, u"orders"_s, orderId)->value(u"comment"_s).toString(), lastEdit);
+
+        // A opens the order again: B's edits are there, and B holds it.
+        use(a);
+        QVERIFY(a.sync());
+        QCOMPARE(comment(orderId), lastEdit);
+        runTask(engineA.getOrder(orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(!engineA.orderLeft());
+        QVERIFY(engineA.locked());
+        QCOMPARE(
+            refusal([&] { runTask(engineA.updateOrderComment(orderId, u"from A"_s)); }), u"order_locked"_s);
+        QCOMPARE(lockHolder(orderId), u"dev-b"_s);
+        drainLoads();
+    }
+
+    // A pick-up order's four soups go to the kitchen on till A, whose ticket
+    // then waits in its queue; till B takes the order over and a guest pays
+    // one soup, which cuts the line in two there. A's ticket prints the soups
+    // once. Its print mark reaches B's part through the merge (B alone knows
+    // the part was cut from the line), also when B started again in between:
+    // on both tills and on the server every soup is printed and nothing
+    // counts as unprinted, and a ticket of the order's lines not yet printed
+    // prints nothing on B's kitchen printer.
+    void aLineCutOnAnotherTillIsPrintedWithItsTicket_data()
+    {
+        QTest::addColumn<bool>("restartB");
+        QTest::newRow("B keeps running") << false;
+        QTest::newRow("B starts again between the cut and the print") << true;
+    }
+    void aLineCutOnAnotherTillIsPrintedWithItsTicket()
+    {
+        QFETCH(bool, restartB);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kSyncRestaurant;
+        order.orderType = 1;
+        order.code = u"P-7"_s;
+        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        PosOrderItem soups = lineOf(order.id, newTimeUuid());
+        soups.name = u"Zuppa"_s;
+        soups.quantity = 4;
+        soups.prepareQtyParts();
+        runTask(DB::insert(u"pos_order_item"_s, soups.toJsonDB()));
+        QVERIFY(a.sync());
+        OrderProvider engineA(a.clock);
+        engineA.setSession(a.session);
+        runTask(engineA.getOrder(order.id, RestaurantIntegration::menuOrder, true));
+        const auto sent = runTask(engineA.dispatchToKitchen({{soups.localId, 1}}, {}, false, true));
+        QVERIFY(sent && sent->size() == 1);
+        const PosOrder ticketOrder = *engineA.order();
+        // A leaves the order once its lock has come back.
+        QTRY_COMPARE(lockHolder(order.id), u"dev-a"_s);
+        runTask(engineA.clearOrderLock());
+        QVERIFY(a.sync());
+        TillPrinting printingA(a, engineA);
+        drainLoads();
+
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.clock.set(a.clock.now());
+        b.start();
+        if (rows(u"pos_order"_s, u"id = ?"_s, {order.id}).isEmpty())
+            QVERIFY(b.sync());
+        OrderProvider engineB(b.clock);
+        engineB.setSession(b.session);
+        runTask(engineB.getOrder(order.id, RestaurantIntegration::menuOrder, true));
+        QCOMPARE(engineB.items().size(), 1);
+        QVERIFY(engineB.items().first().sentToPrint);
+        const QString key = itemIdToString(engineB.items().first().getItemId());
+        const QString draftId = runTask(engineB.partPaymentInvoice({key + u"_0"_s}));
+        PaymentMethodAmounts cash;
+        cash.add(PosPaymentMethod::cash, soups.price);
+        QCOMPARE(runTask(engineB.payOrder(cash, std::nullopt, draftId, {}, 0, 0, {})), OrderStatus::isNew);
+        QCOMPARE(engineB.items().size(), 2);
+        QTRY_COMPARE(lockHolder(order.id), u"dev-b"_s);
+        runTask(engineB.clearOrderLock());
+        QVERIFY(b.sync());
+        if (restartB) {
+            b.restart();
+            QSignalSpy released(b.provider->printQueue(), &PrintTaskQueue::lostTicketsReleased);
+            QVERIFY(released.count() == 1 || released.wait());
+        }
+        TillPrinting printingB(b, engineB);
+        drainLoads();
+
+        // A takes in B's cut, then its ticket prints: the soups once.
+        use(a);
+        QVERIFY(a.sync());
+        printingA.print(a, ticketOrder, *sent);
+        QCOMPARE(printingA.printer.documentCount(), 1);
+        QCOMPARE(printingA.printer.documents().first().count("Zuppa"), 1);
+        QVERIFY(printingA.view.messages.isEmpty());
+        QVERIFY(a.sync());
+
+        // B takes in the mark and passes it to its part; A takes that in.
+        use(b);
+        QVERIFY(b.sync());
+        QVERIFY(b.sync());
+        use(a);
+        QVERIFY(a.sync());
+
+        // The stored soups of this till's database: one paid, three not,
+        // both printed (whatever this till noted of their ticket).
+        const auto printedHere = [&order] {
+            QStringList out;
+            for (const Row &line : rows(u"pos_order_item"_s, u"order_id = ?"_s, {order.id}))
+                out.append(line.value(u"quantity"_s).toString() + u" printed "_s
+                    + line.value(u"printed"_s).toString());
+            out.sort();
+            return out;
+        };
+        const QStringList bothPrinted {u"1 printed 1"_s, u"3 printed 1"_s};
+        // What the server holds: both lines, printed.
+        const QList<QJsonObject> onServer = server().records(kSyncRestaurant, u"order_items"_s,
+            [&order](const QJsonObject &line) { return line.value(u"order_id"_s).toString() == order.id; });
+        QCOMPARE(onServer.size(), 2);
+        for (const QJsonObject &line : onServer)
+            QCOMPARE(line.value(u"printed"_s).toVariant().toInt(), 1);
+        QCOMPARE(printedHere(), bothPrinted);
+        runTask(engineA.getOrder(order.id, RestaurantIntegration::menuOrder, true));
+        QCOMPARE(engineA.order()->unprocessed, 0);
+        drainLoads();
+
+        use(b);
+        QCOMPARE(printedHere(), bothPrinted);
+        runTask(engineB.getOrder(order.id, RestaurantIntegration::menuOrder, true));
+        QCOMPARE(engineB.order()->unprocessed, 0);
+        printingB.print(b, *engineB.order(), engineB.items());
+        QCOMPARE(printingB.printer.documentCount(), 0);
+        QVERIFY(printingB.view.messages.isEmpty());
+        drainLoads();
     }
 
     // Till A edits an order and goes away with its edits unsent; its edit

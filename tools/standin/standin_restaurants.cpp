@@ -329,7 +329,7 @@ QJsonObject StandinRestaurants::lock(
     std::lock_guard lock(_mutex);
     const Restaurant &r = access(caller, restaurantId);
     const qint64 minutes = r.record.value(u"wait_lock_time"_s).toInteger();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = lockNow();
     // Each order's lock until it expires; expired ones are forgotten.
     auto &locks = _locks[restaurantId];
     for (auto it = locks.begin(); it != locks.end();) {
@@ -342,7 +342,9 @@ QJsonObject StandinRestaurants::lock(
     const auto current = locks.constFind(orderId);
     const bool heldByOther = current != locks.constEnd()
         && current->value(u"device_id"_s).toString() != held.value(u"device_id"_s).toString();
-    if (!heldByOther) {
+    // The empty event is a plain query: it tells who holds the order and
+    // neither claims nor renews a lock. Only "open" and "edit" claim one.
+    if (!heldByOther && !event.isEmpty()) {
         if (event == u"close" || minutes <= 0) {
             locks.remove(orderId);
         } else {
@@ -354,6 +356,30 @@ QJsonObject StandinRestaurants::lock(
     for (auto it = locks.constBegin(); it != locks.constEnd(); ++it)
         items.insert(it.key(), it.value());
     return QJsonObject {{u"status"_s, u"ok"_s}, {u"items"_s, items}};
+}
+
+QDateTime StandinRestaurants::lockNow() const
+{
+    return QDateTime::currentDateTimeUtc().addSecs(_lockClockAheadSecs.load());
+}
+
+void StandinRestaurants::moveLockClock(qint64 secs)
+{
+    _lockClockAheadSecs += secs;
+}
+
+std::optional<QJsonObject> StandinRestaurants::editLock(
+    const QString &restaurantId, const QString &orderId) const
+{
+    std::lock_guard lock(_mutex);
+    const auto locks = _locks.constFind(restaurantId);
+    if (locks == _locks.constEnd())
+        return std::nullopt;
+    const auto found = locks->constFind(orderId);
+    if (found == locks->constEnd()
+        || QDateTime::fromString(found->value(u"time"_s).toString(), Qt::ISODateWithMs) <= lockNow())
+        return std::nullopt;
+    return *found;
 }
 
 QJsonObject StandinRestaurants::acceptLog(const Account &caller, const QString &restaurantId,

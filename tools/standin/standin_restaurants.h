@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -94,6 +95,12 @@ public:
     // a feature on; terminals get it with their next settings download.
     // False when there is no such restaurant.
     bool setRecordValue(const QString &restaurantId, const QString &key, const QJsonValue &value);
+    // For tests: the edit lock the server holds on an order now (none when
+    // it has none or it expired).
+    std::optional<QJsonObject> editLock(const QString &restaurantId, const QString &orderId) const;
+    // For tests whose terminals run on a clock they drive: the locks' clock
+    // moves on by that much (it starts at the wall clock).
+    void moveLockClock(qint64 secs);
 
 private:
     struct OutsideChannel
@@ -162,6 +169,8 @@ private:
     mutable StandinSync _sync;
     // The edit locks by restaurant and order id, each with its expiry.
     mutable QHash<QString, QHash<QString, QJsonObject>> _locks;
+    std::atomic<qint64> _lockClockAheadSecs {0};
+    QDateTime lockNow() const;
     QList<QString> _order; // restaurant ids in the fixture's order
     QHash<QString, Restaurant> _restaurants;
     QJsonArray _regimes;

@@ -45,8 +45,8 @@ MenuKeypadPrompt::MenuKeypadPrompt(Setup setup, QWidget *parent)
     field.validator = fillInTheField;
     field.label = _setup.label ? _setup.label() : QString();
     _input = new FormInput(std::move(field));
+    // An error on show stays, checked again in the new language by the field.
     followLanguage(_input, [this] {
-        _input->setError({});
         if (_input->caption())
             _input->caption()->setText(_setup.label ? _setup.label() : QString());
     });

@@ -196,7 +196,11 @@ void OrderActionButton::rebuild()
                                   .action = [this] { press(); },
                                   .style = BtnStyle::red,
                                   .fontSize = 14,
-                                  .sideSpace = 10},
+                                  .sideSpace = 6,
+                                  // The label shows whole in the action
+                                  // cell of a window 800 wide, in every
+                                  // language; the columns stay aligned.
+                                  .smallestFontSize = 11},
         this);
     _button->setDisabledFlag(!canPress());
     _row->addWidget(_button, 1);

@@ -1290,8 +1290,10 @@ PaymentPrintDropdown *PaymentForm::printChoice(bool wide)
     QPointer<PaymentForm> self(this);
     const bool printable = canPrint();
     const auto &client = _engine.client();
-    const bool detailed
-        = twoDecimals(_amount) == twoDecimals(_engine.totalDue()) && client && client->hasFiscal(_series);
+    // The whole order: what is due, or while an approved card charge waits
+    // to be recorded, what this payment is for with the charge in it.
+    const double whole = _terminalInvoice ? _engine.dueBefore(_terminalInvoice) : _engine.totalDue();
+    const bool detailed = twoDecimals(_amount) == twoDecimals(whole) && client && client->hasFiscal(_series);
     std::function<void(InvoicePrint)> onChanged;
     if (!locked() && printable)
         onChanged = [self](InvoicePrint choice) {

@@ -7,6 +7,7 @@
 #include "screens/settings/settings_row.h"
 #include "widget/follow_language.h"
 #include "widget/navigator.h"
+#include "widget/wide_watcher.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -71,6 +72,9 @@ int SettingsPrinterScreen::formsPerRow() const
     // The page's padding at both sides, the gap between the forms and room
     // for the vertical scroll bar.
     constexpr int kScrollBar = 16;
+    // A narrow window shows one form a row, as its rows stack their cards.
+    if (!WideWatcher::isWide(this))
+        return 1;
     return widest == 0 || 2 * widest + 3 * kPadding + kScrollBar <= width() ? 2 : 1;
 }
 
