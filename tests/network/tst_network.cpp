@@ -18,6 +18,9 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -508,9 +511,19 @@ private slots:
     // a server that has gone) must not move later requests off the new host.
     void aFailureOfAFormerAddressKeepsTheBalancer()
     {
-        _hosts->makeBalancerUnreachable();
+        // The former host takes the connection and fails it only once the
+        // setting has changed: a refusal could come back before the change,
+        // and then the switch would be right.
+        QTcpServer former;
+        QVERIFY(former.listen(QHostAddress::LocalHost));
+        _hosts->pointBalancerAt(u"http://127.0.0.1:%1"_s.arg(former.serverPort()));
+        QSignalSpy taken(&former, &QTcpServer::newConnection);
         auto sending = Network::sendRequest(HttpMethod::get, u"/app-data"_s, false, RequestOptions());
+        QVERIFY(taken.wait());
+        QTcpSocket *connection = former.nextPendingConnection();
+        QVERIFY(connection);
         _hosts->pointBalancerAt(_hosts->balancer().baseUrl());
+        connection->abort();
         QVERIFY(failure(std::move(sending)));
         QVERIFY(ServerUrl::useBalancer());
         QVERIFY(_hosts->direct().requests().isEmpty());
