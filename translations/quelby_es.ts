@@ -725,6 +725,10 @@
         <source>There is no open cash shift to close.</source>
         <translation>No hay ningún turno de caja abierto que cerrar.</translation>
     </message>
+    <message>
+        <source>Several open cash shifts match this one; nothing was closed.</source>
+        <translation>Varios turnos de caja abiertos coinciden con este; no se ha cerrado ninguno.</translation>
+    </message>
 </context>
 <context>
     <name>quelby::CommentForm</name>
@@ -1728,6 +1732,10 @@
     <message>
         <source>An error occured while recieving data</source>
         <translation>Ha ocurrió un error al recibir la información</translation>
+    </message>
+    <message>
+        <source>The terminal approved the refund, but its payment was not found: it is not recorded.</source>
+        <translation>El terminal aprobó el reembolso, pero no se encontró su pago: no se ha registrado.</translation>
     </message>
 </context>
 <context>
@@ -4273,6 +4281,10 @@
     <message>
         <source>You have no open shift to finish.</source>
         <translation>No tienes ningún turno abierto que terminar.</translation>
+    </message>
+    <message>
+        <source>Several open shifts match yours; nothing was finished.</source>
+        <translation>Varios turnos abiertos coinciden con el tuyo; no se ha terminado ninguno.</translation>
     </message>
 </context>
 <context>

@@ -725,6 +725,10 @@
         <source>There is no open cash shift to close.</source>
         <translation>Non c&apos;è nessun turno di cassa aperto da chiudere.</translation>
     </message>
+    <message>
+        <source>Several open cash shifts match this one; nothing was closed.</source>
+        <translation>Diversi turni di cassa aperti corrispondono a questo; non ne è stato chiuso nessuno.</translation>
+    </message>
 </context>
 <context>
     <name>quelby::CommentForm</name>
@@ -1728,6 +1732,10 @@
     <message>
         <source>An error occured while recieving data</source>
         <translation>Si è verificato un errore durante la ricezione dei dati</translation>
+    </message>
+    <message>
+        <source>The terminal approved the refund, but its payment was not found: it is not recorded.</source>
+        <translation>Il terminale ha approvato il rimborso, ma il suo pagamento non è stato trovato: non è registrato.</translation>
     </message>
 </context>
 <context>
@@ -4273,6 +4281,10 @@
     <message>
         <source>You have no open shift to finish.</source>
         <translation>Non hai nessun turno aperto da terminare.</translation>
+    </message>
+    <message>
+        <source>Several open shifts match yours; nothing was finished.</source>
+        <translation>Diversi turni aperti corrispondono al tuo; non ne è stato terminato nessuno.</translation>
     </message>
 </context>
 <context>

@@ -477,6 +477,11 @@ QCoro::Task<> OrderProvider::getOrder(
             _draftInvoice.reset();
             _groups.clear();
             _orderLeft = false;
+        } else {
+            // The same order read again (its restaurant's integration
+            // changed, say): what the staff are in the middle of (a part
+            // payment's draft, the person paying) stays.
+            _integration = integration;
         }
         do {
             _reloadPending = false;

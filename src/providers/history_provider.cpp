@@ -3,6 +3,7 @@
 
 #include "db/db.h"
 #include "helpers/async.h"
+#include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/restaurant_rows.h"
 #include "models/helpers/round_double.h"
@@ -471,14 +472,20 @@ QCoro::Task<std::optional<InvoiceStatus>> HistoryProvider::cancelInvoice(PosInvo
         = _receipt.order && _receipt.order->id == invoice.orderId && dueAfterRefund(invoice) > 0;
     const QVariantList orderArgs {code(OrderStatus::isNew), stamp, invoice.orderId, code(OrderStatus::paid)};
     auto writing = writeOrder(invoice.orderId, [args, reopen, orderArgs](DbConnection &c) {
-        c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, args);
+        // Exactly the refunded payment is cancelled, or nothing is written.
+        if (c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, args)
+            != 1)
+            throw HandledException(u"invoice_not_found"_s);
         if (reopen) {
             c.rawUpdate(
                 u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ? AND status = ?"_s,
                 orderArgs);
         }
     });
-    co_await std::move(writing);
+    // A payment of an order this restaurant does not hold is not recorded:
+    // said so, never taken for done.
+    if (!co_await std::move(writing))
+        throw HandledException(u"invoice_not_found"_s);
     co_return InvoiceStatus::removed;
 }
 

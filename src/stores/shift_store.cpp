@@ -1,5 +1,6 @@
 #include "stores/shift_store.h"
 
+#include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/uuid_gen.h"
 
@@ -53,7 +54,7 @@ QCoro::Task<QString> ShiftStore::addCashShift(PosCashShift shift)
 
 QCoro::Task<QString> ShiftStore::closeCashShift(PosCashShift shift)
 {
-    _context.requireSession();
+    const PosSession session = _context.requireSession();
     const QString now = _context.nowText();
     shift.isOpen = false;
     shift.endDate = now;
@@ -67,10 +68,20 @@ QCoro::Task<QString> ShiftStore::closeCashShift(PosCashShift shift)
     // stay open. Only what the closing changes is written: the server id and
     // number a synchronisation gave the shift while the form was open stay
     // as they are stored now, so the shift is not sent up again as new.
-    auto write = storeTransaction([lid, restaurantId, now, endOfShift, endComm](DbConnection &db) {
-        db.rawUpdate(u"UPDATE pos_cash_shift SET is_open = 0, end_date = ?, end_of_shift = ?, end_comm = ?, "
-                     u"sync_date = 0 WHERE lid = ?"_s,
-            {now, endOfShift, endComm, lid});
+    // The shift is addressed within its restaurant by its lid, or by the
+    // server's id when it came without one; only a shift still open is
+    // closed, and exactly that one.
+    const qint64 id = shift.id;
+    if (restaurantId.isEmpty() || restaurantId != session.restaurantId || (lid.isEmpty() && id <= 0))
+        throw HandledException(u"cash_shift_not_found"_s);
+    auto write = storeTransaction([lid, id, restaurantId, now, endOfShift, endComm](DbConnection &db) {
+        const bool byLid = !lid.isEmpty();
+        updateOneRow(db,
+            u"UPDATE pos_cash_shift SET is_open = 0, end_date = ?, end_of_shift = ?, end_comm = ?, "
+            u"sync_date = 0 WHERE restaurant_id = ? AND is_open = 1 AND "_s
+                + (byLid ? u"lid = ?"_s : u"id = ?"_s),
+            {now, endOfShift, endComm, restaurantId, byLid ? QVariant(lid) : QVariant(id)},
+            u"cash_shift_not_found"_s);
         db.rawUpdate(u"UPDATE pos_user_shift SET end_date = ?, sync_date = 0 "
                      u"WHERE restaurant_id = ? AND end_date = ''"_s,
             {now, restaurantId});
@@ -139,13 +150,30 @@ QCoro::Task<std::optional<PosUserShift>> ShiftStore::getOpenUserShift(QString us
 
 QCoro::Task<QString> ShiftStore::closeUserShift(PosUserShift shift)
 {
-    _context.requireSession();
-    shift.endDate = _context.nowText();
-    shift.syncDate = 0;
-    // Only the end is written: a server id a synchronisation gave the shift
-    // since it was read stays as it is stored now.
-    auto write = DB::rawUpdate(
-        u"UPDATE pos_user_shift SET end_date = ?, sync_date = 0 WHERE lid = ?"_s, {shift.endDate, shift.lid});
+    const PosSession session = _context.requireSession();
+    const QString end = _context.nowText();
+    const QString restaurantId = session.restaurantId;
+    // The shift is found by its staff member and start within the
+    // restaurant: a synchronisation round that brings it back stores it
+    // under a new lid (and the server's id), and a shift that came from the
+    // server may have no lid at all. Only the running shift ends, and only
+    // that one: only the end is written, so a server id given since it was
+    // read stays as it is stored now.
+    if (restaurantId.isEmpty() || shift.userId.isEmpty() || shift.startDate.isEmpty()
+        || (!shift.restaurantId.isEmpty() && shift.restaurantId != restaurantId))
+        throw HandledException(u"shift_not_found"_s);
+    const QString userId = shift.userId;
+    const QString start = shift.startDate;
+    // A shift stored without a lid gets one now: the upload names every
+    // shift by its own key.
+    const QString lid = newTimeUuid();
+    auto write = storeTransaction([end, restaurantId, userId, start, lid](DbConnection &db) {
+        updateOneRow(db,
+            u"UPDATE pos_user_shift SET end_date = ?, sync_date = 0, "
+            u"lid = CASE WHEN lid IS NULL OR lid = '' THEN ? ELSE lid END "
+            u"WHERE restaurant_id = ? AND user_id = ? AND start_date = ? AND end_date = ''"_s,
+            {end, lid, restaurantId, userId, start}, u"shift_not_found"_s);
+    });
     co_await write;
     co_return shift.lid;
 }

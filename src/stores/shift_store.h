@@ -28,8 +28,11 @@ public:
     // comment) together with a waiter shift for the same user, in one
     // transaction. Returns the cash shift's lid.
     QCoro::Task<QString> addCashShift(PosCashShift shift);
-    // Closes the cash shift and ends every running waiter shift of its
-    // restaurant, in one transaction. Returns the cash shift's lid.
+    // Closes the cash shift (found by its lid, else its server id, while it
+    // is open) and ends every running waiter shift of its restaurant, in one
+    // transaction. Fails with HandledException "cash_shift_not_found" when
+    // no open shift is found, "row_ambiguous" when more than one is, and
+    // then stores nothing. Returns the cash shift's lid.
     QCoro::Task<QString> closeCashShift(PosCashShift shift);
     // The open cash shift of the current restaurant (the one started last),
     // or none.
@@ -42,7 +45,11 @@ public:
     QCoro::Task<QString> addUserShift(PosUserShift shift);
     // The user's running waiter shift in the current restaurant, or none.
     QCoro::Task<std::optional<PosUserShift>> getOpenUserShift(QString userId);
-    // Ends the waiter shift. Returns its lid.
+    // Ends the running waiter shift of the same staff member and start in
+    // the current restaurant (its lid changes with each synchronisation
+    // round that brings it back). Fails with HandledException
+    // "shift_not_found" when none is running, "row_ambiguous" when more than
+    // one is, and then stores nothing. Returns the lid it was given.
     QCoro::Task<QString> closeUserShift(PosUserShift shift);
     // The staff member of the waiter shift with that server id, or none.
     QCoro::Task<std::optional<PosUser>> getShiftUser(qint64 shiftId);

@@ -35,4 +35,13 @@ QString StoreContext::dateTimeText(const QDateTime &moment)
     return moment.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
+void updateOneRow(DbConnection &db, const QString &sql, const QVariantList &args, const QString &noneCode)
+{
+    const int changed = db.rawUpdate(sql, args);
+    if (changed == 0)
+        throw HandledException(noneCode);
+    if (changed != 1)
+        throw HandledException(u"row_ambiguous"_s);
+}
+
 } // namespace quelby

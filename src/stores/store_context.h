@@ -53,6 +53,13 @@ template <class F> auto storeTransaction(F fn) -> QCoro::Task<std::invoke_result
     co_return co_await job;
 }
 
+// Runs an UPDATE that is meant to change exactly one row, inside the
+// caller's transaction. No row changed throws HandledException(noneCode);
+// more than one throws HandledException "row_ambiguous", which rolls the
+// transaction back: a write that missed its row, or reached others, is never
+// taken for done.
+void updateOneRow(DbConnection &db, const QString &sql, const QVariantList &args, const QString &noneCode);
+
 // Runs fn(connection) as one database job without a transaction of its own:
 // several reads in one round trip, with no other job between them.
 template <class F> auto storeReads(F fn) -> QCoro::Task<std::invoke_result_t<F &, DbConnection &>>

@@ -19,12 +19,18 @@
 #include "screen_probes.h"
 #include "screens/menu/menu_weight_form.h"
 #include "screens/order/cart_footer.h"
+#include "screens/order/engine_order_calls.h"
+#include "screens/order/fast_payment.h"
+#include "screens/order/fast_payment_confirm.h"
 #include "screens/order/kitchen_form.h"
 #include "screens/order/order_actions.h"
 #include "screens/order/order_item_form.h"
 #include "screens/order/order_item_modifiers.h"
 #include "screens/order/print_button.h"
+#include "screens/order/tab_receipt.h"
 #include "screens/pin/pass_form.h"
+#include "screens/pin/pass_gate.h"
+#include "sign_in_controls.h"
 #include "standin_printer.h"
 #include "sync/print_task_queue.h"
 #include "widget/dialogs.h"
@@ -435,6 +441,90 @@ private slots:
             QTRY_COMPARE(_t->engine->order()->userId == u"w-ana"_s, !asks);
         else
             QTRY_COMPARE(queue()->queue().size(), asks ? 0 : 1);
+    }
+
+    // A control that asked for the approval is rebuilt (the order read
+    // again, the layout switched) while the PIN is up: the accepted PIN
+    // still carries out what was asked, for the same order, through the
+    // engine.
+    void anApprovedActionOutlivesItsOpener_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("change waiter") << u"waiter"_s;
+        QTest::newRow("clear the order") << u"clear"_s;
+        QTest::newRow("pre-bill reprint") << u"reprint"_s;
+        QTest::newRow("line removal") << u"remove"_s;
+        QTest::newRow("close without payment") << u"close"_s;
+    }
+
+    void anApprovedActionOutlivesItsOpener()
+    {
+        QFETCH(QString, action);
+        const qint64 ask = PassGate::kAsk;
+        start(Role::waiter,
+            {{u"pass_change_waiter"_s, ask}, {u"pass_remove_product"_s, ask}, {u"pass_print_receipt"_s, ask},
+                {u"pass_close_order"_s, ask}},
+            {printer(1, false, {})}, QSize(600, 768));
+        PosUser approver(u"m-1"_s, u"Marta"_s, Role::manager, 1);
+        approver.pin = u"4444"_s;
+        approver.restaurantIds = {OrderTerminal::kRestaurant};
+        insertRows(u"pos_user"_s, {approver.toJsonDB()});
+        runTask(_t->tree->restaurant().getWaiters());
+        const QString id = open(
+            {line(u"p1"_s, u"Soup"_s), line(u"p3"_s, u"Bread"_s)}, 0, u"printed = '2024-05-01 13:10:00'"_s);
+        QPointer<QWidget> opener;
+        if (action == u"waiter"_s || action == u"clear"_s) {
+            auto *actions = show(new OrderActions(_t->platform.context, *_t->tree, *_t->engine, _calls));
+            opener = actions;
+            fireAndForget(
+                action == u"waiter"_s ? actions->setWaiter(id, u"w-ana"_s) : actions->clearOrder(id),
+                u"test approval"_s);
+        } else if (action == u"reprint"_s) {
+            auto *button = show(new PrintButton(_t->platform.context, *_t->tree, *_t->engine, true));
+            opener = button;
+            button->tap();
+        } else if (action == u"remove"_s) {
+            auto *tab = show(
+                new TabReceipt(_t->platform.context, *_t->tree, *_t->engine, engineOrderCalls(*_t->tree)));
+            opener = tab;
+            tab->swipeRemove(_t->engine->items().first(), [](bool) {});
+        } else {
+            auto *bar = show(new FastPayment(_t->platform.context, *_t->tree, *_t->engine));
+            opener = bar;
+            bar->startClose();
+        }
+        QTRY_VERIFY(passForm());
+        delete opener->parentWidget();
+        QVERIFY(!opener);
+        PassForm *form = passForm();
+        QTRY_VERIFY(!form->loading());
+        typePin(form->pad(), u"4444"_s);
+        QTRY_VERIFY(!passForm());
+
+        const auto storedOrder = [&id] {
+            return runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}})).first();
+        };
+        const auto storedLines = [&id] {
+            return runTask(DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {id}}));
+        };
+        if (action == u"waiter"_s) {
+            QTRY_COMPARE(_t->engine->order()->userId, u"w-ana"_s);
+            QCOMPARE(storedOrder().value(u"user_id"_s).toString(), u"w-ana"_s);
+        } else if (action == u"clear"_s) {
+            QTRY_VERIFY(_t->engine->items().isEmpty());
+            QVERIFY(storedLines().isEmpty());
+        } else if (action == u"reprint"_s) {
+            QTRY_COMPARE(queue()->queue().size(), 1);
+            const auto task = std::dynamic_pointer_cast<PrintTask>(queue()->queue().first());
+            QVERIFY(task);
+            QCOMPARE(task->orderId, id);
+        } else if (action == u"remove"_s) {
+            QTRY_COMPARE(_t->engine->items().size(), 1);
+            QCOMPARE(storedLines().size(), 1);
+        } else {
+            // The approval leads to the close question, for the same order.
+            QTRY_VERIFY(_t->window->get()->findChild<FastPaymentConfirm *>());
+        }
     }
 
     // --- kitchen dispatch ------------------------------------------------------

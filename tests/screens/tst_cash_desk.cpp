@@ -652,6 +652,85 @@ private slots:
         }
     }
 
+    // "Finish" ends the waiter's own running shift and nothing else: a
+    // synchronisation round that lands while the form is open stores the
+    // shift again under a new lid, and shifts from the server may have none.
+    // What the next upload carries is that one shift, ended.
+    void finishShiftEndsExactlyTheWaitersShift_data()
+    {
+        QTest::addColumn<bool>("roundWhileOpen");
+        QTest::addColumn<bool>("withoutLid"); // the waiters' shifts came from the server without a lid
+        QTest::newRow("a round lands while the form is open") << true << false;
+        QTest::newRow("server shifts without lid, three waiters on shift") << false << true;
+    }
+
+    void finishShiftEndsExactlyTheWaitersShift()
+    {
+        QFETCH(bool, roundWhileOpen);
+        QFETCH(bool, withoutLid);
+        signIn(Role::manager, false, false);
+        QVERIFY(runTask(_f->tree->session().addWaiter(u"w-7"_s)));
+        const QStringList waiters {u"w-7"_s, u"w-8"_s, u"w-9"_s};
+        for (qsizetype i = 0; i < waiters.size(); ++i) {
+            PosUserShift shift;
+            shift.lid = withoutLid ? QString() : newTimeUuid();
+            shift.id = withoutLid ? 501 + i : 0;
+            shift.restaurantId = kRestaurant;
+            shift.userId = waiters.at(i);
+            shift.startDate = u"2024-05-01 09:0%1:00"_s.arg(i);
+            shift.syncDate = withoutLid ? 1 : 0;
+            insertRows(u"pos_user_shift"_s, {shift.toJsonDB()});
+        }
+        const auto shiftOf = [](const QString &user) {
+            const QList<Row> found = rows(u"pos_user_shift"_s, u"user_id = ?"_s, {user});
+            return found.size() == 1 ? found.first() : Row {};
+        };
+        const QString lidBefore = shiftOf(u"w-7"_s).value(u"lid"_s).toString();
+        PosSync lastRound = syncMark(1, PosSync::kOrders);
+        lastRound.restaurantId = kRestaurant;
+        insertRows(u"pos_sync"_s, {lastRound.toJsonDB()});
+        runTask(_f->tree->sync().getLastSync(PosSync::kOrders));
+
+        auto *form = showForm(new UserShiftCloseForm(_f->platform.context, *_f->tree, true), true);
+        QTRY_VERIFY(!form->isBusy());
+        if (roundWhileOpen) {
+            QVERIFY(runTask(_f->tree->sync().syncOrders()));
+            // The round brought the shift back numbered, under a new lid.
+            QVERIFY(shiftOf(u"w-7"_s).value(u"id"_s).toLongLong() > 0);
+            QVERIFY(shiftOf(u"w-7"_s).value(u"lid"_s).toString() != lidBefore);
+        }
+        const qint64 serverId = shiftOf(u"w-7"_s).value(u"id"_s).toLongLong();
+        const Row otherBefore = shiftOf(u"w-8"_s);
+        form->finishButton()->click();
+        QTRY_VERIFY(loginPage());
+
+        const Row ended = shiftOf(u"w-7"_s);
+        QCOMPARE(ended.value(u"end_date"_s).toString(), u"2024-05-01 18:30:00"_s);
+        QCOMPARE(ended.value(u"sync_date"_s).toLongLong(), 0);
+        QCOMPARE(ended.value(u"id"_s).toLongLong(), serverId);
+        QVERIFY(!ended.value(u"lid"_s).toString().isEmpty());
+        QCOMPARE(shiftOf(u"w-8"_s), otherBefore);
+        QCOMPARE(shiftOf(u"w-9"_s).value(u"end_date"_s).toString(), QString());
+
+        // The upload ends the server's shift of the waiter, and no other.
+        QVERIFY(runTask(_f->tree->sync().syncOrders()));
+        const QList<QJsonObject> held = _f->hosts->balancer().state().restaurants().sync().records(
+            kRestaurant, u"user_shifts"_s, [](const QJsonObject &) { return true; });
+        QList<QJsonObject> ofWaiter;
+        for (const QJsonObject &shift : held) {
+            const QString end = shift.value(u"end_date"_s).toString();
+            const bool running = end.isEmpty() || end.startsWith(u"0001"_s);
+            if (shift.value(u"user_id"_s).toString() == u"w-7"_s)
+                ofWaiter << shift;
+            else
+                QVERIFY2(running, qPrintable(shift.value(u"user_id"_s).toString()));
+        }
+        QCOMPARE(ofWaiter.size(), 1);
+        QCOMPARE(ofWaiter.first().value(u"end_date"_s).toString(), u"2024-05-01 18:30:00"_s);
+        if (serverId > 0)
+            QCOMPARE(ofWaiter.first().value(u"id"_s).toInteger(), serverId);
+    }
+
     // ---- cash movements
 
     void movementIsCheckedAndStored_data()

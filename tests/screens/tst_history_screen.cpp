@@ -164,6 +164,16 @@ class TestHistoryScreen : public QObject
         return counts;
     }
 
+    // A card payment of 12.50 the terminal approved, as the server knows it.
+    ApiResponse paidOnTerminal()
+    {
+        _f->hosts->balancer().state().cardTerminals().script({u"S"_s});
+        const ApiResponse paid
+            = runTask(DojoApi::dojoPay(kRestaurant, u"order-1"_s, 0, 12.5, 0, u"EUR"_s, kTerminal));
+        runTask(DojoApi::dojoCheck(kRestaurant, paid.id));
+        return paid;
+    }
+
     PosOrder storeOrder(const QString &clientId = {})
     {
         PosOrder o(newTimeUuid());
@@ -664,10 +674,7 @@ private slots:
         QFETCH(bool, reopens);
         signIn(false, true);
         standin::StandinServer &server = _f->hosts->balancer();
-        server.state().cardTerminals().script({u"S"_s});
-        const ApiResponse paid
-            = runTask(DojoApi::dojoPay(kRestaurant, u"order-1"_s, 0, 12.5, 0, u"EUR"_s, kTerminal));
-        runTask(DojoApi::dojoCheck(kRestaurant, paid.id));
+        const ApiResponse paid = paidOnTerminal();
         const QString table = u"t-7"_s;
         PosOrder o = storeOrder();
         o.status = status;
@@ -790,6 +797,79 @@ private slots:
             QCOMPARE(uploaded.size(), 1);
         for (const QJsonObject &record : uploaded)
             QCOMPARE(record.value(u"status"_s).toInt(), enumCode(after));
+    }
+
+    // The receipt panel is rebuilt under the refund (a settings download
+    // changes the currency): the refund the terminal approves is recorded
+    // all the same, whether the rebuild came while the surplus question or
+    // the terminal's dialog was up.
+    void anApprovedRefundOutlivesARebuiltReceipt_data()
+    {
+        QTest::addColumn<bool>("underQuestion");
+        QTest::newRow("rebuilt under the terminal's dialog") << false;
+        QTest::newRow("rebuilt under the surplus question") << true;
+    }
+
+    void anApprovedRefundOutlivesARebuiltReceipt()
+    {
+        QFETCH(bool, underQuestion);
+        signIn(false, true);
+        standin::StandinServer &server = _f->hosts->balancer();
+        const ApiResponse paid = paidOnTerminal();
+        PosOrder o = storeOrder();
+        const PosInvoice card = storeInvoice(o, PosPaymentMethod::card, 12.5, u"Dojo_"_s + paid.id);
+        // With a second payment the order was overpaid, and the refund goes
+        // beyond its surplus: the cashier is asked first.
+        if (!underQuestion)
+            runTask(DB::insert(u"pos_order_item"_s, line(o.id, u"Bread"_s, 3.5, 1).toJsonDB()));
+        if (underQuestion) {
+            const PosInvoice later = storeInvoice(o, PosPaymentMethod::card, 3.0);
+            runTask(DB::rawUpdate(
+                u"UPDATE pos_invoice SET created = '2025-03-03 11:30:00' WHERE id = ?"_s, {later.id}));
+        }
+        HistoryReceipt *receipt = open(showScreen(), o.id);
+        QPointer<HistoryReceiptPaymentRow> row = receipt->paymentRows().first();
+        QTRY_VERIFY(row->refundButton()->isVisible());
+        server.state().cardTerminals().script({u"A"_s, u"S"_s});
+        row->refundButton()->click();
+        const auto rebuild = [this, &row] {
+            runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET currency = 'USD'"_s));
+            runTask(_f->tree->restaurant().getRestaurant());
+            QTRY_VERIFY(!row);
+        };
+        if (underQuestion) {
+            QTRY_VERIFY(DialogGuard::confirm().isSet());
+            rebuild();
+            for (SmallButton *button : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
+                if (button->text() == u"Yes"_s)
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+        QTRY_VERIFY(DialogGuard::blocking().isSet());
+        if (!underQuestion)
+            rebuild();
+        PaymentDojo *dojo = DialogGuard::blocking().route()->findChild<PaymentDojo *>();
+        QVERIFY(dojo);
+        dojo->setPollInterval(5);
+        QTRY_COMPARE(dojo->status(), u"S"_s);
+        QTRY_COMPARE(dojo->state(), u"pay_finish"_s);
+        (dojo->rightButton()->isVisible() ? dojo->rightButton() : dojo->leftButton())->click();
+        QTRY_VERIFY(!DialogGuard::blocking().isSet());
+
+        const auto stored = [&card] {
+            return runTask(DB::query(u"pos_invoice"_s, {.where = u"id = ?"_s, .whereArgs = {card.id}}))
+                .first();
+        };
+        QTRY_COMPARE(stored().value(u"status"_s).toInt(), 2);
+        QCOMPARE(stored().value(u"sync_date"_s).toLongLong(), 0);
+        // The rebuilt receipt shows the payment cancelled, no longer refundable.
+        const auto firstTag = [receipt] {
+            const QList<HistoryReceiptPaymentRow *> rows = receipt->paymentRows();
+            return rows.isEmpty() ? QString() : rows.first()->tagText();
+        };
+        QTRY_COMPARE(firstTag(), u"Canceled"_s);
+        QVERIFY(receipt->paymentRows().first()->refundButton()->isHidden());
+        drainLoads();
     }
 };
 

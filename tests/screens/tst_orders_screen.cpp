@@ -36,6 +36,7 @@
 #include "widget/payment_screen_arg.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 #include "widget/tab_button.h"
 #include "widget/tables_screen_arg.h"
 
@@ -91,6 +92,8 @@ public:
     QCoro::Task<bool> sendToExternal(QString orderId) override
     {
         calls << u"external "_s + orderId;
+        if (!refusal.isEmpty())
+            throw HandledException(refusal);
         co_return handOver;
     }
 };
@@ -572,6 +575,50 @@ private slots:
         QCOMPARE(button->chooser()->box()->value().toString(), u"courier-1"_s);
         button->press();
         QTRY_COMPARE(steps.calls, QStringList {u"deliver courier-1 o-del"_s});
+    }
+
+    // The list rebuilds the row (a reload) while the hand-over to the
+    // outside courier service is asked: "Continue" still hands the order
+    // over, and a refusal is told on the page.
+    void aHandOverOutlivesItsRow_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("handed over") << QString();
+        QTest::newRow("refused") << u"order_locked"_s;
+    }
+
+    void aHandOverOutlivesItsRow()
+    {
+        QFETCH(QString, refusal);
+        signIn();
+        PosOrder o = listedOrder(u"o-del"_s, stamp(60));
+        o.orderType = 2;
+        o.dishes = u"Pizza[oid]"_s;
+        storeOrder(o);
+        _nav = std::make_unique<NavigatorFixture>();
+        FakeSteps steps;
+        steps.refusal = refusal;
+        QPointer<OrderActionButton> button = new OrderActionButton(*_f->tree, &steps, o, _nav->page());
+        button->show();
+        QSignalSpy spy(_store, &OrdersProvider::changed);
+        button->chooseCourier(CourierDropdown::kExternal);
+        QTRY_VERIFY(DialogGuard::confirm().isSet());
+        delete button;
+        bool pressed = false;
+        for (SmallButton *choice : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
+            if (!pressed && choice->text() == u"Continue"_s) {
+                QTest::mouseClick(choice, Qt::LeftButton);
+                pressed = true;
+            }
+        }
+        QVERIFY(pressed);
+        QTRY_COMPARE(steps.calls, QStringList {u"external o-del"_s});
+        if (refusal.isEmpty()) {
+            QTRY_VERIFY(spy.count() >= 2);
+        } else {
+            QTRY_VERIFY(SnackBar::current(_nav->get()));
+            QCOMPARE(SnackBar::current(_nav->get())->text(), refusal);
+        }
     }
 
     // A change stored within the second of the last keeps the row, and the

@@ -4,11 +4,14 @@
 // terminal (the card invoice stored first, a failed recording retried
 // without a second charge), closing without payment behind the waiter's
 // authorization PIN, and where the screen leads afterwards.
+#include "escpos_render.h"
 #include "message_dialog_probe.h"
 #include "network/network.h"
 #include "order_terminal.h"
 #include "providers/orders_provider.h"
+#include "screens/order/engine_order_calls.h"
 #include "screens/order/next_bar_order.h"
+#include "screens/order/order_screen.h"
 #include "screens/payment/payment_dojo.h"
 #include "screens/payment/payment_form.h"
 #include "screens/payment/payment_input.h"
@@ -173,6 +176,29 @@ class TestPaymentScreen : public QObject
                 int(_t->engine->order().has_value()), int(_t->tree->restaurant().paymentTypes().size()));
         settle();
         return screen;
+    }
+
+    // The receipt printer, with the cash drawer, on a stand-in on loopback.
+    void addDrawerPrinter(const standin::StandinPrinter &printer)
+    {
+        PrinterSettings settings;
+        settings.id = 1;
+        settings.printer = true;
+        settings.printerType = PrinterType::wifi;
+        settings.printerWifi = u"127.0.0.1"_s;
+        settings.printerWifiPort = printer.port();
+        settings.openCashBox = true;
+        runTask(_t->tree->restaurant().savePrinterConfig(settings));
+        runTask(_t->tree->restaurant().getPrinterConfig(true));
+    }
+
+    // The drawer pulses the printer took.
+    static int drawerPulses(const standin::StandinPrinter &printer)
+    {
+        int n = 0;
+        for (const QByteArray &document : printer.documents())
+            n += int(document.count(QByteArray("\x1bp")));
+        return n;
     }
 
     PaymentForm *openForm(const Setup &setup, double price)
@@ -576,15 +602,7 @@ private slots:
         standin::StandinPrinter printer;
         QVERIFY(printer.start());
         PrintQueueControl queue(_t->window->get(), *_t->tree);
-        PrinterSettings settings;
-        settings.id = 1;
-        settings.printer = true;
-        settings.printerType = PrinterType::wifi;
-        settings.printerWifi = u"127.0.0.1"_s;
-        settings.printerWifiPort = printer.port();
-        settings.openCashBox = true;
-        runTask(_t->tree->restaurant().savePrinterConfig(settings));
-        runTask(_t->tree->restaurant().getPrinterConfig(true));
+        addDrawerPrinter(printer);
         QCOMPARE(_t->tree->restaurant().paymentTypes().keys(), types);
 
         PaymentForm *form = open()->form();
@@ -600,18 +618,93 @@ private slots:
         QCOMPARE(paid.first().value(u"payment_method"_s).toInt(), enumCode(first));
         QCOMPARE(paid.first().value(u"amount"_s).toDouble(), 42.30);
         // The receipt reaches the printer; the drawer pulse only with cash.
-        const auto pulses = [&printer] {
-            int n = 0;
-            for (const QByteArray &document : printer.documents())
-                n += int(document.count(QByteArray("\x1bp")));
-            return n;
-        };
+        const auto pulses = [&printer] { return drawerPulses(printer); };
         QTRY_VERIFY(printer.documentCount() >= 1);
         if (first == PosPaymentMethod::cash)
             QTRY_COMPARE(pulses(), 1);
         settle();
         drainLoads();
         QCOMPARE(pulses(), first == PosPaymentMethod::cash ? 1 : 0);
+    }
+
+    // The form goes while "Pay" is in flight (a settings download drops it):
+    // the payment is recorded, and its receipt and cash drawer follow all
+    // the same.
+    void aPaymentOutlivesItsForm_data()
+    {
+        QTest::addColumn<PosPaymentMethod>("method");
+        QTest::newRow("cash: receipt and drawer") << PosPaymentMethod::cash;
+        QTest::newRow("card: receipt") << PosPaymentMethod::card;
+    }
+
+    void aPaymentOutlivesItsForm()
+    {
+        QFETCH(PosPaymentMethod, method);
+        start({}, 42.30);
+        standin::StandinPrinter printer;
+        QVERIFY(printer.start());
+        PrintQueueControl queue(_t->window->get(), *_t->tree);
+        addDrawerPrinter(printer);
+        QPointer<PaymentForm> form = open()->form();
+        QTRY_COMPARE(form->receiptChoice(), InvoicePrint::print);
+        if (method == PosPaymentMethod::card)
+            allOnCard(form);
+        QVERIFY(form->valid());
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        delete form;
+
+        QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        const QList<Row> paid = invoices();
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid.first().value(u"payment_method"_s).toInt(), enumCode(method));
+        const auto pulses = [&printer] { return drawerPulses(printer); };
+        QTRY_VERIFY(printer.documentCount() >= 1);
+        QVERIFY(standin::renderEscPos(printer.documents().first(), 48).contains(u"42.30"_s));
+        if (method == PosPaymentMethod::cash)
+            QTRY_COMPARE(pulses(), 1);
+        settle();
+        drainLoads();
+        QCOMPARE(pulses(), method == PosPaymentMethod::cash ? 1 : 0);
+    }
+
+    // A settings download that changes the restaurant's integration reads
+    // the order below again: the part payment open over it keeps its units
+    // and its form, and is paid as chosen.
+    void anIntegrationChangeKeepsAPartPayment()
+    {
+        start({.units = true}, 20);
+        Navigator *navigator = _t->window->get();
+        auto *below = new OrderScreen(_t->platform.context, *_t->tree,
+            OrderScreenArg {.id = _orderId, .tableId = u"t1"_s}, engineOrderCalls(*_t->tree));
+        navigator->pushPage(below);
+        QTRY_VERIFY(_t->engine->order() && !_t->engine->loading());
+        drainLoads();
+        const QList<PosOrderItem> units = _t->engine->singleOutItems();
+        QCOMPARE(units.size(), 1);
+        const QString draft
+            = runTask(_t->engine->partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
+        QVERIFY(!draft.isEmpty());
+        PaymentScreen *screen = open({.orderId = _orderId, .tableId = u"t1"_s, .invoiceId = draft});
+        QPointer<PaymentForm> form = screen->form();
+        QVERIFY(form);
+        QCOMPARE(form->amount(), 20.0);
+
+        runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET integration = ?"_s,
+            {enumCode(RestaurantIntegration::onlinePaymentWithPOS)}));
+        runTask(_t->tree->restaurant().getRestaurant());
+        QTRY_VERIFY(!_t->engine->loading());
+        drainLoads();
+        QVERIFY(_t->engine->draftInvoice());
+        QCOMPARE(_t->engine->draftInvoice()->id, draft);
+        QCOMPARE(screen->form(), form.data());
+        QCOMPARE(form->amount(), 20.0);
+        form->field(PosPaymentMethod::cash)->setText(u"20"_s);
+        QVERIFY(form->valid());
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(_t->engine->items().first().status, OrderItemStatus::paid);
+        const QList<Row> paid = runTask(DB::query(u"pos_invoice"_s, {.where = u"status = 1"_s}));
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid.first().value(u"amount"_s).toDouble(), 20.0);
     }
 
     void paidOnABarTableOpensTheNextOrder()

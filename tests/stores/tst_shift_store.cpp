@@ -217,6 +217,77 @@ private slots:
         QCOMPARE(columnNumber(rows[0], "sync_date"), 0);
     }
 
+    // A close writes exactly the row it means: the shift as stored now
+    // (whatever lid a round gave it), never a shift ended elsewhere, never
+    // two rows it cannot tell apart; a miss stores nothing and says so.
+    void closingAWaiterShiftWritesExactlyItsRow_data()
+    {
+        QTest::addColumn<QList<PosUserShift>>("stored");
+        QTest::addColumn<QString>("refusal"); // empty: the first stored row ends
+        const PosUserShift again
+            = userShift(u"w-round"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s, {}, 9, 77);
+        QTest::newRow("stored again under another lid") << QList<PosUserShift> {again} << QString();
+        QTest::newRow("without lid, beside others without lid")
+            << QList<PosUserShift> {userShift({}, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s, {}, 9, 501),
+                   userShift({}, u"r1"_s, u"u2"_s, u"2024-05-01 08:01:00"_s, {}, 9, 502),
+                   userShift({}, u"r2"_s, u"u1"_s, u"2024-05-01 08:00:00"_s, {}, 9, 503)}
+            << QString();
+        QTest::newRow("ended elsewhere") << QList<PosUserShift> {userShift(
+            u"w1"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s, u"2024-05-01 12:00:00"_s, 9)}
+                                         << u"shift_not_found"_s;
+        QTest::newRow("two rows of one shift") << QList<PosUserShift> {again, again} << u"row_ambiguous"_s;
+    }
+
+    void closingAWaiterShiftWritesExactlyItsRow()
+    {
+        QFETCH(QList<PosUserShift>, stored);
+        QFETCH(QString, refusal);
+        for (const PosUserShift &shift : stored)
+            StoreFixture::insert(u"pos_user_shift"_s, shift.toJsonDB());
+        const QList<Row> before = StoreFixture::rows(u"pos_user_shift"_s);
+        // What the form read before the round.
+        const PosUserShift read = userShift(u"w1"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s);
+        try {
+            runTask(store().closeUserShift(read));
+            QVERIFY2(refusal.isEmpty(), "the close went through");
+        } catch (const HandledException &e) {
+            QCOMPARE(e.code, refusal);
+        }
+        const QList<Row> after = StoreFixture::rows(u"pos_user_shift"_s);
+        QCOMPARE(after.size(), before.size());
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            if (i == 0 && refusal.isEmpty()) {
+                QCOMPARE(columnText(after[i], "end_date"), u"2024-05-01 13:04:05"_s);
+                QCOMPARE(columnNumber(after[i], "sync_date"), 0);
+                QCOMPARE(columnNumber(after[i], "id"), columnNumber(before[i], "id"));
+            } else {
+                QCOMPARE(after[i], before[i]);
+            }
+        }
+    }
+
+    // A cash shift that came without a lid is closed by its server id: the
+    // other shifts without one keep their ends.
+    void aCashShiftWithoutLidClosesAlone()
+    {
+        PosCashShift closed = cashShift(QString(), u"r1"_s, u"2024-04-30 08:00:00"_s, false);
+        closed.id = 10;
+        closed.endDate = u"2024-04-30 20:00:00"_s;
+        PosCashShift open = cashShift(QString(), u"r1"_s, u"2024-05-01 08:00:00"_s, true);
+        open.id = 11;
+        StoreFixture::insert(u"pos_cash_shift"_s, closed.toJsonDB());
+        StoreFixture::insert(u"pos_cash_shift"_s, open.toJsonDB());
+        runTask(store().closeCashShift(*runTask(store().getOpenCashShift())));
+        const QList<Row> rows = StoreFixture::rows(u"pos_cash_shift"_s);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(columnText(rows[0], "end_date"), u"2024-04-30 20:00:00"_s);
+        QCOMPARE(columnNumber(rows[0], "sync_date"), 5);
+        QCOMPARE(columnNumber(rows[1], "is_open"), 0);
+        QCOMPARE(columnText(rows[1], "end_date"), u"2024-05-01 13:04:05"_s);
+        QCOMPARE(columnNumber(rows[1], "sync_date"), 0);
+        QVERIFY_THROWS_EXCEPTION(HandledException, runTask(store().closeCashShift(open)));
+    }
+
     void aCashShiftStaysOpenWhenItsWaiterShiftsCannotBeClosed()
     {
         StoreFixture::insert(

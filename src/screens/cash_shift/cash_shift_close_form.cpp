@@ -187,6 +187,13 @@ QCoro::Task<> CashShiftCloseForm::save()
         shift->endOfShift = readAmountInput(_balanceText);
         shift->endComm = _commentText;
         co_await providers.restaurant().shifts().closeCashShift(*shift);
+    } catch (const HandledException &e) {
+        // The store stored nothing: the shift was closed elsewhere, or
+        // cannot be told apart from another.
+        failure = std::make_exception_ptr(HandledException(e.code == u"row_ambiguous"_s
+                ? tr("Several open cash shifts match this one; nothing was closed.")
+                : e.code == u"cash_shift_not_found"_s ? tr("There is no open cash shift to close.")
+                                                      : e.code));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -14,6 +14,7 @@
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
 #include "widget/loader.h"
+#include "widget/navigator.h"
 #include "widget/no_data.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
@@ -520,39 +521,47 @@ QList<HistoryReceiptPaymentRow *> HistoryReceipt::paymentRows() const
 
 void HistoryReceipt::askCancel()
 {
-    if (_busy || !_cancel->isVisible() || !_cancel->isEnabled())
+    const auto &order = _history.order();
+    if (_busy || !order || !_cancel->isVisible() || !_cancel->isEnabled())
         return;
+    // Confirmed, the order asked about is cancelled by the history provider
+    // whether or not this panel was rebuilt meanwhile.
     QPointer<HistoryReceipt> self(this);
-    confirmDialog(this, tr("Do you want to cancel this order and refund payment?"), [self] {
-        if (self)
-            fireAndForget(self->cancel(), u"HistoryReceipt _cancelReceipt"_s);
-    });
+    const QPointer<HistoryProvider> history(&_history);
+    const QPointer<QWidget> host = Navigator::of(this);
+    const PosOrder asked = *order;
+    confirmDialog(
+        this, tr("Do you want to cancel this order and refund payment?"), [self, history, host, asked] {
+            fireAndForget(cancel(self, history, host, asked), u"HistoryReceipt _cancelReceipt"_s);
+        });
 }
 
-QCoro::Task<> HistoryReceipt::cancel()
+QCoro::Task<> HistoryReceipt::cancel(
+    QPointer<HistoryReceipt> panel, QPointer<HistoryProvider> history, QPointer<QWidget> host, PosOrder order)
 {
-    const auto &order = _history.order();
-    if (_busy || !order)
+    if (!history || (panel && panel->_busy))
         co_return;
-    QPointer<HistoryReceipt> self(this);
-    _busy = true;
-    refreshHeader();
+    if (panel) {
+        panel->_busy = true;
+        panel->refreshHeader();
+    }
+    QString failure;
     try {
-        auto cancelling = _history.cancel(*order);
+        auto cancelling = history->cancel(order);
         co_await std::move(cancelling);
     } catch (const DatabaseException &e) {
         loge(u"HistoryReceipt _cancelReceipt DatabaseException"_s, e);
-        if (self)
-            SnackBar::open(self, tr("An error occured while recieving data"));
+        failure = tr("An error occured while recieving data");
     } catch (const std::exception &e) {
         loge(u"HistoryReceipt _cancelReceipt error"_s, e);
-        if (self)
-            SnackBar::open(self, QString::fromUtf8(e.what()));
+        failure = QString::fromUtf8(e.what());
     }
-    if (!self)
+    if (QWidget *where = panel ? static_cast<QWidget *>(panel) : host.data(); where && !failure.isEmpty())
+        SnackBar::open(where, failure);
+    if (!panel)
         co_return;
-    _busy = false;
-    refreshHeader();
+    panel->_busy = false;
+    panel->refreshHeader();
 }
 
 void HistoryReceipt::goBack()

@@ -20,6 +20,7 @@ class HistoryReceiptRow;
 class HistoryReceiptSummaryRow;
 class HistoryReceiptCartItem;
 class NoData;
+class PosOrder;
 class ProviderTree;
 class SmallButton;
 class WideWatcher;
@@ -70,7 +71,8 @@ private:
     void refreshTotals();
     void refreshPayments();
     void refreshHeader();
-    QCoro::Task<> cancel();
+    static QCoro::Task<> cancel(QPointer<HistoryReceipt> panel, QPointer<HistoryProvider> history,
+        QPointer<QWidget> host, PosOrder order);
     QString money(double value) const;
 
     ProviderTree &_providers;

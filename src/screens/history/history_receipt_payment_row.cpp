@@ -2,6 +2,7 @@
 
 #include "db/database_exception.h"
 #include "helpers/async.h"
+#include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/round_double.h"
 #include "providers/history_provider.h"
@@ -10,6 +11,7 @@
 #include "screens/payment/payment_dojo.h"
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
+#include "widget/navigator.h"
 #include "widget/points_line.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
@@ -178,76 +180,95 @@ void HistoryReceiptPaymentRow::refund()
 {
     if (_busy || !offersRefund() || _dialog)
         return;
+    // The refund is carried out with the payment's record and the history
+    // provider, never through this row: the receipt panel rebuilds its rows
+    // (a settings download, a width change) while a dialog is open.
+    Refund refund {.providers = &_providers,
+        .history = &_history,
+        .invoice = _invoice,
+        .dojoId = _dojoId,
+        .host = Navigator::of(this),
+        .row = this};
     // A refund gives back the whole card payment: when that is more than
     // the surplus, the cashier is told what the order will ask again.
     const double due = _history.dueAfterRefund(_invoice);
     if (due > 0) {
-        QPointer<HistoryReceiptPaymentRow> self(this);
         confirmDialog(this,
             tr("This returns the whole card payment of %1; %2 will then be due")
                 .arg(QString::number(shownAmount(_invoice), 'f', 2), QString::number(due, 'f', 2)),
-            [self] {
-                if (self)
-                    self->startRefund();
-            });
+            [refund] { startRefund(refund); });
         return;
     }
-    startRefund();
+    startRefund(refund);
 }
 
-void HistoryReceiptPaymentRow::startRefund()
+void HistoryReceiptPaymentRow::startRefund(const Refund &refund)
 {
-    if (_busy || !offersRefund() || _dialog)
+    HistoryReceiptPaymentRow *row = refund.row;
+    if (row && (row->_busy || !row->offersRefund() || row->_dialog))
         return;
-    const auto &place = _providers.restaurant().restaurant();
-    QPointer<HistoryReceiptPaymentRow> self(this);
+    QWidget *context = row ? static_cast<QWidget *>(row) : refund.host.data();
+    if (!context || !refund.history)
+        return;
+    const auto &place = refund.providers->restaurant().restaurant();
     // Only a refund the terminal confirmed cancels the payment: a declined,
     // cancelled or unreachable one leaves it paid and refundable.
-    PaymentDojo::Options options {.dojoTerminalID = terminalId(_providers),
-        .payId = _dojoId,
+    PaymentDojo::Options options {.dojoTerminalID = terminalId(*refund.providers),
+        .payId = refund.dojoId,
         .orderId = {},
         .amount = 0,
         .tips = 0,
         .currency = {},
         .person = 0,
         .onSuccess =
-            [self](std::optional<PosInvoice>) {
-                if (self)
-                    fireAndForget(self->cancelInvoice(), u"HistoryReceiptPaymentRow _cancelInvoice"_s);
+            [refund](std::optional<PosInvoice>) {
+                fireAndForget(cancelInvoice(refund), u"HistoryReceiptPaymentRow _cancelInvoice"_s);
             },
         .onFail =
-            [self](std::optional<PosInvoice>) {
-                if (self)
-                    self->setBusy(false);
+            [row = refund.row](std::optional<PosInvoice>) {
+                if (row)
+                    row->setBusy(false);
             }};
-    _dialog = new PaymentDojo(std::move(options),
-        {.restaurantId = place ? place->id : QString(), .engine = nullptr, .clock = &_providers.clock()});
+    auto *dialog = new PaymentDojo(std::move(options),
+        {.restaurantId = place ? place->id : QString(),
+            .engine = nullptr,
+            .clock = &refund.providers->clock()});
+    if (row)
+        row->_dialog = dialog;
     PaymentDojo::show(
-        this, [] { return tr("Dojo refund"); }, _dialog);
+        context, [] { return tr("Dojo refund"); }, dialog);
 }
 
-QCoro::Task<> HistoryReceiptPaymentRow::cancelInvoice()
+QCoro::Task<> HistoryReceiptPaymentRow::cancelInvoice(Refund refund)
 {
-    QPointer<HistoryReceiptPaymentRow> self(this);
-    setBusy(true);
+    if (refund.row)
+        refund.row->setBusy(true);
+    QString failure;
     try {
-        auto cancelling = _history.cancelInvoice(_invoice);
+        if (!refund.history)
+            throw HandledException(u"session_expired"_s);
+        auto cancelling = refund.history->cancelInvoice(refund.invoice);
         co_await std::move(cancelling);
-        if (self)
-            self->setBusy(false);
     } catch (const DatabaseException &e) {
         loge(u"HistoryReceiptPaymentRow _cancelInvoice DatabaseException"_s, e);
-        if (self) {
-            self->setBusy(false);
-            SnackBar::open(self, tr("An error occured while recieving data"));
-        }
+        failure = tr("An error occured while recieving data");
+    } catch (const HandledException &e) {
+        loge(u"HistoryReceipt _cancelInvoice error"_s, e);
+        failure = e.code == u"invoice_not_found"_s
+            ? tr("The terminal approved the refund, but its payment was not found: it is not recorded.")
+            : e.code;
     } catch (const std::exception &e) {
         loge(u"HistoryReceipt _cancelInvoice error"_s, e);
-        if (self) {
-            self->setBusy(false);
-            SnackBar::open(self, QString::fromUtf8(e.what()));
-        }
+        failure = QString::fromUtf8(e.what());
     }
+    if (refund.row)
+        refund.row->setBusy(false);
+    // The terminal gave the money back: a failure to record it is told
+    // even when the row that asked is gone.
+    if (failure.isEmpty())
+        co_return;
+    if (QWidget *where = refund.row ? static_cast<QWidget *>(refund.row) : refund.host.data())
+        SnackBar::open(where, failure);
 }
 
 } // namespace quelby

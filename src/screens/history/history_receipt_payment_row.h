@@ -58,10 +58,21 @@ signals:
     void refundOffered();
 
 private:
+    // What a refund is carried out with once asked for: the row only shows
+    // its course while it exists.
+    struct Refund
+    {
+        ProviderTree *providers = nullptr;
+        QPointer<HistoryProvider> history;
+        PosInvoice invoice;
+        QString dojoId;
+        QPointer<QWidget> host; // where the outcome is told when the row is gone
+        QPointer<HistoryReceiptPaymentRow> row;
+    };
     // The refund itself, once the cashier knows what it gives back.
-    void startRefund();
+    static void startRefund(const Refund &refund);
     void refresh();
-    QCoro::Task<> cancelInvoice();
+    static QCoro::Task<> cancelInvoice(Refund refund);
     void setBusy(bool busy);
 
     ProviderTree &_providers;

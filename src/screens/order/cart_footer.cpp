@@ -556,10 +556,15 @@ QCoro::Task<> CartFooter::close(bool confirmed)
         && (unfinished > 0 || order->courierId.isEmpty());
     QPointer<CartFooter> self(this);
     if (ask && !confirmed) {
+        // Confirmed, the close is carried out for this order with the
+        // engine's calls, whether or not the footer was rebuilt meanwhile.
+        const Confirmed target = confirmedTarget();
         confirmDialog(this, tr("Are you sure you want to close this order? It will be removed from the list of orders."),
-            [self] {
+            [self, target] {
                 if (self)
                     fireAndForget(self->close(true), u"CartFooter _close"_s);
+                else
+                    fireAndForget(closeConfirmed(target), u"CartFooter _close"_s);
             },
             {.cancelButtonText = tr("Cancel"), .confirmButtonText = tr("Continue")});
         co_return;
@@ -603,10 +608,13 @@ void CartFooter::courierChosen(const QString &value)
         return;
     // Handing the order to the outside service sends it away: asked first.
     QPointer<CartFooter> self(this);
+    const Confirmed target = confirmedTarget();
     confirmDialog(this, tr("Are you sure you want to send the order to an external courier provider?"),
-        [self] {
+        [self, target] {
             if (self)
                 fireAndForget(self->sendToExternal(), u"CartFooter _sendToExternal"_s);
+            else
+                fireAndForget(sendConfirmed(target), u"CartFooter _sendToExternal"_s);
         },
         {.cancelButtonText = tr("Cancel"),
             .cancelCallback =
@@ -615,6 +623,68 @@ void CartFooter::courierChosen(const QString &value)
                         self->resetCourier();
                 },
             .confirmButtonText = tr("Continue")});
+}
+
+CartFooter::Confirmed CartFooter::confirmedTarget() const
+{
+    const auto &order = _engine.order();
+    return {.calls = _calls,
+        .engine = &_engine,
+        .host = Navigator::of(this),
+        .orderId = order ? order->id : QString()};
+}
+
+QCoro::Task<bool> CartFooter::runConfirmed(
+    Confirmed target, QString name, std::function<QCoro::Task<>()> call)
+{
+    // The engine's calls act on the order it holds: only the order the
+    // question was about is acted on.
+    if (!target.engine || !target.engine->order() || target.engine->order()->id != target.orderId || !call) {
+        logi(u"CartFooter "_s + name + u": the order asked about is no longer open"_s);
+        co_return false;
+    }
+    QString failure;
+    try {
+        QCoro::Task<> running = call();
+        co_await running;
+    } catch (const DatabaseException &e) {
+        loge(u"CartFooter "_s + name + u" DatabaseException"_s, e);
+        failure = tr("An error occured while recieving data");
+    } catch (const std::exception &e) {
+        failure = OrderFailure::report(u"CartFooter"_s, name, e);
+    }
+    if (failure.isEmpty())
+        co_return true;
+    if (target.host)
+        SnackBar::open(target.host, failure);
+    co_return false;
+}
+
+QCoro::Task<> CartFooter::closeConfirmed(Confirmed target)
+{
+    QCoro::Task<bool> running = runConfirmed(target, u"_close"_s, target.calls.closeOrder);
+    if (!co_await std::move(running))
+        co_return;
+    if (target.engine)
+        fireAndForget(target.engine->clearOrderLock(), u"CartFooter clearOrderLock"_s);
+    if (target.calls.refreshOrders)
+        target.calls.refreshOrders(OrderListRefresh::closing);
+    if (target.host)
+        fireAndForget(NavigatorHelper::clearStackAndGo(target.host, routes::orders), u"CartFooter _close"_s);
+}
+
+QCoro::Task<> CartFooter::sendConfirmed(Confirmed target)
+{
+    std::function<QCoro::Task<>()> send;
+    if (target.calls.sendToExternal) {
+        send = [sendToExternal = target.calls.sendToExternal]() -> QCoro::Task<> {
+            auto sending = sendToExternal();
+            co_await std::move(sending);
+        };
+    }
+    QCoro::Task<bool> running = runConfirmed(target, u"_sendToExternal"_s, send);
+    if (co_await std::move(running) && target.calls.refreshOrders)
+        target.calls.refreshOrders(OrderListRefresh::afterChange);
 }
 
 void CartFooter::resetCourier()

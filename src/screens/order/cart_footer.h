@@ -86,6 +86,22 @@ private:
     QCoro::Task<> sendToExternal();
     // The choice goes back to the order's own courier (none when it has none).
     void resetCourier();
+    // What a confirmed close or hand-over is carried out with once the
+    // footer that asked is gone (the order screen rebuilt it): the order it
+    // was for, a copy of the engine's calls, and the page that tells the
+    // outcome.
+    struct Confirmed
+    {
+        OrderCalls calls;
+        QPointer<OrderProvider> engine;
+        QPointer<QWidget> host;
+        QString orderId;
+    };
+    Confirmed confirmedTarget() const;
+    static QCoro::Task<bool> runConfirmed(
+        Confirmed target, QString name, std::function<QCoro::Task<>()> call);
+    static QCoro::Task<> closeConfirmed(Confirmed target);
+    static QCoro::Task<> sendConfirmed(Confirmed target);
 
     AppContext &_context;
     ProviderTree &_providers;

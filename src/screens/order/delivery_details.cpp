@@ -16,6 +16,7 @@
 #include "widget/form_dropdown.h"
 #include "widget/form_input_date.h"
 #include "widget/form_input_time.h"
+#include "widget/navigator.h"
 #include "widget/points_line.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
@@ -30,6 +31,37 @@ using namespace Qt::StringLiterals;
 namespace quelby {
 
 namespace {
+
+// The hand-over to the outside courier service confirmed after the panel
+// that asked was rebuilt: carried out for the order asked about, its
+// failure told on the page.
+QCoro::Task<> handOverWithoutPanel(
+    ProviderTree *providers, QPointer<OrderProvider> engine, QPointer<QWidget> host, QString orderId)
+{
+    if (!engine || !engine->order() || engine->order()->id != orderId) {
+        logi(u"DeliveryDetails _toExternal: the order asked about is no longer open"_s);
+        co_return;
+    }
+    QString failure;
+    try {
+        auto sending = engine->sendToExternal();
+        co_await std::move(sending);
+    } catch (const NetworkException &e) {
+        logi(u"DeliveryDetails _toExternal NetworkException"_s);
+        failure = AppLocalizations::current().networkError(e.message);
+    } catch (const std::exception &e) {
+        failure = OrderFailure::report(u"DeliveryDetails"_s, u"_toExternal"_s, e);
+    }
+    if (!failure.isEmpty()) {
+        if (host)
+            SnackBar::open(host, failure);
+        co_return;
+    }
+    if (auto *orders = providers->dependent<OrdersProvider>()) {
+        orders->startGetOrdersCounts();
+        orders->startGetOrders(false);
+    }
+}
 
 const QString kRowFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 // How far ahead a delivery or pick-up may be planned.
@@ -359,10 +391,17 @@ QCoro::Task<> DeliveryDetails::toExternal(bool confirmed)
     }
     QPointer<DeliveryDetails> self(this);
     if (!confirmed) {
+        ProviderTree *providers = &_providers;
+        const QPointer<OrderProvider> engine(&_engine);
+        const QPointer<QWidget> host = Navigator::of(this);
+        const QString orderId = _engine.order() ? _engine.order()->id : QString();
         confirmDialog(this, tr("Are you sure you want to send the order to an external courier provider?"),
-            [self] {
+            [self, providers, engine, host, orderId] {
                 if (self)
                     fireAndForget(self->toExternal(true), u"DeliveryDetails _toExternal"_s);
+                else
+                    fireAndForget(handOverWithoutPanel(providers, engine, host, orderId),
+                        u"DeliveryDetails _toExternal"_s);
             },
             {.cancelButtonText = tr("Cancel"),
                 .cancelCallback =

@@ -9,6 +9,7 @@
 #include "screens/pin/pass_gate.h"
 #include "widget/assets.h"
 #include "widget/dialogs.h"
+#include "widget/navigator.h"
 #include "widget/small_button.h"
 #include "widget/theme.h"
 
@@ -155,26 +156,14 @@ void FastPayment::startPayment(PosPaymentMethod method)
 {
     if (_card->options().disabled)
         return;
+    Confirm confirm = confirmOf(method == PosPaymentMethod::card ? Kind::card : Kind::cash);
     if (unsent() >= 1) {
-        QPointer<FastPayment> self(this);
         confirmDialog(this, tr("Order has not been sent to the kitchen yet"),
-            [self, method] {
-                if (self)
-                    self->openPayment(method);
-            },
+            [confirm] { openConfirm(confirm); },
             {.cancelButtonText = tr("Cancel"), .confirmButtonText = tr("Continue")});
         return;
     }
-    openPayment(method);
-}
-
-void FastPayment::openPayment(PosPaymentMethod method)
-{
-    const bool card = method == PosPaymentMethod::card;
-    auto *body = new FastPaymentConfirm(_context, _providers, _engine, method, false, person());
-    fireAndForget(showFormDialog(this, card ? cardTitle() : cashTitle(), body,
-                      {.titleText = card ? &cardTitle : &cashTitle, .height = 150}),
-        u"FastPayment showFormDialog"_s);
+    openConfirm(confirm);
 }
 
 void FastPayment::startClose()
@@ -182,17 +171,37 @@ void FastPayment::startClose()
     if (_close->options().disabled)
         return;
     const auto &config = _providers.restaurant().posConfig();
-    QPointer<FastPayment> self(this);
-    PassGate::run(this, _context, _providers, config ? config->passCloseOrder : 0, [self] {
-        if (self)
-            self->openClose();
-    });
+    const Confirm confirm = confirmOf(Kind::close);
+    PassGate::run(
+        this, _context, _providers, config ? config->passCloseOrder : 0, [confirm] { openConfirm(confirm); });
 }
 
-void FastPayment::openClose()
+FastPayment::Confirm FastPayment::confirmOf(Kind kind)
 {
-    auto *body = new FastPaymentConfirm(_context, _providers, _engine, PosPaymentMethod::none, true, 0);
-    fireAndForget(showFormDialog(this, closeTitle(), body, {.titleText = &closeTitle, .height = 280}),
+    return {.context = &_context,
+        .providers = &_providers,
+        .engine = &_engine,
+        .bar = this,
+        .host = Navigator::of(this),
+        .kind = kind,
+        .person = kind == Kind::close ? 0 : person()};
+}
+
+void FastPayment::openConfirm(const Confirm &confirm)
+{
+    // The bar may have been rebuilt while the question or the PIN was up:
+    // the confirmation then opens on the page, for the same order.
+    QWidget *where = confirm.bar ? static_cast<QWidget *>(confirm.bar) : confirm.host.data();
+    if (!where || !confirm.engine)
+        return;
+    const bool close = confirm.kind == Kind::close;
+    const PosPaymentMethod method = close ? PosPaymentMethod::none
+        : confirm.kind == Kind::card      ? PosPaymentMethod::card
+                                          : PosPaymentMethod::cash;
+    auto *body = new FastPaymentConfirm(
+        *confirm.context, *confirm.providers, *confirm.engine, method, close, confirm.person);
+    const auto title = close ? &closeTitle : confirm.kind == Kind::card ? &cardTitle : &cashTitle;
+    fireAndForget(showFormDialog(where, title(), body, {.titleText = title, .height = close ? 280 : 150}),
         u"FastPayment showFormDialog"_s);
 }
 

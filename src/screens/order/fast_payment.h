@@ -2,6 +2,7 @@
 
 #include "models/pos_enums.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace quelby {
@@ -41,8 +42,22 @@ public:
     void refresh();
 
 private:
-    void openPayment(PosPaymentMethod method);
-    void openClose();
+    enum class Kind { card, cash, close };
+    // What a confirmation opens with, taken at the tap: it opens for the
+    // same order even when the bar was rebuilt while a question or the PIN
+    // was up.
+    struct Confirm
+    {
+        AppContext *context = nullptr;
+        ProviderTree *providers = nullptr;
+        QPointer<OrderProvider> engine;
+        QPointer<QWidget> bar;
+        QPointer<QWidget> host; // the page's navigator
+        Kind kind = Kind::card;
+        qint64 person = 0;
+    };
+    Confirm confirmOf(Kind kind);
+    static void openConfirm(const Confirm &confirm);
 
     AppContext &_context;
     ProviderTree &_providers;

@@ -447,15 +447,22 @@ OrderActions::~OrderActions()
 
 QCoro::Task<bool> OrderActions::guarded(QString action, std::function<QCoro::Task<>()> write)
 {
-    QPointer<OrderActions> self(this);
+    auto running = guardedAt(this, {}, std::move(action), std::move(write));
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<bool> OrderActions::guardedAt(
+    QPointer<QWidget> opener, QPointer<QWidget> host, QString action, std::function<QCoro::Task<>()> write)
+{
     try {
         auto running = write();
         co_await std::move(running);
         co_return true;
     } catch (const std::exception &e) {
         const QString text = OrderFailure::report(u"OrderActions"_s, action, e);
-        if (self)
-            fireAndForget(showMessageDialog(self, text, u"ok"_s), u"OrderActions showMessageDialog"_s);
+        // Told where the action was asked for, or, that gone, on the page.
+        if (QWidget *where = opener ? opener.data() : host.data())
+            fireAndForget(showMessageDialog(where, text, u"ok"_s), u"OrderActions showMessageDialog"_s);
     }
     co_return false;
 }
@@ -520,10 +527,24 @@ QCoro::Task<> OrderActions::setWaiter(QString orderId, QString userId, bool skip
         const auto &config = _providers.restaurant().posConfig();
         const qint64 setting = config ? config->passChangeWaiter : 0;
         if (PassGate::needsApproval(setting)) {
+            // The approved change is made by the engine with the order's id,
+            // whether or not this menu was rebuilt while the PIN was asked.
             QPointer<OrderActions> self(this);
-            PassGate::ask(this, _context, _providers, [self, orderId, userId] {
+            const QPointer<OrderProvider> engine(&_engine);
+            const QPointer<QWidget> host = navigatorOf(this);
+            PassGate::ask(this, _context, _providers, [self, engine, host, orderId, userId] {
                 if (self)
-                    fireAndForget(self->setWaiter(orderId, userId, true), u"OrderActions _setWaiter"_s);
+                    self->_mode = Mode::items;
+                auto write = [engine, orderId, userId]() -> QCoro::Task<> {
+                    if (!engine)
+                        throw std::runtime_error("session_expired");
+                    auto writing = engine->updateOrderWaiter(orderId, userId);
+                    co_await std::move(writing);
+                };
+                fireAndForget(
+                    [](QCoro::Task<bool> running) -> QCoro::Task<> { co_await std::move(running); }(
+                                                      guardedAt(self.data(), host, u"_setWaiter"_s, write)),
+                    u"OrderActions _setWaiter"_s);
             });
             co_return;
         }
@@ -645,61 +666,80 @@ QCoro::Task<> OrderActions::printAll()
 QCoro::Task<> OrderActions::wasteOrder(bool skipPin)
 {
     const auto &config = _providers.restaurant().posConfig();
+    const Target target {
+        .menu = this, .engine = &_engine, .providers = &_providers, .host = navigatorOf(this)};
     if (!skipPin && PassGate::needsApproval(config ? config->passRemoveProduct : 0)) {
-        QPointer<OrderActions> self(this);
-        PassGate::ask(this, _context, _providers, [self] {
-            if (self)
-                fireAndForget(self->wasteOrder(true), u"OrderActions _wasteOrder"_s);
-        });
+        // The approved close runs without this menu, which may be rebuilt
+        // while the PIN is asked.
+        PassGate::ask(this, _context, _providers,
+            [target] { fireAndForget(wasteNow(target), u"OrderActions _wasteOrder"_s); });
         co_return;
     }
-    QPointer<OrderActions> self(this);
-    OrderProvider *engine = &_engine;
-    ProviderTree *providers = &_providers;
-    auto running = guarded(u"_wasteOrder"_s, [engine]() -> QCoro::Task<> {
+    auto running = wasteNow(target);
+    co_await std::move(running);
+}
+
+QCoro::Task<> OrderActions::wasteNow(Target target)
+{
+    QPointer<OrderProvider> engine = target.engine;
+    auto running = guardedAt(target.menu, target.host, u"_wasteOrder"_s, [engine]() -> QCoro::Task<> {
+        if (!engine)
+            throw std::runtime_error("session_expired");
         auto writing = engine->closeOrderWithoutPayment(OrderCloseReason::waste);
         co_await std::move(writing);
     });
     const bool done = co_await std::move(running);
-    if (!done || !self)
+    if (!done)
         co_return;
-    fireAndForget(engine->clearOrderLock(), u"OrderActions clearOrderLock"_s);
+    // The order is closed: its lock goes and the lists follow, whatever
+    // became of the menu; the page leaves it.
+    ProviderTree *providers = target.providers;
+    if (engine)
+        fireAndForget(engine->clearOrderLock(), u"OrderActions clearOrderLock"_s);
     if (auto *orders = providers->dependent<OrdersProvider>()) {
         orders->startGetOrders(true);
         orders->startGetOrdersCounts();
         orders->startGetOrdersCountsByType();
         orders->startGetTablesOccupied();
     }
+    QWidget *where = target.menu ? target.menu.data() : target.host.data();
+    if (!where)
+        co_return;
     const auto &latest = providers->restaurant().posConfig();
     const bool toTables = latest && latest->showFloorPlan && latest->tableRedirect;
-    auto leaving = toTables ? NavigatorHelper::clearStackAndGo(this, routes::tables, TablesScreenArg {})
-                            : NavigatorHelper::clearStackAndGo(this, routes::orders);
+    auto leaving = toTables ? NavigatorHelper::clearStackAndGo(where, routes::tables, TablesScreenArg {})
+                            : NavigatorHelper::clearStackAndGo(where, routes::orders);
     co_await std::move(leaving);
 }
 
 QCoro::Task<> OrderActions::clearOrder(QString orderId, bool skipPin)
 {
     const auto &config = _providers.restaurant().posConfig();
+    const Target target {
+        .menu = this, .engine = &_engine, .providers = &_providers, .host = navigatorOf(this)};
     if (!skipPin && PassGate::needsApproval(config ? config->passRemoveProduct : 0)) {
-        QPointer<OrderActions> self(this);
-        PassGate::ask(this, _context, _providers, [self, orderId] {
-            if (self)
-                fireAndForget(self->clearOrder(orderId, true), u"OrderActions _clearOrder"_s);
-        });
+        PassGate::ask(this, _context, _providers,
+            [target, orderId] { fireAndForget(clearNow(target, orderId), u"OrderActions _clearOrder"_s); });
         co_return;
     }
-    QPointer<OrderActions> self(this);
-    OrderProvider *engine = &_engine;
-    ProviderTree *providers = &_providers;
-    auto running = guarded(
-        u"_clearOrder"_s, [engine, orderId]() -> QCoro::Task<> {
-        auto writing = engine->clearOrder(orderId);
-        co_await std::move(writing);
-    });
+    auto running = clearNow(target, orderId);
+    co_await std::move(running);
+}
+
+QCoro::Task<> OrderActions::clearNow(Target target, QString orderId)
+{
+    QPointer<OrderProvider> engine = target.engine;
+    auto running
+        = guardedAt(target.menu, target.host, u"_clearOrder"_s, [engine, orderId]() -> QCoro::Task<> {
+              if (!engine)
+                  throw std::runtime_error("session_expired");
+              auto writing = engine->clearOrder(orderId);
+              co_await std::move(writing);
+          });
     const bool done = co_await std::move(running);
-    if (!done || !self)
+    if (!done)
         co_return;
-    if (auto *orders = providers->dependent<OrdersProvider>())
+    if (auto *orders = target.providers->dependent<OrdersProvider>())
         orders->startGetOrders(false);
 }
 

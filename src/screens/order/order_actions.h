@@ -90,6 +90,21 @@ private:
     void printReceipt();
     // Runs a write of the menu with its failure shown in a message dialog.
     QCoro::Task<bool> guarded(QString action, std::function<QCoro::Task<>()> write);
+    // What an approved action is carried out with: the menu only shows its
+    // outcome while it exists.
+    struct Target
+    {
+        QPointer<QWidget> menu;
+        QPointer<OrderProvider> engine;
+        ProviderTree *providers = nullptr;
+        QPointer<QWidget> host; // the page's navigator
+    };
+    static QCoro::Task<> wasteNow(Target target);
+    static QCoro::Task<> clearNow(Target target, QString orderId);
+    // The same for an action that outlives the menu: a failure is told on
+    // `opener` while it exists, else on `host`.
+    static QCoro::Task<bool> guardedAt(QPointer<QWidget> opener, QPointer<QWidget> host, QString action,
+        std::function<QCoro::Task<>()> write);
 
     AppContext &_context;
     ProviderTree &_providers;

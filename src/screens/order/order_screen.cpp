@@ -109,7 +109,10 @@ QCoro::Task<> OrderScreen::load(bool keepBody)
         }
         do {
             _loadedWith = integration();
-            QCoro::Task<> loading = _engine->getOrder(_arg.id, _loadedWith, true, _arg.tableId);
+            // Read again for the same order (the integration changed), the
+            // engine keeps what is under way on it: a part payment's draft
+            // open on the payment screen above stays as the cashier left it.
+            QCoro::Task<> loading = _engine->getOrder(_arg.id, _loadedWith, !keepBody, _arg.tableId);
             co_await loading;
         } while (self && integration() != _loadedWith);
     } catch (const std::exception &e) {

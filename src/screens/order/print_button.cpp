@@ -119,20 +119,25 @@ void PrintButton::tap()
     const auto &config = _providers.restaurant().posConfig();
     // Only a reprint asks: the first pre-bill of an order never does.
     const qint64 setting = !order->printed.isEmpty() && config ? config->passPrintReceipt : 0;
-    QPointer<PrintButton> self(this);
-    PassGate::run(this, _context, _providers, setting, [self] {
-        if (self)
-            fireAndForget(self->printPrebill(), u"PrintButton _printReceipt"_s);
+    // Printed for the order with the engine, not through this button: the
+    // bar may be rebuilt while the PIN is asked.
+    ProviderTree *providers = &_providers;
+    const QPointer<OrderProvider> engine(&_engine);
+    const QString orderId = order->id;
+    PassGate::run(this, _context, _providers, setting, [providers, engine, orderId] {
+        fireAndForget(printPrebill(*providers, engine, orderId), u"PrintButton _printReceipt"_s);
     });
 }
 
-QCoro::Task<> PrintButton::printPrebill()
+QCoro::Task<> PrintButton::printPrebill(
+    ProviderTree &providers, QPointer<OrderProvider> engine, QString orderId)
 {
-    QPointer<PrintButton> self(this);
-    auto loading = OrderPrinting::ensureRestaurant(_providers);
+    auto loading = OrderPrinting::ensureRestaurant(providers);
     co_await std::move(loading);
-    if (self)
-        OrderPrinting::queuePrebill(_providers, _engine);
+    // Only the order it was asked for: another order opened meanwhile is
+    // not printed in its place.
+    if (engine && engine->order() && engine->order()->id == orderId)
+        OrderPrinting::queuePrebill(providers, *engine);
 }
 
 void PrintButton::openKitchenForm()

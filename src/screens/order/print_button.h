@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 namespace quelby {
@@ -28,7 +29,8 @@ public:
 
 private:
     QCoro::Task<> loadPrinters();
-    QCoro::Task<> printPrebill();
+    static QCoro::Task<> printPrebill(
+        ProviderTree &providers, QPointer<OrderProvider> engine, QString orderId);
     void openKitchenForm();
 
     AppContext &_context;

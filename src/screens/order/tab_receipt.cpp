@@ -881,17 +881,38 @@ bool TabReceipt::failed(const QString &action, const std::exception &e)
 void TabReceipt::swipeRemove(const PosOrderItem &line, std::function<void(bool)> done)
 {
     QPointer<TabReceipt> self(this);
-    const auto run = [self, line, done] {
-        if (!self) {
-            done(false);
-            return;
-        }
+    // A tab rebuilt while the question or the PIN is up (a reload of the
+    // order) leaves the removal to the engine's call, which outlives it; a
+    // refusal is then told on the page.
+    const auto dismiss = _calls.clcDismiss;
+    const QPointer<QWidget> host = Navigator::of(this);
+    const auto run = [self, line, done, dismiss, host] {
         fireAndForget(
-            [](QPointer<TabReceipt> tab, PosOrderItem l, std::function<void(bool)> finish) -> QCoro::Task<> {
-                QCoro::Task<bool> removing = tab->clcRemove(l);
-                const bool removed = co_await removing;
+            [](QPointer<TabReceipt> tab, PosOrderItem l, std::function<void(bool)> finish,
+                std::function<QCoro::Task<bool>(PosOrderItem)> remove,
+                QPointer<QWidget> page) -> QCoro::Task<> {
+                if (tab) {
+                    QCoro::Task<bool> removing = tab->clcRemove(l);
+                    finish(co_await removing);
+                    co_return;
+                }
+                bool removed = false;
+                try {
+                    if (remove) {
+                        QCoro::Task<bool> removing = remove(l);
+                        removed = co_await removing;
+                    }
+                } catch (const DatabaseException &e) {
+                    loge(u"TabReceipt _clcRemove DatabaseException"_s, e);
+                    if (page)
+                        SnackBar::open(page, tr("An error occured while recieving data"));
+                } catch (const std::exception &e) {
+                    const QString text = OrderFailure::report(u"TabReceipt"_s, u"_clcRemove"_s, e);
+                    if (page)
+                        SnackBar::open(page, text);
+                }
                 finish(removed);
-            }(self, line, done),
+            }(self, line, done, dismiss, host),
             u"TabReceipt _clcRemove"_s);
     };
     const auto &config = _providers.restaurant().posConfig();

@@ -270,6 +270,11 @@ void OrderActionButton::press()
 
 void OrderActionButton::failed(const QString &step, std::exception_ptr error)
 {
+    SnackBar::open(this, failureText(step, error));
+}
+
+QString OrderActionButton::failureText(const QString &step, std::exception_ptr error)
+{
     const QString name = u"OrderActionButton "_s + step;
     QString text;
     try {
@@ -292,12 +297,17 @@ void OrderActionButton::failed(const QString &step, std::exception_ptr error)
         loge(name + u" error"_s, e);
         text = QString::fromUtf8(e.what());
     }
-    SnackBar::open(this, text);
+    return text;
 }
 
 void OrderActionButton::refreshLists(bool all)
 {
-    auto *orders = _providers.dependent<OrdersProvider>();
+    refreshLists(_providers, all);
+}
+
+void OrderActionButton::refreshLists(ProviderTree &providers, bool all)
+{
+    auto *orders = providers.dependent<OrdersProvider>();
     if (!orders)
         return;
     orders->startGetOrdersCounts();
@@ -386,58 +396,64 @@ void OrderActionButton::pay(bool forbidWaiterPay, bool paymentWarning, bool conf
         navigator->push(routes::payment, PaymentScreenArg {.orderId = _order.id, .tableId = _order.tableId});
 }
 
-void OrderActionButton::toExternal(bool confirmed)
+void OrderActionButton::toExternal()
 {
-    if (_courier.isEmpty() || _busy)
+    if (_courier.isEmpty() || _busy || !_steps)
         return;
-    if (!confirmed) {
-        QPointer<OrderActionButton> self(this);
-        confirmDialog(this, tr("Are you sure you want to send the order to an external courier provider?"),
-            [self] {
-                if (self)
-                    self->toExternal(true);
-            },
-            {.cancelButtonText = tr("Cancel"),
-                .cancelCallback =
-                    [self] {
-                        if (self) {
-                            self->_courier = courierOf(self->_order);
-                            self->rebuild();
-                        }
-                    },
-                .confirmButtonText = tr("Continue")});
-        return;
-    }
-    fireAndForget(sendToExternal(), u"OrderActionButton _toExternal"_s);
+    // The hand-over is carried out with the order's id by the steps, which
+    // outlive this button: a reload of the list rebuilds the row while the
+    // question is open.
+    QPointer<OrderActionButton> self(this);
+    ProviderTree *providers = &_providers;
+    OrderSteps *steps = _steps;
+    const QString orderId = _order.id;
+    const QPointer<QWidget> host = Navigator::of(this);
+    confirmDialog(this, tr("Are you sure you want to send the order to an external courier provider?"),
+        [self, providers, steps, orderId, host] {
+            fireAndForget(
+                sendToExternal(*providers, steps, orderId, host, self), u"OrderActionButton _toExternal"_s);
+        },
+        {.cancelButtonText = tr("Cancel"),
+            .cancelCallback =
+                [self] {
+                    if (self) {
+                        self->_courier = courierOf(self->_order);
+                        self->rebuild();
+                    }
+                },
+            .confirmButtonText = tr("Continue")});
 }
 
-QCoro::Task<> OrderActionButton::sendToExternal()
+QCoro::Task<> OrderActionButton::sendToExternal(ProviderTree &providers, OrderSteps *steps, QString orderId,
+    QPointer<QWidget> host, QPointer<OrderActionButton> button)
 {
-    if (!_steps)
-        co_return;
-    QPointer<OrderActionButton> self(this);
-    _busy = true;
+    if (button)
+        button->_busy = true;
     std::exception_ptr error;
     bool handed = false;
     try {
-        auto running = _steps->sendToExternal(_order.id);
+        auto running = steps->sendToExternal(orderId);
         handed = co_await std::move(running);
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self)
-        co_return;
-    _busy = false;
-    if (error || !handed) {
-        // Nothing was handed over: the chooser shows the order's courier again.
-        _courier = courierOf(_order);
-        rebuild();
+    // The row may have been rebuilt meanwhile: the one on show now, if it
+    // is this one, shows the outcome; a failure is told in any case.
+    if (button) {
+        button->_busy = false;
+        if (error || !handed) {
+            // Nothing was handed over: the chooser shows the order's courier again.
+            button->_courier = courierOf(button->_order);
+            button->rebuild();
+        }
     }
     if (error) {
-        failed(u"_toExternal"_s, error);
+        const QString text = failureText(u"_toExternal"_s, error);
+        if (QWidget *where = button ? static_cast<QWidget *>(button) : host.data())
+            SnackBar::open(where, text);
         co_return;
     }
-    refreshLists(false);
+    refreshLists(providers, false);
 }
 
 } // namespace quelby

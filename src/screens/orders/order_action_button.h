@@ -62,11 +62,15 @@ private:
     // the failure is shown.
     QCoro::Task<> runStep(QString name, bool all, std::function<QCoro::Task<>()> step);
     void pay(bool forbidWaiterPay, bool paymentWarning, bool confirmed = false);
-    void toExternal(bool confirmed = false);
-    QCoro::Task<> sendToExternal();
+    // Asks first; a confirmed hand-over runs without this button.
+    void toExternal();
+    static QCoro::Task<> sendToExternal(ProviderTree &providers, OrderSteps *steps, QString orderId,
+        QPointer<QWidget> host, QPointer<OrderActionButton> button);
     // A failed step: logged under the step's name and shown in a snack bar.
     void failed(const QString &step, std::exception_ptr error);
+    static QString failureText(const QString &step, std::exception_ptr error);
     void refreshLists(bool all);
+    static void refreshLists(ProviderTree &providers, bool all);
 
     ProviderTree &_providers;
     OrderSteps *_steps;

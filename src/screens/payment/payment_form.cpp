@@ -623,14 +623,48 @@ QCoro::Task<> PaymentForm::resolveThenOpenTerminal(Request request, QString term
     openTerminal(std::move(request), std::move(terminal));
 }
 
+// What the receipt and the cash drawer after a payment are made from, taken
+// when "Pay" is pressed: a recorded payment gets them even when the form is
+// rebuilt or gone by the time the engine answers.
+struct PaymentForm::FollowUp
+{
+    ProviderTree *providers = nullptr;
+    QPointer<OrderProvider> engine;
+    QString invoiceId;
+    qint64 part = 0;
+    InvoicePrint print = InvoicePrint::print;
+    QString series;
+    QList<PrinterSettings> printers;
+    bool printersKnown = false;
+    bool isCash = false;
+};
+
+PaymentForm::FollowUp PaymentForm::followUp(bool isCash) const
+{
+    return {.providers = &_providers,
+        .engine = &_engine,
+        .invoiceId = _invoiceId,
+        .part = _part,
+        .print = _print,
+        .series = _series,
+        .printers = _printers,
+        .printersKnown = _printersKnown,
+        .isCash = isCash};
+}
+
 QCoro::Task<> PaymentForm::payNow(Request request, std::optional<PosInvoice> dojoInvoice)
 {
     if (_busy)
         co_return;
     QPointer<PaymentForm> self(this);
+    // Where the outcome is told when the form is gone.
+    const QPointer<QWidget> host = Navigator::of(this);
+    ProviderTree &providers = _providers;
+    OrderProvider &engine = _engine;
     const auto &order = _engine.order();
     const QString tableId = order ? order->tableId : QString();
     const bool isCash = request.amounts.value(PosPaymentMethod::cash) > 0;
+    const FollowUp follow = followUp(isCash);
     _busy = true;
     refreshView();
 
@@ -653,67 +687,106 @@ QCoro::Task<> PaymentForm::payNow(Request request, std::optional<PosInvoice> doj
         logFailure(u"_pay"_s, e);
         if (self)
             failed(e, true);
+        else if (host)
+            SnackBar::open(host, failureText(e, true));
         co_return;
     }
-    if (!self)
-        co_return;
-    _terminalInvoice.reset();
-    refreshOrderLists(true);
+    // The payment is recorded: the lists, the lock, the receipt and the
+    // drawer follow whether or not the form is still there; only leaving
+    // the screen needs it.
+    if (self)
+        _terminalInvoice.reset();
+    refreshOrderLists(providers, true);
     const bool paid = status == OrderStatus::paid;
     const double change = request.change;
     const auto leave = [self, paid, tableId, change] {
         if (self)
             fireAndForget(self->back(paid, change, false, tableId), u"PaymentForm _back"_s);
     };
+    if (paid) {
+        fireAndForget(engine.clearOrderLock(), u"PaymentForm clearOrderLock"_s);
+        auto *ordersNow = providers.dependent<OrdersProvider>();
+        if (!tableId.isEmpty() && ordersNow)
+            fireAndForget(ordersNow->getTablesOccupied(), u"PaymentForm getTablesOccupied"_s);
+    }
+    QCoro::Task<> following = afterPayment(follow, paid, leave);
+    co_await std::move(following);
+}
 
-    if (_part < 1 || paid) {
-        if (paid) {
-            fireAndForget(_engine.clearOrderLock(), u"PaymentForm clearOrderLock"_s);
-            if (!tableId.isEmpty() && orders)
-                fireAndForget(orders->getTablesOccupied(), u"PaymentForm getTablesOccupied"_s);
-        }
-        if (_print != InvoicePrint::none || isCash) {
-            if (!_printersKnown) {
-                QCoro::Task<> loading = loadPrinter();
-                co_await std::move(loading);
-            }
-            if (!self)
-                co_return;
-            if (_print != InvoicePrint::none && !_printers.isEmpty()) {
-                printReceipt(paid, leave);
-                co_return;
-            }
-            if (isCash && _providers.restaurant().getPrinterToOpenCashBox()) {
-                openDrawer(_engine.order() ? _engine.order()->id : QString(), leave);
-                co_return;
-            }
-        }
+QCoro::Task<> PaymentForm::afterPayment(FollowUp follow, bool paid, std::function<void()> leave)
+{
+    // A part payment that leaves the order due prints nothing; cash opens
+    // the drawer either way.
+    const bool whole = follow.part < 1 || paid;
+    if (!follow.isCash && !(whole && follow.print != InvoicePrint::none)) {
         leave();
         co_return;
     }
-    if (isCash) {
-        if (!_printersKnown) {
-            QCoro::Task<> loading = loadPrinter();
-            co_await std::move(loading);
+    if (!follow.printersKnown) {
+        try {
+            QCoro::Task<QList<PrinterSettings>> reading
+                = follow.providers->restaurant().getPrinterConfig(true);
+            follow.printers = receiptPrinters(co_await std::move(reading));
+            follow.printersKnown = true;
+            const auto &order = follow.engine ? follow.engine->order() : std::optional<PosOrder>();
+            follow.print = defaultPrint(*follow.providers, follow.printers, order);
+        } catch (const std::exception &e) {
+            logFailure(u"_loadPrinter"_s, e);
         }
-        if (!self)
-            co_return;
-        if (_providers.restaurant().getPrinterToOpenCashBox()) {
-            openDrawer(_engine.order() ? _engine.order()->id : QString(), leave);
-            co_return;
-        }
+    }
+    if (!follow.engine) {
+        leave();
+        co_return;
+    }
+    if (whole && follow.print != InvoicePrint::none && !follow.printers.isEmpty()) {
+        printReceipt(follow, paid, leave);
+        co_return;
+    }
+    if (follow.isCash && follow.providers->restaurant().getPrinterToOpenCashBox()) {
+        const auto &order = follow.engine->order();
+        OrderPrinting::queueCashDrawers(
+            *follow.providers, follow.printers, order ? order->id : QString(), std::move(leave));
+        co_return;
     }
     leave();
 }
 
 void PaymentForm::refreshOrderLists(bool reset)
 {
-    auto *orders = _providers.dependent<OrdersProvider>();
+    refreshOrderLists(_providers, reset);
+}
+
+void PaymentForm::refreshOrderLists(ProviderTree &providers, bool reset)
+{
+    auto *orders = providers.dependent<OrdersProvider>();
     if (!orders)
         return;
     fireAndForget(orders->getOrders(reset), u"PaymentForm getOrders"_s);
     fireAndForget(orders->getOrdersCounts(), u"PaymentForm getOrdersCounts"_s);
     fireAndForget(orders->getOrdersCountsByType(), u"PaymentForm getOrdersCountsByType"_s);
+}
+
+QList<PrinterSettings> PaymentForm::receiptPrinters(const QList<PrinterSettings> &all)
+{
+    QList<PrinterSettings> out;
+    for (const PrinterSettings &printer : all) {
+        if (printer.printer && !printer.isKitchen)
+            out.append(printer);
+    }
+    return out;
+}
+
+InvoicePrint PaymentForm::defaultPrint(
+    ProviderTree &providers, const QList<PrinterSettings> &printers, const std::optional<PosOrder> &order)
+{
+    const auto &place = providers.restaurant().restaurant();
+    if (printers.isEmpty())
+        return InvoicePrint::none;
+    if (place && !place->enableTbai && order && !order->printed.isEmpty())
+        return InvoicePrint::none;
+    if (place && place->experimental && place->experimental->noFinalReceipt)
+        return InvoicePrint::none;
+    return InvoicePrint::print;
 }
 
 QCoro::Task<> PaymentForm::loadPrinter()
@@ -724,23 +797,10 @@ QCoro::Task<> PaymentForm::loadPrinter()
         const QList<PrinterSettings> all = co_await std::move(reading);
         if (!self)
             co_return;
-        _printers.clear();
-        for (const PrinterSettings &printer : all) {
-            if (printer.printer && !printer.isKitchen)
-                _printers.append(printer);
-        }
+        _printers = receiptPrinters(all);
         _printersKnown = true;
         const InvoicePrint shown = _print;
-        const auto &place = _providers.restaurant().restaurant();
-        const auto &order = _engine.order();
-        if (_printers.isEmpty())
-            _print = InvoicePrint::none;
-        else if (place && !place->enableTbai && order && !order->printed.isEmpty())
-            _print = InvoicePrint::none;
-        else if (place && place->experimental && place->experimental->noFinalReceipt)
-            _print = InvoicePrint::none;
-        else
-            _print = InvoicePrint::print;
+        _print = defaultPrint(_providers, _printers, _engine.order());
         // Only the receipt choice shows what was read: it alone is made
         // again, in its place, and only when its value changed.
         if (_print != shown) {
@@ -779,59 +839,61 @@ QString PaymentForm::failureText(const std::exception &error, bool payment)
     return payment ? AppLocalizations::current().payError(text) : text;
 }
 
-void PaymentForm::printReceipt(bool paid, std::function<void()> next)
+void PaymentForm::printReceipt(const FollowUp &follow, bool paid, std::function<void()> next)
 {
-    RestaurantProvider &restaurant = _providers.restaurant();
+    OrderProvider &engine = *follow.engine;
+    ProviderTree &providers = *follow.providers;
+    RestaurantProvider &restaurant = providers.restaurant();
     const auto &place = restaurant.restaurant();
     const bool tbai = place && place->enableTbai;
-    const auto &order = _engine.order();
+    const auto &order = engine.order();
     QList<PrintTaskPtr> tasks;
-    if (_invoiceId.isEmpty() || paid) {
-        const auto &client = _engine.client();
+    if (follow.invoiceId.isEmpty() || paid) {
+        const auto &client = engine.client();
         std::optional<FiscalData> fiscal;
-        if (_print == InvoicePrint::extended && client)
-            fiscal = client->getFiscalData(_series);
+        if (follow.print == InvoicePrint::extended && client)
+            fiscal = client->getFiscalData(follow.series);
         double tips = 0;
-        for (const PosInvoice &invoice : _engine.invoices())
+        for (const PosInvoice &invoice : engine.invoices())
             tips += invoice.tips;
-        for (const PrinterSettings &printer : std::as_const(_printers)) {
+        for (const PrinterSettings &printer : std::as_const(follow.printers)) {
             auto task = std::make_shared<PrintTask>(order ? order->id : QString(), PrintTaskType::receipt,
                 PrintTaskOptions {.printerNum = printer.id.value_or(0),
-                    .address = _engine.clientAddress(),
+                    .address = engine.clientAddress(),
                     .customer = client,
                     .enableTbai = tbai,
                     .fiscalData = fiscal});
             task->order = order;
-            task->items = _engine.items();
-            for (const auto &[key, lines] : _engine.members())
+            task->items = engine.items();
+            for (const auto &[key, lines] : engine.members())
                 task->members.insert(key, lines);
-            for (const auto &[key, lines] : _engine.options())
+            for (const auto &[key, lines] : engine.options())
                 task->options.insert(key, lines);
-            task->total = _engine.total();
-            task->subtotal = _engine.subtotal();
-            task->discounts = _engine.discounts();
-            task->discountsPromo = _engine.discountsPromo();
-            task->serviceCharge = _engine.serviceCharge();
+            task->total = engine.total();
+            task->subtotal = engine.subtotal();
+            task->discounts = engine.discounts();
+            task->discountsPromo = engine.discountsPromo();
+            task->serviceCharge = engine.serviceCharge();
             task->tips = roundDouble(tips);
-            task->taxData = _engine.taxData();
-            task->invoices = PosInvoice::paidOnly(_engine.invoices());
+            task->taxData = engine.taxData();
+            task->invoices = PosInvoice::paidOnly(engine.invoices());
             tasks.append(task);
         }
         if (tbai) {
             for (const PrintTaskPtr &task : std::as_const(tasks))
-                _providers.sync().addOrderToPrint(task);
+                providers.sync().addOrderToPrint(task);
             if (next)
                 next();
             return;
         }
     } else {
-        const std::shared_ptr<PrintTask> &prepared = _engine.receiptTask();
+        const std::shared_ptr<PrintTask> &prepared = engine.receiptTask();
         if (!prepared) {
             if (next)
                 next();
             return;
         }
-        for (const PrinterSettings &printer : std::as_const(_printers)) {
+        for (const PrinterSettings &printer : std::as_const(follow.printers)) {
             auto task = std::make_shared<PrintTask>(*prepared);
             task->id = newTimeUuid();
             task->printerNum = printer.id.value_or(0);
@@ -846,12 +908,7 @@ void PaymentForm::printReceipt(bool paid, std::function<void()> next)
     }
     tasks.last()->callback = std::move(next);
     for (const PrintTaskPtr &task : std::as_const(tasks))
-        _providers.sync().addOrderToPrint(task);
-}
-
-void PaymentForm::openDrawer(const QString &orderId, std::function<void()> next)
-{
-    OrderPrinting::queueCashDrawers(_providers, _printers, orderId, std::move(next));
+        providers.sync().addOrderToPrint(task);
 }
 
 QCoro::Task<> PaymentForm::back(bool paid, double change, bool isFinal, QString tableId)

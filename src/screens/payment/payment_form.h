@@ -26,6 +26,7 @@ class AppContext;
 class NumericPad;
 class OrderProvider;
 class PaymentInput;
+class PosOrder;
 class PaymentPrintDropdown;
 class PaymentDiscount;
 class ProviderTree;
@@ -148,13 +149,21 @@ private:
     void refreshCardAttempt();
     QCoro::Task<> readAttemptTerminal(QString invoiceId);
     QCoro::Task<> actOnCardAttempt(QString invoiceId, int answer);
+    struct FollowUp;
+    FollowUp followUp(bool isCash) const;
     QCoro::Task<> payNow(Request request, std::optional<PosInvoice> dojoInvoice);
+    // The receipt or the cash drawer after a recorded payment, then `leave`.
+    static QCoro::Task<> afterPayment(FollowUp follow, bool paid, std::function<void()> leave);
     QCoro::Task<> loadPrinter();
-    void printReceipt(bool paid, std::function<void()> next);
-    void openDrawer(const QString &orderId, std::function<void()> next);
+    static QList<PrinterSettings> receiptPrinters(const QList<PrinterSettings> &all);
+    // The receipt choice the printers and the order call for.
+    static InvoicePrint defaultPrint(ProviderTree &providers, const QList<PrinterSettings> &printers,
+        const std::optional<PosOrder> &order);
+    static void printReceipt(const FollowUp &follow, bool paid, std::function<void()> next);
     QCoro::Task<> back(bool paid, double change = 0, bool isFinal = false, QString tableId = {});
     QCoro::Task<> closeNow();
     void refreshOrderLists(bool reset);
+    static void refreshOrderLists(ProviderTree &providers, bool reset);
     void failed(const std::exception &error, bool payment);
     static QString failureText(const std::exception &error, bool payment);
 

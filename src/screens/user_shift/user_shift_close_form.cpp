@@ -99,6 +99,13 @@ QCoro::Task<> UserShiftCloseForm::save()
         if (!_shift)
             throw HandledException(tr("You have no open shift to finish."));
         co_await providers.restaurant().shifts().closeUserShift(*_shift);
+    } catch (const HandledException &e) {
+        // The store stored nothing: the shift is no longer running (ended
+        // elsewhere), or cannot be told apart from another.
+        failure = std::make_exception_ptr(HandledException(e.code == u"row_ambiguous"_s
+                ? tr("Several open shifts match yours; nothing was finished.")
+                : e.code == u"shift_not_found"_s ? tr("You have no open shift to finish.")
+                                                 : e.code));
     } catch (...) {
         failure = std::current_exception();
     }
