@@ -6,10 +6,14 @@
 
 namespace quelby {
 
-// A time of day as the opening hours carry it. Values are taken as they are:
-// an hour of 24 or more carries into the next day.
+// A time of day as the opening hours carry it. An hour of 24 or more
+// carries into the next day, up to the end of that next day: a time from
+// outside is bounded to a day and the night after it (negative parts read
+// as 0).
 struct PosTime : JsonRecord<PosTime>
 {
+    static constexpr qint64 kMaxMinutes = 2 * 24 * 60;
+
     qint64 hour = 0;
     qint64 min = 0;
 

@@ -7,9 +7,37 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
+qint64 centsOf(double amount)
+{
+    if (std::isnan(amount))
+        return 0;
+    const double cents = amount * 100.0;
+    if (cents >= double(kMaxDealCents))
+        return kMaxDealCents;
+    if (cents <= -double(kMaxDealCents))
+        return -kMaxDealCents;
+    return qint64(std::llround(cents));
+}
+
+qint64 addCents(qint64 a, qint64 b)
+{
+    // Both within the bound: the sum cannot overflow before it is clamped.
+    return std::clamp(a + b, -kMaxDealCents, kMaxDealCents);
+}
+
+qint64 timesUnits(qint64 cents, qint64 units)
+{
+    if (units <= 0)
+        return 0;
+    qint64 product = 0;
+    if (__builtin_mul_overflow(cents, units, &product))
+        return cents < 0 ? -kMaxDealCents : kMaxDealCents;
+    return std::clamp(product, -kMaxDealCents, kMaxDealCents);
+}
+
 QString PromotionCatItemStat::toString() const
 {
-    const QString point = u"qty: %1, amount: %2"_s.arg(qty).arg(amount);
+    const QString point = u"qty: %1, amount: %2"_s.arg(qty).arg(amount());
     return units == 1 ? point : point + u", units: %1"_s.arg(units);
 }
 
@@ -27,58 +55,56 @@ void PromotionCatStat::add(double price, qint64 units)
     if (units < 1)
         return;
     qty += units;
-    amount += units == 1 ? price : price * double(units);
+    cents = addCents(cents, timesUnits(centsOf(price), units));
     if (!items)
         items.emplace();
-    items->append(PromotionCatItemStat {qty, amount, units});
+    items->append(PromotionCatItemStat {qty, cents, units});
 }
 
-qint64 unitsToReach(double start, double price, qint64 units, double threshold)
+qint64 unitsToReach(qint64 start, qint64 price, qint64 units, qint64 threshold)
 {
     if (units < 1)
         return 0;
-    const auto after = [&](qint64 k) { return start + price * double(k); };
     // Without a positive price the sum is highest after the first unit.
-    if (price <= 0)
-        return after(1) >= threshold ? 1 : 0;
-    if (after(units) < threshold)
-        return 0;
-    auto k = qint64(std::clamp(std::ceil((threshold - start) / price), 1.0, double(units)));
-    // The division may land one unit off the sums themselves.
-    while (k > 1 && after(k - 1) >= threshold)
-        --k;
-    while (k < units && after(k) < threshold)
-        ++k;
-    return k;
+    if (price <= 0 || start >= threshold)
+        return addCents(start, price) >= threshold ? 1 : 0;
+    // Both within the bound, so the gap fits; the smallest k with
+    // start + k × price >= threshold.
+    const qint64 gap = threshold - start;
+    const qint64 k = gap / price + (gap % price != 0 ? 1 : 0);
+    return k <= units ? k : 0;
 }
 
 qint64 PromotionCatStat::qtyReaching(double threshold) const
 {
     if (!items)
         return 0;
+    const qint64 target = centsOf(threshold);
     qint64 before = 0;
-    double reached = 0;
+    qint64 reached = 0;
     for (const PromotionCatItemStat &point : *items) {
         if (point.units <= 1) {
-            if (point.amount >= threshold)
+            if (point.cents >= target)
                 return point.qty;
-        } else if (point.amount >= threshold || point.amount < reached) {
-            // The units of one point share their price.
-            const double price = (point.amount - reached) / double(point.units);
-            if (const qint64 k = unitsToReach(reached, price, point.units, threshold); k > 0)
+        } else if (point.cents >= target || point.cents < reached) {
+            // The units of one point share their price; their sum is exact
+            // in cents, so the division is too (short of the bound).
+            const qint64 price = (point.cents - reached) / point.units;
+            if (const qint64 k = unitsToReach(reached, price, point.units, target); k > 0)
                 return before + k;
         }
         before = point.qty;
-        reached = point.amount;
+        reached = point.cents;
     }
     return 0;
 }
 
 bool PromotionCatStat::checkAmount(double threshold, qint64 count) const
 {
+    const qint64 target = centsOf(threshold);
     if (count == 0)
-        return amount >= threshold;
-    if (threshold > amount || !items || items->isEmpty())
+        return cents >= target;
+    if (target > cents || !items || items->isEmpty())
         return false;
     const qint64 reaching = qtyReaching(threshold);
     return reaching > 0 && items->last().qty - reaching >= count;
@@ -92,7 +118,7 @@ qint64 PromotionCatStat::getFit(qint64 count, double threshold) const
     // Any counted unit meets a quantity condition: the first one does.
     if (count > 0)
         return items->last().qty - (first.qty - first.units + 1);
-    if (threshold <= 0)
+    if (centsOf(threshold) <= 0)
         return 0;
     const qint64 reaching = qtyReaching(threshold);
     return reaching > 0 ? items->last().qty - reaching : 0;
@@ -107,7 +133,7 @@ QString PromotionCatStat::toString() const
             texts.append(point.toString());
         points = u'[' + texts.join(u", "_s) + u']';
     }
-    return u"parentID: %1, qty: %2, amount: %3, items: %4"_s.arg(parentID).arg(qty).arg(amount).arg(points);
+    return u"parentID: %1, qty: %2, amount: %3, items: %4"_s.arg(parentID).arg(qty).arg(amount()).arg(points);
 }
 
 } // namespace quelby

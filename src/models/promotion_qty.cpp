@@ -23,7 +23,7 @@ void PromotionQty::addItem(const PromotionQtyItem &item)
         qsizetype at = 0;
         for (qsizetype i = items->size() - 1; i >= 0; --i) {
             const PromotionQtyItem &held = items->at(i);
-            if (held.canApply && held.price < item.price) {
+            if (held.canApply && centsOf(held.price) < centsOf(item.price)) {
                 at = i + 1;
                 break;
             }
@@ -33,7 +33,7 @@ void PromotionQty::addItem(const PromotionQtyItem &item)
     } else {
         items->append(item);
     }
-    if (minPrice == 0 || minPrice > item.price)
+    if (minPrice == 0 || centsOf(minPrice) > centsOf(item.price))
         minPrice = item.price;
 }
 
@@ -44,15 +44,16 @@ bool PromotionQty::checkFull(qint64 kind, qint64 qtyThreshold, double amountThre
         isFull = qty >= qtyThreshold + rewardUnits && qtyCanApply >= rewardUnits;
         return isFull;
     }
-    if (amountThreshold <= 0)
+    const qint64 target = centsOf(amountThreshold);
+    if (target <= 0)
         return isFull;
-    if (amount < amountThreshold || !items || items->isEmpty()) {
+    if (cents < target || !items || items->isEmpty()) {
         isFull = false;
         return isFull;
     }
     // The dearest units, and those that may not be rewarded, reach the
     // threshold; the cheapest reward-capable units are left as the reward.
-    double sum = 0;
+    qint64 sum = 0;
     qint64 rewards = 0;
     for (qsizetype i = items->size() - 1; i >= 0; --i) {
         const PromotionQtyItem &item = items->at(i);
@@ -60,17 +61,18 @@ bool PromotionQty::checkFull(qint64 kind, qint64 qtyThreshold, double amountThre
             continue;
         // Units are summed until the threshold is reached, the rest of a
         // reward-capable item is reward: counted, never walked unit by unit.
+        const qint64 price = centsOf(item.price);
         qint64 summed = item.qty;
         if (item.canApply) {
-            if (sum >= amountThreshold)
+            if (sum >= target)
                 summed = 0;
-            else if (const qint64 k = unitsToReach(sum, item.price, item.qty, amountThreshold); k > 0)
+            else if (const qint64 k = unitsToReach(sum, price, item.qty, target); k > 0)
                 summed = k;
         }
-        sum += item.price * double(summed);
+        sum = addCents(sum, timesUnits(price, summed));
         rewards += item.qty - summed;
     }
-    isFull = sum >= amountThreshold && rewards >= rewardUnits;
+    isFull = sum >= target && rewards >= rewardUnits;
     return isFull;
 }
 
@@ -82,7 +84,7 @@ QString PromotionQty::toString() const
             texts.append(item.toString());
     }
     return u"qty=%1, amount=%2, isFull=%3, minPrice=%4, qtyCanApply=%5, items=(%6)"_s.arg(qty)
-        .arg(amount)
+        .arg(amount())
         .arg(isFull ? u"true"_s : u"false"_s)
         .arg(minPrice)
         .arg(qtyCanApply)

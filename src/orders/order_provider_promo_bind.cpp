@@ -5,10 +5,9 @@
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/promotion_cat_stat.h"
 #include "models/promotion_qty.h"
 #include "providers/restaurant_provider.h"
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -410,36 +409,42 @@ void OrderProvider::applyPromocodeCond(
             }
             return;
         }
-        if (c.byHowMuch <= 0)
+        // The amount is reached or not in whole cents: a sum of doubles
+        // misses a threshold met exactly (0.50 and six units of 1.90 are
+        // 11.90, not a bit less).
+        const qint64 threshold = centsOf(c.byHowMuch);
+        if (threshold <= 0)
             return;
-        if (deal.amount < c.byHowMuch) {
+        const qint64 unit = centsOf(v);
+        if (deal.cents < threshold) {
             qint64 d = l.quantity;
-            if ((!deal.items || deal.items->isEmpty()) && c.type == 0 && free >= 1 && !paid && v > 0) {
+            if ((!deal.items || deal.items->isEmpty()) && c.type == 0 && free >= 1 && !paid && unit > 0) {
                 // As above: a line that alone holds several whole deals
                 // gives them all at once. A deal is the units that reach the
                 // amount, as they would be cut one deal at a time, and its
                 // free units after them.
-                const double bought = std::ceil(c.byHowMuch / v);
-                if (bought >= 1 && v * bought >= c.byHowMuch && 2 * (bought + double(free)) <= double(d)) {
-                    const qint64 each = qint64(bought) + free;
+                const qint64 bought = unitsToReach(0, unit, d, threshold);
+                if (bought >= 1 && 2 * (bought + free) <= d) {
+                    const qint64 each = bought + free;
                     deals = d / each;
                     const qint64 n = deals * each;
                     if (n < d)
                         split(at, n);
-                    deal.amount += v * bought * double(deals);
+                    deal.cents = addCents(deal.cents, timesUnits(unit, bought * deals));
                     deal.qty += free * deals;
                     add(n, true);
                     return;
                 }
             }
-            if (d > 1 && c.type == 0 && deal.amount + v * double(d) > c.byHowMuch && !paid && v > 0) {
-                const auto n = qint64(std::ceil((c.byHowMuch - deal.amount) / v));
-                if (n < d) {
+            if (d > 1 && c.type == 0 && addCents(deal.cents, timesUnits(unit, d)) > threshold && !paid
+                && unit > 0) {
+                const qint64 n = unitsToReach(deal.cents, unit, d, threshold);
+                if (n >= 1 && n < d) {
                     d = n;
                     split(at, n);
                 }
             }
-            deal.amount += v * double(d);
+            deal.cents = addCents(deal.cents, timesUnits(unit, d));
             add(d, !paid);
         } else if (deal.qty >= free && c.type != 1) {
             return;

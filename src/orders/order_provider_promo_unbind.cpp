@@ -117,6 +117,11 @@ QCoro::Task<bool> OrderProvider::removePromocodeHeld(PosPromotion promotion)
 
 void OrderProvider::restoreDelivery(PromoWork &work) const
 {
+    // Only a delivery order is charged for delivery: a table or pick-up
+    // order (switched from delivery, or never one) keeps the cleared values
+    // it has, and a free delivery that leaves it gives no rate back.
+    if (work.order.orderType != 2)
+        return;
     std::optional<PosDeliveryRate> rate;
     if (_deliveryConfig) {
         rate = _deliveryConfig->getRate(work.order.deliveryRate, work.order.courierType);

@@ -118,7 +118,7 @@ bool conditionHolds(const PosPromotion &promotion, const PosPromotionCondition &
         // Units or amount: either threshold reached is enough.
         if (condition.howMuch >= 1 && count->qty >= total)
             return true;
-        return condition.byHowMuch > 0 && count->checkAmount(condition.byHowMuch, extraUnits);
+        return centsOf(condition.byHowMuch) > 0 && count->checkAmount(condition.byHowMuch, extraUnits);
     }
     return false;
 }

@@ -28,11 +28,14 @@ std::optional<MenuSearch::Statement> MenuSearch::byWords(
 
     QStringList conditions;
     QVariantList words;
-    const QStringList pieces = query.toUpper().split(u' ');
+    // The names upper-cased for every script and composed, as the typed
+    // words are: the database's own UPPER changes only a to z, so "Crème"
+    // would read "CRèME" and never meet "CRÈME".
+    const QStringList pieces = searchUpper(query).split(u' ');
     for (const QString &piece : pieces) {
         if (piece.trimmed().isEmpty())
             continue;
-        conditions.append(u'(' + likeCondition(u"UPPER(m.name)"_s) + u')');
+        conditions.append(u'(' + likeCondition(u"unicode_upper(m.name)"_s) + u')');
         words.append(QString(u'%' + likeLiteral(piece) + u'%'));
     }
     if (!conditions.isEmpty())

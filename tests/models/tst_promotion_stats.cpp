@@ -32,7 +32,7 @@ PromotionQty threeItems()
     q.addItem(item(2, 3, false));
     q.addItem(item(3, 4, true));
     q.qty = 3;
-    q.amount = 12;
+    q.cents = 1200;
     return q;
 }
 
@@ -55,9 +55,9 @@ private slots:
         const PromotionCatStat stat = threeUnits();
         QCOMPARE(stat.parentID, u"cat"_s);
         QCOMPARE(stat.qty, 3);
-        QCOMPARE(stat.amount, 7.5);
+        QCOMPARE(stat.amount(), 7.5);
         QVERIFY(stat.items.has_value());
-        QCOMPARE(*stat.items, (QList<PromotionCatItemStat> {{1, 2.5}, {2, 5.0}, {3, 7.5}}));
+        QCOMPARE(*stat.items, (QList<PromotionCatItemStat> {{1, 250}, {2, 500}, {3, 750}}));
         QCOMPARE(stat.toString(),
             u"parentID: cat, qty: 3, amount: 7.5, items: [qty: 1, amount: 2.5, qty: 2, amount: 5, qty: 3, amount: 7.5]"_s);
         QCOMPARE(PromotionCatStat().toString(), u"parentID: , qty: 0, amount: 0, items: null"_s);
@@ -148,12 +148,57 @@ private slots:
         }
         QCOMPARE(atOnce.items->size(), prices.size());
         QCOMPARE(atOnce.qty, oneByOne.qty);
-        QCOMPARE(atOnce.amount, oneByOne.amount);
+        QCOMPARE(atOnce.cents, oneByOne.cents);
         QCOMPARE(atOnce.qtyReaching(threshold), oneByOne.qtyReaching(threshold));
         for (qint64 n : {qint64(0), count, count + 1}) {
             QCOMPARE(atOnce.checkAmount(threshold, n), oneByOne.checkAmount(threshold, n));
             QCOMPARE(atOnce.getFit(n, threshold), oneByOne.getFit(n, threshold));
         }
+    }
+
+    // A threshold met exactly is met, whether the units come one by one or
+    // a line at once: amounts are summed in whole cents, where doubles
+    // fall short (0.70 + 0.10 is below 0.80) or recover a unit price a bit
+    // off by division.
+    void exactThresholds_data()
+    {
+        QTest::addColumn<QList<double>>("prices");
+        QTest::addColumn<QList<qint64>>("units");
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<qint64>("reaching");
+        QTest::newRow("0.50 then six at 1.90 for 10")
+            << QList<double> {0.5, 1.9} << QList<qint64> {1, 6} << 10.0 << qint64(6);
+        QTest::newRow("0.70 then 0.10 for 0.80")
+            << QList<double> {0.7, 0.1} << QList<qint64> {1, 3} << 0.8 << qint64(2);
+        QTest::newRow("three at 0.10 for 0.30")
+            << QList<double> {0.1} << QList<qint64> {5} << 0.3 << qint64(3);
+        QTest::newRow("a cent short")
+            << QList<double> {0.7, 0.1} << QList<qint64> {1, 3} << 1.01 << qint64(0);
+    }
+    void exactThresholds()
+    {
+        QFETCH(QList<double>, prices);
+        QFETCH(QList<qint64>, units);
+        QFETCH(double, threshold);
+        QFETCH(qint64, reaching);
+        PromotionCatStat atOnce;
+        PromotionCatStat oneByOne;
+        PromotionQty deal;
+        for (qsizetype i = 0; i < prices.size(); ++i) {
+            atOnce.add(prices.at(i), units.at(i));
+            for (qint64 u = 0; u < units.at(i); ++u)
+                oneByOne.add(prices.at(i));
+            deal.addItem(item(i + 1, prices.at(i), true, units.at(i)));
+        }
+        deal.cents = atOnce.cents;
+        const qint64 beyond = atOnce.qty - reaching;
+        for (const PromotionCatStat *stat : {&atOnce, &oneByOne}) {
+            QCOMPARE(stat->qtyReaching(threshold), reaching);
+            QCOMPARE(stat->checkAmount(threshold, 1), reaching > 0 && beyond >= 1);
+            QCOMPARE(stat->getFit(0, threshold), reaching > 0 ? beyond : 0);
+        }
+        // The units that reach it, dearest first, leave the cheapest as reward.
+        QCOMPARE(deal.checkFull(1, 0, threshold, 1), reaching > 0);
     }
 
     // A million units are one point, and every answer about them is exact.
@@ -163,7 +208,7 @@ private slots:
         stat.add(2.5, 1'000'000);
         QCOMPARE(stat.items->size(), 1);
         QCOMPARE(stat.qty, 1'000'000);
-        QCOMPARE(stat.amount, 2'500'000.0);
+        QCOMPARE(stat.amount(), 2'500'000.0);
         QCOMPARE(stat.qtyReaching(10.0), 4);
         QCOMPARE(stat.qtyReaching(10.1), 5);
         QCOMPARE(stat.getFit(0, 10.0), 999'996);
@@ -180,14 +225,14 @@ private slots:
     {
         PromotionQty q;
         q.addItem(item(1, 4, true, 1'000'000));
-        q.amount = 4'000'000;
+        q.cents = 400'000'000;
         QVERIFY(q.checkFull(1, 0, 8, 999'998));
         QVERIFY(!q.checkFull(1, 0, 8, 999'999));
         // Units that may not be rewarded are summed whole, first when dearest.
         PromotionQty mixed;
         mixed.addItem(item(1, 1, true, 10));
         mixed.addItem(item(2, 3, false, 2));
-        mixed.amount = 16;
+        mixed.cents = 1600;
         QVERIFY(mixed.checkFull(1, 0, 8, 8));
         QVERIFY(!mixed.checkFull(1, 0, 8, 9));
     }
@@ -258,7 +303,7 @@ private slots:
         // One line of three units at 4: two reach 8, the third is the reward.
         PromotionQty q;
         q.addItem(item(1, 4, true, 3));
-        q.amount = 12;
+        q.cents = 1200;
         QVERIFY(q.checkFull(1, 0, 8, 1));
         QVERIFY(!q.checkFull(1, 0, 8, 2));
     }
@@ -275,7 +320,7 @@ private slots:
     void checkFullWithoutItems()
     {
         PromotionQty q;
-        q.amount = 20;
+        q.cents = 2000;
         q.isFull = true;
         QVERIFY(!q.checkFull(1, 0, 8, 0));
     }

@@ -88,6 +88,9 @@ QString shape(const OrderProvider &engine)
     return parts.join(u' ');
 }
 
+// What takes a free delivery off an order.
+enum DeliveryChange { toTable, toPickUp, thirdUnit, byHand };
+
 // A change made to an order's lines.
 using LinesChange = std::function<void(Lines &)>;
 
@@ -498,7 +501,8 @@ private slots:
         verifyStored();
     }
 
-    void freeDeliveryEndsWithAThirdUnit()
+    // The restaurant's one delivery rate, "Centre" at 4.50.
+    static void storeDeliveryRate()
     {
         PosDeliveryConfig config;
         config.id = u"dc"_s;
@@ -510,6 +514,11 @@ private slots:
         rate.basePrice = 4.5;
         config.rates = QList<PosDeliveryRate> {rate};
         runTask(DB::insert(u"pos_delivery_config"_s, config.toJsonDB()));
+    }
+
+    void freeDeliveryEndsWithAThirdUnit()
+    {
+        storeDeliveryRate();
         open({promotion(9, Kind::freeDelivery, {condition(u"A"_s, 2)})}, {line(u"A"_s, 10, 2)}, 2,
             u"UPDATE pos_order SET delivery_rate = 'Centre', delivery_price = 4.5, delivery_base_price = 4.5 "
             "WHERE id = ?"_s);
@@ -523,6 +532,97 @@ private slots:
         QVERIFY(engine().order()->promoId.isEmpty());
         QCOMPARE(engine().order()->deliveryPrice, 4.5);
         QCOMPARE(engine().total(), 34.5);
+        verifyStored();
+    }
+
+    // A free delivery that leaves an order gives a rate back only to a
+    // delivery order: a table or pick-up order is never charged for one.
+    void freeDeliveryLeavesAnOrderNotDelivered_data()
+    {
+        QTest::addColumn<qint64>("orderType");
+        QTest::addColumn<bool>("deliveryOnly"); // the promotion holds for delivery orders only
+        QTest::addColumn<int>("change");
+        QTest::addColumn<qint64>("units");
+        QTest::newRow("a delivery order switched to a table")
+            << qint64(2) << true << int(toTable) << qint64(2);
+        QTest::newRow("a delivery order switched to pick-up")
+            << qint64(2) << true << int(toPickUp) << qint64(2);
+        QTest::newRow("a third unit ends the deal of a table order")
+            << qint64(0) << false << int(thirdUnit) << qint64(3);
+        QTest::newRow("taken off a table order by hand") << qint64(0) << false << int(byHand) << qint64(2);
+    }
+
+    void freeDeliveryLeavesAnOrderNotDelivered()
+    {
+        QFETCH(qint64, orderType);
+        QFETCH(bool, deliveryOnly);
+        QFETCH(int, change);
+        QFETCH(qint64, units);
+        storeDeliveryRate();
+        PosPromotion freeDelivery = promotion(9, Kind::freeDelivery, {condition(u"A"_s, 2)});
+        freeDelivery.conditionDelivery = deliveryOnly;
+        open({freeDelivery}, {line(u"A"_s, 5, 2)}, orderType,
+            orderType == 2 ? u"UPDATE pos_order SET delivery_rate = 'Centre', delivery_price = 4.5, "
+                             "delivery_base_price = 4.5 WHERE id = ?"_s
+                           : QString());
+        QVERIFY(runTask(engine().applyPromocode(loaded(9))));
+        QCOMPARE(engine().total(), 10.0);
+
+        switch (DeliveryChange(change)) {
+        case toTable:
+        case toPickUp:
+            QCOMPARE(runTask(engine().updateOrderType(_orderId, change == toTable ? 0 : 1)), 1);
+            break;
+        case thirdUnit:
+            QCOMPARE(runTask(engine().clcPlus(engine().items().first())), 3);
+            break;
+        case byHand:
+            QVERIFY(runTask(engine().removePromocode(loaded(9))));
+            break;
+        }
+        settleEngine();
+        QVERIFY(engine().order()->promoId.isEmpty());
+        QCOMPARE(engine().order()->deliveryPrice, 0.0);
+        QCOMPARE(engine().order()->deliveryBasePrice, 0.0);
+        QCOMPARE(engine().total(), 5.0 * double(units));
+        const Row stored
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {_orderId}})).first();
+        QCOMPARE(stored.value(u"delivery_price"_s).toDouble(), 0.0);
+        QCOMPARE(stored.value(u"promo_id"_s).toString(),
+            engine().order()->toJsonDB().value(u"promo_id"_s).toString());
+        verifyStored();
+    }
+
+    // A "spend X" deal met exactly is given, however the amount is made up:
+    // the sums that decide it are whole cents, not doubles.
+    void aDealForAnAmountMetExactly_data()
+    {
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("total");
+        QTest::newRow("0.50 and one line of six at 1.90 for 10")
+            << Lines {line(u"B"_s, 0.5, 1), line(u"A"_s, 1.9, 6)} << 10.0 << 11.4;
+        QTest::newRow("0.70 and two at 0.10 for 0.80")
+            << Lines {line(u"B"_s, 0.7, 1), line(u"A"_s, 0.1, 2)} << 0.8 << 0.8;
+        QTest::newRow("one line of four at 0.10 for 0.30") << Lines {line(u"A"_s, 0.1, 4)} << 0.3 << 0.3;
+        QTest::newRow("0.10, 0.20 and 0.05 for 0.30")
+            << Lines {line(u"A"_s, 0.1, 1), line(u"B"_s, 0.2, 1), line(u"C"_s, 0.05, 1)} << 0.3 << 0.3;
+    }
+
+    void aDealForAnAmountMetExactly()
+    {
+        QFETCH(Lines, lines);
+        QFETCH(double, amount);
+        QFETCH(double, total);
+        open({promotion(5, Kind::buyXGetYFree, {condition(u"cat"_s, 0, 0, amount)})}, lines);
+        const PosPromotion &deal = loaded(5);
+        QVERIFY2(!deal.notApplicable && !deal.unavailable, qPrintable(flags(deal)));
+        QVERIFY(runTask(engine().applyPromocode(deal)));
+        qint64 free = 0;
+        for (const PosOrderItem &l : engine().items())
+            free += l.promoId == 5 ? l.quantity : 0;
+        QCOMPARE(free, qint64(1));
+        QCOMPARE(engine().total(), total);
         verifyStored();
     }
 
@@ -698,7 +798,7 @@ private slots:
         QVERIFY(all && all->items);
         QCOMPARE(all->items->size(), 2);
         QCOMPARE(all->qty, 10'001);
-        QCOMPARE(all->amount, 2.5 * 9'999 + 8);
+        QCOMPARE(all->amount(), 2.5 * 9'999 + 8);
         QCOMPARE(all->getFit(0, 24'995.0), 3);
         QCOMPARE(all->getFit(0, 25'000.0), 1);
         QVERIFY(!promotions::statOf(stats, u"B"_s));

@@ -274,6 +274,14 @@ private slots:
         backwards.timeFrom2 = clockTime(8, 0);
         backwards.timeTo2 = clockTime(10, 0);
         QTest::newRow("ends before it starts") << backwards << false << QString() << QStringList();
+        // An hour from the server is kept within the day and the night after.
+        QStringList twoDays = night.mid(0, 12);
+        for (int hour = 0; hour < 24; ++hour)
+            twoDays.append(u"%1"_s.arg(hour, 2, 10, QChar(u'0')));
+        QTest::newRow("an hour of two million from the server")
+            << PosOpeningHours::fromJson(json::parseObject(QByteArray(
+                   "{\"time_from\":{\"hour\":12},\"time_to\":{\"hour\":2000000},\"disabled\":false}")))
+            << true << u"2024-05-03 00:00"_s << twoDays;
     }
     void chartScale()
     {
@@ -292,6 +300,29 @@ private slots:
         QCOMPARE(scale->x(scale->start), 0.0);
         // Nothing before the body is laid out.
         QVERIFY(!ChartScale::of(openEveryDay(hours), day, 0));
+    }
+
+    // The hour header paints the labels of the hours it shows, not of the
+    // whole day: a repaint of a few cells costs a few labels.
+    void theHourHeaderPaintsWhatIsVisible()
+    {
+        PosOpeningHours allDay = window(0, 0, 0, 0); // 24 hours
+        const std::optional<ChartScale> scale = ChartScale::of(openEveryDay(allDay), QDate(2024, 5, 1), 2520);
+        QVERIFY(scale);
+        QCOMPARE(scale->hours, 24);
+        QStringList painted;
+        ChartTimeline header({.scale = *scale,
+            .stripHeight = 20,
+            .label = [&painted](QPainter &, const QRectF &, const QDateTime &moment) {
+                painted.append(moment.toString(u"HH"_s));
+            }});
+        header.resize(int(std::ceil(scale->fullWidth())), 20);
+        QPixmap target(header.size());
+        // Hours 05 to 07 (each 100 pixels wide).
+        header.render(&target, QPoint(), QRegion(520, 0, 250, 20));
+        QVERIFY2(painted.size() <= 5, qPrintable(painted.join(u' ')));
+        for (const QString &hour : {u"05"_s, u"06"_s, u"07"_s})
+            QVERIFY2(painted.contains(hour), qPrintable(painted.join(u' ')));
     }
 
     // Bars are placed by the real seconds from the axis start, as QDateTime

@@ -44,10 +44,13 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <ctime>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -732,6 +735,61 @@ private slots:
         OrderDeliveryTime unreadable(clock, u"soon"_s);
         unreadable.show();
         QCOMPARE(unreadable.lines(), QStringList {u"13:30"_s});
+    }
+
+    // On the night the clocks go back (27 October 2024 in central Europe,
+    // 03:00 CEST becomes 02:00 CET) a stored time of the repeated hour is
+    // the pass nearest to now: an order made at the second 02:15 is 10
+    // minutes old at the second 02:25, not an hour and 10 minutes.
+    void ageOnTheNightTheClocksGoBack_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("countdown");
+        QTest::addColumn<qint64>("nowUtc"); // seconds since the epoch
+        QTest::addColumn<QString>("shown");
+        // 2024-10-27 00:00 UTC: the first 02:00 local.
+        const qint64 firstTwo = QDateTime(QDate(2024, 10, 27), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        const qint64 secondTwo = firstTwo + 3600;
+        QTest::newRow("made in the second pass")
+            << u"2024-10-27 02:15:00"_s << false << secondTwo + 25 * 60 << u"10 min(s)"_s;
+        QTest::newRow("made in the first pass")
+            << u"2024-10-27 02:15:00"_s << false << firstTwo + 25 * 60 << u"10 min(s)"_s;
+        QTest::newRow("made before the repeated hour")
+            << u"2024-10-27 01:50:00"_s << false << secondTwo + 20 * 60 << u"1 hour(s)"_s;
+        QTest::newRow("due in the first pass")
+            << u"2024-10-27 02:20:00"_s << true << firstTwo - 10 * 60 << u"in 30 min(s)"_s;
+        QTest::newRow("due in the second pass")
+            << u"2024-10-27 02:20:00"_s << true << secondTwo + 5 * 60 << u"in 15 min(s)"_s;
+    }
+
+    void ageOnTheNightTheClocksGoBack()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, countdown);
+        QFETCH(qint64, nowUtc);
+        QFETCH(QString, shown);
+        // A rule rather than a zone file: the test does not depend on the
+        // machine's zone nor on its zone data.
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(nowUtc).toLocalTime());
+        const auto linesOf = [](auto &cell) {
+            cell.show();
+            return cell.lines();
+        };
+        OrderDeliveryTime due(clock, stored);
+        OrderTime made(clock, stored);
+        const QStringList lines = countdown ? linesOf(due) : linesOf(made);
+        QCOMPARE(lines, (QStringList {stored.mid(11, 5), shown}));
     }
 
     void statusLabel_data()

@@ -60,6 +60,7 @@ void fillMenu()
         {"mini", "zero", "Cola mini", 2, 0, false, true, "444"},
         {"ghost", "gone", "Ghost cola", 1},
         {"cafe", "drinks", "café", 4},
+        {"creme", "food", "Crème brûlée", 3},
         {"other", "drinks2", "Cola", 1, 0, false, true, "111", 0, "r2"},
         {"drinks2", nullptr, "Drinks", 1, 0, false, true, "", 0, "r2"},
     };
@@ -168,8 +169,8 @@ private slots:
         QStringList indexed = RestaurantProvider::menuMap().keys();
         indexed.sort();
         QCOMPARE(indexed,
-            (QStringList {u"cafe"_s, u"cola"_s, u"ghost"_s, u"ice"_s, u"juice"_s, u"lemon"_s, u"mini"_s,
-                u"pizza"_s, u"zero"_s, u"zumo"_s}));
+            (QStringList {u"cafe"_s, u"cola"_s, u"creme"_s, u"ghost"_s, u"ice"_s, u"juice"_s, u"lemon"_s,
+                u"mini"_s, u"pizza"_s, u"zero"_s, u"zumo"_s}));
         QCOMPARE(p.dictionaryCategories().keys(), (QList<qint64> {5, 9}));
         QCOMPARE(p.menuFilters().size(), 2);
         QCOMPARE(p.menuFilters().first().id, qint64(12));
@@ -250,7 +251,7 @@ private slots:
         QTest::newRow("empty") << u""_s << false << QStringList {};
         QTest::newRow("only spaces: every product under a category")
             << u"   "_s << false
-            << QStringList {u"cola"_s, u"zero"_s, u"juice"_s, u"pizza"_s, u"zumo"_s, u"cafe"_s};
+            << QStringList {u"cola"_s, u"zero"_s, u"creme"_s, u"juice"_s, u"pizza"_s, u"zumo"_s, u"cafe"_s};
         QTest::newRow("one word, any case")
             << u"cOLa"_s << false << QStringList {u"cola"_s, u"zero"_s, u"pizza"_s};
         QTest::newRow("every word") << u"zero cola"_s << false << QStringList {u"zero"_s};
@@ -260,9 +261,17 @@ private slots:
             << u"cola"_s << true << QStringList {u"cola"_s, u"zero"_s};
         QTest::newRow("delivery, not offered") << u"juice"_s << true << QStringList {};
         QTest::newRow("nothing") << u"tea"_s << false << QStringList {};
-        // The database upper-cases only A to Z.
-        QTest::newRow("accented letter") << u"café"_s << false << QStringList {};
+        // Accented letters meet in any case, typed as one letter or with a
+        // combining mark; a letter without its accent is another letter.
+        QTest::newRow("accented letter") << u"café"_s << false << QStringList {u"cafe"_s};
+        QTest::newRow("accented letter in capitals") << u"CAFÉ"_s << false << QStringList {u"cafe"_s};
         QTest::newRow("unaccented part") << u"CAF"_s << false << QStringList {u"cafe"_s};
+        QTest::newRow("a dish with accents, as written") << u"crème"_s << false << QStringList {u"creme"_s};
+        QTest::newRow("a dish with accents, in capitals")
+            << u"CRÈME BRÛLÉE"_s << false << QStringList {u"creme"_s};
+        QTest::newRow("an accent typed as a combining mark")
+            << u"cre\u0300me"_s << false << QStringList {u"creme"_s};
+        QTest::newRow("a dish without its accents") << u"creme"_s << false << QStringList {};
         QTest::newRow("quote in the words") << u"o'clock"_s << false << QStringList {};
         // Typed "%" and "_" are letters to find, not wildcards.
         QTest::newRow("a typed percent sign") << u"%"_s << false << QStringList {};

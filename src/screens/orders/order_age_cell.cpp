@@ -6,9 +6,34 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
+
+namespace {
+
+// A stored local time without its offset names one instant, except in the
+// hour that the clocks go back, which passes twice: then the pass nearest to
+// now is meant (an age counts from a moment just gone, a countdown to one
+// just ahead), where the zone's own pick would be an hour off.
+QDateTime nearestPass(const QDateTime &local, const QDateTime &now)
+{
+    const QDateTime wall(local.date(), local.time(), Qt::UTC);
+    QDateTime nearest = local;
+    // The zone's offsets a few hours either side hold both of a repeated
+    // hour's passes.
+    for (const qint64 probe : {-6 * 3600, 6 * 3600}) {
+        const QDateTime pass = wall.addSecs(-local.addSecs(probe).offsetFromUtc()).toLocalTime();
+        if (pass.date() == local.date() && pass.time() == local.time()
+            && std::llabs(pass.secsTo(now)) < std::llabs(nearest.secsTo(now)))
+            nearest = pass;
+    }
+    return nearest;
+}
+
+} // namespace
 
 OrderAgeCell::OrderAgeCell(const Clock &clock, QString dateText, bool countdown, QWidget *parent)
     : QWidget(parent)
@@ -68,6 +93,8 @@ void OrderAgeCell::start()
     // A text that does not read stands for the moment the cell starts.
     if (!_time.isValid())
         _time = _clock.now();
+    else
+        _time = nearestPass(_time, _clock.now());
     recompute();
 }
 

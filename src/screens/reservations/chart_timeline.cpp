@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -146,8 +147,13 @@ void ChartTimeline::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setClipRect(rect());
     const ChartScale &s = _options.scale;
-    if (_options.label) {
-        for (int i = 0; i < s.hours; ++i) {
+    if (_options.label && s.hourWidth > 0) {
+        // Only the hours whose cells meet the exposed strip: a repaint costs
+        // what is visible, not the length of the day.
+        const QRectF exposed = event->rect();
+        const int first = int(std::clamp(std::floor(exposed.left() / s.hourWidth) - 1, 0.0, double(s.hours)));
+        const int end = int(std::clamp(std::ceil(exposed.right() / s.hourWidth) + 1, 0.0, double(s.hours)));
+        for (int i = first; i < end; ++i) {
             const QDateTime moment = s.start.addSecs(qint64(i) * 3600);
             painter.save();
             _options.label(painter, QRectF(s.x(moment), 0, s.hourWidth, _options.stripHeight), moment);
