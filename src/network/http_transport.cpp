@@ -110,6 +110,9 @@ size_t giveBody(char *buffer, size_t size, size_t count, void *user)
 // cancellation.
 class Engine
 {
+    // Resumes a frame whose exchange ended before it began to wait.
+    friend class Awaiting;
+
 public:
     static Engine &instance()
     {
@@ -417,19 +420,20 @@ public:
     struct Ending
     {
         Awaiting &of;
-        bool await_ready() const
+        // An answer always arrives through the event loop, even one that
+        // ended before the frame got here (a refusal on loopback takes less
+        // than a millisecond): the caller that started the request (a
+        // screen's constructor, a test changing a setting) runs to its end
+        // before the answer is acted on, as it did when answers came from
+        // Qt's own transport.
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> waiting)
         {
             const std::lock_guard lock(of._state->mutex);
-            return of._state->ended;
-        }
-        bool await_suspend(std::coroutine_handle<> waiting)
-        {
-            const std::lock_guard lock(of._state->mutex);
-            if (of._state->ended)
-                return false;
             of._state->resumer = &of._resumer;
             of._state->waiting = waiting;
-            return true;
+            if (of._state->ended)
+                Engine::notify(*of._state);
         }
         HttpAnswer await_resume()
         {

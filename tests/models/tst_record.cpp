@@ -9,10 +9,10 @@
 #include "models/pos_time.h"
 #include "models/sync_orders.h"
 
-#include <limits>
-
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
 #include <variant>
 
 using namespace quelby;
@@ -340,7 +340,16 @@ private slots:
         QTest::addColumn<FieldReader>("read");
         QTest::addColumn<qint64>("value");
         QTest::addColumn<qint64>("expected");
-        const std::pair<const char *, FieldReader> fields[] = {
+        // An opening hour's parts have a bound of their own: a day and the
+        // night after it, never below zero.
+        struct Bounded
+        {
+            const char *key;
+            FieldReader read;
+            qint64 lowest = -kScaledIntegerBound;
+            qint64 highest = kScaledIntegerBound;
+        };
+        const Bounded fields[] = {
             {"delivery_time",
                 [](qint64 v) { return readField(u"delivery_time"_s, &PosDeliveryRate::deliveryTime, v); }},
             {"wait_lock_time",
@@ -354,17 +363,17 @@ private slots:
                 [](qint64 v) {
                     return readField(u"printer_disconnect_delay"_s, &SyncOrders::printerDisconnectDelay, v);
                 }},
-            {"hour", [](qint64 v) { return readField(u"hour"_s, &PosTime::hour, v); }},
-            {"min", [](qint64 v) { return readField(u"min"_s, &PosTime::min, v); }},
+            {"hour", [](qint64 v) { return readField(u"hour"_s, &PosTime::hour, v); }, 0, 48},
+            {"min", [](qint64 v) { return readField(u"min"_s, &PosTime::min, v); }, 0, 48 * 60},
         };
         constexpr qint64 huge = std::numeric_limits<qint64>::max();
         constexpr qint64 hugeNegative = std::numeric_limits<qint64>::min();
-        for (const auto &[key, read] : fields) {
-            QTest::addRow("%s: 90", key) << read << qint64(90) << qint64(90);
+        for (const auto &[key, read, lowest, highest] : fields) {
+            QTest::addRow("%s: 90", key) << read << qint64(90) << std::min(qint64(90), highest);
             QTest::addRow("%s: past the overflow of minutes", key)
-                << read << qint64(200'000'000'000'000'000) << kScaledIntegerBound;
-            QTest::addRow("%s: largest", key) << read << huge << kScaledIntegerBound;
-            QTest::addRow("%s: smallest", key) << read << hugeNegative << -kScaledIntegerBound;
+                << read << qint64(200'000'000'000'000'000) << highest;
+            QTest::addRow("%s: largest", key) << read << huge << highest;
+            QTest::addRow("%s: smallest", key) << read << hugeNegative << lowest;
         }
     }
     void scaledIntegersAreBounded()
