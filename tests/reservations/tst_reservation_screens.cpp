@@ -25,6 +25,7 @@
 #include "sign_in_fixture.h"
 #include "standin_server.h"
 #include "sync/sync_provider.h"
+#include "time_zone_rule.h"
 #include "widget/back_bar.h"
 #include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
@@ -346,18 +347,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(qint64, seconds);
-        // A rule rather than a zone file, so that no time-zone data is needed.
-        const QByteArray zone = qgetenv("TZ");
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
-        tzset();
-        const auto restore = qScopeGuard([&] {
-            if (hadZone)
-                qputenv("TZ", zone);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
+        const test::ScopedTimeZoneRule zone(test::kCentralEuropeanRule);
         const QDateTime start(QDate(2024, 3, 30), QTime(12, 0));
         AxisSeconds axis(start);
         const std::optional<AxisSeconds::Stamp> stamp = AxisSeconds::read(text);

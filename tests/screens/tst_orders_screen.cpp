@@ -27,6 +27,7 @@
 #include "sign_in_fixture.h"
 #include "standin_server.h"
 #include "sync/sync_provider.h"
+#include "time_zone_rule.h"
 #include "widget/courier_dropdown.h"
 #include "widget/dialog_guard.h"
 #include "widget/dropdown_box.h"
@@ -768,19 +769,7 @@ private slots:
         QFETCH(bool, countdown);
         QFETCH(qint64, nowUtc);
         QFETCH(QString, shown);
-        // A rule rather than a zone file: the test does not depend on the
-        // machine's zone nor on its zone data.
-        const QByteArray zone = qgetenv("TZ");
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
-        tzset();
-        const auto restore = qScopeGuard([&] {
-            if (hadZone)
-                qputenv("TZ", zone);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
+        const test::ScopedTimeZoneRule zone(test::kCentralEuropeanRule);
         FakeClock clock(QDateTime::fromSecsSinceEpoch(nowUtc).toLocalTime());
         const auto linesOf = [](auto &cell) {
             cell.show();
