@@ -586,7 +586,11 @@ private slots:
             {Client::map, "map"}, {Client::places, "place search"}};
         for (const bool tls : {false, true}) {
             const char *scheme = tls ? ", https" : "";
-            for (const auto &[client, name] : clients) {
+            for (const auto &entry : clients) {
+                // Named copies, not structured bindings: clang 14 cannot
+                // capture a binding in the lambda below.
+                const Client client = entry.first;
+                const char *const name = entry.second;
                 const bool network
                     = client == Client::get || client == Client::post || client == Client::repeatablePost;
                 const QString tooLarge = network ? u"Answer too large"_s
