@@ -126,6 +126,8 @@ class TestOrderActions : public QObject
 
     std::unique_ptr<OrderTerminal> _t;
     OrderCalls _calls;
+    // The engine's own calls, for a tab that keeps a reference to them.
+    OrderCalls _engineCalls;
 
     // A restaurant with stations 1 (kitchen) and 2 (bar), a category for each
     // and one without a station, a product in each, the printers given and
@@ -484,8 +486,8 @@ private slots:
             opener = button;
             button->tap();
         } else if (action == u"remove"_s) {
-            auto *tab = show(
-                new TabReceipt(_t->platform.context, *_t->tree, *_t->engine, engineOrderCalls(*_t->tree)));
+            _engineCalls = engineOrderCalls(*_t->tree);
+            auto *tab = show(new TabReceipt(_t->platform.context, *_t->tree, *_t->engine, _engineCalls));
             opener = tab;
             tab->swipeRemove(_t->engine->items().first(), [](bool) {});
         } else {
