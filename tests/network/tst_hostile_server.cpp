@@ -573,77 +573,7 @@ private slots:
     // bytes that passed it, past the time-out however the bytes trickle in,
     // in bounded memory, without following a redirect, and without holding
     // the window's event loop.
-    void everyHostileAnswerEndsCleanly_data()
-    {
-        QTest::addColumn<Client>("client");
-        QTest::addColumn<Framing>("framing");
-        QTest::addColumn<QString>("error");
-        QTest::addColumn<bool>("reused");
-        QTest::addColumn<bool>("tls");
-
-        const QList<std::pair<Client, const char *>> clients {{Client::get, "get"}, {Client::post, "post"},
-            {Client::repeatablePost, "repeatable post"}, {Client::picture, "menu picture"},
-            {Client::map, "map"}, {Client::places, "place search"}};
-        for (const bool tls : {false, true}) {
-            const char *scheme = tls ? ", https" : "";
-            for (const auto &entry : clients) {
-                // Named copies, not structured bindings: clang 14 cannot
-                // capture a binding in the lambda below.
-                const Client client = entry.first;
-                const char *const name = entry.second;
-                const bool network
-                    = client == Client::get || client == Client::post || client == Client::repeatablePost;
-                const QString tooLarge = network ? u"Answer too large"_s
-                    : client == Client::picture  ? u"picture too large"_s
-                    : client == Client::map      ? u"could not be fetched"_s
-                                                 : u"too large"_s;
-                const QString late = network    ? u"TimeoutException"_s
-                    : client == Client::picture ? u"picture not available"_s
-                    : client == Client::map     ? u"could not be fetched"_s
-                                                : u"Receive timeout"_s;
-                // The network layer inflates what it asked for in gzip, up to
-                // its bound; the others ask for the answer as it is and never
-                // inflate.
-                const QString bomb = network   ? u"once inflated"_s
-                    : client == Client::places ? u"unreadable maps answer"_s
-                                               : QString();
-                const QString redirect = network ? u"redirect"_s
-                    : client == Client::picture  ? u"picture not available"_s
-                    : client == Client::map      ? u"could not be fetched"_s
-                                                 : u"Found"_s;
-                // A head without end is a broken answer, not a lost server.
-                const QString endlessHead = network ? u"Error while sending network request"_s
-                    : client == Client::picture     ? u"picture not available"_s
-                    : client == Client::map         ? u"could not be fetched"_s
-                                                    : u"Please check the internet connection"_s;
-                // What a lying length announced is taken, and nothing after it.
-                const QString lying = client == Client::places ? u"unreadable maps answer"_s : QString();
-                const QString reset = network   ? u"SocketException"_s
-                    : client == Client::picture ? u"picture not available"_s
-                    : client == Client::map     ? u"could not be fetched"_s
-                                                : u"Something went wrong"_s;
-                // The server's connections are kept open and used again: each
-                // case of the server's own client comes once more after a get
-                // on the same connection.
-                for (const bool reused : network ? QList<bool> {false, true} : QList<bool> {false}) {
-                    const char *after = reused ? ", after a get" : "";
-                    const auto row = [&](const char *framingName, Framing framing, const QString &expected) {
-                        QTest::addRow("%s, %s%s%s", framingName, name, after, scheme)
-                            << client << framing << expected << reused << tls;
-                    };
-                    row("endless chunks", Framing::endlessChunks, tooLarge);
-                    row("no length", Framing::lengthless, tooLarge);
-                    row("slow", Framing::slow, late);
-                    row("dripping", Framing::drip, late);
-                    row("gzip bomb", Framing::gzipBomb, bomb);
-                    row("redirect", Framing::redirect, redirect);
-                    row("endless head", Framing::endlessHead, endlessHead);
-                    row("lying length", Framing::lyingLength, lying);
-                    row("reset after the body", Framing::resetAfterBody, reset);
-                }
-            }
-        }
-    }
+    void everyHostileAnswerEndsCleanly_data() { hostileRows(false); }
     void everyHostileAnswerEndsCleanly()
     {
         QFETCH(Client, client);
@@ -822,6 +752,9 @@ private slots:
             }
         }
     }
+
+    void everyHostileAnswerEndsCleanlyOverTls_data() { hostileRows(true); }
+    void everyHostileAnswerEndsCleanlyOverTls() { everyHostileAnswerEndsCleanly(); }
 
     // A valid answer of nearly the whole bound is taken in and parsed from
     // its bytes, with a length or in chunks, in whatever character set it
@@ -1188,6 +1121,78 @@ private slots:
     }
 
 private:
+    // The rows of one scheme: the table runs as two functions, one a scheme,
+    // so that neither entry of a split run takes more than a minute.
+    static void hostileRows(bool tls)
+    {
+        QTest::addColumn<Client>("client");
+        QTest::addColumn<Framing>("framing");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("reused");
+        QTest::addColumn<bool>("tls");
+
+        const QList<std::pair<Client, const char *>> clients {{Client::get, "get"}, {Client::post, "post"},
+            {Client::repeatablePost, "repeatable post"}, {Client::picture, "menu picture"},
+            {Client::map, "map"}, {Client::places, "place search"}};
+        const char *scheme = tls ? ", https" : "";
+        for (const auto &entry : clients) {
+            // Named copies, not structured bindings: clang 14 cannot
+            // capture a binding in the lambda below.
+            const Client client = entry.first;
+            const char *const name = entry.second;
+            const bool network
+                = client == Client::get || client == Client::post || client == Client::repeatablePost;
+            const QString tooLarge = network ? u"Answer too large"_s
+                : client == Client::picture  ? u"picture too large"_s
+                : client == Client::map      ? u"could not be fetched"_s
+                                             : u"too large"_s;
+            const QString late = network    ? u"TimeoutException"_s
+                : client == Client::picture ? u"picture not available"_s
+                : client == Client::map     ? u"could not be fetched"_s
+                                            : u"Receive timeout"_s;
+            // The network layer inflates what it asked for in gzip, up to
+            // its bound; the others ask for the answer as it is and never
+            // inflate.
+            const QString bomb = network   ? u"once inflated"_s
+                : client == Client::places ? u"unreadable maps answer"_s
+                                           : QString();
+            const QString redirect = network ? u"redirect"_s
+                : client == Client::picture  ? u"picture not available"_s
+                : client == Client::map      ? u"could not be fetched"_s
+                                             : u"Found"_s;
+            // A head without end is a broken answer, not a lost server.
+            const QString endlessHead = network ? u"Error while sending network request"_s
+                : client == Client::picture     ? u"picture not available"_s
+                : client == Client::map         ? u"could not be fetched"_s
+                                                : u"Please check the internet connection"_s;
+            // What a lying length announced is taken, and nothing after it.
+            const QString lying = client == Client::places ? u"unreadable maps answer"_s : QString();
+            const QString reset = network   ? u"SocketException"_s
+                : client == Client::picture ? u"picture not available"_s
+                : client == Client::map     ? u"could not be fetched"_s
+                                            : u"Something went wrong"_s;
+            // The server's connections are kept open and used again: each
+            // case of the server's own client comes once more after a get
+            // on the same connection.
+            for (const bool reused : network ? QList<bool> {false, true} : QList<bool> {false}) {
+                const char *after = reused ? ", after a get" : "";
+                const auto row = [&](const char *framingName, Framing framing, const QString &expected) {
+                    QTest::addRow("%s, %s%s%s", framingName, name, after, scheme)
+                        << client << framing << expected << reused << tls;
+                };
+                row("endless chunks", Framing::endlessChunks, tooLarge);
+                row("no length", Framing::lengthless, tooLarge);
+                row("slow", Framing::slow, late);
+                row("dripping", Framing::drip, late);
+                row("gzip bomb", Framing::gzipBomb, bomb);
+                row("redirect", Framing::redirect, redirect);
+                row("endless head", Framing::endlessHead, endlessHead);
+                row("lying length", Framing::lyingLength, lying);
+                row("reset after the body", Framing::resetAfterBody, reset);
+            }
+        }
+    }
+
     // Work that holds the loop this long is a hang (the whole answer taken
     // in one turn), whatever the machine's load; how short a turn stays is
     // measured in bench/, not here.
