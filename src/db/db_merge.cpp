@@ -376,15 +376,16 @@ QString DbMerge::typedKey(const QVariant &value)
 
 namespace {
 
-// Whether the table's primary key is one of the merge's two columns: a row
-// with the same value there cannot be kept beside another.
+// Whether the table's primary key is one of the merge's two columns alone: a
+// row with the same value there cannot be kept beside another. A key that
+// names the restaurant too keeps each restaurant's row of that value.
 bool keyedUniquely(DbConnection &db, const QString &table, const QString &keyColumn)
 {
     const QList<Row> rows = db.rawQuery({table}, u"SELECT name FROM pragma_table_info(?) WHERE pk > 0"_s);
-    return std::any_of(rows.begin(), rows.end(), [&keyColumn](const Row &row) {
-        const QString name = row.value(u"name"_s).toString();
-        return name == keyColumn || name == kId;
-    });
+    if (rows.size() != 1)
+        return false;
+    const QString name = rows.first().value(u"name"_s).toString();
+    return name == keyColumn || name == kId;
 }
 
 template <class Rows>

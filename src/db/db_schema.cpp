@@ -26,11 +26,13 @@ QString columnDeclaration(const QString &spec)
     return name + u' ' + type + u" NOT NULL DEFAULT "_s + def;
 }
 
-QString createFrom(const QString &table, const QString &columns)
+QString createFrom(const QString &table, const QString &columns, const QString &key = {})
 {
     QStringList declarations;
     for (const QString &spec : columns.split(u',', Qt::SkipEmptyParts))
         declarations.append(columnDeclaration(spec.trimmed()));
+    if (!key.isEmpty())
+        declarations.append(u"PRIMARY KEY ("_s + key + u')');
     return u"CREATE TABLE IF NOT EXISTS "_s + table + u" ("_s + declarations.join(u", "_s) + u')';
 }
 
@@ -48,6 +50,33 @@ const QString kPrinterColumns
     = u"printer, printer_type, printer_bluetooth_name, printer_bluetooth_address, "
       u"printer_bluetooth_type, printer_bluetooth_out_type, printer_wifi, printer_wifi_port, "
       u"is_kitchen, stations, paper_size, open_cash_box, details"_s;
+
+// The columns of the option categories and the finance accounts before they
+// were kept per restaurant.
+const QString kCategoryColumns = u"id, company_id, dtype, name, name_es, name_fr, name_eu, name_it, name_pt, "
+                                 u"additions_limit, additions_limit_min"_s;
+const QString kAccountColumns = u"id, company_id, name, acc_type, currency"_s;
+
+// A table whose rows were kept by id alone, whatever restaurant they came
+// with, is rebuilt with the restaurant in its key. Each row goes to the
+// restaurant whose settings download wrote it: the latest download (a mark
+// of type 0) of a restaurant of the row's company (each download replaced the company's rows),
+// or else the only restaurant of that company on the terminal. Where neither
+// tells, the row names no restaurant and stays readable by any until a
+// download takes it over.
+QStringList keyByRestaurant(const QString &table, const QString &columns)
+{
+    const QString owner
+        = u"COALESCE((SELECT s.restaurant_id FROM pos_sync AS s JOIN pos_restaurant AS r ON r.id = "
+          u"s.restaurant_id WHERE s.sync_type = 0 AND r.company_id = o.company_id ORDER BY s.id DESC LIMIT "
+          u"1), "
+          u"CASE WHEN (SELECT COUNT(*) FROM pos_restaurant AS r WHERE r.company_id = o.company_id) = 1 "
+          u"THEN (SELECT r.id FROM pos_restaurant AS r WHERE r.company_id = o.company_id) END, '')"_s;
+    return {u"ALTER TABLE "_s + table + u" RENAME TO old_"_s + table, DbSchema::createStatement(table),
+        u"INSERT INTO "_s + table + u" (restaurant_id, "_s + columns + u") SELECT "_s + owner + u", "_s
+            + columns + u" FROM old_"_s + table + u" AS o"_s,
+        u"DROP TABLE old_"_s + table};
+}
 
 QHash<int, QStringList> buildSteps()
 {
@@ -120,6 +149,10 @@ QHash<int, QStringList> buildSteps()
         + add(category, {u"name_it TEXT"_s, u"name_pt TEXT"_s});
     s[82] = add(restaurant, {u"multicomponent_round_up INTEGER"_s});
     s[83] = add(config, {u"payment_warnings INTEGER"_s});
+    // Two restaurants on one terminal may hold option categories and finance
+    // accounts with the same ids.
+    s[84] = keyByRestaurant(category, kCategoryColumns)
+        + keyByRestaurant(u"pos_finance_account"_s, kAccountColumns);
     return s;
 }
 
@@ -161,9 +194,10 @@ const QList<DbSchema::Table> &DbSchema::tables()
             u"id INTEGER PRIMARY KEY, restaurant_id TEXT, name TEXT, name_es TEXT, "
             u"name_fr TEXT, name_eu TEXT, name_it TEXT, name_pt TEXT, num INTEGER"_s},
         {u"pos_dictionary_category"_s,
-            u"id INTEGER PRIMARY KEY, company_id TEXT, dtype INTEGER, name TEXT, name_es TEXT, "
+            u"id INTEGER, restaurant_id TEXT, company_id TEXT, dtype INTEGER, name TEXT, name_es TEXT, "
             u"name_fr TEXT, name_eu TEXT, name_it TEXT, name_pt TEXT, additions_limit INTEGER, "
-            u"additions_limit_min INTEGER"_s},
+            u"additions_limit_min INTEGER"_s,
+            u"id, restaurant_id"_s},
         {u"pos_order_type"_s,
             u"id INTEGER PRIMARY KEY, restaurant_id TEXT, order_type INTEGER, name TEXT, "
             u"display_pos INTEGER, no_delete INTEGER"_s},
@@ -294,8 +328,9 @@ const QList<DbSchema::Table> &DbSchema::tables()
             u"printer_wifi TEXT, printer_wifi_port INTEGER, is_kitchen INTEGER, "
             u"stations TEXT '[]', paper_size INTEGER 2, open_cash_box INTEGER, details TEXT"_s},
         {u"pos_finance_account"_s,
-            u"id INTEGER PRIMARY KEY, company_id TEXT, name TEXT, acc_type INTEGER, "
-            u"currency TEXT"_s},
+            u"id INTEGER, restaurant_id TEXT, company_id TEXT, name TEXT, acc_type INTEGER, "
+            u"currency TEXT"_s,
+            u"id, restaurant_id"_s},
         {u"pos_finance_category"_s,
             u"id INTEGER PRIMARY KEY, restaurant_id TEXT, name TEXT, parent_id INTEGER, "
             u"allow_income INTEGER, allow_expense INTEGER, display_pos INTEGER, uniq_name TEXT"_s},
@@ -337,7 +372,7 @@ QString DbSchema::createStatement(const QString &table)
 {
     for (const Table &t : tables()) {
         if (t.name == table)
-            return createFrom(t.name, t.columns);
+            return createFrom(t.name, t.columns, t.key);
     }
     Q_ASSERT_X(false, "DbSchema::createStatement", "unknown table");
     return {};
@@ -405,7 +440,7 @@ QStringList DbSchema::indexStatements()
 void DbSchema::create(DbConnection &db)
 {
     for (const Table &table : tables())
-        db.exec(createFrom(table.name, table.columns));
+        db.exec(createFrom(table.name, table.columns, table.key));
 }
 
 void DbSchema::upgrade(DbConnection &db, int oldVersion, int newVersion)

@@ -8,12 +8,12 @@ namespace quelby {
 
 class DbConnection;
 
-// The layout of the local database: 37 tables at version 83, and the steps
+// The layout of the local database: 37 tables at version 84, and the steps
 // that bring an older file (version 46 onwards) up to it.
 class DbSchema
 {
 public:
-    static constexpr int kVersion = 83;
+    static constexpr int kVersion = 84;
     static constexpr int kFirstStep = 46;
 
     struct Table
@@ -22,6 +22,9 @@ public:
         // "name TYPE" per column, comma-separated; "PRIMARY KEY" after the type
         // marks the key, any other word after it is the default.
         QString columns;
+        // The columns of a key made of several, in order; empty where one
+        // column is marked as the key.
+        QString key = {};
     };
 
     // Every table, in creation order.

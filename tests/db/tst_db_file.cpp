@@ -64,7 +64,7 @@ const ExpectedTable kExpected[] = {
         "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|name_es TEXT ''|name_fr TEXT ''|"
         "name_eu TEXT ''|name_it TEXT ''|name_pt TEXT ''|num INTEGER 0"},
     {"pos_dictionary_category",
-        "id INTEGER pk|company_id TEXT ''|dtype INTEGER 0|name TEXT ''|name_es TEXT ''|"
+        "id INTEGER pk|restaurant_id TEXT pk|company_id TEXT ''|dtype INTEGER 0|name TEXT ''|name_es TEXT ''|"
         "name_fr TEXT ''|name_eu TEXT ''|name_it TEXT ''|name_pt TEXT ''|"
         "additions_limit INTEGER 0|additions_limit_min INTEGER 0"},
     {"pos_order_type",
@@ -195,7 +195,8 @@ const ExpectedTable kExpected[] = {
         "printer_wifi TEXT ''|printer_wifi_port INTEGER 0|is_kitchen INTEGER 0|"
         "stations TEXT '[]'|paper_size INTEGER 2|open_cash_box INTEGER 0|details TEXT ''"},
     {"pos_finance_account",
-        "id INTEGER pk|company_id TEXT ''|name TEXT ''|acc_type INTEGER 0|currency TEXT ''"},
+        "id INTEGER pk|restaurant_id TEXT pk|company_id TEXT ''|name TEXT ''|acc_type INTEGER 0|"
+        "currency TEXT ''"},
     {"pos_finance_category",
         "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|parent_id INTEGER 0|"
         "allow_income INTEGER 0|allow_expense INTEGER 0|display_pos INTEGER 0|"
@@ -272,6 +273,7 @@ const StepAdds kStepAdds[] = {
         "pos_menu_filter:name_it,name_pt pos_dictionary_category:name_it,name_pt"},
     {82, "pos_restaurant:multicomponent_round_up"},
     {83, "pos_config:payment_warnings"},
+    {84, "pos_dictionary_category:restaurant_id pos_finance_account:restaurant_id"},
 };
 
 // Tables that a step created.
@@ -307,11 +309,13 @@ QSet<QString> addedAfter(int version)
     return out;
 }
 
-QString declaration(const QString &spec)
+// A key of one column is declared with it; the columns of a key of several
+// are declared plain, the key after them.
+QString declaration(const QString &spec, bool oneKey)
 {
     const QStringList w = spec.split(u' ');
     if (w.at(2) == u"pk"_s)
-        return w.at(0) + u' ' + w.at(1) + u" PRIMARY KEY"_s;
+        return w.at(0) + u' ' + w.at(1) + (oneKey ? u" PRIMARY KEY"_s : u" NOT NULL"_s);
     return w.at(0) + u' ' + w.at(1) + u" NOT NULL DEFAULT "_s + w.at(2);
 }
 
@@ -324,11 +328,20 @@ QString fixtureSql(int version)
         const QString table = QString::fromLatin1(t.name);
         if (createdAt(table) > version)
             continue;
-        QStringList declarations;
+        QStringList specs;
+        QStringList key;
         for (const QString &spec : expectedColumns(t.columns)) {
-            if (!later.contains(table + u'.' + spec.section(u' ', 0, 0)))
-                declarations.append(declaration(spec));
+            if (later.contains(table + u'.' + spec.section(u' ', 0, 0)))
+                continue;
+            specs.append(spec);
+            if (spec.endsWith(u" pk"_s))
+                key.append(spec.section(u' ', 0, 0));
         }
+        QStringList declarations;
+        for (const QString &spec : std::as_const(specs))
+            declarations.append(declaration(spec, key.size() == 1));
+        if (key.size() > 1)
+            declarations.append(u"PRIMARY KEY ("_s + key.join(u", "_s) + u')');
         sql += u"CREATE TABLE "_s + table + u" ("_s + declarations.join(u", "_s) + u");\n"_s;
     }
     sql += u"PRAGMA user_version = "_s + QString::number(version) + u";\nCOMMIT;\n"_s;
@@ -512,7 +525,7 @@ private:
         QString out;
         SQLITE(
             dbPath(), u"PRAGMA user_version; PRAGMA integrity_check; SELECT count(*) FROM pos_menu;"_s, &out);
-        QCOMPARE(out, u"83\nok\n0"_s);
+        QCOMPARE(out, u"84\nok\n0"_s);
         bool ok = false;
         QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
         QCOMPARE(keptRows(), kept);
@@ -588,7 +601,7 @@ private slots:
 
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
-        QCOMPARE(out, u"83"_s);
+        QCOMPARE(out, u"84"_s);
 
         bool ok = false;
         const auto layout = layoutOf(dbPath(), &ok);
@@ -629,7 +642,7 @@ private slots:
     void olderFilesAreUpgraded_data()
     {
         QTest::addColumn<int>("version");
-        for (int version : {45, 46, 56, 60, 70, 79, 80, 82})
+        for (int version : {45, 46, 56, 60, 70, 79, 80, 82, 83})
             QTest::addRow("from %d", version) << version;
     }
 
@@ -644,7 +657,7 @@ private slots:
 
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
-        QCOMPARE(out, u"83"_s);
+        QCOMPARE(out, u"84"_s);
         // Every table has the current columns; added ones sit at the end, so
         // only the sets are compared.
         bool ok = false;
@@ -658,7 +671,7 @@ private slots:
         QCOMPARE(layout.keys(), expected.keys());
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(layout.value(it.key()), it.value());
-        QCOMPARE(layoutOf(dbPath(), &ok).value(u"pos_dictionary_category"_s).size(), 11);
+        QCOMPARE(layoutOf(dbPath(), &ok).value(u"pos_dictionary_category"_s).size(), 12);
 
         // The printers keep their columns and are numbered in stored order.
         SQLITE(dbPath(), QString::fromLatin1(kPrintersSelect), &out);
@@ -671,16 +684,85 @@ private slots:
         QCOMPARE(out, u"o-1|A1||0"_s);
     }
 
+    // A file from before option categories and finance accounts were kept
+    // per restaurant: every row stays with its values and goes to the
+    // restaurant whose settings download wrote it, where the file tells.
+    void upgradeKeepsCategoriesAndAccountsWithTheirRestaurant_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("restaurantsSql"); // restaurants and settings marks
+        QTest::addColumn<QString>("owner"); // of the rows of company c1
+        const QString two
+            = u"INSERT INTO pos_restaurant (id, company_id) VALUES ('r1', 'c1'), ('r2', 'c1');"_s;
+        QTest::newRow("the company's only restaurant")
+            << 83 << u"INSERT INTO pos_restaurant (id, company_id) VALUES ('r1', 'c1'), ('r9', 'c9');"_s
+            << u"r1"_s;
+        QTest::newRow("the company's only restaurant, early table")
+            << 60 << u"INSERT INTO pos_restaurant (id, company_id) VALUES ('r2', 'c1');"_s << u"r2"_s;
+        // Marks in the order written; the orders' mark (type 1) is no download.
+        QTest::newRow("the latest download of the company's") << 83
+                                                              << two
+                + u" INSERT INTO pos_sync (sync_type, restaurant_id, sync_date) VALUES (0, 'r1', 900), "
+                  u"(0, 'r2', 100), (1, 'r1', 950);"_s << u"r2"_s;
+        QTest::newRow("a download of another company's is no owner")
+            << 83
+            << u"INSERT INTO pos_restaurant (id, company_id) VALUES ('r1', 'c1'), ('r2', 'c1'), ('r9', 'c9');"
+               u" INSERT INTO pos_sync (sync_type, restaurant_id, sync_date) VALUES (0, 'r1', 1), (0, 'r9', 2);"_s
+            << u"r1"_s;
+        QTest::newRow("two restaurants, no download") << 83 << two << QString();
+        QTest::newRow("no restaurant of the company")
+            << 70 << u"INSERT INTO pos_restaurant (id, company_id) VALUES ('r9', 'c9');"_s << QString();
+    }
+
+    void upgradeKeepsCategoriesAndAccountsWithTheirRestaurant()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, restaurantsSql);
+        QFETCH(QString, owner);
+        QVERIFY(writeFixture(version,
+            restaurantsSql
+                + u" INSERT INTO pos_dictionary_category (id, company_id, dtype, name, additions_limit) "
+                  u"VALUES "
+                  u"(5, 'c1', 2, 'Sauces', 1), (6, 'c1', 0, 'Sides', 3);"
+                  u" INSERT INTO pos_finance_account (id, company_id, name, acc_type, currency) VALUES "
+                  u"(5, 'c1', 'Till', 2, 'EUR'), (7, 'c1', 'Bank', 0, 'GBP');"_s));
+
+        runTask(DB::init());
+        QVERIFY(!DB::openFailed());
+        DB::close();
+
+        QString out;
+        SQLITE(dbPath(),
+            u"SELECT restaurant_id, id, company_id, dtype, name, additions_limit, additions_limit_min, "
+            u"name_pt "
+            "FROM pos_dictionary_category ORDER BY id;"_s,
+            &out);
+        QCOMPARE(out, owner + u"|5|c1|2|Sauces|1|0|\n"_s + owner + u"|6|c1|0|Sides|3|0|"_s);
+        SQLITE(dbPath(),
+            u"SELECT restaurant_id, id, company_id, name, acc_type, currency FROM pos_finance_account "
+            "ORDER BY id;"_s,
+            &out);
+        QCOMPARE(out, owner + u"|5|c1|Till|2|EUR\n"_s + owner + u"|7|c1|Bank|0|GBP"_s);
+        // Another restaurant's row of the same id finds its place beside.
+        SQLITE(dbPath(),
+            u"INSERT INTO pos_dictionary_category (id, restaurant_id, name) VALUES (5, 'r-other', 'Other');"
+            " INSERT INTO pos_finance_account (id, restaurant_id, name) VALUES (5, 'r-other', 'Other');"
+            " SELECT count(*) FROM pos_dictionary_category WHERE id = 5;"
+            " SELECT count(*) FROM pos_finance_account WHERE id = 5;"_s,
+            &out);
+        QCOMPARE(out, u"2\n2"_s);
+    }
+
     void fileAtCurrentVersionIsOpenedAsItIs()
     {
-        QVERIFY(writeFixture(83));
+        QVERIFY(writeFixture(84));
         runTask(DB::init());
         QVERIFY(!DB::openFailed());
         QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
         DB::close();
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version; SELECT count(*) FROM pos_printer_config;"_s, &out);
-        QCOMPARE(out, u"83\n2"_s);
+        QCOMPARE(out, u"84\n2"_s);
         // A file written before the indexes existed gets them, at the same
         // version and with the same tables.
         QCOMPARE(indexesOf(dbPath()), kIndexes);
@@ -690,7 +772,7 @@ private slots:
 
     void newerFileIsNeverWrittenDown()
     {
-        QVERIFY(writeFixture(83, u"PRAGMA user_version = 90; CREATE TABLE pos_future (id TEXT);"_s));
+        QVERIFY(writeFixture(84, u"PRAGMA user_version = 90; CREATE TABLE pos_future (id TEXT);"_s));
         const QByteArray before = fileHash(dbPath());
 
         runTask(DB::init());
@@ -752,7 +834,7 @@ private slots:
 
     void reinitialisationKeepsACurrentFile()
     {
-        QVERIFY(writeFixture(83));
+        QVERIFY(writeFixture(84));
         runTask(DB::init(true));
         QVERIFY(!DB::openFailed());
         QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
@@ -790,7 +872,7 @@ private slots:
         QFETCH(Damage, damage);
         QFETCH(bool, rowsKept);
         QFETCH(QStringList, ordersKept);
-        QVERIFY(writeFixture(83, QString::fromLatin1(kManyOrdersSql)));
+        QVERIFY(writeFixture(84, QString::fromLatin1(kManyOrdersSql)));
         const QString kept = keptRows();
         QVERIFY(breakFile(damage));
         const QByteArray broken = fileHash(dbPath());
@@ -816,7 +898,7 @@ private slots:
     {
         // One order not yet uploaded before the bulk and one after it: the
         // reading goes on past the damaged page and carries both.
-        QVERIFY(writeFixture(83,
+        QVERIFY(writeFixture(84,
             QString::fromLatin1(kManyOrdersSql)
                 + u"INSERT INTO pos_order (id, code, sync_date) VALUES ('o-late', 'A2', 0);"_s));
         QString out;
@@ -862,7 +944,7 @@ private slots:
     // not know: the rows come over with the columns both layouts share.
     void newerLayoutCarriesTheSharedColumns()
     {
-        QVERIFY(writeFixture(83,
+        QVERIFY(writeFixture(84,
             u"ALTER TABLE pos_session ADD COLUMN nickname TEXT NOT NULL DEFAULT 'n';"
             "ALTER TABLE pos_printer_config ADD COLUMN colour INTEGER;"
             "ALTER TABLE pos_params ADD COLUMN scope TEXT NOT NULL DEFAULT 'all';"
