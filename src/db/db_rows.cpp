@@ -33,6 +33,20 @@ DbRows DbRows::read(DbConnection &db, const QVariantList &args, const QString &s
     return db.selectRows(sql, args);
 }
 
+void DbRows::setColumn(const QString &name, const QVariant &value)
+{
+    qsizetype at = column(name);
+    if (at < 0) {
+        at = std::lower_bound(columns.cbegin(), columns.cend(), name) - columns.cbegin();
+        columns.insert(at, name);
+        for (QVariantList &of : values)
+            of.insert(at, value);
+        return;
+    }
+    for (QVariantList &of : values)
+        of[at] = value;
+}
+
 Row DbRows::row(qsizetype i) const
 {
     Row row;

@@ -29,6 +29,9 @@ struct DbRows
     qsizetype column(const QString &name) const { return columns.indexOf(name); }
     // Row i as the generic operations return it.
     Row row(qsizetype i) const;
+    // Gives every row `value` in the column `name`, which is added in its
+    // place by name where the rows have none.
+    void setColumn(const QString &name, const QVariant &value);
 
     // Runs a select of the code's own with bound values on the worker's
     // connection, inside its job; throws DatabaseException.

@@ -6,6 +6,7 @@
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "helpers/plain_file_path.h"
+#include "models/helpers/restaurant_rows.h"
 #include "services/standard_app_directories.h"
 #include "stores/menu_search.h"
 #include "stores/printer_routing.h"
@@ -542,7 +543,8 @@ QCoro::Task<> RestaurantProvider::getMenu()
         const QList<Row> filterRows = co_await std::move(readingFilters);
         const QList<PosMenuFilter> filters = readAll<PosMenuFilter>(filterRows);
 
-        // Dictionary categories are selected by id alone, whatever company.
+        // The restaurant's own categories of those ids: another restaurant
+        // on this terminal may hold categories with the same ids.
         QMap<qint64, PosDictionaryCategory> dictionary;
         if (!categoryIds.isEmpty()) {
             DbQuery categoryOptions;
@@ -553,8 +555,8 @@ QCoro::Task<> RestaurantProvider::getMenu()
             }
             categoryOptions.where = u"id IN ("_s + marks.join(u',') + u')';
             categoryOptions.order = u"id ASC"_s;
-            QCoro::Task<QList<Row>> readingCategories
-                = DB::query(u"pos_dictionary_category"_s, categoryOptions);
+            QCoro::Task<QList<Row>> readingCategories = DB::query(u"pos_dictionary_category"_s,
+                restaurant_rows::scoped(std::move(categoryOptions), *run->restaurantId));
             const QList<Row> categoryRows = co_await std::move(readingCategories);
             for (const PosDictionaryCategory &category : readAll<PosDictionaryCategory>(categoryRows))
                 dictionary.insert(category.id, category);

@@ -8,6 +8,7 @@
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "helpers/plain_file_path.h"
+#include "models/helpers/restaurant_rows.h"
 #include "network/network.h"
 #include "network/sync_api.h"
 #include "services/standard_app_directories.h"
@@ -42,13 +43,6 @@ struct TableRows
 void storeWithin(DbConnection &db, const QString &table, const DbRows &rows, const QString &restaurantId)
 {
     DbMerge::updateList(db, table, u"id"_s, QVariant(), QVariant(), rows, restaurantId);
-}
-
-void insertAll(DbConnection &db, const QString &table, const QList<Row> &rows)
-{
-    DbRowInserter inserter(db, table);
-    for (const Row &row : rows)
-        inserter.insert(row);
 }
 
 // The values of `column` of the rows of `table` not yet uploaded.
@@ -164,7 +158,6 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
 
     PosRestaurant restaurant = settings.restaurant;
     const QString restaurantId = restaurant.id;
-    const QString companyId = restaurant.companyId;
     restaurant.orderSeries = settings.orderSeries;
     restaurant.dojoEnabled = settings.dojoEnabled;
     const Row restaurantRow = restaurant.toJsonDB();
@@ -177,12 +170,17 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
         {u"pos_order_type"_s, DbRows::of(settings.orderTypes)},
         {u"pos_station"_s, DbRows::of(settings.stations)},
         {u"pos_menu_filter"_s, DbRows::of(settings.menuFilter)}};
-    const QList<Row> dictionary = db_detail::rowsOf(settings.dictionaryCategory);
+    // The option categories and the finance accounts name only their
+    // company: each is stored as a row of the restaurant whose download
+    // brought it.
+    DbRows dictionary = DbRows::of(settings.dictionaryCategory);
+    dictionary.setColumn(restaurant_rows::kColumn, restaurantId);
     const std::optional<DbRows> streetAreas = settings.deliveryStreetArea
         ? std::optional<DbRows>(DbRows::of(*settings.deliveryStreetArea))
         : std::nullopt;
     const DbRows financeCategories = DbRows::of(settings.financeCategories);
-    const QList<Row> financeAccounts = db_detail::rowsOf(settings.financeAccount);
+    DbRows financeAccounts = DbRows::of(settings.financeAccount);
+    financeAccounts.setColumn(restaurant_rows::kColumn, restaurantId);
     const DbRows clientGroups = DbRows::of(settings.clientGroup);
     const QList<TableRows> promotions {{u"pos_loyalty_config"_s, DbRows::of(settings.loyaltyCfg)},
         {u"pos_promotion"_s, DbRows::of(settings.promotions)}};
@@ -225,8 +223,8 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
             clean(db, t.table);
             storeWithin(db, t.table, t.rows, restaurantId);
         }
-        db.rawDelete(u"DELETE FROM pos_dictionary_category WHERE company_id = ?"_s, {companyId});
-        insertAll(db, u"pos_dictionary_category"_s, dictionary);
+        clean(db, u"pos_dictionary_category"_s);
+        storeWithin(db, u"pos_dictionary_category"_s, dictionary, restaurantId);
         if (streetAreas) {
             clean(db, u"pos_delivery_street_area"_s);
             storeWithin(db, u"pos_delivery_street_area"_s, *streetAreas, restaurantId);
@@ -250,8 +248,8 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
         storeWithin(db, u"pos_menu"_s, DbRows::of(settings.menu), restaurantId);
         clean(db, u"pos_finance_category"_s);
         storeWithin(db, u"pos_finance_category"_s, financeCategories, restaurantId);
-        db.rawDelete(u"DELETE FROM pos_finance_account WHERE company_id = ?"_s, {companyId});
-        insertAll(db, u"pos_finance_account"_s, financeAccounts);
+        clean(db, u"pos_finance_account"_s);
+        storeWithin(db, u"pos_finance_account"_s, financeAccounts, restaurantId);
 
         insertUnlessUnsent(db, u"pos_client"_s, u"id"_s, settings.clients, d, restaurantId);
         clean(db, u"pos_client_group"_s);

@@ -368,12 +368,8 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, where);
         QFETCH(int, expected);
-        // Every settings table holds the demo restaurant's rows only (the
-        // modifier categories belong to the company).
-        const QString scoped = table == u"pos_dictionary_category"_s
-            ? where
-            : where + u" AND restaurant_id = '"_s + kDemo + u"'"_s;
-        QCOMPARE(count(table, scoped), expected);
+        // Every settings table holds the demo restaurant's rows only.
+        QCOMPARE(count(table, where + u" AND restaurant_id = '"_s + kDemo + u"'"_s), expected);
     }
 };
 

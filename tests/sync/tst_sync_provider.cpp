@@ -2689,6 +2689,97 @@ private slots:
         QCOMPARE(showing(kSyncRestaurant), ofThis);
     }
 
+    // Option categories and finance accounts name only their company, and
+    // two restaurants on one terminal may bring the same ids: a download
+    // replaces its own restaurant's rows and no other's, whether the other
+    // is of the same company or not, and each restaurant's menu reads its own
+    // categories.
+    void categoriesAndAccountsStayWithTheirRestaurant_data()
+    {
+        QTest::addColumn<bool>("sameCompany");
+        QTest::newRow("same company") << true;
+        QTest::newRow("another company") << false;
+    }
+
+    void categoriesAndAccountsStayWithTheirRestaurant()
+    {
+        QFETCH(bool, sameCompany);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const PosRestaurant ofThis
+            = PosRestaurant::fromJsonDB(rows(u"pos_restaurant"_s, u"id = ?"_s, {kSyncRestaurant}).first());
+        // A download of the restaurant bringing a category and an account of
+        // each id, named after the restaurant and the round, and a menu
+        // extra that uses each category.
+        const auto downloadOf
+            = [&](const QString &restaurantId, const QList<qint64> &ids, const QString &round) {
+                  SyncSettings download;
+                  download.syncDate = u"1765000000000"_s;
+                  download.restaurant = ofThis;
+                  download.restaurant.id = restaurantId;
+                  if (restaurantId != kSyncRestaurant && !sameCompany)
+                      download.restaurant.companyId = u"c-other"_s;
+                  for (const qint64 id : ids) {
+                      const QString name = restaurantId.right(2) + u' ' + round;
+                      PosDictionaryCategory category;
+                      category.id = id;
+                      category.companyId = download.restaurant.companyId;
+                      category.name = name;
+                      download.dictionaryCategory.append(category);
+                      PosFinanceAccount account;
+                      account.id = id;
+                      account.companyId = download.restaurant.companyId;
+                      account.name = name;
+                      download.financeAccount.append(account);
+                      PosMenu extra;
+                      extra.id = u"m-"_s + restaurantId + u'-' + QString::number(id);
+                      extra.restaurantId = restaurantId;
+                      extra.parentId = u"p-1"_s;
+                      extra.dictionaryCategoryId = id;
+                      download.menu.append(extra);
+                  }
+                  return download;
+              };
+        const auto stored = [](const QString &table, const QString &restaurantId) {
+            QStringList seen;
+            for (const Row &row : rows(table, u"restaurant_id = ?"_s, {restaurantId}))
+                seen << row.value(u"id"_s).toString() + u' ' + row.value(u"name"_s).toString();
+            seen.sort();
+            return seen;
+        };
+        const QString session = a.provider->session()->id;
+        runTask(a.provider->mergeSettings(downloadOf(kSyncRestaurant, {9101}, u"1"_s), session));
+        runTask(a.provider->mergeSettings(downloadOf(kOtherRestaurant, {9101, 9102}, u"1"_s), session));
+        const QStringList otherRows {u"9101 02 1"_s, u"9102 02 1"_s};
+        for (const QString &table : {u"pos_dictionary_category"_s, u"pos_finance_account"_s}) {
+            QCOMPARE(stored(table, kSyncRestaurant), QStringList {u"9101 01 1"_s});
+            QCOMPARE(stored(table, kOtherRestaurant), otherRows);
+        }
+
+        // The next download of the first leaves out 9101 and brings 9103.
+        runTask(a.provider->mergeSettings(downloadOf(kSyncRestaurant, {9102, 9103}, u"2"_s), session));
+        for (const QString &table : {u"pos_dictionary_category"_s, u"pos_finance_account"_s}) {
+            QCOMPARE(stored(table, kSyncRestaurant), (QStringList {u"9102 01 2"_s, u"9103 01 2"_s}));
+            QCOMPARE(stored(table, kOtherRestaurant), otherRows);
+            QCOMPARE(rows(table).size(), 4);
+        }
+
+        RestaurantProvider shown(a.clock);
+        const auto showing = [&shown] {
+            QStringList seen;
+            const auto &categories = shown.dictionaryCategories();
+            for (auto it = categories.cbegin(); it != categories.cend(); ++it)
+                seen << QString::number(it.key()) + u' ' + it->name;
+            return seen;
+        };
+        shown.setSession(sessionFor(kSyncRestaurant));
+        QTRY_COMPARE(showing(), (QStringList {u"9102 01 2"_s, u"9103 01 2"_s}));
+        shown.setSession(sessionFor(kOtherRestaurant));
+        QTRY_COMPARE(showing(), otherRows);
+        shown.setSession(sessionFor(kSyncRestaurant));
+        QTRY_COMPARE(showing(), (QStringList {u"9102 01 2"_s, u"9103 01 2"_s}));
+    }
+
     void aDownloadReplacesWhatItCarries_data()
     {
         QTest::addColumn<bool>("streetsKey");
