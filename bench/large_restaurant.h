@@ -49,7 +49,8 @@ inline QList<Row> restaurantRows()
     return {r.toJsonDB()};
 }
 
-inline QList<Row> menuRows()
+// The menu's categories and `entries` entries in all.
+inline QList<Row> menuRows(int entries = kMenuEntries)
 {
     QList<Row> rows;
     const QString root = u"00000000-0000-0000-0000-000000000000"_s;
@@ -64,7 +65,7 @@ inline QList<Row> menuRows()
         category.delivery = true;
         rows.append(category.toJsonDB());
     }
-    for (int i = kCategories; i < kMenuEntries; ++i) {
+    for (int i = kCategories; i < entries; ++i) {
         PosMenu product;
         product.id = idText("7e000000", i + 1);
         product.restaurantId = kRestaurant;

@@ -2,6 +2,7 @@
 
 #include "db/db.h"
 #include "db/db_handle.h"
+#include "db/db_records.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/restaurant_rows.h"
@@ -46,6 +47,67 @@ QString lineQuery()
         + u"') THEN mi.name ELSE oi.name END AS name FROM pos_order_item oi LEFT JOIN pos_menu mi ON "
           "oi.menu_id = mi.id LEFT JOIN pos_menu mi2 ON oi.menu_sub_id = mi2.id WHERE order_id = ? ORDER BY "
           "oi.grouping ASC, oi.id ASC, oi.local_id ASC"_s;
+}
+
+// The open order as one job of the worker reads it: its row, and its lines,
+// invoices and split rows as records, the lines already sorted into
+// products, options and multi-component members. An order of hundreds of
+// lines reaches the window's thread ready to swap in.
+struct OpenOrderRead
+{
+    std::optional<PosOrder> order;
+    QList<PosOrderItem> items;
+    OptionMap options;
+    MemberMap members;
+    // The courses the lines name, each once, in the lines' order.
+    QList<qint64> courses;
+    // Lines above the bounds of a line's units or parts.
+    qsizetype beyondBound = 0;
+    QList<PosInvoice> invoices;
+    QList<PosOrderSplit> splits;
+};
+
+// Runs on the worker; an order that is not open reads as none.
+OpenOrderRead readOpenOrder(DbConnection &db, const QVariantList &orderArgs, const QString &orderId)
+{
+    OpenOrderRead read;
+    const QList<Row> rows = db.query(u"pos_order"_s,
+        {.where = u"restaurant_id = ? AND id = ? AND (status < ?"_s + kOpenOrderPiece + u")"_s,
+            .whereArgs = orderArgs});
+    if (rows.isEmpty())
+        return read;
+    read.order = PosOrder::fromJsonDB(rows.first());
+    // The courses in use, each once: looked up in a set, so that the pass
+    // follows the lines however many courses they name.
+    QSet<qint64> courses;
+    for (PosOrderItem &line : recordsOf<PosOrderItem>(DbRows::read(db, {orderId}, lineQuery()))) {
+        if (line.grouping > 0 && !courses.contains(line.grouping)) {
+            courses.insert(line.grouping);
+            read.courses.append(line.grouping);
+        }
+        if (line.itemParentId < 1 && line.localParentId.isEmpty()) {
+            if (line.isMulti()) {
+                QList<PosOrderItem> &group = read.members[line.componentId];
+                line.isFragment = !group.isEmpty();
+                group.append(line);
+            }
+            read.beyondBound += !withinLineBounds(line);
+            read.items.append(std::move(line));
+        } else {
+            read.beyondBound += !partsWithinBound(line);
+            read.options[OrderProvider::parentKey(line)].append(std::move(line));
+        }
+    }
+    for (const Row &row : db.query(u"pos_invoice"_s,
+             {.where = u"order_id = ? AND status <> ?"_s,
+             .whereArgs = {orderId, enumCode(InvoiceStatus::draft)}}))
+        read.invoices.append(PosInvoice::fromJsonDB(row));
+    for (const Row &row : db.query(u"pos_order_split"_s,
+             {.where = u"order_id = ? AND is_deleted = 0"_s,
+             .whereArgs = {orderId},
+             .order = u"person ASC"_s}))
+        read.splits.append(PosOrderSplit::fromJsonDB(row));
+    return read;
 }
 
 } // namespace
@@ -521,28 +583,12 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
         co_return;
     QVariantList args {_session->restaurantId, orderId};
     args.append(openOrderArgs());
-    auto reading = DB::query(u"pos_order"_s,
-        {.where = u"restaurant_id = ? AND id = ? AND (status < ?"_s + kOpenOrderPiece + u")"_s,
-            .whereArgs = args});
-    const QList<Row> rows = co_await std::move(reading);
     // Everything of the order is read before anything is reset, so the
     // visible order goes from the old state to the new one in one step.
-    QList<Row> lineRows;
-    QList<Row> invoiceRows;
-    QList<Row> splitRows;
-    if (!rows.isEmpty()) {
-        auto readingLines = DB::rawQuery({orderId}, lineQuery());
-        lineRows = co_await std::move(readingLines);
-        auto readingInvoices = DB::query(u"pos_invoice"_s,
-            {.where = u"order_id = ? AND status <> ?"_s,
-                .whereArgs = {orderId, enumCode(InvoiceStatus::draft)}});
-        invoiceRows = co_await std::move(readingInvoices);
-        auto readingSplits = DB::query(u"pos_order_split"_s,
-            {.where = u"order_id = ? AND is_deleted = 0"_s,
-                .whereArgs = {orderId},
-                .order = u"person ASC"_s});
-        splitRows = co_await std::move(readingSplits);
-    }
+    auto opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
+    auto reading = db.run([args, orderId](DbConnection &c) { return readOpenOrder(c, args, orderId); });
+    OpenOrderRead read = co_await std::move(reading);
     if (!_session)
         co_return;
     _order.reset();
@@ -567,9 +613,9 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
         _isExternalPaid = false;
         _externalPaidOrderId.clear();
     }
-    if (rows.isEmpty())
+    if (!read.order)
         co_return;
-    _order = PosOrder::fromJsonDB(rows.first());
+    _order = std::move(read.order);
     _isExternal = !_order->externalSystem.isEmpty() || _order->courierType == CourierType::external;
     if (_order->syncDate > 0) {
         // Queued before any edit of it: the lines as the server last sent
@@ -584,32 +630,20 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
             u"OrderProvider noteOpened"_s);
     }
 
-    // The courses in use, each once: looked up in a set, so that the load
-    // follows the lines however many courses they name.
+    // The courses already chosen stay, each once, with those the lines name.
     QSet<qint64> courses(_groups.cbegin(), _groups.cend());
-    qsizetype beyondBound = 0;
-    for (const Row &row : std::as_const(lineRows)) {
-        PosOrderItem line = PosOrderItem::fromJsonDB(row);
-        if (line.grouping > 0 && !courses.contains(line.grouping)) {
-            courses.insert(line.grouping);
-            _groups.append(line.grouping);
-        }
-        if (line.itemParentId < 1 && line.localParentId.isEmpty()) {
-            if (line.isMulti()) {
-                QList<PosOrderItem> &group = _members[line.componentId];
-                line.isFragment = !group.isEmpty();
-                group.append(line);
-            }
-            beyondBound += !withinLineBounds(line);
-            _items.append(line);
-        } else {
-            beyondBound += !partsWithinBound(line);
-            _options[parentKey(line)].append(line);
+    for (const qint64 course : std::as_const(read.courses)) {
+        if (!courses.contains(course)) {
+            courses.insert(course);
+            _groups.append(course);
         }
     }
+    _items = std::move(read.items);
+    _options = std::move(read.options);
+    _members = std::move(read.members);
     // Such lines are kept and shown; edits and promotions leave them alone.
-    if (beyondBound > 0)
-        logd(u"OrderProvider getOrder: %1 lines above %2 units or %3 parts"_s.arg(beyondBound)
+    if (read.beyondBound > 0)
+        logd(u"OrderProvider getOrder: %1 lines above %2 units or %3 parts"_s.arg(read.beyondBound)
                  .arg(kMaxLineQuantity)
                  .arg(kMaxLineParts));
     std::sort(_groups.begin(), _groups.end());
@@ -617,10 +651,8 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
         _groupNum = 0;
     else if (!_groups.contains(_groupNum))
         _groupNum = _groups.last();
-    for (const Row &row : std::as_const(invoiceRows))
-        _invoices.append(PosInvoice::fromJsonDB(row));
-    for (const Row &row : std::as_const(splitRows))
-        _splitRows.append(PosOrderSplit::fromJsonDB(row));
+    _invoices = std::move(read.invoices);
+    _splitRows = std::move(read.splits);
     _readOnly = _order->splitPerson >= 2 && somebodyPaid();
 
     if (_order->orderType == 2) {

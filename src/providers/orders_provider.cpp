@@ -2,6 +2,7 @@
 #include "providers/start_on.h"
 
 #include "db/db.h"
+#include "db/db_records.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/uuid_gen.h"
@@ -55,6 +56,58 @@ QString outsideCondition(const QString &prefix, QVariantList &args)
 int intOf(const QVariant &v)
 {
     return v.isNull() ? 0 : v.toInt();
+}
+
+// The list as one job of the worker makes it, ready to swap in.
+struct OrdersListRead
+{
+    QList<PosOrder> orders;
+    int previousCount = 0;
+    QMap<QString, OrderItemStatusKitchen> alerts;
+};
+
+// Runs on the worker: the list statement's orders as records, those of a day
+// other than `today` marked and counted, and their kitchen alerts.
+OrdersListRead readOrdersList(
+    DbConnection &db, const QVariantList &args, const QString &sql, const QString &today)
+{
+    OrdersListRead list;
+    list.orders = recordsOf<PosOrder>(DbRows::read(db, args, sql));
+    // Orders of earlier days are marked and counted, against the day the
+    // load started on.
+    for (PosOrder &order : list.orders) {
+        const qsizetype space = order.created.indexOf(u' ');
+        order.fromPreviousDay
+            = QStringView(order.created).first(space < 0 ? order.created.size() : space) != today;
+        if (order.fromPreviousDay)
+            ++list.previousCount;
+    }
+    // The kitchen alerts of the listed orders: a cancelled line outweighs a
+    // ready one.
+    if (list.orders.isEmpty())
+        return list;
+    QVariantList alertArgs;
+    alertArgs.reserve(list.orders.size() + 2);
+    QString marks;
+    marks.reserve(list.orders.size() * 2);
+    for (const PosOrder &order : std::as_const(list.orders)) {
+        alertArgs << order.id;
+        marks += marks.isEmpty() ? u"?"_s : u",?"_s;
+    }
+    alertArgs << enumCode(OrderItemStatusKitchen::ready) << enumCode(OrderItemStatusKitchen::cancelled);
+    const QList<Row> rows = db.query(u"pos_order_item"_s,
+        {.columns = {u"order_id"_s, u"status_kitchen"_s},
+            .distinct = true,
+            .where = u"order_id IN ("_s + marks + u") AND status_kitchen IN (?, ?)"_s,
+            .whereArgs = alertArgs,
+            .order = u"status_kitchen ASC"_s});
+    for (const Row &row : rows) {
+        const qint64 status = row.value(u"status_kitchen"_s).toLongLong();
+        list.alerts.insert(row.value(u"order_id"_s).toString(),
+            status == enumCode(OrderItemStatusKitchen::cancelled) ? OrderItemStatusKitchen::cancelled
+                                                                  : OrderItemStatusKitchen::ready);
+    }
+    return list;
 }
 
 } // namespace
@@ -428,72 +481,20 @@ QCoro::Task<> OrdersProvider::getOrders(bool reset)
     }
     QVariantList args;
     const QString sql = ordersStatement(args);
-    auto reading = DB::rawQuery(args, sql);
-    const QList<Row> rows = co_await std::move(reading);
+    const QString today = _clock.now().date().toString(u"yyyy-MM-dd"_s);
+    auto opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
+    // The list grows with the restaurant: its records, their marks and the
+    // kitchen alerts are made on the worker, so this thread only swaps them in.
+    auto reading
+        = db.run([args, sql, today](DbConnection &c) { return readOrdersList(c, args, sql, today); });
+    OrdersListRead list = co_await std::move(reading);
     if (!self || !stillFor(restaurant))
         co_return;
-    QList<PosOrder> orders;
-    orders.reserve(rows.size());
-    for (const Row &row : std::as_const(rows))
-        orders.append(PosOrder::fromJsonDB(row));
-    _here.orders = std::move(orders);
-    checkPreviousDays();
-    fireAndForget(
-        [](QPointer<OrdersProvider> store) -> QCoro::Task<> {
-            if (!store)
-                co_return;
-            auto checking = store->checkAlerts();
-            co_await std::move(checking);
-        }(this),
-        u"OrdersProvider _checkAlerts"_s);
+    _here.orders = std::move(list.orders);
+    _here.previousCount = list.previousCount;
+    _here.alerts = std::move(list.alerts);
     _loading = false;
-    notify();
-}
-
-void OrdersProvider::checkPreviousDays()
-{
-    const QString today = _clock.now().date().toString(u"yyyy-MM-dd"_s);
-    int previous = 0;
-    for (PosOrder &order : _here.orders) {
-        const QString day = order.created.section(u' ', 0, 0);
-        order.fromPreviousDay = day != today;
-        if (order.fromPreviousDay)
-            ++previous;
-    }
-    _here.previousCount = previous;
-}
-
-QCoro::Task<> OrdersProvider::checkAlerts()
-{
-    logd(u"OrdersProvider _checkAlerts"_s);
-    if (!_session)
-        co_return;
-    QPointer<OrdersProvider> self(this);
-    const QString restaurant = restaurantId();
-    QMap<QString, OrderItemStatusKitchen> alerts;
-    if (!_here.orders.isEmpty()) {
-        QVariantList args;
-        QStringList marks;
-        for (const PosOrder &order : std::as_const(_here.orders)) {
-            args << order.id;
-            marks << u"?"_s;
-        }
-        args << enumCode(OrderItemStatusKitchen::ready) << enumCode(OrderItemStatusKitchen::cancelled);
-        auto reading = DB::query(u"pos_order_item"_s,
-            {.columns = {u"order_id"_s, u"status_kitchen"_s}, .distinct = true,
-                .where = u"order_id IN ("_s + marks.join(u","_s) + u") AND status_kitchen IN (?, ?)"_s,
-                .whereArgs = args, .order = u"status_kitchen ASC"_s});
-        const QList<Row> rows = co_await std::move(reading);
-        if (!self || !stillFor(restaurant))
-            co_return;
-        for (const Row &row : std::as_const(rows)) {
-            const qint64 status = row.value(u"status_kitchen"_s).toLongLong();
-            alerts.insert(row.value(u"order_id"_s).toString(),
-                status == enumCode(OrderItemStatusKitchen::cancelled) ? OrderItemStatusKitchen::cancelled
-                                                                      : OrderItemStatusKitchen::ready);
-        }
-    }
-    _here.alerts = std::move(alerts);
     notify();
 }
 

@@ -138,8 +138,6 @@ private:
     QCoro::Task<> getRestaurantIntegration();
     QCoro::Task<> getOrdersSeries();
     QCoro::Task<QString> generateOrderCode();
-    void checkPreviousDays();
-    QCoro::Task<> checkAlerts();
     QString now() const;
     void notify();
 

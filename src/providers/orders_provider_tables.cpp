@@ -246,23 +246,31 @@ QCoro::Task<> OrdersProvider::getTablesOccupied()
     }
     QVariantList args {restaurant, qint64(2), qint64(1)};
     args += openArgs();
-    auto reading = DB::query(u"pos_order"_s,
-        {.columns = {u"table_id"_s, u"id"_s, u"created"_s}, .distinct = true,
-            .where = u"restaurant_id = ? AND table_id <> '' AND order_type <> ? AND order_type <> ? "_s
-                     u"AND (status < ? OR (status = ? AND status_kitchen NOT IN (?, ?)))"_s,
-            .whereArgs = args});
-    const QList<Row> rows = co_await std::move(reading);
+    auto opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
+    // One entry per open dine-in order, made on the worker: the floor plan
+    // receives the map ready, however many orders are open.
+    auto reading = db.run([args](DbConnection &c) {
+        const QList<Row> rows = c.query(u"pos_order"_s,
+            {.columns = {u"table_id"_s, u"id"_s, u"created"_s},
+                .distinct = true,
+                .where = u"restaurant_id = ? AND table_id <> '' AND order_type <> ? AND order_type <> ? "_s
+                         u"AND (status < ? OR (status = ? AND status_kitchen NOT IN (?, ?)))"_s,
+                .whereArgs = args});
+        QMap<QString, PosOrder> occupied;
+        for (const Row &row : rows) {
+            PosOrder order(row.value(u"id"_s).toString());
+            order.tableId = row.value(u"table_id"_s).toString();
+            order.created = row.value(u"created"_s).toString();
+            occupied.insert(order.tableId, order);
+        }
+        if (occupied.isEmpty())
+            occupied.insert(kEmpty, PosOrder(kEmpty));
+        return occupied;
+    });
+    QMap<QString, PosOrder> occupied = co_await std::move(reading);
     if (!self || !stillFor(restaurant))
         co_return;
-    QMap<QString, PosOrder> occupied;
-    for (const Row &row : rows) {
-        PosOrder order(row.value(u"id"_s).toString());
-        order.tableId = row.value(u"table_id"_s).toString();
-        order.created = row.value(u"created"_s).toString();
-        occupied.insert(order.tableId, order);
-    }
-    if (occupied.isEmpty())
-        occupied.insert(kEmpty, PosOrder(kEmpty));
     _here.occupied = std::move(occupied);
     notify();
 }

@@ -5,8 +5,11 @@
 #include "db/db_connection.h"
 #include "db/db_handle.h"
 #include "db/db_log.h"
+#include "db/db_records.h"
 #include "db/db_rows.h"
 #include "models/helpers/record.h"
+#include "models/pos_order.h"
+#include "models/pos_order_item.h"
 #include "run_task.h"
 #include "test_db_env.h"
 
@@ -178,6 +181,75 @@ private slots:
         QCOMPARE(row.value(u"price"_s), QVariant(2.5));
         QCOMPARE(row.value(u"markup"_s).typeId(), QMetaType::Double);
         QCOMPARE(row.value(u"parts"_s), QVariant(u"[]"_s));
+    }
+
+    // Records made inside the job that read the rows are the records the
+    // rows give when read one by one: computed columns, a column named twice
+    // (the later one counts), nulls of an outer join, columns no field takes,
+    // and rows that lack a required field.
+    void recordsMadeWithTheRowsAreThoseOfTheRows_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("orders with computed columns")
+            << u"pos_order"_s
+            << u"SELECT o.*, 4.25 AS total, 'Soup[oid][oi]Tea[oid]' AS dishes, 2 AS unprocessed, "
+               "'Ana' AS clientName, 1 AS invoices FROM pos_order o ORDER BY o.id"_s;
+        QTest::newRow("lines, a name given twice, an outer join")
+            << u"pos_order_item"_s
+            << u"SELECT oi.*, m.parent_id AS menu_parent_id, COALESCE(m.name, oi.name) AS name "
+               "FROM pos_order_item oi LEFT JOIN pos_menu m ON m.id = oi.menu_id ORDER BY oi.local_id"_s;
+        QTest::newRow("lines with a column no field takes")
+            << u"pos_order_item"_s << u"SELECT oi.*, 7 AS not_a_field FROM pos_order_item oi"_s;
+        QTest::newRow("a required field missing") << u"pos_order"_s << u"SELECT code FROM pos_order"_s;
+        QTest::newRow("no rows") << u"pos_order"_s << u"SELECT * FROM pos_order WHERE id = 'none'"_s;
+    }
+
+    void recordsMadeWithTheRowsAreThoseOfTheRows()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, sql);
+        for (int i = 0; i < 3; ++i) {
+            PosOrder order(u"o-%1"_s.arg(i));
+            order.restaurantId = u"r1"_s;
+            order.code = i == 1 ? QString() : u"A-%1"_s.arg(i);
+            order.total = 4.5 * i;
+            order.comment = i == 2 ? u"No salt"_s : QString();
+            runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+            PosOrderItem line(i == 0 ? u"m-1"_s : u"m-none"_s, u"Dish %1"_s.arg(i), 2.5 + i, 1 + i, 1);
+            line.orderId = order.id;
+            line.localId = u"l-%1"_s.arg(i);
+            line.comment = i == 1 ? u"Well done"_s : QString();
+            line.prepareQtyParts();
+            runTask(DB::insert(u"pos_order_item"_s, line.toJsonDB()));
+        }
+        runTask(DB::insert(
+            u"pos_menu"_s, {{u"id"_s, u"m-1"_s}, {u"parent_id"_s, u"c-1"_s}, {u"name"_s, u"Soup"_s}}));
+        const DbHandle db = runTask(DB::getDb());
+        const QList<Row> rows = runTask(DB::rawQuery({}, sql));
+        const auto compare = [&](auto record) {
+            using T = decltype(record);
+            QList<T> expected;
+            bool refused = false;
+            try {
+                for (const Row &row : rows)
+                    expected.append(T::fromJsonDB(row));
+            } catch (const ModelError &) {
+                refused = true;
+            }
+            auto reading = db.run([sql](DbConnection &c) { return recordsOf<T>(DbRows::read(c, {}, sql)); });
+            if (refused) {
+                QVERIFY_THROWS_EXCEPTION(ModelError, runTask(std::move(reading)));
+                return;
+            }
+            const QList<T> made = runTask(std::move(reading));
+            QCOMPARE(made.size(), rows.size());
+            QVERIFY(made == expected);
+        };
+        if (table == u"pos_order"_s)
+            compare(PosOrder());
+        else
+            compare(PosOrderItem());
     }
 
     void insertReplacesByPrimaryKeyOnly()

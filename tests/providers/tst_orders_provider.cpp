@@ -377,6 +377,29 @@ private slots:
                 {u"ready"_s, OrderItemStatusKitchen::ready}}));
     }
 
+    // A list load swaps the orders and their kitchen alerts in together and
+    // tells the screens once: no notification shows a new list beside the
+    // alerts of the one before.
+    void aListLoadBringsItsAlertsInOneNotification()
+    {
+        store(makeOrder(u"o1"_s), u"pos_order"_s);
+        start();
+        QVERIFY(_store->alerts().isEmpty());
+        store(makeOrder(u"o2"_s, u"2024-05-01 12:05:00"_s), u"pos_order"_s);
+        PosOrderItem ready = line(u"o2"_s, u"l1"_s, 1, 1);
+        ready.statusKitchen = OrderItemStatusKitchen::ready;
+        store(ready, u"pos_order_item"_s);
+        // Orders and alerts as each notification finds them.
+        QStringList seen;
+        connect(_store.get(), &OrdersProvider::changed, this, [this, &seen] {
+            seen << u"%1 orders, %2 alerts"_s.arg(_store->orders().size()).arg(_store->alerts().size());
+        });
+        runTask(_store->getOrders());
+        drainLoads();
+        QCOMPARE(seen, QStringList {u"2 orders, 1 alerts"_s});
+        QVERIFY(_store->alerts().value(u"o2"_s) == OrderItemStatusKitchen::ready);
+    }
+
     // What the tree's rule reloads: a repeated order synchronisation nothing,
     // a settings record is not an order synchronisation, a kitchen terminal
     // stores but does not reload.

@@ -1,0 +1,54 @@
+#pragma once
+
+// The longest turn of the window thread's event loop while something runs on
+// it, measured as the longest gap between the ticks of a 5 ms timer.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace quelby::bench {
+
+// The longest gap between the ticks of a 5 ms timer on the calling thread,
+// from construction on: the longest turn of the thread's event loop meanwhile.
+class LongestTurn
+{
+public:
+    LongestTurn()
+    {
+        _ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_ticker, &QTimer::timeout, &_ticker,
+            [this] { _longest = std::max(_longest, _sinceTick.restart()); });
+        _sinceTick.start();
+        _ticker.start(5);
+    }
+    // The gap still open counts too: a turn that has not ended yet is at
+    // least that long.
+    qint64 longest() const { return std::max(_longest, _sinceTick.elapsed()); }
+
+private:
+    QTimer _ticker;
+    QElapsedTimer _sinceTick;
+    qint64 _longest = 0;
+};
+
+// Runs the event loop until `*done`, or for `ms` when no flag is given.
+inline void spin(const bool *done, qint64 ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (done ? !*done : clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+// The longest turn over `ms` of an idle loop: the floor of the measures above.
+inline qint64 idleLongestTurn(qint64 ms)
+{
+    const LongestTurn turn;
+    spin(nullptr, ms);
+    return turn.longest();
+}
+
+} // namespace quelby::bench
