@@ -41,21 +41,8 @@ int FlowLayout::heightForWidth(int width) const
 
 QSize FlowLayout::sizeHint() const
 {
-    // Everything on one line.
-    const QMargins margins = contentsMargins();
-    int width = 0;
-    int height = 0;
-    int shown = 0;
-    for (const QLayoutItem *item : _items) {
-        if (item->isEmpty())
-            continue;
-        const QSize hint = item->sizeHint();
-        width += hint.width();
-        height = std::max(height, hint.height());
-        ++shown;
-    }
-    width += std::max(0, shown - 1) * spacing();
-    return QSize(width, height).grownBy(margins);
+    // The width comes from the layout above; the height follows it.
+    return minimumSize();
 }
 
 QSize FlowLayout::minimumSize() const

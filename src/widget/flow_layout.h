@@ -7,7 +7,8 @@ namespace quelby {
 
 // Items left to right at their preferred widths, going on to a new line when
 // the next one does not fit, so that no item is squeezed below the width its
-// content needs. Its height follows the width it is given.
+// content needs. Its height follows the width it is given; it asks for no
+// more width than its widest item, and takes what its stretch gives it.
 class FlowLayout : public QLayout
 {
     Q_OBJECT

@@ -42,6 +42,7 @@ OrderFilter::OrderFilter(ProviderTree &providers, OrdersProvider &orders, QWidge
     // they leave is the flexible space before the order-type chooser.
     row->addWidget(_tabBox, 1, Qt::AlignVCenter);
     _types->setMinimumWidth(170);
+    _types->setSizePolicy(QSizePolicy::Preferred, _types->sizePolicy().verticalPolicy());
     row->addWidget(_types, 0, Qt::AlignVCenter);
     connect(&orders, &OrdersProvider::changed, this, &OrderFilter::refresh);
     connect(&providers.restaurant(), &RestaurantProvider::changed, this, &OrderFilter::refresh);
