@@ -1,6 +1,7 @@
 #include "stores/report_store.h"
 
 #include "helpers/log_helper.h"
+#include "models/helpers/date_text.h"
 #include "models/helpers/report_language.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
@@ -34,17 +35,70 @@ struct ShiftOrders
     QHash<QString, QList<PosInvoice>> invoices;
 };
 
-// One job: the orders, then their lines and paid invoices, so no write comes
-// between them.
-QCoro::Task<ShiftOrders> readShiftOrders(QVariantList args, QString sql)
+// "Created since the shift began", on stored local texts that carry no
+// offset. On the night the clocks go back the texts of the repeated hour
+// name two instants each and their order as texts is not the order of time:
+// a shift opened at the first 02:45 is followed, half an hour later, by the
+// second 02:15. So the statement reads from a bound lowered by the hour
+// repeated around the start, and each order read counts when the latest
+// instant its text may name is not before the earliest one the start's
+// may: an order that may belong to the shift is never left out (one made
+// at the first 02:15, before a start at the first 02:45, cannot be told
+// from one of the second 02:15 and counts too). Texts that do not read as
+// dates are compared as texts.
+class CreatedSince
 {
-    auto reading = storeReads([args, sql](DbConnection &db) {
+public:
+    explicit CreatedSince(QString start)
+        : _start(std::move(start))
+        , _startFirst(localPasses(parseDateText(_start)).first)
+    { }
+
+    // The lowest `created` text an order of the shift can have.
+    QString lowestText() const
+    {
+        if (!_startFirst.isValid())
+            return _start;
+        const qint64 back
+            = _startFirst.addSecs(-kAround).offsetFromUtc() - _startFirst.addSecs(kAround).offsetFromUtc();
+        if (back <= 0)
+            return _start;
+        const QDateTime wall(_startFirst.date(), _startFirst.time(), Qt::UTC);
+        return wall.addSecs(-back).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    }
+
+    bool operator()(const QString &created) const
+    {
+        const QDateTime order = parseDateText(created);
+        if (!_startFirst.isValid() || !order.isValid())
+            return created >= _start;
+        return localPasses(order).last >= _startFirst;
+    }
+
+private:
+    // Wide enough to hold the change of offset around the start.
+    static constexpr qint64 kAround = 6 * 3600;
+
+    QString _start;
+    QDateTime _startFirst;
+};
+
+// One job: the orders created since the shift began, then their lines and
+// paid invoices, so no write comes between them. The statement's last
+// argument is the lowest creation text.
+QCoro::Task<ShiftOrders> readShiftOrders(QVariantList args, QString sql, CreatedSince since)
+{
+    args.append(since.lowestText());
+    auto reading = storeReads([args, sql, since](DbConnection &db) {
         ShiftOrders out;
         const QList<Row> orderRows = db.rawQuery(args, sql);
         QStringList ids;
         for (const Row &row : orderRows) {
-            out.orders.append(PosOrder::fromJsonDB(row));
-            ids.append(out.orders.last().id);
+            PosOrder order = PosOrder::fromJsonDB(row);
+            if (!since(order.created))
+                continue;
+            ids.append(order.id);
+            out.orders.append(std::move(order));
         }
         for (qsizetype from = 0; from < ids.size(); from += kIdsPerStatement) {
             const QStringList chunk = ids.mid(from, kIdsPerStatement);
@@ -169,9 +223,9 @@ QCoro::Task<std::optional<CashShiftReport>> ReportStore::getCashShiftReport(PosC
         args << code(OrderStatusKitchen::processed) << code(OrderStatusKitchen::removed);
     }
     condition += u" AND o.created >= ?"_s;
-    args << shift.startDate;
-    auto reading = readShiftOrders(
-        args, u"SELECT o.* FROM pos_order o WHERE "_s + condition + u" ORDER BY o.created"_s);
+    auto reading = readShiftOrders(args,
+        u"SELECT o.* FROM pos_order o WHERE "_s + condition + u" ORDER BY o.created"_s,
+        CreatedSince(shift.startDate));
     const ShiftOrders data = co_await reading;
     if (data.orders.isEmpty())
         co_return report;
@@ -260,11 +314,12 @@ QCoro::Task<std::optional<CouriersReport>> ReportStore::getCouriersReport(PosCas
     CouriersReport report(_context.nowText());
 
     const QVariantList args {session->restaurantId, 2, QString::fromUtf16(kZeroUuid),
-        code(OrderStatusKitchen::delivered), code(OrderStatusKitchen::processed), shift.startDate};
+        code(OrderStatusKitchen::delivered), code(OrderStatusKitchen::processed)};
     auto reading = readShiftOrders(args,
         u"SELECT o.* FROM pos_order o WHERE o.restaurant_id = ? AND o.order_type = ? "
         u"AND o.courier_id <> '' AND o.courier_id <> ? AND o.status_kitchen IN (?, ?) "
-        u"AND o.created >= ? ORDER BY o.courier_id, o.created"_s);
+        u"AND o.created >= ? ORDER BY o.courier_id, o.created"_s,
+        CreatedSince(shift.startDate));
     const ShiftOrders data = co_await reading;
     if (data.orders.isEmpty())
         co_return report;

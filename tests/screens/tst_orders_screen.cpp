@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "models/helpers/json.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/pos_delivery_config.h"
 #include "models/pos_order_item.h"
 #include "navigator_fixture.h"
 #include "orders/order_provider.h"
@@ -125,6 +126,25 @@ void addLine(const QString &orderId, const QString &name, double price, qint64 q
     l.split = 1;
     l.printed = true;
     runTask(DB::insert(u"pos_order_item"_s, l.toJsonDB()));
+}
+
+// Whether a label shows its whole text: the size its lines need in its own
+// font, or, wrapped, at least its longest word and the height of all its
+// lines.
+bool isWhole(const QLabel *label)
+{
+    if (label->wordWrap())
+        return label->width() >= label->minimumSizeHint().width()
+            && label->height() >= label->heightForWidth(label->width());
+    const QSize needed = label->fontMetrics().size(0, label->text());
+    return label->contentsRect().width() >= needed.width()
+        && label->contentsRect().height() >= needed.height();
+}
+
+// Whether a widget lies wholly inside another that holds it.
+bool isInside(const QWidget *widget, const QWidget *holder)
+{
+    return holder->rect().contains(QRect(widget->mapTo(holder, QPoint(0, 0)), widget->size()));
 }
 
 } // namespace
@@ -286,6 +306,118 @@ private slots:
         QTRY_VERIFY(button->isVisible());
         QTRY_COMPARE(button->shownLabel(), label);
         QVERIFY(!row->placeText().isEmpty() && row->dishesText() == u"Soup"_s);
+    }
+
+    // Every tab and every row's step button shows its whole label, at its
+    // own size, in each language and window width, on rows with the widest
+    // statuses and with every tab offered: the width a label needs in its
+    // font is within the width it got, and it lies inside its band or row.
+    void labelsFitWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const char *language : {"en", "es", "it"}) {
+            for (const int width : {600, 700, 800, 1280})
+                QTest::addRow("%s %d", language, width) << QString::fromLatin1(language) << width;
+        }
+    }
+    void labelsFitWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        signIn();
+        PosDeliveryConfig config;
+        config.id = u"dc-1"_s;
+        config.restaurantId = kRestaurant;
+        config.active = true;
+        config.activePickup = true;
+        config.statusReady = true;
+        config.statusDelivered = true;
+        runTask(DB::insert(u"pos_delivery_config"_s, config.toJsonDB()));
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_restaurant SET enable_external_delivery = 1, external_delivery_pos = 1"_s, {}));
+        runTask(_f->tree->restaurant().getRestaurant());
+        runTask(_f->tree->restaurant().getDeliveryConfig());
+
+        PosOrder readyToPay = listedOrder(u"o-ready"_s, stamp(900));
+        readyToPay.tableId = u"7a000000-0000-4000-8000-001000000001"_s;
+        readyToPay.readyToPay = true;
+        readyToPay.readyToPayDate = stamp(120);
+        readyToPay.total = 1234.5;
+        PosOrder cooking = listedOrder(u"o-cook"_s, stamp(800));
+        cooking.tableId = u"7a000000-0000-4000-8000-001000000002"_s;
+        cooking.statusKitchen = OrderStatusKitchen::processing;
+        PosOrder paid = listedOrder(u"o-paid"_s, stamp(700));
+        paid.status = OrderStatus::paid;
+        paid.statusKitchen = OrderStatusKitchen::processing;
+        PosOrder toSend = listedOrder(u"o-send"_s, stamp(600));
+        toSend.orderType = 2;
+        toSend.status = OrderStatus::paid;
+        toSend.statusKitchen = OrderStatusKitchen::ready;
+        PosOrder enRoute = listedOrder(u"o-route"_s, stamp(500));
+        enRoute.orderType = 2;
+        enRoute.statusKitchen = OrderStatusKitchen::delivery;
+        enRoute.courierId = u"u-owner"_s;
+        enRoute.deliveryDate = stamp(-600);
+        const QList<PosOrder> orders {readyToPay, cooking, paid, toSend, enRoute};
+        for (const PosOrder &o : orders) {
+            storeOrder(o);
+            addLine(o.id, u"Soup"_s, 4, 1);
+        }
+        AppLocalizations::setCurrent(QLocale(language));
+        OrdersScreen *screen = showScreen(QSize(width, 800));
+        const bool wide = width >= 700;
+
+        OrderFilter *band = screen->filter();
+        if (wide) {
+            const QList<TabButton *> tabs = band->tabButtons();
+            QCOMPARE(tabs.size(), 6);
+            for (const TabButton *tab : tabs) {
+                const QLabel *label = nullptr;
+                for (const QLabel *l : tab->findChildren<QLabel *>()) {
+                    if (l->text() == tab->shownLabel())
+                        label = l;
+                }
+                QVERIFY(label);
+                QTRY_VERIFY2(label->isVisible() && isWhole(label) && isInside(tab, band),
+                    qPrintable(tab->shownLabel()));
+                QVERIFY(tab->height() >= 44);
+            }
+            // The column titles, wrapped at their blanks.
+            for (const QLabel *title : screen->header()->findChildren<QLabel *>()) {
+                QTRY_VERIFY2(title->isVisible() && isWhole(title) && isInside(title, screen->header()),
+                    qPrintable(title->text()));
+            }
+        } else {
+            const DropdownBox *chooser = band->tabChooser();
+            QVERIFY(chooser);
+            QTRY_VERIFY(chooser->isVisible() && isInside(chooser, band));
+            QCOMPARE(chooser->shownLabel(), chooser->shownText());
+        }
+
+        for (const PosOrder &o : orders) {
+            OrderListItem *row = screen->row(o.id);
+            QVERIFY(row);
+            QTRY_VERIFY(row->isVisible() && row->width() <= width);
+            if (!wide) {
+                QVERIFY(!row->actionCell()->isVisible());
+                continue;
+            }
+            const SmallButton *button = row->actionCell()->button();
+            QVERIFY(button);
+            const auto whole = [button] {
+                const int room = button->boxRect().width() - 2 * button->sideSpace();
+                return room >= QFontMetrics(button->font()).horizontalAdvance(button->text());
+            };
+            QTRY_VERIFY2(button->isVisible() && whole() && isInside(button, row), qPrintable(button->text()));
+            QCOMPARE(button->labelFont(), button->font());
+            QCOMPARE(button->shownLabel(), button->text());
+            QVERIFY(button->boxRect().height() >= 44);
+            for (const QLabel *label : row->statusCell()->findChildren<QLabel *>()) {
+                if (label->isVisible())
+                    QVERIFY2(isWhole(label) && isInside(label, row), qPrintable(label->text()));
+            }
+        }
     }
 
     void narrowWindowKeepsOrderAndTotal()

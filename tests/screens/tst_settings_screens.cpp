@@ -829,6 +829,39 @@ private slots:
         QTRY_COMPARE(page->rows().size(), rows);
     }
 
+    // The window decides, not the page's own width: a page wider than its
+    // narrow window still shows one form a row, and it follows the window
+    // across the rule while its own size stays.
+    void printerPageRowsFollowTheWindowNotThePage_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("narrow window, wide page") << 699 << 2;
+        QTest::newRow("wide window, wide page") << 700 << 1;
+    }
+    void printerPageRowsFollowTheWindowNotThePage()
+    {
+        QFETCH(int, window);
+        QFETCH(int, rows);
+        signInAs();
+        for (qint64 id = 1; id <= 2; ++id)
+            store(networkPrinterAt(id, u"127.0.0.%1"_s.arg(id + 10), 9100 + id));
+        QWidget host;
+        host.resize(window, 800);
+        auto *page = new SettingsPrinterScreen(_platform->context, *_tree, {1, {}}, &host);
+        page->setGeometry(0, 0, 1280, 800); // no layout: the page keeps this size
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_COMPARE(page->forms().size(), 2);
+        QTRY_COMPARE(page->rows().size(), rows);
+        const int other = window >= 700 ? 699 : 700;
+        host.resize(other, 800);
+        QTRY_COMPARE(page->rows().size(), other >= 700 ? 1 : 2);
+        QCOMPARE(page->width(), 1280);
+        host.resize(window, 800);
+        QTRY_COMPARE(page->rows().size(), rows);
+    }
+
     // --- scanner ----------------------------------------------------------
 
     void scannerSwitchStoresDefaultsThenEnabled()

@@ -8,6 +8,7 @@
 #include "models/pos_order_item.h"
 #include "store_fixture.h"
 #include "stores/report_store.h"
+#include "time_zone_rule.h"
 
 #include <QTest>
 
@@ -443,6 +444,54 @@ private slots:
         QVERIFY(couriers);
         QCOMPARE(couriers->date, u"2024-05-01 13:04:05"_s);
         QVERIFY(!couriers->data);
+    }
+
+    // Which orders a shift covers is decided by the instants of the stored
+    // local texts, not by the texts: on the night the clocks go back
+    // (Central European time, 25 October 2026) the second 02:15 comes half
+    // an hour after the first 02:45. Both reports cover the same orders.
+    void theShiftCoversOrdersByTheirInstants_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<bool>("covered");
+
+        const QString night = u"2026-10-25 "_s;
+        QTest::newRow("second 02:15 after the first 02:45")
+            << night + u"02:45:00"_s << night + u"02:15:00"_s << true;
+        QTest::newRow("02:50 after 02:45") << night + u"02:45:00"_s << night + u"02:50:00"_s << true;
+        QTest::newRow("03:10 after 02:45") << night + u"02:45:00"_s << night + u"03:10:00"_s << true;
+        QTest::newRow("summer 01:50 before 02:45") << night + u"02:45:00"_s << night + u"01:50:00"_s << false;
+        QTest::newRow("02:59 before winter 03:00") << night + u"03:00:00"_s << night + u"02:59:00"_s << false;
+        QTest::newRow("a night without a change")
+            << u"2026-10-24 02:45:00"_s << u"2026-10-24 02:15:00"_s << false;
+        QTest::newRow("spring: 01:59 before summer 03:00")
+            << u"2026-03-29 03:00:00"_s << u"2026-03-29 01:59:00"_s << false;
+        QTest::newRow("not a date: compared as text") << u"start"_s << u"2024-05-01 10:00:00"_s << false;
+    }
+    void theShiftCoversOrdersByTheirInstants()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, created);
+        QFETCH(bool, covered);
+        const ScopedTimeZoneRule zone(kCentralEuropeanRule);
+        addOrder({.id = u"d1"_s,
+            .code = u"D-1"_s,
+            .created = created,
+            .orderType = 2,
+            .kitchen = OrderStatusKitchen::delivered,
+            .courierId = u"courier-a"_s});
+        line({.orderId = u"d1"_s, .menuId = u"steak"_s, .price = 10});
+        PosCashShift opened(u"shift"_s);
+        opened.startDate = start;
+
+        const std::optional<CashShiftReport> report = runTask(reports().getCashShiftReport(opened));
+        QVERIFY(report);
+        QCOMPARE(report->clients, covered ? 1 : 0);
+        QCOMPARE(report->firstNum, covered ? u"D-1"_s : QString());
+        const std::optional<CouriersReport> couriers = runTask(reports().getCouriersReport(opened));
+        QVERIFY(couriers);
+        QCOMPARE(couriers->data.value_or(QList<CouriersReportRow> {}).size(), covered ? 1 : 0);
     }
 
     void noReportWithoutASession()

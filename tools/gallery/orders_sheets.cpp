@@ -129,7 +129,12 @@ struct OrdersWorld
         PosOrder paid = sample(u"g-paid"_s, 0, u"2024-05-01 11:30:00"_s);
         paid.status = OrderStatus::paid;
         paid.statusKitchen = OrderStatusKitchen::ready;
-        for (const PosOrder &o : {yesterday, dineIn, pickUp, delivery2, outside, paid})
+        // The widest status of the list, on a row whose step is payment.
+        PosOrder readyToPay = sample(u"g-ready"_s, 0, u"2024-05-01 11:50:00"_s);
+        readyToPay.tableId = table.id;
+        readyToPay.readyToPay = true;
+        readyToPay.readyToPayDate = u"2024-05-01 12:45:00"_s;
+        for (const PosOrder &o : {yesterday, dineIn, pickUp, delivery2, outside, paid, readyToPay})
             runToEnd(DB::insertRows(u"pos_order"_s, {o.toJsonDB()}));
         line(yesterday.id, u"Tiramisu"_s, 6.5, 2);
         line(dineIn.id, u"Lasagne"_s, 12.5, 2);
@@ -137,6 +142,7 @@ struct OrdersWorld
         line(pickUp.id, u"Margherita"_s, 9, 1);
         line(delivery2.id, u"Carbonara"_s, 11, 2);
         line(paid.id, u"Espresso"_s, 1.8, 2);
+        line(readyToPay.id, u"Risotto"_s, 14, 1);
 
         ProviderTree::Options options;
         options.clock = &clock;
@@ -189,8 +195,10 @@ QWidget *cells()
 {
     OrdersWorld &w = world();
     QList<QWidget *> parts;
-    parts << new OrderTime(w.clock, u"2024-05-01 13:03:30"_s) << new OrderTime(w.clock, u"2024-05-01 12:20:00"_s)
-          << new OrderTime(w.clock, u"2024-05-01 10:00:00"_s) << new OrderTime(w.clock, u"2024-04-29 10:00:00"_s)
+    parts << new OrderTime(w.clock, u"2024-05-01 13:03:30"_s)
+          << new OrderTime(w.clock, u"2024-05-01 12:20:00"_s)
+          << new OrderTime(w.clock, u"2024-05-01 10:00:00"_s)
+          << new OrderTime(w.clock, u"2024-04-29 10:00:00"_s)
           << new OrderDeliveryTime(w.clock, u"2024-05-01 13:34:05"_s)
           << new OrderDeliveryTime(w.clock, u"2024-05-01 12:59:05"_s)
           << new OrderDeliveryTime(w.clock, u"2024-05-01 11:00:00"_s);

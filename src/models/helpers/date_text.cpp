@@ -27,6 +27,26 @@ QDateTime parseDateText(const QString &text)
     return {};
 }
 
+LocalPasses localPasses(const QDateTime &local)
+{
+    LocalPasses passes {local, local};
+    if (!local.isValid())
+        return passes;
+    const QDateTime wall(local.date(), local.time(), Qt::UTC);
+    // The zone's offsets a few hours either side hold both of a repeated
+    // hour's passes.
+    for (const qint64 probe : {-6 * 3600, 6 * 3600}) {
+        const QDateTime pass = wall.addSecs(-local.addSecs(probe).offsetFromUtc()).toLocalTime();
+        if (pass.date() != local.date() || pass.time() != local.time())
+            continue;
+        if (pass < passes.first)
+            passes.first = pass;
+        if (pass > passes.last)
+            passes.last = pass;
+    }
+    return passes;
+}
+
 void blankZeroDate(Row &row, const QString &column)
 {
     const auto it = row.find(column);

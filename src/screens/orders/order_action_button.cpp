@@ -30,6 +30,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -125,6 +127,35 @@ bool OrderActionButton::canPress() const
     return _step != Step::deliver || !_courier.isEmpty();
 }
 
+QString OrderActionButton::stepText(Step step)
+{
+    switch (step) {
+    case Step::deliver:
+        return tr("Deliver");
+    case Step::delivered:
+        return tr("Delivered");
+    case Step::close:
+        return tr("Close");
+    default:
+        return tr("Proceed to payment");
+    }
+}
+
+SmallButton::Options OrderActionButton::buttonOptions(const QString &text)
+{
+    return {.text = text, .style = BtnStyle::red, .fontSize = 14, .sideSpace = 6};
+}
+
+int OrderActionButton::stepRoom()
+{
+    int widest = 0;
+    for (const Step step : {Step::deliver, Step::delivered, Step::close, Step::pay}) {
+        const SmallButton probe(buttonOptions(stepText(step)));
+        widest = std::max(widest, probe.sizeHint().width());
+    }
+    return widest;
+}
+
 void OrderActionButton::rebuild()
 {
     const std::optional<PosDeliveryConfig> &config = _providers.restaurant().deliveryConfig();
@@ -177,39 +208,25 @@ void OrderActionButton::rebuild()
         _chooser->box()->installEventFilter(this);
         _row->addWidget(_chooser, 1);
     }
-    QString text;
-    switch (_step) {
-    case Step::deliver:
-        text = tr("Deliver");
-        break;
-    case Step::delivered:
-        text = tr("Delivered");
-        break;
-    case Step::close:
-        text = tr("Close");
-        break;
-    default:
-        text = tr("Proceed to payment");
-        break;
-    }
-    _button = new SmallButton({.text = text,
-                                  .action = [this] { press(); },
-                                  .style = BtnStyle::red,
-                                  .fontSize = 14,
-                                  .sideSpace = 6,
-                                  // The label shows whole in the action
-                                  // cell of a window 800 wide, in every
-                                  // language; the columns stay aligned.
-                                  .smallestFontSize = 11},
-        this);
+    _button = new SmallButton(buttonOptions(stepText(_step)), this);
+    _button->setAction([this] { press(); });
     _button->setDisabledFlag(!canPress());
+    // The label is the step: it is never cut nor drawn smaller. The row
+    // gives the cell the button's whole width, taken from the order cell,
+    // in every language and status (see eventFilter for a new font).
+    _button->setMinimumWidth(_button->sizeHint().width());
+    _button->installEventFilter(this);
     _row->addWidget(_button, 1);
 }
 
 bool OrderActionButton::eventFilter(QObject *watched, QEvent *event)
 {
-    if (_chooser && watched == _chooser->box() && event->type() == QEvent::FontChange)
-        _chooser->box()->setMinimumWidth(_chooser->box()->sizeHint().width());
+    if (event->type() == QEvent::FontChange) {
+        if (_chooser && watched == _chooser->box())
+            _chooser->box()->setMinimumWidth(_chooser->box()->sizeHint().width());
+        else if (_button && watched == _button)
+            _button->setMinimumWidth(_button->sizeHint().width());
+    }
     return QWidget::eventFilter(watched, event);
 }
 

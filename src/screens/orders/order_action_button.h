@@ -1,11 +1,12 @@
 #pragma once
 
 #include "models/pos_order.h"
+#include "widget/small_button.h"
 
-#include <functional>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
@@ -15,7 +16,6 @@ namespace quelby {
 class CourierDropdown;
 class OrderSteps;
 class ProviderTree;
-class SmallButton;
 
 // The one next step the orders list offers for an order: hand a delivery
 // order to a courier ("Deliver", with the courier chooser), mark it delivered,
@@ -28,10 +28,15 @@ class OrderActionButton : public QWidget
 public:
     enum class Step { none, deliver, delivered, close, pay, channel };
 
-    OrderActionButton(ProviderTree &providers, OrderSteps *steps, const PosOrder &order, QWidget *parent = nullptr);
+    OrderActionButton(
+        ProviderTree &providers, OrderSteps *steps, const PosOrder &order, QWidget *parent = nullptr);
 
     // The step offered for an order under the delivery switches.
     static Step stepFor(const PosOrder &order, bool statusReady, bool statusDelivered);
+    // The width that shows the button of any step whole in the active
+    // language, so that the column is as wide in every row and under its
+    // title.
+    static int stepRoom();
 
     Step step() const { return _step; }
     // Whether a press does anything now.
@@ -49,11 +54,14 @@ public:
     void press();
 
 protected:
-    // Keeps the courier chooser as wide as its text in its current font.
+    // Keeps the courier chooser and the button as wide as their texts in
+    // their current fonts.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
+    static QString stepText(Step step);
+    static SmallButton::Options buttonOptions(const QString &text);
     bool mayAct() const;
     QCoro::Task<> deliver();
     QCoro::Task<> delivered();

@@ -1,5 +1,6 @@
 #include "screens/orders/order_age_cell.h"
 
+#include "models/helpers/date_text.h"
 #include "widget/theme.h"
 
 #include <QEvent>
@@ -20,17 +21,9 @@ namespace {
 // just ahead), where the zone's own pick would be an hour off.
 QDateTime nearestPass(const QDateTime &local, const QDateTime &now)
 {
-    const QDateTime wall(local.date(), local.time(), Qt::UTC);
-    QDateTime nearest = local;
-    // The zone's offsets a few hours either side hold both of a repeated
-    // hour's passes.
-    for (const qint64 probe : {-6 * 3600, 6 * 3600}) {
-        const QDateTime pass = wall.addSecs(-local.addSecs(probe).offsetFromUtc()).toLocalTime();
-        if (pass.date() == local.date() && pass.time() == local.time()
-            && std::llabs(pass.secsTo(now)) < std::llabs(nearest.secsTo(now)))
-            nearest = pass;
-    }
-    return nearest;
+    const LocalPasses passes = localPasses(local);
+    return std::llabs(passes.last.secsTo(now)) < std::llabs(passes.first.secsTo(now)) ? passes.last
+                                                                                      : passes.first;
 }
 
 } // namespace

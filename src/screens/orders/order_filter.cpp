@@ -4,6 +4,7 @@
 #include "providers/restaurant_provider.h"
 #include "widget/count_badge.h"
 #include "widget/dropdown_box.h"
+#include "widget/flow_layout.h"
 #include "widget/follow_language.h"
 #include "widget/new_order_dropdown.h"
 #include "widget/order_type_dropdown.h"
@@ -25,7 +26,7 @@ OrderFilter::OrderFilter(ProviderTree &providers, OrdersProvider &orders, QWidge
     , _wide(new WideWatcher(this))
     , _newOrder(new NewOrderDropdown(providers, this))
     , _tabBox(new QWidget(this))
-    , _tabRow(new QHBoxLayout(_tabBox))
+    , _tabRow(new FlowLayout(_tabBox, 4))
     , _types(new OrderTypeDropdown(
           [store = &orders](qint64 id, qint64 type) {
               store->setTypeId(id);
@@ -37,11 +38,11 @@ OrderFilter::OrderFilter(ProviderTree &providers, OrdersProvider &orders, QWidge
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
     row->addWidget(_newOrder, 0, Qt::AlignVCenter);
-    _tabRow->setContentsMargins(0, 0, 0, 0);
-    _tabRow->setSpacing(4);
-    row->addWidget(_tabBox, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    // The tabs take the room left, their lines starting at the left; what
+    // they leave is the flexible space before the order-type chooser.
+    row->addWidget(_tabBox, 1, Qt::AlignVCenter);
     _types->setMinimumWidth(170);
+    _types->setSizePolicy(QSizePolicy::Preferred, _types->sizePolicy().verticalPolicy());
     row->addWidget(_types, 0, Qt::AlignVCenter);
     connect(&orders, &OrdersProvider::changed, this, &OrderFilter::refresh);
     connect(&providers.restaurant(), &RestaurantProvider::changed, this, &OrderFilter::refresh);
@@ -130,8 +131,8 @@ void OrderFilter::rebuildTabs()
         for (OrdersTab tab : std::as_const(_tabs)) {
             const bool badge = tab == OrdersTab::external && external > 0;
             auto *button = new TabButton(
-                tabLabel(tab), counts.value(tab, 0), [this, tab] { _orders.setTab(tab); }, tab == _orders.tab(),
-                badge, _tabBox);
+                tabLabel(tab), counts.value(tab, 0), [this, tab] { _orders.setTab(tab); },
+                tab == _orders.tab(), badge, _tabBox);
             _tabRow->addWidget(button);
         }
         return;
@@ -150,9 +151,8 @@ void OrderFilter::rebuildTabs()
             .closedText = tabLabel(tab) + u"  "_s + QString::number(counts.value(tab, 0))});
     _chooser->setEntries(entries);
     _chooser->setValue(int(_orders.tab()));
-    connect(_chooser, &DropdownBox::picked, this, [this](const QVariant &value) {
-        _orders.setTab(OrdersTab(value.toInt()));
-    });
+    connect(_chooser, &DropdownBox::picked, this,
+        [this](const QVariant &value) { _orders.setTab(OrdersTab(value.toInt())); });
     stack->addWidget(_chooser);
     _tabRow->addWidget(holder);
     if (_tabs.contains(OrdersTab::external) && external > 0) {

@@ -4,12 +4,11 @@
 
 #include <QWidget>
 
-class QHBoxLayout;
-
 namespace quelby {
 
 class CountBadge;
 class DropdownBox;
+class FlowLayout;
 class NewOrderDropdown;
 class OrderTypeDropdown;
 class ProviderTree;
@@ -18,7 +17,8 @@ class WideWatcher;
 
 // The band over the orders list: the new-order control, the tabs with their
 // counts (buttons in a wide window, a chooser in a narrow one) and the
-// order-type chooser.
+// order-type chooser. Tab buttons that do not fit on one line go on to a
+// second, so that each keeps its whole label.
 class OrderFilter : public QWidget
 {
     Q_OBJECT
@@ -49,7 +49,7 @@ private:
     WideWatcher *_wide;
     NewOrderDropdown *_newOrder;
     QWidget *_tabBox;
-    QHBoxLayout *_tabRow;
+    FlowLayout *_tabRow;
     DropdownBox *_chooser = nullptr;
     CountBadge *_badge = nullptr;
     OrderTypeDropdown *_types;

@@ -16,7 +16,16 @@ public:
 
     QStringList titles() const;
 
+    // The least width of each of the six columns in the active language:
+    // the longest word of its title, and for the status and action columns
+    // their widest label too, so that no text of a row or of this header is
+    // cut and the columns line up in every row.
+    static QList<int> columnRooms();
+
 private:
+    static QString titleText(int column);
+    static QFont titleFont();
+
     QList<QLabel *> _titles;
 };
 

@@ -4,16 +4,19 @@
 #include "providers/restaurant_provider.h"
 #include "screens/orders/order_action_button.h"
 #include "screens/orders/order_delivery_time.h"
+#include "screens/orders/order_list_header.h"
 #include "screens/orders/order_status_box.h"
 #include "screens/orders/order_time.h"
 #include "widget/assets.h"
 #include "widget/channel_logo.h"
+#include "widget/follow_language.h"
 #include "widget/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -115,6 +118,25 @@ OrderListItem::OrderListItem(ProviderTree &providers, OrderSteps *steps, const C
     _row->addWidget(_statusBox, 1);
     _row->addWidget(_actionBox, 2);
     _row->addWidget(_total, 1);
+
+    // The status and action columns are as wide as their widest texts need
+    // (and as the header's titles), in every row alike: their labels are
+    // never cut, and the order cell gives way. A strut holds the width
+    // without overriding what the cell's own content needs. The time
+    // columns keep their own least widths: a wider window gives the header's
+    // titles their room, a narrower one the row's cells.
+    QList<QSpacerItem *> struts;
+    for (QWidget *box : {_statusBox, _actionBox}) {
+        struts.append(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+        box->layout()->addItem(struts.last());
+    }
+    followLanguage(this, [this, struts] {
+        const QList<int> rooms = OrderListHeader::columnRooms();
+        struts[0]->changeSize(rooms[3], 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        struts[1]->changeSize(rooms[4], 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        _statusBox->layout()->invalidate();
+        _actionBox->layout()->invalidate();
+    });
 
     connect(this, &QAbstractButton::clicked, this, &OrderListItem::open);
     // The table and area names, the order types and the currency are the

@@ -3,12 +3,55 @@
 #include "widget/color_time_line.h"
 #include "widget/theme.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace quelby {
+
+namespace {
+
+QFont labelFont()
+{
+    return Theme::font(OrderAgeCell::kSmallSize, QFont::Bold);
+}
+
+// The least width that shows a label on two lines at most, broken at a
+// blank.
+int twoLineWidth(const QString &label, const QFontMetrics &metrics)
+{
+    const QStringList words = label.split(u' ', Qt::SkipEmptyParts);
+    int best = metrics.horizontalAdvance(words.join(u' '));
+    for (qsizetype cut = 1; cut < words.size(); ++cut) {
+        const int first = metrics.horizontalAdvance(words.mid(0, cut).join(u' '));
+        const int second = metrics.horizontalAdvance(words.mid(cut).join(u' '));
+        best = std::min(best, std::max(first, second));
+    }
+    return best;
+}
+
+// The label broken at blanks into lines no wider than `room`. A long status
+// ("PRONTO PER IL PAGAMENTO") takes two lines rather than the room of the
+// row's action button; the breaks are made here, so that the cell's height
+// follows the lines without asking the row's layout for a height at each
+// width.
+QString brokenLabel(const QString &label, const QFontMetrics &metrics, int room)
+{
+    QStringList lines;
+    for (const QString &word : label.split(u' ', Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + u' ' + word) <= room)
+            lines.last() += u' ' + word;
+        else
+            lines.append(word);
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
 
 OrderStatusBox::OrderStatusBox(const Clock &clock, OrderStatus status, OrderStatusKitchen kitchen,
     const QString &dateText, bool readyToPay, QWidget *parent)
@@ -24,7 +67,7 @@ OrderStatusBox::OrderStatusBox(const Clock &clock, OrderStatus status, OrderStat
 {
     _column->insertWidget(1, _bar);
     _bar->setMaximumWidth(120);
-    _label->setFont(Theme::font(kSmallSize, QFont::Bold));
+    _label->setFont(labelFont());
     for (QLabel *l : {_clockTime, _hours, _minutes}) {
         styleLine(l, false, Theme::darkGrey);
         l->hide();
@@ -54,6 +97,22 @@ OrderStatusBox::Stage OrderStatusBox::stageOf(OrderStatus status, OrderStatusKit
     return {};
 }
 
+int OrderStatusBox::labelRoom()
+{
+    using K = OrderStatusKitchen;
+    const QFontMetrics metrics(labelFont());
+    int widest = 0;
+    for (const OrderStatus status : {OrderStatus::isNew, OrderStatus::paid}) {
+        for (const K kitchen : {K::isNew, K::processing, K::ready, K::delivery, K::delivered}) {
+            for (const bool readyToPay : {false, true}) {
+                const QString label = stageOf(status, kitchen, readyToPay).label.toUpper();
+                widest = std::max(widest, twoLineWidth(label, metrics));
+            }
+        }
+    }
+    return widest + 1;
+}
+
 void OrderStatusBox::setStatus(OrderStatus status, OrderStatusKitchen kitchen, bool readyToPay)
 {
     if (status == _status && kitchen == _kitchen && readyToPay == _readyToPay)
@@ -66,7 +125,8 @@ void OrderStatusBox::setStatus(OrderStatus status, OrderStatusKitchen kitchen, b
 
 QString OrderStatusBox::labelText() const
 {
-    return _label->isHidden() ? QString() : _label->text();
+    // The text, not its lines.
+    return _label->isHidden() ? QString() : QString(_label->text()).replace(u'\n', u' ');
 }
 
 bool OrderStatusBox::hasBar() const
@@ -91,7 +151,7 @@ void OrderStatusBox::rebuild()
     _label->setVisible(shown);
     _bar->setVisible(shown);
     if (shown) {
-        _label->setText(stage.label.toUpper());
+        _label->setText(brokenLabel(stage.label.toUpper(), QFontMetrics(labelFont()), labelRoom()));
         Theme::setLabelColor(_label, stage.color);
         if (stage.color != _barColor) {
             // The bar's colour is fixed at construction.

@@ -24,11 +24,15 @@ public:
         QColor color {};
     };
 
-    OrderStatusBox(const Clock &clock, OrderStatus status, OrderStatusKitchen kitchen, const QString &dateText,
-        bool readyToPay, QWidget *parent = nullptr);
+    OrderStatusBox(const Clock &clock, OrderStatus status, OrderStatusKitchen kitchen,
+        const QString &dateText, bool readyToPay, QWidget *parent = nullptr);
 
     // The label row that matches, in the active language.
     static Stage stageOf(OrderStatus status, OrderStatusKitchen kitchen, bool readyToPay);
+    // The least width that shows every label of the active language whole
+    // on two lines at most, so that the column is as wide in every row and
+    // under its title.
+    static int labelRoom();
 
     // The status inputs are read again at every build.
     void setStatus(OrderStatus status, OrderStatusKitchen kitchen, bool readyToPay);

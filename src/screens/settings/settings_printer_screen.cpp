@@ -52,6 +52,8 @@ SettingsPrinterScreen::SettingsPrinterScreen(
     layout->addWidget(scroll, 1);
 
     connect(&providers.restaurant(), &RestaurantProvider::changed, this, &SettingsPrinterScreen::follow);
+    // The window may turn wide or narrow without the page changing its size.
+    connect(new WideWatcher(this), &WideWatcher::wideChanged, this, &SettingsPrinterScreen::reflow);
     followLanguage(this, [this] { _bar->setTitle(tr("Printer/s")); });
     follow();
 }
@@ -72,7 +74,8 @@ int SettingsPrinterScreen::formsPerRow() const
     // The page's padding at both sides, the gap between the forms and room
     // for the vertical scroll bar.
     constexpr int kScrollBar = 16;
-    // A narrow window shows one form a row, as its rows stack their cards.
+    // A narrow window shows one form a row, as its rows stack their cards:
+    // the window decides, whatever the page's own width.
     if (!WideWatcher::isWide(this))
         return 1;
     return widest == 0 || 2 * widest + 3 * kPadding + kScrollBar <= width() ? 2 : 1;
@@ -81,6 +84,11 @@ int SettingsPrinterScreen::formsPerRow() const
 void SettingsPrinterScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    reflow();
+}
+
+void SettingsPrinterScreen::reflow()
+{
     const int perRow = formsPerRow();
     if (perRow == _perRow)
         return;

@@ -38,6 +38,8 @@ protected:
 
 private:
     void follow();
+    // Makes the rows again when the count of forms a row changes.
+    void reflow();
     // Two forms side by side when the page has room for them, else one a
     // row, so that the page never scrolls sideways (800x600).
     int formsPerRow() const;
