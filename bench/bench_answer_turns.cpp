@@ -3,6 +3,7 @@
 // records, beside its longest turn over the same time without any answer, in
 // the same run. The goal: no turn over 50 ms with the answer.
 #include "goal_line.h"
+#include "longest_turn.h"
 #include "models/helpers/json.h"
 #include "models/sync_settings.h"
 #include "network/network.h"
@@ -129,27 +130,6 @@ private:
     std::thread _thread;
 };
 
-// The longest gap between the ticks of a 5 ms timer: the longest turn of
-// the thread's event loop meanwhile.
-class LongestTurn
-{
-public:
-    LongestTurn()
-    {
-        _ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&_ticker, &QTimer::timeout, &_ticker,
-            [this] { _longest = std::max(_longest, _sinceTick.restart()); });
-        _sinceTick.start();
-        _ticker.start(5);
-    }
-    qint64 longest() const { return _longest; }
-
-private:
-    QTimer _ticker;
-    QElapsedTimer _sinceTick;
-    qint64 _longest = 0;
-};
-
 QCoro::Task<> download(std::optional<SyncSettings> &into, QString &failure, bool &done)
 {
     try {
@@ -190,7 +170,7 @@ int main(int argc, char **argv)
     QElapsedTimer took;
     qint64 withAnswer = 0;
     {
-        const LongestTurn turn;
+        const bench::LongestTurn turn;
         took.start();
         QCoro::Task<> running = download(settings, failure, done);
         spin(&done, 0);
@@ -200,7 +180,7 @@ int main(int argc, char **argv)
     settings.reset();
     qint64 without = 0;
     {
-        const LongestTurn turn;
+        const bench::LongestTurn turn;
         spin(nullptr, length);
         without = turn.longest();
     }
