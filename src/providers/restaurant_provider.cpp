@@ -623,8 +623,10 @@ QCoro::Task<> RestaurantProvider::getMenu()
         QCoro::Task<MenuLoad> reading = readOnWorker(
             [restaurantId = *run->restaurantId](DbConnection &db) { return readMenu(db, restaurantId); });
         MenuLoad loaded = co_await std::move(reading);
-        if (!self || !claim(*run))
+        if (!self || !claim(*run)) {
+            releaseAside(std::move(loaded));
             co_return;
+        }
         // The replaced menu is freed on a pool thread: letting go of every
         // entry would take the window's thread about as long as building it.
         releaseAside(
