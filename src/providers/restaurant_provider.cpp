@@ -6,6 +6,7 @@
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "helpers/plain_file_path.h"
+#include "helpers/release_aside.h"
 #include "models/helpers/restaurant_rows.h"
 #include "services/standard_app_directories.h"
 #include "stores/menu_search.h"
@@ -57,6 +58,128 @@ template <class T> std::optional<T> readFirst(const QList<Row> &rows)
     if (rows.isEmpty())
         return std::nullopt;
     return T::fromJsonDB(rows.first());
+}
+
+// Runs `read` on the database worker, opening the database first, and hands
+// its value over ready: rows of a list that grows with the restaurant (the
+// menu, the tables, the customers) become records there, never on the
+// window's thread, which only swaps the value in. `read` must touch nothing
+// of the window's thread.
+template <class Read> QCoro::Task<std::invoke_result_t<Read &, DbConnection &>> readOnWorker(Read read)
+{
+    QCoro::Task<DbHandle> opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
+    QCoro::Task<std::invoke_result_t<Read &, DbConnection &>> reading = db.run(std::move(read));
+    auto value = co_await std::move(reading);
+    co_return value;
+}
+
+// The rows of one query, turned into a value by `parse` on the worker.
+template <class Parse> auto readAs(QString table, DbQuery options, Parse parse)
+{
+    return readOnWorker([table = std::move(table), options = std::move(options), parse](
+                            DbConnection &db) { return parse(db.query(table, options)); });
+}
+
+// The rows of a select of the code's own, turned into records on the worker.
+template <class T> QCoro::Task<QList<T>> rawReadAll(QVariantList args, QString sql)
+{
+    return readOnWorker([args = std::move(args), sql = std::move(sql)](
+                            DbConnection &db) { return readAll<T>(db.rawQuery(args, sql)); });
+}
+
+// The menu of one restaurant as the cache holds it, built on the worker.
+struct MenuLoad
+{
+    QHash<QString, QList<PosMenu>> menu; // parent id to its entries, by "num"
+    QHash<QString, PosMenu> menuMap; // every entry but the top-level categories
+    QHash<QString, qint64> categoryStations; // top-level category to its station
+    QList<PosMenuFilter> filters;
+    QMap<qint64, PosDictionaryCategory> dictionary;
+};
+
+// Reads the menu, its filters and the dictionary categories its entries name
+// in one job, so the three come from one state of the database.
+MenuLoad readMenu(DbConnection &db, const QString &restaurantId)
+{
+    MenuLoad out;
+    const QString root = RestaurantProvider::kMenuRoot.toString();
+    QList<qint64> categoryIds;
+    QSet<qint64> seenCategories;
+    for (const Row &row : db.query(u"pos_menu"_s, byRestaurant(kByRestaurant, restaurantId, u"num ASC"_s))) {
+        const PosMenu entry = PosMenu::fromJsonDB(row);
+        out.menu[entry.parentId].append(entry);
+        if (entry.parentId == root)
+            out.categoryStations.insert(entry.id, entry.stationId);
+        else
+            out.menuMap.insert(entry.id, entry);
+        if (entry.dictionaryCategoryId > 0 && !seenCategories.contains(entry.dictionaryCategoryId)) {
+            seenCategories.insert(entry.dictionaryCategoryId);
+            categoryIds.append(entry.dictionaryCategoryId);
+        }
+    }
+    out.filters = readAll<PosMenuFilter>(
+        db.query(u"pos_menu_filter"_s, byRestaurant(kByRestaurant, restaurantId, u"num ASC"_s)));
+
+    // The restaurant's own categories of those ids: another restaurant on
+    // this terminal may hold categories with the same ids.
+    if (!categoryIds.isEmpty()) {
+        DbQuery categoryOptions;
+        QStringList marks;
+        for (const qint64 id : std::as_const(categoryIds)) {
+            marks.append(u"?"_s);
+            categoryOptions.whereArgs.append(id);
+        }
+        categoryOptions.where = u"id IN ("_s + marks.join(u',') + u')';
+        categoryOptions.order = u"id ASC"_s;
+        for (const PosDictionaryCategory &category :
+            readAll<PosDictionaryCategory>(db.query(
+                u"pos_dictionary_category"_s, restaurant_rows::scoped(std::move(categoryOptions), restaurantId))))
+            out.dictionary.insert(category.id, category);
+    }
+    return out;
+}
+
+// The tables (by area, then number) and the areas of one restaurant.
+struct FloorLoad
+{
+    QList<PosTable> tables;
+    QHash<QString, PosTable> tableMap;
+    QHash<QString, PosArea> areaMap;
+};
+
+FloorLoad readFloor(DbConnection &db, const QString &restaurantId)
+{
+    FloorLoad out;
+    out.tables = readAll<PosTable>(
+        db.query(u"pos_table"_s, byRestaurant(kByRestaurant, restaurantId, u"area_id ASC, num ASC"_s)));
+    for (const PosTable &table : std::as_const(out.tables))
+        out.tableMap.insert(table.id, table);
+    for (const PosArea &area :
+        readAll<PosArea>(db.query(u"pos_area"_s, byRestaurant(kByRestaurant, restaurantId))))
+        out.areaMap.insert(area.id, area);
+    return out;
+}
+
+// Parameter name to parameter for one restaurant: a restaurant's own row of a
+// name stands over the device-wide one.
+QMap<QString, PosParams> readParams(DbConnection &db, const QString &restaurantId)
+{
+    const DbQuery options = byRestaurant(u"restaurant_id = ? OR restaurant_id = ''"_s, restaurantId);
+    QMap<QString, PosParams> params;
+    QMap<QString, PosParams> ownRows;
+    for (const Row &row : db.query(u"pos_params"_s, options)) {
+        PosParams param = PosParams::fromJsonDB(row);
+        const QString name = PosParams::plainName(param.name, param.restaurantId, restaurantId);
+        if (name == param.name) {
+            params.insert(name, std::move(param));
+        } else {
+            param.name = name;
+            ownRows.insert(name, std::move(param));
+        }
+    }
+    params.insert(ownRows);
+    return params;
 }
 
 // A coroutine hands a cached member back through std::as_const: QCoro's
@@ -177,9 +300,8 @@ QCoro::Task<> RestaurantProvider::loadRows(
         DbQuery options = byRestaurant(where, *run->restaurantId, order);
         if (where.isEmpty())
             options.whereArgs.clear();
-        QCoro::Task<QList<Row>> reading = DB::query(table, options);
-        const QList<Row> rows = co_await std::move(reading);
-        auto value = parse(rows);
+        auto reading = readAs(std::move(table), std::move(options), std::move(parse));
+        auto value = co_await std::move(reading);
         if (!self || !claim(*run))
             co_return;
         assign(std::move(value));
@@ -342,10 +464,9 @@ QCoro::Task<> RestaurantProvider::getRestaurant()
         co_return;
     QPointer<RestaurantProvider> self(this);
     try {
-        const DbQuery options = byRestaurant(u"id = ?"_s, *run->restaurantId);
-        QCoro::Task<QList<Row>> reading = DB::query(u"pos_restaurant"_s, options);
-        const QList<Row> rows = co_await std::move(reading);
-        std::optional<PosRestaurant> restaurant = readFirst<PosRestaurant>(rows);
+        auto reading = readAs(
+            u"pos_restaurant"_s, byRestaurant(u"id = ?"_s, *run->restaurantId), &readFirst<PosRestaurant>);
+        std::optional<PosRestaurant> restaurant = co_await std::move(reading);
         if (!self)
             co_return;
         // A missing row keeps the previous restaurant and its values.
@@ -375,28 +496,14 @@ QCoro::Task<> RestaurantProvider::getTables()
         co_return;
     QPointer<RestaurantProvider> self(this);
     try {
-        const DbQuery tableOptions
-            = byRestaurant(kByRestaurant, *run->restaurantId, u"area_id ASC, num ASC"_s);
-        QCoro::Task<QList<Row>> readingTables = DB::query(u"pos_table"_s, tableOptions);
-        const QList<Row> tableRows = co_await std::move(readingTables);
-
-        const DbQuery areaOptions = byRestaurant(kByRestaurant, *run->restaurantId);
-        QCoro::Task<QList<Row>> readingAreas = DB::query(u"pos_area"_s, areaOptions);
-        const QList<Row> areaRows = co_await std::move(readingAreas);
-
-        const QList<PosTable> tables = readAll<PosTable>(tableRows);
-        QHash<QString, PosTable> tableMap;
-        for (const PosTable &table : tables)
-            tableMap.insert(table.id, table);
-        QHash<QString, PosArea> areaMap;
-        for (const PosArea &area : readAll<PosArea>(areaRows))
-            areaMap.insert(area.id, area);
-
+        QCoro::Task<FloorLoad> reading = readOnWorker(
+            [restaurantId = *run->restaurantId](DbConnection &db) { return readFloor(db, restaurantId); });
+        FloorLoad floor = co_await std::move(reading);
         if (!self || !claim(*run))
             co_return;
-        _tables = tables;
-        _tableMap = std::move(tableMap);
-        _areaMap = std::move(areaMap);
+        _tables = std::move(floor.tables);
+        _tableMap = std::move(floor.tableMap);
+        _areaMap = std::move(floor.areaMap);
         stored(*run);
     } catch (...) {
         if (self)
@@ -514,60 +621,22 @@ QCoro::Task<> RestaurantProvider::getMenu()
         co_return;
     QPointer<RestaurantProvider> self(this);
     try {
-        const DbQuery menuOptions = byRestaurant(kByRestaurant, *run->restaurantId, u"num ASC"_s);
-        QCoro::Task<QList<Row>> readingMenu = DB::query(u"pos_menu"_s, menuOptions);
-        const QList<Row> menuRows = co_await std::move(readingMenu);
-
         // The new menu is built aside and replaces the old one only when
         // complete, so a reader never sees half of it.
-        QHash<QString, QList<PosMenu>> menu;
-        QHash<QString, PosMenu> menuMap;
-        QHash<QString, qint64> categoryStations;
-        QList<qint64> categoryIds;
-        QSet<qint64> seenCategories;
-        for (const Row &row : menuRows) {
-            const PosMenu entry = PosMenu::fromJsonDB(row);
-            menu[entry.parentId].append(entry);
-            if (entry.parentId == kMenuRoot)
-                categoryStations.insert(entry.id, entry.stationId);
-            else
-                menuMap.insert(entry.id, entry);
-            if (entry.dictionaryCategoryId > 0 && !seenCategories.contains(entry.dictionaryCategoryId)) {
-                seenCategories.insert(entry.dictionaryCategoryId);
-                categoryIds.append(entry.dictionaryCategoryId);
-            }
-        }
-
-        const DbQuery filterOptions = byRestaurant(kByRestaurant, *run->restaurantId, u"num ASC"_s);
-        QCoro::Task<QList<Row>> readingFilters = DB::query(u"pos_menu_filter"_s, filterOptions);
-        const QList<Row> filterRows = co_await std::move(readingFilters);
-        const QList<PosMenuFilter> filters = readAll<PosMenuFilter>(filterRows);
-
-        // The restaurant's own categories of those ids: another restaurant
-        // on this terminal may hold categories with the same ids.
-        QMap<qint64, PosDictionaryCategory> dictionary;
-        if (!categoryIds.isEmpty()) {
-            DbQuery categoryOptions;
-            QStringList marks;
-            for (const qint64 id : std::as_const(categoryIds)) {
-                marks.append(u"?"_s);
-                categoryOptions.whereArgs.append(id);
-            }
-            categoryOptions.where = u"id IN ("_s + marks.join(u',') + u')';
-            categoryOptions.order = u"id ASC"_s;
-            QCoro::Task<QList<Row>> readingCategories = DB::query(u"pos_dictionary_category"_s,
-                restaurant_rows::scoped(std::move(categoryOptions), *run->restaurantId));
-            const QList<Row> categoryRows = co_await std::move(readingCategories);
-            for (const PosDictionaryCategory &category : readAll<PosDictionaryCategory>(categoryRows))
-                dictionary.insert(category.id, category);
-        }
-
-        if (!self || !claim(*run))
+        QCoro::Task<MenuLoad> reading = readOnWorker(
+            [restaurantId = *run->restaurantId](DbConnection &db) { return readMenu(db, restaurantId); });
+        MenuLoad loaded = co_await std::move(reading);
+        if (!self || !claim(*run)) {
+            releaseAside(std::move(loaded));
             co_return;
-        _menu = std::move(menu);
-        _menuMap = std::move(menuMap);
-        _categoryStations = std::move(categoryStations);
-        _menuFilters = filters;
+        }
+        // The replaced menu is freed on a pool thread: letting go of every
+        // entry would take the window's thread about as long as building it.
+        releaseAside(
+            std::exchange(_menu, std::move(loaded.menu)), std::exchange(_menuMap, std::move(loaded.menuMap)));
+        _categoryStations = std::move(loaded.categoryStations);
+        _menuFilters = std::move(loaded.filters);
+        const QList<PosMenuFilter> &filters = _menuFilters;
         // A filter the restaurant no longer has (a settings download took it
         // away) would leave the menu's top level empty: the first one is
         // chosen instead, as at a sign-in.
@@ -577,7 +646,7 @@ QCoro::Task<> RestaurantProvider::getMenu()
             _filterId = 0;
         else if (!filterKept)
             _filterId = filters.first().id;
-        _dictionaryCategories = std::move(dictionary);
+        _dictionaryCategories = std::move(loaded.dictionary);
         stored(*run);
     } catch (...) {
         if (self)
@@ -596,24 +665,9 @@ QCoro::Task<QMap<QString, PosParams>> RestaurantProvider::getParams(bool forced)
         co_return std::as_const(_params);
     QPointer<RestaurantProvider> self(this);
     try {
-        const DbQuery options
-            = byRestaurant(u"restaurant_id = ? OR restaurant_id = ''"_s, *run->restaurantId);
-        QCoro::Task<QList<Row>> reading = DB::query(u"pos_params"_s, options);
-        const QList<Row> rows = co_await std::move(reading);
-        // A restaurant's own row of a name stands over the device-wide one.
-        QMap<QString, PosParams> params;
-        QMap<QString, PosParams> ownRows;
-        for (const Row &row : rows) {
-            PosParams param = PosParams::fromJsonDB(row);
-            const QString name = PosParams::plainName(param.name, param.restaurantId, *run->restaurantId);
-            if (name == param.name) {
-                params.insert(name, std::move(param));
-            } else {
-                param.name = name;
-                ownRows.insert(name, std::move(param));
-            }
-        }
-        params.insert(ownRows);
+        QCoro::Task<QMap<QString, PosParams>> reading = readOnWorker(
+            [restaurantId = *run->restaurantId](DbConnection &db) { return readParams(db, restaurantId); });
+        QMap<QString, PosParams> params = co_await std::move(reading);
         if (!self)
             co_return params;
         if (claim(*run)) {
@@ -638,9 +692,8 @@ QCoro::Task<QList<PrinterSettings>> RestaurantProvider::getPrinterConfig(bool fo
     try {
         DbQuery options;
         options.order = u"id"_s;
-        QCoro::Task<QList<Row>> reading = DB::query(u"pos_printer_config"_s, options);
-        const QList<Row> rows = co_await std::move(reading);
-        QList<PrinterSettings> printers = readAll<PrinterSettings>(rows);
+        auto reading = readAs(u"pos_printer_config"_s, std::move(options), &readAll<PrinterSettings>);
+        QList<PrinterSettings> printers = co_await std::move(reading);
         if (!self)
             co_return printers;
         if (claim(run)) {
@@ -862,9 +915,9 @@ QCoro::Task<QList<PosMenu>> RestaurantProvider::searchMenu(QString query, QStrin
     const std::optional<MenuSearch::Statement> statement = MenuSearch::byWords(query, restaurantId, delivery);
     if (!statement)
         co_return QList<PosMenu> {};
-    QCoro::Task<QList<Row>> reading = DB::rawQuery(statement->args, statement->sql);
-    const QList<Row> rows = co_await std::move(reading);
-    co_return readAll<PosMenu>(rows);
+    QCoro::Task<QList<PosMenu>> reading = rawReadAll<PosMenu>(statement->args, statement->sql);
+    QList<PosMenu> found = co_await std::move(reading);
+    co_return found;
 }
 
 QCoro::Task<std::optional<PosMenu>> RestaurantProvider::searchMenuByPlu(
@@ -887,18 +940,17 @@ QCoro::Task<QList<PosTable>> RestaurantProvider::getTableList(QString restaurant
         options.whereArgs.append(areaId);
     }
     logd(u"RestaurantProvider getTableList: "_s + options.where + u", "_s + areaId);
-    QCoro::Task<QList<Row>> reading = DB::query(u"pos_table"_s, options);
-    const QList<Row> rows = co_await std::move(reading);
-    co_return readAll<PosTable>(rows);
+    auto reading = readAs(u"pos_table"_s, std::move(options), &readAll<PosTable>);
+    QList<PosTable> tables = co_await std::move(reading);
+    co_return tables;
 }
 
 QCoro::Task<QList<PosArea>> RestaurantProvider::getAreaList(QString restaurantId)
 {
     logd(u"RestaurantProvider getAreaList"_s);
-    const DbQuery options = byRestaurant(kByRestaurant, restaurantId);
-    QCoro::Task<QList<Row>> reading = DB::query(u"pos_area"_s, options);
-    const QList<Row> rows = co_await std::move(reading);
-    co_return readAll<PosArea>(rows);
+    auto reading = readAs(u"pos_area"_s, byRestaurant(kByRestaurant, restaurantId), &readAll<PosArea>);
+    QList<PosArea> areas = co_await std::move(reading);
+    co_return areas;
 }
 
 void RestaurantProvider::setTableSource(TableSource source)

@@ -9,6 +9,7 @@
 #include "helpers/log_helper.h"
 #include "helpers/plain_file_path.h"
 #include "models/helpers/restaurant_rows.h"
+#include "helpers/release_aside.h"
 #include "network/network.h"
 #include "network/sync_api.h"
 #include "services/standard_app_directories.h"
@@ -160,40 +161,6 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
     const QString restaurantId = restaurant.id;
     restaurant.orderSeries = settings.orderSeries;
     restaurant.dojoEnabled = settings.dojoEnabled;
-    const Row restaurantRow = restaurant.toJsonDB();
-    const qint64 downloadedInvoiceNumber = settings.invoiceNumber;
-
-    // Every table this restaurant's settings replace, in order.
-    const QList<TableRows> byRestaurant {{u"pos_area"_s, DbRows::of(settings.areas)},
-        {u"pos_table"_s, DbRows::of(settings.tables)},
-        {u"pos_payment_type"_s, DbRows::of(settings.paymentTypes)},
-        {u"pos_order_type"_s, DbRows::of(settings.orderTypes)},
-        {u"pos_station"_s, DbRows::of(settings.stations)},
-        {u"pos_menu_filter"_s, DbRows::of(settings.menuFilter)}};
-    // The option categories and the finance accounts name only their
-    // company: each is stored as a row of the restaurant whose download
-    // brought it.
-    DbRows dictionary = DbRows::of(settings.dictionaryCategory);
-    dictionary.setColumn(restaurant_rows::kColumn, restaurantId);
-    const std::optional<DbRows> streetAreas = settings.deliveryStreetArea
-        ? std::optional<DbRows>(DbRows::of(*settings.deliveryStreetArea))
-        : std::nullopt;
-    const DbRows financeCategories = DbRows::of(settings.financeCategories);
-    DbRows financeAccounts = DbRows::of(settings.financeAccount);
-    financeAccounts.setColumn(restaurant_rows::kColumn, restaurantId);
-    const DbRows clientGroups = DbRows::of(settings.clientGroup);
-    const QList<TableRows> promotions {{u"pos_loyalty_config"_s, DbRows::of(settings.loyaltyCfg)},
-        {u"pos_promotion"_s, DbRows::of(settings.promotions)}};
-    QList<std::pair<QString, std::optional<DbRows>>> singles;
-    const auto single = [](const auto &record) -> std::optional<DbRows> {
-        if (!record || record->restaurantId.isEmpty())
-            return std::nullopt;
-        return DbRows::of(QList {*record});
-    };
-    singles.append({u"pos_delivery_config"_s, single(settings.deliveryConfig)});
-    singles.append({u"pos_receipt_config"_s, single(settings.receiptConfig)});
-    singles.append({u"pos_config"_s, single(settings.posConfig)});
-    const DbRows durations = DbRows::of(settings.duration);
     PosSync record;
     record.syncType = PosSync::kSettings;
     record.restaurantId = restaurantId;
@@ -210,6 +177,43 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
     // Returns the staff rows kept over the download because they wait for
     // their upload.
     auto storing = handle.transaction([&](DbConnection &db) -> QList<Row> {
+        // The records become rows here, on the database worker: a large menu
+        // or customer list is never turned into rows on the window's thread.
+        const Row restaurantRow = restaurant.toJsonDB();
+        const qint64 downloadedInvoiceNumber = settings.invoiceNumber;
+
+        // Every table this restaurant's settings replace, in order.
+        const QList<TableRows> byRestaurant {{u"pos_area"_s, DbRows::of(settings.areas)},
+            {u"pos_table"_s, DbRows::of(settings.tables)},
+            {u"pos_payment_type"_s, DbRows::of(settings.paymentTypes)},
+            {u"pos_order_type"_s, DbRows::of(settings.orderTypes)},
+            {u"pos_station"_s, DbRows::of(settings.stations)},
+            {u"pos_menu_filter"_s, DbRows::of(settings.menuFilter)}};
+        // The option categories and the finance accounts name only their
+        // company: each is stored as a row of the restaurant whose download
+        // brought it.
+        DbRows dictionary = DbRows::of(settings.dictionaryCategory);
+        dictionary.setColumn(restaurant_rows::kColumn, restaurantId);
+        const std::optional<DbRows> streetAreas = settings.deliveryStreetArea
+            ? std::optional<DbRows>(DbRows::of(*settings.deliveryStreetArea))
+            : std::nullopt;
+        const DbRows financeCategories = DbRows::of(settings.financeCategories);
+        DbRows financeAccounts = DbRows::of(settings.financeAccount);
+        financeAccounts.setColumn(restaurant_rows::kColumn, restaurantId);
+        const DbRows clientGroups = DbRows::of(settings.clientGroup);
+        const QList<TableRows> promotions {{u"pos_loyalty_config"_s, DbRows::of(settings.loyaltyCfg)},
+            {u"pos_promotion"_s, DbRows::of(settings.promotions)}};
+        QList<std::pair<QString, std::optional<DbRows>>> singles;
+        const auto single = [](const auto &record) -> std::optional<DbRows> {
+            if (!record || record->restaurantId.isEmpty())
+                return std::nullopt;
+            return DbRows::of(QList {*record});
+        };
+        singles.append({u"pos_delivery_config"_s, single(settings.deliveryConfig)});
+        singles.append({u"pos_receipt_config"_s, single(settings.receiptConfig)});
+        singles.append({u"pos_config"_s, single(settings.posConfig)});
+        const DbRows durations = DbRows::of(settings.duration);
+
         // The terminal's own invoice counter survives every download once started.
         Row restaurantOut = restaurantRow;
         const QList<Row> local
@@ -300,6 +304,9 @@ QCoro::Task<> SyncProvider::mergeSettings(SyncSettings settings, QString userId)
     self->_pendingPictures = PendingPictures {restaurantId, restaurant.fileLogo, settings.menu};
     if (!self->_syncing)
         self->startPictures();
+    // The download's records are freed on a pool thread: letting go of a
+    // large menu and customer list is work the window's thread does not wait for.
+    releaseAside(std::move(settings));
 }
 
 void SyncProvider::startPictures()
@@ -314,11 +321,13 @@ QCoro::Task<> SyncProvider::fetchPictures()
 {
     QPointer<SyncProvider> self(this);
     while (self && self->_pendingPictures) {
-        const PendingPictures next = *std::exchange(self->_pendingPictures, std::nullopt);
+        PendingPictures next = *std::exchange(self->_pendingPictures, std::nullopt);
         auto logo = saveRestaurantLogo(next.restaurantId, next.fileLogo);
         co_await std::move(logo);
         auto pictures = saveMenuPictures(next.menu);
         co_await std::move(pictures);
+        // The last hold on the downloaded menu, freed on a pool thread.
+        releaseAside(std::move(next));
     }
     if (self)
         self->_fetchingPictures = false;
@@ -387,7 +396,8 @@ QCoro::Task<> SyncProvider::saveMenuPictures(QList<PosMenu> menu)
     if (menu.isEmpty())
         co_return;
     const QString directory = picturesDirectory();
-    for (const PosMenu &entry : menu) {
+    // Read-only: a plain loop would copy the whole shared menu first.
+    for (const PosMenu &entry : std::as_const(menu)) {
         if (entry.filePdf.isEmpty())
             continue;
         try {

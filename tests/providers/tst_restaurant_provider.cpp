@@ -101,6 +101,15 @@ void fillTwoRestaurants()
             {{u"name"_s, u"tip_r2"_s}, {u"restaurant_id"_s, u"r2"_s}, {u"value"_s, u"7"_s}}});
 }
 
+// Sets `answered` once every statement issued before it has been answered
+// and those answers have been delivered.
+QCoro::Task<> markAnswered(bool &answered)
+{
+    QCoro::Task<QList<Row>> reading = DB::rawQuery({}, u"SELECT 1"_s);
+    co_await std::move(reading);
+    answered = true;
+}
+
 QStringList tableIds(const QList<PosTable> &tables)
 {
     QStringList out;
@@ -433,20 +442,26 @@ private slots:
     void lateAnswersForAnEarlierRestaurantAreDropped()
     {
         RestaurantProvider &p = *_provider;
-        // r1's loads are still running when the session moves to r2. r1's
-        // menu needs one statement more than r2's (its dictionary categories);
-        // the worker is held between rounds so that this last answer comes
-        // after r2 has stored its menu.
+        // The session goes to r2, to r1 and back to r2 while the worker is
+        // held: r1's answers come after r2's first ones have stored, and are
+        // looked at before r2's last ones arrive, so none of r1 may be held
+        // meanwhile.
         DbGate first;
-        p.setSession(sessionFor(u"r1"_s));
         p.setSession(sessionFor(u"r2"_s));
-        DbGate second; // behind every first statement
+        p.setSession(sessionFor(u"r1"_s));
+        bool r1Answered = false;
+        QCoro::Task<> sentinel = markAnswered(r1Answered); // behind every r1 statement
+        DbGate second;
+        p.setSession(sessionFor(u"r2"_s));
         first.open();
-        QTRY_COMPARE(p.propertyState(Property::stations), PropertyState::done);
-        DbGate third; // behind every second statement
+        QTRY_VERIFY(r1Answered);
+        QCOMPARE(p.restaurant()->id, u"r2"_s);
+        QCOMPARE(sortedMenuKeys(RestaurantProvider::menuMap()), QStringList {u"p2"_s});
+        QVERIFY(p.dictionaryCategories().isEmpty());
+        QCOMPARE(RestaurantProvider::cachedPosConfig()->restaurantId, u"r2"_s);
+        QCOMPARE(tableIds(p.tables()), QStringList {u"t9"_s});
+        QCOMPARE(p.paymentTypes().keys(), QList {PosPaymentMethod::cash});
         second.open();
-        QTRY_VERIFY(p.menu().contains(u"cat2"_s));
-        third.open();
         drainLoads();
 
         QCOMPARE(p.restaurant()->id, u"r2"_s);
