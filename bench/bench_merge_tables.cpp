@@ -328,8 +328,8 @@ int main(int argc, char **argv)
     out << Qt::endl
         << "merge of " << kMerged << " records into " << kStored
         << " (median ms; median of each round's ratio to its own plain-INSERT floor, goal: at most 3;"
-        << " beside them SQLite's own UPDATE of the known records, by their key, without the merge):"
-        << Qt::endl;
+        << " beside them SQLite's own UPDATE of the known records, by their key, without the merge,"
+        << " and the known merge against that UPDATE of its own round):" << Qt::endl;
     for (const MergedTable &m : mergedTables()) {
         auto &bySort = samples()[m.table];
         const double floor = median(bySort[floorInsert]);
@@ -337,11 +337,12 @@ int main(int argc, char **argv)
             continue;
         const double inserted = median(bySort[mergeNew]);
         const double updated = median(bySort[mergeKnown]);
-        // Each merge against the floor of its own round, the middle of those.
-        const auto ratio = [&bySort](int kind) {
+        // Each merge against the floor of its own round (or against SQLite's
+        // own UPDATE of that round), the middle of those.
+        const auto ratio = [&bySort](int kind, int base = floorInsert) {
             std::vector<double> ratios;
-            for (size_t i = 0; i < bySort[kind].size() && i < bySort[floorInsert].size(); ++i)
-                ratios.push_back(bySort[kind][i] / bySort[floorInsert][i]);
+            for (size_t i = 0; i < bySort[kind].size() && i < bySort[base].size(); ++i)
+                ratios.push_back(bySort[kind][i] / bySort[base][i]);
             return median(ratios);
         };
         out << "  " << m.table.leftJustified(20) << " floor " << QString::number(floor * 1000, 'f', 1)
@@ -349,7 +350,8 @@ int main(int argc, char **argv)
             << QString::number(ratio(mergeNew), 'f', 2) << ")  known "
             << QString::number(updated * 1000, 'f', 1) << " (x" << QString::number(ratio(mergeKnown), 'f', 2)
             << ")  bare UPDATE " << QString::number(median(bySort[bareUpdate]) * 1000, 'f', 1) << " (x"
-            << QString::number(ratio(bareUpdate), 'f', 2) << ")" << Qt::endl;
+            << QString::number(ratio(bareUpdate), 'f', 2) << "; known x"
+            << QString::number(ratio(mergeKnown, bareUpdate), 'f', 2) << " of it)" << Qt::endl;
     }
     return 0;
 }

@@ -460,14 +460,20 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
     QSet<QString> printed;
     // key -> id of the local rows with that key ("?" when they differ)
     QHash<QString, QString> storedIds;
+    // Where the key is the id, the list of ids finds every row the keys
+    // would: a second list of the same values would only make SQLite look
+    // each of them up twice.
+    const bool keyIsId = keyColumn == kId;
     for (qsizetype start = 0; start < rows.size(); start += DbMerge::kLookupChunk) {
         const qsizetype end = std::min(rows.size(), start + DbMerge::kLookupChunk);
         QVariantList keys;
         QVariantList ids;
         for (qsizetype i = start; i < end; ++i) {
-            const QVariant key = valueOf(rows, i, rowKey);
-            if (typedKey(key) != emptyKeyText)
-                keys.append(key);
+            if (!keyIsId) {
+                const QVariant key = valueOf(rows, i, rowKey);
+                if (typedKey(key) != emptyKeyText)
+                    keys.append(key);
+            }
             ids.append(valueOf(rows, i, rowId));
         }
         QStringList conditions;

@@ -64,7 +64,9 @@ const Fields<PosOrderItem> &PosOrderItem::fields()
         text("name", &I::name),
         integer("quantity", &I::quantity),
         integer("split", &I::split),
-        list("parts", &I::parts),
+        list("parts", &I::parts).writtenAsText([](const I &i) {
+            return PosOrderItemPart::listText(i.parts);
+        }),
         real("inclusive_tax", &I::inclusiveTax),
         real("exclusive_tax", &I::exclusiveTax),
         enumeration("status", &I::status),

@@ -20,6 +20,12 @@ struct PosOrderItemPart : JsonRecord<PosOrderItemPart>
         return f;
     }
     bool operator==(const PosOrderItemPart &) const = default;
+
+    // The JSON text of a list of parts, the same the JSON writer gives for
+    // their values ("[{"quantity":1,"split":1},...]"), written straight from
+    // them: a line holds a part for each unit, so the text is as long as its
+    // units are many, but each part costs the copy of its few characters.
+    static QString listText(const QList<PosOrderItemPart> &parts);
 };
 
 } // namespace quelby

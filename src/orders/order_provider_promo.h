@@ -49,7 +49,7 @@ inline void promoUpdate(OrderBatch &batch, const PosOrderItem &line)
 inline void relatedUpdate(OrderBatch &batch, const PosOrderItem &line)
 {
     batch.execute(QStringLiteral("UPDATE pos_order_item SET promo_related = ?") + keyCondition(line),
-        QVariantList {line.toJsonDB().value(QStringLiteral("promo_related"))} + keyValues(line));
+        QVariantList {writeColumnOf(line, QStringLiteral("promo_related"))} + keyValues(line));
 }
 
 inline bool isKind(const PosPromotion &p, PromotionCustomerReceive kind)

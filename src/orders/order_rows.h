@@ -17,10 +17,7 @@ inline const QString kLineTable = QStringLiteral("pos_order_item");
 
 inline QString partsText(const PosOrderItem &line)
 {
-    JsonArray parts;
-    for (const PosOrderItemPart &part : line.parts)
-        parts.append(part.toJson());
-    return QString::fromUtf8(json::serialize(parts));
+    return PosOrderItemPart::listText(line.parts);
 }
 
 // " WHERE <key column> = ? AND <its restaurant>": a line is addressed by its

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace quelby;
 using namespace Qt::StringLiterals;
 
@@ -158,6 +160,60 @@ private slots:
         QVERIFY(item.parts.isEmpty());
         QVERIFY(item.taxData.isEmpty());
         QCOMPARE(item.menuParentId, u"cat-1"_s);
+    }
+
+    // A line's parts are written to the row straight from the parts, not
+    // through a JSON value each: the text must be the one the JSON writer
+    // gives, which other tills and the upload read, and read back the same.
+    void partsRowText_data()
+    {
+        QTest::addColumn<QList<PosOrderItemPart>>("parts");
+        using P = PosOrderItemPart;
+        const auto units = [](qint64 quantity, qint64 split) {
+            PosOrderItem line(u"m"_s, u"Tea"_s, 1, quantity, split);
+            line.prepareQtyParts();
+            return line.parts;
+        };
+        QTest::newRow("none") << QList<P> {};
+        QTest::newRow("one unit") << units(1, 1);
+        QTest::newRow("9,999 units") << units(9'999, 1);
+        QTest::newRow("units and the rest of one") << units(3 * 4 + 3, 4);
+        QTest::newRow("a half only") << units(1, 2);
+        QTest::newRow("each part unlike the one before")
+            << QList<P> {P {{}, 1, 1}, P {{}, 1, 2}, P {{}, 1, 1}, P {{}, 3, 4}};
+        QTest::newRow("a run after another")
+            << QList<P> {P {{}, 2, 1}, P {{}, 2, 1}, P {{}, 1, 1}, P {{}, 1, 1}, P {{}, 1, 1}};
+        QTest::newRow("numbers at their limits") << QList<P> {
+            P {{}, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}, P {{}, -7, 0}};
+    }
+    void partsRowText()
+    {
+        QFETCH(QList<PosOrderItemPart>, parts);
+        JsonArray values;
+        for (const PosOrderItemPart &part : parts)
+            values.append(part.toJson());
+        const QString written = QString::fromUtf8(json::serialize(values));
+        QCOMPARE(PosOrderItemPart::listText(parts), written);
+
+        PosOrderItem item = fullItem();
+        item.parts = parts;
+        const Row row = item.toJsonDB();
+        QCOMPARE(row.value(u"parts"_s), QVariant(written));
+        QCOMPARE(writeColumnOf(item, u"parts"_s), QVariant(written));
+        QCOMPARE(PosOrderItem::fromJsonDB(row).parts, parts);
+        QCOMPARE(item.toJson().value(u"parts"_s), JsonValue(values));
+    }
+
+    // One column of the row, for a statement that writes only it, is the
+    // column the whole row holds.
+    void oneColumnOfTheRow()
+    {
+        const PosOrderItem item = fullItem();
+        const Row row = item.toJsonDB();
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            QCOMPARE(writeColumnOf(item, it.key()), it.value());
+        QVERIFY(!writeColumnOf(item, u"menu_parent_id"_s).isValid()); // no column
+        QVERIFY(!writeColumnOf(item, u"no_such_key"_s).isValid());
     }
 
     void promoRelatedServerForm_data()

@@ -66,7 +66,8 @@ struct Field
     // The writing of a text, number or flag field's column straight from the
     // member: the column its JSON value would give (the converter's text, an
     // integer, a real, or 1/0), without the JSON value in between (which
-    // would hold a copy of a text in another encoding).
+    // would hold a copy of a text in another encoding). Of a JSON text
+    // field, set through `writtenAsText`: the text the JSON writer would give.
     std::function<QVariant(const T &)> writeColumn;
 
     Field &required()
@@ -87,6 +88,16 @@ struct Field
     Field &nullInRow(const QString &text)
     {
         rowWhenNull = text;
+        return *this;
+    }
+    // A JSON text column whose text is written by `toText` from the record,
+    // exactly as the JSON writer would write the field's value, without the
+    // JSON values in between: for a list whose length follows a number
+    // (a line's units), where building a value per item costs far more than
+    // writing its few bytes.
+    Field &writtenAsText(std::function<QString(const T &)> toText)
+    {
+        writeColumn = [toText = std::move(toText)](const T &t) { return QVariant(toText(t)); };
         return *this;
     }
 };
@@ -507,7 +518,7 @@ const std::vector<size_t> &rowOrder()
 template <class T>
 QVariant columnValue(const Field<T> &f, const T &record)
 {
-    if (f.writeColumn && (f.row == RowForm::Plain || f.row == RowForm::Flag))
+    if (f.writeColumn && f.row != RowForm::None)
         return f.writeColumn(record);
     const JsonValue v = f.write(record);
     switch (f.row) {
@@ -533,6 +544,21 @@ Row writeRow(const T &record)
     for (const size_t i : record_detail::rowOrder<T>())
         out.insert(out.cend(), fields[i].key, record_detail::columnValue(fields[i], record));
     return out;
+}
+
+// The column `key` of a record's row, as writeRow writes it; an invalid
+// value when the record has no such column.
+template <class T>
+QVariant writeColumnOf(const T &record, const QString &key)
+{
+    const auto &index = record_detail::fieldIndex<T>();
+    const auto found = index.constFind(key);
+    if (found == index.constEnd())
+        return {};
+    const Field<T> &f = T::fields()[size_t(*found)];
+    if (!f.isWritten || f.row == RowForm::None)
+        return {};
+    return record_detail::columnValue(f, record);
 }
 
 // The columns of a record's row, in the order a Row holds them.
