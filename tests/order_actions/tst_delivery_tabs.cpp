@@ -3,6 +3,7 @@
 // customer leads, the address list with its marks and rate, the address form
 // that saves by itself for an order without customer, and the delivery and
 // pick-up details.
+#include "confirm_dialog_probe.h"
 #include "db/db.h"
 #include "message_dialog_probe.h"
 #include "models/pos_client.h"
@@ -733,11 +734,7 @@ private slots:
             delete footer->parentWidget();
             QVERIFY(!footer);
         }
-        SmallButton *button = nullptr;
-        for (SmallButton *b : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
-            if (b->text() == u"Continue"_s)
-                button = b;
-        }
+        SmallButton *button = confirmDialogButton(u"Continue"_s);
         QVERIFY(button);
         QCOMPARE(_closes, 0);
         QTest::mouseClick(button, Qt::LeftButton);

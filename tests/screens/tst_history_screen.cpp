@@ -2,6 +2,7 @@
 // printers: the day's text in each language, what a receipt shows, reprints,
 // the e-mail queue, the detailed receipt with its TicketBAI identifier, and
 // the card refund that counts only when the terminal confirms it.
+#include "confirm_dialog_probe.h"
 #include "db/db.h"
 #include "escpos_render.h"
 #include "l10n/app_localizations.h"
@@ -823,11 +824,7 @@ private slots:
             delete screen.data();
             QVERIFY(!receipt);
         }
-        SmallButton *yes = nullptr;
-        for (SmallButton *button : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
-            if (button->text() == u"Yes"_s)
-                yes = button;
-        }
+        SmallButton *yes = confirmDialogButton(u"Yes"_s);
         QVERIFY(yes);
         QTest::mouseClick(yes, Qt::LeftButton);
         const auto stored = [&o] {

@@ -1,6 +1,7 @@
 // The kitchen display offscreen: the bars' wide and narrow forms, card
 // widths, the texts of order and status cards, the start dialog, the line
 // time against an injected clock, and the history cards.
+#include "confirm_dialog_probe.h"
 #include "fake_clock.h"
 #include "kitchen_scene.h"
 #include "models/pos_delivery_config.h"
@@ -525,11 +526,7 @@ private slots:
                 delete page;
                 QVERIFY(!action);
             }
-            SmallButton *yes = nullptr;
-            for (SmallButton *button : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
-                if (button->text() == u"Yes"_s)
-                    yes = button;
-            }
+            SmallButton *yes = confirmDialogButton(u"Yes"_s);
             QVERIFY(yes);
             yes->click();
         }
