@@ -360,8 +360,12 @@ private slots:
         QTRY_VERIFY(courierDialogButton(u"Yes"_s));
         delete screen.data();
         QVERIFY(!screen);
+        const QString list = u"/api/list-orders-courier"_s;
+        const qsizetype listed = server().requests(list).size();
         courierDialogButton(u"Yes"_s)->click();
         QTRY_COMPARE(sentStatuses(), QList<qint64> {3});
+        // The courier's list is asked again once the move is through.
+        QTRY_VERIFY(server().requests(list).size() > listed);
         const QJsonObject body
             = QJsonDocument::fromJson(server().requests(kStatusPath).first().body).object();
         QCOMPARE(body.value(u"order_id"_s).toString(), kReady);

@@ -82,7 +82,7 @@ private:
     // The status move a courier confirmed, for one order.
     struct Move
     {
-        ProviderTree *providers;
+        QPointer<ProviderTree> providers;
         QPointer<QWidget> host; // tells a failure once the screen is gone
         QString restaurantId;
         QString orderId;
