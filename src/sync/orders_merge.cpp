@@ -980,6 +980,68 @@ void joinOthersSplits(DbConnection &db, const QString &rid, const QStringList &o
     }
 }
 
+// A till withdraws a split it knew by uploading it marked deleted, never by
+// leaving it out; an upload that leaves out a split the server had already
+// numbered comes from a till that never received it (it took its part
+// payment first), and the server, which keeps only the splits an upload
+// carries, dropped it. When the answer's copy of an order carries no live
+// split while this till holds numbered live ones of it that the answer does
+// not mention at all, this till keeps its split (the order's split fields
+// and its split rows) and sends the order again, so the server and the other
+// tills get it back. Only such orders, and only when the other till brought
+// no split of its own. The ids returned are those orders'; their rows in
+// `orders` carry this till's split and are marked unsent.
+QSet<QString> keepUnknownSplits(
+    DbConnection &db, const QString &rid, QList<PosOrder> &orders, const SyncOrders &answer)
+{
+    QSet<QString> kept;
+    QVariantList candidates;
+    for (const PosOrder &order : std::as_const(orders)) {
+        const QList<PosOrderSplit> carried = answer.orderSplits.value(order.id);
+        if (std::none_of(
+                carried.cbegin(), carried.cend(), [](const PosOrderSplit &s) { return !s.isDeleted; }))
+            candidates.append(order.id);
+    }
+    if (candidates.isEmpty())
+        return kept;
+    QHash<QString, PosOrder> heldHere;
+    for (const PosOrder &order : readNow<PosOrder>(db,
+             u"SELECT * FROM pos_order WHERE "_s
+                 + restaurant_rows::within(
+                     u"split_person > 1 AND id IN ("_s + placeholders(candidates.size()) + u")"_s),
+             restaurant_rows::bind(candidates, rid)))
+        heldHere.insert(order.id, order);
+    for (PosOrder &order : orders) {
+        const auto here = heldHere.constFind(order.id);
+        if (here == heldHere.cend())
+            continue;
+        const QList<PosOrderSplit> live = readNow<PosOrderSplit>(db,
+            u"SELECT * FROM pos_order_split WHERE "_s
+                + restaurant_rows::within(u"order_id = ? AND is_deleted = 0 AND id > 0"_s),
+            restaurant_rows::bind({order.id}, rid));
+        if (live.isEmpty())
+            continue;
+        QSet<qint64> mentionedIds;
+        QSet<QString> mentionedLocal;
+        for (const PosOrderSplit &split : answer.orderSplits.value(order.id)) {
+            if (split.id > 0)
+                mentionedIds.insert(split.id);
+            if (!split.localId.isEmpty())
+                mentionedLocal.insert(split.localId);
+        }
+        const bool unknownThere = std::none_of(live.cbegin(), live.cend(), [&](const PosOrderSplit &split) {
+            return mentionedIds.contains(split.id) || mentionedLocal.contains(split.localId);
+        });
+        if (!unknownThere)
+            continue;
+        order.splitPerson = here->splitPerson;
+        order.splitType = here->splitType;
+        order.syncDate = 0;
+        kept.insert(order.id);
+    }
+    return kept;
+}
+
 // The orders this terminal keeps a copy of: those opened here (see
 // OrdersMerge::noteOpened).
 QSet<QString> ordersSeen(DbConnection &db)
@@ -1367,6 +1429,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             order.restaurantId = rid;
             orders.append(order);
         }
+        const QSet<QString> splitsKept = keepUnknownSplits(db, rid, orders, answer);
         DbMerge::updateList(db, u"pos_order"_s, u"id"_s, QString(), QString(), tableOf(orders), rid);
 
         // 8: lines, all orders' in one pass, then each order's other lines go
@@ -1414,6 +1477,8 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         QList<PosOrderSplit> splitRecords;
         QList<std::pair<QString, qsizetype>> splitCounts;
         for (const PosOrder &order : orders) {
+            if (splitsKept.contains(order.id))
+                continue;
             const auto splits = answer.orderSplits.constFind(order.id);
             if (splits == answer.orderSplits.constEnd()) {
                 db.rawDelete(u"DELETE FROM pos_order_split WHERE order_id = ?"_s, {order.id});

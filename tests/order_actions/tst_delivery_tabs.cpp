@@ -3,6 +3,7 @@
 // customer leads, the address list with its marks and rate, the address form
 // that saves by itself for an order without customer, and the delivery and
 // pick-up details.
+#include "confirm_dialog_probe.h"
 #include "db/db.h"
 #include "message_dialog_probe.h"
 #include "models/pos_client.h"
@@ -100,6 +101,7 @@ class TestDeliveryTabs : public QObject
     std::unique_ptr<OrderTerminal> _t;
     OrderCalls _calls;
     int _handOvers = 0;
+    int _closes = 0;
 
     // A restaurant with the zone "Zone" (by car: 30 min for 2.50, and 45 min
     // for 4.00) and the couriers given.
@@ -171,6 +173,11 @@ class TestDeliveryTabs : public QObject
     }
 
     static QCoro::Task<bool> answerWith(bool sent) { co_return sent; }
+    static QCoro::Task<> count(int *calls)
+    {
+        ++*calls;
+        co_return;
+    }
     static QCoro::Task<bool> failWith(NetworkException error)
     {
         throw error;
@@ -627,11 +634,15 @@ private slots:
         QTest::addColumn<int>("handOvers");
         QTest::addColumn<QString>("chosenAfter");
         QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("rebuilt"); // the footer rebuilt under the question
         QTest::newRow("continue, handed over")
-            << u"Continue"_s << true << 1 << CourierDropdown::kExternal << false;
-        QTest::newRow("continue, no connection") << u"Continue"_s << false << 1 << u"ok"_s << false;
-        QTest::newRow("continue, the service fails") << u"Continue"_s << false << 1 << u"ok"_s << true;
-        QTest::newRow("cancel") << u"Cancel"_s << true << 0 << u"ok"_s << false;
+            << u"Continue"_s << true << 1 << CourierDropdown::kExternal << false << false;
+        QTest::newRow("continue, no connection") << u"Continue"_s << false << 1 << u"ok"_s << false << false;
+        QTest::newRow("continue, the service fails")
+            << u"Continue"_s << false << 1 << u"ok"_s << true << false;
+        QTest::newRow("cancel") << u"Cancel"_s << true << 0 << u"ok"_s << false << false;
+        QTest::newRow("continue, the footer rebuilt under the question")
+            << u"Continue"_s << true << 1 << QString() << false << true;
     }
 
     void cartFooterHandsTheOrderToTheOutsideCourier()
@@ -641,6 +652,7 @@ private slots:
         QFETCH(int, handOvers);
         QFETCH(QString, chosenAfter);
         QFETCH(bool, fails);
+        QFETCH(bool, rebuilt);
         start({courier(u"ok"_s, CourierType::bicycle)}, true);
         open(u"delivery_rate = 'Zone', courier_type = 2, courier_id = 'ok', status_kitchen = "_s
             + QString::number(enumCode(OrderStatusKitchen::processing)));
@@ -650,7 +662,8 @@ private slots:
             ++_handOvers;
             return fails ? failWith(NetworkException(500, u"boom"_s, u"server_error"_s)) : answerWith(sent);
         };
-        auto *footer = show(new CartFooter(_t->platform.context, *_t->tree, *_t->engine, _calls));
+        QPointer<CartFooter> footer
+            = show(new CartFooter(_t->platform.context, *_t->tree, *_t->engine, _calls));
         QVERIFY(footer->courierRow()->isVisible());
         DropdownBox *box = footer->courierChooser()->box();
         int external = -1;
@@ -669,6 +682,10 @@ private slots:
             texts.contains(u"Are you sure you want to send the order to an external courier provider?"_s),
             qPrintable(texts.join(u" | "_s)));
         QCOMPARE(_handOvers, 0);
+        if (rebuilt) {
+            delete footer->parentWidget();
+            QVERIFY(!footer);
+        }
         SmallButton *button = nullptr;
         for (SmallButton *b : DialogGuard::confirm().route()->findChildren<SmallButton *>()) {
             if (b->text() == answer)
@@ -678,6 +695,8 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(!DialogGuard::confirm().isSet());
         QTRY_COMPARE(_handOvers, handOvers);
+        if (rebuilt)
+            return;
         QTRY_VERIFY(!footer->busy());
         QCOMPARE(footer->selectedCourier(), chosenAfter);
         // A failure reads as its message, never as the server's answer.
@@ -686,6 +705,41 @@ private slots:
             QCOMPARE(SnackBar::current(footer)->text(),
                 u"Sorry, we have a technical problems right now. Please come back a bit later."_s);
         }
+    }
+
+    // Closing a paid delivery order nobody has taken yet asks first; the
+    // confirmed close reaches the order's calls also when the footer was
+    // rebuilt under the question.
+    void cartFooterCloseOutlivesTheFooter_data()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("footer still there") << false;
+        QTest::newRow("footer rebuilt under the question") << true;
+    }
+
+    void cartFooterCloseOutlivesTheFooter()
+    {
+        QFETCH(bool, rebuilt);
+        start();
+        open(u"status = 3, delivery_rate = 'Zone'"_s);
+        _closes = 0;
+        _calls = OrderCalls {};
+        _calls.closeOrder = [this] { return count(&_closes); };
+        QPointer<CartFooter> footer
+            = show(new CartFooter(_t->platform.context, *_t->tree, *_t->engine, _calls));
+        QTRY_VERIFY(footer->mainIsClose());
+        QTest::mouseClick(footer->mainButton(), Qt::LeftButton);
+        QTRY_VERIFY(DialogGuard::confirm().isSet());
+        if (rebuilt) {
+            delete footer->parentWidget();
+            QVERIFY(!footer);
+        }
+        SmallButton *button = confirmDialogButton(u"Continue"_s);
+        QVERIFY(button);
+        QCOMPARE(_closes, 0);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(_closes, 1);
+        drainLoads();
     }
 
     // ---- the planned time

@@ -457,6 +457,7 @@ private slots:
         QTest::newRow("pre-bill reprint") << u"reprint"_s;
         QTest::newRow("line removal") << u"remove"_s;
         QTest::newRow("close without payment") << u"close"_s;
+        QTest::newRow("waste order") << u"waste"_s;
     }
 
     void anApprovedActionOutlivesItsOpener()
@@ -475,11 +476,12 @@ private slots:
         const QString id = open(
             {line(u"p1"_s, u"Soup"_s), line(u"p3"_s, u"Bread"_s)}, 0, u"printed = '2024-05-01 13:10:00'"_s);
         QPointer<QWidget> opener;
-        if (action == u"waiter"_s || action == u"clear"_s) {
+        if (action == u"waiter"_s || action == u"clear"_s || action == u"waste"_s) {
             auto *actions = show(new OrderActions(_t->platform.context, *_t->tree, *_t->engine, _calls));
             opener = actions;
-            fireAndForget(
-                action == u"waiter"_s ? actions->setWaiter(id, u"w-ana"_s) : actions->clearOrder(id),
+            fireAndForget(action == u"waiter"_s ? actions->setWaiter(id, u"w-ana"_s)
+                    : action == u"clear"_s      ? actions->clearOrder(id)
+                                                : actions->wasteOrder(),
                 u"test approval"_s);
         } else if (action == u"reprint"_s) {
             auto *button = show(new PrintButton(_t->platform.context, *_t->tree, *_t->engine, true));
@@ -523,6 +525,9 @@ private slots:
         } else if (action == u"remove"_s) {
             QTRY_COMPARE(_t->engine->items().size(), 1);
             QCOMPARE(storedLines().size(), 1);
+        } else if (action == u"waste"_s) {
+            QTRY_COMPARE(storedOrder().value(u"status"_s).toLongLong(), enumCode(OrderStatus::removed));
+            QCOMPARE(storedOrder().value(u"close_reason"_s).toLongLong(), enumCode(OrderCloseReason::waste));
         } else {
             // The approval leads to the close question, for the same order.
             QTRY_VERIFY(_t->window->get()->findChild<FastPaymentConfirm *>());

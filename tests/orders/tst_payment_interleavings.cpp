@@ -1332,9 +1332,19 @@ private slots:
     // 29.00 that half of the unpaid dishes would make: the guests pay 90.50
     // in all, on this till and on the server. (The stand-in keeps the last
     // upload of an order whole, lines and splits, so the other till reads
-    // the same records.)
+    // the same records.) The other till's upload carries the split it has
+    // received by then, or none: the server then drops this till's split,
+    // and what this till shows and uploads next is still sound.
+    void aBillNeverAsksMoreThanIsDue_data()
+    {
+        QTest::addColumn<bool>("splitCarried");
+        QTest::newRow("the other till uploads the split") << true;
+        QTest::newRow("the other till's upload drops the split") << false;
+    }
+
     void aBillNeverAsksMoreThanIsDue()
     {
+        QFETCH(bool, splitCarried);
         if (!RowShard().takeAll())
             QSKIP("runs in the first entry of the table");
         start({OrderTerminal::unitLine(u"Steak"_s, 32.5), OrderTerminal::unitLine(u"Wine"_s, 28),
@@ -1377,15 +1387,30 @@ private slots:
                  [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; }))
             splits.append(split);
         QCOMPARE(splits.size(), 2);
-        fromElsewhere({{u"orders"_s, QJsonArray {*server().record(kCasa, u"orders"_s, _orderId)}},
-            {u"order_items"_s, QJsonObject {{_orderId, lines}}},
+        QJsonObject order = *server().record(kCasa, u"orders"_s, _orderId);
+        if (!splitCarried) {
+            splits = {};
+            order.insert(u"split_person"_s, 0);
+            order.insert(u"split_type"_s, 0);
+        }
+        fromElsewhere({{u"orders"_s, QJsonArray {order}}, {u"order_items"_s, QJsonObject {{_orderId, lines}}},
             {u"order_splits"_s, QJsonObject {{_orderId, splits}}},
             {u"invoices"_s, QJsonArray {billOf(0, 32.5)}}});
-        QCOMPARE(engine.order()->splitPerson, 2);
         QCOMPARE(steak().status, OrderItemStatus::paid);
         QCOMPARE(engine.totalDue(), 12.75);
+        // This till keeps its split, whatever the other till uploaded: bill
+        // 1 stays paid, and bill 2 asks what is due.
+        QCOMPARE(engine.order()->splitPerson, 2);
         QCOMPARE(engine.parts().value(1).status, InvoiceStatus::paid);
         QCOMPARE(engine.parts().value(2).due, 12.75);
+        // Its next upload carries the split again: the other till reads it.
+        roundNow();
+        QCOMPARE(server().record(kCasa, u"orders"_s, _orderId)->value(u"split_person"_s).toInteger(), 2);
+        QCOMPARE(server()
+                     .records(kCasa, u"order_splits"_s,
+                         [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; })
+                     .size(),
+            2);
 
         // Bill 2 paid as it asks settles the order exactly.
         PaymentMethodAmounts rest;

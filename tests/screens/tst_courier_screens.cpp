@@ -349,6 +349,30 @@ private slots:
         QCOMPARE(finish->homeButton()->text(), u"Home"_s);
     }
 
+    // The courier's confirmed move is sent for the order and status asked
+    // about also when the screen was rebuilt under the question (a poll or a
+    // language switch); the server holds the order on its way.
+    void aConfirmedMoveOutlivesItsScreen()
+    {
+        QPointer<OrderCourierScreen> screen = openOrder(kReady);
+        QVERIFY(!screen->isLocked());
+        screen->statusButton()->click();
+        QTRY_VERIFY(courierDialogButton(u"Yes"_s));
+        delete screen.data();
+        QVERIFY(!screen);
+        const QString list = u"/api/list-orders-courier"_s;
+        const qsizetype listed = server().requests(list).size();
+        courierDialogButton(u"Yes"_s)->click();
+        QTRY_COMPARE(sentStatuses(), QList<qint64> {3});
+        // The courier's list is asked again once the move is through.
+        QTRY_VERIFY(server().requests(list).size() > listed);
+        const QJsonObject body
+            = QJsonDocument::fromJson(server().requests(kStatusPath).first().body).object();
+        QCOMPARE(body.value(u"order_id"_s).toString(), kReady);
+        QTRY_VERIFY(!DialogGuard::courier().isSet());
+        drainLoads();
+    }
+
     // The question follows a language switch while it is open, in the
     // centred box of a wide window and in the bottom sheet of a narrow one.
     void openQuestionFollowsLanguageSwitches_data()

@@ -383,6 +383,61 @@ private slots:
         }
     }
 
+    // The dialog may go while the engine records the money (a sign-in
+    // elsewhere or a reload closes dialogs): what the payment or close leads
+    // to still follows it, the order's lock given back and the receipt or
+    // the drawer printed.
+    void whatFollowsARecordingOutlivesTheDialog_data()
+    {
+        QTest::addColumn<int>("action"); // 0 the last of the order in cash, 1 a share in cash, 2 close
+        QTest::addColumn<QString>("printed"); // what the printer got; empty: nothing
+        QTest::addColumn<bool>("unlocked");
+        QTest::newRow("the order paid: the receipt") << 0 << u"Soup"_s << true;
+        QTest::newRow("a share paid: the drawer") << 1 << u"[drawer pulse"_s << false;
+        QTest::newRow("closed without payment") << 2 << QString() << true;
+    }
+
+    void whatFollowsARecordingOutlivesTheDialog()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, printed);
+        QFETCH(bool, unlocked);
+        start();
+        addPrinter(false, true);
+        setRestaurant(u"wait_lock_time"_s, 5);
+        _t->engine->setLastSyncSettings(syncMark(_t->clock.now().toMSecsSinceEpoch()));
+        FastPayment *bar = open({dish(u"Soup"_s, 30)});
+        // The order screen holds the order's lock while it edits it.
+        runTask(_t->engine->loadOrderLock(true, u"edit"_s));
+        QVERIFY(_t->engine->orderLock() && _t->engine->orderLock()->orderId == _orderId);
+        if (action == 1) {
+            runTask(_t->engine->splitOrder(3, SplitType::equal));
+            _t->engine->setPerson(2);
+        }
+        SmallButton *button = action == 2 ? bar->closeButton() : bar->cashButton();
+        QVERIFY(tapAndConfirm(button));
+        delete DialogGuard::form().route();
+        QVERIFY(!confirmBody());
+        if (action == 2) {
+            QTRY_COMPARE(_t->engine->order()->status, OrderStatus::removed);
+        } else {
+            QTRY_COMPARE(paidInvoices().size(), 1);
+        }
+        if (!printed.isEmpty()) {
+            QTRY_COMPARE(_printers.at(0)->documentCount(), 1);
+            const QString document = standin::renderEscPos(_printers.at(0)->documents().first());
+            QVERIFY2(document.contains(printed), qPrintable(document));
+        }
+        if (unlocked)
+            QTRY_VERIFY(!_t->engine->orderLock());
+        drainLoads();
+        settle();
+        if (printed.isEmpty())
+            QCOMPARE(_printers.at(0)->documentCount(), 0);
+        if (!unlocked)
+            QVERIFY(_t->engine->orderLock());
+    }
+
     // A bar-mode table gets its next order after a payment or a close, but
     // not after "Cash shift closed", which only a bar-mode table offers.
     // When the store refuses the next order, the payment or close stays

@@ -2,6 +2,7 @@
 // printers: the day's text in each language, what a receipt shows, reprints,
 // the e-mail queue, the detailed receipt with its TicketBAI identifier, and
 // the card refund that counts only when the terminal confirms it.
+#include "confirm_dialog_probe.h"
 #include "db/db.h"
 #include "escpos_render.h"
 #include "l10n/app_localizations.h"
@@ -797,6 +798,43 @@ private slots:
             QCOMPARE(uploaded.size(), 1);
         for (const QJsonObject &record : uploaded)
             QCOMPARE(record.value(u"status"_s).toInt(), enumCode(after));
+    }
+
+    // The order asked about is cancelled once the question is confirmed,
+    // also when the history screen was rebuilt (or left) under it.
+    void aConfirmedCancelOutlivesItsReceipt_data()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("receipt still there") << false;
+        QTest::newRow("screen rebuilt under the question") << true;
+    }
+
+    void aConfirmedCancelOutlivesItsReceipt()
+    {
+        QFETCH(bool, rebuilt);
+        signIn();
+        PosOrder o = storeOrder();
+        storeInvoice(o, PosPaymentMethod::cash, 9);
+        QPointer<HistoryScreen> screen = showScreen();
+        QPointer<HistoryReceipt> receipt = open(screen, o.id);
+        QTRY_VERIFY(receipt->cancelButton()->isVisible() && receipt->cancelButton()->isEnabled());
+        receipt->cancelButton()->click();
+        QTRY_VERIFY(DialogGuard::confirm().isSet());
+        if (rebuilt) {
+            delete screen.data();
+            QVERIFY(!receipt);
+        }
+        SmallButton *yes = confirmDialogButton(u"Yes"_s);
+        QVERIFY(yes);
+        QTest::mouseClick(yes, Qt::LeftButton);
+        const auto stored = [&o] {
+            return runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {o.id}}))
+                .first()
+                .value(u"status"_s)
+                .toLongLong();
+        };
+        QTRY_COMPARE(stored(), enumCode(OrderStatus::canceled));
+        drainLoads();
     }
 
     // The receipt panel is rebuilt under the refund (a settings download

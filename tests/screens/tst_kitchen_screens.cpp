@@ -1,14 +1,17 @@
 // The kitchen display offscreen: the bars' wide and narrow forms, card
 // widths, the texts of order and status cards, the start dialog, the line
 // time against an injected clock, and the history cards.
+#include "confirm_dialog_probe.h"
 #include "fake_clock.h"
 #include "kitchen_scene.h"
 #include "models/pos_delivery_config.h"
 #include "models/pos_order_type.h"
 #include "models/pos_station.h"
 #include "models/pos_table.h"
+#include "network/network.h"
 #include "order_terminal.h"
 #include "providers/kitchen_provider.h"
+#include "providers/orders_provider.h"
 #include "restaurant_fixture.h"
 #include "screens/kitchen/history_card.h"
 #include "screens/kitchen/history_kitchen_screen.h"
@@ -24,16 +27,16 @@
 #include "screens/kitchen/orders_kitchen_screen.h"
 #include "screens/kitchen/status_card.h"
 #include "screens/menu/menu_item_image.h"
+#include "sync/sync_provider.h"
 #include "widget/bar_button.h"
+#include "widget/dialog_guard.h"
 #include "widget/dropdown_box.h"
 #include "widget/expandable_item.h"
+#include "widget/overlay_route.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 #include "widget/tab_button.h"
 #include "widget_host.h"
-#include "widget/snack_bar.h"
-#include "network/network.h"
-#include "providers/orders_provider.h"
-#include "sync/sync_provider.h"
 
 #include <QHostAddress>
 
@@ -51,7 +54,6 @@ using namespace quelby::test;
 using namespace Qt::StringLiterals;
 
 using S = OrderItemStatusKitchen;
-
 
 namespace {
 
@@ -81,7 +83,8 @@ struct SharedTerminal
         options.syncIntervalMs = 3'600'000;
         options.loadSession = false;
         tree = std::make_unique<ProviderTree>(options);
-        QObject::disconnect(&tree->session(), &SessionProvider::changed, tree.get(), &ProviderTree::updateSync);
+        QObject::disconnect(
+            &tree->session(), &SessionProvider::changed, tree.get(), &ProviderTree::updateSync);
         session = sessionFor(kShared, kSharedToken);
         session.id = u"u-"_s + device;
         session.roleId = role;
@@ -149,8 +152,8 @@ class TestKitchenScreens : public QObject
         }
         insertRows(u"pos_station"_s, stations);
         QList<Row> types;
-        for (const auto &[id, code, name] :
-            {std::tuple {1, 0, u"Table"_s}, std::tuple {2, 1, u"Pick-up"_s}, std::tuple {3, 2, u"Delivery"_s}}) {
+        for (const auto &[id, code, name] : {std::tuple {1, 0, u"Table"_s}, std::tuple {2, 1, u"Pick-up"_s},
+                 std::tuple {3, 2, u"Delivery"_s}}) {
             PosOrderType t;
             t.id = id;
             t.restaurantId = OrderTerminal::kRestaurant;
@@ -228,7 +231,8 @@ private slots:
             for (TabButton *tab : screen->filter()->tabs())
                 tabs << tab->text();
             QCOMPARE(tabs, (QStringList {u"All orders"_s, u"Table"_s, u"Pick-up"_s, u"Delivery"_s}));
-            QTRY_COMPARE(qobject_cast<QLabel *>(screen->filter()->tabs().value(0)->countWidget())->text(), u"1"_s);
+            QTRY_COMPARE(
+                qobject_cast<QLabel *>(screen->filter()->tabs().value(0)->countWidget())->text(), u"1"_s);
             QCOMPARE(screen->bar()->menu()->buttons().size(), 3);
         } else {
             QCOMPARE(screen->filter()->chooser()->value().toLongLong(), -1);
@@ -481,6 +485,62 @@ private slots:
         QCOMPARE(image->textColor(), QColor(0xAD, 0xAD, 0xAD));
     }
 
+    // A confirmed start or cancel changes the stored line even when the
+    // board rebuilt the button under its dialog (a poll does so): the
+    // button is gone before the tap, or, for a cancel, while its question
+    // is up.
+    void aConfirmedChangeOutlivesItsButton_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("goneAtQuestion");
+        QTest::addColumn<OrderItemStatusKitchen>("stored");
+        QTest::newRow("start") << false << false << S::processing;
+        QTest::newRow("cancel dish") << true << false << S::cancelled;
+        QTest::newRow("cancel dish, gone at the question") << true << true << S::cancelled;
+    }
+
+    void aConfirmedChangeOutlivesItsButton()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(bool, goneAtQuestion);
+        QFETCH(OrderItemStatusKitchen, stored);
+        setUpTerminal(QSize(1280, 800));
+        _scene->order(u"A"_s);
+        const PosOrderItem line = _scene->line(u"A"_s, u"a"_s, u"p1"_s, S::isNew);
+        auto *page = new QWidget;
+        QPointer<OrderItemAction> action = new OrderItemAction(context(), line, OrderStatus::isNew, 0, page);
+        _t->window->navigator->pushPage(page);
+        action->openStart();
+        OrderItemActionConfirm *form = nullptr;
+        QTRY_VERIFY((form = _t->window->navigator->findChild<OrderItemActionConfirm *>()));
+        if (!goneAtQuestion) {
+            delete page;
+            QVERIFY(!action);
+        }
+        if (!cancel) {
+            form->confirmButton()->click();
+        } else {
+            form->cancelButton()->click();
+            QTRY_VERIFY(DialogGuard::confirm().isSet());
+            if (goneAtQuestion) {
+                delete page;
+                QVERIFY(!action);
+            }
+            SmallButton *yes = confirmDialogButton(u"Yes"_s);
+            QVERIFY(yes);
+            yes->click();
+        }
+        const auto storedStatus = [] {
+            return runTask(
+                DB::query(u"pos_order_item"_s, {.where = u"local_id = ?"_s, .whereArgs = {u"a"_s}}))
+                .value(0)
+                .value(u"status_kitchen"_s)
+                .toLongLong();
+        };
+        QTRY_COMPARE(storedStatus(), enumCode(stored));
+        QTRY_VERIFY(!DialogGuard::form().isSet() && !DialogGuard::confirm().isSet());
+    }
+
     // When the line time turns red: after its limit, checked every minute
     // while the line runs, also past the first hour; never without a limit
     // or once the line has ended.
@@ -518,7 +578,8 @@ private slots:
             time->tick();
         QCOMPARE(time->isOverdue(), overdueAfterAMinute);
         QCOMPARE(time->color(),
-            overdueAfterAMinute ? QColor(0xED, 0x43, 0x21) : (ended ? QColor(0x55, 0x5B, 0x59) : QColor(0x34, 0x38, 0x37)));
+            overdueAfterAMinute ? QColor(0xED, 0x43, 0x21)
+                                : (ended ? QColor(0x55, 0x5B, 0x59) : QColor(0x34, 0x38, 0x37)));
         QVERIFY(!time->isTimerActive() || !overdueAfterAMinute);
     }
 

@@ -595,19 +595,50 @@ private slots:
         QCOMPARE(bodyOf(received(path).at(1)), bodyOf(received(path).at(0)));
     }
 
+    // A confirmed cancel removes the order asked about on the server, also
+    // when the screen was rebuilt under its question; a failure then is told
+    // on the window, and its retry asks for the same order.
+    void cancelAsksThenRemovesAndCloses_data()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<bool>("failsOnce");
+        QTest::newRow("screen still there") << false << false;
+        QTest::newRow("screen rebuilt under the question") << true << false;
+        QTest::newRow("screen rebuilt, the server fails once") << true << true;
+    }
+
     void cancelAsksThenRemovesAndCloses()
     {
-        TablesApiScreen *screen = open(QString(), kTableT1);
+        QFETCH(bool, rebuilt);
+        QFETCH(bool, failsOnce);
+        QPointer<TablesApiScreen> screen = open(QString(), kTableT1);
         screen->cancelButton()->click();
         QTRY_VERIFY(DialogGuard::confirm().isSet());
+        if (rebuilt) {
+            delete screen.data();
+            QVERIFY(!screen);
+        }
+        const QString path = u"/api/order-update-status"_s;
+        if (failsOnce)
+            fault(path, standin::Fault::answer(500, QByteArray("no"), "application/json").once());
         OverlayRoute *route = DialogGuard::confirm().route();
         SmallButton *yes = _nav->findIn<SmallButton>(route, u"Yes"_s);
         QVERIFY(yes);
         yes->click();
-        QTRY_VERIFY(!isOpen(screen));
-        const auto sent = received(u"/api/order-update-status"_s);
-        QCOMPARE(sent.size(), 1);
-        QCOMPARE(bodyOf(sent.first()).value(u"status"_s).toInt(), 4);
+        if (failsOnce) {
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QCOMPARE(received(path).size(), 1);
+            QVERIFY(MessageDialogProbe::press(u"retry"_s));
+        }
+        const int asks = failsOnce ? 2 : 1;
+        QTRY_COMPARE(received(path).size(), asks);
+        if (!rebuilt)
+            QTRY_VERIFY(!isOpen(screen));
+        for (const auto &request : received(path)) {
+            const QJsonObject body = bodyOf(request);
+            QCOMPARE(body.value(u"status"_s).toInt(), 4);
+            QCOMPARE(body.value(u"table_id"_s).toString(), kTableT1);
+        }
         QVERIFY(queue().queue().isEmpty());
     }
 

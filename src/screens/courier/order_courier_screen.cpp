@@ -310,59 +310,76 @@ void OrderCourierScreen::confirm(bool confirmed)
         return;
     }
     // The texts are asked again on a language switch while the question is
-    // open: it asks about the status the order had when it was put.
+    // open: it asks about the status the order had when it was put. The
+    // confirmed move is sent for that order and status whether or not this
+    // screen was rebuilt or left meanwhile.
     const qint64 status = _order->item.statusKitchen;
     const QString code = _order->item.code;
     QPointer<OrderCourierScreen> self(this);
+    const Move move {&_providers, Navigator::of(this), restaurantId(), _arg.orderId, status};
     courierConfirmDialog(this,
         {.title = [code] { return tr("Order #") + code; },
             .message = [status] { return ruleFor(status).question; },
             .cancel = [] { return tr("Cancel"); },
             .confirm = [] { return tr("Yes"); }},
-        [self] {
-            if (self)
-                self->confirm(true);
-        });
+        [self, move] { fireAndForget(sendMove(self, move), u"OrderCourierScreen confirm"_s); });
+}
+
+QString OrderCourierScreen::restaurantId() const
+{
+    const auto &restaurant = _providers.restaurant().restaurant();
+    return restaurant ? restaurant->id : QString();
 }
 
 QCoro::Task<> OrderCourierScreen::confirmRequest()
 {
-    QPointer<OrderCourierScreen> self(this);
-    _busy = true;
-    const bool toDelivery = _order->item.statusKitchen == static_cast<qint64>(OrderStatusKitchen::ready);
+    return sendMove(
+        this, {&_providers, Navigator::of(this), restaurantId(), _arg.orderId, _order->item.statusKitchen});
+}
+
+QCoro::Task<> OrderCourierScreen::sendMove(QPointer<OrderCourierScreen> screen, Move move)
+{
+    if (screen) {
+        if (screen->_busy)
+            co_return;
+        screen->_busy = true;
+    }
+    const bool toDelivery = move.status == static_cast<qint64>(OrderStatusKitchen::ready);
     const OrderStatusKitchen next = toDelivery ? OrderStatusKitchen::delivery : OrderStatusKitchen::delivered;
-    const auto &restaurant = _providers.restaurant().restaurant();
-    const QString restaurantId = restaurant ? restaurant->id : QString();
     std::optional<NetworkException> failure;
     try {
-        auto sending = OrderApi::updateOrderStatusCourier(restaurantId, _arg.orderId, next);
+        auto sending = OrderApi::updateOrderStatusCourier(move.restaurantId, move.orderId, next);
         const OrderItemUpdateResponse answer = co_await std::move(sending);
-        if (!self)
-            co_return;
         // Only a plain "ok" moved the order; anything else is a failure the
         // courier must see.
         if (answer.status != u"ok" || !answer.errors.isEmpty())
             failure = NetworkFailure::unexpected();
     } catch (const std::exception &e) {
         logd(u"OrderCourierScreen status change failed"_s);
-        if (!self)
-            co_return;
         failure = NetworkFailure::of(e);
     }
-    _busy = false;
+    if (screen)
+        screen->_busy = false;
     if (failure) {
+        QWidget *where = screen ? static_cast<QWidget *>(screen) : move.host.data();
+        if (!where)
+            co_return;
         NetworkFailure dialog;
         dialog.otherButton = tr("OK");
-        dialog.show(this, *failure);
+        dialog.show(where, *failure);
         co_return;
     }
-    fireAndForget(_providers.sync().polling()->loadOrdersCourierApi(true), u"OrderCourierScreen list"_s);
+    if (move.providers)
+        fireAndForget(
+            move.providers->sync().polling()->loadOrdersCourierApi(true), u"OrderCourierScreen list"_s);
+    if (!screen)
+        co_return;
     if (next == OrderStatusKitchen::delivered) {
-        if (Navigator *navigator = Navigator::of(this))
+        if (Navigator *navigator = Navigator::of(screen))
             navigator->replace(routes::courierFinish);
         co_return;
     }
-    fireAndForget(loadOrderItems(), u"OrderCourierScreen reload"_s);
+    fireAndForget(screen->loadOrderItems(), u"OrderCourierScreen reload"_s);
 }
 
 void OrderCourierScreen::back()

@@ -4,6 +4,7 @@
 #include "widget/order_courier_screen_arg.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -78,6 +79,19 @@ protected:
 private:
     QCoro::Task<> loadOrderItems();
     QCoro::Task<> confirmRequest();
+    // The status move a courier confirmed, for one order.
+    struct Move
+    {
+        QPointer<ProviderTree> providers;
+        QPointer<QWidget> host; // tells a failure once the screen is gone
+        QString restaurantId;
+        QString orderId;
+        qint64 status; // the status the question was about
+    };
+    // Sends the move; the screen, while it exists, is busy meanwhile and
+    // shows the outcome; the courier list is asked again in any case.
+    static QCoro::Task<> sendMove(QPointer<OrderCourierScreen> screen, Move move);
+    QString restaurantId() const;
     void show(const OrderFull &order);
     void placeParts();
     void rebuildStatusButton();

@@ -10,6 +10,7 @@
 #include "widget/assets.h"
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
+#include "widget/navigator.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
@@ -79,27 +80,35 @@ void OrderItemAction::tapped()
 
 void OrderItemAction::openStart()
 {
+    // The dialog's outcome runs on the line's copy and the store, never
+    // through this button: a poll of the board may rebuild it while the
+    // dialog is up.
     QPointer<OrderItemAction> self(this);
-    const auto confirm = [self] {
-        if (!self)
-            return;
-        dismissFormDialog(self);
-        fireAndForget(self->changeStatus(OrderItemStatusKitchen::processing), u"OrderItemAction _changeStatus"_s);
+    const QPointer<QWidget> host = Navigator::of(this);
+    const KitchenContext context = _context;
+    const PosOrderItem line = _line;
+    const qint64 orderType = _orderType;
+    const auto change = [self, context, host, line, orderType](OrderItemStatusKitchen status) {
+        fireAndForget(
+            changeLine(self, context, host, line, status, orderType), u"OrderItemAction _changeStatus"_s);
+    };
+    const auto confirm = [host, change] {
+        if (host)
+            dismissFormDialog(host);
+        change(OrderItemStatusKitchen::processing);
     };
     std::function<void()> cancelDish;
     if (_orderStatus != OrderStatus::paid) {
-        cancelDish = [self] {
-            if (!self)
+        cancelDish = [host, change] {
+            if (!host)
                 return;
-            dismissFormDialog(self);
-            confirmDialog(self, tr("Do you want to cancel this dish?"), [self] {
-                if (self)
-                    fireAndForget(
-                        self->changeStatus(OrderItemStatusKitchen::cancelled), u"OrderItemAction _changeStatus"_s);
-            });
+            dismissFormDialog(host);
+            confirmDialog(host, tr("Do you want to cancel this dish?"),
+                [change] { change(OrderItemStatusKitchen::cancelled); });
         };
     }
-    auto *form = new OrderItemActionConfirm(_context, _line, [] { return tr("Start"); }, confirm, cancelDish);
+    auto *form = new OrderItemActionConfirm(
+        _context, _line, [] { return tr("Start"); }, confirm, cancelDish);
     fireAndForget(showFormDialog(this, tr("Start cooking"), form,
                       {.titleText = [] { return tr("Start cooking"); }, .width = 450}),
         u"OrderItemAction start"_s);
@@ -113,17 +122,24 @@ void OrderItemAction::setBusy(bool busy)
 
 QCoro::Task<> OrderItemAction::changeStatus(OrderItemStatusKitchen status)
 {
-    if (_busy)
-        co_return;
-    QPointer<OrderItemAction> self(this);
-    setBusy(true);
-    const std::optional<PosDeliveryConfig> &config = _context.providers->restaurant().deliveryConfig();
+    return changeLine(this, _context, Navigator::of(this), _line, status, _orderType);
+}
+
+QCoro::Task<> OrderItemAction::changeLine(QPointer<OrderItemAction> button, KitchenContext context,
+    QPointer<QWidget> host, PosOrderItem line, OrderItemStatusKitchen status, qint64 orderType)
+{
+    if (button) {
+        if (button->_busy)
+            co_return;
+        button->setBusy(true);
+    }
+    const std::optional<PosDeliveryConfig> &config = context.providers->restaurant().deliveryConfig();
     const bool statusReady = config && config->statusReady;
-    QPointer<KitchenProvider> store(_context.store);
+    QPointer<KitchenProvider> store(context.store);
     QString failure;
     try {
         // A refused change is not shown: the line stays as the store holds it.
-        auto changing = store->changeStatus(_line, status, _orderType, statusReady);
+        auto changing = store->changeStatus(line, status, orderType, statusReady);
         co_await std::move(changing);
     } catch (const DatabaseException &e) {
         loge(u"OrderItemAction _changeStatus DatabaseException"_s, e);
@@ -132,11 +148,10 @@ QCoro::Task<> OrderItemAction::changeStatus(OrderItemStatusKitchen status)
         loge(u"OrderItemAction _changeStatus error"_s, e);
         failure = QString::fromUtf8(e.what());
     }
-    if (!self)
-        co_return;
-    self->setBusy(false);
-    if (!failure.isEmpty())
-        SnackBar::open(self, failure);
+    if (button)
+        button->setBusy(false);
+    if (QWidget *where = button ? static_cast<QWidget *>(button) : host.data(); where && !failure.isEmpty())
+        SnackBar::open(where, failure);
 }
 
 } // namespace quelby

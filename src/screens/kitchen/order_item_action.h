@@ -5,6 +5,7 @@
 #include "screens/kitchen/kitchen_context.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -35,6 +36,12 @@ public:
 
 private:
     void setBusy(bool busy);
+    // The change itself, made by the store with the line's ids: a confirmed
+    // start or cancel is carried out whether or not the board rebuilt this
+    // button meanwhile; the button, while it exists, shows the outcome, and
+    // `host` tells a failure once it is gone.
+    static QCoro::Task<> changeLine(QPointer<OrderItemAction> button, KitchenContext context,
+        QPointer<QWidget> host, PosOrderItem line, OrderItemStatusKitchen status, qint64 orderType);
 
     KitchenContext _context;
     PosOrderItem _line;

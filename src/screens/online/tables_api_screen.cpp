@@ -716,36 +716,45 @@ void TablesApiScreen::cancel()
 {
     if (_busy)
         return;
+    // Confirmed, the order asked about is cancelled on the server by its ids
+    // whether or not this screen was rebuilt or left meanwhile.
     QPointer<TablesApiScreen> self(this);
-    confirmDialog(this, tr("Do you want to cancel this order and refund payment?"), [self] {
-        if (self)
-            fireAndForget(self->cancelRequest(), u"TablesApiScreen _cancelRequest"_s);
+    const QPointer<QWidget> host = Navigator::of(this);
+    const CancelAsked asked {restaurantId(), _arg.orderId, _arg.tableId};
+    confirmDialog(this, tr("Do you want to cancel this order and refund payment?"), [self, host, asked] {
+        fireAndForget(cancelOrder(self, host, asked), u"TablesApiScreen _cancelRequest"_s);
     });
 }
 
 QCoro::Task<> TablesApiScreen::cancelRequest()
 {
-    if (!begin())
+    return cancelOrder(this, Navigator::of(this), {restaurantId(), _arg.orderId, _arg.tableId});
+}
+
+QCoro::Task<> TablesApiScreen::cancelOrder(
+    QPointer<TablesApiScreen> screen, QPointer<QWidget> host, CancelAsked asked)
+{
+    if (screen && !screen->begin())
         co_return;
-    QPointer<TablesApiScreen> self(this);
     try {
         auto sending = OrderApi::updateOrderStatus(
-            restaurantId(), _arg.orderId, _arg.tableId, {}, OrderStatus::removed);
+            asked.restaurantId, asked.orderId, asked.tableId, {}, OrderStatus::removed);
         const OrderItemUpdateResponse answer = co_await std::move(sending);
-        if (!self)
-            co_return;
         if (answer.status != u"ok" || !answer.errors.isEmpty())
             throw NetworkFailure::unexpected();
-        closeScreen();
+        if (screen)
+            screen->closeScreen();
     } catch (const std::exception &e) {
-        // Any failure, an unreadable answer included, gives the buttons back.
-        if (!self)
-            co_return;
+        // Any failure, an unreadable answer included, gives the buttons back;
+        // the retry asks the same order again, with or without the screen.
         loge(u"TablesApiScreen cancelRequest"_s, e);
-        end();
-        failed(NetworkFailure::of(e), [self] {
-            if (self)
-                fireAndForget(self->cancelRequest(), u"TablesApiScreen retry"_s);
+        if (screen)
+            screen->end();
+        QWidget *where = screen ? static_cast<QWidget *>(screen) : host.data();
+        if (!where)
+            co_return;
+        showOnlineFailure(where, NetworkFailure::of(e), [screen, host, asked] {
+            fireAndForget(cancelOrder(screen, host, asked), u"TablesApiScreen retry"_s);
         });
     }
 }

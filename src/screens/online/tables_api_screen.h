@@ -8,6 +8,7 @@
 #include "screens/online/tables_api_screen_arg.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
@@ -110,6 +111,18 @@ private:
     bool begin();
     void end();
     QCoro::Task<> confirmRequest();
+    // The order a cancel was confirmed for.
+    struct CancelAsked
+    {
+        QString restaurantId;
+        QString orderId;
+        QString tableId;
+    };
+    // Asks the server to remove the order; the screen, while it exists, is
+    // busy meanwhile and closes on success; `host` shows a failure once the
+    // screen is gone.
+    static QCoro::Task<> cancelOrder(
+        QPointer<TablesApiScreen> screen, QPointer<QWidget> host, CancelAsked asked);
     OnlinePrintContext printContext() const;
     void replaceBlock(QWidget *holder, QWidget *block, int spaceBelow);
 

@@ -1,6 +1,7 @@
 #include "screens/order/fast_payment_confirm.h"
 
 #include "helpers/async.h"
+#include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
 #include "models/helpers/round_double.h"
 #include "models/payment_method_amounts.h"
@@ -263,16 +264,6 @@ void FastPaymentConfirm::failed(const QString &text)
     SnackBar::open(this, text);
 }
 
-void FastPaymentConfirm::refreshOrderLists()
-{
-    auto *orders = _providers.dependent<OrdersProvider>();
-    if (!orders)
-        return;
-    fireAndForget(orders->getOrders(true), u"FastPaymentConfirm getOrders"_s);
-    fireAndForget(orders->getOrdersCounts(), u"FastPaymentConfirm getOrdersCounts"_s);
-    fireAndForget(orders->getOrdersCountsByType(), u"FastPaymentConfirm getOrdersCountsByType"_s);
-}
-
 QCoro::Task<bool> FastPaymentConfirm::resolveEarlierAttempt()
 {
     // The terminal has not ended an earlier card payment of this order: it is
@@ -321,62 +312,93 @@ QCoro::Task<> FastPaymentConfirm::pay(std::optional<PosInvoice> dojoInvoice, QSt
     }
     _busy = true;
     refresh();
+    // What the payment leads to is kept apart from this dialog, which may
+    // be gone once the money is recorded.
     const auto &order = _engine.order();
-    const QString tableId = order ? order->tableId : QString();
-    const QString orderId = order ? order->id : QString();
+    Paid paid {.providers = &_providers,
+        .engine = &_engine,
+        .orderId = order ? order->id : QString(),
+        .tableId = order ? order->tableId : QString(),
+        .method = _method,
+        .person = _person};
     auto *orders = _providers.dependent<OrdersProvider>();
     const QString userId = orders && orders->waiter() ? orders->waiter()->id : QString();
     PaymentMethodAmounts payments;
     payments.set(_method, _amount);
     QPointer<FastPaymentConfirm> self(this);
-    OrderStatus status = OrderStatus::isNew;
     try {
         auto paying = _engine.payOrder(
             payments, dojoInvoice, QString(), _providers.restaurant().paymentTypes(), _person, 0, userId);
-        status = co_await std::move(paying);
+        paid.status = co_await std::move(paying);
     } catch (const std::exception &e) {
         QString text = OrderFailure::report(u"FastPaymentConfirm"_s, u"_pay"_s, e);
         if (text != OrderFailure::databaseText())
             text = AppLocalizations::current().payError(text);
         if (self)
-            failed(text);
+            self->failed(text);
         co_return;
     }
-    if (!self)
-        co_return;
-    _terminalInvoice.reset();
-    refreshOrderLists();
-    const bool paid = status == OrderStatus::paid;
-    const QList<PrinterSettings> receiptPrinters = OrderPrinting::receiptPrinters(_providers.restaurant());
-    const bool drawer
-        = _method == PosPaymentMethod::cash && _providers.restaurant().getPrinterToOpenCashBox();
-    const auto leaving = [self, paid, tableId] {
+    if (self)
+        self->_terminalInvoice.reset();
+    const bool orderPaid = paid.status == OrderStatus::paid;
+    const QString tableId = paid.tableId;
+    afterPayment(paid, [self, orderPaid, tableId] {
         if (self)
-            fireAndForget(self->back(paid, tableId), u"FastPaymentConfirm _back"_s);
-    };
+            fireAndForget(self->back(orderPaid, tableId), u"FastPaymentConfirm _back"_s);
+    });
+}
+
+bool FastPaymentConfirm::stillOpen(const Paid &paid)
+{
+    const auto &order = paid.engine->order();
+    if (order && order->id == paid.orderId)
+        return true;
+    logd(u"FastPaymentConfirm: the engine left the order before its follow-ups"_s);
+    return false;
+}
+
+void FastPaymentConfirm::followRecorded(const Paid &paid, bool closed, bool tables)
+{
+    if (closed && stillOpen(paid))
+        fireAndForget(paid.engine->clearOrderLock(), u"FastPaymentConfirm clearOrderLock"_s);
+    auto *orders = paid.providers->dependent<OrdersProvider>();
+    if (!orders)
+        return;
+    fireAndForget(orders->getOrders(true), u"FastPaymentConfirm getOrders"_s);
+    fireAndForget(orders->getOrdersCounts(), u"FastPaymentConfirm getOrdersCounts"_s);
+    fireAndForget(orders->getOrdersCountsByType(), u"FastPaymentConfirm getOrdersCountsByType"_s);
+    if (closed && tables)
+        fireAndForget(orders->getTablesOccupied(), u"FastPaymentConfirm getTablesOccupied"_s);
+}
+
+void FastPaymentConfirm::afterPayment(const Paid &paid, std::function<void()> leaving)
+{
+    ProviderTree &providers = *paid.providers;
+    RestaurantProvider &restaurant = providers.restaurant();
+    const bool orderPaid = paid.status == OrderStatus::paid;
+    followRecorded(paid, orderPaid, !paid.tableId.isEmpty());
+    const QList<PrinterSettings> receiptPrinters = OrderPrinting::receiptPrinters(restaurant);
+    const bool drawer = paid.method == PosPaymentMethod::cash && restaurant.getPrinterToOpenCashBox();
     // One person's share paid: the order stays open and gets no receipt.
-    if (_person != 0 && !paid) {
+    if (paid.person != 0 && !orderPaid) {
         if (drawer)
-            OrderPrinting::queueCashDrawers(_providers, receiptPrinters, orderId, leaving);
+            OrderPrinting::queueCashDrawers(providers, receiptPrinters, paid.orderId, std::move(leaving));
         else
             leaving();
-        co_return;
+        return;
     }
-    if (paid) {
-        fireAndForget(_engine.clearOrderLock(), u"FastPaymentConfirm clearOrderLock"_s);
-        if (!tableId.isEmpty() && orders)
-            fireAndForget(orders->getTablesOccupied(), u"FastPaymentConfirm getTablesOccupied"_s);
-    }
-    const auto &place = _providers.restaurant().restaurant();
+    const auto &place = restaurant.restaurant();
     const bool noFinalReceipt = place && place->experimental && place->experimental->noFinalReceipt;
-    if (!receiptPrinters.isEmpty() && !noFinalReceipt) {
+    // The receipt is made of the order the engine holds: only while that is
+    // still the order paid.
+    if (!receiptPrinters.isEmpty() && !noFinalReceipt && stillOpen(paid)) {
         // For cash the receipt's printing opens the drawer.
-        OrderPrinting::queueFinalReceipts(_providers, _engine, receiptPrinters, leaving);
-        co_return;
+        OrderPrinting::queueFinalReceipts(providers, *paid.engine, receiptPrinters, std::move(leaving));
+        return;
     }
     if (drawer) {
-        OrderPrinting::queueCashDrawers(_providers, receiptPrinters, orderId, leaving);
-        co_return;
+        OrderPrinting::queueCashDrawers(providers, receiptPrinters, paid.orderId, std::move(leaving));
+        return;
     }
     leaving();
 }
@@ -388,6 +410,14 @@ QCoro::Task<> FastPaymentConfirm::close()
     _busy = true;
     refresh();
     const OrderCloseReason reason = _reason;
+    const auto &order = _engine.order();
+    const Paid closed {.providers = &_providers,
+        .engine = &_engine,
+        .orderId = order ? order->id : QString(),
+        .tableId = order ? order->tableId : QString(),
+        .method = _method,
+        .person = 0,
+        .status = OrderStatus::paid};
     QPointer<FastPaymentConfirm> self(this);
     try {
         auto closing = _engine.closeOrderWithoutPayment(reason);
@@ -395,17 +425,15 @@ QCoro::Task<> FastPaymentConfirm::close()
     } catch (const std::exception &e) {
         const QString text = OrderFailure::report(u"FastPaymentConfirm"_s, u"_close"_s, e);
         if (self)
-            failed(text);
+            self->failed(text);
         co_return;
     }
+    // The order's lock and the lists follow the close, with or without this
+    // dialog.
+    followRecorded(closed, true, true);
     if (!self)
         co_return;
-    fireAndForget(_engine.clearOrderLock(), u"FastPaymentConfirm clearOrderLock"_s);
-    refreshOrderLists();
-    if (auto *orders = _providers.dependent<OrdersProvider>())
-        fireAndForget(orders->getTablesOccupied(), u"FastPaymentConfirm getTablesOccupied"_s);
-    const auto &order = _engine.order();
-    auto leaving = back(true, order ? order->tableId : QString(), reason == OrderCloseReason::shiftClosed);
+    auto leaving = self->back(true, closed.tableId, reason == OrderCloseReason::shiftClosed);
     co_await std::move(leaving);
 }
 

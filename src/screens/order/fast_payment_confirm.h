@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -52,7 +53,28 @@ private:
     QString terminalId() const;
     bool onBarTable(const QString &tableId) const;
     void openTerminal(const QString &terminal);
-    void refreshOrderLists();
+    // A payment or close the engine recorded, and where it came from.
+    struct Paid
+    {
+        ProviderTree *providers;
+        OrderProvider *engine;
+        QString orderId;
+        QString tableId;
+        PosPaymentMethod method;
+        qint64 person;
+        OrderStatus status = OrderStatus::isNew;
+    };
+    // What follows a recorded payment or close: the order's lock given back,
+    // the lists asked again, the receipts or the drawer queued. It runs
+    // whether or not this dialog is still there; `leaving` (guarded by the
+    // caller) runs once the printing was handled.
+    static void afterPayment(const Paid &paid, std::function<void()> leaving);
+    // The lists asked again; once the order is closed (paid in full or
+    // closed without payment) also its lock given back and, with `tables`,
+    // the occupied tables.
+    static void followRecorded(const Paid &paid, bool closed, bool tables);
+    // True while the engine still holds the order paid.
+    static bool stillOpen(const Paid &paid);
     QCoro::Task<> back(bool paid, QString tableId = {}, bool shiftClosed = false);
     // Asks the terminal about the order's unended card payment; true when
     // none is left and what is due stayed the same, so a new one may start.
