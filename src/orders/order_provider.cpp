@@ -545,10 +545,15 @@ QCoro::Task<> OrderProvider::getOrder(
             // payment's draft, the person paying) stays.
             _integration = integration;
         }
+        // The load's last checks run after the engine's mutex is let go; a
+        // provider gone meanwhile (a teardown) is not touched again.
+        const QPointer<OrderProvider> self(this);
         do {
             _reloadPending = false;
             auto loading = loadOpenOrder(orderId, reload);
             co_await std::move(loading);
+            if (!self)
+                co_return;
         } while (_reloadPending && _orderId == orderId && _session);
     } catch (...) {
         _loading = false;
