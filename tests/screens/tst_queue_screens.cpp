@@ -261,14 +261,25 @@ private slots:
         QueueApiScreen *screen = showScreen();
         QueueListItem *row = screen->row(31);
         QVERIFY(row);
-        const qsizetype pollsBefore = server().requests(u"/api/list-orders"_s).size();
         if (path.endsWith(u"invite"))
             row->invite(kTableId);
         else
             row->cancel(u"Sorry"_s);
         QVERIFY(row->isBusy());
         QVERIFY(!row->inviteButton()->isEnabled());
-        QTRY_VERIFY(server().requests(u"/api/list-orders"_s).size() > pollsBefore);
+        // A poll after the action reached the stand-in: the list's own timed
+        // poll may also land before the action is sent.
+        const auto polledAfterTheAction = [this, &path] {
+            bool acted = false;
+            for (const standin::RecordedRequest &request : server().requests()) {
+                if (request.path == path)
+                    acted = true;
+                else if (acted && request.path == u"/api/list-orders"_s)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(polledAfterTheAction());
         const QList<standin::RecordedRequest> sent = server().requests(path);
         QCOMPARE(sent.size(), 1);
         QStringList sentKeys = bodyOf(sent.first()).keys();
