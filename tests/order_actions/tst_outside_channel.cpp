@@ -1,12 +1,14 @@
 // The panel of an order from an outside ordering channel against the
 // stand-in's channel: the buttons per offered action, the choice among
 // offers of one type, the courier a delivery needs, the kitchen tickets of
-// an accept, leaving for the list when nothing more is allowed, and a
-// cancellation whose post fails.
+// an accept, leaving for the list when nothing more is allowed, a
+// cancellation whose post fails, and each confirmed action carried out once
+// the panel that offered it is gone.
 #include "db/db.h"
 #include "models/helpers/print_task.h"
 #include "models/pos_station.h"
 #include "order_terminal.h"
+#include "providers/orders_provider.h"
 #include "screens/order/cart_footer.h"
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/external_order_actions.h"
@@ -94,14 +96,17 @@ class TestOutsideChannel : public QObject
 
     std::unique_ptr<OrderTerminal> _t;
     OrderCalls _calls;
+    OrdersProvider *_orders = nullptr;
 
     // The stand-in's restaurant with the channel's order open in the engine:
     // lines of the categories of stations 3 and 5, the printers given, and a
-    // courier on the staff.
-    void start(const QVariantMap &config = {}, QList<PrinterSettings> printers = {}, qint64 orderType = 1)
+    // courier on the staff; with `withList` the open-order list too.
+    void start(const QVariantMap &config = {}, QList<PrinterSettings> printers = {}, qint64 orderType = 1,
+        bool withList = false)
     {
         _t = std::make_unique<OrderTerminal>(QSize(1024, 768));
         _t->restaurantId = kRestaurant;
+        _orders = withList ? &OrdersProvider::addTo(*_t->tree, _t->clock) : nullptr;
         _t->hosts.signIn();
         QList<Row> menu;
         for (const PosMenu &m :
@@ -126,6 +131,8 @@ class TestOutsideChannel : public QObject
         PosUser courier(u"c-rider"_s, u"Rider"_s, Role::courier, 1);
         courier.restaurantIds = {kRestaurant};
         _t->signIn(Role::manager, config, {courier});
+        if (_orders)
+            _orders->setSession(_t->session);
 
         PosOrder order(kChannelOrder);
         order.restaurantId = kRestaurant;
@@ -181,8 +188,34 @@ class TestOutsideChannel : public QObject
         return shown;
     }
 
+    Row storedOrder() const
+    {
+        return runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {kChannelOrder}}))
+            .first();
+    }
+
+    // The channel's order as the open-order list holds it.
+    std::optional<PosOrder> listed() const
+    {
+        for (const PosOrder &o : _orders->orders()) {
+            if (o.id == kChannelOrder)
+                return o;
+        }
+        return std::nullopt;
+    }
+
     QString routeNow() const { return Navigator::routeName(_t->window->get()->currentPage()); }
     PrintTaskQueue *queue() const { return _t->tree->sync().printQueue(); }
+
+    // "On the house" with the comment "regular guest", confirmed.
+    static void giveReason(CancelOrderForm *form)
+    {
+        QTest::mouseClick(form->rows().at(1), Qt::LeftButton);
+        auto *field = form->commentInput()->findChild<QPlainTextEdit *>();
+        field->setFocus();
+        QTest::keyClicks(field, u"regular guest"_s);
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    }
 
     template <class Form> Form *shownForm() const
     {
@@ -530,11 +563,7 @@ private slots:
         QTest::mouseClick(actions->button(u"CANCEL"_s), Qt::LeftButton);
         auto *form = shownForm<CancelOrderForm>();
         QVERIFY(form);
-        QTest::mouseClick(form->rows().at(1), Qt::LeftButton);
-        auto *field = form->commentInput()->findChild<QPlainTextEdit *>();
-        field->setFocus();
-        QTest::keyClicks(field, u"regular guest"_s);
-        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        giveReason(form);
         QTRY_COMPARE(_t->hosts.balancer().requests(kActionPath).size(), 1);
         const QJsonObject posted = lastBody(_t->hosts, kActionPath);
         QCOMPARE(posted.value(u"action_type"_s).toString(), u"CANCEL"_s);
@@ -554,6 +583,131 @@ private slots:
             QCOMPARE(_t->engine->order()->status, OrderStatus::removed);
             QCOMPARE(_t->engine->order()->closeReason, OrderCloseReason::onTheHouse);
         }
+    }
+
+    // Once confirmed, an action is carried out for the order it was offered
+    // for whether or not the panel still exists: the panel goes while its
+    // dialog is open (the offer's choice, the cancel's reason), or, in the
+    // last row, after the cancel went out and before the channel answered.
+    // The channel gets the action, the order is stored changed (closed with
+    // its reason), the list shows it so, and the screen leaves when the
+    // order is done.
+    void aConfirmedActionOutlivesItsPanel_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("offers");
+        QTest::addColumn<bool>("limbo");
+        QTest::addColumn<qint64>("status");
+        QTest::addColumn<qint64>("kitchen"); // -1: not checked
+        QTest::addColumn<int>("tickets");
+        QTest::addColumn<bool>("leaves");
+        const qint64 fresh = enumCode(OrderStatus::isNew);
+        const qint64 removed = enumCode(OrderStatus::removed);
+        QTest::newRow("accept, chosen")
+            << u"ACCEPT"_s << 2 << false << enumCode(OrderStatus::processed) << qint64(-1) << 1 << false;
+        QTest::newRow("in preparation, chosen")
+            << u"IN_PREPARATION"_s << 2 << false << enumCode(OrderStatus::processed) << qint64(-1) << 1
+            << false;
+        QTest::newRow("ready, chosen")
+            << u"READY"_s << 2 << false << fresh << enumCode(OrderStatusKitchen::ready) << 0 << true;
+        QTest::newRow("deliver, chosen")
+            << u"DELIVERING"_s << 2 << false << fresh << enumCode(OrderStatusKitchen::delivery) << 0 << true;
+        QTest::newRow("delivered, chosen")
+            << u"DELIVERED"_s << 2 << false << fresh << enumCode(OrderStatusKitchen::delivered) << 0 << true;
+        QTest::newRow("finish, chosen") << u"FINISH"_s << 2 << false << fresh << qint64(-1) << 0 << false;
+        QTest::newRow("cancel, chosen, then its reason")
+            << u"CANCEL"_s << 2 << false << removed << enumCode(OrderStatusKitchen::removed) << 0 << true;
+        QTest::newRow("cancel with its reason")
+            << u"CANCEL"_s << 1 << false << removed << enumCode(OrderStatusKitchen::removed) << 0 << true;
+        QTest::newRow("cancel answered after the panel went")
+            << u"CANCEL"_s << 1 << true << removed << enumCode(OrderStatusKitchen::removed) << 0 << true;
+    }
+
+    void aConfirmedActionOutlivesItsPanel()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, offers);
+        QFETCH(bool, limbo);
+        QFETCH(qint64, status);
+        QFETCH(qint64, kitchen);
+        QFETCH(int, tickets);
+        QFETCH(bool, leaves);
+        PrinterSettings station3(QList<qint64> {3});
+        station3.id = 3;
+        station3.printer = true;
+        station3.isKitchen = true;
+        station3.printerWifi = u"127.0.0.1"_s;
+        start({}, {station3}, 1, true);
+        runTask(_orders->getOrders(true));
+        QVERIFY(listed());
+        QJsonArray offered;
+        for (int i = 0; i < offers; ++i)
+            offered.append(offer(type, i == 0 ? u"A"_s : u"B"_s));
+        // The channel delivers itself: "Deliver" needs no courier here.
+        _t->hosts.balancer().setFault(kActionsPath, standin::Fault::jsonAnswer(reply(offered, true)));
+        standin::Fault answer = standin::Fault::jsonAnswer(reply({}));
+        if (limbo)
+            answer.delayMs = 1500;
+        _t->hosts.balancer().setFault(kActionPath, answer);
+        QPointer<ExternalOrderActions> actions = panel();
+        QTRY_VERIFY(!actions->busy());
+        QTest::mouseClick(actions->button(type), Qt::LeftButton);
+        const QString chosen = offers > 1 ? u"B"_s : u"A"_s;
+        if (offers > 1) {
+            auto *form = shownForm<ActionForm>();
+            QVERIFY(form);
+            delete actions.data();
+            QTest::mouseClick(form->rows().at(1), Qt::LeftButton);
+            QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        }
+        if (type == u"CANCEL"_s) {
+            QTRY_VERIFY(shownForm<CancelOrderForm>());
+            auto *form = shownForm<CancelOrderForm>();
+            if (!limbo)
+                delete actions.data();
+            giveReason(form);
+        }
+        QTRY_COMPARE(_t->hosts.balancer().requests(kActionPath).size(), 1);
+        if (limbo) {
+            QVERIFY(actions && actions->busy());
+            delete actions.data();
+        }
+        QVERIFY(!actions);
+        const QJsonObject posted = lastBody(_t->hosts, kActionPath);
+        QCOMPARE(posted.value(u"action_type"_s).toString(), type);
+        QCOMPARE(posted.value(u"token"_s).toString(), u"tok-"_s + type + chosen);
+        QCOMPARE(posted.value(u"order_id"_s).toString(), kChannelOrder);
+        QCOMPARE(posted.value(u"restaurant_id"_s).toString(), kRestaurant);
+        const bool cancel = type == u"CANCEL"_s;
+        QCOMPARE(posted.value(u"close_reason"_s).toInt(), cancel ? 2 : 0);
+        QCOMPARE(posted.value(u"cancellation_comment"_s).toString(), cancel ? u"regular guest"_s : QString());
+
+        QTRY_COMPARE(storedOrder().value(u"status"_s).toLongLong(), status);
+        if (kitchen >= 0)
+            QTRY_COMPARE(storedOrder().value(u"status_kitchen"_s).toLongLong(), kitchen);
+        if (cancel)
+            QCOMPARE(
+                storedOrder().value(u"close_reason"_s).toLongLong(), enumCode(OrderCloseReason::onTheHouse));
+        QTRY_COMPARE(queue()->queue().size(), tickets);
+        if (tickets > 0) {
+            const auto *ticket = dynamic_cast<const PrintTask *>(queue()->queue().first().get());
+            QVERIFY(ticket);
+            QCOMPARE(ticket->orderId, kChannelOrder);
+            // Station 5 has no printer of its own: its line goes with the only one.
+            QCOMPARE(names(ticket->items), (QStringList {u"Soup"_s, u"Beer"_s, u"Stew"_s}));
+        }
+        // The list follows what is stored: a cancelled order leaves it.
+        if (cancel) {
+            QTRY_VERIFY(!listed());
+        } else {
+            QTRY_VERIFY(listed() && enumCode(listed()->status) == status);
+            if (kitchen >= 0)
+                QTRY_COMPARE(enumCode(listed()->statusKitchen), kitchen);
+        }
+        if (leaves)
+            QTRY_COMPARE(routeNow(), routes::orders);
+        else
+            QVERIFY(routeNow().isEmpty());
     }
 };
 

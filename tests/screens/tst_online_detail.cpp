@@ -30,6 +30,7 @@
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -853,6 +854,89 @@ private slots:
         QCOMPARE(screen->externalActions()->types(), (QStringList {u"ACCEPT"_s, u"CANCEL"_s}));
         QVERIFY(!MessageDialogProbe::isShown());
         QVERIFY(isOpen(screen));
+    }
+
+    // A confirmed channel action is sent for the order it was offered for
+    // whether or not the detail still exists: the detail goes while the
+    // offer's choice or the cancel's reason is open, or after the accept
+    // went out and before the answer. An accepted order's kitchen tickets
+    // are printed all the same, and a failure is told on the window.
+    void channelActionOutlivesTheDetail_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("limbo");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("accept chosen, the detail gone under the choice") << u"ACCEPT"_s << false << false;
+        QTest::newRow("accept answered after the detail went") << u"ACCEPT"_s << true << false;
+        QTest::newRow("cancel, the detail gone under its reason") << u"CANCEL"_s << false << false;
+        QTest::newRow("cancel refused, the detail gone under its reason") << u"CANCEL"_s << false << true;
+    }
+
+    void channelActionOutlivesTheDetail()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, limbo);
+        QFETCH(bool, fails);
+        addPrinters({printer(1, true, {1, 2}), printer(2, false, {})});
+        QPointer<TablesApiScreen> screen = openChannelOrder();
+        const QString path = u"/auth/vizeri-order-action"_s;
+        if (limbo) {
+            standin::Fault slow = standin::Fault::jsonAnswer({{u"actions"_s, QJsonArray()}});
+            slow.delayMs = 1500;
+            fault(path, slow);
+        } else if (fails) {
+            fault(path, standin::Fault::answer(500, QByteArray("no"), "application/json").once());
+        }
+        const bool accept = type == u"ACCEPT"_s;
+        // The offer chosen: the second accept ("Ready in 30 minutes"), or the cancel.
+        QStringList tokens;
+        for (const OrderAction &offered : screen->externalActions()->actions()) {
+            if (offered.actionType == type)
+                tokens << offered.token;
+        }
+        QCOMPARE(tokens.size(), accept ? 2 : 1);
+        screen->externalActions()->buttons().at(accept ? 0 : 1)->click();
+        QTRY_VERIFY(DialogGuard::form().isSet());
+        if (accept) {
+            auto *form = DialogGuard::form().route()->findChild<ActionForm *>();
+            QVERIFY(form);
+            if (!limbo)
+                delete screen.data();
+            form->rows().at(1)->click();
+            form->confirmButton()->click();
+        } else {
+            auto *form = DialogGuard::form().route()->findChild<CancelOrderForm *>();
+            QVERIFY(form);
+            delete screen.data();
+            form->rows().at(0)->click(); // "Guest left"
+            QTest::keyClicks(form->commentInput()->findChild<QPlainTextEdit *>(), u"Left early"_s);
+            form->confirmButton()->click();
+        }
+        QTRY_COMPARE(received(path).size(), 1);
+        if (limbo) {
+            QVERIFY(screen && screen->externalActions()->isBusy());
+            delete screen.data();
+        }
+        QVERIFY(!screen);
+        const QJsonObject body = bodyOf(received(path).first());
+        QCOMPARE(body.value(u"action_type"_s).toString(), type);
+        QCOMPARE(body.value(u"order_id"_s).toString(), kChannelOrder);
+        QCOMPARE(body.value(u"restaurant_id"_s).toString(), kRestaurant);
+        QCOMPARE(body.value(u"close_reason"_s).toInt(-1), accept ? 0 : 1);
+        QCOMPARE(body.value(u"cancellation_comment"_s).toString(), accept ? QString() : u"Left early"_s);
+        QCOMPARE(body.value(u"token"_s).toString(), tokens.last());
+        if (accept) {
+            // The order's kitchen ticket, as the detail would have printed it.
+            QTRY_VERIFY(!queue().queue().isEmpty());
+            const auto *ticket = dynamic_cast<const PrintTaskOnline *>(queue().queue().first().get());
+            QVERIFY(ticket);
+            QCOMPARE(ticket->orderId, kChannelOrder);
+            QVERIFY(!ticket->items.isEmpty());
+        }
+        if (fails)
+            QTRY_VERIFY(SnackBar::current(_nav->get()));
+        else
+            QVERIFY(!SnackBar::current(_nav->get()));
     }
 
     void channelColour_data()

@@ -12,6 +12,7 @@
 #include "screens/order/order_action_forms.h"
 #include "widget/dialogs.h"
 #include "widget/loader.h"
+#include "widget/navigator.h"
 #include "widget/snack_bar.h"
 
 #include <QEvent>
@@ -99,7 +100,7 @@ void OnlineExternalOrderActions::refresh()
                     if (group.size() < 2)
                         self->action(group.first());
                     else
-                        self->options(group.first(), group);
+                        options(self->target(), group.first(), group);
                 },
             .style = OnlineBtnStyle::custom,
             .color = colorOf(group.first().color)});
@@ -144,64 +145,92 @@ QCoro::Task<> OnlineExternalOrderActions::loadOrderActions()
     }
 }
 
+OnlineExternalOrderActions::Target OnlineExternalOrderActions::target()
+{
+    const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
+    return {.row = this,
+        .host = Navigator::of(this),
+        .restaurantId = restaurant ? restaurant->id : QString(),
+        .orderId = _orderId,
+        .onDone = _onDone};
+}
+
 void OnlineExternalOrderActions::action(
     const OrderAction &action, OrderCloseReason closeReason, const QString &comment)
 {
+    run(target(), action, closeReason, comment);
+}
+
+void OnlineExternalOrderActions::run(
+    Target target, OrderAction action, OrderCloseReason closeReason, QString comment)
+{
     if (action.actionType != OrderActionRequest::kCancel || !comment.isEmpty()) {
-        fireAndForget(
-            actionRequest(action, closeReason, comment), u"OnlineExternalOrderActions _actionRequest"_s);
+        fireAndForget(actionRequest(std::move(target), std::move(action), closeReason, std::move(comment)),
+            u"OnlineExternalOrderActions _actionRequest"_s);
         return;
     }
-    // A cancellation always asks for its reason first.
-    QPointer<OnlineExternalOrderActions> self(this);
-    CancelOrderForm::show(this, [self, action](OrderCloseReason reason, const QString &typed) {
-        if (self)
-            self->action(action, reason, typed);
+    // A cancellation always asks for its reason first; confirmed, it is sent
+    // for the order it was asked about, whether or not the row still exists.
+    QWidget *context = target.row ? static_cast<QWidget *>(target.row) : target.host.data();
+    if (!context)
+        return;
+    CancelOrderForm::show(context, [target, action](OrderCloseReason reason, const QString &typed) {
+        run(target, action, reason, typed);
     });
 }
 
-void OnlineExternalOrderActions::options(const OrderAction &first, const QList<OrderAction> &actions)
+void OnlineExternalOrderActions::options(
+    Target target, const OrderAction &first, const QList<OrderAction> &actions)
 {
-    QPointer<OnlineExternalOrderActions> self(this);
-    ActionForm::show(this, first.actionType, actions, [self](const OrderAction &chosen) {
-        if (self)
-            self->action(chosen);
-    });
+    QWidget *context = target.row ? static_cast<QWidget *>(target.row) : target.host.data();
+    if (!context)
+        return;
+    ActionForm::show(context, first.actionType, actions,
+        [target](const OrderAction &chosen) { run(target, chosen, OrderCloseReason::none, QString()); });
 }
 
 QCoro::Task<> OnlineExternalOrderActions::actionRequest(
-    OrderAction action, OrderCloseReason closeReason, QString comment)
+    Target target, OrderAction action, OrderCloseReason closeReason, QString comment)
 {
-    QPointer<OnlineExternalOrderActions> self(this);
-    _busy = true;
-    refresh();
-    const std::optional<PosRestaurant> &restaurant = _providers.restaurant().restaurant();
-    const OrderActionRequest request = OrderActionRequest::of(
-        restaurant ? restaurant->id : QString(), _orderId, action, comment, closeReason);
+    if (target.row) {
+        target.row->_busy = true;
+        target.row->refresh();
+    }
+    const OrderActionRequest request
+        = OrderActionRequest::of(target.restaurantId, target.orderId, action, comment, closeReason);
     try {
         auto sending = OrderApi::orderExternalAction(request);
         const OrderExternalActions answer = co_await std::move(sending);
-        if (!self)
-            co_return;
-        setActions(answer.actions);
-        _busy = false;
-        refresh();
-        if (_onDone)
-            _onDone(action, answer.actions);
+        if (target.row) {
+            target.row->setActions(answer.actions);
+            target.row->_busy = false;
+            target.row->refresh();
+        }
+        // The host carries the answer out (prints an accepted order, leaves
+        // the detail) whether or not the row is still there.
+        if (target.onDone)
+            target.onDone(action, answer.actions, target.host);
     } catch (const std::exception &e) {
         // An unreadable answer fails like a refused one: the buttons come back.
-        if (self)
-            failed(e);
+        if (target.row)
+            target.row->failed(e);
+        else if (target.host)
+            notice(target.host, e);
     }
 }
 
 void OnlineExternalOrderActions::failed(const std::exception &error)
 {
-    const auto *network = dynamic_cast<const NetworkException *>(&error);
-    logd(u"OnlineExternalOrderActions failed, status "_s + QString::number(network ? network->code : 0));
     _busy = false;
     refresh();
-    SnackBar::open(this, AppLocalizations::current().networkError(network ? network->message : QString()));
+    notice(this, error);
+}
+
+void OnlineExternalOrderActions::notice(QWidget *where, const std::exception &error)
+{
+    const auto *network = dynamic_cast<const NetworkException *>(&error);
+    logd(u"OnlineExternalOrderActions failed, status "_s + QString::number(network ? network->code : 0));
+    SnackBar::open(where, AppLocalizations::current().networkError(network ? network->message : QString()));
 }
 
 } // namespace quelby

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -27,7 +28,11 @@ class OnlineExternalOrderActions : public QWidget
 {
     Q_OBJECT
 public:
-    using OnDone = std::function<void(const OrderAction &action, const QList<OrderAction> &actions)>;
+    // Called with the action sent and the server's next offers, whether or
+    // not the row still exists; `host` is the page that tells a failure of
+    // what follows once the row is gone (null when there is none).
+    using OnDone
+        = std::function<void(const OrderAction &action, const QList<OrderAction> &actions, QWidget *host)>;
 
     // With `preset` actions nothing is loaded (the picture gallery).
     OnlineExternalOrderActions(ProviderTree &providers, QString orderId,
@@ -42,7 +47,6 @@ public:
     QCoro::Task<> loadOrderActions();
     void action(const OrderAction &action, OrderCloseReason closeReason = OrderCloseReason::none,
         const QString &comment = QString());
-    QCoro::Task<> actionRequest(OrderAction action, OrderCloseReason closeReason, QString comment);
 
     // A colour text "#RRGGBB" (either case) as an opaque colour; anything
     // else gives the main colour.
@@ -52,10 +56,30 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // What a confirmed action is sent with, whether or not the row that
+    // offered it still exists (the detail may be rebuilt under a dialog):
+    // the order's ids, the host's callback, the page that tells a failure
+    // once the row is gone, and the row, which shows the answer only while
+    // it exists.
+    struct Target
+    {
+        QPointer<OnlineExternalOrderActions> row;
+        QPointer<QWidget> host;
+        QString restaurantId;
+        QString orderId;
+        OnDone onDone;
+    };
+    Target target();
+    static void run(Target target, OrderAction action, OrderCloseReason closeReason, QString comment);
+    static void options(Target target, const OrderAction &first, const QList<OrderAction> &actions);
+    static QCoro::Task<> actionRequest(
+        Target target, OrderAction action, OrderCloseReason closeReason, QString comment);
+
     void setActions(const QList<OrderAction> &actions);
     void refresh();
-    void options(const OrderAction &first, const QList<OrderAction> &actions);
     void failed(const std::exception &error);
+    // The failure's message in a snack bar on `where`.
+    static void notice(QWidget *where, const std::exception &error);
 
     ProviderTree &_providers;
     const QString _orderId;

@@ -33,6 +33,12 @@ namespace quelby {
 
 namespace {
 
+// An accepting action: the order goes to the kitchen, its tickets printed.
+bool accepts(const OrderAction &action)
+{
+    return action.actionType == u"ACCEPT" || action.actionType == u"IN_PREPARATION";
+}
+
 bool takesReceipts(std::optional<RestaurantIntegration> integration, qint64 orderType)
 {
     return integration == RestaurantIntegration::onlinePaymentWithPOS
@@ -523,10 +529,17 @@ void TablesApiScreen::refreshActions()
     const bool external = _d.actionsEnabled && _d.isExternal;
     if (external && !_external) {
         QPointer<TablesApiScreen> self(this);
+        const QPointer<ProviderTree> providers(&_providers);
+        const TablesApiScreenArg arg = _arg;
+        // The answer to a confirmed action is carried out whether or not
+        // this detail was rebuilt or left meanwhile: an accepted order's
+        // tickets are printed all the same.
         _external = new OnlineExternalOrderActions(_providers, _arg.orderId, _channelActions,
-            [self](const OrderAction &action, const QList<OrderAction> &) {
+            [self, providers, arg](const OrderAction &action, const QList<OrderAction> &, QWidget *host) {
                 if (self)
                     fireAndForget(self->externalDone(action), u"TablesApiScreen _externalDone"_s);
+                else if (accepts(action))
+                    fireAndForget(printAccepted(providers, host, arg), u"TablesApiScreen _externalDone"_s);
             });
         _actions->insertWidget(_actions->indexOf(_actionRow) + 1, _external);
     }
@@ -762,7 +775,7 @@ QCoro::Task<> TablesApiScreen::cancelOrder(
 QCoro::Task<> TablesApiScreen::externalDone(OrderAction action)
 {
     QPointer<TablesApiScreen> self(this);
-    if (action.actionType == u"ACCEPT" || action.actionType == u"IN_PREPARATION") {
+    if (accepts(action)) {
         if (_printers.isEmpty()) {
             auto loading = loadPrinter();
             co_await std::move(loading);
@@ -782,31 +795,74 @@ QCoro::Task<> TablesApiScreen::externalDone(OrderAction action)
     closeScreen();
 }
 
-OnlinePrintContext TablesApiScreen::printContext() const
+OnlinePrintContext TablesApiScreen::printContext(
+    RestaurantProvider &restaurants, const TablesApiScreenArg &arg)
 {
-    RestaurantProvider *restaurants = &_providers.restaurant();
+    RestaurantProvider *r = &restaurants;
     OnlinePrintContext context;
-    context.orderId = _arg.orderId;
-    context.tableId = _arg.tableId;
-    context.restaurant = restaurants->restaurant();
+    context.orderId = arg.orderId;
+    context.tableId = arg.tableId;
+    context.restaurant = r->restaurant();
     context.posConfig = RestaurantProvider::cachedPosConfig();
-    context.tables = restaurants->tablesApi();
-    context.printers = restaurants->printers();
-    context.printerStations
-        = [restaurants](const QList<qint64> &stations) { return restaurants->getPrinterStations(stations); };
-    context.stationOf = [restaurants](const QString &menuId) -> qint64 {
+    context.tables = r->tablesApi();
+    context.printers = r->printers();
+    context.printerStations = [r](const QList<qint64> &stations) { return r->getPrinterStations(stations); };
+    context.stationOf = [r](const QString &menuId) -> qint64 {
         const auto &menu = RestaurantProvider::menuMap();
         const auto found = menu.constFind(menuId);
         if (menuId.isEmpty() || found == menu.cend())
             return 0;
-        return restaurants->categoryStations().value(found->parentId, 0);
+        return r->categoryStations().value(found->parentId, 0);
     };
     return context;
 }
 
+QCoro::Task<> TablesApiScreen::printAccepted(
+    QPointer<ProviderTree> providers, QPointer<QWidget> host, TablesApiScreenArg arg)
+{
+    if (!providers)
+        co_return;
+    const std::optional<PosRestaurant> restaurant = providers->restaurant().restaurant();
+    const std::optional<RestaurantIntegration> kind
+        = restaurant ? std::optional(restaurant->integration) : std::nullopt;
+    const QString asked = restaurant ? restaurant->id : QString();
+    try {
+        auto configLoad = providers->restaurant().getPrinterConfig();
+        const QList<PrinterSettings> all = co_await std::move(configLoad);
+        // As on the detail: printed only where a receipt printer is set up.
+        if (std::none_of(
+                all.cbegin(), all.cend(), [](const PrinterSettings &p) { return p.printer && !p.isKitchen; }))
+            co_return;
+        auto loading = OrderApi::getOrder(arg.orderId);
+        const OrderFull answer = co_await std::move(loading);
+        OrderApi::refuseForeign(answer, asked);
+        if (!providers)
+            co_return;
+        auto tables = loadTablesApiOnce(providers->restaurant());
+        co_await std::move(tables);
+        if (!providers)
+            co_return;
+        OnlineDetail detail;
+        detail.loadOrder(answer, kind);
+        const OnlinePrintTasks made
+            = onlinePrintTasks(detail, printContext(providers->restaurant(), arg), {}, {});
+        logd(u"TablesApiScreen _printAccepted: "_s + QString::number(made.tasks.size()) + u" tasks"_s);
+        for (const auto &task : made.tasks)
+            providers->sync().addOrderToPrint(task);
+    } catch (const std::exception &e) {
+        loge(u"TablesApiScreen printAccepted"_s, e);
+        if (!host)
+            co_return;
+        showOnlineFailure(host, NetworkFailure::of(e), [providers, host, arg] {
+            fireAndForget(printAccepted(providers, host, arg), u"TablesApiScreen retry"_s);
+        });
+    }
+}
+
 bool TablesApiScreen::print(const OnlineMerge &merge, PrintTaskCallback callback)
 {
-    const OnlinePrintTasks made = onlinePrintTasks(_d, printContext(), merge, std::move(callback));
+    const OnlinePrintTasks made
+        = onlinePrintTasks(_d, printContext(_providers.restaurant(), _arg), merge, std::move(callback));
     logd(u"TablesApiScreen _print: "_s + QString::number(made.tasks.size()) + u" tasks"_s);
     for (const auto &task : made.tasks)
         _providers.sync().addOrderToPrint(task);

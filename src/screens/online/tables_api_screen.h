@@ -21,6 +21,7 @@ class ColorLine;
 class OnlineExternalOrderActions;
 class OnlineSmallButton;
 class ProviderTree;
+class RestaurantProvider;
 class TableAppBar;
 class TimeExtLine;
 class TimeLine;
@@ -123,7 +124,12 @@ private:
     // screen is gone.
     static QCoro::Task<> cancelOrder(
         QPointer<TablesApiScreen> screen, QPointer<QWidget> host, CancelAsked asked);
-    OnlinePrintContext printContext() const;
+    static OnlinePrintContext printContext(RestaurantProvider &restaurants, const TablesApiScreenArg &arg);
+    // The kitchen tickets of an order the channel accepted after its detail
+    // was gone: the order is read again from the server and printed as the
+    // detail prints it; `host` tells a failure, with a retry.
+    static QCoro::Task<> printAccepted(
+        QPointer<ProviderTree> providers, QPointer<QWidget> host, TablesApiScreenArg arg);
     void replaceBlock(QWidget *holder, QWidget *block, int spaceBelow);
 
     ProviderTree &_providers;

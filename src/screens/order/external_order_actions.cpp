@@ -18,6 +18,7 @@
 #include "widget/courier_dropdown.h"
 #include "widget/follow_language.h"
 #include "widget/loader.h"
+#include "widget/navigator.h"
 #include "widget/navigator_helper.h"
 #include "widget/route_names.h"
 #include "widget/snack_bar.h"
@@ -39,15 +40,6 @@ const QString kReady = u"READY"_s;
 const QString kDelivering = u"DELIVERING"_s;
 const QString kDelivered = u"DELIVERED"_s;
 const QString kFinish = u"FINISH"_s;
-
-using KitchenStep = QCoro::Task<std::optional<OrderStatusKitchen>> (OrderProvider::*)(QString);
-
-// One of the engine's kitchen steps on its open order; its answer is not used.
-QCoro::Task<> kitchenStep(OrderProvider *engine, KitchenStep step)
-{
-    auto stepping = (engine->*step)(QString());
-    co_await std::move(stepping);
-}
 
 QString restaurantIdOf(const ProviderTree &providers)
 {
@@ -246,7 +238,7 @@ void ExternalOrderActions::rebuild()
                 if (offers.size() < 2)
                     self->action(offers.first());
                 else
-                    self->options(offers.first(), offers);
+                    options(self->target(), offers.first(), offers);
             });
             if (type == kDelivering)
                 shown->setDisabledFlag(!_extDelivery && _courier.isEmpty());
@@ -271,256 +263,248 @@ void ExternalOrderActions::refreshChooser()
     _chooser->setCourier(_courier);
 }
 
-void ExternalOrderActions::options(const OrderAction &action, const QList<OrderAction> &actions)
+ExternalOrderActions::Target ExternalOrderActions::target()
 {
-    QPointer<ExternalOrderActions> self(this);
-    ActionForm::show(this, action.actionType, actions, [self](const OrderAction &chosen) {
-        if (self)
-            self->action(chosen);
-    });
+    return {.providers = &_providers,
+        .engine = &_engine,
+        .host = Navigator::of(this),
+        .panel = this,
+        .restaurantId = restaurantIdOf(_providers),
+        .orderId = _orderId,
+        .extDelivery = _extDelivery,
+        .courier = _courier};
 }
 
 void ExternalOrderActions::action(
     const OrderAction &action, OrderCloseReason closeReason, const QString &comment)
 {
-    const QString &type = action.actionType;
-    if (type == kCancel) {
-        if (comment.isEmpty()) {
-            QPointer<ExternalOrderActions> self(this);
-            CancelOrderForm::show(this, [self, action](OrderCloseReason reason, const QString &text) {
-                if (self)
-                    self->action(action, reason, text);
-            });
-            return;
-        }
-        fireAndForget(cancel(action, closeReason, comment), u"ExternalOrderActions _cancel"_s);
-    } else if (type == kAccept || type == kInPreparation) {
-        fireAndForget(confirm(action), u"ExternalOrderActions _confirm"_s);
-    } else if (type == kReady) {
-        fireAndForget(fulfil(u"_ready"_s, action,
-                          [engine = &_engine] { return kitchenStep(engine, &OrderProvider::readyOrder); }),
-            u"ExternalOrderActions _ready"_s);
-    } else if (type == kDelivering) {
-        fireAndForget(deliver(action), u"ExternalOrderActions _deliver"_s);
-    } else if (type == kDelivered) {
-        fireAndForget(
-            fulfil(u"_delivered"_s, action,
-                [engine = &_engine] { return kitchenStep(engine, &OrderProvider::deliveredOrder); }),
-            u"ExternalOrderActions _delivered"_s);
-    } else if (type == kFinish) {
-        fireAndForget(finish(action), u"ExternalOrderActions _finish"_s);
-    }
+    run(target(), action, closeReason, comment);
 }
 
-QCoro::Task<bool> ExternalOrderActions::actionRequest(
-    OrderAction action, OrderCloseReason closeReason, QString comment)
+void ExternalOrderActions::options(
+    Target target, const OrderAction &action, const QList<OrderAction> &actions)
 {
-    QPointer<ExternalOrderActions> self(this);
+    QWidget *context = target.panel ? static_cast<QWidget *>(target.panel) : target.host.data();
+    if (!context)
+        return;
+    // Confirmed, the chosen offer is carried out for the order it was
+    // offered for, whether or not the panel was rebuilt meanwhile.
+    ActionForm::show(context, action.actionType, actions,
+        [target](const OrderAction &chosen) { run(target, chosen, OrderCloseReason::none, QString()); });
+}
+
+void ExternalOrderActions::run(
+    Target target, OrderAction action, OrderCloseReason closeReason, QString comment)
+{
+    const QString &type = action.actionType;
+    if (type == kCancel && comment.isEmpty()) {
+        QWidget *context = target.panel ? static_cast<QWidget *>(target.panel) : target.host.data();
+        if (!context)
+            return;
+        CancelOrderForm::show(context, [target, action](OrderCloseReason reason, const QString &text) {
+            run(target, action, reason, text);
+        });
+        return;
+    }
+    static const QStringList known {
+        kCancel, kAccept, kInPreparation, kReady, kDelivering, kDelivered, kFinish};
+    if (!known.contains(type))
+        return;
+    fireAndForget(carryOut(std::move(target), std::move(action), closeReason, std::move(comment)),
+        u"ExternalOrderActions _action"_s);
+}
+
+bool ExternalOrderActions::holdsOrder(const Target &target)
+{
+    return target.engine && target.engine->order() && target.engine->order()->id == target.orderId;
+}
+
+void ExternalOrderActions::tell(const Target &target, const QString &text)
+{
+    if (target.panel)
+        SnackBar::open(target.panel, text);
+    else if (target.host)
+        SnackBar::open(target.host, text);
+}
+
+void ExternalOrderActions::leaveForList(const Target &target, const QString &step)
+{
+    // The order screen shows the engine's open order: it leaves for the list
+    // only while that is still the order acted on.
+    QWidget *context = target.panel ? static_cast<QWidget *>(target.panel) : target.host.data();
+    if (context && holdsOrder(target))
+        fireAndForget(
+            NavigatorHelper::clearStackAndGo(context, routes::orders), u"ExternalOrderActions "_s + step);
+}
+
+QCoro::Task<std::optional<OrderExternalActions>> ExternalOrderActions::actionRequest(
+    Target target, OrderAction action, OrderCloseReason closeReason, QString comment)
+{
     const OrderActionRequest request
-        = OrderActionRequest::of(restaurantIdOf(_providers), _orderId, action, comment, closeReason);
+        = OrderActionRequest::of(target.restaurantId, target.orderId, action, comment, closeReason);
     try {
         auto posting = OrderApi::orderExternalAction(request);
         const OrderExternalActions answer = co_await std::move(posting);
-        if (!self)
-            co_return true;
-        _engine.setIsExternalPaid(_orderId, answer.orderPaid);
-        // The busy flag stays with the step that sent the action.
-        take(answer);
-        co_return true;
+        co_return answer;
     } catch (const NetworkException &e) {
         logi(u"ExternalOrderActions _actionRequest NetworkException "_s + action.actionType.left(32));
-        if (self)
-            SnackBar::open(this, AppLocalizations::current().networkError(e.message));
-        co_return false;
+        tell(target, AppLocalizations::current().networkError(e.message));
+        co_return std::nullopt;
     }
 }
 
-void ExternalOrderActions::fail(const QString &step, const std::exception &error)
+QCoro::Task<> ExternalOrderActions::carryOut(
+    Target target, OrderAction action, OrderCloseReason closeReason, QString comment)
 {
-    const QString text = OrderFailure::report(u"ExternalOrderActions"_s, step, error);
-    setBusy(false);
-    SnackBar::open(this, text);
-}
-
-void ExternalOrderActions::refreshOrders()
-{
-    if (auto *orders = _providers.dependent<OrdersProvider>()) {
-        orders->startGetOrdersCounts();
-        orders->startGetOrders(false);
-    }
-}
-
-QCoro::Task<> ExternalOrderActions::confirm(OrderAction action)
-{
-    if (_busy)
+    const QString type = action.actionType;
+    const bool confirming = type == kAccept || type == kInPreparation;
+    const QString step = confirming ? u"_confirm"_s
+        : type == kReady            ? u"_ready"_s
+        : type == kDelivering       ? u"_deliver"_s
+        : type == kDelivered        ? u"_delivered"_s
+        : type == kCancel           ? u"_cancel"_s
+                                    : u"_finish"_s;
+    if (target.panel && target.panel->_busy)
         co_return;
-    QPointer<ExternalOrderActions> self(this);
-    setBusy(true);
-    try {
-        auto confirming = _engine.confirmOrder();
-        co_await std::move(confirming);
-        if (!self)
-            co_return;
-        auto posting = actionRequest(action);
-        co_await std::move(posting);
-        if (!self)
-            co_return;
-        fireAndForget(printReceipt(), u"ExternalOrderActions _printReceipt"_s);
-        setBusy(false);
-        refreshOrders();
-    } catch (const std::exception &e) {
-        if (self)
-            fail(u"_confirm"_s, e);
-    }
-}
-
-QCoro::Task<> ExternalOrderActions::fulfil(
-    QString step, OrderAction action, std::function<QCoro::Task<>()> change)
-{
-    if (_busy)
+    // The engine acts on the order it holds: only the order the action was
+    // offered for is acted on, and nothing is sent for another.
+    if (!holdsOrder(target) || !target.providers) {
+        logi(u"ExternalOrderActions "_s + step + u": the order acted on is no longer open"_s);
         co_return;
-    QPointer<ExternalOrderActions> self(this);
-    setBusy(true);
-    try {
-        auto changing = change();
-        co_await std::move(changing);
-        if (!self)
-            co_return;
-        auto posting = actionRequest(action);
-        co_await std::move(posting);
-        if (!self)
-            co_return;
-        setBusy(false);
-        refreshOrders();
-        // The channel allows nothing more: the order is done here.
-        if (_actions.isEmpty())
-            fireAndForget(
-                NavigatorHelper::clearStackAndGo(this, routes::orders), u"ExternalOrderActions "_s + step);
-    } catch (const std::exception &e) {
-        if (self)
-            fail(step, e);
     }
-}
-
-QCoro::Task<> ExternalOrderActions::deliver(OrderAction action)
-{
-    if (!_extDelivery && _courier.isEmpty())
-        co_return;
     std::optional<PosUser> courier;
-    if (_extDelivery) {
-        courier = PosUser();
-    } else {
-        for (const PosUser &user : _providers.restaurant().waiters()) {
-            if (user.id == _courier) {
-                courier = user;
-                break;
+    if (type == kDelivering) {
+        if (!target.extDelivery && target.courier.isEmpty())
+            co_return;
+        if (target.extDelivery) {
+            courier = PosUser();
+        } else {
+            for (const PosUser &user : target.providers->restaurant().waiters()) {
+                if (user.id == target.courier) {
+                    courier = user;
+                    break;
+                }
             }
         }
-    }
-    // A chosen courier who is not on the staff (the outside courier's
-    // entry) hands nothing over.
-    if (!courier)
-        co_return;
-    auto running = fulfil(u"_deliver"_s, action, [engine = &_engine, chosen = *courier]() -> QCoro::Task<> {
-        auto stepping = engine->deliverOrder(chosen);
-        co_await std::move(stepping);
-    });
-    co_await std::move(running);
-}
-
-QCoro::Task<> ExternalOrderActions::cancel(OrderAction action, OrderCloseReason closeReason, QString comment)
-{
-    if (_busy)
-        co_return;
-    QPointer<ExternalOrderActions> self(this);
-    setBusy(true);
-    try {
-        auto posting = actionRequest(action, closeReason, std::move(comment));
-        const bool posted = co_await std::move(posting);
-        if (!self)
+        // A chosen courier who is not on the staff (the outside courier's
+        // entry) hands nothing over.
+        if (!courier)
             co_return;
-        // The channel still holds the order open when the post failed:
-        // closing it here would part the two for good.
-        if (!posted) {
-            setBusy(false);
+    }
+    if (target.panel)
+        target.panel->setBusy(true);
+    try {
+        OrderProvider *engine = target.engine;
+        if (confirming) {
+            auto changing = engine->confirmOrder();
+            co_await std::move(changing);
+        } else if (type == kReady) {
+            auto changing = engine->readyOrder();
+            co_await std::move(changing);
+        } else if (type == kDelivering) {
+            auto changing = engine->deliverOrder(*courier);
+            co_await std::move(changing);
+        } else if (type == kDelivered) {
+            auto changing = engine->deliveredOrder();
+            co_await std::move(changing);
+        }
+        // Once the local change is made the channel is told, whatever became
+        // of the panel meanwhile.
+        auto posting = actionRequest(target, action, closeReason, comment);
+        const std::optional<OrderExternalActions> answer = co_await std::move(posting);
+        if (answer) {
+            if (target.engine)
+                target.engine->setIsExternalPaid(target.orderId, answer->orderPaid);
+            if (target.panel)
+                target.panel->take(*answer);
+        }
+        if (type == kCancel) {
+            // The channel still holds the order open when the post failed:
+            // closing it here would part the two for good.
+            if (!answer) {
+                if (target.panel)
+                    target.panel->setBusy(false);
+                co_return;
+            }
+            // The channel cancelled the order: it is closed here too, with
+            // its reason, whether or not the panel still exists.
+            if (!holdsOrder(target)) {
+                loge(u"ExternalOrderActions _cancel: the cancelled order is no longer open here"_s);
+                if (target.panel)
+                    target.panel->setBusy(false);
+                co_return;
+            }
+            auto closing = target.engine->closeOrderWithoutPayment(closeReason);
+            co_await std::move(closing);
+            if (target.engine)
+                fireAndForget(target.engine->clearOrderLock(), u"ExternalOrderActions clearOrderLock"_s);
+            if (auto *orders = target.providers ? target.providers->dependent<OrdersProvider>() : nullptr) {
+                orders->startGetOrders(true);
+                orders->startGetOrdersCounts();
+                orders->startGetOrdersCountsByType();
+                orders->startGetTablesOccupied();
+            }
+            leaveForList(target, step);
             co_return;
         }
-        auto closing = _engine.closeOrderWithoutPayment(closeReason);
-        co_await std::move(closing);
-        if (!self)
+        if (target.panel)
+            target.panel->setBusy(false);
+        if (type == kFinish)
             co_return;
-        fireAndForget(_engine.clearOrderLock(), u"ExternalOrderActions clearOrderLock"_s);
-        if (auto *orders = _providers.dependent<OrdersProvider>()) {
-            orders->startGetOrders(true);
+        if (confirming)
+            fireAndForget(printReceipt(target), u"ExternalOrderActions _printReceipt"_s);
+        if (auto *orders = target.providers ? target.providers->dependent<OrdersProvider>() : nullptr) {
             orders->startGetOrdersCounts();
-            orders->startGetOrdersCountsByType();
-            orders->startGetTablesOccupied();
+            orders->startGetOrders(false);
         }
-        fireAndForget(
-            NavigatorHelper::clearStackAndGo(this, routes::orders), u"ExternalOrderActions _cancel"_s);
+        // The channel allows nothing more: the order is done here.
+        if (!confirming && answer && answer->actions.isEmpty())
+            leaveForList(target, step);
     } catch (const std::exception &e) {
-        if (self)
-            fail(u"_cancel"_s, e);
+        const QString text = OrderFailure::report(u"ExternalOrderActions"_s, step, e);
+        if (target.panel)
+            target.panel->setBusy(false);
+        tell(target, text);
     }
 }
 
-QCoro::Task<> ExternalOrderActions::finish(OrderAction action)
+QCoro::Task<> ExternalOrderActions::printReceipt(Target target)
 {
-    if (_busy)
+    if (!target.providers || !holdsOrder(target))
         co_return;
-    QPointer<ExternalOrderActions> self(this);
-    setBusy(true);
-    try {
-        auto posting = actionRequest(action);
-        co_await std::move(posting);
-    } catch (const std::exception &e) {
-        // A reply that cannot be read must not leave the panel spinning.
-        if (self)
-            fail(u"_finish"_s, e);
+    if (OrderPrinting::enabledPrinters(target.providers->restaurant()).isEmpty())
         co_return;
-    }
-    if (self)
-        setBusy(false);
-}
-
-QCoro::Task<> ExternalOrderActions::printReceipt()
-{
-    QPointer<ExternalOrderActions> self(this);
-    RestaurantProvider &restaurant = _providers.restaurant();
-    if (OrderPrinting::enabledPrinters(restaurant).isEmpty())
-        co_return;
-    const QList<PosOrderItem> lines = _engine.items();
-    auto ensuring = OrderPrinting::ensureRestaurant(_providers);
+    const QList<PosOrderItem> lines = target.engine->items();
+    auto ensuring = OrderPrinting::ensureRestaurant(*target.providers);
     co_await std::move(ensuring);
-    if (!self)
+    // The tickets are made of the engine's open order: only of the order
+    // accepted.
+    if (!target.providers || !holdsOrder(target))
         co_return;
     const QList<std::shared_ptr<PrintTask>> tickets
-        = OrderPrinting::kitchenTickets(_providers, _engine, lines, true);
+        = OrderPrinting::kitchenTickets(*target.providers, *target.engine, lines, true);
     for (const auto &ticket : tickets) {
-        auto marking = setSentToPrint(_orderId, ticket->items);
+        auto marking = setSentToPrint(target, ticket->items);
         const bool marked = co_await std::move(marking);
-        if (!marked || !self)
+        if (!marked || !target.providers || !holdsOrder(target))
             co_return;
-        _providers.sync().addOrderToPrint(ticket);
+        target.providers->sync().addOrderToPrint(ticket);
     }
-    OrderPrinting::queuePrebill(_providers, _engine);
+    OrderPrinting::queuePrebill(*target.providers, *target.engine);
 }
 
-QCoro::Task<bool> ExternalOrderActions::setSentToPrint(QString orderId, QList<PosOrderItem> lines)
+QCoro::Task<bool> ExternalOrderActions::setSentToPrint(Target target, QList<PosOrderItem> lines)
 {
     logd(u"ExternalOrderActions _setSentToPrint: "_s + QString::number(lines.size()));
-    QPointer<ExternalOrderActions> self(this);
     try {
         QMap<ItemId, QList<PosOrderItem>> options;
-        for (const auto &[key, values] : _engine.options())
+        for (const auto &[key, values] : target.engine->options())
             options.insert(key, values);
-        auto marking = _engine.sentToPrint(std::move(orderId), std::move(lines), std::move(options), true);
+        auto marking = target.engine->sentToPrint(target.orderId, std::move(lines), std::move(options), true);
         co_await std::move(marking);
         co_return true;
     } catch (const std::exception &e) {
-        const QString text = OrderFailure::report(u"ExternalOrderActions"_s, u"_setSentToPrint"_s, e);
-        if (self)
-            SnackBar::open(this, text);
+        tell(target, OrderFailure::report(u"ExternalOrderActions"_s, u"_setSentToPrint"_s, e));
         co_return false;
     }
 }

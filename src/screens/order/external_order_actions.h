@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
@@ -68,23 +69,43 @@ private:
         QList<OrderAction> actions;
     };
 
+    // What a confirmed action is carried out with, whether or not the panel
+    // that offered it still exists (the footer may be rebuilt under a
+    // dialog): the order it was offered for, the engine and providers that
+    // act on it, the page that tells a failure once the panel is gone, and
+    // the panel, which shows the outcome only while it exists.
+    struct Target
+    {
+        QPointer<ProviderTree> providers;
+        QPointer<OrderProvider> engine;
+        QPointer<QWidget> host;
+        QPointer<ExternalOrderActions> panel;
+        QString restaurantId;
+        QString orderId;
+        bool extDelivery = false;
+        QString courier;
+    };
+    Target target();
+
     QCoro::Task<> loadOrderActions();
     QCoro::Task<> loadPrinter();
-    void options(const OrderAction &action, const QList<OrderAction> &actions);
-    QCoro::Task<bool> actionRequest(
-        OrderAction action, OrderCloseReason closeReason = OrderCloseReason::none, QString comment = {});
-    QCoro::Task<> confirm(OrderAction action);
-    QCoro::Task<> fulfil(QString step, OrderAction action, std::function<QCoro::Task<>()> change);
-    QCoro::Task<> deliver(OrderAction action);
-    QCoro::Task<> cancel(OrderAction action, OrderCloseReason closeReason, QString comment);
-    QCoro::Task<> finish(OrderAction action);
-    QCoro::Task<> printReceipt();
-    QCoro::Task<bool> setSentToPrint(QString orderId, QList<PosOrderItem> lines);
+    static void run(Target target, OrderAction action, OrderCloseReason closeReason, QString comment);
+    static void options(Target target, const OrderAction &action, const QList<OrderAction> &actions);
+    static QCoro::Task<> carryOut(
+        Target target, OrderAction action, OrderCloseReason closeReason, QString comment);
+    // The post of an action: the channel's reply, or none after a network
+    // failure (told). Any other failure passes to the caller.
+    static QCoro::Task<std::optional<OrderExternalActions>> actionRequest(
+        Target target, OrderAction action, OrderCloseReason closeReason, QString comment);
+    static QCoro::Task<> printReceipt(Target target);
+    static QCoro::Task<bool> setSentToPrint(Target target, QList<PosOrderItem> lines);
+    // Shown on the panel while it exists, else on the page that held it.
+    static void tell(const Target &target, const QString &text);
+    static bool holdsOrder(const Target &target);
+    static void leaveForList(const Target &target, const QString &step);
 
     void take(const OrderExternalActions &answer);
     void setBusy(bool busy);
-    void fail(const QString &step, const std::exception &error);
-    void refreshOrders();
     void rebuild();
     void refreshChooser();
 
