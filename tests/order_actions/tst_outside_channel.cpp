@@ -601,26 +601,33 @@ private slots:
         QTest::addColumn<qint64>("kitchen"); // -1: not checked
         QTest::addColumn<int>("tickets");
         QTest::addColumn<bool>("leaves");
+        QTest::addColumn<bool>("refused");
         const qint64 fresh = enumCode(OrderStatus::isNew);
         const qint64 removed = enumCode(OrderStatus::removed);
-        QTest::newRow("accept, chosen")
-            << u"ACCEPT"_s << 2 << false << enumCode(OrderStatus::processed) << qint64(-1) << 1 << false;
+        QTest::newRow("accept, chosen") << u"ACCEPT"_s << 2 << false << enumCode(OrderStatus::processed)
+                                        << qint64(-1) << 1 << false << false;
         QTest::newRow("in preparation, chosen")
             << u"IN_PREPARATION"_s << 2 << false << enumCode(OrderStatus::processed) << qint64(-1) << 1
-            << false;
+            << false << false;
         QTest::newRow("ready, chosen")
-            << u"READY"_s << 2 << false << fresh << enumCode(OrderStatusKitchen::ready) << 0 << true;
-        QTest::newRow("deliver, chosen")
-            << u"DELIVERING"_s << 2 << false << fresh << enumCode(OrderStatusKitchen::delivery) << 0 << true;
-        QTest::newRow("delivered, chosen")
-            << u"DELIVERED"_s << 2 << false << fresh << enumCode(OrderStatusKitchen::delivered) << 0 << true;
-        QTest::newRow("finish, chosen") << u"FINISH"_s << 2 << false << fresh << qint64(-1) << 0 << false;
+            << u"READY"_s << 2 << false << fresh << enumCode(OrderStatusKitchen::ready) << 0 << true << false;
+        QTest::newRow("deliver, chosen") << u"DELIVERING"_s << 2 << false << fresh
+                                         << enumCode(OrderStatusKitchen::delivery) << 0 << true << false;
+        QTest::newRow("delivered, chosen") << u"DELIVERED"_s << 2 << false << fresh
+                                           << enumCode(OrderStatusKitchen::delivered) << 0 << true << false;
+        QTest::newRow("finish, chosen")
+            << u"FINISH"_s << 2 << false << fresh << qint64(-1) << 0 << false << false;
         QTest::newRow("cancel, chosen, then its reason")
-            << u"CANCEL"_s << 2 << false << removed << enumCode(OrderStatusKitchen::removed) << 0 << true;
+            << u"CANCEL"_s << 2 << false << removed << enumCode(OrderStatusKitchen::removed) << 0 << true
+            << false;
         QTest::newRow("cancel with its reason")
-            << u"CANCEL"_s << 1 << false << removed << enumCode(OrderStatusKitchen::removed) << 0 << true;
+            << u"CANCEL"_s << 1 << false << removed << enumCode(OrderStatusKitchen::removed) << 0 << true
+            << false;
         QTest::newRow("cancel answered after the panel went")
-            << u"CANCEL"_s << 1 << true << removed << enumCode(OrderStatusKitchen::removed) << 0 << true;
+            << u"CANCEL"_s << 1 << true << removed << enumCode(OrderStatusKitchen::removed) << 0 << true
+            << false;
+        QTest::newRow("cancel refused by the channel, the panel gone")
+            << u"CANCEL"_s << 1 << false << fresh << qint64(-1) << 0 << false << true;
     }
 
     void aConfirmedActionOutlivesItsPanel()
@@ -632,6 +639,7 @@ private slots:
         QFETCH(qint64, kitchen);
         QFETCH(int, tickets);
         QFETCH(bool, leaves);
+        QFETCH(bool, refused);
         PrinterSettings station3(QList<qint64> {3});
         station3.id = 3;
         station3.printer = true;
@@ -645,7 +653,8 @@ private slots:
             offered.append(offer(type, i == 0 ? u"A"_s : u"B"_s));
         // The channel delivers itself: "Deliver" needs no courier here.
         _t->hosts.balancer().setFault(kActionsPath, standin::Fault::jsonAnswer(reply(offered, true)));
-        standin::Fault answer = standin::Fault::jsonAnswer(reply({}));
+        standin::Fault answer
+            = refused ? standin::Fault::answer(500, "down") : standin::Fault::jsonAnswer(reply({}));
         if (limbo)
             answer.delayMs = 1500;
         _t->hosts.balancer().setFault(kActionPath, answer);
@@ -682,10 +691,14 @@ private slots:
         QCOMPARE(posted.value(u"close_reason"_s).toInt(), cancel ? 2 : 0);
         QCOMPARE(posted.value(u"cancellation_comment"_s).toString(), cancel ? u"regular guest"_s : QString());
 
+        // A refusal is told on the window; the order stays open, as the
+        // channel holds it.
+        if (refused)
+            QTRY_VERIFY(SnackBar::current(_t->window->get()));
         QTRY_COMPARE(storedOrder().value(u"status"_s).toLongLong(), status);
         if (kitchen >= 0)
             QTRY_COMPARE(storedOrder().value(u"status_kitchen"_s).toLongLong(), kitchen);
-        if (cancel)
+        if (cancel && !refused)
             QCOMPARE(
                 storedOrder().value(u"close_reason"_s).toLongLong(), enumCode(OrderCloseReason::onTheHouse));
         QTRY_COMPARE(queue()->queue().size(), tickets);
@@ -697,7 +710,7 @@ private slots:
             QCOMPARE(names(ticket->items), (QStringList {u"Soup"_s, u"Beer"_s, u"Stew"_s}));
         }
         // The list follows what is stored: a cancelled order leaves it.
-        if (cancel) {
+        if (cancel && !refused) {
             QTRY_VERIFY(!listed());
         } else {
             QTRY_VERIFY(listed() && enumCode(listed()->status) == status);
