@@ -74,6 +74,17 @@ PosOrderItem dish(const QString &name)
     return l;
 }
 
+// The kitchen printer of one station, numbered as its station.
+PrinterSettings kitchenPrinter(qint64 station)
+{
+    PrinterSettings kitchen(QList<qint64> {station});
+    kitchen.id = station;
+    kitchen.printer = true;
+    kitchen.isKitchen = true;
+    kitchen.printerWifi = u"127.0.0.1"_s;
+    return kitchen;
+}
+
 QStringList names(const QList<PosOrderItem> &lines)
 {
     QStringList out;
@@ -390,16 +401,7 @@ private slots:
     void acceptChosenFromTwoOffersPrintsByStation()
     {
         // Station 3's printer and the one of station 5.
-        QList<PrinterSettings> kitchens;
-        for (qint64 station : {3, 5}) {
-            PrinterSettings kitchen(QList<qint64> {station});
-            kitchen.id = station;
-            kitchen.printer = true;
-            kitchen.isKitchen = true;
-            kitchen.printerWifi = u"127.0.0.1"_s;
-            kitchens.append(kitchen);
-        }
-        start({{u"kitchen_receipt_all_stations"_s, 1}}, kitchens);
+        start({{u"kitchen_receipt_all_stations"_s, 1}}, {kitchenPrinter(3), kitchenPrinter(5)});
         ExternalOrderActions *actions = panel();
         QTRY_VERIFY(!actions->busy());
         QTest::mouseClick(actions->button(u"ACCEPT"_s), Qt::LeftButton);
@@ -640,12 +642,7 @@ private slots:
         QFETCH(int, tickets);
         QFETCH(bool, leaves);
         QFETCH(bool, refused);
-        PrinterSettings station3(QList<qint64> {3});
-        station3.id = 3;
-        station3.printer = true;
-        station3.isKitchen = true;
-        station3.printerWifi = u"127.0.0.1"_s;
-        start({}, {station3}, 1, true);
+        start({}, {kitchenPrinter(3)}, 1, true);
         runTask(_orders->getOrders(true));
         QVERIFY(listed());
         QJsonArray offered;
