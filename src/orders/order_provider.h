@@ -325,7 +325,7 @@ public:
     // --- line edits confirmed in a dialog ---------------------------------------
     LineAddress addressOf(const PosOrderItem &line) const;
     // The live line at the address; none once it left the order. Refused
-    // with "item_not_found" while the engine holds another order, or none:
+    // with "order_invalid" while the engine holds another order, or none:
     // nothing is changed then.
     std::optional<PosOrderItem> lineAt(const LineAddress &at) const;
     // clcMinus, clcDismiss, clcPrice and clcWeight of the live line at the

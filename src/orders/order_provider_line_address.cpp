@@ -22,7 +22,7 @@ std::optional<PosOrderItem> OrderProvider::lineAt(const LineAddress &at) const
     // Order ids are UUIDs; a line's id is matched within its restaurant, as
     // two restaurants' lines may share a server id.
     if (!_order || _orderId != at.orderId)
-        throw HandledException(u"item_not_found"_s);
+        throw HandledException(u"order_invalid"_s);
     for (const PosOrderItem &line : _items) {
         if (line.getItemId() == at.id && line.restaurantId == at.restaurantId)
             return line;

@@ -36,6 +36,7 @@
 #include "sync/print_task_queue.h"
 #include "widget/dialogs.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -849,25 +850,29 @@ private slots:
         QTest::addColumn<bool>("printed");
         QTest::addColumn<QVariantMap>("after"); // the line's stored columns; empty: gone
         QTest::addColumn<double>("total");
+        QTest::addColumn<bool>("elsewhere"); // another order opened under the dialog
         const QVariantMap gone;
         QTest::newRow("minus, editor rebuilt")
-            << u"minus"_s << true << qint64(2) << false << QVariantMap {{u"quantity"_s, 1}} << 6.0;
+            << u"minus"_s << true << qint64(2) << false << QVariantMap {{u"quantity"_s, 1}} << 6.0 << false;
         QTest::newRow("minus, editor still there")
-            << u"minus"_s << false << qint64(2) << false << QVariantMap {{u"quantity"_s, 1}} << 6.0;
+            << u"minus"_s << false << qint64(2) << false << QVariantMap {{u"quantity"_s, 1}} << 6.0 << false;
         QTest::newRow("minus of the last unit, editor rebuilt")
-            << u"minus"_s << true << qint64(1) << false << gone << 3.0;
+            << u"minus"_s << true << qint64(1) << false << gone << 3.0 << false;
         QTest::newRow("removal of a printed line, editor rebuilt")
-            << u"remove"_s << true << qint64(2) << true << gone << 3.0;
+            << u"remove"_s << true << qint64(2) << true << gone << 3.0 << false;
         QTest::newRow("removal of a printed line, editor still there")
-            << u"remove"_s << false << qint64(2) << true << gone << 3.0;
+            << u"remove"_s << false << qint64(2) << true << gone << 3.0 << false;
         QTest::newRow("weight, editor rebuilt")
             << u"weight"_s << true << qint64(1) << false
-            << QVariantMap {{u"weight"_s, 250}, {u"price"_s, 10.0}} << 13.0;
+            << QVariantMap {{u"weight"_s, 250}, {u"price"_s, 10.0}} << 13.0 << false;
         QTest::newRow("weight, editor still there")
             << u"weight"_s << false << qint64(1) << false
-            << QVariantMap {{u"weight"_s, 250}, {u"price"_s, 10.0}} << 13.0;
+            << QVariantMap {{u"weight"_s, 250}, {u"price"_s, 10.0}} << 13.0 << false;
         QTest::newRow("price, editor rebuilt")
-            << u"price"_s << true << qint64(1) << false << QVariantMap {{u"price"_s, 7.5}} << 10.5;
+            << u"price"_s << true << qint64(1) << false << QVariantMap {{u"price"_s, 7.5}} << 10.5 << false;
+        // Nothing is changed in either order; the page says why.
+        QTest::newRow("minus, another order opened under the approval")
+            << u"minus"_s << true << qint64(2) << false << QVariantMap {{u"quantity"_s, 2}} << 3.0 << true;
     }
 
     void aConfirmedLineEditOutlivesItsEditor()
@@ -878,6 +883,7 @@ private slots:
         QFETCH(bool, printed);
         QFETCH(QVariantMap, after);
         QFETCH(double, total);
+        QFETCH(bool, elsewhere);
         PosMenu cheese = entry(u"pw"_s, u"c1"_s, u"Cheese"_s, 1);
         cheese.isWeight = true;
         cheese.price = 4;
@@ -920,6 +926,12 @@ private slots:
             QVERIFY(!form);
         }
         QCOMPARE(stored(edited).value(u"quantity"_s).toLongLong(), quantity);
+        QString other;
+        if (elsewhere) {
+            other = _t->addOrder(0, {line(u"p3"_s, u"Bread"_s)});
+            runTask(_t->engine->getOrder(other, RestaurantIntegration::menuOrder, true, u"t2"_s));
+            QCOMPARE(_t->engine->orderId(), other);
+        }
 
         if (approval) {
             PassForm *pass = passForm();
@@ -935,6 +947,14 @@ private slots:
             prompt->pressContinue();
         }
 
+        if (elsewhere) {
+            QTRY_VERIFY(SnackBar::current(navigator));
+            QCOMPARE(SnackBar::current(navigator)->text(), u"Order is not found or not valid"_s);
+            QCOMPARE(stored(edited).value(u"quantity"_s).toLongLong(), quantity);
+            QCOMPARE(_t->engine->items().size(), 1);
+            QCOMPARE(_t->engine->total(), total);
+            return;
+        }
         if (after.isEmpty()) {
             QTRY_VERIFY(stored(edited).isEmpty());
             QTRY_COMPARE(_t->engine->items().size(), 1);
