@@ -49,22 +49,33 @@ QCoro::Task<bool> OrderProvider::clcDismissAt(LineAddress at)
     co_return true;
 }
 
-QCoro::Task<std::optional<double>> OrderProvider::clcPriceAt(LineAddress at, double price)
+namespace {
+
+// An edit of the live line that answers a value; none when the line left.
+template <class T>
+QCoro::Task<std::optional<T>> editLive(
+    std::optional<PosOrderItem> line, std::function<QCoro::Task<T>(PosOrderItem)> edit)
 {
-    const std::optional<PosOrderItem> line = lineAt(at);
     if (!line)
         co_return std::nullopt;
-    auto repricing = clcPrice(*line, price);
-    co_return co_await std::move(repricing);
+    auto editing = edit(std::move(*line));
+    co_return co_await std::move(editing);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<double>> OrderProvider::clcPriceAt(LineAddress at, double price)
+{
+    auto editing
+        = editLive<double>(lineAt(at), [this, price](PosOrderItem line) { return clcPrice(line, price); });
+    co_return co_await std::move(editing);
 }
 
 QCoro::Task<std::optional<qint64>> OrderProvider::clcWeightAt(LineAddress at, qint64 weight)
 {
-    const std::optional<PosOrderItem> line = lineAt(at);
-    if (!line)
-        co_return std::nullopt;
-    auto weighing = clcWeight(*line, weight);
-    co_return co_await std::move(weighing);
+    auto editing
+        = editLive<qint64>(lineAt(at), [this, weight](PosOrderItem line) { return clcWeight(line, weight); });
+    co_return co_await std::move(editing);
 }
 
 } // namespace quelby

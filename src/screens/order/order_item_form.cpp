@@ -106,23 +106,14 @@ QCoro::Task<bool> dismissAt(QPointer<OrderProvider> engine, LineAddress at)
     co_return true;
 }
 
-QCoro::Task<bool> weightAt(QPointer<OrderProvider> engine, LineAddress at, qint64 weight,
-    QPointer<OrderItemForm> form, std::function<void(OrderItemForm &, qint64)> keep)
+// An entered value's edit: what the engine answers is kept by the editor
+// when it is still there; the editor stays open.
+template <class T>
+QCoro::Task<bool> keptAt(std::function<QCoro::Task<std::optional<T>>()> write, QPointer<OrderItemForm> form,
+    std::function<void(OrderItemForm &, T)> keep)
 {
-    requireEngine(engine);
-    auto writing = engine->clcWeightAt(std::move(at), weight);
-    const std::optional<qint64> now = co_await std::move(writing);
-    if (form && now)
-        keep(*form, *now);
-    co_return false;
-}
-
-QCoro::Task<bool> priceAt(QPointer<OrderProvider> engine, LineAddress at, double price,
-    QPointer<OrderItemForm> form, std::function<void(OrderItemForm &, double)> keep)
-{
-    requireEngine(engine);
-    auto writing = engine->clcPriceAt(std::move(at), price);
-    const std::optional<double> now = co_await std::move(writing);
+    auto writing = write();
+    const std::optional<T> now = co_await std::move(writing);
     if (form && now)
         keep(*form, *now);
     co_return false;
@@ -484,8 +475,12 @@ OrderItemForm::LineEdit OrderItemForm::weightEdit(
     QPointer<OrderProvider> engine, LineAddress at, QPointer<OrderItemForm> self, qint64 weight)
 {
     return [engine, at, weight, self] {
-        return weightAt(
-            engine, at, weight, self, [](OrderItemForm &form, qint64 now) { form._item.weight = now; });
+        return keptAt<qint64>(
+            [engine, at, weight] {
+                requireEngine(engine);
+                return engine->clcWeightAt(at, weight);
+            },
+            self, [](OrderItemForm &form, qint64 now) { form._item.weight = now; });
     };
 }
 
@@ -493,8 +488,12 @@ OrderItemForm::LineEdit OrderItemForm::priceEdit(
     QPointer<OrderProvider> engine, LineAddress at, QPointer<OrderItemForm> self, double price)
 {
     return [engine, at, price, self] {
-        return priceAt(
-            engine, at, price, self, [](OrderItemForm &form, double now) { form._item.price = now; });
+        return keptAt<double>(
+            [engine, at, price] {
+                requireEngine(engine);
+                return engine->clcPriceAt(at, price);
+            },
+            self, [](OrderItemForm &form, double now) { form._item.price = now; });
     };
 }
 
