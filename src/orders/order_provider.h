@@ -56,6 +56,16 @@ class ProviderTree;
 using OptionMap = std::map<ItemId, QList<PosOrderItem>>;
 using MemberMap = std::map<QString, QList<PosOrderItem>>;
 
+// A line of the open order as the outcome of a confirmed dialog names it,
+// whatever became of the widget that asked: the order's id, the line's
+// restaurant and its identity (its UUID, else its integer id).
+struct LineAddress
+{
+    QString orderId;
+    QString restaurantId;
+    ItemId id;
+};
+
 // The named extras of a payment.
 struct PaymentExtras
 {
@@ -311,6 +321,19 @@ public:
     QCoro::Task<double> clcPrice(PosOrderItem line, double price);
     QCoro::Task<qint64> clcWeight(PosOrderItem line, qint64 weight);
     QCoro::Task<bool> updateOrderItemComment(PosOrderItem line, QString comment);
+
+    // --- line edits confirmed in a dialog ---------------------------------------
+    LineAddress addressOf(const PosOrderItem &line) const;
+    // The live line at the address; none once it left the order. Refused
+    // with "order_invalid" while the engine holds another order, or none:
+    // nothing is changed then.
+    std::optional<PosOrderItem> lineAt(const LineAddress &at) const;
+    // clcMinus, clcDismiss, clcPrice and clcWeight of the live line at the
+    // address; a line that left is not touched (0, false, none).
+    QCoro::Task<qint64> clcMinusAt(LineAddress at);
+    QCoro::Task<bool> clcDismissAt(LineAddress at);
+    QCoro::Task<std::optional<double>> clcPriceAt(LineAddress at, double price);
+    QCoro::Task<std::optional<qint64>> clcWeightAt(LineAddress at, qint64 weight);
 
     // --- customer and delivery data ------------------------------------------
     QCoro::Task<> getClient(bool force = false);

@@ -34,6 +34,8 @@
 #include "widget/snack_bar.h"
 
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -620,6 +622,79 @@ private slots:
         QVERIFY(!DialogGuard::confirm().isSet());
         QVERIFY(!details->busy());
         QVERIFY(_t->hosts.balancer().requests(u"/pos/external/delivery"_s).isEmpty());
+    }
+
+    // The hand-over to the outside courier service confirmed after the
+    // details panel was rebuilt under the question reaches the service all
+    // the same: the order is stored as the outside courier's and a panel
+    // built anew shows it so; a failure of the service is told on the page and
+    // leaves the order with its own courier.
+    void aHandOverOutlivesTheDetailsPanel_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("accepted, panel rebuilt under the question") << true << true;
+        QTest::newRow("accepted, panel still there") << true << false;
+        QTest::newRow("service fails, panel rebuilt under the question") << false << true;
+        QTest::newRow("service fails, panel still there") << false << false;
+    }
+
+    void aHandOverOutlivesTheDetailsPanel()
+    {
+        QFETCH(bool, accepted);
+        QFETCH(bool, rebuilt);
+        start({courier(u"ok"_s, CourierType::bicycle)}, true);
+        const QString id = open(u"delivery_rate = 'Zone', courier_type = 2, courier_id = 'ok'"_s);
+        const QString path = u"/pos/external/delivery"_s;
+        // Online and signed in: the connection probe finds the stand-in.
+        _t->hosts.signIn();
+        Network::setHostResolver([](QString) -> QCoro::Task<QList<QHostAddress>> {
+            co_return QList<QHostAddress> {QHostAddress::LocalHost};
+        });
+        _t->hosts.balancer().setFault(path,
+            accepted ? standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s}})
+                     : standin::Fault::answer(500, "{}", "application/json"));
+        QPointer<DeliveryDetails> details = show(new DeliveryDetails(*_t->tree, *_t->engine, _t->clock));
+        const auto entries = details->courierField()->box()->entries();
+        QCOMPARE(entries.last().value.toString(), DeliveryDetails::kExternal);
+        emit details->courierField()->box()->activated(int(entries.size()) - 1);
+        QTRY_VERIFY(DialogGuard::confirm().isSet());
+        if (rebuilt) {
+            delete details->parentWidget();
+            QVERIFY(!details);
+        }
+        SmallButton *proceed = confirmDialogButton(u"Continue"_s);
+        QVERIFY(proceed);
+        QTest::mouseClick(proceed, Qt::LeftButton);
+
+        QTRY_COMPARE(_t->hosts.balancer().requests(path).size(), 1);
+        const QJsonObject sent
+            = QJsonDocument::fromJson(_t->hosts.balancer().requests(path).first().body).object();
+        QCOMPARE(sent.value(u"order"_s).toObject().value(u"id"_s).toString(), id);
+        Navigator *page = _t->window->get();
+        if (accepted) {
+            QTRY_COMPARE(orderRow().value(u"courier_type"_s).toLongLong(), enumCode(CourierType::external));
+            QCOMPARE(orderRow().value(u"courier_id"_s).toString(), QString());
+            QCOMPARE(orderRow().value(u"sync_date"_s).toLongLong(), 0);
+            QTRY_VERIFY(_t->engine->isExternal());
+            // The zone has no rate for the outside courier: a panel shows
+            // the order as the outside courier's, without rate or chooser.
+            if (!rebuilt)
+                QTRY_COMPARE(details->courierValue(), DeliveryDetails::kExternal);
+            auto *fresh = show(new DeliveryDetails(*_t->tree, *_t->engine, _t->clock));
+            QCOMPARE(fresh->courierValue(), DeliveryDetails::kExternal);
+            QVERIFY(!fresh->courierField()->isVisible());
+        } else {
+            QTRY_VERIFY(SnackBar::current(page));
+            QCOMPARE(SnackBar::current(page)->text(),
+                u"Sorry, we have a technical problems right now. Please come back a bit later."_s);
+            QCOMPARE(orderRow().value(u"courier_type"_s).toLongLong(), enumCode(CourierType::bicycle));
+            QCOMPARE(orderRow().value(u"courier_id"_s).toString(), u"ok"_s);
+            QVERIFY(!_t->engine->isExternal());
+            if (!rebuilt)
+                QTRY_COMPARE(details->courierValue(), u"ok"_s);
+        }
+        drainLoads();
     }
 
     // ---- the cart footer's courier row

@@ -17,6 +17,7 @@
 #include "printer/usb_printer.h"
 #include "recording_print_view.h"
 #include "screen_probes.h"
+#include "screens/menu/menu_price_form.h"
 #include "screens/menu/menu_weight_form.h"
 #include "screens/order/cart_footer.h"
 #include "screens/order/engine_order_calls.h"
@@ -35,6 +36,7 @@
 #include "sync/print_task_queue.h"
 #include "widget/dialogs.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -835,6 +837,155 @@ private slots:
         QVERIFY(stored(soup).isEmpty());
     }
 
+    // What a dialog of the line editor confirms (the approval of a minus or
+    // a removal, an entered weight or price) is stored by the engine when
+    // the editor was rebuilt while the dialog was up, and shown by the
+    // editor when it is still there. The other line stays as it was, the
+    // order goes on the upload queue, and nothing goes to the kitchen.
+    void aConfirmedLineEditOutlivesItsEditor_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<QVariantMap>("after"); // the line's stored columns; empty: gone
+        QTest::addColumn<double>("total");
+        QTest::addColumn<bool>("elsewhere"); // another order opened under the dialog
+        const QVariantMap gone;
+        QTest::newRow("minus, editor rebuilt")
+            << u"minus"_s << true << qint64(2) << false << QVariantMap {{u"quantity"_s, 1}} << 6.0 << false;
+        QTest::newRow("minus, editor still there")
+            << u"minus"_s << false << qint64(2) << false << QVariantMap {{u"quantity"_s, 1}} << 6.0 << false;
+        QTest::newRow("minus of the last unit, editor rebuilt")
+            << u"minus"_s << true << qint64(1) << false << gone << 3.0 << false;
+        QTest::newRow("removal of a printed line, editor rebuilt")
+            << u"remove"_s << true << qint64(2) << true << gone << 3.0 << false;
+        QTest::newRow("removal of a printed line, editor still there")
+            << u"remove"_s << false << qint64(2) << true << gone << 3.0 << false;
+        QTest::newRow("weight, editor rebuilt")
+            << u"weight"_s << true << qint64(1) << false
+            << QVariantMap {{u"weight"_s, 250}, {u"price"_s, 10.0}} << 13.0 << false;
+        QTest::newRow("weight, editor still there")
+            << u"weight"_s << false << qint64(1) << false
+            << QVariantMap {{u"weight"_s, 250}, {u"price"_s, 10.0}} << 13.0 << false;
+        QTest::newRow("price, editor rebuilt")
+            << u"price"_s << true << qint64(1) << false << QVariantMap {{u"price"_s, 7.5}} << 10.5 << false;
+        // Nothing is changed in either order; the page says why.
+        QTest::newRow("minus, another order opened under the approval")
+            << u"minus"_s << true << qint64(2) << false << QVariantMap {{u"quantity"_s, 2}} << 3.0 << true;
+    }
+
+    void aConfirmedLineEditOutlivesItsEditor()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, rebuilt);
+        QFETCH(qint64, quantity);
+        QFETCH(bool, printed);
+        QFETCH(QVariantMap, after);
+        QFETCH(double, total);
+        QFETCH(bool, elsewhere);
+        PosMenu cheese = entry(u"pw"_s, u"c1"_s, u"Cheese"_s, 1);
+        cheese.isWeight = true;
+        cheese.price = 4;
+        PosMenu cake = entry(u"pc"_s, u"c1"_s, u"Cake"_s, 1);
+        cake.isCustomPrice = true;
+        start(Role::waiter, {{u"pass_remove_product"_s, PassGate::kAsk}}, {printer(1, true, {1})},
+            QSize(1024, 768), {cheese, cake});
+        PosUser approver(u"m-1"_s, u"Marta"_s, Role::manager, 1);
+        approver.pin = u"4444"_s;
+        approver.restaurantIds = {OrderTerminal::kRestaurant};
+        insertRows(u"pos_user"_s, {approver.toJsonDB()});
+        runTask(_t->tree->restaurant().getWaiters());
+        PosOrderItem edited = edit == u"weight"_s ? line(u"pw"_s, u"Cheese"_s)
+            : edit == u"price"_s                  ? line(u"pc"_s, u"Cake"_s)
+                                                  : line(u"p1"_s, u"Soup"_s, quantity);
+        if (edit == u"weight"_s) {
+            edited.weight = 100;
+            edited.price = 4;
+        }
+        edited.printed = printed;
+        const PosOrderItem bread = line(u"p3"_s, u"Bread"_s);
+        const QString id = open({edited, bread});
+        edited.orderId = id;
+        int hidden = 0;
+        QPointer<OrderItemForm> form = show(new OrderItemForm(
+            _t->platform.context, *_t->tree, *_t->engine, edited, true, [&hidden] { ++hidden; }));
+        const QString control = edit == u"weight"_s ? u"weightEdit"_s
+            : edit == u"price"_s                    ? u"priceEdit"_s
+                                                    : edit;
+        QVERIFY(form->button(control)->isVisible());
+        QTest::mouseClick(form->button(control), Qt::LeftButton);
+        Navigator *navigator = _t->window->get();
+        const bool approval = edit == u"minus"_s || edit == u"remove"_s;
+        if (approval)
+            QTRY_VERIFY(passForm());
+        else
+            QTRY_COMPARE(navigator->overlays().size(), 1);
+        if (rebuilt) {
+            delete form->parentWidget();
+            QVERIFY(!form);
+        }
+        QCOMPARE(stored(edited).value(u"quantity"_s).toLongLong(), quantity);
+        QString other;
+        if (elsewhere) {
+            other = _t->addOrder(0, {line(u"p3"_s, u"Bread"_s)});
+            runTask(_t->engine->getOrder(other, RestaurantIntegration::menuOrder, true, u"t2"_s));
+            QCOMPARE(_t->engine->orderId(), other);
+        }
+
+        if (approval) {
+            PassForm *pass = passForm();
+            QTRY_VERIFY(!pass->loading());
+            typePin(pass->pad(), u"4444"_s);
+            QTRY_VERIFY(!passForm());
+        } else {
+            auto *prompt = navigator->overlays().first()->findChild<MenuKeypadPrompt *>();
+            QVERIFY(prompt);
+            for (const QString &key : edit == u"weight"_s ? QStringList {u"2"_s, u"5"_s, u"0"_s}
+                                                          : QStringList {u"7"_s, u"."_s, u"5"_s})
+                prompt->pressKey(key);
+            prompt->pressContinue();
+        }
+
+        if (elsewhere) {
+            QTRY_VERIFY(SnackBar::current(navigator));
+            QCOMPARE(SnackBar::current(navigator)->text(), u"Order is not found or not valid"_s);
+            QCOMPARE(stored(edited).value(u"quantity"_s).toLongLong(), quantity);
+            QCOMPARE(_t->engine->items().size(), 1);
+            QCOMPARE(_t->engine->total(), total);
+            return;
+        }
+        if (after.isEmpty()) {
+            QTRY_VERIFY(stored(edited).isEmpty());
+            QTRY_COMPARE(_t->engine->items().size(), 1);
+        } else {
+            for (auto it = after.cbegin(); it != after.cend(); ++it)
+                QTRY_COMPARE(stored(edited).value(it.key()), it.value());
+        }
+        QTRY_COMPARE(_t->engine->total(), total);
+        QCOMPARE(stored(bread).value(u"quantity"_s).toLongLong(), 1);
+        const Row order
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}})).first();
+        QCOMPARE(order.value(u"sync_date"_s).toLongLong(), 0);
+        QVERIFY(queue()->queue().isEmpty());
+        if (rebuilt)
+            return;
+        if (after.isEmpty()) {
+            QTRY_COMPARE(hidden, 1);
+        } else if (after.contains(u"quantity"_s)) {
+            QTRY_COMPARE(form->quantityLabel()->text(), after.value(u"quantity"_s).toString());
+            QTRY_VERIFY(!form->busy());
+            QVERIFY(form->pinConfirmed());
+        } else {
+            QTRY_VERIFY(!form->busy());
+            // The editor keeps the value the engine answers for what it asked.
+            if (after.contains(u"weight"_s))
+                QCOMPARE(form->item().weight, after.value(u"weight"_s).toLongLong());
+            else
+                QCOMPARE(form->item().price, after.value(u"price"_s).toDouble());
+        }
+    }
+
     // A line's quantity shows its share of the bill; a line without a
     // share (0, as a line from the server may hold) is a whole one.
     void theQuantityShowsItsShare_data()
@@ -970,9 +1121,17 @@ private slots:
     // A weighed product's variant is priced by the line's weight. A line
     // stored without one (another till's, an old row) is weighed first: the
     // tap asks for the weight and changes nothing; the weight given prices
-    // the variant.
+    // the variant, also when the editor was rebuilt under the prompt.
+    void aVariantOfALineWithoutWeightAsksForTheWeight_data()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("editor still there") << false;
+        QTest::newRow("editor rebuilt under the prompt") << true;
+    }
+
     void aVariantOfALineWithoutWeightAsksForTheWeight()
     {
+        QFETCH(bool, rebuilt);
         PosMenu ham = entry(u"hw"_s, u"c1"_s, u"Ham"_s);
         ham.isWeight = true;
         ham.withOption = true;
@@ -987,7 +1146,8 @@ private slots:
         product.price = 15;
         product.weight = 0;
         open({product});
-        auto *form = show(new OrderItemForm(_t->platform.context, *_t->tree, *_t->engine, product, true));
+        QPointer<OrderItemForm> form
+            = show(new OrderItemForm(_t->platform.context, *_t->tree, *_t->engine, product, true));
         QVERIFY(form->modifiers());
 
         runTask(form->modifiers()->clcExtraPlus(
@@ -1002,6 +1162,10 @@ private slots:
         QVERIFY(prompt);
         QCOMPARE(stored(product).value(u"price"_s).toDouble(), 15.0);
         QCOMPARE(stored(product).value(u"menu_sub_id"_s).toString(), u"hs"_s);
+        if (rebuilt) {
+            delete form->parentWidget();
+            QVERIFY(!form);
+        }
 
         for (const QString &key : {u"3"_s, u"0"_s, u"0"_s})
             prompt->pressKey(key);

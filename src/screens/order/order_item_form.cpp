@@ -69,10 +69,60 @@ QCoro::Task<> saveLeftComment(QPointer<OrderProvider> engine, PosOrderItem item,
     }
 }
 
+// A confirmed edit whose editor went, or was running another action, while
+// the dialog was up: the engine makes it all the same.
+QCoro::Task<> editWithoutForm(QString name, QPointer<QWidget> where, std::function<QCoro::Task<bool>()> edit)
+{
+    try {
+        auto running = edit();
+        co_await std::move(running);
+    } catch (const std::exception &e) {
+        const QString text = OrderFailure::report(u"OrderItemForm"_s, name, e);
+        if (where)
+            SnackBar::open(where, text);
+    }
+}
+
+// Inside each coroutine, so that the refusal reaches the awaiting caller.
+void requireEngine(const OrderProvider *engine)
+{
+    if (!engine)
+        throw std::runtime_error("session_expired");
+}
+
+QCoro::Task<bool> minusAt(QPointer<OrderProvider> engine, LineAddress at)
+{
+    requireEngine(engine);
+    auto writing = engine->clcMinusAt(std::move(at));
+    const qint64 left = co_await std::move(writing);
+    co_return left == 0;
+}
+
+QCoro::Task<bool> dismissAt(QPointer<OrderProvider> engine, LineAddress at)
+{
+    requireEngine(engine);
+    auto writing = engine->clcDismissAt(std::move(at));
+    co_await std::move(writing);
+    co_return true;
+}
+
+// An entered value's edit: what the engine answers is kept by the editor
+// when it is still there; the editor stays open.
+template <class T>
+QCoro::Task<bool> keptAt(std::function<QCoro::Task<std::optional<T>>()> write, QPointer<OrderItemForm> form,
+    std::function<void(OrderItemForm &, T)> keep)
+{
+    auto writing = write();
+    const std::optional<T> now = co_await std::move(writing);
+    if (form && now)
+        keep(*form, *now);
+    co_return false;
+}
+
 } // namespace
 
-OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, OrderProvider &engine, PosOrderItem item,
-    bool embedded, std::function<void()> onHide, QWidget *parent)
+OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, OrderProvider &engine,
+    PosOrderItem item, bool embedded, std::function<void()> onHide, QWidget *parent)
     : QWidget(parent)
     , _context(context)
     , _providers(providers)
@@ -130,9 +180,10 @@ OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, Order
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
 
-    _commentInput = new FormInput({.value = _comment, .label = tr("Comment"), .onChanged = [this](const QString &t) {
-        setComment(t);
-    }});
+    _commentInput
+        = new FormInput({.value = _comment, .label = tr("Comment"), .onChanged = [this](const QString &t) {
+                             setComment(t);
+                         }});
     list->addWidget(new FlexRow({_commentInput}));
 
     auto *promoBox = new QWidget;
@@ -140,9 +191,8 @@ OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, Order
     promoColumn->setContentsMargins(0, 0, 0, 0);
     auto *promoCaption = Theme::label({}, 15, Theme::darkGrey);
     promoColumn->addWidget(promoCaption);
-    _promoDelete = iconButton(u"promoDelete"_s, u"delete"_s, [this] {
-        fireAndForget(clcRemovePromo(), u"OrderItemForm _clcRemovePromo"_s);
-    });
+    _promoDelete = iconButton(u"promoDelete"_s, u"delete"_s,
+        [this] { fireAndForget(clcRemovePromo(), u"OrderItemForm _clcRemovePromo"_s); });
     _promoText = Theme::label({}, 16, Theme::text, QFont::Medium);
     _promoText->setWordWrap(true);
     promoColumn->addWidget(rowOf({_promoDelete, _promoText}));
@@ -163,13 +213,15 @@ OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, Order
     auto *q = new QVBoxLayout(_quantityRow);
     q->setContentsMargins(0, 0, 0, 0);
     q->addWidget(_quantityCaption);
-    q->addWidget(rowOf({iconButton(u"minus"_s, u"remove_circle"_s, [this] {
-                            fireAndForget(clcMinus(), u"OrderItemForm _clcMinus"_s);
-                        }),
-        iconButton(u"remove"_s, u"delete"_s, [this] { fireAndForget(clcRemove(), u"OrderItemForm _clcRemove"_s); }),
+    q->addWidget(rowOf({iconButton(u"minus"_s, u"remove_circle"_s,
+                            [this] { fireAndForget(clcMinus(), u"OrderItemForm _clcMinus"_s); }),
+        iconButton(
+            u"remove"_s, u"delete"_s, [this] { fireAndForget(clcRemove(), u"OrderItemForm _clcRemove"_s); }),
         _quantity,
-        iconButton(u"plus"_s, u"add_circle"_s, [this] { fireAndForget(clcPlus(), u"OrderItemForm _clcPlus"_s); }),
-        iconButton(u"copy"_s, u"copy"_s, [this] { fireAndForget(clcCopy(), u"OrderItemForm _clcCopy"_s); })}));
+        iconButton(
+            u"plus"_s, u"add_circle"_s, [this] { fireAndForget(clcPlus(), u"OrderItemForm _clcPlus"_s); }),
+        iconButton(
+            u"copy"_s, u"copy"_s, [this] { fireAndForget(clcCopy(), u"OrderItemForm _clcCopy"_s); })}));
     list->addWidget(_quantityRow);
 
     _weightCaption = caption();
@@ -180,8 +232,9 @@ OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, Order
     w->addWidget(_weightCaption);
     w->addWidget(rowOf({iconButton(u"weightRemove"_s, u"delete"_s,
                             [this] { fireAndForget(clcRemove(), u"OrderItemForm _clcRemove"_s); }),
-        _weight,
-        iconButton(u"weightEdit"_s, u"edit"_s, [this] { fireAndForget(clcWeight(), u"OrderItemForm _clcWeight"_s); })}));
+        _weight, iconButton(u"weightEdit"_s, u"edit"_s, [this] {
+            fireAndForget(clcWeight(), u"OrderItemForm _clcWeight"_s);
+        })}));
     list->addWidget(_weightRow);
 
     _priceCaption = caption();
@@ -191,8 +244,8 @@ OrderItemForm::OrderItemForm(AppContext &context, ProviderTree &providers, Order
     p->setContentsMargins(0, 0, 0, 0);
     p->addWidget(_priceCaption);
     p->addWidget(rowOf({_price, iconButton(u"priceEdit"_s, u"edit"_s, [this] {
-                                    fireAndForget(clcPrice(), u"OrderItemForm _clcPrice"_s);
-                                })}));
+                            fireAndForget(clcPrice(), u"OrderItemForm _clcPrice"_s);
+                        })}));
     list->addWidget(_priceRow);
 
     _modifiersLabel = caption();
@@ -385,20 +438,63 @@ void OrderItemForm::closeEditor()
         navigator->pop();
 }
 
-bool OrderItemForm::approved(std::function<void(OrderItemForm &)> again)
+QCoro::Task<> OrderItemForm::approvedEdit(QString name, LineEdit edit)
 {
+    if (_busy)
+        co_return;
     const auto &config = _providers.restaurant().posConfig();
     const qint64 setting = config ? config->passRemoveProduct : 0;
-    if (_pinConfirmed || !PassGate::needsApproval(setting))
-        return true;
+    if (_pinConfirmed || !PassGate::needsApproval(setting)) {
+        auto running = runAction(std::move(name), std::move(edit));
+        co_await std::move(running);
+        co_return;
+    }
     QPointer<OrderItemForm> self(this);
-    PassGate::ask(this, _context, _providers, [self, again = std::move(again)] {
-        if (!self)
-            return;
-        self->_pinConfirmed = true;
-        again(*self);
+    const QPointer<QWidget> host = Navigator::of(this);
+    PassGate::ask(this, _context, _providers, [self, host, name, edit] {
+        if (self)
+            self->_pinConfirmed = true;
+        fireAndForget(runConfirmed(self, host, name, edit), u"OrderItemForm "_s + name);
     });
-    return false;
+}
+
+QCoro::Task<> OrderItemForm::runConfirmed(QPointer<OrderItemForm> self, QPointer<QWidget> host, QString name,
+    std::function<QCoro::Task<bool>()> edit)
+{
+    if (self && !self->_busy && !self->_closing) {
+        auto running = self->runAction(std::move(name), std::move(edit));
+        co_await std::move(running);
+        co_return;
+    }
+    const QPointer<QWidget> where = self ? QPointer<QWidget>(self.data()) : host;
+    auto running = editWithoutForm(std::move(name), where, std::move(edit));
+    co_await std::move(running);
+}
+
+OrderItemForm::LineEdit OrderItemForm::weightEdit(
+    QPointer<OrderProvider> engine, LineAddress at, QPointer<OrderItemForm> self, qint64 weight)
+{
+    return [engine, at, weight, self] {
+        return keptAt<qint64>(
+            [engine, at, weight] {
+                requireEngine(engine);
+                return engine->clcWeightAt(at, weight);
+            },
+            self, [](OrderItemForm &form, qint64 now) { form._item.weight = now; });
+    };
+}
+
+OrderItemForm::LineEdit OrderItemForm::priceEdit(
+    QPointer<OrderProvider> engine, LineAddress at, QPointer<OrderItemForm> self, double price)
+{
+    return [engine, at, price, self] {
+        return keptAt<double>(
+            [engine, at, price] {
+                requireEngine(engine);
+                return engine->clcPriceAt(at, price);
+            },
+            self, [](OrderItemForm &form, double now) { form._item.price = now; });
+    };
 }
 
 QCoro::Task<> OrderItemForm::runAction(QString name, std::function<QCoro::Task<bool>()> call)
@@ -443,29 +539,17 @@ QCoro::Task<> OrderItemForm::clcPlus()
 
 QCoro::Task<> OrderItemForm::clcMinus()
 {
-    if (_busy || !approved([](OrderItemForm &f) { fireAndForget(f.clcMinus(), u"OrderItemForm _clcMinus"_s); }))
-        co_return;
-    OrderProvider *engine = &_engine;
-    const PosOrderItem item = _item;
-    auto running = runAction(u"_clcMinus"_s, [engine, item]() -> QCoro::Task<bool> {
-        auto writing = engine->clcMinus(item);
-        const qint64 left = co_await std::move(writing);
-        co_return left == 0;
-    });
+    const QPointer<OrderProvider> engine(&_engine);
+    const LineAddress at = _engine.addressOf(_item);
+    auto running = approvedEdit(u"_clcMinus"_s, [engine, at] { return minusAt(engine, at); });
     co_await std::move(running);
 }
 
 QCoro::Task<> OrderItemForm::clcRemove()
 {
-    if (_busy || !approved([](OrderItemForm &f) { fireAndForget(f.clcRemove(), u"OrderItemForm _clcRemove"_s); }))
-        co_return;
-    OrderProvider *engine = &_engine;
-    const PosOrderItem item = _item;
-    auto running = runAction(u"_clcRemove"_s, [engine, item]() -> QCoro::Task<bool> {
-        auto writing = engine->clcDismiss(item);
-        co_await std::move(writing);
-        co_return true;
-    });
+    const QPointer<OrderProvider> engine(&_engine);
+    const LineAddress at = _engine.addressOf(_item);
+    auto running = approvedEdit(u"_clcRemove"_s, [engine, at] { return dismissAt(engine, at); });
     co_await std::move(running);
 }
 
@@ -486,27 +570,24 @@ QCoro::Task<> OrderItemForm::clcWeight(qint64 weight)
     if (_busy)
         co_return;
     if (weight < 1) {
+        // The weight entered is stored whether or not this editor is still
+        // there by then.
         QPointer<OrderItemForm> self(this);
+        const QPointer<QWidget> host = Navigator::of(this);
+        const QPointer<OrderProvider> engine(&_engine);
+        const LineAddress at = _engine.addressOf(_item);
         auto *prompt = new MenuWeightForm(
-            [self](qint64 grams) {
-                if (self)
-                    fireAndForget(self->clcWeight(grams), u"OrderItemForm _clcWeight"_s);
+            [self, host, engine, at](qint64 grams) {
+                fireAndForget(runConfirmed(self, host, u"_clcWeight"_s, weightEdit(engine, at, self, grams)),
+                    u"OrderItemForm _clcWeight"_s);
             },
             {}, _item.weight);
         fireAndForget(showPromptDialog(this, _item.getName() + u" - "_s + tr("Weight"), prompt),
             u"OrderItemForm weight prompt"_s);
         co_return;
     }
-    OrderProvider *engine = &_engine;
-    const PosOrderItem item = _item;
-    QPointer<OrderItemForm> self(this);
-    auto running = runAction(u"_clcWeight"_s, [engine, item, weight, self]() -> QCoro::Task<bool> {
-        auto writing = engine->clcWeight(item, weight);
-        const qint64 now = co_await std::move(writing);
-        if (self)
-            self->_item.weight = now;
-        co_return false;
-    });
+    auto running = runAction(u"_clcWeight"_s,
+        weightEdit(QPointer<OrderProvider>(&_engine), _engine.addressOf(_item), this, weight));
     co_await std::move(running);
 }
 
@@ -515,27 +596,24 @@ QCoro::Task<> OrderItemForm::clcPrice(double price)
     if (_busy)
         co_return;
     if (!(price > 0)) {
+        // The price entered is stored whether or not this editor is still
+        // there by then.
         QPointer<OrderItemForm> self(this);
+        const QPointer<QWidget> host = Navigator::of(this);
+        const QPointer<OrderProvider> engine(&_engine);
+        const LineAddress at = _engine.addressOf(_item);
         auto *prompt = new MenuPriceForm(
-            [self](double entered) {
-                if (self)
-                    fireAndForget(self->clcPrice(entered), u"OrderItemForm _clcPrice"_s);
+            [self, host, engine, at](double entered) {
+                fireAndForget(runConfirmed(self, host, u"_clcPrice"_s, priceEdit(engine, at, self, entered)),
+                    u"OrderItemForm _clcPrice"_s);
             },
             {}, _item.price);
         fireAndForget(showPromptDialog(this, _item.getName() + u" - "_s + tr("Custom price"), prompt),
             u"OrderItemForm price prompt"_s);
         co_return;
     }
-    OrderProvider *engine = &_engine;
-    const PosOrderItem item = _item;
-    QPointer<OrderItemForm> self(this);
-    auto running = runAction(u"_clcPrice"_s, [engine, item, price, self]() -> QCoro::Task<bool> {
-        auto writing = engine->clcPrice(item, price);
-        const double now = co_await std::move(writing);
-        if (self)
-            self->_item.price = now;
-        co_return false;
-    });
+    auto running = runAction(
+        u"_clcPrice"_s, priceEdit(QPointer<OrderProvider>(&_engine), _engine.addressOf(_item), this, price));
     co_await std::move(running);
 }
 

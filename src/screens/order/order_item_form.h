@@ -4,6 +4,7 @@
 #include "models/pos_order_item.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,7 @@ namespace quelby {
 class AccentedItem;
 class AppContext;
 class FormInput;
+struct LineAddress;
 class OrderItemModifiers;
 class OrderProvider;
 class ProviderTree;
@@ -72,14 +74,29 @@ public:
     // One action in the form's frame: dropped while another runs, failures
     // shown, busy cleared unless `call` answers that the editor closes.
     QCoro::Task<> runAction(QString name, std::function<QCoro::Task<bool>()> call);
+    // What a dialog confirmed (an approval, a weight, a price, an extra's
+    // weight or price): made in the frame of the editor when it is still
+    // there and free, else below it, a failure told on the page.
+    static QCoro::Task<> runConfirmed(QPointer<OrderItemForm> self, QPointer<QWidget> host, QString name,
+        std::function<QCoro::Task<bool>()> edit);
 
 private:
     void refresh();
     void hide();
     void closeEditor();
+    // An edit of the line made by the engine at the line's address; answers
+    // whether the editor closes after it.
+    using LineEdit = std::function<QCoro::Task<bool>()>;
     // The minus and delete ask a waiter for an approval where the restaurant
-    // says so; one approval covers the rest of this editor.
-    bool approved(std::function<void(OrderItemForm &)> again);
+    // says so; one approval covers the rest of this editor. The approved
+    // edit is made whether or not this editor is still there by then.
+    QCoro::Task<> approvedEdit(QString name, LineEdit edit);
+    // The weight or price edit of the line at `at`; what the engine answers
+    // is kept as the editor's copy when the editor is still there.
+    static LineEdit weightEdit(
+        QPointer<OrderProvider> engine, LineAddress at, QPointer<OrderItemForm> self, qint64 weight);
+    static LineEdit priceEdit(
+        QPointer<OrderProvider> engine, LineAddress at, QPointer<OrderItemForm> self, double price);
     QToolButton *iconButton(const QString &name, const QString &icon, std::function<void()> tap);
     void paintIcons();
 

@@ -9,17 +9,20 @@
 #include "screens/menu/menu_weight_form.h"
 #include "screens/order/order_item_form.h"
 #include "widget/dialogs.h"
+#include "widget/navigator.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
 
-OrderItemModifiers::OrderItemModifiers(
-    OrderItemForm &form, ProviderTree &providers, OrderProvider &engine, PosMenu product, bool embedded, QWidget *parent)
+OrderItemModifiers::OrderItemModifiers(OrderItemForm &form, ProviderTree &providers, OrderProvider &engine,
+    PosMenu product, bool embedded, QWidget *parent)
     : QWidget(parent)
     , _form(form)
     , _providers(providers)
@@ -53,25 +56,38 @@ OrderItemModifiers::OrderItemModifiers(
 
 std::optional<PosOrderItem> OrderItemModifiers::target(const QString &componentId) const
 {
-    const PosOrderItem &item = _form.item();
+    return targetOf(_engine, _form.item(), componentId);
+}
+
+std::optional<PosOrderItem> OrderItemModifiers::targetOf(
+    const OrderProvider &engine, const PosOrderItem &item, const QString &componentId)
+{
     if (item.isMulti() && item.menuSubId != componentId) {
-        for (const PosOrderItem &line : _engine.items()) {
+        for (const PosOrderItem &line : engine.items()) {
             if (line.componentId == item.componentId && line.menuSubId == componentId)
                 return line;
         }
         return std::nullopt;
     }
-    if (std::optional<PosOrderItem> live = _form.liveLine())
-        return live;
+    const ItemId id = item.getItemId();
+    for (const PosOrderItem &line : engine.items()) {
+        if (line.getItemId() == id)
+            return line;
+    }
     return item;
 }
 
 qint64 OrderItemModifiers::limitOf(const PosMenu &extra) const
 {
-    const auto &categories = _providers.restaurant().dictionaryCategories();
+    return limitIn(_providers, _product, extra);
+}
+
+qint64 OrderItemModifiers::limitIn(ProviderTree &providers, const PosMenu &product, const PosMenu &extra)
+{
+    const auto &categories = providers.restaurant().dictionaryCategories();
     if (extra.dictionaryCategoryId > 0 && categories.contains(extra.dictionaryCategoryId))
         return categories.value(extra.dictionaryCategoryId).additionsLimit;
-    return _product.additionsLimit;
+    return product.additionsLimit;
 }
 
 void OrderItemModifiers::refresh()
@@ -80,31 +96,41 @@ void OrderItemModifiers::refresh()
     _chooser->setLine(line, line ? _engine.getItemOptions(*line) : QList<PosOrderItem> {});
 }
 
-QCoro::Task<> OrderItemModifiers::clcExtraPlus(PosMenu entry, QString componentId, qint64 weight, double price)
+QCoro::Task<> OrderItemModifiers::clcExtraPlus(
+    PosMenu entry, QString componentId, qint64 weight, double price)
 {
     if (_form.busy())
         co_return;
-    const bool multi = _form.item().isMulti();
     // A component's entry switches the section to that component.
-    if (multi && entry.isOption) {
+    if (_form.item().isMulti() && entry.isOption) {
         _componentId = entry.id;
         refresh();
         co_return;
     }
+    const Scope scope {QPointer<OrderProvider>(&_engine), &_providers, _product, _form.item()};
+    auto adding = plusExtra(scope, this, Navigator::of(this), entry, componentId, weight, price);
+    co_await std::move(adding);
+}
+
+QCoro::Task<> OrderItemModifiers::plusExtra(Scope scope, QPointer<OrderItemModifiers> self,
+    QPointer<QWidget> host, PosMenu entry, QString componentId, qint64 weight, double price)
+{
+    if (!scope.engine)
+        co_return;
     const auto &menuMap = RestaurantProvider::menuMap();
     const auto productFound = menuMap.constFind(entry.parentId);
     if (productFound == menuMap.cend())
         co_return;
     const PosMenu product = *productFound;
-    const std::optional<PosOrderItem> line = target(componentId);
+    const std::optional<PosOrderItem> line = targetOf(*scope.engine, scope.item, componentId);
     if (!line)
         co_return;
 
     std::optional<PosOrderItem> existing;
     std::optional<PosMenu> replaced;
     if (!entry.isOption) {
-        const qint64 limit = limitOf(entry);
-        const QList<PosOrderItem> options = _engine.getItemOptions(*line);
+        const qint64 limit = limitIn(*scope.providers, scope.product, entry);
+        const QList<PosOrderItem> options = scope.engine->getItemOptions(*line);
         for (const PosOrderItem &option : options) {
             if (option.menuId == entry.id) {
                 existing = option;
@@ -116,7 +142,7 @@ QCoro::Task<> OrderItemModifiers::clcExtraPlus(PosMenu entry, QString componentI
             if (limit == 1 && existing)
                 co_return;
             QSet<QString> group;
-            for (const PosMenu &other : _providers.restaurant().menu().value(entry.parentId)) {
+            for (const PosMenu &other : scope.providers->restaurant().menu().value(entry.parentId)) {
                 if (!other.isOption && other.dictionaryCategoryId == entry.dictionaryCategoryId)
                     group.insert(other.id);
             }
@@ -143,23 +169,26 @@ QCoro::Task<> OrderItemModifiers::clcExtraPlus(PosMenu entry, QString componentI
 
     if (entry.isCustomPrice && !entry.isWeight && existing)
         price = existing->price;
-    QPointer<OrderItemModifiers> self(this);
+    // A value entered in a prompt is added whether or not the editor is still
+    // there by then; a prompt that follows one is shown on the page.
+    QWidget *where = self ? static_cast<QWidget *>(self.data()) : host.data();
     if (entry.isCustomPrice && !(price > 0)) {
+        if (!where)
+            co_return;
         std::optional<double> start;
         if (entry.isOption)
             start = line->price;
         else if (existing)
             start = existing->price;
         auto *prompt = new MenuPriceForm(
-            [self, entry, componentId, weight](double entered) {
-                if (self)
-                    fireAndForget(self->clcExtraPlus(entry, componentId, weight, entered),
-                        u"OrderItemForm _clcExtraPlus"_s);
+            [scope, self, host, entry, componentId, weight](double entered) {
+                fireAndForget(plusExtra(scope, self, host, entry, componentId, weight, entered),
+                    u"OrderItemForm _clcExtraPlus"_s);
             },
             {}, start);
         fireAndForget(
-            showPromptDialog(this, product.name + u' ' + entry.name + u" - "_s + OrderItemForm::tr("Custom price"),
-                prompt),
+            showPromptDialog(where,
+                product.name + u' ' + entry.name + u" - "_s + OrderItemForm::tr("Custom price"), prompt),
             u"OrderItemForm price prompt"_s);
         co_return;
     }
@@ -168,28 +197,31 @@ QCoro::Task<> OrderItemModifiers::clcExtraPlus(PosMenu entry, QString componentI
     // rather than made free.
     const bool unweighedLine = entry.isOption && product.isWeight && line->weight < 1;
     if ((entry.isWeight || unweighedLine) && weight <= 0) {
+        if (!where)
+            co_return;
         std::optional<qint64> start;
         if (entry.isOption)
             start = line->weight;
         else if (existing)
             start = existing->weight;
         auto *prompt = new MenuWeightForm(
-            [self, entry, componentId, price](qint64 grams) {
-                if (self)
-                    fireAndForget(self->clcExtraPlus(entry, componentId, grams, price),
-                        u"OrderItemForm _clcExtraPlus"_s);
+            [scope, self, host, entry, componentId, price](qint64 grams) {
+                fireAndForget(plusExtra(scope, self, host, entry, componentId, grams, price),
+                    u"OrderItemForm _clcExtraPlus"_s);
             },
             {}, start);
-        fireAndForget(showPromptDialog(this, product.name + u' ' + entry.name + u" - "_s + OrderItemForm::tr("Weight"),
-                          prompt),
+        fireAndForget(showPromptDialog(where,
+                          product.name + u' ' + entry.name + u" - "_s + OrderItemForm::tr("Weight"), prompt),
             u"OrderItemForm weight prompt"_s);
         co_return;
     }
 
-    OrderProvider *engine = &_engine;
+    const QPointer<OrderProvider> engine = scope.engine;
     const PosOrderItem targetLine = *line;
-    auto adding = _form.runAction(u"_clcExtraPlus"_s,
+    auto adding = OrderItemForm::runConfirmed(self ? &self->_form : nullptr, host, u"_clcExtraPlus"_s,
         [engine, targetLine, entry, product, replaced, weight, price]() -> QCoro::Task<bool> {
+            if (!engine)
+                throw std::runtime_error("session_expired");
             QCoro::Task<bool> writing = entry.isOption
                 ? engine->clcSelectOption(targetLine, entry, product, weight, price)
                 // The old choice goes and the new one comes in one write.

@@ -4,6 +4,7 @@
 #include "models/pos_order_item.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 namespace quelby {
@@ -39,6 +40,24 @@ public:
     QCoro::Task<> clcExtraMinus(PosMenu entry, QString componentId);
 
 private:
+    // What a modifier's tap works on: the engine, the restaurant, the
+    // product and the editor's line; none of it goes with the editor.
+    struct Scope
+    {
+        QPointer<OrderProvider> engine;
+        ProviderTree *providers;
+        PosMenu product;
+        PosOrderItem item;
+    };
+    static std::optional<PosOrderItem> targetOf(
+        const OrderProvider &engine, const PosOrderItem &item, const QString &componentId);
+    static qint64 limitIn(ProviderTree &providers, const PosMenu &product, const PosMenu &extra);
+    // The extra's addition from the point after a component switch: a
+    // weight or price asked first, then one engine call, in the editor's
+    // frame while it is there.
+    static QCoro::Task<> plusExtra(Scope scope, QPointer<OrderItemModifiers> self, QPointer<QWidget> host,
+        PosMenu entry, QString componentId, qint64 weight, double price);
+
     OrderItemForm &_form;
     ProviderTree &_providers;
     OrderProvider &_engine;
