@@ -2670,6 +2670,37 @@ private slots:
             QCOMPARE(rowsOf(own), QStringList {ofOther});
     }
 
+    // A customer changed here and not yet uploaded stays over the download
+    // of its own restaurant; another restaurant's customer of the same id
+    // holds back nothing of this one's.
+    void aCustomerWaitingForUploadHoldsBackOnlyItsRestaurantsRecord()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosClient waiting;
+        waiting.id = u"x-9101"_s;
+        waiting.restaurantId = kOtherRestaurant;
+        waiting.firstName = u"unsent"_s;
+        runTask(DB::insert(u"pos_client"_s, waiting.toJsonDB()));
+        const Row restaurantRow = rows(u"pos_restaurant"_s, u"id = ?"_s, {kSyncRestaurant}).first();
+        const QString session = a.provider->session()->id;
+        for (const QString &restaurantId : {kSyncRestaurant, kOtherRestaurant}) {
+            SyncSettings download;
+            download.syncDate = u"1765000000000"_s;
+            download.restaurant = PosRestaurant::fromJsonDB(restaurantRow);
+            download.restaurant.id = restaurantId;
+            putSettingsRecord(download, u"pos_client"_s, u"x-9101"_s, restaurantId);
+            runTask(a.provider->mergeSettings(download, session));
+        }
+        QStringList stored;
+        for (const Row &row : rows(u"pos_client"_s, u"id = ?"_s, {u"x-9101"_s}))
+            stored << row.value(u"restaurant_id"_s).toString() + u' ' + row.value(u"first_name"_s).toString();
+        stored.sort();
+        QStringList expected {kSyncRestaurant + u' ', kOtherRestaurant + u" unsent"_s};
+        expected.sort();
+        QCOMPARE(stored, expected);
+    }
+
     // What each restaurant's screens read after switching between the two:
     // its own order types, stations, payment types, tables, areas, menu
     // entries and menu filters, the other's never, and the one whose id the
