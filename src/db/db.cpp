@@ -310,7 +310,17 @@ qint64 readRun(DbConnection &db, const QString &table, const QString &where, con
     const QSqlRecord record = query.record();
     qint64 last = after;
     while (query.next()) {
-        last = query.value(0).toLongLong();
+        // The rows come in rising rowid order; one that does not (a value
+        // that is no rowid, or one at or below the last) is read out of a
+        // damaged page, not a row of the table.
+        bool isRowid = false;
+        const qint64 rowid = query.value(0).toLongLong(&isRowid);
+        if (!isRowid || rowid <= last) {
+            ok = false;
+            error = QSqlError(u"a damaged page"_s, {}, QSqlError::StatementError, u"11"_s);
+            return last;
+        }
+        last = rowid;
         Row row;
         for (int i = 1; i < record.count(); ++i)
             row.insert(record.fieldName(i), query.value(i));

@@ -78,6 +78,34 @@ QStringList keyByRestaurant(const QString &table, const QString &columns)
         u"DROP TABLE old_"_s + table};
 }
 
+// The names of a table's columns as the list declares them, in order.
+QString columnNames(const QString &table)
+{
+    for (const DbSchema::Table &t : DbSchema::tables()) {
+        if (t.name != table)
+            continue;
+        QStringList names;
+        for (const QString &spec : t.columns.split(u',', Qt::SkipEmptyParts))
+            names.append(spec.trimmed().section(u' ', 0, 0));
+        return names.join(u", "_s);
+    }
+    Q_ASSERT_X(false, "columnNames", "unknown table");
+    return {};
+}
+
+// A table that kept its rows by id alone, though each row names its
+// restaurant, is rebuilt with the restaurant in its key; every row stays
+// with the restaurant it names. The columns are named, so their order in
+// the old table does not matter.
+QStringList keyWithRestaurant(const QString &table)
+{
+    const QString columns = columnNames(table);
+    return {u"ALTER TABLE "_s + table + u" RENAME TO old_"_s + table, DbSchema::createStatement(table),
+        u"INSERT INTO "_s + table + u" ("_s + columns + u") SELECT "_s + columns + u" FROM old_"_s + table
+            + u" ORDER BY rowid"_s,
+        u"DROP TABLE old_"_s + table};
+}
+
 QHash<int, QStringList> buildSteps()
 {
     const QString restaurant = u"pos_restaurant"_s;
@@ -153,6 +181,13 @@ QHash<int, QStringList> buildSteps()
     // accounts with the same ids.
     s[84] = keyByRestaurant(category, kCategoryColumns)
         + keyByRestaurant(u"pos_finance_account"_s, kAccountColumns);
+    // Two restaurants on one terminal may hold any settings record with the
+    // same id: a server numbers each restaurant's records as its own.
+    for (const char16_t *table : {u"pos_area", u"pos_table", u"pos_payment_type", u"pos_order_type",
+             u"pos_station", u"pos_menu_filter", u"pos_menu", u"pos_finance_category", u"pos_client",
+             u"pos_client_group", u"pos_promotion", u"pos_loyalty_config", u"pos_delivery_config",
+             u"pos_receipt_config", u"pos_config", u"pos_duration", u"pos_delivery_street_area"})
+        s[85] += keyWithRestaurant(QString::fromUtf16(table));
     return s;
 }
 
@@ -173,12 +208,14 @@ const QList<DbSchema::Table> &DbSchema::tables()
             u"experimental TEXT, dojo_enabled INTEGER, enable_external_delivery INTEGER, "
             u"external_delivery_pos INTEGER, enable_external_courier INTEGER, country TEXT, "
             u"address TEXT, wait_lock_time INTEGER, multicomponent_round_up INTEGER"_s},
-        {u"pos_area"_s, u"id TEXT PRIMARY KEY, restaurant_id TEXT, code TEXT, num INTEGER, name TEXT"_s},
+        {u"pos_area"_s, u"id TEXT, restaurant_id TEXT, code TEXT, num INTEGER, name TEXT"_s,
+            u"id, restaurant_id"_s},
         {u"pos_client_group"_s,
-            u"id INTEGER PRIMARY KEY, restaurant_id TEXT, name TEXT, description TEXT, "
-            u"discount_type INTEGER, discount REAL"_s},
+            u"id INTEGER, restaurant_id TEXT, name TEXT, description TEXT, "
+            u"discount_type INTEGER, discount REAL"_s,
+            u"id, restaurant_id"_s},
         {u"pos_menu"_s,
-            u"id TEXT PRIMARY KEY, restaurant_id TEXT, parent_id TEXT, plu TEXT, num INTEGER, "
+            u"id TEXT, restaurant_id TEXT, parent_id TEXT, plu TEXT, num INTEGER, "
             u"name TEXT, description TEXT, name_es TEXT, description_es TEXT, name_fr TEXT, "
             u"description_fr TEXT, name_eu TEXT, description_eu TEXT, name_it TEXT, "
             u"description_it TEXT, name_pt TEXT, description_pt TEXT, product_type INTEGER, "
@@ -189,28 +226,34 @@ const QList<DbSchema::Table> &DbSchema::tables()
             u"file_pdf TEXT, is_pdf INTEGER, additions_limit INTEGER, is_product INTEGER, "
             u"tax_id TEXT, tax_data TEXT '[]', station_id INTEGER, filter_id INTEGER, "
             u"dictionary_category_id INTEGER, multicomponent INTEGER, is_weight INTEGER, "
-            u"is_custom_price INTEGER"_s},
+            u"is_custom_price INTEGER"_s,
+            u"id, restaurant_id"_s},
         {u"pos_menu_filter"_s,
-            u"id INTEGER PRIMARY KEY, restaurant_id TEXT, name TEXT, name_es TEXT, "
-            u"name_fr TEXT, name_eu TEXT, name_it TEXT, name_pt TEXT, num INTEGER"_s},
+            u"id INTEGER, restaurant_id TEXT, name TEXT, name_es TEXT, "
+            u"name_fr TEXT, name_eu TEXT, name_it TEXT, name_pt TEXT, num INTEGER"_s,
+            u"id, restaurant_id"_s},
         {u"pos_dictionary_category"_s,
             u"id INTEGER, restaurant_id TEXT, company_id TEXT, dtype INTEGER, name TEXT, name_es TEXT, "
             u"name_fr TEXT, name_eu TEXT, name_it TEXT, name_pt TEXT, additions_limit INTEGER, "
             u"additions_limit_min INTEGER"_s,
             u"id, restaurant_id"_s},
         {u"pos_order_type"_s,
-            u"id INTEGER PRIMARY KEY, restaurant_id TEXT, order_type INTEGER, name TEXT, "
-            u"display_pos INTEGER, no_delete INTEGER"_s},
+            u"id INTEGER, restaurant_id TEXT, order_type INTEGER, name TEXT, "
+            u"display_pos INTEGER, no_delete INTEGER"_s,
+            u"id, restaurant_id"_s},
         {u"pos_station"_s,
-            u"id INTEGER PRIMARY KEY, restaurant_id TEXT, name TEXT, print INTEGER, "
-            u"barmod INTEGER"_s},
+            u"id INTEGER, restaurant_id TEXT, name TEXT, print INTEGER, "
+            u"barmod INTEGER"_s,
+            u"id, restaurant_id"_s},
         {u"pos_payment_type"_s,
-            u"id INTEGER PRIMARY KEY, restaurant_id TEXT, payment_method INTEGER, name TEXT, "
-            u"fee REAL, display_pos INTEGER, no_delete INTEGER"_s},
+            u"id INTEGER, restaurant_id TEXT, payment_method INTEGER, name TEXT, "
+            u"fee REAL, display_pos INTEGER, no_delete INTEGER"_s,
+            u"id, restaurant_id"_s},
         {u"pos_table"_s,
-            u"id TEXT PRIMARY KEY, restaurant_id TEXT, num INTEGER, name TEXT, code TEXT, "
+            u"id TEXT, restaurant_id TEXT, num INTEGER, name TEXT, code TEXT, "
             u"area_id TEXT, x INTEGER, y INTEGER, width INTEGER, height INTEGER, "
-            u"enable_bar_mode INTEGER"_s},
+            u"enable_bar_mode INTEGER"_s,
+            u"id, restaurant_id"_s},
         {u"pos_user"_s,
             u"id TEXT PRIMARY KEY, company_id TEXT, restaurant_ids TEXT, role_id INTEGER, "
             u"status INTEGER, name TEXT, email TEXT, email_confirmed INTEGER, phone TEXT, "
@@ -254,12 +297,13 @@ const QList<DbSchema::Table> &DbSchema::tables()
             u"end_date TEXT, is_open INTEGER, lid TEXT, start_of_shift REAL, end_of_shift REAL, "
             u"start_comm TEXT, end_comm TEXT, sync_date INTEGER"_s},
         {u"pos_client"_s,
-            u"id TEXT PRIMARY KEY, restaurant_id TEXT, restaurant_client_group_id INTEGER, "
+            u"id TEXT, restaurant_id TEXT, restaurant_client_group_id INTEGER, "
             u"first_name TEXT, last_name TEXT, gender INTEGER, dob TEXT, email TEXT, "
             u"phone TEXT, bonus REAL, bonus_account REAL, comment TEXT, order_id TEXT, "
             u"tax_id TEXT, fiscal_name TEXT, fiscal_doc_type TEXT, fiscal_doc_number TEXT, "
             u"fiscal_address TEXT, fiscal_zip TEXT, fiscal_regime TEXT, number TEXT, "
-            u"sync_date INTEGER"_s},
+            u"sync_date INTEGER"_s,
+            u"id, restaurant_id"_s},
         {u"pos_client_address"_s,
             u"id INTEGER, sync_id TEXT, restaurant_id TEXT, client_id TEXT, delivery_rate TEXT, "
             u"address1 TEXT, address2 TEXT, zip TEXT, country TEXT, state TEXT, city TEXT, "
@@ -280,12 +324,13 @@ const QList<DbSchema::Table> &DbSchema::tables()
             u"split INTEGER, price REAL, inclusive_tax REAL, exclusive_tax REAL, "
             u"tax_data TEXT '[]', discount_amount REAL, created TEXT"_s},
         {u"pos_delivery_config"_s,
-            u"id TEXT PRIMARY KEY, restaurant_id TEXT, active INTEGER, active_pickup INTEGER, "
+            u"id TEXT, restaurant_id TEXT, active INTEGER, active_pickup INTEGER, "
             u"status_ready INTEGER, status_delivered INTEGER, print_receipt INTEGER, "
             u"rates TEXT '[]', tax_data TEXT, preparation_time INTEGER, city TEXT, "
-            u"created TEXT"_s},
+            u"created TEXT"_s,
+            u"id, restaurant_id"_s},
         {u"pos_promotion"_s,
-            u"id INTEGER PRIMARY KEY, restaurant_id TEXT, name TEXT, promotion_start_date TEXT, "
+            u"id INTEGER, restaurant_id TEXT, name TEXT, promotion_start_date TEXT, "
             u"promotion_end_date TEXT, location_all INTEGER, add_cash_back INTEGER, "
             u"one_per_order INTEGER, automatically_apply INTEGER, condition_type INTEGER, "
             u"conditions TEXT '[]', day_mon INTEGER, day_tue INTEGER, day_wed INTEGER, "
@@ -294,19 +339,22 @@ const QList<DbSchema::Table> &DbSchema::tables()
             u"customer_receive INTEGER, fixed_discount REAL, discount_percentage INTEGER, "
             u"reward_addition INTEGER, promotion_options TEXT '[]', number_of_products INTEGER, "
             u"rewards INTEGER, reward_value REAL, condition_take_out INTEGER, "
-            u"condition_delivery INTEGER, exclude_for_promo TEXT"_s},
+            u"condition_delivery INTEGER, exclude_for_promo TEXT"_s,
+            u"id, restaurant_id"_s},
         {u"pos_loyalty_config"_s,
-            u"id TEXT PRIMARY KEY, restaurant_id TEXT, max_percent REAL, "
+            u"id TEXT, restaurant_id TEXT, max_percent REAL, "
             u"registration_bonus REAL, can_move_cash_back INTEGER, move_cash_back TEXT '[]', "
-            u"can_move_discount INTEGER, move_discount TEXT '[]'"_s},
+            u"can_move_discount INTEGER, move_discount TEXT '[]'"_s,
+            u"id, restaurant_id"_s},
         {u"pos_receipt_config"_s,
-            u"id TEXT PRIMARY KEY, restaurant_id TEXT, print_auto INTEGER, "
+            u"id TEXT, restaurant_id TEXT, print_auto INTEGER, "
             u"print_number INTEGER, print_comment INTEGER, print_client INTEGER, "
             u"print_wifi INTEGER, wifi_login TEXT, wifi_password TEXT, company_name TEXT, "
             u"print_address INTEGER, city TEXT, zip TEXT, address TEXT, phone TEXT, "
-            u"language TEXT, tips_amounts INTEGER, created TEXT"_s},
+            u"language TEXT, tips_amounts INTEGER, created TEXT"_s,
+            u"id, restaurant_id"_s},
         {u"pos_config"_s,
-            u"id TEXT PRIMARY KEY, restaurant_id TEXT, show_floor_plan INTEGER, "
+            u"id TEXT, restaurant_id TEXT, show_floor_plan INTEGER, "
             u"show_guest_count INTEGER, quick_waiter_change INTEGER, round_whole INTEGER, "
             u"forbid_precheck INTEGER, forbid_waiter_pay INTEGER, duplicate_receipt INTEGER, "
             u"hide_clients_in_terminal INTEGER, uses_cash_shifts_closing INTEGER, "
@@ -320,7 +368,8 @@ const QList<DbSchema::Table> &DbSchema::tables()
             u"use_option_categories INTEGER, kitchen_receipt_font_big INTEGER, "
             u"delivery_warnings INTEGER, kitchen_warnings INTEGER, "
             u"kitchen_receipt_all_stations INTEGER, printer_disconnect_delay INTEGER 100, "
-            u"payment_warnings INTEGER, created TEXT"_s},
+            u"payment_warnings INTEGER, created TEXT"_s,
+            u"id, restaurant_id"_s},
         {u"pos_printer_config"_s,
             u"id INTEGER PRIMARY KEY, printer INTEGER, printer_type INTEGER, "
             u"printer_bluetooth_name TEXT, printer_bluetooth_address TEXT, "
@@ -332,8 +381,9 @@ const QList<DbSchema::Table> &DbSchema::tables()
             u"currency TEXT"_s,
             u"id, restaurant_id"_s},
         {u"pos_finance_category"_s,
-            u"id INTEGER PRIMARY KEY, restaurant_id TEXT, name TEXT, parent_id INTEGER, "
-            u"allow_income INTEGER, allow_expense INTEGER, display_pos INTEGER, uniq_name TEXT"_s},
+            u"id INTEGER, restaurant_id TEXT, name TEXT, parent_id INTEGER, "
+            u"allow_income INTEGER, allow_expense INTEGER, display_pos INTEGER, uniq_name TEXT"_s,
+            u"id, restaurant_id"_s},
         {u"pos_finance_transaction"_s,
             u"local_id TEXT, restaurant_id TEXT, user_id TEXT, tr_type INTEGER, "
             u"shift_tr_type INTEGER, shift_id INTEGER, shift_lid TEXT, tr_date TEXT, "
@@ -347,15 +397,16 @@ const QList<DbSchema::Table> &DbSchema::tables()
             u"user_id TEXT, client_id TEXT, name TEXT, phone TEXT, email TEXT, comment TEXT, "
             u"event_date TEXT, end_date TEXT, duration INTEGER, guest_count INTEGER, "
             u"status INTEGER, notice TEXT, is_deleted INTEGER, sync_date INTEGER"_s},
-        {u"pos_duration"_s, u"id INTEGER PRIMARY KEY, restaurant_id TEXT, value INTEGER"_s},
+        {u"pos_duration"_s, u"id INTEGER, restaurant_id TEXT, value INTEGER"_s, u"id, restaurant_id"_s},
         {u"pos_notification"_s,
             u"id INTEGER PRIMARY KEY, restaurant_id TEXT, type INTEGER, is_deleted INTEGER, "
             u"link_id TEXT, user_id TEXT, event_date TEXT"_s},
         {u"pos_notification_read"_s, u"notification_id INTEGER, user_id TEXT, read_date TEXT"_s},
         {u"pos_params"_s, u"name TEXT PRIMARY KEY, restaurant_id TEXT, type INTEGER, value TEXT"_s},
         {u"pos_delivery_street_area"_s,
-            u"id INTEGER PRIMARY KEY, restaurant_id TEXT, area_id TEXT, area_name TEXT, "
-            u"street TEXT"_s},
+            u"id INTEGER, restaurant_id TEXT, area_id TEXT, area_name TEXT, "
+            u"street TEXT"_s,
+            u"id, restaurant_id"_s},
     };
     return list;
 }

@@ -8,12 +8,12 @@ namespace quelby {
 
 class DbConnection;
 
-// The layout of the local database: 37 tables at version 84, and the steps
+// The layout of the local database: 37 tables at version 85, and the steps
 // that bring an older file (version 46 onwards) up to it.
 class DbSchema
 {
 public:
-    static constexpr int kVersion = 84;
+    static constexpr int kVersion = 85;
     static constexpr int kFirstStep = 46;
 
     struct Table

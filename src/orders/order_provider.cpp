@@ -45,8 +45,11 @@ QString lineQuery()
            "null and (oi.menu_sub_id = '' or oi.menu_sub_id = '"_s
         + zero
         + u"') THEN mi.name ELSE oi.name END AS name FROM pos_order_item oi LEFT JOIN pos_menu mi ON "
-          "oi.menu_id = mi.id LEFT JOIN pos_menu mi2 ON oi.menu_sub_id = mi2.id WHERE order_id = ? ORDER BY "
-          "oi.grouping ASC, oi.id ASC, oi.local_id ASC"_s;
+          "oi.menu_id = mi.id AND "_s
+        + restaurant_rows::joinedWithin(u"mi"_s, u"oi.restaurant_id"_s)
+        + u" LEFT JOIN pos_menu mi2 ON oi.menu_sub_id = mi2.id AND "_s
+        + restaurant_rows::joinedWithin(u"mi2"_s, u"oi.restaurant_id"_s)
+        + u" WHERE order_id = ? ORDER BY oi.grouping ASC, oi.id ASC, oi.local_id ASC"_s;
 }
 
 // The open order as one job of the worker reads it: its row, and its lines,
@@ -802,7 +805,9 @@ QCoro::Task<> OrderProvider::getClient(bool force)
     }
     const PosOrder order = *_order;
     if (!_client || _client->id != order.clientId || force) {
-        auto reading = DB::query(u"pos_client"_s, {.where = u"id = ?"_s, .whereArgs = {order.clientId}});
+        auto reading = DB::query(u"pos_client"_s,
+            restaurant_rows::scoped(
+                DbQuery {.where = u"id = ?"_s, .whereArgs = {order.clientId}}, order.restaurantId));
         const QList<Row> rows = co_await std::move(reading);
         if (rows.isEmpty()) {
             _client.reset();

@@ -72,7 +72,8 @@ void storeClient(OrderBatch &batch, const PosClient &client)
             + marks.join(u", "_s) + u')',
         values);
     setArgs.append(client.id);
-    batch.execute(u"UPDATE pos_client SET "_s + sets.join(u", "_s) + u" WHERE id = ?"_s, setArgs);
+    batch.execute(u"UPDATE pos_client SET "_s + sets.join(u", "_s) + restaurant_rows::whereKey(u"id"_s),
+        restaurant_rows::bind(setArgs, client.restaurantId));
 }
 
 bool isNewAddress(const PosClientAddress &address)

@@ -3,6 +3,7 @@
 #include "db/db.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/round_double.h"
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
@@ -181,7 +182,8 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     const double balance = withClient ? roundDouble(_client->bonusAccount - bonusUsed) : 0;
     if (withClient) {
         batch.execute(
-            u"UPDATE pos_client SET bonus_account = ?, sync_date = 0 WHERE id = ?"_s, {balance, _client->id});
+            u"UPDATE pos_client SET bonus_account = ?, sync_date = 0"_s + restaurant_rows::whereKey(u"id"_s),
+            restaurant_rows::bind({balance, _client->id}, _client->restaurantId));
     }
     batch.execute(u"DELETE FROM pos_invoice WHERE id = ?"_s, {invoiceId});
     batch.execute(u"DELETE FROM pos_invoice_item WHERE invoice_id = ?"_s, {invoiceId});

@@ -5,6 +5,7 @@
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "models/api/api_response.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/round_double.h"
 #include "models/pos_loyalty_config.h"
 #include "models/pos_restaurant.h"
@@ -451,7 +452,8 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     const double balance = withClient ? roundDouble(_client->bonusAccount - bonusUsed) : 0;
     if (withClient) {
         batch.execute(
-            u"UPDATE pos_client SET bonus_account = ?, sync_date = 0 WHERE id = ?"_s, {balance, _client->id});
+            u"UPDATE pos_client SET bonus_account = ?, sync_date = 0"_s + restaurant_rows::whereKey(u"id"_s),
+            restaurant_rows::bind({balance, _client->id}, _client->restaurantId));
     }
     auto writing = writeBatch(std::move(batch), orderId);
     co_await std::move(writing);

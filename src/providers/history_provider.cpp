@@ -201,8 +201,9 @@ QString HistoryProvider::historyStatement(QVariantList &args) const
           u"+ (CASE WHEN o.order_type = ? AND (o.external_system = '' OR o.courier_type = ?) "_s
           u"THEN o.delivery_exclusive_tax ELSE 0 END) AS total, "_s
           u"(SELECT group_concat(IFNULL(mi.name, oi.name) || '[oid]' || IFNULL(oi.component_id, ''), "_s
-          u"'[oi]') FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id "_s
-          u"WHERE oi.order_id = o.id AND oi.item_parent_id = 0 "_s
+          u"'[oi]') FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id AND "_s
+        + restaurant_rows::joinedWithin(u"mi"_s, u"o.restaurant_id"_s)
+        + u" WHERE oi.order_id = o.id AND oi.item_parent_id = 0 "_s
           u"AND (IFNULL(oi.local_parent_id, '') = '' OR oi.local_parent_id = ?)) AS dishes "_s
           u"FROM pos_order o WHERE o.restaurant_id = ? AND o.status >= ? AND o.status_kitchen IN (?, ?)"_s;
     args << external << serviceFactor << kDelivery << kDelivery << external << kZero << restaurantId()
@@ -280,8 +281,9 @@ QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId
     r.order = order;
 
     if (!order.clientId.isEmpty()) {
-        auto reading
-            = DB::query(u"pos_client"_s, {.where = u"id = ?"_s, .whereArgs = {order.clientId}, .limit = 1});
+        auto reading = DB::query(u"pos_client"_s,
+            restaurant_rows::scoped(DbQuery {.where = u"id = ?"_s, .whereArgs = {order.clientId}, .limit = 1},
+                order.restaurantId));
         const QList<Row> rows = co_await std::move(reading);
         if (!rows.isEmpty())
             r.client = PosClient::fromJsonDB(rows.first());
@@ -434,8 +436,9 @@ QCoro::Task<std::optional<OrderStatus>> HistoryProvider::cancel(PosOrder order)
         co_return std::nullopt;
     std::optional<PosClient> customer;
     if (!order.clientId.isEmpty() && order.paidBonus > 0) {
-        auto reading
-            = DB::query(u"pos_client"_s, {.where = u"id = ?"_s, .whereArgs = {order.clientId}, .limit = 1});
+        auto reading = DB::query(u"pos_client"_s,
+            restaurant_rows::scoped(DbQuery {.where = u"id = ?"_s, .whereArgs = {order.clientId}, .limit = 1},
+                order.restaurantId));
         const QList<Row> rows = co_await std::move(reading);
         if (!rows.isEmpty())
             customer = PosClient::fromJsonDB(rows.first());
@@ -446,14 +449,16 @@ QCoro::Task<std::optional<OrderStatus>> HistoryProvider::cancel(PosOrder order)
     std::optional<QVariantList> clientArgs;
     // The loyalty bonus paid with the order goes back to the customer.
     if (customer)
-        clientArgs = QVariantList {roundDouble(customer->bonusAccount + order.paidBonus), customer->id};
+        clientArgs = restaurant_rows::bind(
+            {roundDouble(customer->bonusAccount + order.paidBonus), customer->id}, order.restaurantId);
     auto writing = writeOrder(order.id, [invoiceArgs, orderArgs, clientArgs](DbConnection &c) {
         c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE order_id = ?"_s,
             invoiceArgs);
         c.rawUpdate(u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, orderArgs);
         if (clientArgs)
-            c.rawUpdate(
-                u"UPDATE pos_client SET bonus_account = ?, sync_date = 0 WHERE id = ?"_s, *clientArgs);
+            c.rawUpdate(u"UPDATE pos_client SET bonus_account = ?, sync_date = 0"_s
+                    + restaurant_rows::whereKey(u"id"_s),
+                *clientArgs);
     });
     if (!co_await std::move(writing))
         co_return std::nullopt;

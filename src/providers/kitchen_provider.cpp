@@ -40,8 +40,13 @@ QString noParent(const QString &column)
 
 const QString kTopLevelJoin = u" LEFT JOIN pos_order_item oi ON oi.order_id = o.id AND oi.item_parent_id = 0 AND "_s
     + noParent(u"oi.local_parent_id"_s);
-const QString kStationJoin
-    = u" LEFT JOIN pos_menu mi ON oi.menu_id = mi.id LEFT JOIN pos_menu pmi ON pmi.id = mi.parent_id"_s;
+// A line's menu entries and the entry's parent are those of the line's
+// restaurant: another restaurant on this terminal may use the same ids.
+const QString kEntryWithin = restaurant_rows::joinedWithin(u"mi"_s, u"oi.restaurant_id"_s);
+const QString kOptionWithin = restaurant_rows::joinedWithin(u"mi2"_s, u"oi.restaurant_id"_s);
+const QString kParentWithin = restaurant_rows::joinedWithin(u"pmi"_s, u"oi.restaurant_id"_s);
+const QString kStationJoin = u" LEFT JOIN pos_menu mi ON oi.menu_id = mi.id AND "_s + kEntryWithin
+    + u" LEFT JOIN pos_menu pmi ON pmi.id = mi.parent_id AND "_s + kParentWithin;
 
 // The lines query's columns: the stored line, its menu entry's parent, and the
 // name and price the menu gives it now.
@@ -58,8 +63,9 @@ QString linesColumns()
         + u" THEN mi2.price WHEN mi.name IS NOT NULL AND "_s + noSub
         + u" THEN mi.price ELSE oi.price END AS price, "_s
           u"CASE WHEN oi.status_kitchen >= 4 THEN 1 ELSE 0 END AS isDone "_s
-          u"FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id "_s
-          u"LEFT JOIN pos_menu mi2 ON oi.menu_sub_id = mi2.id LEFT JOIN pos_menu pmi ON pmi.id = mi.parent_id "_s;
+          u"FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id AND "_s
+        + kEntryWithin + u" LEFT JOIN pos_menu mi2 ON oi.menu_sub_id = mi2.id AND "_s + kOptionWithin
+        + u" LEFT JOIN pos_menu pmi ON pmi.id = mi.parent_id AND "_s + kParentWithin + u' ';
 }
 
 const QString kLinesOrder = u" ORDER BY isDone ASC, oi.kitchen_feed ASC, oi.kitchen_start_date ASC"_s;
@@ -321,8 +327,10 @@ QString KitchenProvider::linesCondition(QVariantList &args) const
 QString KitchenProvider::ordersStatement(QVariantList &args) const
 {
     QString sql = u"SELECT o.*, MIN(oi.kitchen_start_date) AS oldest, "_s
-                  u"IFNULL((SELECT c.first_name FROM pos_client c WHERE c.id = o.client_id), '') AS clientName "_s
-                  u"FROM pos_order o"_s
+                  u"IFNULL((SELECT c.first_name FROM pos_client c WHERE c.id = o.client_id AND "_s
+        + restaurant_rows::joinedWithin(u"c"_s, u"o.restaurant_id"_s)
+        + u"), '') AS clientName "_s
+          u"FROM pos_order o"_s
         + kTopLevelJoin + kStationJoin + u" WHERE "_s + openCondition(args);
     if (_here.type >= 0) {
         sql += u" AND o.order_type = ?"_s;
@@ -477,9 +485,11 @@ QCoro::Task<> KitchenProvider::getOrdersCountsByStatus(bool quiet)
     if (!_session)
         co_return;
     QVariantList args;
-    QString sql = u"SELECT CASE WHEN oi.status_kitchen >= 4 THEN 4 ELSE oi.status_kitchen END AS status_group, "_s
-                  u"COUNT(oi.id) AS cnt FROM pos_order_item oi JOIN pos_order o ON oi.order_id = o.id "_s
-                  u"JOIN pos_menu mi ON oi.menu_id = mi.id JOIN pos_menu pmi ON pmi.id = mi.parent_id WHERE "_s
+    QString sql
+        = u"SELECT CASE WHEN oi.status_kitchen >= 4 THEN 4 ELSE oi.status_kitchen END AS status_group, "_s
+          u"COUNT(oi.id) AS cnt FROM pos_order_item oi JOIN pos_order o ON oi.order_id = o.id "_s
+          u"JOIN pos_menu mi ON oi.menu_id = mi.id AND "_s
+        + kEntryWithin + u" JOIN pos_menu pmi ON pmi.id = mi.parent_id AND "_s + kParentWithin + u" WHERE "_s
         + openCondition(args) + u" AND oi.item_parent_id = 0 AND "_s + noParent(u"oi.local_parent_id"_s)
         + u" AND pmi.station_id = ? AND oi.status_kitchen > ? GROUP BY status_group"_s;
     args << _here.stationId << code(OrderItemStatusKitchen::none);

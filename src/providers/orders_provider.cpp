@@ -5,6 +5,7 @@
 #include "db/db_records.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_config.h"
 #include "models/pos_restaurant.h"
@@ -428,25 +429,29 @@ QString OrdersProvider::ordersStatement(QVariantList &args) const
     const qint64 external = enumCode(CourierType::external);
     // A line counts at its stored price, as the open order counts it: its
     // discount and taxes were made from that price, not from today's menu.
-    QString sql = u"SELECT o.*, "_s
-                  u"(SELECT SUM(oi.quantity * oi.price "_s
-                  u"* (CASE WHEN o.external_system = '' OR o.courier_type = ? THEN ? ELSE 1 END) "_s
-                  u"- oi.discount - oi.discount_promo + oi.exclusive_tax) "_s
-                  u"FROM pos_order_item oi WHERE oi.order_id = o.id) "_s
-                  u"+ (CASE WHEN o.order_type = 2 THEN o.delivery_price ELSE 0 END) "_s
-                  u"+ (CASE WHEN o.order_type = 2 AND (o.external_system = '' OR o.courier_type = ?) "_s
-                  u"THEN o.delivery_exclusive_tax ELSE 0 END) AS total, "_s
-                  u"(SELECT group_concat(COALESCE(mi.name, oi.name) || '[oid]' || COALESCE(oi.component_id, ''), "_s
-                  u"'[oi]') FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id "_s
-                  u"WHERE oi.order_id = o.id AND oi.item_parent_id = 0 "_s
-                  u"AND (oi.local_parent_id = '' OR oi.local_parent_id = ? OR oi.local_parent_id IS NULL)) "_s
-                  u"AS dishes, "_s
-                  u"(CASE WHEN o.order_type IN (1, 2) OR ? = 1 THEN "_s
-                  u"(SELECT COUNT(*) FROM pos_order_item oi WHERE oi.order_id = o.id AND oi.printed = 0) "_s
-                  u"ELSE 0 END) AS unprocessed, "_s
-                  u"COALESCE((SELECT c.first_name FROM pos_client c WHERE c.id = o.client_id), '') AS clientName, "_s
-                  u"(SELECT COUNT(*) FROM pos_invoice inv WHERE inv.order_id = o.id) AS invoices "_s
-                  u"FROM pos_order o WHERE o.restaurant_id = ?"_s;
+    QString sql
+        = u"SELECT o.*, "_s
+          u"(SELECT SUM(oi.quantity * oi.price "_s
+          u"* (CASE WHEN o.external_system = '' OR o.courier_type = ? THEN ? ELSE 1 END) "_s
+          u"- oi.discount - oi.discount_promo + oi.exclusive_tax) "_s
+          u"FROM pos_order_item oi WHERE oi.order_id = o.id) "_s
+          u"+ (CASE WHEN o.order_type = 2 THEN o.delivery_price ELSE 0 END) "_s
+          u"+ (CASE WHEN o.order_type = 2 AND (o.external_system = '' OR o.courier_type = ?) "_s
+          u"THEN o.delivery_exclusive_tax ELSE 0 END) AS total, "_s
+          u"(SELECT group_concat(COALESCE(mi.name, oi.name) || '[oid]' || COALESCE(oi.component_id, ''), "_s
+          u"'[oi]') FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id AND "_s
+        + restaurant_rows::joinedWithin(u"mi"_s, u"o.restaurant_id"_s)
+        + u" WHERE oi.order_id = o.id AND oi.item_parent_id = 0 "_s
+          u"AND (oi.local_parent_id = '' OR oi.local_parent_id = ? OR oi.local_parent_id IS NULL)) "_s
+          u"AS dishes, "_s
+          u"(CASE WHEN o.order_type IN (1, 2) OR ? = 1 THEN "_s
+          u"(SELECT COUNT(*) FROM pos_order_item oi WHERE oi.order_id = o.id AND oi.printed = 0) "_s
+          u"ELSE 0 END) AS unprocessed, "_s
+          u"COALESCE((SELECT c.first_name FROM pos_client c WHERE c.id = o.client_id AND "_s
+        + restaurant_rows::joinedWithin(u"c"_s, u"o.restaurant_id"_s)
+        + u"), '') AS clientName, "_s
+          u"(SELECT COUNT(*) FROM pos_invoice inv WHERE inv.order_id = o.id) AS invoices "_s
+          u"FROM pos_order o WHERE o.restaurant_id = ?"_s;
     args << external << serviceFactor << external << kZero << qint64(_here.paymentWarnings ? 1 : 0)
          << restaurantId();
     sql += openCondition(u"o."_s, args);

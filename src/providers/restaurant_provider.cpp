@@ -383,6 +383,7 @@ void RestaurantProvider::setSession(std::optional<PosSession> session)
     // asked for: another restaurant's list would name none of its tables.
     if (restaurantChanges) {
         _tablesApi.reset();
+        _customers.setRestaurant(newRestaurant.value_or(QString()));
         // The device parameters hold the restaurant's own choices (its card
         // terminal, say): kept, they would charge the new restaurant's
         // payments on the old one's terminal. Read again for the new one,

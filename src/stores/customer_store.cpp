@@ -132,7 +132,9 @@ QCoro::Task<QList<PosClient>> CustomerStore::getClientList(
 QCoro::Task<std::optional<PosClient>> CustomerStore::getClient(QString id)
 {
     logd(u"RestaurantProvider getClient"_s);
-    auto reading = DB::query(kClient, {.where = u"id = ?"_s, .whereArgs = {id}, .limit = 1});
+    auto reading = DB::query(kClient,
+        restaurant_rows::scoped(
+            DbQuery {.where = u"id = ?"_s, .whereArgs = {id}, .limit = 1}, _restaurantId));
     const QList<Row> rows = co_await reading;
     if (rows.isEmpty())
         co_return std::nullopt;
@@ -174,9 +176,13 @@ QCoro::Task<std::optional<QVariantMap>> CustomerStore::getClientAccountHistory(Q
     logd(u"RestaurantProvider getClientAccountHistory"_s);
     if (clientId.isEmpty())
         co_return std::nullopt;
-    auto reading = DB::rawQuery({clientId, enumCode(InvoiceStatus::paid)},
-        u"SELECT SUM(i.amount) AS total FROM pos_invoice i JOIN pos_order o ON i.order_id = o.id "
-        u"WHERE o.client_id = ? AND i.status = ?"_s);
+    // The orders of the restaurant's customer: another restaurant's
+    // customer may carry the same id.
+    auto reading
+        = DB::rawQuery(restaurant_rows::bind({clientId, enumCode(InvoiceStatus::paid)}, _restaurantId),
+            u"SELECT SUM(i.amount) AS total FROM pos_invoice i JOIN pos_order o ON i.order_id = o.id "
+            u"WHERE o.client_id = ? AND i.status = ? AND "_s
+                + restaurant_rows::ownRows(u"o.restaurant_id"_s));
     const QList<Row> rows = co_await reading;
     const QVariant sum = rows.isEmpty() ? QVariant() : rows.first().value(u"total"_s);
     co_return QVariantMap {{u"total"_s, sum.isNull() ? 0.0 : sum.toDouble()}};

@@ -24,6 +24,9 @@ public:
     // The customer with its addresses (those with a delivery zone first), or
     // none.
     QCoro::Task<std::optional<PosClient>> getClient(QString id);
+    // The restaurant whose customer getClient finds: another restaurant on
+    // this terminal may hold a customer of the same id.
+    void setRestaurant(const QString &restaurantId) { _restaurantId = restaurantId; }
     // The customer whose card number, dashes ignored, is the digits of
     // `number`; none when there is none or `number` has no digits.
     QCoro::Task<std::optional<PosClient>> getClientByNumber(QString number, QString restaurantId);
@@ -32,6 +35,9 @@ public:
     QCoro::Task<std::optional<QVariantMap>> getClientAccountHistory(QString clientId);
     // The delivery streets of the restaurant whose name starts with `text`.
     QCoro::Task<QList<PosDeliveryStreetArea>> getDeliveryStreets(QString restaurantId, QString text);
+
+private:
+    QString _restaurantId;
 };
 
 } // namespace quelby

@@ -2,6 +2,7 @@
 
 #include "stores/like_pattern.h"
 
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
 
 #include <QStringList>
@@ -13,6 +14,8 @@ namespace quelby {
 namespace {
 
 const QString kDeliveryOnly = u" AND m.delivery = 1 AND mm.delivery = 1"_s;
+// An entry's parent is the one of its own restaurant.
+const QString kParentWithin = restaurant_rows::joinedWithin(u"mm"_s, u"m.restaurant_id"_s);
 
 } // namespace
 
@@ -42,10 +45,8 @@ std::optional<MenuSearch::Statement> MenuSearch::byWords(
         selection += u" AND "_s + conditions.join(u" AND "_s);
 
     Statement statement;
-    statement.sql
-        = u"SELECT m.* FROM pos_menu m JOIN pos_menu mm ON mm.id = m.parent_id AND mm.parent_id = ? "
-          u"WHERE "_s
-        + selection + u" ORDER BY m.name ASC"_s;
+    statement.sql = u"SELECT m.* FROM pos_menu m JOIN pos_menu mm ON mm.id = m.parent_id AND "_s
+        + kParentWithin + u" AND mm.parent_id = ? WHERE "_s + selection + u" ORDER BY m.name ASC"_s;
     statement.args = QVariantList {root, restaurantId, root} + words;
     return statement;
 }
@@ -61,9 +62,9 @@ std::optional<MenuSearch::Statement> MenuSearch::byPlu(
         selection += kDeliveryOnly;
 
     Statement statement;
-    statement.sql = u"SELECT m.* FROM pos_menu m JOIN pos_menu mm ON mm.id = m.parent_id "
-                    u"AND (mm.parent_id = ? OR m.is_option = 1) WHERE "_s
-        + selection + u" ORDER BY m.name ASC"_s;
+    statement.sql = u"SELECT m.* FROM pos_menu m JOIN pos_menu mm ON mm.id = m.parent_id AND "_s
+        + kParentWithin + u" AND (mm.parent_id = ? OR m.is_option = 1) WHERE "_s + selection
+        + u" ORDER BY m.name ASC"_s;
     statement.args = QVariantList {root, restaurantId, root, plu};
     return statement;
 }

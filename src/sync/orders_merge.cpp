@@ -1593,6 +1593,9 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                     continue;
                 }
                 client.syncDate = d;
+                // Kept as a row of this restaurant: the key names it.
+                if (client.restaurantId.isEmpty())
+                    client.restaurantId = rid;
                 db.insert(u"pos_client"_s, client.toJsonDB());
             }
         }

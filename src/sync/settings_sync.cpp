@@ -41,16 +41,35 @@ struct TableRows
 // ids are its own to this terminal, so a row of another restaurant holding
 // the same id is never replaced; where the id is the table's key the record
 // is left out, and the merge says so in the log.
+// A record naming no restaurant is taken as the downloading one's and stored
+// as its row: each table's key names the restaurant, so the row is the one
+// this restaurant's next download replaces.
 void storeWithin(DbConnection &db, const QString &table, const DbRows &rows, const QString &restaurantId)
 {
-    DbMerge::updateList(db, table, u"id"_s, QVariant(), QVariant(), rows, restaurantId);
+    const qsizetype at = rows.column(restaurant_rows::kColumn);
+    const bool named = at >= 0
+        && std::all_of(rows.values.cbegin(), rows.values.cend(),
+            [&](const QVariantList &row) { return row.at(at).toString() == restaurantId; });
+    if (named) {
+        DbMerge::updateList(db, table, u"id"_s, QVariant(), QVariant(), rows, restaurantId);
+        return;
+    }
+    DbRows own = rows;
+    own.setColumn(restaurant_rows::kColumn, restaurantId);
+    DbMerge::updateList(db, table, u"id"_s, QVariant(), QVariant(), own, restaurantId);
 }
 
-// The values of `column` of the rows of `table` not yet uploaded.
-QSet<QString> unsentKeys(DbConnection &db, const QString &table, const QString &column)
+// The values of `column` of the rows of `table` not yet uploaded; with a
+// `restaurantId`, of that restaurant's rows only (another's row of the same
+// id holds back nothing of this one's).
+QSet<QString> unsentKeys(
+    DbConnection &db, const QString &table, const QString &column, const QString &restaurantId)
 {
+    DbQuery options {.columns = {column}, .where = u"sync_date = 0"_s};
+    if (!restaurantId.isEmpty())
+        options = restaurant_rows::scoped(std::move(options), restaurantId);
     QSet<QString> keys;
-    for (const Row &row : db.query(table, {.columns = {column}, .where = u"sync_date = 0"_s}))
+    for (const Row &row : db.query(table, options))
         keys.insert(row.value(column).toString());
     return keys;
 }
@@ -66,11 +85,12 @@ void insertUnlessUnsent(DbConnection &db, const QString &table, const QString &c
     qint64 d, const QString &restaurantId = {})
 {
     using Record = std::remove_cvref_t<decltype(*std::begin(records))>;
-    const QSet<QString> unsent = unsentKeys(db, table, column);
+    const QSet<QString> unsent = unsentKeys(db, table, column, restaurantId);
     DbRowInserter inserter(db, table);
     const QStringList &columns = Record::dbColumns();
     const qsizetype markAt = columns.indexOf(u"sync_date"_s);
     const qsizetype keyAt = columns.indexOf(column);
+    const qsizetype restaurantAt = columns.indexOf(restaurant_rows::kColumn);
     if (markAt < 0 || keyAt < 0)
         throw DatabaseException(table + u": no sync_date or "_s + column + u" column to download into"_s);
     constexpr qsizetype kPart = 1000;
@@ -80,6 +100,8 @@ void insertUnlessUnsent(DbConnection &db, const QString &table, const QString &c
         if (unsent.contains(values.at(keyAt).toString()))
             continue;
         values[markAt] = d;
+        if (restaurantAt >= 0 && !restaurantId.isEmpty())
+            values[restaurantAt] = restaurantId;
         if (restaurantId.isEmpty()) {
             inserter.insert(columns, values);
             continue;

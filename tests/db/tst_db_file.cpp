@@ -43,12 +43,12 @@ const ExpectedTable kExpected[] = {
         "experimental TEXT ''|dojo_enabled INTEGER 0|enable_external_delivery INTEGER 0|"
         "external_delivery_pos INTEGER 0|enable_external_courier INTEGER 0|country TEXT ''|"
         "address TEXT ''|wait_lock_time INTEGER 0|multicomponent_round_up INTEGER 0"},
-    {"pos_area", "id TEXT pk|restaurant_id TEXT ''|code TEXT ''|num INTEGER 0|name TEXT ''"},
+    {"pos_area", "id TEXT pk|restaurant_id TEXT pk|code TEXT ''|num INTEGER 0|name TEXT ''"},
     {"pos_client_group",
-        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|description TEXT ''|"
+        "id INTEGER pk|restaurant_id TEXT pk|name TEXT ''|description TEXT ''|"
         "discount_type INTEGER 0|discount REAL 0"},
     {"pos_menu",
-        "id TEXT pk|restaurant_id TEXT ''|parent_id TEXT ''|plu TEXT ''|num INTEGER 0|"
+        "id TEXT pk|restaurant_id TEXT pk|parent_id TEXT ''|plu TEXT ''|num INTEGER 0|"
         "name TEXT ''|description TEXT ''|name_es TEXT ''|description_es TEXT ''|"
         "name_fr TEXT ''|description_fr TEXT ''|name_eu TEXT ''|description_eu TEXT ''|"
         "name_it TEXT ''|description_it TEXT ''|name_pt TEXT ''|description_pt TEXT ''|"
@@ -61,21 +61,21 @@ const ExpectedTable kExpected[] = {
         "station_id INTEGER 0|filter_id INTEGER 0|dictionary_category_id INTEGER 0|"
         "multicomponent INTEGER 0|is_weight INTEGER 0|is_custom_price INTEGER 0"},
     {"pos_menu_filter",
-        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|name_es TEXT ''|name_fr TEXT ''|"
+        "id INTEGER pk|restaurant_id TEXT pk|name TEXT ''|name_es TEXT ''|name_fr TEXT ''|"
         "name_eu TEXT ''|name_it TEXT ''|name_pt TEXT ''|num INTEGER 0"},
     {"pos_dictionary_category",
         "id INTEGER pk|restaurant_id TEXT pk|company_id TEXT ''|dtype INTEGER 0|name TEXT ''|name_es TEXT ''|"
         "name_fr TEXT ''|name_eu TEXT ''|name_it TEXT ''|name_pt TEXT ''|"
         "additions_limit INTEGER 0|additions_limit_min INTEGER 0"},
     {"pos_order_type",
-        "id INTEGER pk|restaurant_id TEXT ''|order_type INTEGER 0|name TEXT ''|"
+        "id INTEGER pk|restaurant_id TEXT pk|order_type INTEGER 0|name TEXT ''|"
         "display_pos INTEGER 0|no_delete INTEGER 0"},
-    {"pos_station", "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|print INTEGER 0|barmod INTEGER 0"},
+    {"pos_station", "id INTEGER pk|restaurant_id TEXT pk|name TEXT ''|print INTEGER 0|barmod INTEGER 0"},
     {"pos_payment_type",
-        "id INTEGER pk|restaurant_id TEXT ''|payment_method INTEGER 0|name TEXT ''|fee REAL 0|"
+        "id INTEGER pk|restaurant_id TEXT pk|payment_method INTEGER 0|name TEXT ''|fee REAL 0|"
         "display_pos INTEGER 0|no_delete INTEGER 0"},
     {"pos_table",
-        "id TEXT pk|restaurant_id TEXT ''|num INTEGER 0|name TEXT ''|code TEXT ''|"
+        "id TEXT pk|restaurant_id TEXT pk|num INTEGER 0|name TEXT ''|code TEXT ''|"
         "area_id TEXT ''|x INTEGER 0|y INTEGER 0|width INTEGER 0|height INTEGER 0|"
         "enable_bar_mode INTEGER 0"},
     {"pos_user",
@@ -121,7 +121,7 @@ const ExpectedTable kExpected[] = {
         "end_date TEXT ''|is_open INTEGER 0|lid TEXT ''|start_of_shift REAL 0|"
         "end_of_shift REAL 0|start_comm TEXT ''|end_comm TEXT ''|sync_date INTEGER 0"},
     {"pos_client",
-        "id TEXT pk|restaurant_id TEXT ''|restaurant_client_group_id INTEGER 0|"
+        "id TEXT pk|restaurant_id TEXT pk|restaurant_client_group_id INTEGER 0|"
         "first_name TEXT ''|last_name TEXT ''|gender INTEGER 0|dob TEXT ''|email TEXT ''|"
         "phone TEXT ''|bonus REAL 0|bonus_account REAL 0|comment TEXT ''|order_id TEXT ''|"
         "tax_id TEXT ''|fiscal_name TEXT ''|fiscal_doc_type TEXT ''|fiscal_doc_number TEXT ''|"
@@ -147,12 +147,12 @@ const ExpectedTable kExpected[] = {
         "split INTEGER 0|price REAL 0|inclusive_tax REAL 0|exclusive_tax REAL 0|"
         "tax_data TEXT '[]'|discount_amount REAL 0|created TEXT ''"},
     {"pos_delivery_config",
-        "id TEXT pk|restaurant_id TEXT ''|active INTEGER 0|active_pickup INTEGER 0|"
+        "id TEXT pk|restaurant_id TEXT pk|active INTEGER 0|active_pickup INTEGER 0|"
         "status_ready INTEGER 0|status_delivered INTEGER 0|print_receipt INTEGER 0|"
         "rates TEXT '[]'|tax_data TEXT ''|preparation_time INTEGER 0|city TEXT ''|"
         "created TEXT ''"},
     {"pos_promotion",
-        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|promotion_start_date TEXT ''|"
+        "id INTEGER pk|restaurant_id TEXT pk|name TEXT ''|promotion_start_date TEXT ''|"
         "promotion_end_date TEXT ''|location_all INTEGER 0|add_cash_back INTEGER 0|"
         "one_per_order INTEGER 0|automatically_apply INTEGER 0|condition_type INTEGER 0|"
         "conditions TEXT '[]'|day_mon INTEGER 0|day_tue INTEGER 0|day_wed INTEGER 0|"
@@ -163,17 +163,17 @@ const ExpectedTable kExpected[] = {
         "rewards INTEGER 0|reward_value REAL 0|condition_take_out INTEGER 0|"
         "condition_delivery INTEGER 0|exclude_for_promo TEXT ''"},
     {"pos_loyalty_config",
-        "id TEXT pk|restaurant_id TEXT ''|max_percent REAL 0|registration_bonus REAL 0|"
+        "id TEXT pk|restaurant_id TEXT pk|max_percent REAL 0|registration_bonus REAL 0|"
         "can_move_cash_back INTEGER 0|move_cash_back TEXT '[]'|can_move_discount INTEGER 0|"
         "move_discount TEXT '[]'"},
     {"pos_receipt_config",
-        "id TEXT pk|restaurant_id TEXT ''|print_auto INTEGER 0|print_number INTEGER 0|"
+        "id TEXT pk|restaurant_id TEXT pk|print_auto INTEGER 0|print_number INTEGER 0|"
         "print_comment INTEGER 0|print_client INTEGER 0|print_wifi INTEGER 0|"
         "wifi_login TEXT ''|wifi_password TEXT ''|company_name TEXT ''|"
         "print_address INTEGER 0|city TEXT ''|zip TEXT ''|address TEXT ''|phone TEXT ''|"
         "language TEXT ''|tips_amounts INTEGER 0|created TEXT ''"},
     {"pos_config",
-        "id TEXT pk|restaurant_id TEXT ''|show_floor_plan INTEGER 0|"
+        "id TEXT pk|restaurant_id TEXT pk|show_floor_plan INTEGER 0|"
         "show_guest_count INTEGER 0|quick_waiter_change INTEGER 0|round_whole INTEGER 0|"
         "forbid_precheck INTEGER 0|forbid_waiter_pay INTEGER 0|duplicate_receipt INTEGER 0|"
         "hide_clients_in_terminal INTEGER 0|uses_cash_shifts_closing INTEGER 0|"
@@ -198,7 +198,7 @@ const ExpectedTable kExpected[] = {
         "id INTEGER pk|restaurant_id TEXT pk|company_id TEXT ''|name TEXT ''|acc_type INTEGER 0|"
         "currency TEXT ''"},
     {"pos_finance_category",
-        "id INTEGER pk|restaurant_id TEXT ''|name TEXT ''|parent_id INTEGER 0|"
+        "id INTEGER pk|restaurant_id TEXT pk|name TEXT ''|parent_id INTEGER 0|"
         "allow_income INTEGER 0|allow_expense INTEGER 0|display_pos INTEGER 0|"
         "uniq_name TEXT ''"},
     {"pos_finance_transaction",
@@ -215,14 +215,14 @@ const ExpectedTable kExpected[] = {
         "email TEXT ''|comment TEXT ''|event_date TEXT ''|end_date TEXT ''|duration INTEGER 0|"
         "guest_count INTEGER 0|status INTEGER 0|notice TEXT ''|is_deleted INTEGER 0|"
         "sync_date INTEGER 0"},
-    {"pos_duration", "id INTEGER pk|restaurant_id TEXT ''|value INTEGER 0"},
+    {"pos_duration", "id INTEGER pk|restaurant_id TEXT pk|value INTEGER 0"},
     {"pos_notification",
         "id INTEGER pk|restaurant_id TEXT ''|type INTEGER 0|is_deleted INTEGER 0|"
         "link_id TEXT ''|user_id TEXT ''|event_date TEXT ''"},
     {"pos_notification_read", "notification_id INTEGER 0|user_id TEXT ''|read_date TEXT ''"},
     {"pos_params", "name TEXT pk|restaurant_id TEXT ''|type INTEGER 0|value TEXT ''"},
     {"pos_delivery_street_area",
-        "id INTEGER pk|restaurant_id TEXT ''|area_id TEXT ''|area_name TEXT ''|street TEXT ''"},
+        "id INTEGER pk|restaurant_id TEXT pk|area_id TEXT ''|area_name TEXT ''|street TEXT ''"},
 };
 
 // What each upgrade step added to an existing table ("table:col,col" groups).
@@ -288,6 +288,14 @@ int createdAt(const QString &table)
     return 0;
 }
 
+// Tables whose key took in the restaurant at step 85: before it, the
+// restaurant was a plain column.
+const QStringList kKeyedWithRestaurant {u"pos_area"_s, u"pos_client_group"_s, u"pos_menu"_s,
+    u"pos_menu_filter"_s, u"pos_order_type"_s, u"pos_station"_s, u"pos_payment_type"_s, u"pos_table"_s,
+    u"pos_client"_s, u"pos_delivery_config"_s, u"pos_promotion"_s, u"pos_loyalty_config"_s,
+    u"pos_receipt_config"_s, u"pos_config"_s, u"pos_finance_category"_s, u"pos_duration"_s,
+    u"pos_delivery_street_area"_s};
+
 QStringList expectedColumns(const char *columns)
 {
     return QString::fromLatin1(columns).split(u'|');
@@ -315,7 +323,9 @@ QString declaration(const QString &spec, bool oneKey)
 {
     const QStringList w = spec.split(u' ');
     if (w.at(2) == u"pk"_s)
-        return w.at(0) + u' ' + w.at(1) + (oneKey ? u" PRIMARY KEY"_s : u" NOT NULL"_s);
+        return w.at(0) + u' ' + w.at(1)
+            + (oneKey ? u" PRIMARY KEY"_s
+                      : u" NOT NULL DEFAULT "_s + (w.at(1) == u"TEXT"_s ? u"''"_s : u"0"_s));
     return w.at(0) + u' ' + w.at(1) + u" NOT NULL DEFAULT "_s + w.at(2);
 }
 
@@ -330,9 +340,11 @@ QString fixtureSql(int version)
             continue;
         QStringList specs;
         QStringList key;
-        for (const QString &spec : expectedColumns(t.columns)) {
+        for (QString spec : expectedColumns(t.columns)) {
             if (later.contains(table + u'.' + spec.section(u' ', 0, 0)))
                 continue;
+            if (version < 85 && spec == u"restaurant_id TEXT pk"_s && kKeyedWithRestaurant.contains(table))
+                spec = u"restaurant_id TEXT ''"_s;
             specs.append(spec);
             if (spec.endsWith(u" pk"_s))
                 key.append(spec.section(u' ', 0, 0));
@@ -525,7 +537,7 @@ private:
         QString out;
         SQLITE(
             dbPath(), u"PRAGMA user_version; PRAGMA integrity_check; SELECT count(*) FROM pos_menu;"_s, &out);
-        QCOMPARE(out, u"84\nok\n0"_s);
+        QCOMPARE(out, u"85\nok\n0"_s);
         bool ok = false;
         QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
         QCOMPARE(keptRows(), kept);
@@ -601,7 +613,7 @@ private slots:
 
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
-        QCOMPARE(out, u"84"_s);
+        QCOMPARE(out, u"85"_s);
 
         bool ok = false;
         const auto layout = layoutOf(dbPath(), &ok);
@@ -642,7 +654,7 @@ private slots:
     void olderFilesAreUpgraded_data()
     {
         QTest::addColumn<int>("version");
-        for (int version : {45, 46, 56, 60, 70, 79, 80, 82, 83})
+        for (int version : {45, 46, 56, 60, 70, 79, 80, 82, 83, 84})
             QTest::addRow("from %d", version) << version;
     }
 
@@ -657,7 +669,7 @@ private slots:
 
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
-        QCOMPARE(out, u"84"_s);
+        QCOMPARE(out, u"85"_s);
         // Every table has the current columns; added ones sit at the end, so
         // only the sets are compared.
         bool ok = false;
@@ -753,16 +765,62 @@ private slots:
         QCOMPARE(out, u"2\n2"_s);
     }
 
+    // Every settings table that names each row's restaurant takes it into its
+    // key: the rows written before stay, each with its restaurant and values,
+    // and another restaurant's row of the same id then finds its place beside.
+    void upgradeKeysSettingsRowsByTheirRestaurant_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("from 84") << 84;
+        QTest::newRow("from 70") << 70;
+    }
+
+    void upgradeKeysSettingsRowsByTheirRestaurant()
+    {
+        QFETCH(int, version);
+        // The id of a row in each table, typed as the table keeps it.
+        const auto idOf = [](const QString &table, int n) {
+            for (const ExpectedTable &t : kExpected) {
+                if (QString::fromLatin1(t.name) == table)
+                    return QString::fromLatin1(t.columns).startsWith(u"id INTEGER"_s)
+                        ? QString::number(n)
+                        : u"'x-"_s + QString::number(n) + u'\'';
+            }
+            return QString();
+        };
+        QString rowsSql;
+        for (const QString &table : kKeyedWithRestaurant) {
+            rowsSql += u"INSERT INTO "_s + table + u" (id, restaurant_id) VALUES ("_s + idOf(table, 5)
+                + u", 'r1'), ("_s + idOf(table, 6) + u", 'r2');"_s;
+        }
+        QVERIFY(writeFixture(version, rowsSql));
+
+        runTask(DB::init());
+        QVERIFY(!DB::openFailed());
+        DB::close();
+
+        QString out;
+        for (const QString &table : kKeyedWithRestaurant) {
+            SQLITE(dbPath(),
+                u"INSERT INTO "_s + table + u" (id, restaurant_id) VALUES ("_s + idOf(table, 5)
+                    + u", 'r2'); SELECT id, restaurant_id FROM "_s + table
+                    + u" WHERE restaurant_id <> '' ORDER BY restaurant_id, id;"_s,
+                &out);
+            const auto bare = [&](int n) { return idOf(table, n).remove(u'\''); };
+            QCOMPARE(out, bare(5) + u"|r1\n"_s + bare(5) + u"|r2\n"_s + bare(6) + u"|r2"_s);
+        }
+    }
+
     void fileAtCurrentVersionIsOpenedAsItIs()
     {
-        QVERIFY(writeFixture(84));
+        QVERIFY(writeFixture(85));
         runTask(DB::init());
         QVERIFY(!DB::openFailed());
         QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
         DB::close();
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version; SELECT count(*) FROM pos_printer_config;"_s, &out);
-        QCOMPARE(out, u"84\n2"_s);
+        QCOMPARE(out, u"85\n2"_s);
         // A file written before the indexes existed gets them, at the same
         // version and with the same tables.
         QCOMPARE(indexesOf(dbPath()), kIndexes);
@@ -772,7 +830,7 @@ private slots:
 
     void newerFileIsNeverWrittenDown()
     {
-        QVERIFY(writeFixture(84, u"PRAGMA user_version = 90; CREATE TABLE pos_future (id TEXT);"_s));
+        QVERIFY(writeFixture(85, u"PRAGMA user_version = 90; CREATE TABLE pos_future (id TEXT);"_s));
         const QByteArray before = fileHash(dbPath());
 
         runTask(DB::init());
@@ -834,7 +892,7 @@ private slots:
 
     void reinitialisationKeepsACurrentFile()
     {
-        QVERIFY(writeFixture(84));
+        QVERIFY(writeFixture(85));
         runTask(DB::init(true));
         QVERIFY(!DB::openFailed());
         QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
@@ -872,7 +930,7 @@ private slots:
         QFETCH(Damage, damage);
         QFETCH(bool, rowsKept);
         QFETCH(QStringList, ordersKept);
-        QVERIFY(writeFixture(84, QString::fromLatin1(kManyOrdersSql)));
+        QVERIFY(writeFixture(85, QString::fromLatin1(kManyOrdersSql)));
         const QString kept = keptRows();
         QVERIFY(breakFile(damage));
         const QByteArray broken = fileHash(dbPath());
@@ -898,7 +956,7 @@ private slots:
     {
         // One order not yet uploaded before the bulk and one after it: the
         // reading goes on past the damaged page and carries both.
-        QVERIFY(writeFixture(84,
+        QVERIFY(writeFixture(85,
             QString::fromLatin1(kManyOrdersSql)
                 + u"INSERT INTO pos_order (id, code, sync_date) VALUES ('o-late', 'A2', 0);"_s));
         QString out;
@@ -944,7 +1002,7 @@ private slots:
     // not know: the rows come over with the columns both layouts share.
     void newerLayoutCarriesTheSharedColumns()
     {
-        QVERIFY(writeFixture(84,
+        QVERIFY(writeFixture(85,
             u"ALTER TABLE pos_session ADD COLUMN nickname TEXT NOT NULL DEFAULT 'n';"
             "ALTER TABLE pos_printer_config ADD COLUMN colour INTEGER;"
             "ALTER TABLE pos_params ADD COLUMN scope TEXT NOT NULL DEFAULT 'all';"

@@ -360,7 +360,8 @@ private slots:
         QCOMPARE(db.calls.mid(0, 4),
             (QStringList {u"pos_order | id = ? | o1 | "_s,
                 u"pos_order_item | order_id = ? | o1 | created ASC, grouping ASC, id ASC, local_id ASC"_s,
-                u"pos_invoice | order_id = ? | o1 | "_s, u"pos_client | id = ? | c1 | "_s}));
+                u"pos_invoice | order_id = ? | o1 | "_s,
+                u"pos_client | (id = ?) AND (restaurant_id = ? OR restaurant_id IS NULL OR restaurant_id = '') | c1,r1 | "_s}));
         QCOMPARE(db.calls.value(4), addressCall);
         QCOMPARE(db.calls.size(), addressCall.isEmpty() ? 4 : 5);
 

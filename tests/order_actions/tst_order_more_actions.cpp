@@ -113,7 +113,7 @@ QStringList tickets(PrintTaskQueue *queue)
 QString productsOf(const QByteArray &document)
 {
     QStringList names;
-    for (const char *name : {"Soup", "Beer", "Bread"}) {
+    for (const char *name : {"Soup", "Beer", "Bread", "Stew", "Wine", "Toast"}) {
         if (document.contains(name))
             names.append(QString::fromLatin1(name));
     }
@@ -588,24 +588,41 @@ private slots:
         QTest::addColumn<QList<PrinterSettings>>("printers");
         QTest::addColumn<QList<int>>("devices");
         QTest::addColumn<QList<QStringList>>("documents");
+        // Another restaurant on the terminal holds a menu of the same ids,
+        // its own names and its categories on the other stations.
+        QTest::addColumn<bool>("otherMenu");
         QTest::newRow("a station served by two printers")
             << QList<PrinterSettings> {printer(1, true, {1}), printer(2, true, {1}), printer(3, false, {2})}
-            << QList<int> {0, 1, 2} << QList<QStringList> {{u"Soup,Bread"_s}, {u"Soup,Bread"_s}, {u"Beer"_s}};
+            << QList<int> {0, 1, 2} << QList<QStringList> {{u"Soup,Bread"_s}, {u"Soup,Bread"_s}, {u"Beer"_s}}
+            << false;
         QTest::newRow("a kitchen and a receipt printer on one device")
             << QList<PrinterSettings> {printer(1, true, {1}), printer(3, false, {1, 2})} << QList<int> {0, 0}
-            << QList<QStringList> {{u"Soup,Bread"_s, u"Soup,Beer"_s}, {}, {}};
+            << QList<QStringList> {{u"Soup,Bread"_s, u"Soup,Beer"_s}, {}, {}} << false;
+        QTest::newRow("another restaurant's menu of the same ids")
+            << QList<PrinterSettings> {printer(1, true, {1}), printer(3, false, {2})} << QList<int> {0, 1}
+            << QList<QStringList> {{u"Soup,Bread"_s}, {u"Beer"_s}, {}} << true;
     }
     void kitchenTicketsPrintOnEveryPrinterOfTheirStation()
     {
         QFETCH(QList<PrinterSettings>, printers);
         QFETCH(QList<int>, devices);
         QFETCH(QList<QStringList>, documents);
+        QFETCH(bool, otherMenu);
+        QList<PosMenu> others;
+        if (otherMenu) {
+            for (PosMenu m : {entry(u"c1"_s, kRoot, u"Kitchen"_s, 2), entry(u"c2"_s, kRoot, u"Drinks"_s, 1),
+                     entry(u"c3"_s, kRoot, u"Other"_s, 1), entry(u"p1"_s, u"c1"_s, u"Stew"_s),
+                     entry(u"p2"_s, u"c2"_s, u"Wine"_s), entry(u"p3"_s, u"c3"_s, u"Toast"_s)}) {
+                m.restaurantId = u"r-other"_s;
+                others.append(m);
+            }
+        }
         std::array<standin::StandinPrinter, 3> stands;
         for (standin::StandinPrinter &stand : stands)
             QVERIFY(stand.start());
         for (qsizetype i = 0; i < printers.size(); ++i)
             printers[i].printerWifiPort = stands.at(devices.at(i)).port();
-        start(Role::manager, {}, printers);
+        start(Role::manager, {}, printers, QSize(1024, 768), others);
         PrintReceiptHelper::Transports transports;
         transports.network = std::make_unique<NetworkPrinter>();
         transports.utility = std::make_unique<PrintServicePrinter>();

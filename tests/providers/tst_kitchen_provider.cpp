@@ -168,6 +168,26 @@ private slots:
             << twoStations << 1ll << -1ll << false << u"A"_s << u"A:0[a1]"_s << QString() << u"-1=1 0=1"_s;
         QTest::newRow("station 2 of two")
             << twoStations << 2ll << -1ll << false << u"A"_s << u"A:0[a2]"_s << QString() << u"-1=1 0=1"_s;
+        // Another restaurant on the terminal holds menu entries of the same
+        // ids, its categories on the other stations: this restaurant's lines
+        // go by this restaurant's menu.
+        const Scene sameIdsElsewhere = [twoStations](const KitchenScene &k) {
+            twoStations(k);
+            for (const auto &[id, parent, station] : {std::tuple {u"cat1"_s, QString(), qint64(2)},
+                     std::tuple {u"cat2"_s, QString(), qint64(1)}, std::tuple {u"p1"_s, u"cat1"_s, qint64(0)},
+                     std::tuple {u"p2"_s, u"cat2"_s, qint64(0)}, std::tuple {u"opt"_s, u"cat2"_s, qint64(0)}}) {
+                PosMenu entry;
+                entry.id = id;
+                entry.restaurantId = u"r-elsewhere"_s;
+                entry.parentId = parent;
+                entry.name = u"elsewhere "_s + id;
+                entry.stationId = station;
+                runTask(DB::insert(u"pos_menu"_s, entry.toJsonDB()));
+            }
+        };
+        QTest::newRow("station 1, the same menu ids elsewhere")
+            << sameIdsElsewhere << 1ll << -1ll << false << u"A"_s << u"A:0[a1]"_s << QString()
+            << u"-1=1 0=1"_s;
 
         const Scene paid = [](const KitchenScene &k) {
             k.order(u"P"_s, 0, OrderStatus::paid, OrderStatusKitchen::processing);
@@ -471,8 +491,9 @@ private slots:
     {
         _scene->order(u"mine"_s);
         _scene->line(u"mine"_s, u"mine-l"_s, u"p2"_s, S::isNew);
-        // Its lines name this menu's products: the display joins by id.
+        // Its own menu, of the same ids as this restaurant's.
         const KitchenScene other(u"r2"_s);
+        other.menu();
         other.order(u"theirs"_s);
         other.line(u"theirs"_s, u"theirs-l"_s, u"p2"_s, S::isNew);
         // The check follows the load's notification: the gate holds it.

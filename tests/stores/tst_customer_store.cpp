@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -55,6 +56,7 @@ private slots:
     void init()
     {
         _f = std::make_unique<StoreFixture>();
+        _store.setRestaurant(u"r1"_s);
         client(u"c1"_s, u"Ana"_s, u"Garcia"_s, u"600 111 222"_s, u"1234-5678"_s);
         client(u"c2"_s, u"Anabel"_s, u"Ruiz"_s, u"600111333"_s);
         client(u"c3"_s, u"Pedro"_s, u"Anaya"_s, u"611 222 333"_s, u"9999-0000"_s);
@@ -270,6 +272,34 @@ private slots:
         QCOMPARE(total->value(u"total"_s).toDouble(), 14.75);
         QCOMPARE(runTask(_store.getClientAccountHistory(u"c3"_s))->value(u"total"_s).toDouble(), 0.0);
         QVERIFY(!runTask(_store.getClientAccountHistory(QString())));
+    }
+
+    // Another restaurant on the terminal holds a customer of the same id
+    // with orders of its own: the card and the account total are the
+    // signed-in restaurant's customer's.
+    void aCustomerOfTheSameIdElsewhereIsNotThisOne()
+    {
+        client(u"c1"_s, u"Ana"_s, u"Other"_s, u"600"_s, {}, {}, u"r2"_s);
+        for (const QString &restaurant : {u"r1"_s, u"r2"_s}) {
+            PosOrder o(u"o-"_s + restaurant);
+            o.restaurantId = restaurant;
+            o.clientId = u"c1"_s;
+            StoreFixture::insert(u"pos_order"_s, o.toJsonDB());
+            PosInvoice i;
+            i.id = u"i-"_s + restaurant;
+            i.orderId = o.id;
+            i.amount = restaurant == u"r1"_s ? 7.5 : 100;
+            i.status = InvoiceStatus::paid;
+            StoreFixture::insert(u"pos_invoice"_s, i.toJsonDB());
+        }
+        for (const auto &[restaurant, lastName, total] :
+            {std::tuple {u"r1"_s, u"Garcia"_s, 7.5}, std::tuple {u"r2"_s, u"Other"_s, 100.0}}) {
+            _store.setRestaurant(restaurant);
+            const std::optional<PosClient> found = runTask(_store.getClient(u"c1"_s));
+            QVERIFY(found);
+            QCOMPARE(found->lastName, lastName);
+            QCOMPARE(runTask(_store.getClientAccountHistory(u"c1"_s))->value(u"total"_s).toDouble(), total);
+        }
     }
 
     void streetsMatchFromTheStartOfTheirName_data()

@@ -328,6 +328,15 @@ SameIds sameIdsOfTwoRestaurants(const QString &kind, qint64 mark)
             r.lid = local(which);
             r.startDate = which == u"this" ? u"2024-05-01 09:00:00"_s : u"2024-05-01 08:00:00"_s;
         })};
+    } else if (kind == u"customer") {
+        s.table = u"pos_client"_s;
+        s.id = u"x-9101"_s;
+        PosClient client;
+        client.id = u"x-9101"_s;
+        s.answer.clients = {both(client, [&](PosClient &r, const QString &rid, const QString &which) {
+            r.restaurantId = rid;
+            r.firstName = which;
+        })};
     } else if (kind == u"customer address") {
         s.table = u"pos_client_address"_s;
         PosClientAddress address;
@@ -984,7 +993,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("bothKept"); // false: the id is the table's key, the record is left out
         for (const QString &kind : {u"cash shift"_s, u"waiter shift"_s, u"order line"_s, u"bill split"_s,
-                 u"customer address"_s, u"reservation"_s})
+                 u"customer"_s, u"customer address"_s, u"reservation"_s})
             QTest::newRow(qPrintable(kind)) << kind << true;
         QTest::newRow("order") << u"order"_s << false;
         QTest::newRow("notification") << u"notification"_s << false;
@@ -2585,13 +2594,10 @@ private slots:
         QCOMPARE(a.provider->waiter()->pin, pin);
     }
 
-    // The download replaces only what it carries: street areas only when it
-    // carries the key, the configuration only when it names the restaurant.
     // Two restaurants signed in on one terminal whose settings carry the same
-    // server id: neither download replaces the other restaurant's row. Where
-    // the id is the table's key the later record is left out; a record of
-    // its own id is stored beside (where the download carries more than one
-    // record of the kind), and each download again keeps the other's.
+    // server id: each keeps its own record of that id, neither download
+    // changes the other's row, and each download replaces only its own
+    // restaurant's rows (the customers, never deleted by a download, stay).
     void aSettingsRecordOfOneRestaurantNeverOverwritesAnothers_data()
     {
         QTest::addColumn<QString>("table");
@@ -2625,31 +2631,80 @@ private slots:
                 putSettingsRecord(download, table, id, restaurantId);
             return download;
         };
-        const auto ownerOf = [&](const QVariant &id) {
-            QStringList owners;
-            for (const Row &row : rows(table, u"id = ?"_s, {id}))
-                owners << row.value(u"restaurant_id"_s).toString();
-            return owners;
+        // The rows of an id as "restaurant name" (the records are named after
+        // their restaurant, where the kind has a name).
+        const auto rowsOf = [&](const QVariant &id) {
+            QStringList seen;
+            for (const Row &row : rows(table, u"id = ?"_s, {id})) {
+                seen << row.value(u"restaurant_id"_s).toString() + u' '
+                        + row.value(u"name"_s, row.value(u"restaurant_id"_s)).toString();
+            }
+            seen.sort();
+            return seen;
         };
+        const QString ofThis = kSyncRestaurant + u' ' + kSyncRestaurant;
+        const QString ofOther = kOtherRestaurant + u' ' + kOtherRestaurant;
+        QStringList sortedBoth {ofThis, ofOther};
+        sortedBoth.sort();
         const QString session = a.provider->session()->id;
         runTask(a.provider->mergeSettings(downloadOf(kSyncRestaurant, {shared}), session));
-        QCOMPARE(ownerOf(shared), QStringList {kSyncRestaurant});
+        QCOMPARE(rowsOf(shared), QStringList {ofThis});
 
-        const QVariantList ofOther = own.isValid() ? QVariantList {shared, own} : QVariantList {shared};
-        runTask(a.provider->mergeSettings(downloadOf(kOtherRestaurant, ofOther), session));
-        QCOMPARE(ownerOf(shared), QStringList {kSyncRestaurant});
+        const QVariantList ofOtherIds = own.isValid() ? QVariantList {shared, own} : QVariantList {shared};
+        runTask(a.provider->mergeSettings(downloadOf(kOtherRestaurant, ofOtherIds), session));
+        QCOMPARE(rowsOf(shared), sortedBoth);
         if (own.isValid())
-            QCOMPARE(ownerOf(own), QStringList {kOtherRestaurant});
+            QCOMPARE(rowsOf(own), QStringList {ofOther});
 
         runTask(a.provider->mergeSettings(downloadOf(kSyncRestaurant, {shared}), session));
-        QCOMPARE(ownerOf(shared), QStringList {kSyncRestaurant});
+        QCOMPARE(rowsOf(shared), sortedBoth);
         if (own.isValid())
-            QCOMPARE(ownerOf(own), QStringList {kOtherRestaurant});
+            QCOMPARE(rowsOf(own), QStringList {ofOther});
+
+        // The other's next download leaves out the shared id: its own row of
+        // it goes, the first restaurant's stays.
+        runTask(a.provider->mergeSettings(
+            downloadOf(kOtherRestaurant, own.isValid() ? QVariantList {own} : QVariantList {}), session));
+        QCOMPARE(rowsOf(shared), table == u"pos_client"_s ? sortedBoth : QStringList {ofThis});
+        if (own.isValid())
+            QCOMPARE(rowsOf(own), QStringList {ofOther});
+    }
+
+    // A customer changed here and not yet uploaded stays over the download
+    // of its own restaurant; another restaurant's customer of the same id
+    // holds back nothing of this one's.
+    void aCustomerWaitingForUploadHoldsBackOnlyItsRestaurantsRecord()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosClient waiting;
+        waiting.id = u"x-9101"_s;
+        waiting.restaurantId = kOtherRestaurant;
+        waiting.firstName = u"unsent"_s;
+        runTask(DB::insert(u"pos_client"_s, waiting.toJsonDB()));
+        const Row restaurantRow = rows(u"pos_restaurant"_s, u"id = ?"_s, {kSyncRestaurant}).first();
+        const QString session = a.provider->session()->id;
+        for (const QString &restaurantId : {kSyncRestaurant, kOtherRestaurant}) {
+            SyncSettings download;
+            download.syncDate = u"1765000000000"_s;
+            download.restaurant = PosRestaurant::fromJsonDB(restaurantRow);
+            download.restaurant.id = restaurantId;
+            putSettingsRecord(download, u"pos_client"_s, u"x-9101"_s, restaurantId);
+            runTask(a.provider->mergeSettings(download, session));
+        }
+        QStringList stored;
+        for (const Row &row : rows(u"pos_client"_s, u"id = ?"_s, {u"x-9101"_s}))
+            stored << row.value(u"restaurant_id"_s).toString() + u' ' + row.value(u"first_name"_s).toString();
+        stored.sort();
+        QStringList expected {kSyncRestaurant + u' ', kOtherRestaurant + u" unsent"_s};
+        expected.sort();
+        QCOMPARE(stored, expected);
     }
 
     // What each restaurant's screens read after switching between the two:
-    // its own order types and stations, the other's never, and the one whose
-    // id the other held first keeps showing it after switching back.
+    // its own order types, stations, payment types, tables, areas, menu
+    // entries and menu filters, the other's never, and the one whose id the
+    // other held first keeps showing it after switching back.
     void eachRestaurantShowsItsOwnSettingsAfterSwitching()
     {
         Terminal a(u"dev-a"_s);
@@ -2661,8 +2716,17 @@ private slots:
             download.restaurant = PosRestaurant::fromJsonDB(restaurantRow);
             download.restaurant.id = restaurantId;
             for (const qint64 id : ids) {
-                putSettingsRecord(download, u"pos_order_type"_s, id, restaurantId);
-                putSettingsRecord(download, u"pos_station"_s, id, restaurantId);
+                const QString textId = u"x-"_s + QString::number(id);
+                for (const QString &table :
+                    {u"pos_order_type"_s, u"pos_station"_s, u"pos_payment_type"_s, u"pos_menu_filter"_s})
+                    putSettingsRecord(download, table, id, restaurantId);
+                for (const QString &table : {u"pos_table"_s, u"pos_area"_s, u"pos_menu"_s})
+                    putSettingsRecord(download, table, textId, restaurantId);
+                // A shown type, one method per id.
+                download.paymentTypes.last().displayPos = true;
+                download.paymentTypes.last().paymentMethod = id - 9100;
+                download.tables.last().areaId = textId;
+                download.menu.last().parentId = RestaurantProvider::kMenuRoot.toString();
             }
             return download;
         };
@@ -2680,13 +2744,37 @@ private slots:
                 seen << u"type "_s + QString::number(type.id) + u' ' + type.name;
             for (const PosStation &station : shown.stations())
                 seen << u"station "_s + QString::number(station.id) + u' ' + station.name;
+            for (const PosPaymentType &type : shown.paymentTypes())
+                seen << u"payment "_s + QString::number(type.id) + u' ' + type.name;
+            runTask(shown.getTables());
+            for (const PosTable &table : shown.tables())
+                seen << u"table "_s + table.id + u' ' + table.name + u" in "_s
+                        + shown.areaMap().value(table.areaId).name;
+            for (const PosMenu &entry : shown.menu().value(RestaurantProvider::kMenuRoot.toString()))
+                seen << u"menu "_s + entry.id + u' ' + entry.name;
+            for (const PosMenuFilter &filter : shown.menuFilters())
+                seen << u"filter "_s + QString::number(filter.id) + u' ' + filter.name;
             return seen;
         };
-        const QStringList ofThis {u"type 9101 "_s + kSyncRestaurant, u"station 9101 "_s + kSyncRestaurant};
-        const QStringList ofOther {u"type 9102 "_s + kOtherRestaurant, u"station 9102 "_s + kOtherRestaurant};
-        QCOMPARE(showing(kSyncRestaurant), ofThis);
-        QCOMPARE(showing(kOtherRestaurant), ofOther);
-        QCOMPARE(showing(kSyncRestaurant), ofThis);
+        const auto of = [](const QString &restaurantId, qint64 id) {
+            const QString n = QString::number(id);
+            const QString x = u"x-"_s + n;
+            const QString r = restaurantId;
+            return QStringList {u"type "_s + n + u' ' + r, u"station "_s + n + u' ' + r,
+                u"payment "_s + n + u' ' + r, u"table "_s + x + u' ' + r + u" in "_s + r,
+                u"menu "_s + x + u' ' + r, u"filter "_s + n + u' ' + r};
+        };
+        const QStringList ofThis = of(kSyncRestaurant, 9101);
+        QStringList ofOther;
+        for (int k = 0; k < ofThis.size(); ++k)
+            ofOther << of(kOtherRestaurant, 9101).at(k) << of(kOtherRestaurant, 9102).at(k);
+        const auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+        QCOMPARE(sorted(showing(kSyncRestaurant)), sorted(ofThis));
+        QCOMPARE(sorted(showing(kOtherRestaurant)), sorted(ofOther));
+        QCOMPARE(sorted(showing(kSyncRestaurant)), sorted(ofThis));
     }
 
     // Option categories and finance accounts name only their company, and
@@ -2780,6 +2868,8 @@ private slots:
         QTRY_COMPARE(showing(), (QStringList {u"9102 01 2"_s, u"9103 01 2"_s}));
     }
 
+    // The download replaces only what it carries: street areas only when it
+    // carries the key, the configuration only when it names the restaurant.
     void aDownloadReplacesWhatItCarries_data()
     {
         QTest::addColumn<bool>("streetsKey");

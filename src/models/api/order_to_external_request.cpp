@@ -57,8 +57,9 @@ QCoro::Task<> OrderToExternalRequest::fillOrderData(QString orderId, RowQuery qu
         co_return;
 
     if (!found->clientId.isEmpty()) {
-        const QVariantList byClient {found->clientId};
-        const QList<Row> clientRows = co_await query(kClientTable, kById, byClient, noOrder);
+        const QVariantList byClient = restaurant_rows::bind({found->clientId}, found->restaurantId);
+        const QList<Row> clientRows
+            = co_await query(kClientTable, restaurant_rows::within(kById), byClient, noOrder);
         client = firstRow<PosClient>(clientRows);
     }
 

@@ -21,10 +21,25 @@ inline const QString kColumn = QStringLiteral("restaurant_id");
 // The rows of the one restaurant bound after it, and rows naming none.
 // `column` names the restaurant column where a join makes it ambiguous
 // ("o.restaurant_id").
+// `column` holding the restaurant named by `restaurant` (a bound "?" or
+// another row's restaurant column), or none.
+inline QString sameRestaurant(const QString &column, const QString &restaurant)
+{
+    return QStringLiteral("(") + column + QStringLiteral(" = ") + restaurant + QStringLiteral(" OR ") + column
+        + QStringLiteral(" IS NULL OR ") + column + QStringLiteral(" = '')");
+}
+
 inline QString ownRows(const QString &column = kColumn)
 {
-    return QStringLiteral("(") + column + QStringLiteral(" = ? OR ") + column + QStringLiteral(" IS NULL OR ")
-        + column + QStringLiteral(" = '')");
+    return sameRestaurant(column, QStringLiteral("?"));
+}
+
+// The condition joining a row of another table (by its alias, "mi") to the
+// row whose restaurant column is `of` ("oi.restaurant_id"): the joined row
+// must be of the same restaurant, as its id is that restaurant's.
+inline QString joinedWithin(const QString &alias, const QString &of)
+{
+    return sameRestaurant(alias + QStringLiteral(".") + kColumn, of);
 }
 
 inline QString within(const QString &condition, const QString &column = kColumn)
