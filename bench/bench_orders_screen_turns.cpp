@@ -26,6 +26,7 @@
 #include "screens/orders/order_list_item.h"
 #include "screens/orders/orders_screen.h"
 #include "services/app_context.h"
+#include "turn_rounds.h"
 #include "widget/theme.h"
 
 #include <QApplication>
@@ -198,31 +199,8 @@ struct World
     }
 };
 
-struct Measure
-{
-    const char *name;
-    std::vector<double> turns;
-    std::vector<double> floors;
-    std::vector<double> took;
-};
-
-// The longest turn while `work` runs (it runs the loop itself), and the
-// longest turn of an idle loop over the same time.
-void measure(Measure &into, const std::function<void()> &work)
-{
-    QElapsedTimer took;
-    qint64 longest = 0;
-    {
-        const bench::LongestTurn turn;
-        took.start();
-        work();
-        longest = turn.longest();
-    }
-    const qint64 length = took.elapsed();
-    into.turns.push_back(double(longest));
-    into.took.push_back(double(length));
-    into.floors.push_back(double(bench::idleLongestTurn(length)));
-}
+using bench::measureTurns;
+using bench::TurnRounds;
 
 // Whether the order's row is built and lies within the list's viewport.
 bool onScreen(const OrdersScreen *screen, const QString &orderId)
@@ -243,14 +221,14 @@ int main(int argc, char **argv)
     Theme::apply(app);
     const int rounds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 50) : kRounds;
     World w;
-    Measure show {"longest window turn, orders screen first show (2,000 open orders)", {}, {}, {}};
-    Measure same {"longest window turn, orders screen refresh, nothing changed", {}, {}, {}};
-    Measure one {"longest window turn, orders screen refresh, one order changed", {}, {}, {}};
-    Measure scroll {"longest window turn, orders screen scroll to the end", {}, {}, {}};
+    TurnRounds show {"longest window turn, orders screen first show (2,000 open orders)"};
+    TurnRounds same {"longest window turn, orders screen refresh, nothing changed"};
+    TurnRounds one {"longest window turn, orders screen refresh, one order changed"};
+    TurnRounds scroll {"longest window turn, orders screen scroll to the end"};
     int built = 0;
     for (int round = 0; round < rounds; ++round) {
         std::unique_ptr<OrdersScreen> screen;
-        measure(show, [&w, &screen] {
+        measureTurns(show, [&w, &screen] {
             QTimer::singleShot(0, [&w, &screen] {
                 screen = std::make_unique<OrdersScreen>(w.context, *w.tree);
                 screen->resize(1280, 800);
@@ -259,13 +237,13 @@ int main(int argc, char **argv)
             spinUntil(
                 [&screen, &w] { return screen && !screen->isBusy() && onScreen(screen.get(), w.topOrder); });
         });
-        measure(same, [&w] {
+        measureTurns(same, [&w] {
             runTask(w.store->getOrders());
             w.settle();
             bench::spin(nullptr, kTailMs);
         });
         w.changeTopOrder();
-        measure(one, [&w, &screen] {
+        measureTurns(one, [&w, &screen] {
             const QString before
                 = screen->row(w.topOrder) ? screen->row(w.topOrder)->order().updated : QString();
             runTask(w.store->getOrders());
@@ -275,7 +253,7 @@ int main(int argc, char **argv)
             });
         });
         QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
-        measure(scroll, [&w, &screen, bar] {
+        measureTurns(scroll, [&w, &screen, bar] {
             // The end moves while rows below are measured: the bar follows it.
             QMetaObject::Connection follow = QObject::connect(
                 bar, &QScrollBar::rangeChanged, bar, [bar] { bar->setValue(bar->maximum()); });
@@ -290,12 +268,7 @@ int main(int argc, char **argv)
     std::printf("%d open orders of %d lines, orders screen at 1280 x 800; at most %d rows built; "
                 "medians of %d rounds\n",
         kOpenOrders, kLinesPerOrder, built, rounds);
-    for (Measure *m : {&show, &same, &one, &scroll}) {
-        const double value = bench::median(m->turns);
-        const double floor = bench::median(m->floors);
-        std::printf("  %s: %.0f ms (idle %.0f ms), the whole step %.0f ms\n", m->name, value, floor,
-            bench::median(m->took));
-        bench::printGoalLine({m->name, value, floor, "ms", "<= 50 ms", value <= kGoalMs});
-    }
+    for (const TurnRounds *m : {&show, &same, &one, &scroll})
+        bench::printTurnRounds(*m, "the whole step", kGoalMs);
     return 0;
 }
