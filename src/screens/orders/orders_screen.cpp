@@ -62,6 +62,7 @@ constexpr int kKeepMargin = 2 * kBuildMargin;
 // How many rows near the viewport are built a turn: a row is a few
 // milliseconds of the window's thread.
 constexpr int kNearRowsPerTurn = 3;
+constexpr int kDropsPerTurn = 8;
 
 } // namespace
 
@@ -277,7 +278,9 @@ void OrdersScreen::dropRow(OrderListItem *row)
     if (_rows.value(row->order().id) == row)
         _rows.remove(row->order().id);
     row->hide();
-    row->deleteLater();
+    // Deleted a few a turn, as rows are built: a row is many widgets.
+    _dropped.append(row);
+    _fill->start();
 }
 
 // A row built takes its order as listed now: the same change stamp keeps the
@@ -334,6 +337,8 @@ void OrdersScreen::placeRows()
 
 void OrdersScreen::fillRows()
 {
+    for (int i = 0; i < kDropsPerTurn && !_dropped.isEmpty(); ++i)
+        delete _dropped.takeFirst().data();
     placeRows(kNearRowsPerTurn);
 }
 
@@ -353,7 +358,7 @@ void OrdersScreen::placeRows(int nearBudget)
         more = placeRows(pane, pane->isVisibleTo(content), top - at, top + height - at, nearBudget) || more;
     }
     _placing = false;
-    if (more)
+    if (more || !_dropped.isEmpty())
         _fill->start();
 }
 

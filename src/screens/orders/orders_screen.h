@@ -115,6 +115,8 @@ private:
     QHash<QString, int> _position;
     QMap<QString, OrderItemStatusKitchen> _alerts;
     QHash<QString, OrderListItem *> _rows;
+    // Rows out of the list, hidden, still to be deleted.
+    QList<QPointer<OrderListItem>> _dropped;
     bool _placing = false;
     QTimer *_fill;
     int _ownLoads = 0;
