@@ -21,6 +21,7 @@
 #include "run_task.h"
 #include "standin_hosts.h"
 #include "test_db_env.h"
+#include "turn_rounds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -225,31 +226,8 @@ struct Fixture
     }
 };
 
-struct Measure
-{
-    const char *name;
-    std::vector<double> turns;
-    std::vector<double> floors;
-    std::vector<double> took;
-};
-
-// The longest turn while `work` runs (it runs the loop itself), and the
-// longest turn of an idle loop over the same time.
-void measure(Measure &into, const std::function<void()> &work)
-{
-    QElapsedTimer took;
-    qint64 longest = 0;
-    {
-        const bench::LongestTurn turn;
-        took.start();
-        work();
-        longest = turn.longest();
-    }
-    const qint64 length = took.elapsed();
-    into.turns.push_back(double(longest));
-    into.took.push_back(double(length));
-    into.floors.push_back(double(bench::idleLongestTurn(length)));
-}
+using bench::measureTurns;
+using bench::TurnRounds;
 
 } // namespace
 
@@ -257,26 +235,21 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     Fixture f;
-    Measure refresh {"longest window turn, orders refresh (2,000 open orders)", {}, {}, {}};
-    Measure open {"longest window turn, 300-line order open", {}, {}, {}};
-    Measure reload {"longest window turn, 300-line order reload", {}, {}, {}};
+    TurnRounds refresh {"longest window turn, orders refresh (2,000 open orders)"};
+    TurnRounds open {"longest window turn, 300-line order open"};
+    TurnRounds reload {"longest window turn, 300-line order reload"};
     for (int round = 0; round < kRounds; ++round) {
-        measure(refresh, [&f] { f.refreshOrders(); });
+        measureTurns(refresh, [&f] { f.refreshOrders(); });
         runTask(f.engine.getOrder(f.smallOrder, RestaurantIntegration::menuOrder, false, {}));
-        measure(open,
+        measureTurns(open,
             [&f] { runTask(f.engine.getOrder(f.bigOrder, RestaurantIntegration::menuOrder, false, {})); });
-        measure(reload,
+        measureTurns(reload,
             [&f] { runTask(f.engine.getOrder(f.bigOrder, RestaurantIntegration::menuOrder, true, {})); });
     }
     std::printf("%d menu entries, %d customers, %d open orders of %d lines, an order of %d lines; "
                 "medians of %d rounds\n",
         kMenuEntries, kClients, kOpenOrders, kLinesPerOrder, kBigOrderLines, kRounds);
-    for (Measure *m : {&refresh, &open, &reload}) {
-        const double value = bench::median(m->turns);
-        const double floor = bench::median(m->floors);
-        std::printf("  %s: %.0f ms (idle %.0f ms), the whole load %.0f ms\n", m->name, value, floor,
-            bench::median(m->took));
-        bench::printGoalLine({m->name, value, floor, "ms", "<= 50 ms", value <= kGoalMs});
-    }
+    for (const TurnRounds *m : {&refresh, &open, &reload})
+        bench::printTurnRounds(*m, "the whole load", kGoalMs);
     return 0;
 }

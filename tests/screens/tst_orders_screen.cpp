@@ -470,7 +470,8 @@ private slots:
         QVERIFY(!screen->isPreviousOpen());
         screen->previousHeading()->click();
         QVERIFY(screen->isPreviousOpen());
-        QCOMPARE(screen->rows().size(), 18);
+        // The rows off screen follow a few a turn.
+        QTRY_COMPARE(screen->rows().size(), 18);
         const QList<OrderListItem *> before = screen->rows();
         QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 200);
@@ -533,6 +534,115 @@ private slots:
         QVERIFY(screen->isGrouped());
         QVERIFY(screen->emptyState());
         QVERIFY(screen->todayHeading()->text().endsWith(u" 0"_s));
+    }
+
+    // --- a long list ------------------------------------------------------------
+
+    // With thousands of open orders only the rows on screen and near it are
+    // built, in list order, one under the other; the scroll bar spans the
+    // whole list, the groups count every order, a change reaches the row on
+    // screen, and scrolling to the end brings the last order's row and drops
+    // the first's.
+    void aLongListBuildsOnlyTheRowsNearTheViewport_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 600;
+    }
+    void aLongListBuildsOnlyTheRowsNearTheViewport()
+    {
+        QFETCH(int, width);
+        constexpr int kOrders = 2000;
+        constexpr int kEarlier = 50;
+        // Far fewer than the list holds, more than any window shows with a
+        // margin of a few screens.
+        constexpr int kMostRows = 120;
+        signIn();
+        QList<Row> orders;
+        QStringList today;
+        for (int i = 0; i < kOrders; ++i) {
+            const bool earlier = i < kEarlier;
+            PosOrder o = listedOrder(
+                u"o-%1"_s.arg(i, 4, 10, QChar(u'0')), stamp(earlier ? 2 * 86400 - i : 3 * 3600 - i * 5));
+            o.orderType = i % 3;
+            o.tableId = o.orderType == 0 ? u"7a000000-0000-4000-8000-001000000001"_s : QString();
+            o.comment = i % 11 ? QString() : u"No onions at all, please"_s;
+            orders.append(o.toJsonDB());
+            if (!earlier)
+                today.append(o.id);
+        }
+        runTask(DB::insertRows(u"pos_order"_s, orders));
+        OrdersScreen *screen = showScreen(QSize(width, 800));
+        QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
+        const QWidget *viewport = screen->scrollArea()->viewport();
+        const auto onScreen = [viewport](const OrderListItem *row) {
+            return row && row->isVisible()
+                && viewport->rect().intersects(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()));
+        };
+        // The rows built are a run of the list, each under the one before.
+        const auto checkRun = [screen, &today] {
+            const QList<OrderListItem *> rows = screen->rows();
+            QVERIFY(!rows.isEmpty());
+            QVERIFY2(rows.size() <= kMostRows, qPrintable(QString::number(rows.size())));
+            const qsizetype first = today.indexOf(rows.first()->order().id);
+            QVERIFY(first >= 0);
+            QCOMPARE(idsOf(screen), today.mid(first, rows.size()));
+            for (qsizetype i = 1; i < rows.size(); ++i)
+                QCOMPARE(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1);
+        };
+
+        QVERIFY(screen->isGrouped() && !screen->isPreviousOpen());
+        QVERIFY(screen->previousHeading()->text().endsWith(u" %1"_s.arg(kEarlier)));
+        QVERIFY(screen->todayHeading()->text().endsWith(u" %1"_s.arg(kOrders - kEarlier)));
+        QCOMPARE(screen->todayCount(), kOrders - kEarlier);
+        QTRY_VERIFY(onScreen(screen->row(today.first())));
+        checkRun();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(screen->rows().first() == screen->row(today.first()));
+        QVERIFY(bar->maximum() >= (kOrders - kEarlier) * OrderListItem::kMinHeight - 800);
+
+        // A change of an order on screen reaches its row.
+        const QString changed = today[1];
+        QVERIFY(screen->row(changed));
+        QCOMPARE(screen->row(changed)->statusCell()->labelText(), u"NEW"_s);
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET status_kitchen = ?, updated = ? WHERE id = ?"_s,
+            {enumCode(OrderStatusKitchen::ready), stamp(1), changed}));
+        runTask(_store->getOrders());
+        drainLoads();
+        QTRY_VERIFY(
+            screen->row(changed) && screen->row(changed)->order().statusKitchen == OrderStatusKitchen::ready);
+        QCOMPARE(screen->row(changed)->statusCell()->labelText(), u"READY"_s);
+        QTRY_VERIFY(onScreen(screen->row(changed)));
+        checkRun();
+        if (QTest::currentTestFailed())
+            return;
+
+        // The end of the list, and back.
+        QPointer<OrderListItem> firstRow = screen->row(today.first());
+        QTRY_VERIFY([&] {
+            bar->setValue(bar->maximum());
+            return onScreen(screen->row(today.last()));
+        }());
+        QTRY_VERIFY(!firstRow);
+        QVERIFY(!screen->row(today.first()));
+        checkRun();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(screen->rows().last()->order().id, today.last());
+        bar->setValue(0);
+        QTRY_VERIFY(onScreen(screen->row(today.first())));
+        QTRY_VERIFY(!screen->row(today.last()));
+        checkRun();
+        if (QTest::currentTestFailed())
+            return;
+
+        // The earlier days' group builds its rows when it is opened, on top.
+        QVERIFY(!screen->row(u"o-0000"_s));
+        screen->previousHeading()->click();
+        QTRY_VERIFY(onScreen(screen->row(u"o-0000"_s)));
+        QVERIFY(screen->rows().size() <= kMostRows);
+        QVERIFY(!screen->row(today.last()));
     }
 
     // --- the action button -----------------------------------------------------

@@ -7,6 +7,7 @@
 #include "screens/orders/order_filter.h"
 #include "screens/orders/order_list_header.h"
 #include "screens/orders/order_list_item.h"
+#include "screens/orders/order_rows_pane.h"
 #include "services/app_context.h"
 #include "widget/follow_language.h"
 #include "widget/loader.h"
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -52,6 +54,16 @@ QPushButton *groupHeading(QWidget *parent)
     return heading;
 }
 
+// How far beyond the viewport rows are built, above and below, and how far
+// a row built may stray before it is dropped: scrolling a screen or two
+// finds its rows made, and a row is not made and dropped again at the edge.
+constexpr int kBuildMargin = 1400;
+constexpr int kKeepMargin = 2 * kBuildMargin;
+// How many rows near the viewport are built a turn: a row is a few
+// milliseconds of the window's thread.
+constexpr int kNearRowsPerTurn = 3;
+constexpr int kDropsPerTurn = 8;
+
 } // namespace
 
 OrdersScreen::OrdersScreen(AppContext &context, ProviderTree &providers, OrderSteps *steps, QWidget *parent)
@@ -66,6 +78,7 @@ OrdersScreen::OrdersScreen(AppContext &context, ProviderTree &providers, OrderSt
     , _stack(new QStackedWidget(this))
     , _loader(new Loader(this))
     , _scroll(new QScrollArea(this))
+    , _fill(new QTimer(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -81,18 +94,26 @@ OrdersScreen::OrdersScreen(AppContext &context, ProviderTree &providers, OrderSt
     list->setSpacing(0);
     _previousHeading = groupHeading(content);
     _previousBody = new QWidget(content);
-    _previousRows = new QVBoxLayout(_previousBody);
+    _previousRows = new OrderRowsPane(_previousBody);
     _todayHeading = groupHeading(content);
     _todayBody = new QWidget(content);
-    _todayRows = new QVBoxLayout(_todayBody);
-    for (QVBoxLayout *rows : {_previousRows, _todayRows}) {
+    _todayRows = new OrderRowsPane(_todayBody);
+    _empty = new NoData({.title = {},
+                            .text = u" "_s,
+                            .control = new NewOrderDropdown(providers),
+                            .icon = u"receipt"_s,
+                            .iconSize = 40,
+                            .iconColor = Theme::grey},
+        _todayBody);
+    for (QWidget *body : {_previousBody, _todayBody}) {
+        auto *rows = new QVBoxLayout(body);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
     }
-    _empty = new NoData({.title = {}, .text = u" "_s, .control = new NewOrderDropdown(providers), .icon = u"receipt"_s,
-                            .iconSize = 40, .iconColor = Theme::grey},
-        _todayBody);
-    _todayRows->addWidget(_empty);
+    _previousBody->layout()->addWidget(_previousRows);
+    // The empty state stays last in today's body.
+    _todayBody->layout()->addWidget(_todayRows);
+    _todayBody->layout()->addWidget(_empty);
     list->addWidget(_previousHeading);
     list->addWidget(_previousBody);
     list->addWidget(_todayHeading);
@@ -108,11 +129,23 @@ OrdersScreen::OrdersScreen(AppContext &context, ProviderTree &providers, OrderSt
     connect(_previousHeading, &QPushButton::clicked, this, [this] {
         _previousOpen = !_previousOpen;
         refreshHeadings();
+        placeRows();
     });
     connect(_todayHeading, &QPushButton::clicked, this, [this] {
         _todayOpen = !_todayOpen;
         refreshHeadings();
+        placeRows();
     });
+    // Whatever moves the viewport over the list, or the list under it.
+    QScrollBar *bar = _scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&OrdersScreen::placeRows));
+    connect(bar, &QScrollBar::rangeChanged, this, qOverload<>(&OrdersScreen::placeRows));
+    for (OrderRowsPane *pane : {_previousRows, _todayRows})
+        connect(pane, &OrderRowsPane::placed, this, qOverload<>(&OrdersScreen::placeRows));
+    _scroll->viewport()->installEventFilter(this);
+    _fill->setSingleShot(true);
+    _fill->setInterval(0);
+    connect(_fill, &QTimer::timeout, this, &OrdersScreen::fillRows);
     connect(&_orders, &OrdersProvider::changed, this, [this] {
         refreshList();
         refreshBusy();
@@ -132,7 +165,15 @@ OrdersScreen::OrdersScreen(AppContext &context, ProviderTree &providers, OrderSt
     refreshBusy();
 }
 
-OrdersScreen::~OrdersScreen() = default;
+OrdersScreen::~OrdersScreen()
+{
+    // The list's parts go after this object's members: what they signal
+    // while they go must not reach the rows' bookkeeping.
+    _scroll->verticalScrollBar()->disconnect(this);
+    _scroll->viewport()->removeEventFilter(this);
+    for (OrderRowsPane *pane : {_previousRows, _todayRows})
+        pane->disconnect(this);
+}
 
 void OrdersScreen::showEvent(QShowEvent *event)
 {
@@ -192,108 +233,190 @@ NoData *OrdersScreen::emptyState() const
 
 QList<OrderListItem *> OrdersScreen::rows() const
 {
-    QList<OrderListItem *> out;
-    for (QVBoxLayout *body : {_previousRows, _todayRows}) {
-        for (int i = 0; i < body->count(); ++i) {
-            if (auto *row = qobject_cast<OrderListItem *>(body->itemAt(i)->widget()))
-                out << row;
-        }
-    }
-    return out;
+    return _previousRows->rows() + _todayRows->rows();
 }
 
-OrderListItem *OrdersScreen::rowFor(const PosOrder &order)
+int OrdersScreen::previousCount() const
 {
-    OrderListItem *row = _rows.value(order.id);
-    if (row && row->order().updated == order.updated) {
-        // A reload rebuilds every order; most come back exactly as shown.
-        if (!(row->order() == order))
-            row->setOrder(order);
-        return row;
-    }
-    // A changed order gets a row built afresh, with its timers restarted.
-    if (row)
-        dropRow(row);
+    return _previousRows->count();
+}
+
+int OrdersScreen::todayCount() const
+{
+    return _todayRows->count();
+}
+
+bool OrdersScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _scroll->viewport() && event->type() == QEvent::Resize)
+        placeRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+std::optional<OrderItemStatusKitchen> OrdersScreen::alertOf(const QString &orderId) const
+{
+    const auto alert = _alerts.constFind(orderId);
+    return alert == _alerts.constEnd() ? std::nullopt : std::optional(*alert);
+}
+
+OrderListItem *OrdersScreen::buildRow(const PosOrder &order)
+{
     QPointer<OrdersScreen> self(this);
-    row = new OrderListItem(_providers, _steps, _providers.clock(), order,
-        [self](const QString &id, const QString &table) {
+    auto *row = new OrderListItem(
+        _providers, _steps, _providers.clock(), order, [self](const QString &id, const QString &table) {
             if (self)
                 self->openOrder(id, table);
         });
     row->setWide(_wide->wide());
+    row->setAlert(alertOf(order.id));
     _rows.insert(order.id, row);
     return row;
 }
 
 void OrdersScreen::dropRow(OrderListItem *row)
 {
-    // Out of the layouts at once, so counts and positions never see it.
-    _previousRows->removeWidget(row);
-    _todayRows->removeWidget(row);
+    if (_rows.value(row->order().id) == row)
+        _rows.remove(row->order().id);
     row->hide();
-    row->deleteLater();
+    // Deleted a few a turn, as rows are built: a row is many widgets.
+    _dropped.append(row);
+    _fill->start();
 }
 
-void OrdersScreen::placeRows(QVBoxLayout *body, const QList<OrderListItem *> &wanted)
+// A row built takes its order as listed now: the same change stamp keeps the
+// row with the newest values, another one gets a row built afresh, with its
+// timers restarted, in the same slot.
+void OrdersScreen::refreshRow(OrderListItem *row)
 {
-    // Moves only what is out of place, so unchanged rows stay where they are.
-    for (int i = 0; i < wanted.size(); ++i) {
-        OrderListItem *row = wanted[i];
-        QLayoutItem *at = i < body->count() ? body->itemAt(i) : nullptr;
-        if (at && at->widget() == row)
-            continue;
-        body->removeWidget(row);
-        body->insertWidget(i, row);
-        row->show();
+    const PosOrder &order = _listed[_position.value(row->order().id)];
+    if (row->order().updated != order.updated) {
+        OrderRowsPane *pane = row->parentWidget() == _previousRows ? _previousRows : _todayRows;
+        const int slot = pane->slotOf(order.id);
+        dropRow(pane->takeRow(slot));
+        pane->setRow(slot, buildRow(order));
+        return;
     }
+    // A reload rebuilds every order; most come back exactly as shown.
+    if (!(row->order() == order))
+        row->setOrder(order);
+    row->setAlert(alertOf(order.id));
 }
 
 void OrdersScreen::refreshList()
 {
-    const QList<PosOrder> &orders = _orders.orders();
-    const int previous = qMin(_orders.previousCount(), int(orders.size()));
-    const auto &alerts = _orders.alerts();
-    QList<OrderListItem *> earlier;
-    QList<OrderListItem *> today;
-    QSet<QString> listed;
-    for (int i = 0; i < orders.size(); ++i) {
-        const PosOrder &order = orders[i];
-        OrderListItem *row = rowFor(order);
-        const auto alert = alerts.constFind(order.id);
-        row->setAlert(alert == alerts.constEnd() ? std::nullopt : std::optional(*alert));
-        (i < previous ? earlier : today).append(row);
-        listed.insert(order.id);
+    // Shared with the store's list, not copied.
+    _listed = _orders.orders();
+    _alerts = _orders.alerts();
+    const int previous = qMin(_orders.previousCount(), int(_listed.size()));
+    QStringList earlier;
+    QStringList today;
+    _position.clear();
+    _position.reserve(_listed.size());
+    for (int i = 0; i < _listed.size(); ++i) {
+        const QString &id = _listed[i].id;
+        (i < previous ? earlier : today).append(id);
+        _position.insert(id, i);
     }
-    for (auto it = _rows.begin(); it != _rows.end();) {
-        if (!listed.contains(it.key())) {
-            dropRow(it.value());
-            it = _rows.erase(it);
-        } else {
-            ++it;
-        }
+    // A row whose order left its group (or the list) goes; if its order is
+    // still listed, its new slot gets a row when it is near the viewport.
+    for (OrderRowsPane *pane : {_previousRows, _todayRows}) {
+        for (OrderListItem *row : pane->setOrders(pane == _previousRows ? earlier : today))
+            dropRow(row);
     }
-    // The empty state stays last in today's body.
-    _todayRows->removeWidget(_empty);
-    placeRows(_previousRows, earlier);
-    placeRows(_todayRows, today);
-    _todayRows->addWidget(_empty);
+    for (OrderListItem *row : rows())
+        refreshRow(row);
     _empty->setVisible(today.isEmpty());
     refreshHeadings();
+    placeRows();
+}
+
+void OrdersScreen::placeRows()
+{
+    placeRows(0);
+}
+
+void OrdersScreen::fillRows()
+{
+    for (int i = 0; i < kDropsPerTurn && !_dropped.isEmpty(); ++i)
+        delete _dropped.takeFirst().data();
+    placeRows(kNearRowsPerTurn);
+}
+
+void OrdersScreen::placeRows(int nearBudget)
+{
+    if (_placing)
+        return;
+    _placing = true;
+    QWidget *content = _scroll->widget();
+    QWidget *viewport = _scroll->viewport();
+    const int top = _scroll->verticalScrollBar()->value();
+    // A list not on screen builds nothing at once.
+    const int height = viewport->isVisible() ? viewport->height() : 0;
+    bool more = false;
+    for (OrderRowsPane *pane : {_previousRows, _todayRows}) {
+        const int at = pane->mapTo(content, QPoint(0, 0)).y();
+        more = placeRows(pane, pane->isVisibleTo(content), top - at, top + height - at, nearBudget) || more;
+    }
+    _placing = false;
+    if (more || !_dropped.isEmpty())
+        _fill->start();
+}
+
+bool OrdersScreen::placeRows(OrderRowsPane *pane, bool shown, int top, int bottom, int &nearBudget)
+{
+    // Rows far from the viewport, or in a closed group, go.
+    for (int slot = 0; slot < pane->count(); ++slot) {
+        if (!pane->rowAt(slot))
+            continue;
+        const int slotTop = pane->slotTop(slot);
+        const int slotBottom = slotTop + pane->slotHeight(slot);
+        if (!shown || slotBottom <= top - kKeepMargin || slotTop >= bottom + kKeepMargin)
+            dropRow(pane->takeRow(slot));
+    }
+    bool more = false;
+    if (shown) {
+        const auto build = [this, pane](int slot) {
+            if (pane->rowAt(slot))
+                return;
+            const auto at = _position.constFind(pane->idAt(slot));
+            if (at != _position.constEnd())
+                pane->setRow(slot, buildRow(_listed[*at]));
+        };
+        // The rows on screen at once; those near it nearest first, as many
+        // as the budget allows.
+        const std::pair<int, int> onScreen = pane->slotsWithin(top, bottom);
+        const std::pair<int, int> near = pane->slotsWithin(top - kBuildMargin, bottom + kBuildMargin);
+        for (int slot = onScreen.first; slot < onScreen.second; ++slot)
+            build(slot);
+        int below = std::max(onScreen.second, near.first);
+        int above = std::min(onScreen.first, near.second) - 1;
+        while (below < near.second || above >= near.first) {
+            const bool down = below < near.second
+                && (above < near.first || below - onScreen.second <= onScreen.first - above);
+            const int slot = down ? below++ : above--;
+            if (pane->rowAt(slot))
+                continue;
+            if (nearBudget <= 0) {
+                more = true;
+                break;
+            }
+            --nearBudget;
+            build(slot);
+        }
+    }
+    pane->arrange();
+    return more;
 }
 
 void OrdersScreen::refreshHeadings()
 {
     const int previous = _previousRows->count();
-    int today = 0;
-    for (int i = 0; i < _todayRows->count(); ++i) {
-        if (qobject_cast<OrderListItem *>(_todayRows->itemAt(i)->widget()))
-            ++today;
-    }
+    const int today = _todayRows->count();
     const bool grouped = previous > 0;
     _previousHeading->setVisible(grouped);
     _todayHeading->setVisible(grouped);
-    _previousHeading->setText((_previousOpen ? u"▾  "_s : u"▸  "_s) + tr("Previous days") + u"  "_s
-        + QString::number(previous));
+    _previousHeading->setText(
+        (_previousOpen ? u"▾  "_s : u"▸  "_s) + tr("Previous days") + u"  "_s + QString::number(previous));
     _todayHeading->setText(
         (_todayOpen ? u"▾  "_s : u"▸  "_s) + tr("Today") + u"  "_s + QString::number(today));
     _previousBody->setVisible(grouped && _previousOpen);
@@ -305,7 +428,8 @@ void OrdersScreen::openOrder(const QString &orderId, const QString &tableId)
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return;
-    QWidget *page = navigator->push(routes::order, OrderScreenArg {.id = orderId, .tableId = tableId, .tab = {}});
+    QWidget *page
+        = navigator->push(routes::order, OrderScreenArg {.id = orderId, .tableId = tableId, .tab = {}});
     if (!page)
         return;
     QPointer<OrdersScreen> self(this);

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "models/pos_enums.h"
+#include "models/pos_order.h"
+
 #include <QHash>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 
 namespace quelby {
@@ -18,33 +25,41 @@ class NoData;
 class OrderFilter;
 class OrderListHeader;
 class OrderListItem;
+class OrderRowsPane;
 class OrderSteps;
 class OrdersProvider;
 class ProviderTree;
 class WideWatcher;
-class PosOrder;
 
 // The screen of "/orders": the open orders of the restaurant by tab and order
 // type, each row opening its order on the order screen. Orders of earlier
 // days stand apart in a collapsible group. Rows are kept across refreshes and
 // rebuilt only when their order has changed, so scroll position, the groups'
-// open state and the rows' timers survive a synchronisation.
+// open state and the rows' timers survive a synchronisation. Only the orders
+// near the viewport have a row widget: a restaurant may hold thousands of
+// open orders, and a row is built as it scrolls near and dropped as it
+// scrolls far away.
 class OrdersScreen : public QWidget
 {
     Q_OBJECT
 public:
     // `steps` carries out the rows' fulfilment steps; may be null, then the
     // rows' buttons do nothing.
-    OrdersScreen(AppContext &context, ProviderTree &providers, OrderSteps *steps = nullptr, QWidget *parent = nullptr);
+    OrdersScreen(
+        AppContext &context, ProviderTree &providers, OrderSteps *steps = nullptr, QWidget *parent = nullptr);
     ~OrdersScreen() override;
 
     OrderFilter *filter() const { return _filter; }
     OrderListHeader *header() const { return _header; }
     QScrollArea *scrollArea() const { return _scroll; }
     bool isBusy() const;
-    // The rows in list order.
+    // The rows built, in list order: those of the orders on screen and near.
     QList<OrderListItem *> rows() const;
+    // The order's row, when it is built.
     OrderListItem *row(const QString &orderId) const { return _rows.value(orderId); }
+    // How many orders each group lists, built or not.
+    int previousCount() const;
+    int todayCount() const;
     bool isGrouped() const;
     bool isPreviousOpen() const { return _previousOpen; }
     bool isTodayOpen() const { return _todayOpen; }
@@ -58,14 +73,23 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void reload();
     void refreshList();
     void refreshBusy();
-    void placeRows(QVBoxLayout *body, const QList<OrderListItem *> &wanted);
     void refreshHeadings();
-    OrderListItem *rowFor(const PosOrder &order);
+    // Builds the rows of the slots on screen and drops those far from it;
+    // the rows near the screen follow, a few a turn.
+    void placeRows();
+    void fillRows();
+    void placeRows(int nearBudget);
+    // Whether rows near the band [top, bottom) are still to be built.
+    bool placeRows(OrderRowsPane *pane, bool shown, int top, int bottom, int &nearBudget);
+    std::optional<OrderItemStatusKitchen> alertOf(const QString &orderId) const;
+    OrderListItem *buildRow(const PosOrder &order);
+    void refreshRow(OrderListItem *row);
     void dropRow(OrderListItem *row);
 
     AppContext &_context;
@@ -80,12 +104,21 @@ private:
     QScrollArea *_scroll;
     QPushButton *_previousHeading;
     QWidget *_previousBody;
-    QVBoxLayout *_previousRows;
+    OrderRowsPane *_previousRows;
     QPushButton *_todayHeading;
     QWidget *_todayBody;
-    QVBoxLayout *_todayRows;
+    OrderRowsPane *_todayRows;
     NoData *_empty;
+    // The list as last read, shared with the store's, and where each order
+    // stands in it.
+    QList<PosOrder> _listed;
+    QHash<QString, int> _position;
+    QMap<QString, OrderItemStatusKitchen> _alerts;
     QHash<QString, OrderListItem *> _rows;
+    // Rows out of the list, hidden, still to be deleted.
+    QList<QPointer<OrderListItem>> _dropped;
+    bool _placing = false;
+    QTimer *_fill;
     int _ownLoads = 0;
     bool _started = false;
     bool _previousOpen = false;
