@@ -1,6 +1,6 @@
 // The stand-alone menu page showing a category of 3,000 products, with an
 // open order of 60 lines: what the page does when the order changes (the
-// ordered and open quantities on every card, redrawn where they changed)
+// ordered and open quantities on every card made, redrawn where they changed)
 // and the frame that follows. The floor is that same frame with nothing
 // changed: one paint of the visible grid. Frames are rendered into an image,
 // because an offscreen window that is never exposed skips its repaints. The program prints both medians,
@@ -121,6 +121,7 @@ struct Fixture
         QCoreApplication::processEvents();
     }
 
+    int cells() const { return int(screen->gridEntries().size()); }
     int cards() const { return int(screen->cards().size()); }
 
     // One frame of the window, painted for real.
@@ -151,8 +152,8 @@ void BM_Frame(benchmark::State &state)
 void BM_UpdateAfterCartChange(benchmark::State &state)
 {
     Fixture &f = fixture();
-    if (f.cards() != kProducts) {
-        state.SkipWithError("the grid does not hold every product");
+    if (f.cells() != kProducts) {
+        state.SkipWithError("the grid does not hold a cell for every product");
         return;
     }
     int round = 0;
@@ -209,6 +210,7 @@ int main(int argc, char **argv)
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const int cells = g_fixture ? g_fixture->cells() : 0;
     const int cards = g_fixture ? g_fixture->cards() : 0;
     g_fixture.reset();
     const auto frame = reporter.medians.find("BM_Frame");
@@ -217,9 +219,9 @@ int main(int argc, char **argv)
     if (work != reporter.medians.end())
         std::printf("the page's own work for a cart change (no frame): median %.3f ms\n", work->second);
     if (frame != reporter.medians.end() && update != reporter.medians.end() && frame->second > 0) {
-        std::printf("menu grid of %d cards, order of %d lines: update after a cart change median %.3f ms; "
-                    "frame floor median %.3f ms; ratio %.2f; goal under 16 ms: %s\n",
-            cards, kLines, update->second, frame->second, update->second / frame->second,
+        std::printf("menu grid of %d products (%d cards made), order of %d lines: update after a cart change "
+                    "median %.3f ms; frame floor median %.3f ms; ratio %.2f; goal under 16 ms: %s\n",
+            cells, cards, kLines, update->second, frame->second, update->second / frame->second,
             update->second < 16.0 ? "met" : "missed");
         bench::printGoalLine({.measure = "update after a cart change, with its frame", .value = update->second,
             .floor = frame->second, .goal = "under 16 ms", .met = update->second < 16.0});
