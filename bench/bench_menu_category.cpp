@@ -11,26 +11,11 @@
 #include "db/db.h"
 #include "goal_line.h"
 #include "longest_turn.h"
-#include "models/helpers/uuid_gen.h"
-#include "models/pos_config.h"
-#include "models/pos_menu.h"
-#include "models/pos_order.h"
-#include "models/pos_restaurant.h"
-#include "orders/order_provider.h"
-#include "providers/provider_tree.h"
-#include "providers/restaurant_provider.h"
-#include "restaurant_fixture.h"
-#include "run_task.h"
-#include "screens/menu/card_grid.h"
-#include "screens/menu/menu_card.h"
-#include "screens/menu/menu_screen.h"
-#include "test_db_env.h"
-#include "widget/navigator.h"
+#include "menu_page_world.h"
 #include "widget/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -38,14 +23,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 using namespace quelby;
 using namespace Qt::StringLiterals;
 using quelby::bench::median;
-using test::runTask;
 
 namespace {
 
@@ -63,70 +46,24 @@ QString categoryId(int products)
     return u"cat-%1"_s.arg(products);
 }
 
-struct Fixture
+QList<PosMenu> menu()
 {
-    test::TestDbEnv env;
-    std::unique_ptr<ProviderTree> tree;
-    OrderProvider *engine = nullptr;
-    Navigator navigator;
-    MenuScreen *screen = nullptr;
+    QList<PosMenu> entries;
+    int num = 0;
+    for (const int products : kSizes) {
+        entries += bench::categoryOf(
+            kRestaurant, categoryId(products), u"Everything %1"_s.arg(products), products, num);
+        num += products + 1;
+    }
+    return entries;
+}
 
+struct Fixture : bench::MenuPageWorld
+{
     Fixture()
+        : MenuPageWorld(kRestaurant, menu())
     {
-        PosRestaurant restaurant;
-        restaurant.id = kRestaurant;
-        restaurant.currency = u"EUR"_s;
-        restaurant.integration = RestaurantIntegration::menuOrder;
-        runTask(DB::insert(u"pos_restaurant"_s, restaurant.toJsonDB()));
-        PosConfig config;
-        config.id = u"cfg"_s;
-        config.restaurantId = kRestaurant;
-        config.menuShowPrice = true;
-        runTask(DB::insert(u"pos_config"_s, config.toJsonDB()));
-        static const QStringList colours {u"red"_s, u"green"_s, u"white"_s, u"blue"_s, QString()};
-        QList<Row> rows;
-        int num = 0;
-        for (const int products : kSizes) {
-            PosMenu category;
-            category.id = categoryId(products);
-            category.restaurantId = kRestaurant;
-            category.parentId = QStringView(kZeroUuid).toString();
-            category.name = u"Everything %1"_s.arg(products);
-            category.num = num++;
-            rows.append(category.toJsonDB());
-            for (int i = 0; i < products; ++i) {
-                PosMenu product;
-                product.id = u"p%1-%2"_s.arg(products).arg(i);
-                product.restaurantId = kRestaurant;
-                product.parentId = category.id;
-                product.name = u"Dish number %1 of the house"_s.arg(i);
-                product.price = 5 + (i % 20) * 0.25;
-                product.num = num++;
-                product.color = colours[i % colours.size()];
-                rows.append(product.toJsonDB());
-            }
-        }
-        runTask(DB::insertRows(u"pos_menu"_s, rows));
-        PosOrder order(newTimeUuid());
-        order.restaurantId = kRestaurant;
-        order.tableId = u"t1"_s;
-        order.created = u"2024-05-01 13:00:00"_s;
-        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
-
-        tree = std::make_unique<ProviderTree>(ProviderTree::Options {.loadSession = false});
-        engine = &OrderProvider::addTo(*tree, Clock::system());
-        tree->restaurant().update(test::sessionFor(kRestaurant), test::syncMark(1));
-        test::drainLoads();
-        tree->restaurant().menu();
-        test::drainLoads();
-        engine->setSession(test::sessionFor(kRestaurant));
-        runTask(engine->getOrder(order.id, RestaurantIntegration::menuOrder, true));
-
-        navigator.setTransitionDuration(0);
-        navigator.resize(1280, 800);
-        screen = new MenuScreen(*tree, {.embedded = false});
-        navigator.pushPage(screen);
-        navigator.show();
+        openPage();
         settle();
     }
 
@@ -140,19 +77,7 @@ struct Fixture
         std::abort();
     }
 
-    // The grid's scroll area: the grid sits in its viewport.
-    QScrollBar *scrollBar() const
-    {
-        return qobject_cast<QScrollArea *>(screen->grid()->parentWidget()->parentWidget())
-            ->verticalScrollBar();
-    }
-
-    // One frame of the window, painted for real.
-    void frame()
-    {
-        QImage image(navigator.size(), QImage::Format_ARGB32_Premultiplied);
-        navigator.render(&image);
-    }
+    QScrollBar *scrollBar() const { return screen->gridScroll()->verticalScrollBar(); }
 
     void settle() { bench::spin(nullptr, kSettleMs); }
 };
