@@ -928,9 +928,13 @@ QCoro::Task<std::optional<PosMenu>> RestaurantProvider::searchMenuByPlu(
     const std::optional<MenuSearch::Statement> statement = MenuSearch::byPlu(plu, restaurantId, delivery);
     if (!statement)
         co_return std::nullopt;
-    QCoro::Task<QList<Row>> reading = DB::rawQuery(statement->args, statement->sql);
-    const QList<Row> rows = co_await std::move(reading);
-    co_return readFirst<PosMenu>(rows);
+    // A scan comes while the staff work: the record is made on the worker
+    // like every other read of the menu, the window's thread only gets it.
+    QCoro::Task<std::optional<PosMenu>> reading
+        = readOnWorker([args = statement->args, sql = statement->sql](
+                           DbConnection &db) { return readFirst<PosMenu>(db.rawQuery(args, sql)); });
+    std::optional<PosMenu> found = co_await std::move(reading);
+    co_return found;
 }
 
 QCoro::Task<QList<PosTable>> RestaurantProvider::getTableList(QString restaurantId, QString areaId)

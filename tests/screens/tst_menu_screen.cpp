@@ -23,6 +23,7 @@
 #include "restaurant_fixture.h"
 #include "run_task.h"
 #include "screens/about/about_info.h"
+#include "screens/menu/card_grid.h"
 #include "screens/menu/menu_add_form.h"
 #include "screens/menu/menu_add_screen.h"
 #include "screens/menu/menu_card.h"
@@ -67,6 +68,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -244,8 +247,11 @@ class TestMenuScreen : public QObject
         config.useOptionCategories = useCategories;
         config.menuShowPrice = true;
         runTask(DB::insert(u"pos_config"_s, config.toJsonDB()));
+        // One transaction: a menu of thousands of entries is stored at once.
+        QList<Row> menuRows;
         for (const PosMenu &m : std::as_const(menu))
-            runTask(DB::insert(u"pos_menu"_s, m.toJsonDB()));
+            menuRows.append(m.toJsonDB());
+        runTask(DB::insertRows(u"pos_menu"_s, menuRows));
         for (const PosDictionaryCategory &c : std::as_const(categories))
             runTask(DB::insert(u"pos_dictionary_category"_s, c.toJsonDB()));
 
@@ -730,6 +736,109 @@ private slots:
         screen->select(std::nullopt);
         _tree->restaurant().setFilterId(2);
         QTRY_VERIFY(screen->gridEntries().isEmpty());
+    }
+
+    // A category of thousands of products: the grid has a cell for each, but
+    // cards only for what it shows and a margin around it, the same few
+    // screens wherever the staff scroll; the last product is reached by
+    // scrolling, a tap on it adds it, and a card made again after scrolling
+    // away and back still shows what the order holds of it.
+    void aLargeCategoryMakesTheCardsItShows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("page, wide") << 1280 << false;
+        QTest::newRow("page, narrow") << 600 << false;
+        QTest::newRow("beside the cart, wide") << 1280 << true;
+    }
+    void aLargeCategoryMakesTheCardsItShows()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, embedded);
+        constexpr int kProducts = 5000;
+        QList<PosMenu> menu {entry(u"c1"_s, kRoot, u"Everything"_s, 0)};
+        for (int i = 0; i < kProducts; ++i)
+            menu.append(entry(u"p%1"_s.arg(i), u"c1"_s, u"Dish %1"_s.arg(i), 2 + i % 7, i));
+        openRestaurant(menu);
+        _nav->get()->resize(width, 800);
+        auto *screen = new MenuScreen(*_tree, {.embedded = embedded});
+        _nav->get()->pushPage(screen);
+        settle();
+        screen->select(screen->card(u"c1"_s)->entry());
+        QCOMPARE(screen->gridEntries().size(), kProducts);
+        QScrollBar *bar = screen->gridScroll()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+
+        // The cards held are those of the cells in view and of half a view
+        // above and below, whole rows, each in its own cell.
+        const auto checkHeld = [screen] {
+            const QWidget *view = screen->gridScroll()->viewport();
+            const CardGrid *grid = screen->grid();
+            const QList<MenuCard *> cards = screen->cards();
+            const int columns = grid->columns();
+            const int rowHeight = grid->cardSize().height() + 10;
+            const int rows = view->height() * 2 / rowHeight + 3;
+            QVERIFY2(cards.size() <= rows * columns, qPrintable(QString::number(cards.size())));
+            QVERIFY(!cards.isEmpty());
+            const QList<PosMenu> entries = screen->gridEntries();
+            for (qsizetype k = 0; k < cards.size(); ++k) {
+                QCOMPARE(cards.at(k)->entry().id, entries.at(grid->firstHeld() + k).id);
+                QVERIFY(cards.at(k)->isVisibleTo(grid));
+            }
+            // Every cell in view has its card there.
+            const QRect shown(grid->mapFrom(view, QPoint(0, 0)), view->size());
+            int inView = 0;
+            for (MenuCard *card : cards) {
+                if (card->geometry().intersects(shown))
+                    ++inView;
+            }
+            const int rowsInView = view->height() / rowHeight + 1;
+            QVERIFY2(inView >= qMin(qsizetype(rowsInView * columns), entries.size() - grid->firstHeld()),
+                qPrintable(QString::number(inView)));
+        };
+        checkHeld();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(screen->card(u"p0"_s));
+
+        const QString last = u"p%1"_s.arg(kProducts - 1);
+        QVERIFY(!screen->card(last));
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(screen->card(last));
+        checkHeld();
+        if (QTest::currentTestFailed())
+            return;
+        MenuCard *card = screen->card(last);
+        QVERIFY(
+            QRect(QPoint(0, 0), screen->gridScroll()->viewport()->size())
+                .contains(QRect(card->mapTo(screen->gridScroll()->viewport(), QPoint(0, 0)), card->size())));
+        QVERIFY(!screen->card(u"p0"_s));
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTRY_COMPARE(_engine->items().size(), 1);
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(_engine->items().first().menuId, last);
+        QCOMPARE(storedLines().size(), 1);
+
+        // Away and back: the last card is made again, with the order's marks.
+        bar->setValue(0);
+        QTRY_VERIFY(screen->card(u"p0"_s));
+        QTRY_VERIFY(!screen->card(last));
+        checkHeld();
+        if (QTest::currentTestFailed())
+            return;
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(screen->card(last));
+        QCOMPARE(screen->card(last)->showsOrdered(), !embedded);
+        QCOMPARE(screen->card(last)->showsMinus(), !embedded);
+        QCOMPARE(screen->card(last)->nameText(), u"Dish %1"_s.arg(kProducts - 1));
+
+        // A much taller window shows more rows at the top: their cards are
+        // made too, though the grid itself keeps its size.
+        bar->setValue(0);
+        const int before = screen->gridScroll()->viewport()->height();
+        _nav->get()->resize(width, 2400);
+        QTRY_VERIFY(screen->gridScroll()->viewport()->height() > before + 1200);
+        checkHeld();
     }
 
     void cardColours_data()

@@ -203,13 +203,21 @@ MenuScreen *menuInCategory(bool embedded)
     MenuWorld &w = world();
     auto *screen = new MenuScreen(*w.tree, {.embedded = embedded});
     screen->select(menuEntry(u"c1"_s, kRoot, u"Pizzas"_s, 0, 1, u"red"_s));
-    if (!embedded) {
-        if (MenuCard *card = screen->card(u"p2"_s))
-            card->setQuantity({2, 1});
-        if (MenuCard *card = screen->card(u"p3"_s))
-            card->setQuantity({1, 0});
-    }
     return screen;
+}
+
+// Ordered quantities on two of the page's cards, as an open order would put
+// them; the cards are made once the page is shown at its size.
+bool markOrdered(QWidget *page)
+{
+    auto *screen = static_cast<MenuScreen *>(page);
+    MenuCard *two = screen->card(u"p2"_s);
+    MenuCard *one = screen->card(u"p3"_s);
+    if (!two || !one)
+        return false;
+    two->setQuantity({2, 1});
+    one->setQuantity({1, 0});
+    return true;
 }
 
 MenuAddForm *modifierForm(bool isDialog)
@@ -271,7 +279,7 @@ QList<Sheet> menuSheets()
     return {
         Sheet {u"payment_inputs"_s, paymentControls, {}},
         Sheet {u"menu_page_top"_s, [] { return new MenuScreen(*world().tree, {.embedded = false}); }, {}},
-        Sheet {u"menu_page_category"_s, [] { return menuInCategory(false); }, {}},
+        Sheet {u"menu_page_category"_s, [] { return menuInCategory(false); }, {}, markOrdered},
         alsoSmall(Sheet {u"menu_embedded_category"_s, [] { return menuInCategory(true); }, {}}),
         Sheet {u"menu_page_search"_s,
             [] {

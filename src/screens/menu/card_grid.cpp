@@ -1,5 +1,6 @@
 #include "screens/menu/card_grid.h"
 
+#include <QMoveEvent>
 #include <QResizeEvent>
 
 #include <cmath>
@@ -33,6 +34,9 @@ void CardGrid::setCardShare(qreal share)
 
 void CardGrid::setCards(const QList<QWidget *> &cards)
 {
+    _make = {};
+    _count = 0;
+    _first = 0;
     for (QWidget *card : std::as_const(_cards)) {
         if (!cards.contains(card))
             delete card;
@@ -45,6 +49,16 @@ void CardGrid::setCards(const QList<QWidget *> &cards)
             card->setParent(this);
         card->show();
     }
+    relayout();
+}
+
+void CardGrid::setCardSource(int count, CardMaker make)
+{
+    const QList<QWidget *> previous = std::exchange(_cards, {});
+    qDeleteAll(previous);
+    _make = std::move(make);
+    _count = qMax(0, count);
+    _first = 0;
     relayout();
 }
 
@@ -85,8 +99,10 @@ QSize CardGrid::cardSize() const
     return cardSizeFor(width());
 }
 
-int CardGrid::shownCount() const
+int CardGrid::cellCount() const
 {
+    if (_make)
+        return _count;
     int count = 0;
     for (const QWidget *card : _cards) {
         if (!card->isHidden())
@@ -97,7 +113,7 @@ int CardGrid::shownCount() const
 
 int CardGrid::heightForWidth(int width) const
 {
-    const int shown = shownCount();
+    const int shown = cellCount();
     if (shown == 0)
         return 2 * _margin;
     const QSize card = cardSizeFor(width);
@@ -123,18 +139,101 @@ void CardGrid::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
+// In a scroll area the grid moves in the viewport as the staff scroll.
+void CardGrid::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (_make)
+        relayout();
+}
+
+bool CardGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_make && watched == _watched && event->type() == QEvent::Resize)
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CardGrid::watchParent()
+{
+    QWidget *parent = parentWidget();
+    if (parent == _watched)
+        return;
+    if (_watched)
+        _watched->removeEventFilter(this);
+    _watched = parent;
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+void CardGrid::holdNearCells(QSize card, int columns)
+{
+    watchParent();
+    // What the parent shows, in the grid's coordinates, and half as much
+    // again above and below it (at least a row) so that a short scroll finds
+    // its cards made.
+    const QRect shown = parentWidget() ? QRect(mapFromParent(QPoint(0, 0)), parentWidget()->size()) : rect();
+    const int rowHeight = card.height() + _spacing;
+    const int rows = (_count + columns - 1) / columns;
+    const int margin = qMax(shown.height() / 2, rowHeight);
+    int first = 0;
+    int end = 0;
+    if (rows > 0 && !shown.isEmpty()) {
+        const int firstRow = qBound(0, (shown.top() - margin - _margin) / rowHeight, rows - 1);
+        const int lastRow = qBound(firstRow, (shown.bottom() + margin - _margin) / rowHeight, rows - 1);
+        first = firstRow * columns;
+        end = qMin(_count, (lastRow + 1) * columns);
+    }
+    if (first == _first && end == _first + _cards.size())
+        return;
+    QList<QWidget *> held;
+    held.reserve(end - first);
+    for (qsizetype k = 0; k < _cards.size(); ++k) {
+        const qsizetype cell = _first + k;
+        if (cell < first || cell >= end) {
+            // It may be the card a scroll gesture began on: it goes once
+            // the event that moved the grid is over.
+            _cards.at(k)->hide();
+            _cards.at(k)->deleteLater();
+        }
+    }
+    for (int cell = first; cell < end; ++cell) {
+        const qsizetype k = cell - _first;
+        if (k >= 0 && k < _cards.size()) {
+            held.append(_cards.at(k));
+            continue;
+        }
+        QWidget *made = _make(cell);
+        if (made->parentWidget() != this)
+            made->setParent(this);
+        // Placed before it shows, so that it lays out its name once.
+        made->setGeometry(cellRect(cell, card, columns));
+        made->show();
+        held.append(made);
+    }
+    _cards = held;
+    _first = first;
+}
+
+QRect CardGrid::cellRect(int index, QSize card, int columns) const
+{
+    const int row = index / columns;
+    const int column = index % columns;
+    return {_margin + column * (card.width() + _spacing), _margin + row * (card.height() + _spacing),
+        card.width(), card.height()};
+}
+
 void CardGrid::relayout()
 {
     const QSize card = cardSizeFor(width());
     const int columns = columnsFor(width());
-    int index = 0;
+    if (_make)
+        holdNearCells(card, columns);
+    int index = _first;
     for (QWidget *w : std::as_const(_cards)) {
-        if (w->isHidden())
+        if (!_make && w->isHidden())
             continue;
-        const int row = index / columns;
-        const int column = index % columns;
-        const QRect target(_margin + column * (card.width() + _spacing), _margin + row * (card.height() + _spacing),
-            card.width(), card.height());
+        const QRect target = cellRect(index, card, columns);
         if (w->geometry() != target)
             w->setGeometry(target);
         ++index;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 namespace quelby {
 
@@ -8,6 +11,12 @@ namespace quelby {
 // same width and of a fixed width-to-height ratio, and takes the height its
 // rows need. Cards are placed, never rebuilt, when the width or the set of
 // shown cards changes; a hidden card takes no cell.
+//
+// Given a source instead of cards, the grid holds a cell for each of the
+// source's entries but makes the cards only of the rows within a margin of
+// what its parent shows (the viewport of the scroll area it sits in), and
+// deletes those that leave it: a category of thousands of dishes costs the
+// cards of a few screens, made again as the staff scroll.
 class CardGrid : public QWidget
 {
     Q_OBJECT
@@ -31,7 +40,17 @@ public:
 
     // Takes the cards over, in their order; the previous ones are deleted.
     void setCards(const QList<QWidget *> &cards);
+    // `count` cells, the card of cell i made by `make(i)` when its row comes
+    // near the shown part (see the class comment); the previous cards are
+    // deleted.
+    using CardMaker = std::function<QWidget *(int index)>;
+    void setCardSource(int count, CardMaker make);
+    // The cards held now, in their order: every card given, or those a
+    // source's cells have now, from the cell firstHeld() on.
     const QList<QWidget *> &cards() const { return _cards; }
+    int firstHeld() const { return _first; }
+    // The cells laid out: the shown cards, or the source's count.
+    int cellCount() const;
     // Places the cards again (after some were shown or hidden).
     void relayout();
 
@@ -42,13 +61,22 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QSize cardSizeFor(int width) const;
     int columnsFor(int width) const;
-    int shownCount() const;
+    QRect cellRect(int index, QSize card, int columns) const;
+    // Makes the cards of the rows near the shown part and lets the others go.
+    void holdNearCells(QSize card, int columns);
+    void watchParent();
 
     QList<QWidget *> _cards;
+    CardMaker _make;
+    int _count = 0; // the source's cells
+    int _first = 0; // the cell of _cards.first()
+    QPointer<QWidget> _watched; // the parent whose size tells what is shown
     int _columns = 4;
     qreal _aspect = 4.0 / 3.0;
     int _spacing = 8;

@@ -105,7 +105,8 @@ MenuScreen::MenuScreen(ProviderTree &providers, Options options, QWidget *parent
         bottom->setFixedHeight(75);
         auto *row = new QVBoxLayout(bottom);
         row->setContentsMargins(16, 12, 16, 12);
-        _backToOrder = new SmallButton({.action = [this] { backToOrder(); }, .style = BtnStyle::red, .fontSize = 18});
+        _backToOrder
+            = new SmallButton({.action = [this] { backToOrder(); }, .style = BtnStyle::red, .fontSize = 18});
         row->addWidget(_backToOrder);
         column->addWidget(bottom);
     }
@@ -161,10 +162,7 @@ QList<PosMenu> MenuScreen::computeEntries() const
 
 QList<PosMenu> MenuScreen::gridEntries() const
 {
-    QList<PosMenu> entries;
-    for (MenuCard *card : cards())
-        entries.append(card->entry());
-    return entries;
+    return _gridEntries;
 }
 
 QList<MenuCard *> MenuScreen::cards() const
@@ -218,30 +216,37 @@ void MenuScreen::refreshGrid()
     // kept only when every entry is what the provider holds now, since a
     // card's tap adds its own copy of the entry to the order.
     if (entries == _gridEntries && categories == _gridCategories && look == _gridLook
-        && !_grid->cards().isEmpty() == !entries.isEmpty()) {
+        && _grid->cellCount() == entries.size()) {
         refreshQuantities();
         return;
     }
     _gridEntries = entries;
     _gridCategories = categories;
     _gridLook = look;
-    QList<QWidget *> made;
-    made.reserve(entries.size());
-    const bool wide = _wide->wide();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const PosMenu &entry = entries.at(i);
+    _quantities = currentQuantities();
+    // A category may hold thousands of products: the grid makes the cards of
+    // what it shows and of a margin around it, more as the staff scroll.
+    _grid->setCardSource(int(entries.size()), [this](int index) -> QWidget * {
         auto *card = new MenuCard(&_providers.restaurant(),
-            {.entry = entry,
+            {.entry = _gridEntries.at(index),
                 .embedded = _options.embedded,
-                .isCategory = categories.at(i),
+                .isCategory = _gridCategories.at(index),
                 .onTap = [this](const PosMenu &tapped) { select(tapped); },
                 .onMinus = [this](const PosMenu &tapped) { remove(tapped); }},
             _grid);
-        card->setWide(wide);
-        made.append(card);
-    }
-    _grid->setCards(made);
-    refreshQuantities();
+        card->setWide(_wide->wide());
+        if (!_options.embedded)
+            card->setQuantity(_quantities.value(_gridEntries.at(index).id));
+        return card;
+    });
+}
+
+QHash<QString, MenuQuantity> MenuScreen::currentQuantities() const
+{
+    // Beside the cart no quantities are shown.
+    if (_options.embedded || !_order)
+        return {};
+    return menuQuantities(_order->items());
 }
 
 void MenuScreen::refreshQuantities()
@@ -249,11 +254,10 @@ void MenuScreen::refreshQuantities()
     // Beside the cart no quantities are shown: nothing to update.
     if (_options.embedded)
         return;
-    const QHash<QString, MenuQuantity> quantities
-        = _order ? menuQuantities(_order->items()) : QHash<QString, MenuQuantity> {};
+    _quantities = currentQuantities();
     for (QWidget *w : _grid->cards()) {
         auto *card = static_cast<MenuCard *>(w);
-        card->setQuantity(quantities.value(card->entry().id));
+        card->setQuantity(_quantities.value(card->entry().id));
     }
 }
 
@@ -361,7 +365,8 @@ void MenuScreen::select(std::optional<PosMenu> entry, bool back, qint64 weight, 
             if (self)
                 self->select(product, back, grams);
         });
-        fireAndForget(showPromptDialog(this, titleFor(product, tr("Weight")), prompt), u"MenuScreen weight"_s);
+        fireAndForget(
+            showPromptDialog(this, titleFor(product, tr("Weight")), prompt), u"MenuScreen weight"_s);
         return;
     }
     // 3. Custom price.
@@ -382,7 +387,8 @@ void MenuScreen::select(std::optional<PosMenu> entry, bool back, qint64 weight, 
     const auto &menu = _providers.restaurant().menu();
     const auto children = menu.constFind(product.id);
     if (product.withOption || children != menu.cend()) {
-        MenuAddScreenArg arg {product, children != menu.cend() ? *children : QList<PosMenu> {}, weight, price, {}};
+        MenuAddScreenArg arg {
+            product, children != menu.cend() ? *children : QList<PosMenu> {}, weight, price, {}};
         if (_options.embedded) {
             QWidget *window = this->window();
             const QString title = titleFor(product, tr("Modifiers"));
@@ -459,8 +465,9 @@ void MenuScreen::remove(const PosMenu &entry)
 void MenuScreen::openPromotions()
 {
     if (_options.embedded) {
-        fireAndForget(showFormDialog(this, tr("Promotions and bonuses"), new PromotionForm(_providers, true),
-                          {.titleText = [] { return MenuScreen::tr("Promotions and bonuses"); }, .width = 650}),
+        fireAndForget(
+            showFormDialog(this, tr("Promotions and bonuses"), new PromotionForm(_providers, true),
+                {.titleText = [] { return MenuScreen::tr("Promotions and bonuses"); }, .width = 650}),
             u"MenuScreen promotions"_s);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/pos_menu.h"
+#include "screens/menu/menu_quantities.h"
 #include "screens/menu/search_timer.h"
 
 #include <QCoroTask>
@@ -60,8 +61,10 @@ public:
     bool isBusy() const { return _busy; }
     bool isEmbedded() const { return _options.embedded; }
 
-    // The entries the grid shows now, in order.
+    // The entries the grid shows now, in order: one cell each.
     QList<PosMenu> gridEntries() const;
+    // The cards made now, in order: those of the cells shown and of a margin
+    // around them (see CardGrid), not one per entry.
     QList<MenuCard *> cards() const;
     MenuCard *card(const QString &entryId) const;
     bool isGridShown() const;
@@ -73,6 +76,7 @@ public:
     MenuSearchResults *searchResults() const { return _results; }
     SmallButton *backToOrderButton() const { return _backToOrder; }
     CardGrid *grid() const { return _grid; }
+    QScrollArea *gridScroll() const { return _gridScroll; }
 
     // What the screen does when the order changes: the quantities on the
     // cards, in place, and the grid only when the delivery filter changed.
@@ -85,6 +89,7 @@ private:
     QCoro::Task<> removeOneUnit(PosMenu entry);
     void refreshGrid();
     void refreshQuantities();
+    QHash<QString, MenuQuantity> currentQuantities() const;
     void refreshView();
     void applyWide(bool wide);
     QList<PosMenu> computeEntries() const;
@@ -104,6 +109,8 @@ private:
     QList<PosMenu> _gridEntries;
     QList<bool> _gridCategories;
     QString _gridLook;
+    // The order's quantities by entry, for the cards made as the staff scroll.
+    QHash<QString, MenuQuantity> _quantities;
 
     BackBar *_bar = nullptr;
     MenuHeader *_header = nullptr;
