@@ -505,30 +505,36 @@ private slots:
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("answer");
         QTest::addColumn<QStringList>("expected");
-        using L = QStringList;
-        QTest::newRow("a known key") << true << L {"1 L1 R 0"} << L {"1 L1 R 5"} << L {"1 L1 R 5"};
+        const auto L = [](std::initializer_list<const char *> texts) {
+            QStringList out;
+            for (const char *t : texts)
+                out.append(QString::fromLatin1(t));
+            return out;
+        };
+        QTest::newRow("a known key") << true << L({"1 L1 R 0"}) << L({"1 L1 R 5"}) << L({"1 L1 R 5"});
         QTest::newRow("a key given twice with two ids")
-            << true << L {"1 L1 R 0"} << L {"5 L1 R 1", "6 L1 R 2"} << L {"6 L1 R 2"};
+            << true << L({"1 L1 R 0"}) << L({"5 L1 R 1", "6 L1 R 2"}) << L({"6 L1 R 2"});
         QTest::newRow("a key held by two rows")
-            << true << L {"1 L1 R 0", "2 L1 R 0"} << L {"3 L1 R 4"} << L {"3 L1 R 4", "3 L1 R 4"};
+            << true << L({"1 L1 R 0", "2 L1 R 0"}) << L({"3 L1 R 4"}) << L({"3 L1 R 4", "3 L1 R 4"});
         QTest::newRow("the key of another restaurant too")
-            << true << L {"1 L1 R 0", "1 L1 O 0"} << L {"1 L1 R 4"} << L {"1 L1 R 4", "1 L1 O 0"};
+            << true << L({"1 L1 R 0", "1 L1 O 0"}) << L({"1 L1 R 4"}) << L({"1 L1 R 4", "1 L1 O 0"});
         QTest::newRow("the key of another restaurant, unscoped")
-            << false << L {"1 L1 R 0", "1 L1 O 0"} << L {"1 L1 R 4"} << L {"1 L1 R 4", "1 L1 R 4"};
+            << false << L({"1 L1 R 0", "1 L1 O 0"}) << L({"1 L1 R 4"}) << L({"1 L1 R 4", "1 L1 R 4"});
         QTest::newRow("a row naming no restaurant")
-            << true << L {"1 L1 - 0"} << L {"1 L1 R 4"} << L {"1 L1 R 4"};
+            << true << L({"1 L1 - 0"}) << L({"1 L1 R 4"}) << L({"1 L1 R 4"});
         QTest::newRow("by its id after a key took that id")
-            << true << L {"7 L2 R 0", "8 L3 R 0"} << L {"8 L2 R 1", "8 . R 2"} << L {"8 . R 2", "8 . R 2"};
+            << true << L({"7 L2 R 0", "8 L3 R 0"}) << L({"8 L2 R 1", "8 . R 2"}) << L({"8 . R 2", "8 . R 2"});
         QTest::newRow("by an id a key took away")
-            << true << L {"5 L1 R 0"} << L {"6 L1 R 1", "5 . R 2"} << L {"6 L1 R 1"};
+            << true << L({"5 L1 R 0"}) << L({"6 L1 R 1", "5 . R 2"}) << L({"6 L1 R 1"});
         QTest::newRow("a key that found the id's row first")
-            << true << L {"5 L1 R 0", "6 L2 R 0"} << L {"5 L2 R 1", "5 . R 2"} << L {"5 . R 2", "5 . R 2"};
+            << true << L({"5 L1 R 0", "6 L2 R 0"}) << L({"5 L2 R 1", "5 . R 2"}) << L({"5 . R 2", "5 . R 2"});
         QTest::newRow("two keys swap their ids")
-            << true << L {"1 L1 R 0", "2 L2 R 0"} << L {"2 L1 R 1", "1 L2 R 2"} << L {"2 L1 R 1", "1 L2 R 2"};
+            << true << L({"1 L1 R 0", "2 L2 R 0"}) << L({"2 L1 R 1", "1 L2 R 2"})
+            << L({"2 L1 R 1", "1 L2 R 2"});
         QTest::newRow("a new record given twice")
-            << true << L {} << L {"9 L9 R 1", "9 L9 R 2"} << L {"9 L9 R 2"};
+            << true << L({}) << L({"9 L9 R 1", "9 L9 R 2"}) << L({"9 L9 R 2"});
         QTest::newRow("the id of another restaurant's row")
-            << true << L {"3 L7 O 0"} << L {"3 L8 R 1"} << L {"3 L7 O 0", "3 L8 R 1"};
+            << true << L({"3 L7 O 0"}) << L({"3 L8 R 1"}) << L({"3 L7 O 0", "3 L8 R 1"});
     }
     void eachRecordReachesTheRowsOfItsKeyAsTheyStand()
     {

@@ -487,13 +487,14 @@ private slots:
         };
         const BatchStep newLine = [](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
             PosOrderItem n = x;
-            n.localId = newTimeUuid();
+            n.localId = u"d3c0ffee-9a1b-11ee-b9d1-0242ac120002"_s; // the same in both runs
             n.quantity = 7;
             n.prepareQtyParts();
             b.insert(order_rows::kLineTable, n.toJsonDB());
         };
         const BatchStep mark = [](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
-            b.execute(u"INSERT INTO pos_params (name, restaurant_id, type, value) VALUES (?, ?, 0, ?)"_s,
+            b.execute(
+                u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) VALUES (?, ?, 0, ?)"_s,
                 {u"mark:"_s + x.localId, x.restaurantId, u"x"_s});
         };
         const BatchStep read = [](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
@@ -533,7 +534,7 @@ private slots:
             c.exec(u"CREATE TEMP TABLE written (quantity INTEGER)"_s);
             c.exec(u"CREATE TEMP TABLE seen (quantity INTEGER)"_s);
             c.exec(u"CREATE TEMP TRIGGER count_writes AFTER UPDATE ON pos_order_item "
-                   "BEGIN INSERT INTO temp.written VALUES (new.quantity); END"_s);
+                   "BEGIN INSERT INTO written VALUES (new.quantity); END"_s);
         }));
         struct Stored
         {
