@@ -6,7 +6,14 @@
 // must cost what any line costs. The goal is within 3 times the floor.
 // Beside them, a deal for an amount (one unit free for every 25.00 bought)
 // given on an order of one line of 9,999 units, against the same on a line
-// of one deal's 4 units: the deals of the line cost what one deal does.
+// of one deal's 4 units: the deals of the line cost what one deal does. The
+// two deals are given one after the other in each round (which goes first
+// alternates), each on a fresh order whose making and opening are not
+// measured; each is timed by the process's CPU time (the window's thread and
+// the database thread both work for it, and the other programs running on
+// the machine do not stretch it) and by the wall clock. The figure is the
+// middle of the rounds' ratios of CPU time; the wall-clock ratio is given
+// beside it.
 #include "db/db.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_menu.h"
@@ -18,10 +25,15 @@
 
 #include <QCoreApplication>
 
+#include "bench_median.h"
 #include "goal_line.h"
 #include "median_reporter.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +42,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace quelby;
 using namespace Qt::StringLiterals;
@@ -45,6 +58,7 @@ constexpr qint64 kLarge = 1'000'000;
 constexpr qint64 kDealPromotion = 7;
 constexpr qint64 kOneDeal = 4;
 constexpr qint64 kDealUnits = 9'999;
+constexpr int kDealRounds = 15;
 
 struct Fixture
 {
@@ -192,32 +206,73 @@ void editBeside(benchmark::State &state, qint64 units)
         state.SkipWithError("the large line changed");
 }
 
-// The deal given on a fresh order of one line each time; the order's
-// making and opening are not measured.
-void giveDeals(benchmark::State &state, qint64 units)
+// The CPU time the whole process has used (seconds).
+double processCpu()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Each round's times of the deals (seconds), by the units of the line.
+struct DealTimes
+{
+    std::map<qint64, std::vector<double>> cpu;
+    std::map<qint64, std::vector<double>> wall;
+};
+
+DealTimes &dealTimes()
+{
+    static DealTimes times;
+    return times;
+}
+
+// The deal given on a fresh order of one line of `units`; the order's making
+// and opening are not measured. False when the deals were not given.
+bool giveDeal(Fixture &f, qint64 units, bool keep)
+{
+    f.openDealOrder(units);
+    const auto found = std::find_if(f.engine.promo().cbegin(), f.engine.promo().cend(),
+        [](const PosPromotion &p) { return p.id == kDealPromotion; });
+    if (found == f.engine.promo().cend())
+        return false;
+    const PosPromotion deal = *found;
+    QElapsedTimer wall;
+    const double cpu = processCpu();
+    wall.start();
+    benchmark::DoNotOptimize(runTask(f.engine.applyPromocode(deal)));
+    const double wallTook = double(wall.nsecsElapsed()) / 1e9;
+    const double cpuTook = processCpu() - cpu;
+    if (keep) {
+        dealTimes().cpu[units].push_back(cpuTook);
+        dealTimes().wall[units].push_back(wallTook);
+    }
+    qint64 free = 0;
+    for (const PosOrderItem &l : f.engine.items())
+        free += l.promoId == kDealPromotion ? l.quantity : 0;
+    return free == units / kOneDeal;
+}
+
+// Rounds of one deal and of the deals of the large line; a first round that
+// is not kept readies what the first application reads once.
+void giveDeals(benchmark::State &state)
 {
     Fixture &f = fixture();
-    qint64 free = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.openDealOrder(units);
-        const auto found = std::find_if(f.engine.promo().cbegin(), f.engine.promo().cend(),
-            [](const PosPromotion &p) { return p.id == kDealPromotion; });
-        if (found == f.engine.promo().cend()) {
-            state.SkipWithError("the deal did not load");
-            break;
-        }
-        const PosPromotion deal = *found;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(runTask(f.engine.applyPromocode(deal)));
-        state.PauseTiming();
-        free = 0;
-        for (const PosOrderItem &l : f.engine.items())
-            free += l.promoId == kDealPromotion ? l.quantity : 0;
-        state.ResumeTiming();
-    }
-    if (free != units / kOneDeal)
+    if (!giveDeal(f, kOneDeal, false) || !giveDeal(f, kDealUnits, false)) {
         state.SkipWithError("the deals were not given");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        const bool largeFirst = round++ % 2 == 1;
+        for (const qint64 units : {largeFirst ? kDealUnits : kOneDeal, largeFirst ? kOneDeal : kDealUnits}) {
+            if (!giveDeal(f, units, true)) {
+                state.SkipWithError("the deals were not given");
+                return;
+            }
+        }
+        state.SetIterationTime(dealTimes().wall[kOneDeal].back() + dealTimes().wall[kDealUnits].back());
+    }
 }
 
 std::string nameOf(const char *measure, qint64 units)
@@ -241,8 +296,10 @@ void registerAll()
         registerMedian("BM_OpenOrder", &openOrder, units);
         registerMedian("BM_EditBeside", &editBeside, units);
     }
-    for (qint64 units : {kOneDeal, kDealUnits})
-        registerMedian("BM_GiveDeals", &giveDeals, units);
+    benchmark::RegisterBenchmark("BM_GiveDeals", &giveDeals)
+        ->UseManualTime()
+        ->Iterations(kDealRounds)
+        ->Unit(benchmark::kMillisecond);
 }
 
 // Prints a measure's large case against its floor, and its goal of 3x.
@@ -262,6 +319,41 @@ void printRatio(const bench::MedianReporter &reporter, const char *measure, qint
         .met = large->second < 3 * floor->second});
 }
 
+// The deals' figures: by CPU time (the goal's) and by the wall clock, each
+// the middle of the rounds' ratios, with their spread.
+void printDeals()
+{
+    const DealTimes &t = dealTimes();
+    const auto line = [](const std::map<qint64, std::vector<double>> &times, const char *what, bool goal) {
+        const auto one = times.find(kOneDeal);
+        const auto large = times.find(kDealUnits);
+        if (one == times.end() || large == times.end() || one->second.empty())
+            return;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < one->second.size() && i < large->second.size(); ++i)
+            ratios.push_back(large->second[i] / one->second[i]);
+        const double ratio = bench::median(ratios);
+        const double value = bench::median(large->second) * 1000;
+        const double floor = bench::median(one->second) * 1000;
+        std::printf(
+            "BM_GiveDeals by %s: 9,999 units median %.3f ms; one deal median %.3f ms; ratio median %.2f "
+            "(rounds %.2f..%.2f, %zu rounds)\n",
+            what, value, floor, ratio, *std::min_element(ratios.begin(), ratios.end()),
+            *std::max_element(ratios.begin(), ratios.end()), ratios.size());
+        const std::string measure
+            = std::string("BM_GiveDeals of an amount on a line of 9,999 units, beside one deal's 4 (") + what
+            + ")";
+        // The goal line's value and floor are the medians, its ratio theirs.
+        bench::printGoalLine({.measure = measure.c_str(),
+            .value = value,
+            .floor = floor,
+            .goal = goal ? "within 3x one deal" : nullptr,
+            .met = value < 3 * floor});
+    };
+    line(t.cpu, "process CPU time", true);
+    line(t.wall, "wall clock", false);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -275,9 +367,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_fixture.reset();
-    printRatio(reporter, "BM_GiveDeals", kOneDeal, kDealUnits,
-        "BM_GiveDeals of an amount on a line of 9,999 units, beside one deal's 4", "one deal",
-        "within 3x one deal");
+    printDeals();
     for (const char *measure : {"BM_OpenOrder", "BM_EditBeside"}) {
         printRatio(reporter, measure, 1, kLarge,
             std::string(measure) + " with a line of 1,000,000 units, beside one unit", "one unit",

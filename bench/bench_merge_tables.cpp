@@ -9,6 +9,10 @@
 // round measures the floor and both merges one after the other, so a busy machine slows all three alike. The
 // summary at the end prints, for each merge, the median over the rounds of its ratio to its table's floor in
 // the same round; the goal is at most 3.
+// Each time is taken twice: the wall-clock time of the whole transaction (its
+// commit too), and the CPU time of the database thread from the first to the
+// last statement of the transaction (the commit left out, alike for all), which
+// the other programs running on the machine do not stretch.
 #include "bench_median.h"
 #include "db/db.h"
 #include "db/db_merge.h"
@@ -23,10 +27,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace quelby;
@@ -196,26 +204,66 @@ std::map<QString, std::map<int, std::vector<double>>> &samples()
     return all;
 }
 
-double floorOnce(const Fixture &f)
+// The CPU times of the database thread, as samples() holds the wall-clock times.
+std::map<QString, std::map<int, std::vector<double>>> &cpuSamples()
+{
+    static std::map<QString, std::map<int, std::vector<double>>> all;
+    return all;
+}
+
+// The CPU time the calling thread has used (seconds).
+double threadCpu()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The database thread's CPU time for fn, run inside the transaction.
+template <class F> auto cpuTimed(double &cpu, F &&fn)
+{
+    const double start = threadCpu();
+    if constexpr (std::is_void_v<decltype(fn())>) {
+        fn();
+        cpu = threadCpu() - start;
+    } else {
+        auto result = fn();
+        cpu = threadCpu() - start;
+        return result;
+    }
+}
+
+// A wall-clock time and the database thread's CPU time.
+struct Took
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+Took floorOnce(const Fixture &f)
 {
     const QStringList columns = f.newRows.first().keys();
     const QString sql = u"INSERT INTO "_s + f.merged.table + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
         + QStringList(columns.size(), u"?"_s).join(u", "_s) + u')';
     const DbHandle db = runTask(DB::getDb());
+    Took took;
     QElapsedTimer timer;
     timer.start();
-    runTask(db.transaction([&f, &sql](DbConnection &c) {
-        QSqlQuery insert(c.sqlDatabase());
-        insert.prepare(sql);
-        for (const Row &row : f.newRows) {
-            int i = 0;
-            for (auto it = row.cbegin(); it != row.cend(); ++it)
-                insert.bindValue(i++, it.value());
-            if (!insert.exec())
-                throw std::runtime_error(insert.lastError().text().toStdString());
-        }
+    runTask(db.transaction([&f, &sql, &took](DbConnection &c) {
+        cpuTimed(took.cpu, [&] {
+            QSqlQuery insert(c.sqlDatabase());
+            insert.prepare(sql);
+            for (const Row &row : f.newRows) {
+                int i = 0;
+                for (auto it = row.cbegin(); it != row.cend(); ++it)
+                    insert.bindValue(i++, it.value());
+                if (!insert.exec())
+                    throw std::runtime_error(insert.lastError().text().toStdString());
+            }
+        });
     }));
-    return double(timer.nsecsElapsed()) / 1e9;
+    took.wall = double(timer.nsecsElapsed()) / 1e9;
+    return took;
 }
 
 // What SQLite itself takes to update the known records: one prepared
@@ -223,51 +271,62 @@ double floorOnce(const Fixture &f)
 // transaction, nothing compared or looked up. The known records lie all over
 // the table (one in ten), so this rewrites most of its pages, where the
 // INSERT floor only appends a tenth as many.
-double bareUpdateOnce(const Fixture &f)
+Took bareUpdateOnce(const Fixture &f)
 {
     const QString key = f.merged.key;
     QStringList columns = f.knownRows.first().keys();
     columns.removeAll(key);
-    const QString sql = u"UPDATE "_s + f.merged.table + u" SET "_s + columns.join(u" = ?, "_s) + u" = ? WHERE "_s
-        + key + u" = ?"_s;
+    const QString sql = u"UPDATE "_s + f.merged.table + u" SET "_s + columns.join(u" = ?, "_s)
+        + u" = ? WHERE "_s + key + u" = ?"_s;
     const DbHandle db = runTask(DB::getDb());
+    Took took;
     QElapsedTimer timer;
     timer.start();
-    runTask(db.transaction([&f, &sql, &columns, &key](DbConnection &c) {
-        QSqlQuery update(c.sqlDatabase());
-        update.prepare(sql);
-        for (const Row &row : f.knownRows) {
-            int i = 0;
-            for (const QString &column : columns)
-                update.bindValue(i++, row.value(column));
-            update.bindValue(i, row.value(key));
-            if (!update.exec())
-                throw std::runtime_error(update.lastError().text().toStdString());
-        }
+    runTask(db.transaction([&f, &sql, &columns, &key, &took](DbConnection &c) {
+        cpuTimed(took.cpu, [&] {
+            QSqlQuery update(c.sqlDatabase());
+            update.prepare(sql);
+            for (const Row &row : f.knownRows) {
+                int i = 0;
+                for (const QString &column : columns)
+                    update.bindValue(i++, row.value(column));
+                update.bindValue(i, row.value(key));
+                if (!update.exec())
+                    throw std::runtime_error(update.lastError().text().toStdString());
+            }
+        });
     }));
-    return double(timer.nsecsElapsed()) / 1e9;
+    took.wall = double(timer.nsecsElapsed()) / 1e9;
+    return took;
 }
 
 // The merge as the orders synchronisation runs it.
-QVariantList merge(const MergedTable &m, const QList<Row> &rows)
+QVariantList merge(const MergedTable &m, const QList<Row> &rows, double *cpu = nullptr)
 {
     const DbHandle db = runTask(DB::getDb());
-    return runTask(db.transaction([&m, &rows](DbConnection &c) {
-        return DbMerge::updateList(
-            c, m.table, m.key, m.emptyId, m.emptyKey, rows, m.withinRestaurant ? kRestaurant : QString());
+    return runTask(db.transaction([&m, &rows, cpu](DbConnection &c) {
+        double took = 0;
+        QVariantList ids = cpuTimed(took, [&] {
+            return DbMerge::updateList(
+                c, m.table, m.key, m.emptyId, m.emptyKey, rows, m.withinRestaurant ? kRestaurant : QString());
+        });
+        if (cpu)
+            *cpu = took;
+        return ids;
     }));
 }
 
-double mergeOnce(const Fixture &f, const QList<Row> &rows)
+Took mergeOnce(const Fixture &f, const QList<Row> &rows)
 {
     const MergedTable &m = f.merged;
+    Took took;
     QElapsedTimer timer;
     timer.start();
-    const QVariantList ids = merge(m, rows);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const QVariantList ids = merge(m, rows, &took.cpu);
+    took.wall = double(timer.nsecsElapsed()) / 1e9;
     if (ids.size() != rows.size())
         throw std::runtime_error("the merge wrote another number of rows");
-    return seconds;
+    return took;
 }
 
 void BM_Merge(benchmark::State &state, const MergedTable &m)
@@ -275,24 +334,27 @@ void BM_Merge(benchmark::State &state, const MergedTable &m)
     try {
         Fixture &f = fixtureFor(m);
         auto &times = samples()[m.table];
+        auto &cpu = cpuSamples()[m.table];
         for (auto _ : state) {
             resetTable(f);
-            const double floor = floorOnce(f);
+            const Took floor = floorOnce(f);
             resetTable(f);
-            const double inserted = mergeOnce(f, f.newRows);
+            const Took inserted = mergeOnce(f, f.newRows);
             resetTable(f);
             // From the table as filled: writing a row's own values again
             // costs SQLite next to nothing, so an earlier round's merge must
             // not be what this one finds.
             merge(m, f.storedKnown);
-            const double bare = bareUpdateOnce(f);
+            const Took bare = bareUpdateOnce(f);
             merge(m, f.storedKnown);
-            const double updated = mergeOnce(f, f.knownRows);
-            times[floorInsert].push_back(floor);
-            times[mergeNew].push_back(inserted);
-            times[mergeKnown].push_back(updated);
-            times[bareUpdate].push_back(bare);
-            state.SetIterationTime(floor + inserted + updated);
+            const Took updated = mergeOnce(f, f.knownRows);
+            const std::pair<int, Took> taken[] {
+                {floorInsert, floor}, {mergeNew, inserted}, {mergeKnown, updated}, {bareUpdate, bare}};
+            for (const auto &kindTook : taken) {
+                times[kindTook.first].push_back(kindTook.second.wall);
+                cpu[kindTook.first].push_back(kindTook.second.cpu);
+            }
+            state.SetIterationTime(floor.wall + inserted.wall + updated.wall);
         }
         resetTable(f);
         state.counters["floor_ms"] = median(times[floorInsert]) * 1000;
@@ -301,6 +363,40 @@ void BM_Merge(benchmark::State &state, const MergedTable &m)
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }
+}
+
+// One line of the summary: the medians of one kind of time, and each merge
+// against the floor of its own round (or against SQLite's own UPDATE of that
+// round), the middle of those.
+void printTable(
+    QTextStream &out, const QString &table, std::map<int, std::vector<double>> &bySort, const char *what)
+{
+    const double floor = median(bySort[floorInsert]);
+    if (floor <= 0)
+        return;
+    const double inserted = median(bySort[mergeNew]);
+    const double updated = median(bySort[mergeKnown]);
+    const auto ratio = [&bySort](int kind, int base = floorInsert) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < bySort[kind].size() && i < bySort[base].size(); ++i)
+            ratios.push_back(bySort[kind][i] / bySort[base][i]);
+        return median(ratios);
+    };
+    // The spread of the known merge against the bare UPDATE over the rounds.
+    std::vector<double> known;
+    for (size_t i = 0; i < bySort[mergeKnown].size() && i < bySort[bareUpdate].size(); ++i)
+        known.push_back(bySort[mergeKnown][i] / bySort[bareUpdate][i]);
+    const auto [low, high] = std::minmax_element(known.begin(), known.end());
+    out << "  " << table.leftJustified(20) << ' ' << what << " floor "
+        << QString::number(floor * 1000, 'f', 1) << "  new " << QString::number(inserted * 1000, 'f', 1)
+        << " (x" << QString::number(ratio(mergeNew), 'f', 2) << ")  known "
+        << QString::number(updated * 1000, 'f', 1) << " (x" << QString::number(ratio(mergeKnown), 'f', 2)
+        << ")  bare UPDATE " << QString::number(median(bySort[bareUpdate]) * 1000, 'f', 1) << " (x"
+        << QString::number(ratio(bareUpdate), 'f', 2) << "; known x"
+        << QString::number(ratio(mergeKnown, bareUpdate), 'f', 2) << " of it";
+    if (!known.empty())
+        out << ", rounds " << QString::number(*low, 'f', 2) << ".." << QString::number(*high, 'f', 2);
+    out << ')' << Qt::endl;
 }
 
 } // namespace
@@ -329,29 +425,11 @@ int main(int argc, char **argv)
         << "merge of " << kMerged << " records into " << kStored
         << " (median ms; median of each round's ratio to its own plain-INSERT floor, goal: at most 3;"
         << " beside them SQLite's own UPDATE of the known records, by their key, without the merge,"
-        << " and the known merge against that UPDATE of its own round):" << Qt::endl;
+        << " and the known merge against that UPDATE of its own round; \"wall\": the whole transaction,"
+        << " \"cpu\": the database thread's CPU time up to the commit):" << Qt::endl;
     for (const MergedTable &m : mergedTables()) {
-        auto &bySort = samples()[m.table];
-        const double floor = median(bySort[floorInsert]);
-        if (floor <= 0)
-            continue;
-        const double inserted = median(bySort[mergeNew]);
-        const double updated = median(bySort[mergeKnown]);
-        // Each merge against the floor of its own round (or against SQLite's
-        // own UPDATE of that round), the middle of those.
-        const auto ratio = [&bySort](int kind, int base = floorInsert) {
-            std::vector<double> ratios;
-            for (size_t i = 0; i < bySort[kind].size() && i < bySort[base].size(); ++i)
-                ratios.push_back(bySort[kind][i] / bySort[base][i]);
-            return median(ratios);
-        };
-        out << "  " << m.table.leftJustified(20) << " floor " << QString::number(floor * 1000, 'f', 1)
-            << "  new " << QString::number(inserted * 1000, 'f', 1) << " (x"
-            << QString::number(ratio(mergeNew), 'f', 2) << ")  known "
-            << QString::number(updated * 1000, 'f', 1) << " (x" << QString::number(ratio(mergeKnown), 'f', 2)
-            << ")  bare UPDATE " << QString::number(median(bySort[bareUpdate]) * 1000, 'f', 1) << " (x"
-            << QString::number(ratio(bareUpdate), 'f', 2) << "; known x"
-            << QString::number(ratio(mergeKnown, bareUpdate), 'f', 2) << " of it)" << Qt::endl;
+        printTable(out, m.table, samples()[m.table], "wall");
+        printTable(out, QString(), cpuSamples()[m.table], "cpu ");
     }
     return 0;
 }

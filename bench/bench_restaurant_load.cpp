@@ -20,7 +20,6 @@
 #include "sync/sync_provider.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -41,9 +40,8 @@ using test::runTask;
 
 namespace {
 
-constexpr int kCategories = 50;
-constexpr int kProducts = 4000;
-constexpr int kMenuEntries = 20000; // the rest are the products' options
+constexpr int kMenuEntries = 20000;
+constexpr int kOptions = 15950; // of the products; the rest are categories and products
 constexpr int kDictionary = 40;
 constexpr int kFilters = 5;
 constexpr int kClients = 5000;
@@ -55,45 +53,16 @@ constexpr int kDeadlineMs = 120000;
 constexpr int kSessionLoaders = 14;
 constexpr int kDownloadLoaders = 13;
 
-PosMenu menuEntry(int i)
+// The large restaurant's menu with the products' options, its categories
+// under the menu filters.
+QList<PosMenu> menu()
 {
-    PosMenu entry;
-    entry.id = idText("7e000000", i + 1);
-    entry.restaurantId = kRestaurant;
-    entry.num = i;
-    entry.color = u"#4CAF50"_s;
-    entry.delivery = true;
-    if (i < kCategories) {
-        entry.parentId = RestaurantProvider::kMenuRoot.toString();
-        entry.name = u"Category %1"_s.arg(i + 1);
-        entry.filterId = 1 + i % kFilters;
-        entry.stationId = 1 + i % 2;
-        return entry;
+    QList<PosMenu> entries = quelby::bench::large::menuEntries(kMenuEntries, kOptions, kDictionary);
+    for (int c = 0; c < quelby::bench::large::kCategories; ++c) {
+        entries[c].filterId = 1 + c % kFilters;
+        entries[c].stationId = 1 + c % 2;
     }
-    entry.price = 5 + (i % 30);
-    entry.plu = QString::number(10000 + i);
-    PosTaxData tax;
-    tax.id = 1;
-    tax.name = u"IVA"_s;
-    tax.percent = 10;
-    entry.taxData = {tax};
-    if (i < kCategories + kProducts) {
-        entry.parentId = idText("7e000000", i % kCategories + 1);
-        entry.name = u"Grilled sea bass with seasonal vegetables %1"_s.arg(i);
-        entry.nameEs = u"Lubina a la parrilla con verduras %1"_s.arg(i);
-        entry.description = u"Line-caught, with lemon butter and herbs from our garden"_s;
-        entry.productType = 1;
-        entry.isProduct = true;
-        entry.withOption = true;
-        entry.allergens = {u"fish"_s, u"milk"_s};
-        entry.stationId = 1 + i % 2;
-        return entry;
-    }
-    entry.parentId = idText("7e000000", kCategories + i % kProducts + 1);
-    entry.name = u"Extra side %1"_s.arg(i);
-    entry.isOption = true;
-    entry.dictionaryCategoryId = 1 + i % kDictionary;
-    return entry;
+    return entries;
 }
 
 SyncSettings download(qint64 date)
@@ -105,8 +74,8 @@ SyncSettings download(qint64 date)
     s.restaurant.name = u"Casa Grande"_s;
     s.restaurant.currency = u"EUR"_s;
     s.restaurant.languageApp = u"en"_s;
-    for (int i = 0; i < kMenuEntries; ++i)
-        s.menu.append(menuEntry(i));
+    static const QList<PosMenu> entries = menu();
+    s.menu = entries;
     for (int f = 0; f < kFilters; ++f) {
         PosMenuFilter filter;
         filter.id = f + 1;
@@ -168,19 +137,6 @@ PosSession session()
     return s;
 }
 
-// Runs the event loop until `done` says so, or for `ms` without one.
-void spin(const std::function<bool()> &done, qint64 ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const QDeadlineTimer deadline(kDeadlineMs);
-    while (done ? !done() : clock.elapsed() < ms) {
-        if (deadline.hasExpired())
-            throw std::runtime_error("the load did not finish");
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-}
-
 struct Round
 {
     qint64 longest = 0;
@@ -198,13 +154,13 @@ Round measure(const std::function<void()> &begin, const std::function<bool()> &d
         const bench::LongestTurn turn;
         took.start();
         begin();
-        spin(done, 0);
+        bench::spin(done, 0, kDeadlineMs);
         round.longest = turn.longest();
     }
     round.length = took.elapsed();
     {
         const bench::LongestTurn turn;
-        spin(nullptr, round.length);
+        bench::spin(std::function<bool()>(), round.length);
         round.idle = turn.longest();
     }
     return round;
@@ -280,7 +236,7 @@ int main(int argc, char **argv)
         Loads loads;
         QObject::connect(&cache, &RestaurantProvider::changed, &cache, [&loads] { ++loads.stored; });
         cache.setSession(session());
-        spin([&loads] { return loads.stored >= kSessionLoaders; }, 0);
+        bench::spin([&loads] { return loads.stored >= kSessionLoaders; }, 0, kDeadlineMs);
         for (int r = 0; r < kRounds; ++r) {
             SyncSettings record = download(++date);
             bool merged = false;

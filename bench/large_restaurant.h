@@ -18,6 +18,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <map>
 
 namespace quelby::bench::large {
@@ -49,10 +50,12 @@ inline QList<Row> restaurantRows()
     return {r.toJsonDB()};
 }
 
-// The menu's categories and `entries` entries in all.
-inline QList<Row> menuRows(int entries = kMenuEntries)
+// The menu's categories and `entries` entries in all: products, and with
+// `options` that many options of the products (the last entries), each in
+// one of `dictionary` option groups and taxed as the products are sold.
+inline QList<PosMenu> menuEntries(int entries = kMenuEntries, int options = 0, int dictionary = 40)
 {
-    QList<Row> rows;
+    QList<PosMenu> menu;
     const QString root = u"00000000-0000-0000-0000-000000000000"_s;
     for (int c = 0; c < kCategories; ++c) {
         PosMenu category;
@@ -63,9 +66,10 @@ inline QList<Row> menuRows(int entries = kMenuEntries)
         category.name = u"Category %1"_s.arg(c + 1);
         category.color = u"#4CAF50"_s;
         category.delivery = true;
-        rows.append(category.toJsonDB());
+        menu.append(category);
     }
-    for (int i = kCategories; i < entries; ++i) {
+    const int products = entries - options;
+    for (int i = kCategories; i < products; ++i) {
         PosMenu product;
         product.id = idText("7e000000", i + 1);
         product.restaurantId = kRestaurant;
@@ -80,8 +84,37 @@ inline QList<Row> menuRows(int entries = kMenuEntries)
         product.delivery = true;
         product.color = u"#4CAF50"_s;
         product.stationId = 1 + i % 2;
-        rows.append(product.toJsonDB());
+        product.withOption = options > 0;
+        menu.append(product);
     }
+    PosTaxData tax;
+    tax.id = 1;
+    tax.name = u"IVA"_s;
+    tax.percent = 10;
+    for (int i = std::max(products, kCategories); i < entries; ++i) {
+        PosMenu option;
+        option.id = idText("7e000000", i + 1);
+        option.restaurantId = kRestaurant;
+        option.parentId = idText("7e000000", kCategories + i % std::max(1, products - kCategories) + 1);
+        option.num = i;
+        option.name = u"Extra side %1"_s.arg(i);
+        option.price = 5 + (i % 30);
+        option.plu = QString::number(1000 + i);
+        option.color = u"#4CAF50"_s;
+        option.delivery = true;
+        option.isOption = true;
+        option.dictionaryCategoryId = 1 + i % dictionary;
+        option.taxData = {tax};
+        menu.append(option);
+    }
+    return menu;
+}
+
+inline QList<Row> menuRows(int entries = kMenuEntries)
+{
+    QList<Row> rows;
+    for (const PosMenu &entry : menuEntries(entries))
+        rows.append(entry.toJsonDB());
     return rows;
 }
 

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 namespace quelby::bench {
 
@@ -34,13 +36,23 @@ private:
     qint64 _longest = 0;
 };
 
-// Runs the event loop until `*done`, or for `ms` when no flag is given.
-inline void spin(const bool *done, qint64 ms)
+// Runs the event loop until `done()` says so, or for `ms` when no test is
+// given; past `deadlineMs` (0: none) it throws, as the awaited work never ended.
+inline void spin(const std::function<bool()> &done, qint64 ms, qint64 deadlineMs = 0)
 {
     QElapsedTimer clock;
     clock.start();
-    while (done ? !*done : clock.elapsed() < ms)
+    while (done ? !done() : clock.elapsed() < ms) {
+        if (deadlineMs > 0 && clock.elapsed() > deadlineMs)
+            throw std::runtime_error("the awaited work did not end");
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+// Runs the event loop until `*done`, or for `ms` when no flag is given.
+inline void spin(const bool *done, qint64 ms)
+{
+    spin(done ? std::function<bool()>([done] { return *done; }) : std::function<bool()>(), ms);
 }
 
 // The longest turn over `ms` of an idle loop: the floor of the measures above.

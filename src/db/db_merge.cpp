@@ -246,11 +246,15 @@ class RowWriter
 public:
     // An update with a `restaurant` reaches only rows of that restaurant
     // (or rows naming none).
-    RowWriter(
-        DbConnection &db, const QString &table, const QString &whereColumn, const QString &restaurant = {})
+    //
+    // `matchedColumn` (the where column unless named) is the column the rows
+    // were found by: they already hold its value, so it is not written.
+    RowWriter(DbConnection &db, const QString &table, const QString &whereColumn,
+        const QString &restaurant = {}, const QString &matchedColumn = {})
         : _db(db)
         , _table(table)
         , _where(whereColumn)
+        , _matched(matchedColumn.isEmpty() ? whereColumn : matchedColumn)
         , _restaurant(restaurant)
     { }
 
@@ -317,7 +321,7 @@ private:
 
     bool skips(const QString &column, const KeepRules &keep) const
     {
-        return keep.keeps(column) || (!_where.isEmpty() && column == _where);
+        return keep.keeps(column) || (!_matched.isEmpty() && column == _matched);
     }
 
     template <class Rows> Plan &planFor(const Rows &rows, qsizetype i, const KeepRules &keep)
@@ -350,6 +354,7 @@ private:
     DbConnection &_db;
     QString _table;
     QString _where;
+    QString _matched;
     QString _restaurant;
     QStringList _columns; // those of the rows the plans are for
     std::map<unsigned, Plan> _plans; // by KeepRules::variant()
@@ -388,6 +393,22 @@ bool keyedUniquely(DbConnection &db, const QString &table, const QString &keyCol
     return name == keyColumn || name == kId;
 }
 
+// Whether the table's rows have a rowid (a table made WITHOUT ROWID has
+// none); false where this SQLite cannot tell.
+bool hasRowid(DbConnection &db, const QString &table)
+{
+    try {
+        const QList<Row> rows
+            = db.rawQuery({table}, u"SELECT wr FROM pragma_table_list WHERE name = ? AND schema = 'main'"_s);
+        return rows.size() == 1 && rows.first().value(u"wr"_s).toLongLong() == 0;
+    } catch (const DatabaseException &) {
+        return false;
+    }
+}
+
+// The column a stored row's rowid is read under in the look-up.
+const QString kStoredRowid = u"merge_stored_rowid"_s;
+
 template <class Rows>
 QVariantList mergeRows(DbConnection &db, const QString &table, const QString &keyColumn,
     const QVariant &emptyId, const QVariant &emptyKey, const Rows &rows, const QString &restaurantId)
@@ -414,6 +435,10 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
     const bool scoped = !restaurantId.isEmpty();
     if (scoped)
         columns.append(kRestaurant);
+    // A record whose key (or id) finds one stored row, untouched so far by
+    // the answer, is written to that row by its rowid: the look-up has just
+    // found it, and SQLite need not search the key's index a second time.
+    const bool rowids = hasRowid(db, table);
     QSet<QString> foreign;
     const QStringList indexed = indexedColumns(db, table, keyColumn);
     for (const QString &column : indexed) {
@@ -458,6 +483,10 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
     };
     QSet<QString> known;
     QSet<QString> printed;
+    // The stored rows (of the restaurant, or naming none) of each key and of
+    // each id, by rowid.
+    QHash<QString, QList<qint64>> rowsOfKey;
+    QHash<QString, QList<qint64>> rowsOfId;
     // key -> id of the local rows with that key ("?" when they differ)
     QHash<QString, QString> storedIds;
     // Where the key is the id, the list of ids finds every row the keys
@@ -481,12 +510,13 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
             conditions.append(inList(keyColumn, keys.size()));
         conditions.append(inList(kId, ids.size()));
         const DbRows stored = DbRows::read(db, keys + ids,
-            u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + table + u" WHERE "_s
-                + conditions.join(u" OR "_s));
+            u"SELECT "_s + columns.join(u", "_s) + (rowids ? u", rowid AS "_s + kStoredRowid : QString())
+                + u" FROM "_s + table + u" WHERE "_s + conditions.join(u" OR "_s));
         const qsizetype keyAt = stored.column(keyColumn);
         const qsizetype idAt = stored.column(kId);
         const qsizetype printedAt = lines ? stored.column(kPrinted) : -1;
         const qsizetype restaurantAt = scoped ? stored.column(kRestaurant) : -1;
+        const qsizetype rowidAt = rowids ? stored.column(kStoredRowid) : -1;
         indexedAt.clear();
         for (const QString &column : indexed)
             indexedAt.append(stored.column(column));
@@ -517,6 +547,13 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
                         keyOfId.insert(id, kUnknownValue);
                 }
             }
+            if (rowidAt >= 0) {
+                const qint64 rowid = local.at(rowidAt).toLongLong();
+                if (key != emptyKeyText)
+                    rowsOfKey[key].append(rowid);
+                if (id != emptyIdText)
+                    rowsOfId[id].append(rowid);
+            }
             if (key != emptyKeyText) {
                 known.insert(key);
                 const auto stored = storedIds.constFind(key);
@@ -538,6 +575,37 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
     RowWriter inserts(db, table, QString());
     RowWriter updatesById(db, table, kId, restaurantId);
     RowWriter updatesByKey(db, table, keyColumn, restaurantId);
+    const QString rowid = u"rowid"_s;
+    RowWriter rowById(db, table, rowid, QString(), kId);
+    RowWriter rowByKey(db, table, rowid, QString(), keyColumn);
+    // What the answer has written so far: the rows it updated, and the keys
+    // and ids its records gave to rows. A row found by the look-up may since
+    // hold other values, and other rows may have come to hold the key or id
+    // it was found by: such a record is written by its key or id again.
+    QSet<qint64> rowsWritten;
+    QSet<QString> keysGiven;
+    QSet<QString> idsGiven;
+    // Writes record `row` to the rows its key or id (`found`, typed; `value`
+    // as given) finds: to the one row by its rowid where the look-up found
+    // one and nothing written since can have changed which rows hold that
+    // value, else by the value.
+    const auto update
+        = [&](RowWriter &byValue, RowWriter &byRowid, const QHash<QString, QList<qint64>> &rowsOf,
+              const QString &found, const QVariant &value, qsizetype row, const KeepRules &keep,
+              const QString &key, const QString &id) {
+              const auto of = rowsOf.constFind(found);
+              if (of != rowsOf.constEnd() && of->size() == 1 && !rowsWritten.contains(of->first())
+                  && !keysGiven.contains(key) && !idsGiven.contains(id))
+                  byRowid.write(rows, row, keep, of->first());
+              else
+                  byValue.write(rows, row, keep, value);
+              if (of != rowsOf.constEnd()) {
+                  for (const qint64 r : *of)
+                      rowsWritten.insert(r);
+              }
+              keysGiven.insert(key);
+              idsGiven.insert(id);
+          };
     const bool replaces = scoped && !foreign.isEmpty() && keyedUniquely(db, table, keyColumn);
     qsizetype leftOut = 0;
     std::vector<typename Rows::Column> indexedOf;
@@ -609,6 +677,8 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
                 continue;
             }
             inserts.write(rows, row, KeepRules {}, {});
+            keysGiven.insert(key);
+            idsGiven.insert(id);
             dbTrace([&] { return u"DB "_s + table + u" item insert: "_s + rowLogText(rows.row(row)); });
             // The row is stored now: the same record given again further down
             // the list updates it, as it would in the next answer, instead of
@@ -621,7 +691,7 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
                 known.insert(id);
         } else if (!known.contains(key)) {
             const KeepRules keep = keepRules(row, id);
-            updatesById.write(rows, row, keep, idValue);
+            update(updatesById, rowById, rowsOfId, id, idValue, row, keep, key, id);
             written(key, id, keyOfId.value(id));
             dbTrace([&] {
                 return u"DB "_s + table + u" item update by id: "_s
@@ -632,7 +702,7 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
         } else {
             KeepRules keep = keepRules(row, key);
             keep.sameId = keyColumn != kId && storedIds.value(key) == id;
-            updatesByKey.write(rows, row, keep, keyValue);
+            update(updatesByKey, rowByKey, rowsOfKey, key, keyValue, row, keep, key, id);
             written(key, id, storedIds.value(key));
             dbTrace([&] {
                 return u"DB "_s + table + u" item update by "_s + keyColumn + u": "_s

@@ -33,16 +33,17 @@ inline QVariantList keyValues(const PosOrderItem &line)
     return restaurant_rows::keyArgs(itemIdToVariant(line.getItemId()), line.restaurantId);
 }
 
-// The quantity update of one line, with its promotion fields.
+// The quantity update of one line, with its promotion fields. A second one
+// of the same line right after the first (a line cut twice) replaces it.
 inline void quantityUpdate(OrderBatch &batch, const PosOrderItem &line)
 {
-    batch.execute(QStringLiteral("UPDATE pos_order_item SET quantity = ?, discount = ?, promo_id = ?, "
-                                 "discount_promo = ?, promo_bonus = ?, inclusive_tax = ?, exclusive_tax = ?, "
-                                 "parts = ?")
+    batch.overwrite(kLineTable,
+        QStringLiteral("UPDATE pos_order_item SET quantity = ?, discount = ?, promo_id = ?, "
+                       "discount_promo = ?, promo_bonus = ?, inclusive_tax = ?, exclusive_tax = ?, parts = ?")
             + keyCondition(line),
         QVariantList {line.quantity, line.discount, line.promoId, line.discountPromo, line.promoBonus,
-            line.inclusiveTax, line.exclusiveTax, partsText(line)}
-            + keyValues(line));
+            line.inclusiveTax, line.exclusiveTax, partsText(line)},
+        keyValues(line));
 }
 
 // The quantity update of a line whose promotion fields stay as they are.

@@ -73,6 +73,43 @@ void store(const QList<Line> &local)
     runTask(DB::insertList(kLines, local));
 }
 
+const QString kShifts = u"pos_cash_shift"_s;
+const QString kOwnRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4c11"_s;
+const QString kOtherRestaurant = u"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4c12"_s;
+
+// A cash shift as "<id> <lid> <restaurant> <num>": "." is no lid, the
+// restaurant "R" (the merge's), "O" (another one) or "-" (none).
+Row shift(const QString &text)
+{
+    const QStringList f = text.split(u' ');
+    Row row;
+    row.insert(u"id"_s, f.at(0).toLongLong());
+    row.insert(u"lid"_s, f.at(1) == u"."_s ? QString() : f.at(1));
+    row.insert(u"restaurant_id"_s,
+        f.at(2) == u"R"_s       ? QVariant(kOwnRestaurant)
+            : f.at(2) == u"O"_s ? QVariant(kOtherRestaurant)
+                                : QVariant(QMetaType(QMetaType::QString)));
+    row.insert(u"num"_s, f.at(3).toLongLong());
+    return row;
+}
+
+// The stored cash shifts in that form, in their order.
+QStringList storedShifts()
+{
+    QStringList out;
+    for (const Row &row : runTask(DB::query(kShifts, {.order = u"rowid"_s}))) {
+        const QString owner = row.value(u"restaurant_id"_s).toString();
+        const QString lid = row.value(u"lid"_s).toString();
+        out.append(QString::number(row.value(u"id"_s).toLongLong()) + u' ' + (lid.isEmpty() ? u"."_s : lid)
+            + u' '
+            + (owner == kOwnRestaurant          ? u"R"_s
+                    : owner == kOtherRestaurant ? u"O"_s
+                                                : u"-"_s)
+            + u' ' + QString::number(row.value(u"num"_s).toLongLong()));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestDbMerge : public QObject
@@ -457,6 +494,71 @@ private slots:
             QCOMPARE(rows.first().value(u"quantity"_s), QVariant(qint64(7)));
             QCOMPARE(rows.first().value(u"printed"_s), QVariant(printed));
         }
+    }
+
+    // Which stored rows each record of an answer reaches: the rows of its key
+    // (else of its id) within the restaurant, as the rows stand when the
+    // record comes, after the records before it in the answer.
+    void eachRecordReachesTheRowsOfItsKeyAsTheyStand_data()
+    {
+        QTest::addColumn<bool>("scoped");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("answer");
+        QTest::addColumn<QStringList>("expected");
+        const auto L = [](std::initializer_list<const char *> texts) {
+            QStringList out;
+            for (const char *t : texts)
+                out.append(QString::fromLatin1(t));
+            return out;
+        };
+        QTest::newRow("a known key") << true << L({"1 L1 R 0"}) << L({"1 L1 R 5"}) << L({"1 L1 R 5"});
+        QTest::newRow("a key given twice with two ids")
+            << true << L({"1 L1 R 0"}) << L({"5 L1 R 1", "6 L1 R 2"}) << L({"6 L1 R 2"});
+        QTest::newRow("a key held by two rows")
+            << true << L({"1 L1 R 0", "2 L1 R 0"}) << L({"3 L1 R 4"}) << L({"3 L1 R 4", "3 L1 R 4"});
+        QTest::newRow("the key of another restaurant too")
+            << true << L({"1 L1 R 0", "1 L1 O 0"}) << L({"1 L1 R 4"}) << L({"1 L1 R 4", "1 L1 O 0"});
+        QTest::newRow("the key of another restaurant, unscoped")
+            << false << L({"1 L1 R 0", "1 L1 O 0"}) << L({"1 L1 R 4"}) << L({"1 L1 R 4", "1 L1 R 4"});
+        QTest::newRow("a row naming no restaurant")
+            << true << L({"1 L1 - 0"}) << L({"1 L1 R 4"}) << L({"1 L1 R 4"});
+        QTest::newRow("by its id after a key took that id")
+            << true << L({"7 L2 R 0", "8 L3 R 0"}) << L({"8 L2 R 1", "8 . R 2"}) << L({"8 . R 2", "8 . R 2"});
+        QTest::newRow("by an id a key took away")
+            << true << L({"5 L1 R 0"}) << L({"6 L1 R 1", "5 . R 2"}) << L({"6 L1 R 1"});
+        QTest::newRow("a key that found the id's row first")
+            << true << L({"5 L1 R 0", "6 L2 R 0"}) << L({"5 L2 R 1", "5 . R 2"}) << L({"5 . R 2", "5 . R 2"});
+        QTest::newRow("two keys swap their ids")
+            << true << L({"1 L1 R 0", "2 L2 R 0"}) << L({"2 L1 R 1", "1 L2 R 2"})
+            << L({"2 L1 R 1", "1 L2 R 2"});
+        QTest::newRow("a new record given twice")
+            << true << L({}) << L({"9 L9 R 1", "9 L9 R 2"}) << L({"9 L9 R 2"});
+        QTest::newRow("the id of another restaurant's row")
+            << true << L({"3 L7 O 0"}) << L({"3 L8 R 1"}) << L({"3 L7 O 0", "3 L8 R 1"});
+    }
+    void eachRecordReachesTheRowsOfItsKeyAsTheyStand()
+    {
+        QFETCH(bool, scoped);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, answer);
+        QFETCH(QStringList, expected);
+        QList<Row> rows;
+        for (const QString &s : std::as_const(stored))
+            rows.append(shift(s));
+        runTask(DB::insertRows(kShifts, rows));
+        QList<Row> records;
+        QVariantList ids;
+        for (const QString &s : std::as_const(answer)) {
+            records.append(shift(s));
+            ids.append(records.last().value(u"id"_s));
+        }
+        const DbHandle db = runTask(DB::getDb());
+        const QVariantList written = runTask(db.transaction([&](DbConnection &c) {
+            return DbMerge::updateList(
+                c, kShifts, u"lid"_s, qint64(0), QString(), records, scoped ? kOwnRestaurant : QString());
+        }));
+        QCOMPARE(written, ids);
+        QCOMPARE(storedShifts(), expected);
     }
 
     void duplicateLocalRowsAllTakeTheServersId()

@@ -39,6 +39,8 @@ const QString kToken = u"lines-token"_s;
 using Change = std::function<void(OrderProvider &)>;
 using HeaderEdit = std::function<QCoro::Task<>(OrderProvider &)>;
 using OrderField = std::function<QString(const PosOrder &)>;
+// One step of a change's batch, on the two stored lines.
+using BatchStep = std::function<void(OrderBatch &, const PosOrderItem &, const PosOrderItem &)>;
 
 // The whole amount in cash.
 PaymentMethodAmounts inCash(double amount)
@@ -71,6 +73,7 @@ Row lineRow(const QString &localId)
 Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(HeaderEdit)
 Q_DECLARE_METATYPE(OrderField)
+Q_DECLARE_METATYPE(BatchStep)
 
 class TestOrderLines : public QObject
 {
@@ -460,6 +463,133 @@ private slots:
         QCOMPARE(lineRow(first.localId).value(u"quantity"_s).toLongLong(), 3);
         QCOMPARE(lineRow(second.localId).value(u"quantity"_s).toLongLong(), 6);
         QCOMPARE(lineRows().size(), 3);
+    }
+
+    // A line's quantity written twice in one change is written once when
+    // nothing reads it in between, and the stored rows are those of every
+    // step run on its own: the same lines, the same columns, and what a
+    // statement in between reads is what was written before it.
+    void aLineWrittenTwiceInOneChange_data()
+    {
+        QTest::addColumn<QList<BatchStep>>("steps");
+        QTest::addColumn<QList<qint64>>("written"); // the quantities written, in order
+        QTest::addColumn<QList<qint64>>("seen"); // by the statement in between
+        const auto cut = [](qint64 units, bool other = false) -> BatchStep {
+            return [=](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &y) {
+                PosOrderItem l = other ? y : x;
+                l.quantity = units;
+                l.promoId = units % 3;
+                l.discountPromo = 0.5 * double(units);
+                l.prepareQtyParts();
+                l.calculateTax();
+                order_rows::quantityUpdate(b, l);
+            };
+        };
+        const BatchStep newLine = [](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
+            PosOrderItem n = x;
+            n.localId = u"d3c0ffee-9a1b-11ee-b9d1-0242ac120002"_s; // the same in both runs
+            n.quantity = 7;
+            n.prepareQtyParts();
+            b.insert(order_rows::kLineTable, n.toJsonDB());
+        };
+        const BatchStep mark = [](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
+            b.execute(
+                u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) VALUES (?, ?, 0, ?)"_s,
+                {u"mark:"_s + x.localId, x.restaurantId, u"x"_s});
+        };
+        const BatchStep read = [](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
+            b.execute(u"INSERT INTO temp.seen SELECT quantity FROM pos_order_item WHERE local_id = ?"_s,
+                {x.localId});
+        };
+        const BatchStep plain = [](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
+            PosOrderItem l = x;
+            l.quantity = 4;
+            l.prepareQtyParts();
+            order_rows::plainQuantityUpdate(b, l);
+        };
+        using Q = QList<qint64>;
+        QTest::newRow("cut twice") << QList<BatchStep> {cut(9), cut(3)} << Q {3} << Q {};
+        QTest::newRow("a new line and its marks between")
+            << QList<BatchStep> {cut(9), newLine, mark, cut(3), newLine, mark, cut(2)} << Q {2} << Q {};
+        QTest::newRow("the line read between")
+            << QList<BatchStep> {cut(9), read, cut(3)} << Q {9, 3} << Q {9};
+        QTest::newRow("another line between")
+            << QList<BatchStep> {cut(9), cut(5, true), cut(3)} << Q {9, 5, 3} << Q {};
+        QTest::newRow("other columns between")
+            << QList<BatchStep> {cut(9), plain, cut(3)} << Q {9, 4, 3} << Q {};
+        QTest::newRow("two lines, each cut twice")
+            << QList<BatchStep> {cut(9), cut(8), cut(5, true), cut(6, true)} << Q {8, 6} << Q {};
+    }
+
+    void aLineWrittenTwiceInOneChange()
+    {
+        QFETCH(QList<BatchStep>, steps);
+        QFETCH(QList<qint64>, written);
+        QFETCH(QList<qint64>, seen);
+        open();
+        const PosOrderItem x = storeLine(u"m1"_s, 12);
+        const PosOrderItem y = storeLine(u"m1"_s, 10);
+        const DbHandle db = runTask(DB::getDb());
+        runTask(db.run([](DbConnection &c) {
+            c.exec(u"CREATE TEMP TABLE written (quantity INTEGER)"_s);
+            c.exec(u"CREATE TEMP TABLE seen (quantity INTEGER)"_s);
+            c.exec(u"CREATE TEMP TRIGGER count_writes AFTER UPDATE ON pos_order_item "
+                   "BEGIN INSERT INTO written VALUES (new.quantity); END"_s);
+        }));
+        struct Stored
+        {
+            QList<Row> lines;
+            QList<Row> params;
+            QList<qint64> written;
+            QList<qint64> seen;
+        };
+        // The steps as one batch, or each as a batch of its own; what they
+        // store is read and then taken back.
+        const auto run = [&](bool together) {
+            Stored out;
+            struct TakenBack
+            {
+            };
+            try {
+                runTask(db.transaction([&](DbConnection &c) {
+                    if (together) {
+                        OrderBatch batch;
+                        for (const BatchStep &step : steps)
+                            step(batch, x, y);
+                        batch.run(c);
+                    } else {
+                        for (const BatchStep &step : steps) {
+                            OrderBatch alone;
+                            step(alone, x, y);
+                            alone.run(c);
+                        }
+                    }
+                    const auto numbers = [&c](const QString &table) {
+                        QList<qint64> n;
+                        for (const Row &row :
+                            c.rawQuery({}, u"SELECT quantity FROM temp."_s + table + u" ORDER BY rowid"_s))
+                            n.append(row.value(u"quantity"_s).toLongLong());
+                        return n;
+                    };
+                    out.written = numbers(u"written"_s);
+                    out.seen = numbers(u"seen"_s);
+                    out.lines = c.rawQuery({}, u"SELECT * FROM pos_order_item ORDER BY rowid"_s);
+                    out.params = c.rawQuery({}, u"SELECT * FROM pos_params ORDER BY rowid"_s);
+                    throw TakenBack {};
+                }));
+            } catch (const TakenBack &) { }
+            return out;
+        };
+        const Stored apart = run(false);
+        const Stored together = run(true);
+        QCOMPARE(together.written, written);
+        QCOMPARE(together.seen, seen);
+        QCOMPARE(apart.seen, seen);
+        QCOMPARE(together.lines, apart.lines);
+        QCOMPARE(together.params, apart.params);
+        // Nothing was left behind by the runs taken back.
+        QCOMPARE(lineRows().size(), 2);
+        QCOMPARE(lineRow(x.localId).value(u"quantity"_s).toLongLong(), 12);
     }
 
     // --- extras and variants ---------------------------------------------------------
