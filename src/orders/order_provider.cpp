@@ -261,13 +261,25 @@ void OrderProvider::setLastSync(const std::optional<PosSync> &sync)
 
 void OrderProvider::reloadRestaurantData()
 {
+    const std::optional<RestaurantIntegration> previous = _here.integration;
     _here = PerRestaurant {};
-    fireAndForget(getRestaurantIntegration(), u"OrderProvider _getRestaurantIntegration"_s);
+    fireAndForget(
+        [](QPointer<OrderProvider> self, std::optional<RestaurantIntegration> previous) -> QCoro::Task<> {
+            auto reading = self->getRestaurantIntegration();
+            co_await std::move(reading);
+            if (!self || self->_orderId.isEmpty())
+                co_return;
+            // An order left open in the other restaurant is read again
+            // within this one, where it is not found: the engine holds no
+            // order of it. The read needs an integration; without a row of
+            // the new restaurant the last one's serves only to let it go.
+            const std::optional<RestaurantIntegration> integration
+                = self->_here.integration ? self->_here.integration : previous;
+            auto loading = self->getOrder(self->_orderId, integration, true, self->_tableId);
+            co_await std::move(loading);
+        }(this, previous),
+        u"OrderProvider _getRestaurantIntegration"_s);
     fireAndForget(getPromo(), u"OrderProvider getPromo"_s);
-    // An order left open in the other restaurant is read again within this
-    // one, where it is not found: the engine holds no order of it.
-    if (!_orderId.isEmpty())
-        fireAndForget(getOrder(_orderId, _here.integration, true, _tableId), u"OrderProvider getOrder"_s);
 }
 
 void OrderProvider::setLastSyncSettings(const std::optional<PosSync> &sync)

@@ -134,8 +134,8 @@ MenuLoad readMenu(DbConnection &db, const QString &restaurantId)
         categoryOptions.where = u"id IN ("_s + marks.join(u',') + u')';
         categoryOptions.order = u"id ASC"_s;
         for (const PosDictionaryCategory &category :
-            readAll<PosDictionaryCategory>(db.query(
-                u"pos_dictionary_category"_s, restaurant_rows::scoped(std::move(categoryOptions), restaurantId))))
+            readAll<PosDictionaryCategory>(db.query(u"pos_dictionary_category"_s,
+                restaurant_rows::scoped(std::move(categoryOptions), restaurantId))))
             out.dictionary.insert(category.id, category);
     }
     return out;
@@ -205,8 +205,8 @@ RestaurantProvider::RestaurantProvider(const Clock &clock, QObject *parent)
 {
     const auto session = [this] { return _session; };
     _shifts = std::make_unique<ShiftStore>(StoreContext(session, clock));
-    _reservations
-        = std::make_unique<ReservationStore>(StoreContext(session, clock), [this] { return _here.restaurant; });
+    _reservations = std::make_unique<ReservationStore>(
+        StoreContext(session, clock), [this] { return _here.restaurant; });
     // Reservation writes are announced on the provider's own stream.
     connect(_reservations.get(), &ReservationStore::reservationsUpdated, this,
         &RestaurantProvider::reservationsUpdated);
@@ -382,15 +382,17 @@ void RestaurantProvider::setSession(std::optional<PosSession> session)
         = session ? std::optional<QString>(session->restaurantId) : std::nullopt;
     const bool restaurantChanges = oldRestaurant != newRestaurant;
     _session = std::move(session);
-    if (restaurantChanges) {
+    if (restaurantChanges && oldRestaurant && !oldRestaurant->isEmpty()) {
         // Nothing of the restaurant left is kept to be shown or used while
-        // the new one loads: its menu filter would hide the new menu, its
-        // device parameters would charge the new restaurant's payments on
-        // the old one's card terminal, its tables and menu entries share ids
-        // with the new one's. The old values are freed on a pool thread (a
-        // large menu takes as long to free as to build). The service charge
-        // goes with them: the old one would be charged on the new one's
-        // orders until its row loads (or for good, were it missing).
+        // the next one loads (or while none is signed in): its menu filter
+        // would hide the new menu, its device parameters would charge the
+        // new restaurant's payments on the old one's card terminal, its
+        // tables and menu entries share ids with the new one's, its service
+        // charge would be applied to the new one's orders until its row
+        // loads (or for good, were the row missing). The old values are
+        // freed on a pool thread (a large menu takes as long to free as to
+        // build). A first session finds what was chosen before it (a menu
+        // filter) and the class-wide values as the last load left them.
         releaseAside(std::exchange(_here, PerRestaurant {}), std::exchange(_menuMap, {}));
         _serviceCharge = 0;
     }
@@ -629,8 +631,8 @@ QCoro::Task<> RestaurantProvider::getMenu()
         }
         // The replaced menu is freed on a pool thread: letting go of every
         // entry would take the window's thread about as long as building it.
-        releaseAside(
-            std::exchange(_here.menu, std::move(loaded.menu)), std::exchange(_menuMap, std::move(loaded.menuMap)));
+        releaseAside(std::exchange(_here.menu, std::move(loaded.menu)),
+            std::exchange(_menuMap, std::move(loaded.menuMap)));
         _here.categoryStations = std::move(loaded.categoryStations);
         _here.menuFilters = std::move(loaded.filters);
         const QList<PosMenuFilter> &filters = _here.menuFilters;
@@ -758,14 +760,14 @@ const std::optional<PosDeliveryConfig> &RestaurantProvider::deliveryConfig()
 
 const std::optional<PosReceiptConfig> &RestaurantProvider::receiptConfig()
 {
-    return lazily(_here.receiptConfig, !_here.receiptConfig, _here.receiptConfigLoad, &RestaurantProvider::getReceiptConfig,
-        u"getReceiptConfig");
+    return lazily(_here.receiptConfig, !_here.receiptConfig, _here.receiptConfigLoad,
+        &RestaurantProvider::getReceiptConfig, u"getReceiptConfig");
 }
 
 const std::optional<PosLoyaltyConfig> &RestaurantProvider::loyaltyConfig()
 {
-    return lazily(_here.loyaltyConfig, !_here.loyaltyConfig, _here.loyaltyConfigLoad, &RestaurantProvider::getLoyaltyConfig,
-        u"getLoyaltyConfig");
+    return lazily(_here.loyaltyConfig, !_here.loyaltyConfig, _here.loyaltyConfigLoad,
+        &RestaurantProvider::getLoyaltyConfig, u"getLoyaltyConfig");
 }
 
 const QHash<QString, QList<PosMenu>> &RestaurantProvider::menu()
@@ -787,13 +789,14 @@ const PaymentTypeMap &RestaurantProvider::paymentTypes()
 
 const QMap<qint64, QString> &RestaurantProvider::promoNames()
 {
-    return lazily(_here.promoNames, _here.promoNames.isEmpty(), _here.promoNamesLoad, &RestaurantProvider::getPromoNames,
-        u"getPromoNames");
+    return lazily(_here.promoNames, _here.promoNames.isEmpty(), _here.promoNamesLoad,
+        &RestaurantProvider::getPromoNames, u"getPromoNames");
 }
 
 const QMap<QString, PosParams> &RestaurantProvider::params()
 {
-    return lazily(_here.params, _here.params.isEmpty(), _here.paramsLoad, &RestaurantProvider::loadParams, u"getParams");
+    return lazily(_here.params, _here.params.isEmpty(), _here.paramsLoad, &RestaurantProvider::loadParams,
+        u"getParams");
 }
 
 const QList<PosUser> &RestaurantProvider::waiters()
@@ -803,14 +806,14 @@ const QList<PosUser> &RestaurantProvider::waiters()
 
 const QList<PosOrderType> &RestaurantProvider::orderTypes()
 {
-    return lazily(_here.orderTypes, _here.orderTypes.isEmpty(), _here.orderTypesLoad, &RestaurantProvider::getOrderTypes,
-        u"getOrderTypes");
+    return lazily(_here.orderTypes, _here.orderTypes.isEmpty(), _here.orderTypesLoad,
+        &RestaurantProvider::getOrderTypes, u"getOrderTypes");
 }
 
 const QList<PosStation> &RestaurantProvider::stations()
 {
-    return lazily(
-        _here.stations, _here.stations.isEmpty(), _here.stationsLoad, &RestaurantProvider::getStations, u"getStations");
+    return lazily(_here.stations, _here.stations.isEmpty(), _here.stationsLoad,
+        &RestaurantProvider::getStations, u"getStations");
 }
 
 const QList<PrinterSettings> &RestaurantProvider::printers()

@@ -173,7 +173,10 @@ public:
     qint64 filterId() const { return _here.filterId; }
     // Notifies also when the value is unchanged.
     void setFilterId(qint64 id);
-    const QMap<qint64, PosDictionaryCategory> &dictionaryCategories() const { return _here.dictionaryCategories; }
+    const QMap<qint64, PosDictionaryCategory> &dictionaryCategories() const
+    {
+        return _here.dictionaryCategories;
+    }
     // None until loadTablesApi first succeeds.
     const std::optional<QMap<QString, TableInfo>> &tablesApi() const { return _here.tablesApi; }
 

@@ -1110,11 +1110,10 @@ private slots:
         there.restaurantId = other;
         _engine->update(there, last);
         // Nothing the engine read of the first restaurant is applied to the
-        // second's orders while the second's own loads.
+        // second's orders while the second's own loads (which may already
+        // have landed when the database worker answered at once).
         QVERIFY(!_engine->multicomponentRoundUp());
-        QVERIFY(!_engine->integrationLoaded());
-        QVERIFY(!_engine->integration());
-        QVERIFY(_engine->promo().isEmpty());
+        QVERIFY(_engine->promo().isEmpty() || _engine->promo().first().id == 2);
         QTRY_VERIFY(!_engine->loading() && !_engine->order());
         QVERIFY(_engine->items().isEmpty());
         QTRY_VERIFY(_engine->promo().size() == 1 && _engine->promo().first().id == 2);

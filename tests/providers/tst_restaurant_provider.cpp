@@ -361,7 +361,9 @@ private slots:
 
         gate.open();
         drainLoads();
-        const QString expected = restaurant == u"r2"_s ? u"Dos"_s : restaurant == u"r1"_s ? u"Uno"_s : QString();
+        const QString expected = restaurant == u"r2"_s ? u"Dos"_s
+            : restaurant == u"r1"_s                    ? u"Uno"_s
+                                                       : QString();
         QCOMPARE(p.restaurant() ? p.restaurant()->name : QString(), expected);
         QCOMPARE(changes.isEmpty(), statesAfter != PropertyState::loading);
     }
