@@ -259,20 +259,30 @@ void OrderProvider::setLastSync(const std::optional<PosSync> &sync)
     _lastSync = sync;
     if (_orderId.isEmpty())
         return;
-    fireAndForget(getOrder(_orderId, _integration, false, _tableId), u"OrderProvider getOrder"_s);
+    fireAndForget(getOrder(_orderId, _here.integration, false, _tableId), u"OrderProvider getOrder"_s);
 }
 
 void OrderProvider::reloadRestaurantData()
 {
-    _integrationLoaded.reset();
-    _promo.clear();
-    _promoState = PropertyState::none;
-    fireAndForget(getRestaurantIntegration(), u"OrderProvider _getRestaurantIntegration"_s);
+    const std::optional<RestaurantIntegration> previous = _here.integration;
+    _here = PerRestaurant {};
+    fireAndForget(
+        [](QPointer<OrderProvider> self, std::optional<RestaurantIntegration> previous) -> QCoro::Task<> {
+            auto reading = self->getRestaurantIntegration();
+            co_await std::move(reading);
+            if (!self || self->_orderId.isEmpty())
+                co_return;
+            // An order left open in the other restaurant is read again
+            // within this one, where it is not found: the engine holds no
+            // order of it. The read needs an integration; without a row of
+            // the new restaurant the last one's serves only to let it go.
+            const std::optional<RestaurantIntegration> integration
+                = self->_here.integration ? self->_here.integration : previous;
+            auto loading = self->getOrder(self->_orderId, integration, true, self->_tableId);
+            co_await std::move(loading);
+        }(this, previous),
+        u"OrderProvider _getRestaurantIntegration"_s);
     fireAndForget(getPromo(), u"OrderProvider getPromo"_s);
-    // An order left open in the other restaurant is read again within this
-    // one, where it is not found: the engine holds no order of it.
-    if (!_orderId.isEmpty())
-        fireAndForget(getOrder(_orderId, _integration, true, _tableId), u"OrderProvider getOrder"_s);
 }
 
 void OrderProvider::setLastSyncSettings(const std::optional<PosSync> &sync)
@@ -432,7 +442,7 @@ const PosPromotion *OrderProvider::findPromo(qint64 id) const
 {
     if (id < 1)
         return nullptr;
-    for (const PosPromotion &promotion : _promo) {
+    for (const PosPromotion &promotion : _here.promo) {
         if (promotion.id == id)
             return &promotion;
     }
@@ -532,7 +542,7 @@ QCoro::Task<> OrderProvider::getOrder(
         if (orderId != _orderId || reload) {
             _tableId = tableId;
             _orderId = orderId;
-            _integration = integration;
+            _here.integration = integration;
             _person = 0;
             _splitMode = false;
             const bool keep = _orderLock && _orderLock->event == u"open" && _orderLock->orderId == orderId
@@ -546,7 +556,7 @@ QCoro::Task<> OrderProvider::getOrder(
             // The same order read again (its restaurant's integration
             // changed, say): what the staff are in the middle of (a part
             // payment's draft, the person paying) stays.
-            _integration = integration;
+            _here.integration = integration;
         }
         // The load's last checks run after the engine's mutex is let go; a
         // provider gone meanwhile (a teardown) is not touched again.
@@ -575,7 +585,7 @@ QCoro::Task<> OrderProvider::getOrder(
 
 QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
 {
-    if (!_integrationLoaded) {
+    if (!_here.integrationLoaded) {
         auto restaurantRead = getRestaurantIntegration();
         co_await std::move(restaurantRead);
     }
@@ -683,7 +693,7 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     // whether its deal still has room.
     if (_order->splitPerson <= 1) {
         const PromoContext context = promoContext();
-        for (PosPromotion &p : _promo)
+        for (PosPromotion &p : _here.promo)
             evaluatePromo(p, context);
     }
     refreshTotals();
@@ -722,7 +732,7 @@ QCoro::Task<> OrderProvider::getSimilar()
     if (!_session || !_order)
         co_return;
     const QPointer<OrderProvider> self(this);
-    if (!_integrationLoaded) {
+    if (!_here.integrationLoaded) {
         auto restaurantRead = getRestaurantIntegration();
         co_await std::move(restaurantRead);
         if (!self)
@@ -756,16 +766,20 @@ QCoro::Task<> OrderProvider::getRestaurantIntegration()
     logd(u"OrderProvider _getRestaurantIntegration"_s);
     if (!_session)
         co_return;
-    auto reading
-        = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {_session->restaurantId}});
+    const QString restaurantId = _session->restaurantId;
+    auto reading = DB::query(u"pos_restaurant"_s, {.where = u"id = ?"_s, .whereArgs = {restaurantId}});
     const QList<Row> rows = co_await std::move(reading);
+    // Read for a restaurant the session has left: the load started for the
+    // new one brings its own.
+    if (!_session || _session->restaurantId != restaurantId)
+        co_return;
     std::optional<PosRestaurant> restaurant;
     if (!rows.isEmpty())
         restaurant = PosRestaurant::fromJsonDB(rows.first());
-    _integration = restaurant ? std::optional(restaurant->integration) : std::nullopt;
-    _integrationLoaded = true;
-    _waitLockTime = restaurant ? restaurant->waitLockTime : 0;
-    _multicomponentRoundUp = restaurant && restaurant->multicomponentRoundUp;
+    _here.integration = restaurant ? std::optional(restaurant->integration) : std::nullopt;
+    _here.integrationLoaded = true;
+    _here.waitLockTime = restaurant ? restaurant->waitLockTime : 0;
+    _here.multicomponentRoundUp = restaurant && restaurant->multicomponentRoundUp;
 }
 
 QCoro::Task<> OrderProvider::getInvoices()

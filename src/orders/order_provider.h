@@ -112,9 +112,9 @@ public:
     bool loading() const { return _loading; }
     const QString &orderId() const { return _orderId; }
     const QString &tableId() const { return _tableId; }
-    const std::optional<RestaurantIntegration> &integration() const { return _integration; }
-    std::optional<bool> integrationLoaded() const { return _integrationLoaded; }
-    bool multicomponentRoundUp() const { return _multicomponentRoundUp; }
+    const std::optional<RestaurantIntegration> &integration() const { return _here.integration; }
+    std::optional<bool> integrationLoaded() const { return _here.integrationLoaded; }
+    bool multicomponentRoundUp() const { return _here.multicomponentRoundUp; }
     const std::optional<PosSession> &session() const { return _session; }
     const std::optional<PosSync> &lastSync() const { return _lastSync; }
     const std::optional<PosSync> &lastSyncSettings() const { return _lastSyncSettings; }
@@ -169,7 +169,7 @@ public:
     const std::optional<PosClientGroup> &clientGroup() const { return _clientGroup; }
     double discountPercent() const { return _discountPercent; }
     double cashbackPercent() const { return _cashbackPercent; }
-    PropertyState promoState() const { return _promoState; }
+    PropertyState promoState() const { return _here.promoState; }
     // The restaurant's promotions; the first read starts loading them.
     const QList<PosPromotion> &promo();
     const std::optional<OrderLock> &orderLock() const { return _orderLock; }
@@ -186,7 +186,7 @@ public:
     const QList<qint64> &groups() const { return _groups; }
     qint64 groupNum() const { return _groupNum; }
     const QList<PosClientAddress> &addresses() const { return _addresses; }
-    qint64 waitLockTime() const { return _waitLockTime; }
+    qint64 waitLockTime() const { return _here.waitLockTime; }
 
     // A second tap on the selected person clears the choice.
     void setPerson(qint64 person);
@@ -752,9 +752,25 @@ private:
     AsyncMutex _mutex;
     QString _orderId;
     QString _tableId;
-    std::optional<RestaurantIntegration> _integration;
-    std::optional<bool> _integrationLoaded;
-    bool _multicomponentRoundUp = false;
+    // What the engine reads of the signed-in restaurant (its integration,
+    // lock wait, rounding rule and promotions): a sign-in to another
+    // restaurant replaces it whole (reloadRestaurantData), so none of the
+    // last one's deals or settings is applied to the new one's orders while
+    // its own loads. The open order and everything read with it is re-read at
+    // each load, within the session's restaurant.
+    struct PerRestaurant
+    {
+        // The restaurant's, or the one the open order was loaded with.
+        std::optional<RestaurantIntegration> integration;
+        std::optional<bool> integrationLoaded;
+        qint64 waitLockTime = 0;
+        bool multicomponentRoundUp = false;
+        PropertyState promoState = PropertyState::none;
+        QList<PosPromotion> promo;
+        // Read once, asked at every evaluation.
+        mutable promotions::PromoTimes promoTimes;
+    };
+    PerRestaurant _here;
     std::optional<PosSession> _session;
     // The restaurant of the last session with one (kept over a sign-out).
     QString _servedRestaurant;
@@ -794,10 +810,6 @@ private:
     std::optional<PosClientGroup> _clientGroup;
     double _discountPercent = 0;
     double _cashbackPercent = 0;
-    PropertyState _promoState = PropertyState::none;
-    QList<PosPromotion> _promo;
-    // Read once, asked at every evaluation.
-    mutable promotions::PromoTimes _promoTimes;
     // Counts of the lines, shared by every promotion judged on one state of
     // them; recounted after any write to the lines.
     mutable promotions::PromoStatMemo _promoStats;
@@ -815,7 +827,6 @@ private:
     QList<qint64> _groups;
     qint64 _groupNum = 0;
     QList<PosClientAddress> _addresses;
-    qint64 _waitLockTime = 0;
 };
 
 } // namespace quelby

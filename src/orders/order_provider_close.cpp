@@ -24,7 +24,7 @@ QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrder(QString orderI
     const QString id = given ? orderId : _order->id;
     auto lockCheck = requireUnlocked(orderId);
     co_await std::move(lockCheck);
-    if (!_integration || !_integrationLoaded) {
+    if (!_here.integration || !_here.integrationLoaded) {
         auto restaurantRead = getRestaurantIntegration();
         co_await std::move(restaurantRead);
     }
@@ -67,7 +67,7 @@ QCoro::Task<bool> OrderProvider::prepareOpenOrderEnd()
     co_await std::move(lockCheck);
     if (!_order)
         co_return false;
-    if (!_integrationLoaded) {
+    if (!_here.integrationLoaded) {
         auto restaurantRead = getRestaurantIntegration();
         co_await std::move(restaurantRead);
     }

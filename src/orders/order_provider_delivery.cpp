@@ -83,7 +83,7 @@ bool OrderProvider::hasFreeDelivery() const
 {
     if (!_order)
         return false;
-    for (const PosPromotion &promotion : _promo) {
+    for (const PosPromotion &promotion : _here.promo) {
         if (promotion.customerReceive == PromotionCustomerReceive::freeDelivery
             && _order->promoId.contains(promotion.id))
             return true;
@@ -448,7 +448,7 @@ QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::deliverOrder(PosUs
     if (given && (!_order || _order->id != orderId)) {
         // The order list hands over an order that is not open: it becomes
         // the engine's open order, whatever its status.
-        auto loading = getOrder(orderId, _integration);
+        auto loading = getOrder(orderId, _here.integration);
         co_await std::move(loading);
         if (!_session)
             throw std::runtime_error("session_expired");
@@ -461,7 +461,7 @@ QCoro::Task<std::optional<OrderStatusKitchen>> OrderProvider::deliverOrder(PosUs
         } else {
             _order = PosOrder::fromJsonDB(rows.first());
             _isExternal = !_order->externalSystem.isEmpty() || _order->courierType == CourierType::external;
-            if (_promo.isEmpty()) {
+            if (_here.promo.isEmpty()) {
                 auto promoLoad = getPromo(false);
                 co_await std::move(promoLoad);
             }

@@ -29,7 +29,7 @@ QCoro::Task<bool> OrderProvider::loadOrderLock(bool doCheck, QString event, QStr
 {
     logd(u"OrderProvider loadOrderLock: "_s + orderId + u' '
         + (_orderLock ? logJson(_orderLock->toJson()) : u"null"_s));
-    if (!_session || _waitLockTime == 0 || (orderId.isEmpty() && _orderId.isEmpty())) {
+    if (!_session || _here.waitLockTime == 0 || (orderId.isEmpty() && _orderId.isEmpty())) {
         _orderLock.reset();
         notify();
         co_return false;
@@ -63,7 +63,7 @@ QCoro::Task<bool> OrderProvider::loadOrderLock(bool doCheck, QString event, QStr
         local.userId = user;
         local.orderId = target;
         local.event = event;
-        local.time = nowUtc.addSecs(60 * _waitLockTime).toString(Qt::ISODateWithMs);
+        local.time = nowUtc.addSecs(60 * _here.waitLockTime).toString(Qt::ISODateWithMs);
         _orderLock = local;
         notify();
     }
@@ -116,7 +116,7 @@ QCoro::Task<bool> OrderProvider::loadOrderLock(bool doCheck, QString event, QStr
 QCoro::Task<> OrderProvider::checkIsLocked(QString orderId)
 {
     logd(u"OrderProvider _checkIsLocked: "_s + orderId);
-    if (!_session || (orderId.isEmpty() && _orderId.isEmpty()) || _waitLockTime == 0) {
+    if (!_session || (orderId.isEmpty() && _orderId.isEmpty()) || _here.waitLockTime == 0) {
         _locked = false;
         notify();
         co_return;

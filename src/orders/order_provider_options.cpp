@@ -205,7 +205,7 @@ QCoro::Task<bool> OrderProvider::changeOptions(
     bool bonusChanged = false;
     // The round-up goes into the same transaction as the option change it
     // follows, so the product is never stored half repriced.
-    if (product.isMulti() && _multicomponentRoundUp)
+    if (product.isMulti() && _here.multicomponentRoundUp)
         adjustMulticomponentPrices(product, working, workingOptions, batch, bonusChanged);
     const QString orderId = product.orderId.isEmpty() ? _orderId : product.orderId;
     auto writing = commit(std::move(batch), orderId);

@@ -183,7 +183,7 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
             std::move(dojoInvoice), std::move(paymentTypes));
         co_return co_await std::move(paying);
     }
-    if (!_integrationLoaded) {
+    if (!_here.integrationLoaded) {
         auto restaurantRead = getRestaurantIntegration();
         co_await std::move(restaurantRead);
     }
@@ -749,7 +749,7 @@ QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
             auto integrating = worker.getRestaurantIntegration();
             co_await std::move(integrating);
             auto loading
-                = worker.getOrder(id, worker._integration.value_or(RestaurantIntegration::menuOrder), true);
+                = worker.getOrder(id, worker._here.integration.value_or(RestaurantIntegration::menuOrder), true);
             co_await std::move(loading);
             worker._resolving = false;
             auto resolving = worker.resolveCardAttempts(id);

@@ -71,9 +71,9 @@ qint64 combineFit(const PosPromotion &p, qint64 fit, qint64 count)
 
 const QList<PosPromotion> &OrderProvider::promo()
 {
-    if (_promo.isEmpty() && _promoState == PropertyState::none)
+    if (_here.promo.isEmpty() && _here.promoState == PropertyState::none)
         fireAndForget(getPromo(), u"OrderProvider getPromo"_s);
-    return _promo;
+    return _here.promo;
 }
 
 QCoro::Task<> OrderProvider::getPromo(bool check)
@@ -81,7 +81,7 @@ QCoro::Task<> OrderProvider::getPromo(bool check)
     logd(u"OrderProvider getPromo"_s);
     if (!_session)
         co_return;
-    _promoState = PropertyState::loading;
+    _here.promoState = PropertyState::loading;
     const QString restaurant = _session->restaurantId;
     auto reading = DB::query(u"pos_promotion"_s,
         {.where = u"restaurant_id = ?"_s, .whereArgs = {restaurant}, .order = u"promotion_start_date ASC"_s});
@@ -93,8 +93,8 @@ QCoro::Task<> OrderProvider::getPromo(bool check)
     QList<PosPromotion> promo;
     for (const Row &row : rows)
         promo.append(PosPromotion::fromJsonDB(row));
-    _promo = promo;
-    _promoState = PropertyState::done;
+    _here.promo = promo;
+    _here.promoState = PropertyState::done;
     if (check) {
         auto promoCheck = checkPromo();
         co_await std::move(promoCheck);
@@ -104,7 +104,7 @@ QCoro::Task<> OrderProvider::getPromo(bool check)
 
 PosPromotion *OrderProvider::loadedPromo(qint64 id)
 {
-    for (PosPromotion &promotion : _promo) {
+    for (PosPromotion &promotion : _here.promo) {
         if (promotion.id == id)
             return &promotion;
     }
@@ -142,11 +142,11 @@ bool OrderProvider::evaluatePromo(PosPromotion &p, const PromoContext &context) 
             return true;
         }
     }
-    if (!_promoTimes.isDateAllowed(p, context.now)) {
+    if (!_here.promoTimes.isDateAllowed(p, context.now)) {
         p.unavailable = true;
         return true;
     }
-    if (!_promoTimes.isWithinHours(p, context.now)) {
+    if (!_here.promoTimes.isWithinHours(p, context.now)) {
         p.outsideHours = true;
         return true;
     }
@@ -217,7 +217,7 @@ bool OrderProvider::evaluatePromo(PosPromotion &p, const PromoContext &context) 
         && single->excludeForPromo.contains(p.id);
     if (!applied.isEmpty() && !admitted) {
         const bool exclusive = p.onePerOrder
-            || std::any_of(_promo.cbegin(), _promo.cend(),
+            || std::any_of(_here.promo.cbegin(), _here.promo.cend(),
                 [&](const PosPromotion &o) { return o.onePerOrder && applied.contains(o.id); });
         if (exclusive)
             p.notApplicable = true;
@@ -240,7 +240,7 @@ QCoro::Task<> OrderProvider::checkPromo()
 {
     if (!_order || _order->splitPerson > 1 || _order->status == OrderStatus::paid)
         co_return;
-    if (_promo.isEmpty()) {
+    if (_here.promo.isEmpty()) {
         // Nothing to judge: the lines need no count.
         notify();
         co_return;
@@ -248,7 +248,7 @@ QCoro::Task<> OrderProvider::checkPromo()
     PromoContext context = promoContext();
     // The list may be replaced by a reload meanwhile: the walk keeps the
     // list it started with and writes the fields of the loaded promotions.
-    const QList<PosPromotion> walked = _promo;
+    const QList<PosPromotion> walked = _here.promo;
     for (const PosPromotion &each : walked) {
         PosPromotion *live = loadedPromo(each.id);
         if (!live)
@@ -344,7 +344,7 @@ QCoro::Task<> OrderProvider::checkAppliedPromo()
     if (_locked || !_order)
         co_return;
     QList<qint64> ids;
-    for (const PosPromotion &p : std::as_const(_promo)) {
+    for (const PosPromotion &p : std::as_const(_here.promo)) {
         if (_order->promoId.contains(p.id))
             ids.append(p.id);
     }

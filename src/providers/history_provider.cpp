@@ -100,11 +100,8 @@ void HistoryProvider::setSession(const std::optional<PosSession> &session)
     // its receipt could otherwise be cancelled from the new session, and its
     // delivery tax reach the new restaurant's receipts. Loads still under way
     // for it are dropped.
-    _deliveryConfig.reset();
-    _selected.clear();
-    _receipt = Receipt {};
+    _here = PerRestaurant {};
     ++_receiptLoads;
-    _orders.clear();
     ++_historyLoads;
     notify();
     if (_session)
@@ -118,8 +115,8 @@ void HistoryProvider::setLastSync(const std::optional<PosSync> &sync)
     logd(u"HistoryProvider set lastSync: "_s + logJson(sync->toJson()));
     _lastSync = sync;
     startGetHistory();
-    if (!_selected.isEmpty())
-        startGetReceipt(_selected);
+    if (!_here.selected.isEmpty())
+        startGetReceipt(_here.selected);
 }
 
 void HistoryProvider::setTab(HistoryTab tab)
@@ -136,7 +133,7 @@ void HistoryProvider::setDay(const QDateTime &day)
 
 void HistoryProvider::setSelected(const QString &orderId)
 {
-    _selected = orderId;
+    _here.selected = orderId;
     notify();
 }
 
@@ -180,7 +177,7 @@ void HistoryProvider::startGetReceipt(const QString &orderId)
 
 void HistoryProvider::reloadIfSelected(const QString &orderId)
 {
-    if (!orderId.isEmpty() && orderId == _selected)
+    if (!orderId.isEmpty() && orderId == _here.selected)
         startGetReceipt(orderId);
 }
 
@@ -248,7 +245,7 @@ QCoro::Task<> HistoryProvider::getHistory()
     orders.reserve(rows.size());
     for (const Row &row : rows)
         orders.append(PosOrder::fromJsonDB(row));
-    _orders = std::move(orders);
+    _here.orders = std::move(orders);
     notify();
 }
 
@@ -266,7 +263,7 @@ QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId
     logd(u"HistoryProvider getReceipt"_s);
     QPointer<HistoryProvider> self(this);
     const quint64 load = ++_receiptLoads;
-    _receipt = Receipt {};
+    _here.receipt = Receipt {};
     const auto current = [&] { return self && load == _receiptLoads; };
 
     // Only an order of the signed-in restaurant is a receipt of this session.
@@ -289,14 +286,14 @@ QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId
             r.client = PosClient::fromJsonDB(rows.first());
     }
     const bool delivery = order.orderType == kDelivery;
-    if (delivery && self && !_deliveryConfig) {
+    if (delivery && self && !_here.deliveryConfig) {
         const QString restaurant = restaurantId();
         auto reading = DB::query(u"pos_delivery_config"_s,
             {.where = u"restaurant_id = ?"_s, .whereArgs = {restaurant}, .limit = 1});
         const QList<Row> rows = co_await std::move(reading);
         // Kept only while the session is still on that restaurant.
         if (self && !rows.isEmpty() && restaurantId() == restaurant)
-            _deliveryConfig = PosDeliveryConfig::fromJsonDB(rows.first());
+            _here.deliveryConfig = PosDeliveryConfig::fromJsonDB(rows.first());
     }
     if (delivery && (order.clientAddressId != 0 || !order.clientAddressSid.isEmpty())) {
         const bool byId = order.clientAddressId != 0;
@@ -351,15 +348,15 @@ QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId
     }
 
     const bool own = ownCharges(order);
-    if (delivery && order.deliveryPrice > 0 && _deliveryConfig && _deliveryConfig->taxData && own) {
-        const PosTaxData &tax = *_deliveryConfig->taxData;
+    if (delivery && order.deliveryPrice > 0 && _here.deliveryConfig && _here.deliveryConfig->taxData && own) {
+        const PosTaxData &tax = *_here.deliveryConfig->taxData;
         PosTaxData::addTo(
             r.taxData, tax, PosOrderItem::calculateSingleTax(order.deliveryPrice, tax), order.deliveryPrice);
     }
     r.serviceCharge = own ? roundDouble(r.subtotal / 100 * RestaurantProvider::serviceCharge()) : 0;
     r.total = roundDouble(r.subtotal + exclusive - r.discounts - r.discountsPromo + order.deliveryPrice
         + order.deliveryExclusiveTax + r.serviceCharge);
-    _receipt = std::move(r);
+    _here.receipt = std::move(r);
     notify();
     co_return order;
 }
@@ -368,17 +365,17 @@ HistoryProvider::Lines HistoryProvider::getItemOptions(const PosOrderItem &line)
 {
     const ItemId identity = line.getItemId();
     const ItemId other = line.getItemId(false);
-    Lines out = _receipt.options.value(identity);
+    Lines out = _here.receipt.options.value(identity);
     if (other != identity)
-        out += _receipt.options.value(other);
+        out += _here.receipt.options.value(other);
     return out;
 }
 
 HistoryProvider::Lines HistoryProvider::getItemOptionsAll(const PosOrderItem &line) const
 {
-    if (line.isMulti() && _receipt.members.contains(line.componentId)) {
+    if (line.isMulti() && _here.receipt.members.contains(line.componentId)) {
         Lines out;
-        for (const PosOrderItem &member : _receipt.members.value(line.componentId))
+        for (const PosOrderItem &member : _here.receipt.members.value(line.componentId))
             out += getItemOptions(member);
         return out;
     }
@@ -387,8 +384,8 @@ HistoryProvider::Lines HistoryProvider::getItemOptionsAll(const PosOrderItem &li
 
 HistoryProvider::Lines HistoryProvider::getItemMembers(const PosOrderItem &line) const
 {
-    if (line.isMulti() && _receipt.members.contains(line.componentId))
-        return _receipt.members.value(line.componentId);
+    if (line.isMulti() && _here.receipt.members.contains(line.componentId))
+        return _here.receipt.members.value(line.componentId);
     return {line};
 }
 
@@ -474,7 +471,7 @@ QCoro::Task<std::optional<InvoiceStatus>> HistoryProvider::cancelInvoice(PosInvo
     const QString stamp = now();
     const QVariantList args {code(InvoiceStatus::removed), stamp, invoice.id};
     const bool reopen
-        = _receipt.order && _receipt.order->id == invoice.orderId && dueAfterRefund(invoice) > 0;
+        = _here.receipt.order && _here.receipt.order->id == invoice.orderId && dueAfterRefund(invoice) > 0;
     const QVariantList orderArgs {code(OrderStatus::isNew), stamp, invoice.orderId, code(OrderStatus::paid)};
     auto writing = writeOrder(invoice.orderId, [args, reopen, orderArgs](DbConnection &c) {
         // Exactly the refunded payment is cancelled, or nothing is written.
@@ -498,7 +495,7 @@ double HistoryProvider::dueAfterRefund(const PosInvoice &invoice) const
 {
     double kept = 0;
     double received = 0;
-    for (const PosInvoice &other : _receipt.invoices) {
+    for (const PosInvoice &other : _here.receipt.invoices) {
         if (other.status != InvoiceStatus::paid)
             continue;
         received = roundDouble(received + other.amount);
@@ -509,10 +506,10 @@ double HistoryProvider::dueAfterRefund(const PosInvoice &invoice) const
     // refund gives back more than its surplus. Any other refund leaves the
     // order as it is (a paid or closed order stays so), the payment shown
     // as cancelled.
-    if (!_receipt.order || _receipt.order->status != OrderStatus::paid
-        || roundDouble(received - _receipt.total) < 0.01)
+    if (!_here.receipt.order || _here.receipt.order->status != OrderStatus::paid
+        || roundDouble(received - _here.receipt.total) < 0.01)
         return 0.0;
-    const double due = roundDouble(_receipt.total - kept);
+    const double due = roundDouble(_here.receipt.total - kept);
     return due >= 0.01 ? due : 0.0;
 }
 
@@ -542,7 +539,7 @@ QCoro::Task<> HistoryProvider::extendReceipt(QString orderId, QString series)
     co_await std::move(writing);
     // The receipt shown is complete again, with its series, when this ends:
     // the fiscal receipt is printed from it.
-    if (self && orderId == _selected) {
+    if (self && orderId == _here.selected) {
         auto reloading = getReceipt(orderId);
         co_await std::move(reloading);
     }

@@ -82,10 +82,10 @@ public:
     void setLastSync(const std::optional<PosSync> &sync);
 
     // --- the list ----------------------------------------------------------------
-    const QList<PosOrder> &orders() const { return _orders; }
+    const QList<PosOrder> &orders() const { return _here.orders; }
     HistoryTab tab() const { return _tab; }
     const QDateTime &day() const { return _day; }
-    const QString &selected() const { return _selected; }
+    const QString &selected() const { return _here.selected; }
     // Each stores the value and reloads the list without waiting.
     void setTab(HistoryTab tab);
     void setDay(const QDateTime &day);
@@ -96,22 +96,22 @@ public:
     QString historyStatement(QVariantList &args) const;
 
     // --- the receipt ---------------------------------------------------------------
-    const Receipt &receipt() const { return _receipt; }
-    const std::optional<PosOrder> &order() const { return _receipt.order; }
-    const std::optional<PosClient> &client() const { return _receipt.client; }
-    const std::optional<PosClientAddress> &address() const { return _receipt.address; }
-    const std::optional<PosDeliveryConfig> &deliveryConfig() const { return _deliveryConfig; }
-    const Lines &items() const { return _receipt.items; }
-    const QMap<QString, Lines> &members() const { return _receipt.members; }
-    const QMap<ItemId, Lines> &options() const { return _receipt.options; }
-    double subtotal() const { return _receipt.subtotal; }
-    double discounts() const { return _receipt.discounts; }
-    double discountsPromo() const { return _receipt.discountsPromo; }
-    double serviceCharge() const { return _receipt.serviceCharge; }
-    double tips() const { return _receipt.tips; }
-    double total() const { return _receipt.total; }
-    const QList<PosTaxData> &taxData() const { return _receipt.taxData; }
-    const QList<PosInvoice> &invoices() const { return _receipt.invoices; }
+    const Receipt &receipt() const { return _here.receipt; }
+    const std::optional<PosOrder> &order() const { return _here.receipt.order; }
+    const std::optional<PosClient> &client() const { return _here.receipt.client; }
+    const std::optional<PosClientAddress> &address() const { return _here.receipt.address; }
+    const std::optional<PosDeliveryConfig> &deliveryConfig() const { return _here.deliveryConfig; }
+    const Lines &items() const { return _here.receipt.items; }
+    const QMap<QString, Lines> &members() const { return _here.receipt.members; }
+    const QMap<ItemId, Lines> &options() const { return _here.receipt.options; }
+    double subtotal() const { return _here.receipt.subtotal; }
+    double discounts() const { return _here.receipt.discounts; }
+    double discountsPromo() const { return _here.receipt.discountsPromo; }
+    double serviceCharge() const { return _here.receipt.serviceCharge; }
+    double tips() const { return _here.receipt.tips; }
+    double total() const { return _here.receipt.total; }
+    const QList<PosTaxData> &taxData() const { return _here.receipt.taxData; }
+    const QList<PosInvoice> &invoices() const { return _here.receipt.invoices; }
     QCoro::Task<std::optional<PosOrder>> getReceipt(QString orderId);
 
     Lines getItemOptions(const PosOrderItem &line) const;
@@ -158,12 +158,24 @@ private:
     bool _disposed = false;
     std::optional<PosSession> _session;
     std::optional<PosSync> _lastSync;
-    QList<PosOrder> _orders;
-    QString _selected;
+    // What belongs to the signed-in restaurant: a sign-in to another one (or
+    // a sign-out) replaces it whole, so none of its receipts is listed,
+    // selected or cancelled from the new session, and its delivery tax never
+    // reaches the new restaurant's receipts.
+    struct PerRestaurant
+    {
+        QList<PosOrder> orders;
+        QString selected;
+        std::optional<PosDeliveryConfig> deliveryConfig;
+        Receipt receipt;
+    };
+    PerRestaurant _here;
+    // Kept across a sign-in: the filter and the day the staff chose (they
+    // name no record of a restaurant), and the load counters, which only
+    // grow, so that a load started for the previous restaurant drops its
+    // result.
     HistoryTab _tab = HistoryTab::all;
     QDateTime _day;
-    std::optional<PosDeliveryConfig> _deliveryConfig;
-    Receipt _receipt;
     quint64 _historyLoads = 0;
     quint64 _receiptLoads = 0;
 };

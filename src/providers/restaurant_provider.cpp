@@ -26,6 +26,7 @@ namespace quelby {
 
 QHash<QString, PosMenu> RestaurantProvider::_menuMap;
 RestaurantProvider::LoadSlot RestaurantProvider::_posConfigLoad;
+quint64 RestaurantProvider::_lastTicket = 0;
 std::optional<PosConfig> RestaurantProvider::_posConfig;
 double RestaurantProvider::_serviceCharge = 0;
 QString RestaurantProvider::_lang = u"en"_s;
@@ -133,8 +134,8 @@ MenuLoad readMenu(DbConnection &db, const QString &restaurantId)
         categoryOptions.where = u"id IN ("_s + marks.join(u',') + u')';
         categoryOptions.order = u"id ASC"_s;
         for (const PosDictionaryCategory &category :
-            readAll<PosDictionaryCategory>(db.query(
-                u"pos_dictionary_category"_s, restaurant_rows::scoped(std::move(categoryOptions), restaurantId))))
+            readAll<PosDictionaryCategory>(db.query(u"pos_dictionary_category"_s,
+                restaurant_rows::scoped(std::move(categoryOptions), restaurantId))))
             out.dictionary.insert(category.id, category);
     }
     return out;
@@ -204,19 +205,19 @@ RestaurantProvider::RestaurantProvider(const Clock &clock, QObject *parent)
 {
     const auto session = [this] { return _session; };
     _shifts = std::make_unique<ShiftStore>(StoreContext(session, clock));
-    _reservations
-        = std::make_unique<ReservationStore>(StoreContext(session, clock), [this] { return _restaurant; });
+    _reservations = std::make_unique<ReservationStore>(
+        StoreContext(session, clock), [this] { return _here.restaurant; });
     // Reservation writes are announced on the provider's own stream.
     connect(_reservations.get(), &ReservationStore::reservationsUpdated, this,
         &RestaurantProvider::reservationsUpdated);
     _reports = std::make_unique<ReportStore>(StoreContext(session, clock), [this] {
         ReportStore::Cache cache;
-        cache.restaurant = _restaurant;
+        cache.restaurant = _here.restaurant;
         cache.serviceCharge = serviceCharge();
-        cache.deliveryConfig = _deliveryConfig;
-        cache.paymentTypes = _paymentTypes;
-        cache.menuFilters = _menuFilters;
-        cache.topCategories = _menu.value(kMenuRoot.toString());
+        cache.deliveryConfig = _here.deliveryConfig;
+        cache.paymentTypes = _here.paymentTypes;
+        cache.menuFilters = _here.menuFilters;
+        cache.topCategories = _here.menu.value(kMenuRoot.toString());
         cache.menuMap = menuMap();
         return cache;
     });
@@ -231,13 +232,15 @@ std::optional<RestaurantProvider::LoadRun> RestaurantProvider::beginRestaurantLo
     if (!_session || _session->restaurantId.isEmpty())
         return std::nullopt;
     slot.state = PropertyState::loading;
-    return LoadRun {&slot, ++slot.started, _session->restaurantId};
+    slot.started = ++_lastTicket;
+    return LoadRun {&slot, slot.started, _session->restaurantId};
 }
 
 RestaurantProvider::LoadRun RestaurantProvider::beginDeviceLoad(LoadSlot &slot)
 {
     slot.state = PropertyState::loading;
-    return LoadRun {&slot, ++slot.started, std::nullopt};
+    slot.started = ++_lastTicket;
+    return LoadRun {&slot, slot.started, std::nullopt};
 }
 
 bool RestaurantProvider::mayStore(const LoadRun &run) const
@@ -319,29 +322,29 @@ const RestaurantProvider::LoadSlot &RestaurantProvider::slotOf(Property property
     case Property::posConfig:
         return _posConfigLoad;
     case Property::deliveryConfig:
-        return _deliveryConfigLoad;
+        return _here.deliveryConfigLoad;
     case Property::receiptConfig:
-        return _receiptConfigLoad;
+        return _here.receiptConfigLoad;
     case Property::loyaltyConfig:
-        return _loyaltyConfigLoad;
+        return _here.loyaltyConfigLoad;
     case Property::orderTypes:
-        return _orderTypesLoad;
+        return _here.orderTypesLoad;
     case Property::waiters:
         return _waitersLoad;
     case Property::menu:
-        return _menuLoad;
+        return _here.menuLoad;
     case Property::clientGroups:
-        return _clientGroupsLoad;
+        return _here.clientGroupsLoad;
     case Property::paymentTypes:
-        return _paymentTypesLoad;
+        return _here.paymentTypesLoad;
     case Property::promoNames:
-        return _promoNamesLoad;
+        return _here.promoNamesLoad;
     case Property::printers:
         return _printersLoad;
     case Property::params:
-        return _paramsLoad;
+        return _here.paramsLoad;
     case Property::stations:
-        return _stationsLoad;
+        return _here.stationsLoad;
     }
     Q_UNREACHABLE();
 }
@@ -379,32 +382,30 @@ void RestaurantProvider::setSession(std::optional<PosSession> session)
         = session ? std::optional<QString>(session->restaurantId) : std::nullopt;
     const bool restaurantChanges = oldRestaurant != newRestaurant;
     _session = std::move(session);
-    // The server's table list is loaded once per restaurant, when first
-    // asked for: another restaurant's list would name none of its tables.
-    if (restaurantChanges) {
-        _tablesApi.reset();
+    // The customer store answers for the signed-in restaurant's customers.
+    if (restaurantChanges)
         _customers.setRestaurant(newRestaurant.value_or(QString()));
-        // The device parameters hold the restaurant's own choices (its card
-        // terminal, say): kept, they would charge the new restaurant's
-        // payments on the old one's terminal. Read again for the new one,
-        // and nothing of the old one is left to read meanwhile.
-        _params.clear();
-        // The menu filter chosen in the old restaurant names none of the new
-        // one's, and would hide its whole menu: leaving a restaurant (a
-        // sign-out or a sign-in elsewhere) lets it go, so the new menu starts
-        // at its first filter. Within one restaurant a chosen filter stays
-        // while the restaurant still has it.
-        if (oldRestaurant && !oldRestaurant->isEmpty())
-            _filterId = 0;
+    if (restaurantChanges && oldRestaurant && !oldRestaurant->isEmpty()) {
+        // Nothing of the restaurant left is kept to be shown or used while
+        // the next one loads (or while none is signed in): its menu filter
+        // would hide the new menu, its device parameters would charge the
+        // new restaurant's payments on the old one's card terminal, its
+        // tables and menu entries share ids with the new one's, its service
+        // charge would be applied to the new one's orders until its row
+        // loads (or for good, were the row missing). The old values are
+        // freed on a pool thread (a large menu takes as long to free as to
+        // build). A first session finds what was chosen before it (a menu
+        // filter) and the class-wide values as the last load left them.
+        releaseAside(std::exchange(_here, PerRestaurant {}), std::exchange(_menuMap, {}));
+        _serviceCharge = 0;
     }
-    if (!restaurantChanges && _restaurant)
+    if (!restaurantChanges && _here.restaurant)
         return;
 
-    // The old values stay visible until each loader replaces them; waiters and
-    // printers belong to the device and keep their state.
-    for (LoadSlot *slot : {&_posConfigLoad, &_orderTypesLoad, &_paymentTypesLoad, &_menuLoad,
-             &_clientGroupsLoad, &_deliveryConfigLoad, &_receiptConfigLoad, &_loyaltyConfigLoad,
-             &_promoNamesLoad, &_stationsLoad, &_paramsLoad})
+    // Waiters and printers belong to the device and keep their state.
+    for (LoadSlot *slot : {&_posConfigLoad, &_here.orderTypesLoad, &_here.paymentTypesLoad, &_here.menuLoad,
+             &_here.clientGroupsLoad, &_here.deliveryConfigLoad, &_here.receiptConfigLoad,
+             &_here.loyaltyConfigLoad, &_here.promoNamesLoad, &_here.stationsLoad, &_here.paramsLoad})
         slot->state = PropertyState::none;
     startLoaders(true);
 }
@@ -460,7 +461,7 @@ void RestaurantProvider::startLoaders(bool withParams)
 
 QCoro::Task<> RestaurantProvider::getRestaurant()
 {
-    const std::optional<LoadRun> run = beginRestaurantLoad(_restaurantLoad);
+    const std::optional<LoadRun> run = beginRestaurantLoad(_here.restaurantLoad);
     if (!run)
         co_return;
     QPointer<RestaurantProvider> self(this);
@@ -477,10 +478,10 @@ QCoro::Task<> RestaurantProvider::getRestaurant()
         }
         if (!claim(*run))
             co_return;
-        _restaurant = std::move(restaurant);
-        _serviceCharge = _restaurant->serviceCharge;
-        emit appLanguage(_restaurant->languageApp);
-        _lang = _restaurant->languageApp;
+        _here.restaurant = std::move(restaurant);
+        _serviceCharge = _here.restaurant->serviceCharge;
+        emit appLanguage(_here.restaurant->languageApp);
+        _lang = _here.restaurant->languageApp;
         stored(*run);
     } catch (...) {
         if (self)
@@ -492,7 +493,7 @@ QCoro::Task<> RestaurantProvider::getRestaurant()
 QCoro::Task<> RestaurantProvider::getTables()
 {
     logd(u"RestaurantProvider getTables: "_s + sessionForLog());
-    const std::optional<LoadRun> run = beginRestaurantLoad(_tablesLoad);
+    const std::optional<LoadRun> run = beginRestaurantLoad(_here.tablesLoad);
     if (!run)
         co_return;
     QPointer<RestaurantProvider> self(this);
@@ -502,9 +503,9 @@ QCoro::Task<> RestaurantProvider::getTables()
         FloorLoad floor = co_await std::move(reading);
         if (!self || !claim(*run))
             co_return;
-        _tables = std::move(floor.tables);
-        _tableMap = std::move(floor.tableMap);
-        _areaMap = std::move(floor.areaMap);
+        _here.tables = std::move(floor.tables);
+        _here.tableMap = std::move(floor.tableMap);
+        _here.areaMap = std::move(floor.areaMap);
         stored(*run);
     } catch (...) {
         if (self)
@@ -523,32 +524,32 @@ QCoro::Task<> RestaurantProvider::getPosConfig()
 QCoro::Task<> RestaurantProvider::getDeliveryConfig()
 {
     logd(u"RestaurantProvider getDeliveryConfig"_s);
-    return loadRows(_deliveryConfigLoad, u"pos_delivery_config"_s, kByRestaurant, {},
+    return loadRows(_here.deliveryConfigLoad, u"pos_delivery_config"_s, kByRestaurant, {},
         &readFirst<PosDeliveryConfig>,
-        [this](std::optional<PosDeliveryConfig> value) { _deliveryConfig = std::move(value); });
+        [this](std::optional<PosDeliveryConfig> value) { _here.deliveryConfig = std::move(value); });
 }
 
 QCoro::Task<> RestaurantProvider::getReceiptConfig()
 {
     logd(u"RestaurantProvider getReceiptConfig"_s);
-    return loadRows(_receiptConfigLoad, u"pos_receipt_config"_s, kByRestaurant, {},
+    return loadRows(_here.receiptConfigLoad, u"pos_receipt_config"_s, kByRestaurant, {},
         &readFirst<PosReceiptConfig>,
-        [this](std::optional<PosReceiptConfig> value) { _receiptConfig = std::move(value); });
+        [this](std::optional<PosReceiptConfig> value) { _here.receiptConfig = std::move(value); });
 }
 
 QCoro::Task<> RestaurantProvider::getLoyaltyConfig()
 {
     logd(u"RestaurantProvider getLoyaltyConfig"_s);
-    return loadRows(_loyaltyConfigLoad, u"pos_loyalty_config"_s, kByRestaurant, {},
+    return loadRows(_here.loyaltyConfigLoad, u"pos_loyalty_config"_s, kByRestaurant, {},
         &readFirst<PosLoyaltyConfig>,
-        [this](std::optional<PosLoyaltyConfig> value) { _loyaltyConfig = std::move(value); });
+        [this](std::optional<PosLoyaltyConfig> value) { _here.loyaltyConfig = std::move(value); });
 }
 
 QCoro::Task<> RestaurantProvider::getOrderTypes()
 {
     logd(u"RestaurantProvider getOrderTypes: "_s + sessionForLog());
-    return loadRows(_orderTypesLoad, u"pos_order_type"_s, kByRestaurant, {}, &readAll<PosOrderType>,
-        [this](QList<PosOrderType> value) { _orderTypes = std::move(value); });
+    return loadRows(_here.orderTypesLoad, u"pos_order_type"_s, kByRestaurant, {}, &readAll<PosOrderType>,
+        [this](QList<PosOrderType> value) { _here.orderTypes = std::move(value); });
 }
 
 QCoro::Task<> RestaurantProvider::getWaiters()
@@ -567,8 +568,8 @@ QCoro::Task<> RestaurantProvider::getClientGroups()
             groups.insert(group.id, group);
         return groups;
     };
-    return loadRows(_clientGroupsLoad, u"pos_client_group"_s, kByRestaurant, {}, parse,
-        [this](QMap<qint64, PosClientGroup> value) { _clientGroups = std::move(value); });
+    return loadRows(_here.clientGroupsLoad, u"pos_client_group"_s, kByRestaurant, {}, parse,
+        [this](QMap<qint64, PosClientGroup> value) { _here.clientGroups = std::move(value); });
 }
 
 QCoro::Task<> RestaurantProvider::getPaymentTypes()
@@ -590,8 +591,8 @@ QCoro::Task<> RestaurantProvider::getPaymentTypes()
         }
         return types;
     };
-    return loadRows(_paymentTypesLoad, u"pos_payment_type"_s, u"restaurant_id = ? AND display_pos = 1"_s,
-        u"id ASC"_s, parse, [this](PaymentTypeMap value) { _paymentTypes = std::move(value); });
+    return loadRows(_here.paymentTypesLoad, u"pos_payment_type"_s, u"restaurant_id = ? AND display_pos = 1"_s,
+        u"id ASC"_s, parse, [this](PaymentTypeMap value) { _here.paymentTypes = std::move(value); });
 }
 
 QCoro::Task<> RestaurantProvider::getPromoNames()
@@ -603,21 +604,21 @@ QCoro::Task<> RestaurantProvider::getPromoNames()
             names.insert(row.value(u"id"_s).toLongLong(), row.value(u"name"_s).toString());
         return names;
     };
-    return loadRows(_promoNamesLoad, u"pos_promotion"_s, kByRestaurant, {}, parse,
-        [this](QMap<qint64, QString> value) { _promoNames = std::move(value); });
+    return loadRows(_here.promoNamesLoad, u"pos_promotion"_s, kByRestaurant, {}, parse,
+        [this](QMap<qint64, QString> value) { _here.promoNames = std::move(value); });
 }
 
 QCoro::Task<> RestaurantProvider::getStations()
 {
     logd(u"RestaurantProvider getStations"_s);
-    return loadRows(_stationsLoad, u"pos_station"_s, kByRestaurant, {}, &readAll<PosStation>,
-        [this](QList<PosStation> value) { _stations = std::move(value); });
+    return loadRows(_here.stationsLoad, u"pos_station"_s, kByRestaurant, {}, &readAll<PosStation>,
+        [this](QList<PosStation> value) { _here.stations = std::move(value); });
 }
 
 QCoro::Task<> RestaurantProvider::getMenu()
 {
     logd(u"RestaurantProvider getMenu"_s);
-    const std::optional<LoadRun> run = beginRestaurantLoad(_menuLoad);
+    const std::optional<LoadRun> run = beginRestaurantLoad(_here.menuLoad);
     if (!run)
         co_return;
     QPointer<RestaurantProvider> self(this);
@@ -633,21 +634,21 @@ QCoro::Task<> RestaurantProvider::getMenu()
         }
         // The replaced menu is freed on a pool thread: letting go of every
         // entry would take the window's thread about as long as building it.
-        releaseAside(
-            std::exchange(_menu, std::move(loaded.menu)), std::exchange(_menuMap, std::move(loaded.menuMap)));
-        _categoryStations = std::move(loaded.categoryStations);
-        _menuFilters = std::move(loaded.filters);
-        const QList<PosMenuFilter> &filters = _menuFilters;
+        releaseAside(std::exchange(_here.menu, std::move(loaded.menu)),
+            std::exchange(_menuMap, std::move(loaded.menuMap)));
+        _here.categoryStations = std::move(loaded.categoryStations);
+        _here.menuFilters = std::move(loaded.filters);
+        const QList<PosMenuFilter> &filters = _here.menuFilters;
         // A filter the restaurant no longer has (a settings download took it
         // away) would leave the menu's top level empty: the first one is
         // chosen instead, as at a sign-in.
         const bool filterKept = std::any_of(filters.cbegin(), filters.cend(),
-            [this](const PosMenuFilter &filter) { return filter.id == _filterId; });
+            [this](const PosMenuFilter &filter) { return filter.id == _here.filterId; });
         if (filters.isEmpty())
-            _filterId = 0;
+            _here.filterId = 0;
         else if (!filterKept)
-            _filterId = filters.first().id;
-        _dictionaryCategories = std::move(loaded.dictionary);
+            _here.filterId = filters.first().id;
+        _here.dictionaryCategories = std::move(loaded.dictionary);
         stored(*run);
     } catch (...) {
         if (self)
@@ -659,11 +660,11 @@ QCoro::Task<> RestaurantProvider::getMenu()
 QCoro::Task<QMap<QString, PosParams>> RestaurantProvider::getParams(bool forced)
 {
     logd(u"RestaurantProvider getParams"_s);
-    if (!_params.isEmpty() && !forced)
-        co_return std::as_const(_params);
-    const std::optional<LoadRun> run = beginRestaurantLoad(_paramsLoad);
+    if (!_here.params.isEmpty() && !forced)
+        co_return std::as_const(_here.params);
+    const std::optional<LoadRun> run = beginRestaurantLoad(_here.paramsLoad);
     if (!run)
-        co_return std::as_const(_params);
+        co_return std::as_const(_here.params);
     QPointer<RestaurantProvider> self(this);
     try {
         QCoro::Task<QMap<QString, PosParams>> reading = readOnWorker(
@@ -672,10 +673,10 @@ QCoro::Task<QMap<QString, PosParams>> RestaurantProvider::getParams(bool forced)
         if (!self)
             co_return params;
         if (claim(*run)) {
-            _params = std::move(params);
+            _here.params = std::move(params);
             stored(*run);
         }
-        co_return std::as_const(_params);
+        co_return std::as_const(_here.params);
     } catch (...) {
         if (self)
             failLoad(*run);
@@ -756,48 +757,49 @@ const std::optional<PosConfig> &RestaurantProvider::posConfig()
 
 const std::optional<PosDeliveryConfig> &RestaurantProvider::deliveryConfig()
 {
-    return lazily(_deliveryConfig, !_deliveryConfig, _deliveryConfigLoad,
+    return lazily(_here.deliveryConfig, !_here.deliveryConfig, _here.deliveryConfigLoad,
         &RestaurantProvider::getDeliveryConfig, u"getDeliveryConfig");
 }
 
 const std::optional<PosReceiptConfig> &RestaurantProvider::receiptConfig()
 {
-    return lazily(_receiptConfig, !_receiptConfig, _receiptConfigLoad, &RestaurantProvider::getReceiptConfig,
-        u"getReceiptConfig");
+    return lazily(_here.receiptConfig, !_here.receiptConfig, _here.receiptConfigLoad,
+        &RestaurantProvider::getReceiptConfig, u"getReceiptConfig");
 }
 
 const std::optional<PosLoyaltyConfig> &RestaurantProvider::loyaltyConfig()
 {
-    return lazily(_loyaltyConfig, !_loyaltyConfig, _loyaltyConfigLoad, &RestaurantProvider::getLoyaltyConfig,
-        u"getLoyaltyConfig");
+    return lazily(_here.loyaltyConfig, !_here.loyaltyConfig, _here.loyaltyConfigLoad,
+        &RestaurantProvider::getLoyaltyConfig, u"getLoyaltyConfig");
 }
 
 const QHash<QString, QList<PosMenu>> &RestaurantProvider::menu()
 {
-    return lazily(_menu, _menu.isEmpty(), _menuLoad, &RestaurantProvider::getMenu, u"getMenu");
+    return lazily(_here.menu, _here.menu.isEmpty(), _here.menuLoad, &RestaurantProvider::getMenu, u"getMenu");
 }
 
 const QMap<qint64, PosClientGroup> &RestaurantProvider::clientGroups()
 {
-    return lazily(_clientGroups, _clientGroups.isEmpty(), _clientGroupsLoad,
+    return lazily(_here.clientGroups, _here.clientGroups.isEmpty(), _here.clientGroupsLoad,
         &RestaurantProvider::getClientGroups, u"getClientGroups");
 }
 
 const PaymentTypeMap &RestaurantProvider::paymentTypes()
 {
-    return lazily(_paymentTypes, _paymentTypes.isEmpty(), _paymentTypesLoad,
+    return lazily(_here.paymentTypes, _here.paymentTypes.isEmpty(), _here.paymentTypesLoad,
         &RestaurantProvider::getPaymentTypes, u"getPaymentTypes");
 }
 
 const QMap<qint64, QString> &RestaurantProvider::promoNames()
 {
-    return lazily(_promoNames, _promoNames.isEmpty(), _promoNamesLoad, &RestaurantProvider::getPromoNames,
-        u"getPromoNames");
+    return lazily(_here.promoNames, _here.promoNames.isEmpty(), _here.promoNamesLoad,
+        &RestaurantProvider::getPromoNames, u"getPromoNames");
 }
 
 const QMap<QString, PosParams> &RestaurantProvider::params()
 {
-    return lazily(_params, _params.isEmpty(), _paramsLoad, &RestaurantProvider::loadParams, u"getParams");
+    return lazily(_here.params, _here.params.isEmpty(), _here.paramsLoad, &RestaurantProvider::loadParams,
+        u"getParams");
 }
 
 const QList<PosUser> &RestaurantProvider::waiters()
@@ -807,14 +809,14 @@ const QList<PosUser> &RestaurantProvider::waiters()
 
 const QList<PosOrderType> &RestaurantProvider::orderTypes()
 {
-    return lazily(_orderTypes, _orderTypes.isEmpty(), _orderTypesLoad, &RestaurantProvider::getOrderTypes,
-        u"getOrderTypes");
+    return lazily(_here.orderTypes, _here.orderTypes.isEmpty(), _here.orderTypesLoad,
+        &RestaurantProvider::getOrderTypes, u"getOrderTypes");
 }
 
 const QList<PosStation> &RestaurantProvider::stations()
 {
-    return lazily(
-        _stations, _stations.isEmpty(), _stationsLoad, &RestaurantProvider::getStations, u"getStations");
+    return lazily(_here.stations, _here.stations.isEmpty(), _here.stationsLoad,
+        &RestaurantProvider::getStations, u"getStations");
 }
 
 const QList<PrinterSettings> &RestaurantProvider::printers()
@@ -840,7 +842,7 @@ std::optional<QString> RestaurantProvider::appFile(const QString &name)
 
 void RestaurantProvider::setFilterId(qint64 id)
 {
-    _filterId = id;
+    _here.filterId = id;
     notify();
 }
 
@@ -901,7 +903,7 @@ std::optional<qint64> RestaurantProvider::getFirstCategoryId(const QString &pare
     if (!_posConfig || !_posConfig->useOptionCategories)
         return std::nullopt;
     QList<qint64> categories;
-    for (const PosMenu &entry : _menu.value(parentId)) {
+    for (const PosMenu &entry : _here.menu.value(parentId)) {
         if (!entry.isOption && !categories.contains(entry.dictionaryCategoryId))
             categories.append(entry.dictionaryCategoryId);
     }
@@ -965,11 +967,11 @@ void RestaurantProvider::setTableSource(TableSource source)
 
 QCoro::Task<QMap<QString, TableInfo>> RestaurantProvider::loadTablesApi()
 {
-    if (!_restaurant)
+    if (!_here.restaurant)
         co_return QMap<QString, TableInfo> {};
     if (!_tableSource)
         throw std::logic_error("RestaurantProvider loadTablesApi: no table source");
-    const QString restaurantId = _restaurant->id;
+    const QString restaurantId = _here.restaurant->id;
     const TableSource source = _tableSource;
     QPointer<RestaurantProvider> self(this);
     QCoro::Task<QList<TableInfo>> listing = source(restaurantId);
@@ -978,8 +980,8 @@ QCoro::Task<QMap<QString, TableInfo>> RestaurantProvider::loadTablesApi()
     for (const TableInfo &table : list)
         tables.insert(table.id, table);
     // A list asked for a restaurant the cache has since left is not kept.
-    if (self && self->_restaurant && self->_restaurant->id == restaurantId)
-        _tablesApi = tables;
+    if (self && self->_here.restaurant && self->_here.restaurant->id == restaurantId)
+        _here.tablesApi = tables;
     co_return tables;
 }
 
@@ -1002,8 +1004,8 @@ QCoro::Task<std::optional<PosParams>> RestaurantProvider::saveParam(PosParams pa
     if (!self)
         co_return std::nullopt;
     const QString current = _session ? _session->restaurantId : QString();
-    const auto found = _params.constFind(PosParams::plainName(param.name, param.restaurantId, current));
-    if (found == _params.constEnd() || found->restaurantId != param.restaurantId)
+    const auto found = _here.params.constFind(PosParams::plainName(param.name, param.restaurantId, current));
+    if (found == _here.params.constEnd() || found->restaurantId != param.restaurantId)
         co_return std::nullopt;
     co_return *found;
 }

@@ -162,20 +162,23 @@ public:
 
     // --- plain members --------------------------------------------------------
 
-    const std::optional<PosRestaurant> &restaurant() const { return _restaurant; }
+    const std::optional<PosRestaurant> &restaurant() const { return _here.restaurant; }
     // By area, then number.
-    const QList<PosTable> &tables() const { return _tables; }
-    const QHash<QString, PosTable> &tableMap() const { return _tableMap; }
-    const QHash<QString, PosArea> &areaMap() const { return _areaMap; }
+    const QList<PosTable> &tables() const { return _here.tables; }
+    const QHash<QString, PosTable> &tableMap() const { return _here.tableMap; }
+    const QHash<QString, PosArea> &areaMap() const { return _here.areaMap; }
     // Top-level category id to its kitchen station.
-    const QHash<QString, qint64> &categoryStations() const { return _categoryStations; }
-    const QList<PosMenuFilter> &menuFilters() const { return _menuFilters; }
-    qint64 filterId() const { return _filterId; }
+    const QHash<QString, qint64> &categoryStations() const { return _here.categoryStations; }
+    const QList<PosMenuFilter> &menuFilters() const { return _here.menuFilters; }
+    qint64 filterId() const { return _here.filterId; }
     // Notifies also when the value is unchanged.
     void setFilterId(qint64 id);
-    const QMap<qint64, PosDictionaryCategory> &dictionaryCategories() const { return _dictionaryCategories; }
+    const QMap<qint64, PosDictionaryCategory> &dictionaryCategories() const
+    {
+        return _here.dictionaryCategories;
+    }
     // None until loadTablesApi first succeeds.
-    const std::optional<QMap<QString, TableInfo>> &tablesApi() const { return _tablesApi; }
+    const std::optional<QMap<QString, TableInfo>> &tablesApi() const { return _here.tablesApi; }
 
     // --- class-wide values -------------------------------------------------
 
@@ -299,43 +302,66 @@ private:
     bool _disposed = false;
     std::optional<PosSession> _session;
     std::optional<PosSync> _lastSync;
-    std::optional<PosRestaurant> _restaurant;
-    LoadSlot _restaurantLoad;
-    LoadSlot _tablesLoad;
-    LoadSlot _deliveryConfigLoad;
-    std::optional<PosDeliveryConfig> _deliveryConfig;
-    LoadSlot _receiptConfigLoad;
-    std::optional<PosReceiptConfig> _receiptConfig;
-    LoadSlot _loyaltyConfigLoad;
-    std::optional<PosLoyaltyConfig> _loyaltyConfig;
-    QList<PosTable> _tables;
-    QHash<QString, PosTable> _tableMap;
-    QHash<QString, PosArea> _areaMap;
-    LoadSlot _orderTypesLoad;
-    QList<PosOrderType> _orderTypes;
+    // What belongs to the signed-in restaurant, with the load state of each
+    // value: a move to another restaurant (a sign-in elsewhere or a sign-out)
+    // replaces it whole, so nothing of one restaurant (a table, a menu entry,
+    // a chosen menu filter, a payment type, a device parameter naming its
+    // card terminal) is shown or used in another while the new one loads.
+    // A run started for the one left never stores into it (see mayStore).
+    struct PerRestaurant
+    {
+        std::optional<PosRestaurant> restaurant;
+        LoadSlot restaurantLoad;
+        LoadSlot tablesLoad;
+        QList<PosTable> tables;
+        QHash<QString, PosTable> tableMap;
+        QHash<QString, PosArea> areaMap;
+        LoadSlot deliveryConfigLoad;
+        std::optional<PosDeliveryConfig> deliveryConfig;
+        LoadSlot receiptConfigLoad;
+        std::optional<PosReceiptConfig> receiptConfig;
+        LoadSlot loyaltyConfigLoad;
+        std::optional<PosLoyaltyConfig> loyaltyConfig;
+        LoadSlot orderTypesLoad;
+        QList<PosOrderType> orderTypes;
+        LoadSlot menuLoad;
+        QHash<QString, QList<PosMenu>> menu;
+        QHash<QString, qint64> categoryStations;
+        QList<PosMenuFilter> menuFilters;
+        // Within one restaurant a chosen filter stays while the restaurant
+        // still has it.
+        qint64 filterId = 0;
+        QMap<qint64, PosDictionaryCategory> dictionaryCategories;
+        LoadSlot clientGroupsLoad;
+        QMap<qint64, PosClientGroup> clientGroups;
+        LoadSlot paymentTypesLoad;
+        PaymentTypeMap paymentTypes;
+        LoadSlot promoNamesLoad;
+        QMap<qint64, QString> promoNames;
+        // The server's table list, loaded once per restaurant when first
+        // asked for.
+        std::optional<QMap<QString, TableInfo>> tablesApi;
+        LoadSlot paramsLoad;
+        QMap<QString, PosParams> params;
+        LoadSlot stationsLoad;
+        QList<PosStation> stations;
+    };
+    PerRestaurant _here;
+    // Kept across a sign-in: the session and settings mark (inputs), what
+    // belongs to the device rather than a restaurant (its staff users, its
+    // printers, the pictures folder, the server table source), the stores,
+    // which read the session at each call (the customer store is told the
+    // restaurant at each change). Of the class-wide
+    // values below, the menu index and the service charge go with the
+    // restaurant's values; the point-of-sale configuration's next load
+    // replaces it, and the screens' language stays until a restaurant row
+    // names another.
     LoadSlot _waitersLoad;
     QList<PosUser> _waiters;
-    LoadSlot _menuLoad;
-    QHash<QString, QList<PosMenu>> _menu;
-    QHash<QString, qint64> _categoryStations;
-    QList<PosMenuFilter> _menuFilters;
-    qint64 _filterId = 0;
-    QMap<qint64, PosDictionaryCategory> _dictionaryCategories;
-    LoadSlot _clientGroupsLoad;
-    QMap<qint64, PosClientGroup> _clientGroups;
-    LoadSlot _paymentTypesLoad;
-    PaymentTypeMap _paymentTypes;
-    LoadSlot _promoNamesLoad;
-    QMap<qint64, QString> _promoNames;
     std::optional<QString> _appDir;
-    std::optional<QMap<QString, TableInfo>> _tablesApi;
     TableSource _tableSource;
     LoadSlot _printersLoad;
     QList<PrinterSettings> _printers;
-    LoadSlot _paramsLoad;
-    QMap<QString, PosParams> _params;
-    LoadSlot _stationsLoad;
-    QList<PosStation> _stations;
 
     std::unique_ptr<ShiftStore> _shifts;
     std::unique_ptr<ReservationStore> _reservations;
@@ -345,6 +371,9 @@ private:
     // Class-wide.
     static QHash<QString, PosMenu> _menuMap;
     static LoadSlot _posConfigLoad;
+    // Tickets of every run, device's and restaurant's: a run begun before the
+    // restaurant's values were replaced never matches a slot's latest run.
+    static quint64 _lastTicket;
     static std::optional<PosConfig> _posConfig;
     static double _serviceCharge;
     static QString _lang;

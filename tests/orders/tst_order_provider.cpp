@@ -1094,12 +1094,26 @@ private slots:
         runTask(_engine->getPromo());
         QCOMPARE(_engine->promo().size(), 1);
         QVERIFY(_engine->order());
+        // The first restaurant rounds multi-component dishes up; the second
+        // does not.
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_restaurant SET multicomponent_round_up = 1 WHERE id = ?"_s, {kEngineRestaurant}));
+        PosSync settings;
+        settings.syncType = PosSync::kSettings;
+        settings.syncDate = 50;
+        _engine->update(session(), settings);
+        QTRY_VERIFY(_engine->multicomponentRoundUp());
 
         if (signOutBetween)
             _engine->update(std::nullopt, last);
         PosSession there = session();
         there.restaurantId = other;
         _engine->update(there, last);
+        // Nothing the engine read of the first restaurant is applied to the
+        // second's orders while the second's own loads (which may already
+        // have landed when the database worker answered at once).
+        QVERIFY(!_engine->multicomponentRoundUp());
+        QVERIFY(_engine->promo().isEmpty() || _engine->promo().first().id == 2);
         QTRY_VERIFY(!_engine->loading() && !_engine->order());
         QVERIFY(_engine->items().isEmpty());
         QTRY_VERIFY(_engine->promo().size() == 1 && _engine->promo().first().id == 2);

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -123,6 +124,39 @@ QStringList sortedMenuKeys(const QHash<QString, PosMenu> &map)
     QStringList keys = map.keys();
     keys.sort();
     return keys;
+}
+
+// The names of the restaurant's values the cache holds (a device
+// parameter without a restaurant is the device's, not one of these).
+QStringList restaurantValuesHeld(RestaurantProvider &p)
+{
+    QStringList held;
+    const auto note = [&held](bool has, const char *name) {
+        if (has)
+            held.append(QString::fromLatin1(name));
+    };
+    note(p.restaurant().has_value(), "restaurant");
+    note(!p.tables().isEmpty() || !p.tableMap().isEmpty(), "tables");
+    note(!p.areaMap().isEmpty(), "areas");
+    note(!p.menu().isEmpty() || !RestaurantProvider::menuMap().isEmpty(), "menu");
+    note(!p.categoryStations().isEmpty(), "category stations");
+    note(!p.menuFilters().isEmpty() || p.filterId() != 0, "menu filters");
+    note(!p.dictionaryCategories().isEmpty(), "dictionary categories");
+    note(p.tablesApi().has_value(), "server tables");
+    note(!p.orderTypes().isEmpty(), "order types");
+    note(!p.paymentTypes().isEmpty(), "payment types");
+    note(!p.promoNames().isEmpty(), "promotions");
+    note(!p.clientGroups().isEmpty(), "client groups");
+    note(!p.stations().isEmpty(), "stations");
+    note(p.deliveryConfig().has_value(), "delivery config");
+    note(p.receiptConfig().has_value(), "receipt config");
+    note(p.loyaltyConfig().has_value(), "loyalty config");
+    note(RestaurantProvider::serviceCharge() != 0, "service charge");
+    const QMap<QString, PosParams> &params = p.params();
+    note(std::any_of(params.cbegin(), params.cend(),
+             [](const PosParams &param) { return !param.restaurantId.isEmpty(); }),
+        "restaurant parameters");
+    return held;
 }
 
 bool allStates(RestaurantProvider &provider, const QList<Property> &properties, PropertyState state)
@@ -315,14 +349,22 @@ private slots:
         if (!signOut && token == u"token-1"_s && restaurant == u"r1"_s)
             QCOMPARE(p.session()->name, u"Ana"_s); // no change keeps the stored object
         QCOMPARE(p.propertyState(Property::printers), PropertyState::none); // device state untouched
-        // Until the new loads land, the old values stay.
-        QCOMPARE(p.restaurant()->id, u"r1"_s);
+        // Within the restaurant its values stay while they reload; leaving it
+        // (for another, none, or a sign-out) lets every one of them go at
+        // once, so nothing of r1 is shown or used while the next one loads.
+        const bool left = signOut || restaurant != u"r1"_s;
+        if (left)
+            QCOMPARE(restaurantValuesHeld(p), QStringList {});
+        else
+            QCOMPARE(p.restaurant()->id, u"r1"_s);
         QCOMPARE(changes.count(), 0);
 
         gate.open();
         drainLoads();
-        const QString expected = restaurant == u"r2"_s ? u"Dos"_s : u"Uno"_s;
-        QCOMPARE(p.restaurant()->name, expected);
+        const QString expected = restaurant == u"r2"_s ? u"Dos"_s
+            : restaurant == u"r1"_s                    ? u"Uno"_s
+                                                       : QString();
+        QCOMPARE(p.restaurant() ? p.restaurant()->name : QString(), expected);
         QCOMPARE(changes.isEmpty(), statesAfter != PropertyState::loading);
     }
 
@@ -480,7 +522,7 @@ private slots:
         p.setSession(std::nullopt);
         secondGate.open();
         drainLoads();
-        QCOMPARE(tableIds(p.tables()), QStringList {u"t9"_s});
+        QVERIFY(p.tables().isEmpty());
         QVERIFY(allStates(p, kResetOnSwitch, PropertyState::none));
     }
 
@@ -612,18 +654,26 @@ private slots:
         QCOMPARE(changes.count(), 0);
     }
 
-    void missingRestaurantRowKeepsTheLastOne()
+    // A restaurant whose row is not on the device (yet) shows none of the
+    // last one's values, its service charge included: r1's would be charged
+    // on r404's orders. The screens' language stays until a row names one.
+    // Within one restaurant a reload that misses the row keeps it.
+    void aRestaurantWithoutItsRowShowsNoneOfTheLast()
     {
         RestaurantProvider &p = loadedForR1();
         QSignalSpy languages(&p, &RestaurantProvider::appLanguage);
-        p.setSession(sessionFor(u"r404"_s));
+        runTask(DB::rawDelete(u"DELETE FROM pos_restaurant WHERE id = 'r1'"_s));
+        p.setLastSync(syncMark(2));
         drainLoads();
         QCOMPARE(p.restaurant()->id, u"r1"_s);
         QCOMPARE(RestaurantProvider::serviceCharge(), 10.0);
+
+        p.setSession(sessionFor(u"r404"_s));
+        drainLoads();
+        QCOMPARE(restaurantValuesHeld(p), QStringList {});
         QCOMPARE(RestaurantProvider::lang(), u"es"_s);
         QCOMPARE(languages.count(), 0);
         QVERIFY(!RestaurantProvider::cachedPosConfig());
-        QVERIFY(RestaurantProvider::menuMap().isEmpty());
     }
 
     void filterSetterAlwaysNotifies()
