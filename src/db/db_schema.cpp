@@ -188,6 +188,14 @@ QHash<int, QStringList> buildSteps()
              u"pos_client_group", u"pos_promotion", u"pos_loyalty_config", u"pos_delivery_config",
              u"pos_receipt_config", u"pos_config", u"pos_duration", u"pos_delivery_street_area"})
         s[85] += keyWithRestaurant(QString::fromUtf16(table));
+    // The notifications too, and a waiter's read mark names the restaurant of
+    // the notification it marks (each read mark so far marks the one
+    // notification of its id).
+    s[86] = add(u"pos_notification_read"_s, {u"restaurant_id TEXT"_s})
+        + QStringList {u"UPDATE pos_notification_read SET restaurant_id = COALESCE((SELECT n.restaurant_id "
+                       u"FROM "
+                       u"pos_notification n WHERE n.id = pos_notification_read.notification_id), '')"_s}
+        + keyWithRestaurant(u"pos_notification"_s);
     return s;
 }
 
@@ -399,9 +407,11 @@ const QList<DbSchema::Table> &DbSchema::tables()
             u"status INTEGER, notice TEXT, is_deleted INTEGER, sync_date INTEGER"_s},
         {u"pos_duration"_s, u"id INTEGER, restaurant_id TEXT, value INTEGER"_s, u"id, restaurant_id"_s},
         {u"pos_notification"_s,
-            u"id INTEGER PRIMARY KEY, restaurant_id TEXT, type INTEGER, is_deleted INTEGER, "
-            u"link_id TEXT, user_id TEXT, event_date TEXT"_s},
-        {u"pos_notification_read"_s, u"notification_id INTEGER, user_id TEXT, read_date TEXT"_s},
+            u"id INTEGER, restaurant_id TEXT, type INTEGER, is_deleted INTEGER, "
+            u"link_id TEXT, user_id TEXT, event_date TEXT"_s,
+            u"id, restaurant_id"_s},
+        {u"pos_notification_read"_s,
+            u"notification_id INTEGER, user_id TEXT, read_date TEXT, restaurant_id TEXT"_s},
         {u"pos_params"_s, u"name TEXT PRIMARY KEY, restaurant_id TEXT, type INTEGER, value TEXT"_s},
         {u"pos_delivery_street_area"_s,
             u"id INTEGER, restaurant_id TEXT, area_id TEXT, area_name TEXT, "

@@ -95,8 +95,10 @@ QCoro::Task<> NotificationCenter::checkNotifications()
         args += cond->args;
         QCoro::Task<QList<Row>> counting = DB::rawQuery(args,
             u"SELECT SUM(1) AS cnt FROM pos_notification n LEFT JOIN pos_notification_read nr "
-            u"ON n.id = nr.notification_id AND nr.user_id = ? WHERE n.restaurant_id = ? "
-            u"AND n.is_deleted = 0 AND "_s
+            u"ON n.id = nr.notification_id AND nr.user_id = ? AND "_s
+                + restaurant_rows::joinedWithin(u"nr"_s, u"n.restaurant_id"_s)
+                + u" WHERE n.restaurant_id = ? "
+                  u"AND n.is_deleted = 0 AND "_s
                 + cond->sql + u" AND nr.notification_id IS NULL"_s);
         const QList<Row> rows = co_await counting;
         if (!rows.isEmpty())
@@ -124,8 +126,10 @@ QCoro::Task<QList<PosNotification>> NotificationCenter::getNotifications()
     QCoro::Task<QList<Row>> reading = DB::rawQuery(args,
         u"SELECT n.*, CASE WHEN nr.notification_id is not null THEN 1 ELSE 0 END AS read "
         u"FROM pos_notification n LEFT JOIN pos_notification_read nr ON n.id = nr.notification_id "
-        u"AND nr.user_id = ? WHERE n.restaurant_id = ? AND n.is_deleted = 0 AND "_s
-            + cond->sql + u" ORDER BY n.event_date DESC"_s);
+        u"AND nr.user_id = ? AND "_s
+            + restaurant_rows::joinedWithin(u"nr"_s, u"n.restaurant_id"_s)
+            + u" WHERE n.restaurant_id = ? AND n.is_deleted = 0 AND "_s + cond->sql
+            + u" ORDER BY n.event_date DESC"_s);
     const QList<Row> rows = co_await reading;
     for (const Row &row : rows) {
         PosNotification n = PosNotification::fromJsonDB(row);
@@ -191,7 +195,8 @@ QCoro::Task<bool> NotificationCenter::readNotification(qint64 id)
     if (!waiter)
         co_return false;
     QCoro::Task<qint64> inserting = DB::insert(u"pos_notification_read"_s,
-        Row {{u"notification_id"_s, id}, {u"user_id"_s, waiter->id}, {u"read_date"_s, _context.nowText()}});
+        Row {{u"notification_id"_s, id}, {u"user_id"_s, waiter->id}, {u"read_date"_s, _context.nowText()},
+            {u"restaurant_id"_s, _context.restaurantId()}});
     co_await inserting;
     startRecount();
     co_return true;

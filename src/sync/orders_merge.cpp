@@ -1699,10 +1699,11 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 // Only this restaurant's: another's may carry the same id.
                 const QString withdrawn = u"SELECT id FROM pos_notification WHERE "_s
                     + restaurant_rows::within(u"id IN ("_s + placeholders(deleted.size()) + u")"_s);
-                db.rawDelete(
-                    u"DELETE FROM pos_notification_read WHERE notification_id IN ("_s + withdrawn + u")"_s,
-                    restaurant_rows::bind(deleted, rid));
-                db.rawDelete(u"DELETE FROM pos_notification WHERE id IN ("_s + withdrawn + u")"_s,
+                db.rawDelete(u"DELETE FROM pos_notification_read WHERE "_s
+                        + restaurant_rows::within(u"notification_id IN ("_s + withdrawn + u")"_s),
+                    restaurant_rows::bind(restaurant_rows::bind(deleted, rid), rid));
+                db.rawDelete(u"DELETE FROM pos_notification WHERE "_s
+                        + restaurant_rows::within(u"id IN ("_s + placeholders(deleted.size()) + u")"_s),
                     restaurant_rows::bind(deleted, rid));
             }
             DbMerge::updateList(db, u"pos_notification"_s, u"id"_s, qint64(0), qint64(0),

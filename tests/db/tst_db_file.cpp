@@ -217,9 +217,10 @@ const ExpectedTable kExpected[] = {
         "sync_date INTEGER 0"},
     {"pos_duration", "id INTEGER pk|restaurant_id TEXT pk|value INTEGER 0"},
     {"pos_notification",
-        "id INTEGER pk|restaurant_id TEXT ''|type INTEGER 0|is_deleted INTEGER 0|"
+        "id INTEGER pk|restaurant_id TEXT pk|type INTEGER 0|is_deleted INTEGER 0|"
         "link_id TEXT ''|user_id TEXT ''|event_date TEXT ''"},
-    {"pos_notification_read", "notification_id INTEGER 0|user_id TEXT ''|read_date TEXT ''"},
+    {"pos_notification_read",
+        "notification_id INTEGER 0|user_id TEXT ''|read_date TEXT ''|restaurant_id TEXT ''"},
     {"pos_params", "name TEXT pk|restaurant_id TEXT ''|type INTEGER 0|value TEXT ''"},
     {"pos_delivery_street_area",
         "id INTEGER pk|restaurant_id TEXT pk|area_id TEXT ''|area_name TEXT ''|street TEXT ''"},
@@ -274,6 +275,7 @@ const StepAdds kStepAdds[] = {
     {82, "pos_restaurant:multicomponent_round_up"},
     {83, "pos_config:payment_warnings"},
     {84, "pos_dictionary_category:restaurant_id pos_finance_account:restaurant_id"},
+    {86, "pos_notification_read:restaurant_id"},
 };
 
 // Tables that a step created.
@@ -295,6 +297,16 @@ const QStringList kKeyedWithRestaurant {u"pos_area"_s, u"pos_client_group"_s, u"
     u"pos_client"_s, u"pos_delivery_config"_s, u"pos_promotion"_s, u"pos_loyalty_config"_s,
     u"pos_receipt_config"_s, u"pos_config"_s, u"pos_finance_category"_s, u"pos_duration"_s,
     u"pos_delivery_street_area"_s};
+
+// The step at which a table's key took in the restaurant (0: never).
+int keyedWithRestaurantAt(const QString &table)
+{
+    if (kKeyedWithRestaurant.contains(table))
+        return 85;
+    if (table == u"pos_notification"_s)
+        return 86;
+    return 0;
+}
 
 QStringList expectedColumns(const char *columns)
 {
@@ -343,7 +355,7 @@ QString fixtureSql(int version)
         for (QString spec : expectedColumns(t.columns)) {
             if (later.contains(table + u'.' + spec.section(u' ', 0, 0)))
                 continue;
-            if (version < 85 && spec == u"restaurant_id TEXT pk"_s && kKeyedWithRestaurant.contains(table))
+            if (spec == u"restaurant_id TEXT pk"_s && version < keyedWithRestaurantAt(table))
                 spec = u"restaurant_id TEXT ''"_s;
             specs.append(spec);
             if (spec.endsWith(u" pk"_s))
@@ -537,7 +549,7 @@ private:
         QString out;
         SQLITE(
             dbPath(), u"PRAGMA user_version; PRAGMA integrity_check; SELECT count(*) FROM pos_menu;"_s, &out);
-        QCOMPARE(out, u"85\nok\n0"_s);
+        QCOMPARE(out, u"86\nok\n0"_s);
         bool ok = false;
         QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
         QCOMPARE(keptRows(), kept);
@@ -613,7 +625,7 @@ private slots:
 
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
-        QCOMPARE(out, u"85"_s);
+        QCOMPARE(out, u"86"_s);
 
         bool ok = false;
         const auto layout = layoutOf(dbPath(), &ok);
@@ -654,7 +666,7 @@ private slots:
     void olderFilesAreUpgraded_data()
     {
         QTest::addColumn<int>("version");
-        for (int version : {45, 46, 56, 60, 70, 79, 80, 82, 83, 84})
+        for (int version : {45, 46, 56, 60, 70, 79, 80, 82, 83, 84, 85})
             QTest::addRow("from %d", version) << version;
     }
 
@@ -669,7 +681,7 @@ private slots:
 
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
-        QCOMPARE(out, u"85"_s);
+        QCOMPARE(out, u"86"_s);
         // Every table has the current columns; added ones sit at the end, so
         // only the sets are compared.
         bool ok = false;
@@ -811,16 +823,48 @@ private slots:
         }
     }
 
+    // A notification's key takes in its restaurant, so another restaurant's
+    // of the same id is stored beside it, and each read mark kept names the
+    // restaurant of the notification it marks: a waiter who read one
+    // restaurant's notification has not read the other's.
+    void upgradeKeysNotificationsAndTheirReadMarksByRestaurant_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("from 85") << 85;
+        QTest::newRow("from 70") << 70;
+    }
+
+    void upgradeKeysNotificationsAndTheirReadMarksByRestaurant()
+    {
+        QFETCH(int, version);
+        QVERIFY(writeFixture(version,
+            u"INSERT INTO pos_notification (id, restaurant_id) VALUES (5, 'r1'), (6, 'r2');"
+            u"INSERT INTO pos_notification_read (notification_id, user_id) VALUES (5, 'w1'), (6, 'w1'), "
+            u"(9, 'w1');"_s));
+
+        runTask(DB::init());
+        QVERIFY(!DB::openFailed());
+        DB::close();
+
+        QString out;
+        SQLITE(dbPath(),
+            u"INSERT INTO pos_notification (id, restaurant_id) VALUES (5, 'r2');"
+            u"SELECT id, restaurant_id FROM pos_notification ORDER BY restaurant_id, id;"
+            u"SELECT notification_id, restaurant_id FROM pos_notification_read ORDER BY notification_id;"_s,
+            &out);
+        QCOMPARE(out, u"5|r1\n5|r2\n6|r2\n5|r1\n6|r2\n9|"_s);
+    }
+
     void fileAtCurrentVersionIsOpenedAsItIs()
     {
-        QVERIFY(writeFixture(85));
+        QVERIFY(writeFixture(86));
         runTask(DB::init());
         QVERIFY(!DB::openFailed());
         QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
         DB::close();
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version; SELECT count(*) FROM pos_printer_config;"_s, &out);
-        QCOMPARE(out, u"85\n2"_s);
+        QCOMPARE(out, u"86\n2"_s);
         // A file written before the indexes existed gets them, at the same
         // version and with the same tables.
         QCOMPARE(indexesOf(dbPath()), kIndexes);
@@ -830,7 +874,7 @@ private slots:
 
     void newerFileIsNeverWrittenDown()
     {
-        QVERIFY(writeFixture(85, u"PRAGMA user_version = 90; CREATE TABLE pos_future (id TEXT);"_s));
+        QVERIFY(writeFixture(86, u"PRAGMA user_version = 90; CREATE TABLE pos_future (id TEXT);"_s));
         const QByteArray before = fileHash(dbPath());
 
         runTask(DB::init());
@@ -892,7 +936,7 @@ private slots:
 
     void reinitialisationKeepsACurrentFile()
     {
-        QVERIFY(writeFixture(85));
+        QVERIFY(writeFixture(86));
         runTask(DB::init(true));
         QVERIFY(!DB::openFailed());
         QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
@@ -930,7 +974,7 @@ private slots:
         QFETCH(Damage, damage);
         QFETCH(bool, rowsKept);
         QFETCH(QStringList, ordersKept);
-        QVERIFY(writeFixture(85, QString::fromLatin1(kManyOrdersSql)));
+        QVERIFY(writeFixture(86, QString::fromLatin1(kManyOrdersSql)));
         const QString kept = keptRows();
         QVERIFY(breakFile(damage));
         const QByteArray broken = fileHash(dbPath());
@@ -956,7 +1000,7 @@ private slots:
     {
         // One order not yet uploaded before the bulk and one after it: the
         // reading goes on past the damaged page and carries both.
-        QVERIFY(writeFixture(85,
+        QVERIFY(writeFixture(86,
             QString::fromLatin1(kManyOrdersSql)
                 + u"INSERT INTO pos_order (id, code, sync_date) VALUES ('o-late', 'A2', 0);"_s));
         QString out;
@@ -1002,7 +1046,7 @@ private slots:
     // not know: the rows come over with the columns both layouts share.
     void newerLayoutCarriesTheSharedColumns()
     {
-        QVERIFY(writeFixture(85,
+        QVERIFY(writeFixture(86,
             u"ALTER TABLE pos_session ADD COLUMN nickname TEXT NOT NULL DEFAULT 'n';"
             "ALTER TABLE pos_printer_config ADD COLUMN colour INTEGER;"
             "ALTER TABLE pos_params ADD COLUMN scope TEXT NOT NULL DEFAULT 'all';"

@@ -147,6 +147,26 @@ private slots:
         QCOMPARE(recount(), 2);
     }
 
+    // Two restaurants on one terminal may hold notifications of the same id:
+    // a waiter who read one restaurant's has not read the other's.
+    void aReadMarkIsOfItsRestaurantsNotification()
+    {
+        StoreFixture::insert(u"pos_notification"_s,
+            notification(3, NotificationType::kitchenReady, u"o9|101"_s, u"w2"_s, u"2024-05-01 11:30:00"_s,
+                false, u"r2"_s)
+                .toJsonDB());
+        setWaiter(u"w1"_s, {config(NotificationType::kitchenReady, true, true)});
+        QVERIFY(runTask(center->readNotification(3)));
+        QCOMPARE(recount(), 1);
+
+        fx->session->restaurantId = u"r2"_s;
+        QCOMPARE(recount(), 1);
+        const auto list = runTask(center->getNotifications());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().linkId, u"o9|101"_s);
+        QVERIFY(!list.first().read);
+    }
+
     void readWithoutWaiterWritesNothing()
     {
         QVERIFY(!runTask(center->readNotification(1)));

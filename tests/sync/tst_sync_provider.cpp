@@ -991,12 +991,13 @@ private slots:
     void aRecordOfOneRestaurantNeverOverwritesAnothers_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("bothKept"); // false: the id is the table's key, the record is left out
+        QTest::addColumn<bool>("bothKept"); // false: this restaurant's record is not kept (an order's UUID is
+                                            // its key; a withdrawn notification goes)
         for (const QString &kind : {u"cash shift"_s, u"waiter shift"_s, u"order line"_s, u"bill split"_s,
                  u"customer"_s, u"customer address"_s, u"reservation"_s})
             QTest::newRow(qPrintable(kind)) << kind << true;
         QTest::newRow("order") << u"order"_s << false;
-        QTest::newRow("notification") << u"notification"_s << false;
+        QTest::newRow("notification") << u"notification"_s << true;
         QTest::newRow("withdrawn notification") << u"withdrawn notification"_s << false;
     }
     void aRecordOfOneRestaurantNeverOverwritesAnothers()
