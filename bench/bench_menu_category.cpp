@@ -36,7 +36,6 @@ const QString kRestaurant = u"bench-category"_s;
 constexpr int kSizes[] = {5000, 20000};
 constexpr int kRounds = 5;
 constexpr int kScrollSteps = 16;
-constexpr qint64 kGoalMs = 50;
 // Turns after the last piece of work that still count: the page settles
 // (layouts, the grid's size, its cards) within them.
 constexpr qint64 kSettleMs = 150;
@@ -131,11 +130,7 @@ void report(const std::string &what, const std::vector<Round> &rounds)
     std::printf("%s: %zu rounds; longest turn median %.0f ms, worst %.0f ms; without work median %.0f ms, "
                 "worst %.0f ms\n",
         what.c_str(), rounds.size(), median(longest), worst, median(idle), worstIdle);
-    const std::string measure = "longest window turn, " + what;
-    bench::printGoalLine(
-        {measure.c_str(), median(longest), median(idle), "ms", "<= 50 ms", median(longest) <= kGoalMs});
-    const std::string worstMeasure = measure + " (worst round)";
-    bench::printGoalLine({worstMeasure.c_str(), worst, worstIdle, "ms", "<= 50 ms", worst <= kGoalMs});
+    bench::printTurnGoals(what, longest, idle);
 }
 
 } // namespace

@@ -46,7 +46,6 @@ constexpr int kDictionary = 40;
 constexpr int kFilters = 5;
 constexpr int kClients = 5000;
 constexpr int kRounds = 7;
-constexpr qint64 kGoalMs = 50;
 constexpr int kDeadlineMs = 120000;
 // The loaders a new session starts, and those a settings download starts
 // (all but the device parameters); each notifies once when it stores.
@@ -197,11 +196,7 @@ void report(const char *what, const std::vector<Round> &rounds)
     std::printf("%s: %zu rounds of %.0f ms (median); longest turn median %.0f ms, worst %.0f ms; "
                 "without work median %.0f ms, worst %.0f ms\n",
         what, rounds.size(), median(length), median(longest), worst, median(idle), worstIdle);
-    const std::string measure = std::string("longest window turn, ") + what;
-    bench::printGoalLine(
-        {measure.c_str(), median(longest), median(idle), "ms", "<= 50 ms", median(longest) <= kGoalMs});
-    const std::string worstMeasure = measure + " (worst round)";
-    bench::printGoalLine({worstMeasure.c_str(), worst, worstIdle, "ms", "<= 50 ms", worst <= kGoalMs});
+    bench::printTurnGoals(what, longest, idle);
 }
 
 } // namespace

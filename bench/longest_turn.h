@@ -2,6 +2,9 @@
 
 // The longest turn of the window thread's event loop while something runs on
 // it, measured as the longest gap between the ticks of a 5 ms timer.
+#include "bench_median.h"
+#include "goal_line.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
@@ -10,6 +13,8 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace quelby::bench {
 
@@ -61,6 +66,22 @@ inline qint64 idleLongestTurn(qint64 ms)
     const LongestTurn turn;
     spin(nullptr, ms);
     return turn.longest();
+}
+
+// The goal lines of the window's longest turn over rounds against the 50 ms
+// goal: the median round against the median idle round, and the worst round
+// against the worst idle one.
+inline void printTurnGoals(
+    const std::string &what, const std::vector<double> &longest, const std::vector<double> &idle)
+{
+    constexpr double kGoalMs = 50;
+    const double worst = *std::max_element(longest.begin(), longest.end());
+    const double worstIdle = *std::max_element(idle.begin(), idle.end());
+    const std::string measure = "longest window turn, " + what;
+    printGoalLine(
+        {measure.c_str(), median(longest), median(idle), "ms", "<= 50 ms", median(longest) <= kGoalMs});
+    const std::string worstMeasure = measure + " (worst round)";
+    printGoalLine({worstMeasure.c_str(), worst, worstIdle, "ms", "<= 50 ms", worst <= kGoalMs});
 }
 
 } // namespace quelby::bench
