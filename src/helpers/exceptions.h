@@ -26,6 +26,10 @@ public:
     int code;
     QString details;
     QString message;
+    // The request may have reached the server, which may have acted on it
+    // although no answer came back (a time-out, a connection dropped after
+    // sending); false when nothing can have happened there.
+    bool mayHaveArrived = false;
 
 private:
     static QString describe(int code, const QString &details, const QString &message)

@@ -223,6 +223,9 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
         if (!token)
             throw failureOf(401, QStringLiteral("No session available"));
     }
+    // Whether any attempt may have reached the server: the caller learns
+    // that what it asked may have been done although no answer says so.
+    bool mayHaveArrived = false;
     for (bool repeated = false;; repeated = true) {
         const QString address = Network::getFullUrl(path);
         const bool onBalancer = ServerUrl::useBalancer();
@@ -234,8 +237,12 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
             const QString text
                 = attempt.error + QStringLiteral(" from ") + addressForLog(address, how.pathHasPersonalData);
             loge(QStringLiteral("Network: answer refused"), text);
-            throw failureOf(NetworkExceptionMsg::answerTooLarge.code, text);
+            // The server answered: it had the request.
+            NetworkException failure = failureOf(NetworkExceptionMsg::answerTooLarge.code, text);
+            failure.mayHaveArrived = true;
+            throw failure;
         }
+        mayHaveArrived = mayHaveArrived || attempt.mayHaveArrived;
         const QString kind = attempt.failure == Failure::timeout ? QStringLiteral("TimeoutException")
             : attempt.failure == Failure::socket                 ? QStringLiteral("SocketException")
                                                                  : QStringLiteral("Error");
@@ -256,7 +263,9 @@ QCoro::Task<HttpResponse> exchange(QString path, Exchange how)
             logi(QStringLiteral(
                 "Network: not repeated on the direct host, the request may have reached the server"));
         }
-        throw failureOf(500, text);
+        NetworkException failure = failureOf(500, text);
+        failure.mayHaveArrived = mayHaveArrived;
+        throw failure;
     }
 }
 
@@ -487,8 +496,10 @@ JsonObject Network::getResult(HttpResponse response, bool logAnswer)
         } catch (const json::TooCostly &e) {
             // Within the bound of its bytes, past the memory its values may
             // take: refused as too large, before those values are made.
-            const NetworkException failure = failureOf(NetworkExceptionMsg::answerTooLarge.code,
+            NetworkException failure = failureOf(NetworkExceptionMsg::answerTooLarge.code,
                 QStringLiteral("Answer too large: ") + QString::fromUtf8(e.what()));
+            // Accepted by the server, whose answer is not read.
+            failure.mayHaveArrived = true;
             loge(QStringLiteral("Network: answer refused"), failure.details);
             throw failure;
         }

@@ -66,6 +66,7 @@ const QString kServerTrouble
 
 Q_DECLARE_METATYPE(Trouble)
 Q_DECLARE_METATYPE(quelby::standin::Fault)
+Q_DECLARE_METATYPE(std::optional<quelby::standin::Fault>)
 
 class TestNetwork : public QObject
 {
@@ -505,6 +506,50 @@ private slots:
         // A request that must not act twice went out once, and only there.
         if (trouble != Trouble::refused && !repeated)
             QCOMPARE(_hosts->balancer().requests(path).size(), 1);
+    }
+
+    // A failure says whether the server may have had the request: the
+    // caller of a change tells "failed" only when nothing can have happened.
+    void aFailureSaysWhetherTheServerMayHaveHadIt_data()
+    {
+        QTest::addColumn<Trouble>("balancer"); // refused: unreachable
+        QTest::addColumn<std::optional<Fault>>("direct"); // none: not reached
+        QTest::addColumn<bool>("mayHaveArrived");
+        QTest::newRow("no answer") << Trouble::timeout << std::optional<Fault>() << true;
+        QTest::newRow("dropped after the request") << Trouble::drop << std::optional<Fault>() << true;
+        QTest::newRow("refused, then no answer on the direct host")
+            << Trouble::refused << std::optional<Fault>(Fault::timeout()) << true;
+        QTest::newRow("refused, then an error answer on the direct host")
+            << Trouble::refused << std::optional<Fault>(Fault::answer(500, "down")) << false;
+    }
+    void aFailureSaysWhetherTheServerMayHaveHadIt()
+    {
+        QFETCH(Trouble, balancer);
+        QFETCH(std::optional<Fault>, direct);
+        QFETCH(bool, mayHaveArrived);
+        _hosts->signIn();
+        const QString path = u"/auth/vizeri-order-action"_s;
+        if (balancer == Trouble::timeout)
+            _hosts->balancer().setFault(path, Fault::timeout());
+        else if (balancer == Trouble::drop)
+            _hosts->balancer().setFault(path, Fault::drop());
+        else
+            _hosts->makeBalancerUnreachable();
+        if (direct)
+            _hosts->direct().setFault(path, *direct);
+        const auto error = failure(Network::sendRequest(HttpMethod::post, path, true,
+            RequestOptions().withBody("{}").withTimeout(1).withIdempotency(Idempotency::notIdempotent)));
+        QVERIFY(error);
+        QCOMPARE(error->mayHaveArrived, mayHaveArrived);
+    }
+
+    void aRequestNeverSentIsNoArrival()
+    {
+        const auto error
+            = failure(Network::sendRequest(HttpMethod::post, u"/app-data"_s, true, RequestOptions()));
+        QVERIFY(error);
+        QCOMPARE(error->code, 401);
+        QVERIFY(!error->mayHaveArrived);
     }
 
     // A request still out when the address setting changes (a late answer of
