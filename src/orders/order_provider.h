@@ -543,6 +543,17 @@ public:
     // has not ended a card payment of the order or took money no payment
     // recorded yet; that money is recorded first.
     QCoro::Task<std::optional<OrderStatus>> closeOrderWithoutPayment(OrderCloseReason reason);
+    // Closes an order stored here without a payment, removed with `reason`
+    // and marked for upload, as closeOrderWithoutPayment closes the open
+    // one, whichever order the engine holds meanwhile: another open order
+    // stays as it is (the open one itself is closed as such). The order's
+    // edit lock, when it is this terminal's, is given back. Refused as that
+    // closing is ("session_expired", also for another restaurant's order;
+    // "order_locked" while another device or user holds it;
+    // "card_attempt_open", "card_charge_taken"); none when the restaurant
+    // holds no such order still open.
+    QCoro::Task<std::optional<OrderStatus>> closeStoredOrderWithoutPayment(
+        QString restaurantId, QString orderId, OrderCloseReason reason);
     // Accepts an order from an outside channel and sends its lines that have
     // not gone to the kitchen yet, each as the first serving.
     QCoro::Task<std::optional<OrderStatus>> confirmOrder();
@@ -657,6 +668,13 @@ private:
     QCoro::Task<> requireOrder(QString where, QVariantList args);
     // Refuses with "order_locked" while another device or user holds the order.
     QCoro::Task<> requireUnlocked(QString orderId);
+    // The edit lock the server holds on an order, asked without touching the
+    // open order's own lock; none when there is none, no lock time is set or
+    // the server does not answer.
+    QCoro::Task<std::optional<OrderLock>> storedOrderLock(QString orderId);
+    bool isOwnLock(const OrderLock &lock) const;
+    // Gives back this terminal's edit lock of an order the engine does not hold.
+    QCoro::Task<> giveBackStoredLock(QString orderId);
     QCoro::Task<bool> prepareOpenOrderEnd();
     void completeNewLine(PosOrderItem &line) const;
     void removeItemMembers(const PosOrderItem &line);

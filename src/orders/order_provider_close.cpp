@@ -3,9 +3,12 @@
 #include "db/db.h"
 #include "helpers/async.h"
 #include "helpers/exceptions.h"
+#include "models/helpers/restaurant_rows.h"
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
 #include "sync/sync_provider.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -135,6 +138,76 @@ QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrderWithoutPayment(
     auto marking = SyncProvider::skipOrder(id);
     co_await std::move(marking);
     co_return _order ? _order->status : OrderStatus::removed;
+}
+
+QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeStoredOrderWithoutPayment(
+    QString restaurantId, QString orderId, OrderCloseReason reason)
+{
+    if (!_session || restaurantId != _session->restaurantId)
+        throw std::runtime_error("session_expired");
+    if (_order && _order->id == orderId) {
+        auto closing = closeOrderWithoutPayment(reason);
+        const std::optional<OrderStatus> closed = co_await std::move(closing);
+        if (closed)
+            fireAndForget(clearOrderLock(), u"OrderProvider clearOrderLock"_s);
+        co_return closed;
+    }
+    QPointer<OrderProvider> self(this);
+    // Another holder's lock refuses as it does for the open order; the open
+    // order's own lock state is not touched by asking.
+    auto asking = storedOrderLock(orderId);
+    const std::optional<OrderLock> lock = co_await std::move(asking);
+    if (!self || !_session || _session->restaurantId != restaurantId)
+        throw std::runtime_error("session_expired");
+    if (lock && !isOwnLock(*lock))
+        throw std::runtime_error("order_locked");
+    // A card payment the terminal has not ended, or money it took that no
+    // payment recorded yet, keeps the order from closing as unpaid.
+    auto resolving = resolveCardAttempts(orderId);
+    co_await std::move(resolving);
+    if (!self)
+        throw std::runtime_error("session_expired");
+    auto reading = DB::query(u"pos_invoice"_s,
+        restaurant_rows::scoped(DbQuery {.where = u"order_id = ? AND payment_method = ? AND sync_date = 1"_s,
+                                    .whereArgs = {orderId, enumCode(PosPaymentMethod::card)}},
+            restaurantId));
+    const QList<Row> cards = co_await std::move(reading);
+    for (const Row &row : cards) {
+        if (isStartedCardAttempt(PosInvoice::fromJsonDB(row)))
+            throw std::runtime_error("card_attempt_open");
+    }
+    for (const Row &row : cards) {
+        if (isUnrecordedCharge(PosInvoice::fromJsonDB(row)))
+            throw std::runtime_error("card_charge_taken");
+    }
+    if (!self)
+        throw std::runtime_error("session_expired");
+    const QString updated = now();
+    QVariantList args {
+        enumCode(OrderStatus::removed), enumCode(reason), updated, enumCode(OrderStatusKitchen::removed)};
+    args += restaurant_rows::keyArgs(orderId, restaurantId);
+    args << enumCode(OrderStatus::removed) << enumCode(OrderStatus::canceled);
+    auto writing = writeOrderRow(orderId,
+        u"UPDATE pos_order SET status = ?, close_reason = ?, updated = ?, sync_date = 0, status_kitchen = ?"_s
+            + restaurant_rows::whereKey(u"id"_s) + u" AND status NOT IN (?, ?)"_s,
+        args);
+    const int changed = co_await std::move(writing);
+    if (changed == 0)
+        co_return std::nullopt;
+    // Opened here meanwhile: what the engine holds follows the row.
+    if (self && _order && _order->id == orderId) {
+        _order->status = OrderStatus::removed;
+        _order->closeReason = reason;
+        _order->statusKitchen = OrderStatusKitchen::removed;
+        _order->updated = updated;
+        _order->syncDate = 0;
+        notify();
+    }
+    auto marking = SyncProvider::skipOrder(orderId);
+    co_await std::move(marking);
+    if (self && lock)
+        fireAndForget(giveBackStoredLock(orderId), u"OrderProvider giveBackStoredLock"_s);
+    co_return OrderStatus::removed;
 }
 
 QCoro::Task<std::optional<OrderStatus>> OrderProvider::confirmOrder()

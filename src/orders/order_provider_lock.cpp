@@ -173,4 +173,60 @@ QCoro::Task<> OrderProvider::clearOrderLock()
     co_await std::move(lockRequest);
 }
 
+QCoro::Task<std::optional<OrderLock>> OrderProvider::storedOrderLock(QString orderId)
+{
+    if (!_session || _here.waitLockTime == 0 || orderId.isEmpty())
+        co_return std::nullopt;
+    // The plain query claims nothing, and its answer is not kept: the open
+    // order's own lock and lock state stay as they are.
+    OrderLock request;
+    request.deviceId = _session->deviceId;
+    request.userId = currentUser();
+    request.orderId = orderId;
+    QPointer<OrderProvider> self(this);
+    SyncLock answer;
+    try {
+        auto asking = SyncApi::syncPosLock(_session->restaurantId, request, 2);
+        answer = co_await std::move(asking);
+    } catch (const std::exception &e) {
+        loge(u"OrderProvider storedOrderLock error"_s, e);
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return std::nullopt;
+    const auto found = answer.items.constFind(orderId);
+    if (found == answer.items.constEnd())
+        co_return std::nullopt;
+    const std::optional<qint64> remaining = remainingSecs(*found, _clock.now().toUTC());
+    if (remaining && *remaining < 0)
+        co_return std::nullopt;
+    OrderLock lock = *found;
+    lock.orderId = orderId;
+    co_return lock;
+}
+
+bool OrderProvider::isOwnLock(const OrderLock &lock) const
+{
+    return _session && lock.deviceId == _session->deviceId && lock.userId == currentUser();
+}
+
+QCoro::Task<> OrderProvider::giveBackStoredLock(QString orderId)
+{
+    if (!_session)
+        co_return;
+    if (_orderLock && _orderLock->orderId == orderId)
+        _orderLock.reset();
+    OrderLock request;
+    request.deviceId = _session->deviceId;
+    request.userId = currentUser();
+    request.orderId = orderId;
+    request.event = u"close"_s;
+    try {
+        auto sending = SyncApi::syncPosLock(_session->restaurantId, request, std::nullopt);
+        co_await std::move(sending);
+    } catch (const std::exception &e) {
+        loge(u"OrderProvider giveBackStoredLock error"_s, e);
+    }
+}
+
 } // namespace quelby

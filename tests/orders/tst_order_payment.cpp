@@ -832,6 +832,103 @@ private slots:
         QVERIFY(rows(u"pos_invoice"_s).isEmpty());
     }
 
+    // An order stored here is closed without a payment by its id while the
+    // engine holds another: the row as the open order's closing leaves it,
+    // marked for upload, this terminal's lock of it given back; the open
+    // order, its lock and its lock state stay as they were. Refused as the
+    // open order's closing is, before any write.
+    void closingAStoredOrderWithoutPayment_data()
+    {
+        QTest::addColumn<QString>("holder"); // of the stored order's lock: "", "own", "other"
+        QTest::addColumn<bool>("cardAttempt");
+        QTest::addColumn<bool>("elsewhere"); // asked as another restaurant's order
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("no lock") << QString() << false << false << QString();
+        QTest::newRow("this terminal's lock") << u"own"_s << false << false << QString();
+        QTest::newRow("another device's lock") << u"other"_s << false << false << u"order_locked"_s;
+        QTest::newRow("an unended card payment") << QString() << true << false << u"card_attempt_open"_s;
+        QTest::newRow("another restaurant's order") << QString() << false << true << u"session_expired"_s;
+    }
+
+    void closingAStoredOrderWithoutPayment()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, cardAttempt);
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, refused);
+        open({{dish(u"d1"_s, 10), 1}}, 0, 5);
+        QTRY_VERIFY(_engine->orderLock());
+        const QString other = insertOtherOrder();
+        if (cardAttempt) {
+            PosInvoice attempt;
+            attempt.id = newTimeUuid();
+            attempt.restaurantId = kPaymentRestaurant;
+            attempt.orderId = other;
+            attempt.paymentMethod = PosPaymentMethod::card;
+            attempt.amount = 10;
+            attempt.syncDate = 1;
+            runTask(DB::insert(u"pos_invoice"_s, attempt.toJsonDB()));
+        }
+        if (!holder.isEmpty()) {
+            const PosSession session = sessionOf();
+            const QJsonObject lock {{u"device_id"_s, holder == u"own"_s ? session.deviceId : u"dev-b"_s},
+                {u"user_id"_s, holder == u"own"_s ? session.id : u"u-owner"_s}, {u"order_id"_s, other},
+                {u"event"_s, u"edit"_s},
+                {u"time"_s, _clock->now().toUTC().addSecs(300).toString(Qt::ISODateWithMs)}};
+            _hosts->balancer().setFault(_f.lockPath(),
+                standin::Fault::jsonAnswer(
+                    {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonObject {{other, lock}}}}));
+        }
+        const qsizetype lockCalls = _hosts->balancer().requests(_f.lockPath()).size();
+        const Row storedBefore = rows(u"pos_order"_s, u"id = ?"_s, {other}).first();
+        const Row openBefore = orderRow();
+        const QStringList memory = stateOf(*_engine);
+
+        const auto close = [&] {
+            return runTask(_engine->closeStoredOrderWithoutPayment(
+                elsewhere ? u"another-restaurant"_s : kPaymentRestaurant, other,
+                OrderCloseReason::guestLeft));
+        };
+        if (!refused.isEmpty()) {
+            QCOMPARE(refusal([&] { close(); }), refused);
+            QCOMPARE(rows(u"pos_order"_s, u"id = ?"_s, {other}).first(), storedBefore);
+        } else {
+            QCOMPARE(close(), OrderStatus::removed);
+            const Row closed = rows(u"pos_order"_s, u"id = ?"_s, {other}).first();
+            QCOMPARE(closed.value(u"status"_s).toLongLong(), enumCode(OrderStatus::removed));
+            QCOMPARE(closed.value(u"close_reason"_s).toLongLong(), enumCode(OrderCloseReason::guestLeft));
+            QCOMPARE(closed.value(u"status_kitchen"_s).toLongLong(), enumCode(OrderStatusKitchen::removed));
+            QCOMPARE(closed.value(u"sync_date"_s).toLongLong(), qint64(0));
+            QVERIFY(SyncProvider::skippedOrders().contains(other));
+            // Closed once: a second closing finds nothing open.
+            QVERIFY(!runTask(
+                _engine->closeStoredOrderWithoutPayment(kPaymentRestaurant, other, OrderCloseReason::waste)));
+            QCOMPARE(rows(u"pos_order"_s, u"id = ?"_s, {other}).first().value(u"close_reason"_s).toLongLong(),
+                enumCode(OrderCloseReason::guestLeft));
+        }
+        // Only this terminal's own lock of the order is given back.
+        const auto closings = [&] {
+            QStringList ids;
+            for (const auto &sent : _hosts->balancer().requests(_f.lockPath()).mid(lockCalls)) {
+                const QJsonObject body = QJsonDocument::fromJson(sent.body).object();
+                if (body.value(u"event"_s).toString() == u"close"_s)
+                    ids.append(body.value(u"order_id"_s).toString());
+            }
+            return ids;
+        };
+        if (holder == u"own"_s)
+            QTRY_COMPARE(closings(), QStringList {other});
+        else
+            QCOMPARE(closings(), QStringList());
+        QCOMPARE(orderRow(), openBefore);
+        QCOMPARE(stateOf(*_engine), memory);
+        // The open order's own lock (its expiry is the server's to renew).
+        QVERIFY(_engine->orderLock());
+        QCOMPARE(_engine->orderLock()->orderId, _orderId);
+        QCOMPARE(_engine->orderLock()->deviceId, sessionOf().deviceId);
+        QVERIFY(!_engine->locked());
+    }
+
     void clearingEmptiesTheCartAndKeepsTheInvoices()
     {
         open({{dish(u"d1"_s, 10), 2}});
