@@ -1251,6 +1251,10 @@
 <context>
     <name>quelby::ExternalOrderActions</name>
     <message>
+        <source>The channel did not confirm the action; it may have taken it. The buttons show what it allows now</source>
+        <translation>El canal no confirmó la acción; puede que la haya realizado. Los botones muestran lo que permite ahora</translation>
+    </message>
+    <message>
         <source>Unable to retrieve available actions for order</source>
         <translation>No se pueden recuperar las acciones disponibles para el pedido</translation>
     </message>

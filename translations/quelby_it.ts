@@ -1251,6 +1251,10 @@
 <context>
     <name>quelby::ExternalOrderActions</name>
     <message>
+        <source>The channel did not confirm the action; it may have taken it. The buttons show what it allows now</source>
+        <translation>Il canale non ha confermato l&apos;azione; potrebbe averla eseguita. I pulsanti mostrano cosa consente ora</translation>
+    </message>
+    <message>
         <source>Unable to retrieve available actions for order</source>
         <translation>Impossibile recuperare le azioni disponibili per l&apos;ordine</translation>
     </message>

@@ -2,11 +2,13 @@
 // stand-in's channel: the buttons per offered action, the choice among
 // offers of one type, the courier a delivery needs, the kitchen tickets of
 // an accept, leaving for the list when nothing more is allowed, a
-// cancellation whose post fails, and each confirmed action carried out once
-// the panel that offered it is gone.
+// cancellation whose post fails, a post that may have reached the channel
+// without an answer, and each confirmed action carried out once the panel
+// that offered it is gone, also after another order was opened.
 #include "db/db.h"
 #include "models/helpers/print_task.h"
 #include "models/pos_station.h"
+#include "network/network.h"
 #include "order_terminal.h"
 #include "providers/orders_provider.h"
 #include "screens/order/cart_footer.h"
@@ -26,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -587,6 +590,97 @@ private slots:
         }
     }
 
+    // A post the channel may have had although no answer came (it never
+    // answers, or drops the connection once it has read the post) is no
+    // failure: the panel says the channel may have taken the action until
+    // the next one is sent, shows the channel's list asked again, and a
+    // cancelled order stays open here. The action sent again, as the channel
+    // now offers it, is carried out.
+    void aPostThatMayHaveReachedTheChannelIsToldSo_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("cancel, no answer") << u"CANCEL"_s << false;
+        QTest::newRow("cancel, dropped after the post") << u"CANCEL"_s << true;
+        QTest::newRow("accept, no answer") << u"ACCEPT"_s << false;
+        QTest::newRow("accept, dropped after the post") << u"ACCEPT"_s << true;
+    }
+
+    void aPostThatMayHaveReachedTheChannelIsToldSo()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, dropped);
+        start({}, {}, 1, true);
+        runTask(_orders->getOrders(true));
+        StandinHosts &hosts = _t->hosts;
+        hosts.balancer().setFault(kActionsPath, standin::Fault::jsonAnswer(reply({offer(type)}, true)));
+        hosts.balancer().setFault(kActionPath, dropped ? standin::Fault::drop() : standin::Fault::timeout());
+        // The failed post moves the terminal to the direct host, where the
+        // channel offers the action again with a token of its own.
+        hosts.direct().setFault(
+            kActionsPath, standin::Fault::jsonAnswer(reply({offer(type, u"again"_s)}, true)));
+        hosts.direct().setFault(kActionPath, standin::Fault::jsonAnswer(reply({})));
+        ExternalOrderActions *actions = panel();
+        QTRY_VERIFY(!actions->busy());
+        const qint64 before = storedOrder().value(u"status"_s).toLongLong();
+
+        // The shortest time-out: the post's own is fixed as it leaves.
+        Network::setTimeoutSecond(std::chrono::milliseconds(20));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        QTest::mouseClick(actions->button(type), Qt::LeftButton);
+        const bool cancel = type == u"CANCEL"_s;
+        if (cancel) {
+            QTRY_VERIFY(shownForm<CancelOrderForm>());
+            giveReason(shownForm<CancelOrderForm>());
+        }
+        QTRY_COMPARE(hosts.balancer().requests(kActionPath).size(), 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
+
+        QTRY_COMPARE(hosts.direct().requests(kActionsPath).size(), 1);
+        QTRY_VERIFY(!actions->busy());
+        QVERIFY(actions->unsure());
+        auto *notice = actions->findChild<QLabel *>(u"externalActionsUnsure"_s);
+        QVERIFY(notice);
+        QCOMPARE(notice->text(),
+            u"The channel did not confirm the action; it may have taken it. The buttons show what it allows now"_s);
+        QVERIFY(notice->isVisibleTo(actions));
+        // Never told as failed.
+        QVERIFY(!SnackBar::current(actions));
+        QVERIFY(!SnackBar::current(_t->window->get()));
+        QCOMPARE(actions->actions().size(), 1);
+        QCOMPARE(actions->actions().first().token, u"tok-"_s + type + u"again"_s);
+        // Not closed here: the channel may still hold the order open. An
+        // accept's local change stays, as after a failed post.
+        QCOMPARE(storedOrder().value(u"status"_s).toLongLong(),
+            cancel ? before : enumCode(OrderStatus::processed));
+        QCOMPARE(_t->engine->order()->id, kChannelOrder);
+        QVERIFY(routeNow().isEmpty());
+        QVERIFY(listed());
+
+        // Sent again: the channel answers, and the order follows.
+        QTest::mouseClick(actions->button(type), Qt::LeftButton);
+        if (cancel) {
+            QTRY_VERIFY(shownForm<CancelOrderForm>());
+            giveReason(shownForm<CancelOrderForm>());
+        }
+        QTRY_COMPARE(hosts.direct().requests(kActionPath).size(), 1);
+        const QJsonObject again
+            = QJsonDocument::fromJson(hosts.direct().requests(kActionPath).first().body).object();
+        QCOMPARE(again.value(u"token"_s).toString(), u"tok-"_s + type + u"again"_s);
+        if (cancel) {
+            QTRY_COMPARE(routeNow(), routes::orders);
+            QCOMPARE(storedOrder().value(u"status"_s).toLongLong(), enumCode(OrderStatus::removed));
+            QCOMPARE(
+                storedOrder().value(u"close_reason"_s).toLongLong(), enumCode(OrderCloseReason::onTheHouse));
+            QTRY_VERIFY(!listed());
+        } else {
+            QTRY_VERIFY(!actions->busy());
+            QVERIFY(!actions->unsure());
+            QTRY_VERIFY(!actions->findChild<QLabel *>(u"externalActionsUnsure"_s));
+            QVERIFY(actions->actions().isEmpty());
+        }
+    }
+
     // Once confirmed, an action is carried out for the order it was offered
     // for whether or not the panel still exists: the panel goes while its
     // dialog is open (the offer's choice, the cancel's reason), or, in the
@@ -604,32 +698,38 @@ private slots:
         QTest::addColumn<int>("tickets");
         QTest::addColumn<bool>("leaves");
         QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("elsewhere"); // another order opened before the answer
         const qint64 fresh = enumCode(OrderStatus::isNew);
         const qint64 removed = enumCode(OrderStatus::removed);
         QTest::newRow("accept, chosen") << u"ACCEPT"_s << 2 << false << enumCode(OrderStatus::processed)
-                                        << qint64(-1) << 1 << false << false;
+                                        << qint64(-1) << 1 << false << false << false;
         QTest::newRow("in preparation, chosen")
             << u"IN_PREPARATION"_s << 2 << false << enumCode(OrderStatus::processed) << qint64(-1) << 1
+            << false << false << false;
+        QTest::newRow("ready, chosen") << u"READY"_s << 2 << false << fresh
+                                       << enumCode(OrderStatusKitchen::ready) << 0 << true << false << false;
+        QTest::newRow("deliver, chosen")
+            << u"DELIVERING"_s << 2 << false << fresh << enumCode(OrderStatusKitchen::delivery) << 0 << true
             << false << false;
-        QTest::newRow("ready, chosen")
-            << u"READY"_s << 2 << false << fresh << enumCode(OrderStatusKitchen::ready) << 0 << true << false;
-        QTest::newRow("deliver, chosen") << u"DELIVERING"_s << 2 << false << fresh
-                                         << enumCode(OrderStatusKitchen::delivery) << 0 << true << false;
-        QTest::newRow("delivered, chosen") << u"DELIVERED"_s << 2 << false << fresh
-                                           << enumCode(OrderStatusKitchen::delivered) << 0 << true << false;
+        QTest::newRow("delivered, chosen")
+            << u"DELIVERED"_s << 2 << false << fresh << enumCode(OrderStatusKitchen::delivered) << 0 << true
+            << false << false;
         QTest::newRow("finish, chosen")
-            << u"FINISH"_s << 2 << false << fresh << qint64(-1) << 0 << false << false;
+            << u"FINISH"_s << 2 << false << fresh << qint64(-1) << 0 << false << false << false;
         QTest::newRow("cancel, chosen, then its reason")
             << u"CANCEL"_s << 2 << false << removed << enumCode(OrderStatusKitchen::removed) << 0 << true
-            << false;
+            << false << false;
         QTest::newRow("cancel with its reason")
             << u"CANCEL"_s << 1 << false << removed << enumCode(OrderStatusKitchen::removed) << 0 << true
-            << false;
+            << false << false;
         QTest::newRow("cancel answered after the panel went")
             << u"CANCEL"_s << 1 << true << removed << enumCode(OrderStatusKitchen::removed) << 0 << true
-            << false;
+            << false << false;
+        QTest::newRow("cancel answered after another order was opened")
+            << u"CANCEL"_s << 1 << true << removed << enumCode(OrderStatusKitchen::removed) << 0 << false
+            << false << true;
         QTest::newRow("cancel refused by the channel, the panel gone")
-            << u"CANCEL"_s << 1 << false << fresh << qint64(-1) << 0 << false << true;
+            << u"CANCEL"_s << 1 << false << fresh << qint64(-1) << 0 << false << true << false;
     }
 
     void aConfirmedActionOutlivesItsPanel()
@@ -642,6 +742,7 @@ private slots:
         QFETCH(int, tickets);
         QFETCH(bool, leaves);
         QFETCH(bool, refused);
+        QFETCH(bool, elsewhere);
         start({}, {kitchenPrinter(3)}, 1, true);
         runTask(_orders->getOrders(true));
         QVERIFY(listed());
@@ -652,8 +753,9 @@ private slots:
         _t->hosts.balancer().setFault(kActionsPath, standin::Fault::jsonAnswer(reply(offered, true)));
         standin::Fault answer
             = refused ? standin::Fault::answer(500, "down") : standin::Fault::jsonAnswer(reply({}));
+        // Long enough for another order to be opened before the answer.
         if (limbo)
-            answer.delayMs = 1500;
+            answer.delayMs = elsewhere ? 3000 : 1500;
         _t->hosts.balancer().setFault(kActionPath, answer);
         QPointer<ExternalOrderActions> actions = panel();
         QTRY_VERIFY(!actions->busy());
@@ -679,6 +781,19 @@ private slots:
             delete actions.data();
         }
         QVERIFY(!actions);
+        // The staff open another order while the channel has not answered.
+        PosOrder other(newTimeUuid());
+        if (elsewhere) {
+            other.restaurantId = kRestaurant;
+            other.orderType = 1;
+            other.code = u"A-0009"_s;
+            other.created = u"2024-05-01 13:10:00"_s;
+            other.syncDate = 1700000000000;
+            runTask(DB::insert(u"pos_order"_s, other.toJsonDB()));
+            runTask(_t->engine->getOrder(other.id, RestaurantIntegration::menuOrder, true, QString()));
+            QCOMPARE(_t->engine->order()->id, other.id);
+            QCOMPARE(storedOrder().value(u"status"_s).toLongLong(), enumCode(OrderStatus::isNew));
+        }
         const QJsonObject posted = lastBody(_t->hosts, kActionPath);
         QCOMPARE(posted.value(u"action_type"_s).toString(), type);
         QCOMPARE(posted.value(u"token"_s).toString(), u"tok-"_s + type + chosen);
@@ -695,9 +810,22 @@ private slots:
         QTRY_COMPARE(storedOrder().value(u"status"_s).toLongLong(), status);
         if (kitchen >= 0)
             QTRY_COMPARE(storedOrder().value(u"status_kitchen"_s).toLongLong(), kitchen);
-        if (cancel && !refused)
+        if (cancel && !refused) {
             QCOMPARE(
                 storedOrder().value(u"close_reason"_s).toLongLong(), enumCode(OrderCloseReason::onTheHouse));
+            // Queued for upload: the server learns of the closing.
+            QCOMPARE(storedOrder().value(u"sync_date"_s).toLongLong(), qint64(0));
+        }
+        if (elsewhere) {
+            // The engine keeps the order the staff opened, as it was.
+            QCOMPARE(_t->engine->order()->id, other.id);
+            QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
+            QCOMPARE(_t->engine->order()->closeReason, OrderCloseReason::none);
+            const Row kept
+                = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {other.id}})).first();
+            QCOMPARE(kept.value(u"status"_s).toLongLong(), enumCode(OrderStatus::isNew));
+            QCOMPARE(kept.value(u"sync_date"_s).toLongLong(), other.syncDate);
+        }
         QTRY_COMPARE(queue()->queue().size(), tickets);
         if (tickets > 0) {
             const auto *ticket = dynamic_cast<const PrintTask *>(queue()->queue().first().get());

@@ -8,6 +8,8 @@
 #include "models/helpers/print_task.h"
 #include "models/helpers/print_task_online.h"
 #include "navigator_fixture.h"
+#include "network/network.h"
+#include "network/server_url.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
@@ -36,6 +38,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace quelby;
@@ -937,6 +940,82 @@ private slots:
             QTRY_VERIFY(SnackBar::current(_nav->get()));
         else
             QVERIFY(!SnackBar::current(_nav->get()));
+    }
+
+    // A channel action whose post may have reached the channel although no
+    // answer came (none at all, or the connection dropped once the post was
+    // read) is no failure: the staff are told the channel may have taken it
+    // until they close the message, the detail stays with the channel's
+    // actions asked again, nothing follows the action yet, and the action
+    // sent again is carried out.
+    void channelPostThatMayHaveArrivedIsToldSo_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("cancel, no answer") << u"CANCEL"_s << false;
+        QTest::newRow("cancel, dropped after the post") << u"CANCEL"_s << true;
+        QTest::newRow("accept, no answer") << u"ACCEPT"_s << false;
+        QTest::newRow("accept, dropped after the post") << u"ACCEPT"_s << true;
+    }
+
+    void channelPostThatMayHaveArrivedIsToldSo()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, dropped);
+        addPrinters({printer(1, true, {1, 2}), printer(2, false, {})});
+        TablesApiScreen *screen = openChannelOrder();
+        const QString path = u"/auth/vizeri-order-action"_s;
+        const QString listPath = u"/auth/vizeri-order-actions/"_s + kRestaurant + u'/' + kChannelOrder;
+        QTRY_VERIFY(!screen->externalActions()->isBusy());
+        const qsizetype loads = received(listPath).size();
+        // On the host the terminal talks to now, for the first post only.
+        standin::StandinServer &host = ServerUrl::useBalancer() ? _f->hosts->balancer() : _f->hosts->direct();
+        host.setFault(path, (dropped ? standin::Fault::drop() : standin::Fault::timeout()).once());
+        const bool accept = type == u"ACCEPT"_s;
+        const auto send = [screen, accept] {
+            screen->externalActions()->buttons().at(accept ? 0 : 1)->click();
+            QTRY_VERIFY(DialogGuard::form().isSet());
+            if (accept) {
+                auto *form = DialogGuard::form().route()->findChild<ActionForm *>();
+                QVERIFY(form);
+                form->rows().at(0)->click();
+                form->confirmButton()->click();
+            } else {
+                auto *form = DialogGuard::form().route()->findChild<CancelOrderForm *>();
+                QVERIFY(form);
+                form->rows().at(0)->click(); // "Guest left"
+                QTest::keyClicks(form->commentInput()->findChild<QPlainTextEdit *>(), u"Left early"_s);
+                form->confirmButton()->click();
+            }
+        };
+        // The shortest time-out: the post's own is fixed as it leaves.
+        Network::setTimeoutSecond(std::chrono::milliseconds(20));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        send();
+        QTRY_COMPARE(received(path).size(), 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
+
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(MessageDialogProbe::texts().contains(
+            u"The channel did not confirm the action; it may have taken it. The buttons show what it allows now"_s));
+        QTRY_COMPARE(received(listPath).size(), loads + 1);
+        QTRY_VERIFY(!screen->externalActions()->isBusy());
+        QCOMPARE(screen->externalActions()->types(), (QStringList {u"ACCEPT"_s, u"CANCEL"_s}));
+        QVERIFY(!SnackBar::current(_nav->get()));
+        QVERIFY(isOpen(screen));
+        QVERIFY(queue().queue().isEmpty());
+        // Told until seen.
+        QVERIFY(MessageDialogProbe::press(u"OK"_s));
+        QTRY_VERIFY(!MessageDialogProbe::isShown());
+
+        send();
+        QTRY_COMPARE(received(path).size(), 2);
+        QCOMPARE(bodyOf(received(path).last()).value(u"action_type"_s).toString(), type);
+        if (accept) {
+            QTRY_VERIFY(!queue().queue().isEmpty());
+            queue().queue().first()->callback();
+        }
+        QTRY_VERIFY(!isOpen(screen));
     }
 
     void channelColour_data()

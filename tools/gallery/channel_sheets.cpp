@@ -36,6 +36,8 @@
 #include <QJsonArray>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby::gallery {
@@ -311,6 +313,36 @@ QWidget *externalActions()
     return page;
 }
 
+// The same panel after a cancellation whose post reached the stand-in and
+// got no answer (the connection dropped): the panel says the channel may
+// have taken it above the channel's list, asked again.
+QWidget *externalActionsUnsure()
+{
+    ChannelWorld &w = world();
+    w.open(w.outside);
+    w.server.setFault(u"/auth/vizeri-order-actions/"_s + kRestaurant + u'/' + w.outside,
+        standin::Fault::jsonAnswer({{u"ext_delivery"_s, true}, {u"order_paid"_s, false},
+            {u"actions"_s,
+                QJsonArray {offerJson(u"READY"_s, u"Ready"_s), offerJson(u"CANCEL"_s, u"Reject"_s)}}}));
+    w.server.setFault(u"/auth/vizeri-order-action"_s, standin::Fault::drop().once());
+    const std::function<void()> restore = useWorldServer(w);
+    auto *panel = new ExternalOrderActions(*w.tree, *w.engine, {});
+    const auto sent = std::make_shared<bool>(false);
+    QObject::connect(panel, &ExternalOrderActions::loadChanged, panel, [panel, sent] {
+        if (*sent || panel->busy() || panel->actions().isEmpty())
+            return;
+        *sent = true;
+        panel->action(panel->actions().last(), OrderCloseReason::guestLeft, u"Closed early"_s);
+    });
+    auto *box = new QWidget;
+    box->setMaximumWidth(420);
+    auto *column = new QVBoxLayout(box);
+    column->addWidget(panel);
+    auto *page = onBackground(box, false);
+    QObject::connect(panel, &QObject::destroyed, restore);
+    return page;
+}
+
 // The cart's footer of the channel's order in the kitchen while the channel
 // has not said yet whether the guest paid online: "Pay" waits, and says so.
 QWidget *cartWaitingForTheChannel()
@@ -343,6 +375,16 @@ QWidget *cartAfterAFailedAnswer()
     auto *footer = new CartFooter(w.context, *w.tree, *w.engine, calls);
     QObject::connect(footer, &QObject::destroyed, restore);
     return onBackground(footer, false);
+}
+
+bool externalActionsUnsureReady(QWidget *page)
+{
+    auto *panel = page->findChild<ExternalOrderActions *>();
+    if (!panel || panel->busy() || !panel->unsure() || panel->actions().isEmpty())
+        return false;
+    if (pendingRestore)
+        pendingRestore();
+    return true;
 }
 
 bool externalActionsReady(QWidget *page)
@@ -390,6 +432,12 @@ QList<Sheet> channelSheets()
                 CancelOrderForm::show(n->currentPage(), [](OrderCloseReason, const QString &) {});
             }},
         {u"channel_external_actions"_s, externalActions, {}, externalActionsReady},
+        alsoSmall(
+            {u"channel_external_actions_unsure"_s, externalActionsUnsure, {}, externalActionsUnsureReady}),
+        // Told where the panel that sent the action is gone, and on the
+        // online detail.
+        alsoSmall({u"channel_may_have_acted_message"_s, blank,
+            [](Navigator *n) { tellChannelMayHaveActed(n->currentPage()); }, {}, {.message = true}}),
         {u"channel_cart_waiting"_s, cartWaitingForTheChannel, {}, {}, {.spinner = true}},
         {u"channel_cart_failed_answer"_s, cartAfterAFailedAnswer, {}, externalActionsReady},
         {u"channel_tab_customer"_s,

@@ -211,11 +211,22 @@ QCoro::Task<> OnlineExternalOrderActions::actionRequest(
         if (target.onDone)
             target.onDone(action, answer.actions, target.host);
     } catch (const std::exception &e) {
-        // An unreadable answer fails like a refused one: the buttons come back.
-        if (target.row)
+        const auto *network = dynamic_cast<const NetworkException *>(&e);
+        if (network && network->mayHaveArrived) {
+            // The server may have passed it on to the channel: the staff are
+            // told so until they close the message, and the row shows what
+            // the channel allows now; the detail stays.
+            logd(u"OnlineExternalOrderActions: the action may have reached the channel"_s);
+            tellChannelMayHaveActed(target.row ? static_cast<QWidget *>(target.row) : target.host.data());
+            if (target.row)
+                fireAndForget(
+                    target.row->loadOrderActions(), u"OnlineExternalOrderActions _loadOrderActions"_s);
+        } else if (target.row) {
+            // An unreadable answer fails like a refused one: the buttons come back.
             target.row->failed(e);
-        else if (target.host)
+        } else if (target.host) {
             notice(target.host, e);
+        }
     }
 }
 

@@ -180,6 +180,12 @@ void ExternalOrderActions::rebuild()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    if (_unsure) {
+        auto *notice = Theme::label(channelMayHaveActedText(), 16, Theme::red);
+        notice->setObjectName(u"externalActionsUnsure"_s);
+        notice->setWordWrap(true);
+        column->addWidget(notice);
+    }
     if (_busy) {
         column->addWidget(new Loader, 0, Qt::AlignHCenter);
     } else if (_loadError) {
@@ -337,7 +343,7 @@ void ExternalOrderActions::leaveForList(const Target &target, const QString &ste
             NavigatorHelper::clearStackAndGo(context, routes::orders), u"ExternalOrderActions "_s + step);
 }
 
-QCoro::Task<std::optional<OrderExternalActions>> ExternalOrderActions::actionRequest(
+QCoro::Task<ExternalOrderActions::Posted> ExternalOrderActions::actionRequest(
     Target target, OrderAction action, OrderCloseReason closeReason, QString comment)
 {
     const OrderActionRequest request
@@ -345,11 +351,37 @@ QCoro::Task<std::optional<OrderExternalActions>> ExternalOrderActions::actionReq
     try {
         auto posting = OrderApi::orderExternalAction(request);
         const OrderExternalActions answer = co_await std::move(posting);
-        co_return answer;
+        co_return Posted {.answer = answer};
     } catch (const NetworkException &e) {
-        logi(u"ExternalOrderActions _actionRequest NetworkException "_s + action.actionType.left(32));
-        tell(target, AppLocalizations::current().networkError(e.message));
-        co_return std::nullopt;
+        logi(u"ExternalOrderActions _actionRequest NetworkException "_s + action.actionType.left(32)
+            + (e.mayHaveArrived ? u", may have arrived"_s : QString()));
+        // "Failed" only when the channel cannot have had it.
+        if (!e.mayHaveArrived)
+            tell(target, AppLocalizations::current().networkError(e.message));
+        co_return Posted {.answer = std::nullopt, .mayHaveArrived = e.mayHaveArrived};
+    }
+}
+
+void ExternalOrderActions::tellUnsure(const Target &target)
+{
+    if (target.panel) {
+        ExternalOrderActions *panel = target.panel;
+        panel->_unsure = true;
+        panel->setBusy(false);
+        fireAndForget(panel->loadOrderActions(), u"ExternalOrderActions _loadOrderActions"_s);
+        return;
+    }
+    // The panel is gone: told on the page until the staff close the message.
+    tellChannelMayHaveActed(target.host);
+}
+
+void ExternalOrderActions::refreshLists(const Target &target)
+{
+    if (auto *orders = target.providers ? target.providers->dependent<OrdersProvider>() : nullptr) {
+        orders->startGetOrders(true);
+        orders->startGetOrdersCounts();
+        orders->startGetOrdersCountsByType();
+        orders->startGetTablesOccupied();
     }
 }
 
@@ -391,8 +423,11 @@ QCoro::Task<> ExternalOrderActions::carryOut(
         if (!courier)
             co_return;
     }
-    if (target.panel)
+    if (target.panel) {
+        // Sent again (or another action): the notice has been seen.
+        target.panel->_unsure = false;
         target.panel->setBusy(true);
+    }
     try {
         OrderProvider *engine = target.engine;
         if (confirming) {
@@ -411,7 +446,8 @@ QCoro::Task<> ExternalOrderActions::carryOut(
         // Once the local change is made the channel is told, whatever became
         // of the panel meanwhile.
         auto posting = actionRequest(target, action, closeReason, comment);
-        const std::optional<OrderExternalActions> answer = co_await std::move(posting);
+        const Posted posted = co_await std::move(posting);
+        const std::optional<OrderExternalActions> &answer = posted.answer;
         if (answer) {
             if (target.engine)
                 target.engine->setIsExternalPaid(target.orderId, answer->orderPaid);
@@ -419,17 +455,30 @@ QCoro::Task<> ExternalOrderActions::carryOut(
                 target.panel->take(*answer);
         }
         if (type == kCancel) {
-            // The channel still holds the order open when the post failed:
-            // closing it here would part the two for good.
+            // The channel still holds the order open when the post failed,
+            // and may still when it may have arrived: closing it here could
+            // part the two for good. A cancel sent again that the channel
+            // answers closes it.
             if (!answer) {
                 if (target.panel)
                     target.panel->setBusy(false);
+                if (posted.mayHaveArrived)
+                    tellUnsure(target);
+                co_return;
+            }
+            if (!target.engine) {
+                loge(u"ExternalOrderActions _cancel: no order engine to close the cancelled order"_s);
                 co_return;
             }
             // The channel cancelled the order: it is closed here too, with
-            // its reason, whether or not the panel still exists.
+            // its reason, whether or not the panel still exists, and also
+            // when the staff have opened another order meanwhile, which the
+            // engine keeps holding as it is.
             if (!holdsOrder(target)) {
-                loge(u"ExternalOrderActions _cancel: the cancelled order is no longer open here"_s);
+                auto closing = target.engine->closeStoredOrderWithoutPayment(
+                    target.restaurantId, target.orderId, closeReason);
+                co_await std::move(closing);
+                refreshLists(target);
                 if (target.panel)
                     target.panel->setBusy(false);
                 co_return;
@@ -438,17 +487,14 @@ QCoro::Task<> ExternalOrderActions::carryOut(
             co_await std::move(closing);
             if (target.engine)
                 fireAndForget(target.engine->clearOrderLock(), u"ExternalOrderActions clearOrderLock"_s);
-            if (auto *orders = target.providers ? target.providers->dependent<OrdersProvider>() : nullptr) {
-                orders->startGetOrders(true);
-                orders->startGetOrdersCounts();
-                orders->startGetOrdersCountsByType();
-                orders->startGetTablesOccupied();
-            }
+            refreshLists(target);
             leaveForList(target, step);
             co_return;
         }
         if (target.panel)
             target.panel->setBusy(false);
+        if (posted.mayHaveArrived)
+            tellUnsure(target);
         if (type == kFinish)
             co_return;
         if (confirming)

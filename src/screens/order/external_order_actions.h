@@ -42,6 +42,9 @@ public:
     bool busy() const { return _busy; }
     bool loadError() const { return _loadError; }
     bool extDelivery() const { return _extDelivery; }
+    // The channel may have taken the last action although its post failed:
+    // said on the panel until the next action is sent from it.
+    bool unsure() const { return _unsure; }
     const QList<OrderAction> &actions() const { return _actions; }
     QString chosenCourier() const { return _courier; }
     // The button of an action type on show; null when there is none.
@@ -93,10 +96,21 @@ private:
     static void options(Target target, const OrderAction &action, const QList<OrderAction> &actions);
     static QCoro::Task<> carryOut(
         Target target, OrderAction action, OrderCloseReason closeReason, QString comment);
-    // The post of an action: the channel's reply, or none after a network
-    // failure (told). Any other failure passes to the caller.
-    static QCoro::Task<std::optional<OrderExternalActions>> actionRequest(
+    // What the post of an action came to: the channel's reply, or none
+    // after a network failure, which may have reached the channel.
+    struct Posted
+    {
+        std::optional<OrderExternalActions> answer;
+        bool mayHaveArrived = false;
+    };
+    // The post of an action; a network failure that cannot have reached the
+    // channel is told here. Any other failure passes to the caller.
+    static QCoro::Task<Posted> actionRequest(
         Target target, OrderAction action, OrderCloseReason closeReason, QString comment);
+    // A post that may have reached the channel: the staff are told so, and
+    // the panel asks the channel what it allows now.
+    static void tellUnsure(const Target &target);
+    static void refreshLists(const Target &target);
     static QCoro::Task<> printReceipt(Target target);
     static QCoro::Task<bool> setSentToPrint(Target target, QList<PosOrderItem> lines);
     // Shown on the panel while it exists, else on the page that held it.
@@ -116,6 +130,7 @@ private:
     QString _courier;
     bool _busy = false;
     bool _loadError = false;
+    bool _unsure = false;
     bool _extDelivery = false;
     QList<OrderAction> _actions;
     QList<Group> _groups;

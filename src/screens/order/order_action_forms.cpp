@@ -1,5 +1,6 @@
 #include "screens/order/order_action_forms.h"
 
+#include "helpers/async.h"
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
 #include "widget/form_dialog_footer.h"
@@ -7,6 +8,7 @@
 #include "widget/small_button.h"
 #include "widget/theme.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -225,6 +227,19 @@ void CancelOrderForm::confirm()
     dismissFormDialog(this);
     if (onConfirm)
         onConfirm(reason, comment);
+}
+
+QString channelMayHaveActedText()
+{
+    return QCoreApplication::translate("quelby::ExternalOrderActions",
+        "The channel did not confirm the action; it may have taken it. The buttons show what it allows now");
+}
+
+void tellChannelMayHaveActed(QWidget *where)
+{
+    if (where)
+        fireAndForget(showMessageDialog(where, channelMayHaveActedText(), u"OK"_s),
+            u"tellChannelMayHaveActed showMessageDialog"_s);
 }
 
 } // namespace quelby

@@ -103,4 +103,12 @@ private:
     SmallButton *_confirm;
 };
 
+// What the staff are told when the post of an action may have reached the
+// channel although no answer came: it may have taken the action, and the
+// buttons show what it allows now.
+QString channelMayHaveActedText();
+// The same in a message that stays until the staff close it (the panel that
+// sent the action is gone).
+void tellChannelMayHaveActed(QWidget *where);
+
 } // namespace quelby
