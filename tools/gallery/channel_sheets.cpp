@@ -284,6 +284,25 @@ std::function<void()> useWorldServer(ChannelWorld &w)
     return restore;
 }
 
+// The channel's panel of the world's outside order, on the world's stand-in;
+// `wire` (when given) connects the panel before its list arrives.
+QWidget *panelPage(ChannelWorld &w, const std::function<void(ExternalOrderActions *)> &wire)
+{
+    const std::function<void()> restore = useWorldServer(w);
+    auto *panel = new ExternalOrderActions(*w.tree, *w.engine, {});
+    if (wire)
+        wire(panel);
+    auto *box = new QWidget;
+    box->setMaximumWidth(420);
+    auto *column = new QVBoxLayout(box);
+    column->addWidget(panel);
+    auto *page = onBackground(box, false);
+    // The other sheets get their server back once the panel has its answer,
+    // or when the page goes without one.
+    QObject::connect(panel, &QObject::destroyed, restore);
+    return page;
+}
+
 // The panel asks the world's stand-in, whose answer lists the offers of a
 // delivery the restaurant's couriers take.
 QWidget *externalActions()
@@ -300,17 +319,7 @@ QWidget *externalActions()
                         offerJson(u"DELIVERING"_s, u"Out"_s), offerJson(u"CANCEL"_s, u"Reject"_s),
                         offerJson(u"REFUND_PARTIAL"_s, u"Refund"_s)}}})
             .once());
-    const std::function<void()> restore = useWorldServer(w);
-    auto *panel = new ExternalOrderActions(*w.tree, *w.engine, {});
-    auto *box = new QWidget;
-    box->setMaximumWidth(420);
-    auto *column = new QVBoxLayout(box);
-    column->addWidget(panel);
-    auto *page = onBackground(box, false);
-    // The other sheets get their server back once the panel has its answer,
-    // or when the page goes without one.
-    QObject::connect(panel, &QObject::destroyed, restore);
-    return page;
+    return panelPage(w, nullptr);
 }
 
 // The same panel after a cancellation whose post reached the stand-in and
@@ -325,22 +334,15 @@ QWidget *externalActionsUnsure()
             {u"actions"_s,
                 QJsonArray {offerJson(u"READY"_s, u"Ready"_s), offerJson(u"CANCEL"_s, u"Reject"_s)}}}));
     w.server.setFault(u"/auth/vizeri-order-action"_s, standin::Fault::drop().once());
-    const std::function<void()> restore = useWorldServer(w);
-    auto *panel = new ExternalOrderActions(*w.tree, *w.engine, {});
     const auto sent = std::make_shared<bool>(false);
-    QObject::connect(panel, &ExternalOrderActions::loadChanged, panel, [panel, sent] {
-        if (*sent || panel->busy() || panel->actions().isEmpty())
-            return;
-        *sent = true;
-        panel->action(panel->actions().last(), OrderCloseReason::guestLeft, u"Closed early"_s);
+    return panelPage(w, [sent](ExternalOrderActions *panel) {
+        QObject::connect(panel, &ExternalOrderActions::loadChanged, panel, [panel, sent] {
+            if (*sent || panel->busy() || panel->actions().isEmpty())
+                return;
+            *sent = true;
+            panel->action(panel->actions().last(), OrderCloseReason::guestLeft, u"Closed early"_s);
+        });
     });
-    auto *box = new QWidget;
-    box->setMaximumWidth(420);
-    auto *column = new QVBoxLayout(box);
-    column->addWidget(panel);
-    auto *page = onBackground(box, false);
-    QObject::connect(panel, &QObject::destroyed, restore);
-    return page;
 }
 
 // The cart's footer of the channel's order in the kitchen while the channel

@@ -1,10 +1,12 @@
 #include "screens/order/order_action_forms.h"
 
 #include "helpers/async.h"
+#include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
 #include "widget/form_dialog_footer.h"
 #include "widget/form_input.h"
+#include "widget/overlay_route.h"
 #include "widget/small_button.h"
 #include "widget/theme.h"
 
@@ -237,9 +239,18 @@ QString channelMayHaveActedText()
 
 void tellChannelMayHaveActed(QWidget *where)
 {
-    if (where)
-        fireAndForget(showMessageDialog(where, channelMayHaveActedText(), u"OK"_s),
-            u"tellChannelMayHaveActed showMessageDialog"_s);
+    if (!where)
+        return;
+    const QString text = channelMayHaveActedText();
+    fireAndForget(showMessageDialog(where, text, u"OK"_s), u"tellChannelMayHaveActed showMessageDialog"_s);
+    // The message stays until the staff close it: it follows a language
+    // switch meanwhile.
+    if (OverlayRoute *route = DialogGuard::message().route()) {
+        for (QLabel *label : route->findChildren<QLabel *>()) {
+            if (label->text() == text)
+                followLanguage(label, [label] { label->setText(channelMayHaveActedText()); });
+        }
+    }
 }
 
 } // namespace quelby
