@@ -559,21 +559,28 @@ void DbStatement::bind(int position, const QVariant &value)
     if (position < 0 || size_t(position) >= _bound.size())
         throw DatabaseException(u"no value "_s + QString::number(position + 1) + u" in "_s + _sql);
     QVariant &kept = _bound[size_t(position)];
-    kept = bindable(value);
-    // A plain ASCII text goes as the bytes SQLite stores, from a buffer this
-    // place keeps: bound as UTF-16, SQLite would convert it again at every
-    // run. The stored text is the same.
-    if (kept.typeId() == QMetaType::QString && !boundAsNull(kept)) {
+    // A text (a null one too: the empty text, as bindable() has it) is
+    // bound from the value kept here, without making it again. A plain ASCII
+    // text goes as the bytes SQLite stores, from a buffer this place keeps:
+    // bound as UTF-16, SQLite would convert it again at every run. The
+    // stored text is the same.
+    if (value.typeId() == QMetaType::QString) {
+        kept = value;
         const auto &text = *static_cast<const QString *>(kept.constData());
         QByteArray &bytes = _ascii[size_t(position)];
-        if (!text.isEmpty() && asciiBytes(text, bytes)) {
-            const int result = sqlite3_bind_text(
+        int result = SQLITE_OK;
+        if (text.isEmpty())
+            result = sqlite3_bind_text16(_statement, position + 1, u"", 0, SQLITE_STATIC);
+        else if (asciiBytes(text, bytes))
+            result = sqlite3_bind_text(
                 _statement, position + 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
-            if (result != SQLITE_OK)
-                throw nativeFailure(_sql, _statement, result);
-            return;
-        }
+        else
+            result = bindText(_statement, position + 1, text, SQLITE_STATIC);
+        if (result != SQLITE_OK)
+            throw nativeFailure(_sql, _statement, result);
+        return;
     }
+    kept = bindable(value);
     const int result = bindNative(_statement, position + 1, kept);
     if (result != SQLITE_OK)
         throw nativeFailure(_sql, _statement, result);

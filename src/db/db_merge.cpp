@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -115,36 +117,44 @@ QStringList indexedColumns(DbConnection &db, const QString &table, const QString
     return out.mid(0, kMaxIndexedColumns);
 }
 
-// A stored value unknown for a key: two stored rows of it differ there.
-const QString kUnknownValue = u"?"_s;
-
-// Whether binding `next` gives SQLite the same value as `bound`: the same
-// type and the same content (a double to the bit, so 0.0 and -0.0 differ; a
-// type not named here is always bound again).
-bool sameBinding(const QVariant &bound, const QVariant &next)
+// One place of a statement and what is bound there: the value, with its type
+// and null mark read once.
+struct Binding
 {
-    if (bound.typeId() != next.typeId() || bound.isNull() != next.isNull())
-        return false;
-    if (next.isNull())
-        return true;
-    switch (next.typeId()) {
-    case QMetaType::LongLong:
-        return *static_cast<const qlonglong *>(bound.constData())
-            == *static_cast<const qlonglong *>(next.constData());
-    case QMetaType::Int:
-        return *static_cast<const int *>(bound.constData()) == *static_cast<const int *>(next.constData());
-    case QMetaType::Double:
-        return std::bit_cast<quint64>(*static_cast<const double *>(bound.constData()))
-            == std::bit_cast<quint64>(*static_cast<const double *>(next.constData()));
-    case QMetaType::QString: {
-        const auto &a = *static_cast<const QString *>(bound.constData());
-        const auto &b = *static_cast<const QString *>(next.constData());
-        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    QVariant value;
+    int shape = -1; // the type shifted left, the null mark in bit 0; -1: nothing bound
+
+    static int shapeOf(const QVariant &value) { return (value.typeId() << 1) | (value.isNull() ? 1 : 0); }
+
+    // Whether binding `next` (of that shape) gives SQLite the same value: the
+    // same type and the same content (a double to the bit, so 0.0 and -0.0
+    // differ; a type not named here is always bound again).
+    bool holds(const QVariant &next, int nextShape) const
+    {
+        if (nextShape != shape)
+            return false;
+        if (nextShape & 1)
+            return true;
+        const void *a = value.constData();
+        const void *b = next.constData();
+        switch (nextShape >> 1) {
+        case QMetaType::LongLong:
+            return *static_cast<const qlonglong *>(a) == *static_cast<const qlonglong *>(b);
+        case QMetaType::Int:
+            return *static_cast<const int *>(a) == *static_cast<const int *>(b);
+        case QMetaType::Double:
+            return std::bit_cast<quint64>(*static_cast<const double *>(a))
+                == std::bit_cast<quint64>(*static_cast<const double *>(b));
+        case QMetaType::QString: {
+            const auto &x = *static_cast<const QString *>(a);
+            const auto &y = *static_cast<const QString *>(b);
+            return (x.constData() == y.constData() && x.size() == y.size()) || x == y;
+        }
+        default:
+            return false;
+        }
     }
-    default:
-        return false;
-    }
-}
+};
 
 bool sameText(const QString &a, const QString &b)
 {
@@ -158,25 +168,82 @@ bool sameText(const QString &a, const QString &b)
 class MapRows
 {
 public:
-    using Column = QString;
+    // A column by name, and its place among the columns most rows bring
+    // (those of the first row), -1 where they do not bring it.
+    struct Column
+    {
+        QString name;
+        qsizetype at = -1;
+    };
 
+    // The rows of one answer mostly bring the same columns: the values of
+    // each such row are noted once by place, so that a column is found
+    // without searching the row's map.
     explicit MapRows(const QList<Row> &rows)
         : _rows(rows)
-    { }
+    {
+        if (rows.isEmpty())
+            return;
+        _columns = rows.first().keys();
+        const auto width = size_t(_columns.size());
+        _values.resize(size_t(rows.size()) * width);
+        _alike.resize(size_t(rows.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const Row &row = rows.at(i);
+            if (!brings(row, _columns))
+                continue;
+            _alike[size_t(i)] = true;
+            const QVariant **values = _values.data() + size_t(i) * width;
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+                *values++ = &*it;
+        }
+    }
     qsizetype size() const { return _rows.size(); }
-    Column column(const QString &name) const { return name; }
+    Column column(const QString &name) const { return {name, _columns.indexOf(name)}; }
     // The value of a column in row i, null where the row has no such column.
     const QVariant *find(qsizetype i, const Column &column) const
     {
+        if (_alike[size_t(i)])
+            return column.at < 0 ? nullptr : _values[size_t(i) * size_t(_columns.size()) + size_t(column.at)];
         const Row &row = _rows.at(i);
-        const auto it = row.constFind(column);
+        const auto it = row.constFind(column.name);
         return it == row.constEnd() ? nullptr : &*it;
     }
     Row row(qsizetype i) const { return _rows.at(i); }
-    // Whether row i has exactly these columns, in this order.
-    bool brings(qsizetype i, const QStringList &columns) const
+    // Whether rows i and j have the same columns, in the same order.
+    bool sameShape(qsizetype i, qsizetype j) const
     {
-        const Row &row = _rows.at(i);
+        if (_alike[size_t(i)] && _alike[size_t(j)])
+            return true;
+        const Row &a = _rows.at(i);
+        const Row &b = _rows.at(j);
+        if (a.size() != b.size())
+            return false;
+        for (auto x = a.constBegin(), y = b.constBegin(); x != a.constEnd(); ++x, ++y) {
+            if (!sameText(x.key(), y.key()))
+                return false;
+        }
+        return true;
+    }
+    QStringList columnsOf(qsizetype i) const { return _alike[size_t(i)] ? _columns : _rows.at(i).keys(); }
+    // Each value of row i, in the order of its columns.
+    template <class F> void eachValue(qsizetype i, F f) const
+    {
+        if (_alike[size_t(i)]) {
+            const auto width = size_t(_columns.size());
+            const QVariant *const *values = _values.data() + size_t(i) * width;
+            for (size_t c = 0; c < width; ++c)
+                f(*values[c]);
+            return;
+        }
+        for (const QVariant &value : _rows.at(i))
+            f(value);
+    }
+
+private:
+    // Whether the row has exactly these columns, in this order.
+    static bool brings(const Row &row, const QStringList &columns)
+    {
         if (row.size() != columns.size())
             return false;
         qsizetype c = 0;
@@ -186,16 +253,11 @@ public:
         }
         return true;
     }
-    QStringList columnsOf(qsizetype i) const { return _rows.at(i).keys(); }
-    // Each value of row i, in the order of its columns.
-    template <class F> void eachValue(qsizetype i, F f) const
-    {
-        for (const QVariant &value : _rows.at(i))
-            f(value);
-    }
 
-private:
     const QList<Row> &_rows;
+    QStringList _columns; // those of the first row
+    std::vector<bool> _alike; // by row: it brings exactly those columns
+    std::vector<const QVariant *> _values; // by row, then by place among those columns
 };
 
 class TableRows
@@ -219,7 +281,7 @@ public:
         return column < 0 ? nullptr : &_rows.values.at(i).at(column);
     }
     Row row(qsizetype i) const { return _rows.row(i); }
-    bool brings(qsizetype, const QStringList &columns) const { return columns == _rows.columns; }
+    bool sameShape(qsizetype, qsizetype) const { return true; }
     QStringList columnsOf(qsizetype) const { return _rows.columns; }
     template <class F> void eachValue(qsizetype i, F f) const
     {
@@ -231,10 +293,12 @@ private:
     const DbRows &_rows;
 };
 
-template <class Rows> QVariant valueOf(const Rows &rows, qsizetype i, const typename Rows::Column &column)
+template <class Rows>
+const QVariant &valueOf(const Rows &rows, qsizetype i, const typename Rows::Column &column)
 {
+    static const QVariant none;
     const QVariant *value = rows.find(i, column);
-    return value ? *value : QVariant();
+    return value ? *value : none;
 }
 
 // One kind of write (insert, or update by one column). The rows of one list
@@ -305,17 +369,20 @@ private:
         // answer repeat most of theirs (restaurant, flags, empty texts),
         // while Qt's binding of one value costs more than SQLite's writing
         // of it. A value the same in type and content stays bound.
-        std::vector<QVariant> bound;
+        std::vector<Binding> bound;
 
         void bind(int position, const QVariant &value)
         {
             const size_t at = size_t(position);
-            if (at < bound.size() && sameBinding(bound[at], value))
-                return;
             if (at >= bound.size())
                 bound.resize(at + 1);
+            Binding &binding = bound[at];
+            const int shape = Binding::shapeOf(value);
+            if (binding.holds(value, shape))
+                return;
             statement->bind(position, value);
-            bound[at] = value;
+            binding.value = value;
+            binding.shape = shape;
         }
     };
 
@@ -326,8 +393,9 @@ private:
 
     template <class Rows> Plan &planFor(const Rows &rows, qsizetype i, const KeepRules &keep)
     {
-        if (!rows.brings(i, _columns)) {
+        if (_shapeOf < 0 || !rows.sameShape(i, _shapeOf)) {
             _columns = rows.columnsOf(i);
+            _shapeOf = i;
             _plans.clear();
         }
         Plan &plan = _plans[keep.variant()];
@@ -357,27 +425,119 @@ private:
     QString _matched;
     QString _restaurant;
     QStringList _columns; // those of the rows the plans are for
+    qsizetype _shapeOf = -1; // a row with those columns
     std::map<unsigned, Plan> _plans; // by KeepRules::variant()
 };
 
-} // namespace
+// A value as the merge tells keys and ids apart: by type and content, so the
+// integer 5 and the text "5" differ. Every integral type is one integer, a
+// float is its double, the reals 0.0 and -0.0 are one value and so is every
+// NaN; a null QString is the empty text.
+struct Typed
+{
+    enum Kind : quint8 { Null, Integer, Real, Text, Other };
+    Kind kind = Null;
+    qint64 number = 0; // an integer, or a real's bits
+    QString text; // a text, or the text of a value of another type
 
-QString DbMerge::typedKey(const QVariant &value)
+    friend bool operator==(const Typed &a, const Typed &b)
+    {
+        return a.kind == b.kind && a.number == b.number && sameText(a.text, b.text);
+    }
+};
+
+size_t qHash(const Typed &value, size_t seed = 0) noexcept
+{
+    if (value.kind == Typed::Text || value.kind == Typed::Other)
+        return qHash(value.text, seed + value.kind);
+    return qHashMulti(seed, int(value.kind), value.number);
+}
+
+Typed typedOf(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
-        return u"n"_s;
+        return {};
     if (isIntegral(value))
-        return u'i' + QString::number(value.toLongLong());
+        return {Typed::Integer, value.toLongLong(), {}};
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return u'd' + QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::Float: {
+        double real = value.toDouble();
+        if (std::isnan(real))
+            real = std::numeric_limits<double>::quiet_NaN();
+        else if (real == 0)
+            real = 0.0;
+        return {Typed::Real, std::bit_cast<qint64>(real), {}};
+    }
     case QMetaType::QString:
-        return u's' + value.toString();
+        return {Typed::Text, 0, *static_cast<const QString *>(value.constData())};
     default:
-        return u'o' + value.toString();
+        return {Typed::Other, 0, value.toString()};
     }
 }
+
+// Every key and id the merge meets, each distinct value numbered once: what
+// the merge notes about them goes in plain arrays by that number, without a
+// text built, hashed and compared per record and per note.
+class Values
+{
+public:
+    explicit Values(qsizetype expected) { _numbers.reserve(expected); }
+    int number(const QVariant &value)
+    {
+        const int next = int(_numbers.size());
+        int &slot = _numbers[typedOf(value)];
+        if (slot == 0)
+            slot = next + 1;
+        return slot - 1;
+    }
+    int count() const { return int(_numbers.size()); }
+
+private:
+    QHash<Typed, int> _numbers; // a value's number plus one
+};
+
+// No value (of a note that holds a value's number).
+constexpr int kNone = -1;
+// Two stored rows of one key (or id) differ there.
+constexpr int kVaries = -2;
+
+// What the merge knows of one value, as the key or the id of stored rows.
+struct Note
+{
+    bool known = false; // a row holds it (stored, or written by the answer)
+    bool printed = false; // a printed line holds it
+    bool foreign = false; // a row of another restaurant holds it
+    bool givenAsKey = false; // a record of the answer brought it as its key
+    bool givenAsId = false; // ... as its id
+    int idOfKey = kNone; // the id of the rows holding it as their key
+    int keyOfId = kNone; // the key of the rows holding it as their id (where columns are indexed)
+    int indexed = -1; // where the stored values of the indexed columns of its rows begin
+    // The stored rows found holding it as their key, and as their id: the
+    // first (a place in the found rows) and how many.
+    int firstAsKey = -1;
+    int rowsAsKey = 0;
+    int firstAsId = -1;
+    int rowsAsId = 0;
+};
+
+// A stored row the look-up found.
+struct FoundRow
+{
+    qint64 rowid = 0;
+    int nextOfKey = -1; // the next found row of the same key
+    int nextOfId = -1; // of the same id
+    bool written = false; // the answer has written it
+};
+
+// A stored value of an indexed column, for every stored row of a key or id.
+struct IndexedValue
+{
+    Typed value;
+    bool varies = false; // two of those rows differ
+};
+
+} // namespace
 
 namespace {
 
@@ -413,13 +573,30 @@ template <class Rows>
 QVariantList mergeRows(DbConnection &db, const QString &table, const QString &keyColumn,
     const QVariant &emptyId, const QVariant &emptyKey, const Rows &rows, const QString &restaurantId)
 {
-    const auto typedKey = [](const QVariant &value) { return DbMerge::typedKey(value); };
     const auto rowKey = rows.column(keyColumn);
     const auto rowId = rows.column(kId);
-
-    const QString emptyKeyText = typedKey(emptyKey);
-    const QString emptyIdText = typedKey(emptyId);
     const bool lines = table == kOrderLines;
+
+    // Each key and id by its number; the records' own numbered first.
+    Values values(3 * rows.size() + 2);
+    const int emptyKeyAt = values.number(emptyKey);
+    const int emptyIdAt = values.number(emptyId);
+    // Where the key is the id, the list of ids finds every row the keys
+    // would: a second list of the same values would only make SQLite look
+    // each of them up twice.
+    const bool keyIsId = keyColumn == kId;
+    std::vector<int> keyOf(size_t(rows.size()));
+    std::vector<int> idOf(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        keyOf[size_t(i)] = values.number(valueOf(rows, i, rowKey));
+        idOf[size_t(i)] = keyIsId ? keyOf[size_t(i)] : values.number(valueOf(rows, i, rowId));
+    }
+    std::vector<Note> notes;
+    const auto noted = [&] {
+        if (notes.size() < size_t(values.count()))
+            notes.resize(size_t(values.count()));
+    };
+    noted();
 
     // Which of the records' keys and ids the table knows, and which of those
     // are printed lines. Only the columns the merge compares are read. The
@@ -439,70 +616,60 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
     // the answer, is written to that row by its rowid: the look-up has just
     // found it, and SQLite need not search the key's index a second time.
     const bool rowids = hasRowid(db, table);
-    QSet<QString> foreign;
+    std::vector<FoundRow> found;
+    bool anyForeign = false;
     const QStringList indexed = indexedColumns(db, table, keyColumn);
     for (const QString &column : indexed) {
         if (!columns.contains(column))
             columns.append(column);
     }
-    // key or id -> the stored values of the indexed columns (typed), each
-    // kUnknownValue where the stored rows of that key or id differ
-    QHash<QString, QStringList> storedIndexed;
-    QHash<QString, QString> keyOfId; // id -> key of the stored rows (kUnknownValue when they differ)
+    // By key or id (Note::indexed), the stored values of the indexed
+    // columns of its rows.
+    std::vector<IndexedValue> storedIndexed;
+    // Set once a record has written rows whose key or id was held by rows
+    // that differ: no stored value read before is sure any more.
+    bool indexedStale = false;
     // After a row is written, what was read of the rows it wrote (and of the
     // rows that now share its key or id) is stale: the rows after it that
     // reach the same stored rows write every indexed column.
-    const auto written = [&](const QString &key, const QString &id, const QString &other) {
-        if (storedIndexed.isEmpty())
+    const auto written = [&](int key, int id, int other) {
+        if (indexedStale || storedIndexed.empty())
             return;
-        if (other == kUnknownValue) {
-            storedIndexed.clear();
+        if (other == kVaries) {
+            indexedStale = true;
             return;
         }
-        storedIndexed.remove(key);
-        storedIndexed.remove(id);
-        storedIndexed.remove(other);
+        notes[size_t(key)].indexed = -1;
+        notes[size_t(id)].indexed = -1;
+        if (other >= 0)
+            notes[size_t(other)].indexed = -1;
     };
     // Where each column sits in the look-up's rows (read by position: no map
     // per stored row).
     QList<qsizetype> indexedAt;
-    const auto noteIndexed = [&](const QString &lookup, const QVariantList &local) {
-        QStringList values;
-        values.reserve(indexed.size());
-        for (const qsizetype at : std::as_const(indexedAt))
-            values.append(typedKey(local.at(at)));
-        const auto stored = storedIndexed.find(lookup);
-        if (stored == storedIndexed.end()) {
-            storedIndexed.insert(lookup, values);
+    const auto noteIndexed = [&](int lookup, const QVariantList &local) {
+        Note &note = notes[size_t(lookup)];
+        if (note.indexed < 0) {
+            note.indexed = int(storedIndexed.size());
+            for (const qsizetype at : std::as_const(indexedAt))
+                storedIndexed.push_back({typedOf(local.at(at))});
             return;
         }
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            if (stored->at(i) != values.at(i))
-                (*stored)[i] = kUnknownValue;
+        auto *stored = &storedIndexed[size_t(note.indexed)];
+        for (const qsizetype at : std::as_const(indexedAt)) {
+            if (!stored->varies && !(stored->value == typedOf(local.at(at))))
+                stored->varies = true;
+            ++stored;
         }
     };
-    QSet<QString> known;
-    QSet<QString> printed;
-    // The stored rows (of the restaurant, or naming none) of each key and of
-    // each id, by rowid.
-    QHash<QString, QList<qint64>> rowsOfKey;
-    QHash<QString, QList<qint64>> rowsOfId;
-    // key -> id of the local rows with that key ("?" when they differ)
-    QHash<QString, QString> storedIds;
-    // Where the key is the id, the list of ids finds every row the keys
-    // would: a second list of the same values would only make SQLite look
-    // each of them up twice.
-    const bool keyIsId = keyColumn == kId;
     for (qsizetype start = 0; start < rows.size(); start += DbMerge::kLookupChunk) {
         const qsizetype end = std::min(rows.size(), start + DbMerge::kLookupChunk);
         QVariantList keys;
         QVariantList ids;
+        ids.reserve(end - start);
         for (qsizetype i = start; i < end; ++i) {
-            if (!keyIsId) {
-                const QVariant key = valueOf(rows, i, rowKey);
-                if (typedKey(key) != emptyKeyText)
-                    keys.append(key);
-            }
+            if (!keyIsId && keyOf[size_t(i)] != emptyKeyAt)
+                keys.append(valueOf(rows, i, rowKey));
             ids.append(valueOf(rows, i, rowId));
         }
         QStringList conditions;
@@ -522,53 +689,58 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
             indexedAt.append(stored.column(column));
         for (const QVariantList &local : stored.values) {
             const bool isPrinted = printedAt >= 0 && equalsInteger(local.at(printedAt), 1);
-            const QString key = typedKey(local.at(keyAt));
-            const QString id = typedKey(local.at(idAt));
+            const int key = values.number(local.at(keyAt));
+            const int id = keyIsId ? key : values.number(local.at(idAt));
+            noted();
             if (restaurantAt >= 0) {
                 const QString owner = local.at(restaurantAt).toString();
                 if (!owner.isEmpty() && owner != restaurantId) {
-                    if (key != emptyKeyText)
-                        foreign.insert(key);
-                    if (id != emptyIdText)
-                        foreign.insert(id);
+                    if (key != emptyKeyAt)
+                        notes[size_t(key)].foreign = true;
+                    if (id != emptyIdAt)
+                        notes[size_t(id)].foreign = true;
+                    anyForeign = true;
                     continue;
                 }
             }
             if (!indexed.isEmpty()) {
-                if (key != emptyKeyText)
+                if (key != emptyKeyAt)
                     noteIndexed(key, local);
-                if (id != emptyIdText)
+                if (id != emptyIdAt)
                     noteIndexed(id, local);
-                if (key != emptyKeyText && id != emptyIdText) {
-                    const auto of = keyOfId.constFind(id);
-                    if (of == keyOfId.constEnd())
-                        keyOfId.insert(id, key);
-                    else if (*of != key)
-                        keyOfId.insert(id, kUnknownValue);
+                if (key != emptyKeyAt && id != emptyIdAt) {
+                    int &of = notes[size_t(id)].keyOfId;
+                    of = of == kNone || of == key ? key : kVaries;
                 }
             }
             if (rowidAt >= 0) {
-                const qint64 rowid = local.at(rowidAt).toLongLong();
-                if (key != emptyKeyText)
-                    rowsOfKey[key].append(rowid);
-                if (id != emptyIdText)
-                    rowsOfId[id].append(rowid);
+                const int at = int(found.size());
+                found.push_back({local.at(rowidAt).toLongLong()});
+                if (key != emptyKeyAt) {
+                    Note &note = notes[size_t(key)];
+                    found.back().nextOfKey = note.firstAsKey;
+                    note.firstAsKey = at;
+                    ++note.rowsAsKey;
+                }
+                if (id != emptyIdAt) {
+                    Note &note = notes[size_t(id)];
+                    found.back().nextOfId = note.firstAsId;
+                    note.firstAsId = at;
+                    ++note.rowsAsId;
+                }
             }
-            if (key != emptyKeyText) {
-                known.insert(key);
-                const auto stored = storedIds.constFind(key);
-                if (stored == storedIds.constEnd())
-                    storedIds.insert(key, id);
-                else if (*stored != id)
-                    storedIds.insert(key, u"?"_s);
+            if (key != emptyKeyAt) {
+                Note &note = notes[size_t(key)];
+                note.known = true;
+                note.idOfKey = note.idOfKey == kNone || note.idOfKey == id ? id : kVaries;
                 if (isPrinted)
-                    printed.insert(key);
+                    note.printed = true;
             }
-            if (id == emptyIdText)
+            if (id == emptyIdAt)
                 continue;
-            known.insert(id);
+            notes[size_t(id)].known = true;
             if (isPrinted)
-                printed.insert(id);
+                notes[size_t(id)].printed = true;
         }
     }
 
@@ -578,53 +750,52 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
     const QString rowid = u"rowid"_s;
     RowWriter rowById(db, table, rowid, QString(), kId);
     RowWriter rowByKey(db, table, rowid, QString(), keyColumn);
-    // What the answer has written so far: the rows it updated, and the keys
-    // and ids its records gave to rows. A row found by the look-up may since
-    // hold other values, and other rows may have come to hold the key or id
-    // it was found by: such a record is written by its key or id again.
-    QSet<qint64> rowsWritten;
-    QSet<QString> keysGiven;
-    QSet<QString> idsGiven;
-    // Writes record `row` to the rows its key or id (`found`, typed; `value`
-    // as given) finds: to the one row by its rowid where the look-up found
-    // one and nothing written since can have changed which rows hold that
-    // value, else by the value.
-    const auto update
-        = [&](RowWriter &byValue, RowWriter &byRowid, const QHash<QString, QList<qint64>> &rowsOf,
-              const QString &found, const QVariant &value, qsizetype row, const KeepRules &keep,
-              const QString &key, const QString &id) {
-              const auto of = rowsOf.constFind(found);
-              if (of != rowsOf.constEnd() && of->size() == 1 && !rowsWritten.contains(of->first())
-                  && !keysGiven.contains(key) && !idsGiven.contains(id))
-                  byRowid.write(rows, row, keep, of->first());
-              else
-                  byValue.write(rows, row, keep, value);
-              if (of != rowsOf.constEnd()) {
-                  for (const qint64 r : *of)
-                      rowsWritten.insert(r);
-              }
-              keysGiven.insert(key);
-              idsGiven.insert(id);
-          };
-    const bool replaces = scoped && !foreign.isEmpty() && keyedUniquely(db, table, keyColumn);
+    // What the answer has written so far (FoundRow::written, and the keys
+    // and ids its records gave to rows: Note::givenAsKey, givenAsId). A row
+    // found by the look-up may since hold other values, and other rows may
+    // have come to hold the key or id it was found by: such a record is
+    // written by its key or id again.
+    //
+    // Writes record `row` to the rows its key or id (`lookup`, numbered;
+    // `value` as given) finds: to the one row by its rowid where the look-up
+    // found one and nothing written since can have changed which rows hold
+    // that value, else by the value.
+    const auto update = [&](RowWriter &byValue, RowWriter &byRowid, bool asKey, int lookup,
+                            const QVariant &value, qsizetype row, const KeepRules &keep, int key, int id) {
+        const Note &note = notes[size_t(lookup)];
+        const int first = asKey ? note.firstAsKey : note.firstAsId;
+        const int count = asKey ? note.rowsAsKey : note.rowsAsId;
+        if (count == 1 && !found[size_t(first)].written && !notes[size_t(key)].givenAsKey
+            && !notes[size_t(id)].givenAsId)
+            byRowid.write(rows, row, keep, found[size_t(first)].rowid);
+        else
+            byValue.write(rows, row, keep, value);
+        for (int at = first; at >= 0; at = asKey ? found[size_t(at)].nextOfKey : found[size_t(at)].nextOfId)
+            found[size_t(at)].written = true;
+        notes[size_t(key)].givenAsKey = true;
+        notes[size_t(id)].givenAsId = true;
+    };
+    const bool replaces = scoped && anyForeign && keyedUniquely(db, table, keyColumn);
     qsizetype leftOut = 0;
     std::vector<typename Rows::Column> indexedOf;
     for (const QString &column : indexed)
         indexedOf.push_back(rows.column(column));
     const auto localParentAt = rows.column(kLocalParentId);
     const auto statusAt = rows.column(kStatusKitchen);
-    const auto keepRules = [&](qsizetype row, const QString &lookup) {
+    const auto keepRules = [&](qsizetype row, int lookup) {
         KeepRules keep;
         keep.indexed = &indexed;
-        if (const auto stored = storedIndexed.constFind(lookup); stored != storedIndexed.constEnd()) {
+        const Note &note = notes[size_t(lookup)];
+        if (!indexedStale && note.indexed >= 0) {
+            const IndexedValue *stored = &storedIndexed[size_t(note.indexed)];
             for (qsizetype i = 0; i < indexed.size(); ++i) {
                 const QVariant *value = rows.find(row, indexedOf[size_t(i)]);
-                if (value && stored->at(i) == typedKey(*value))
+                if (value && !stored[i].varies && stored[i].value == typedOf(*value))
                     keep.unchangedIndexed |= 1u << i;
             }
         }
         keep.localParent = rows.find(row, localParentAt) != nullptr;
-        if (lines && printed.contains(lookup)) {
+        if (lines && note.printed) {
             const QVariant *status = rows.find(row, statusAt);
             keep.printed = !status || !equalsInteger(*status, kStatusKitchenRemoved);
         }
@@ -637,62 +808,60 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
     // read before the answer, so the last record of a key wins and an update
     // by id finds the row.
     const auto rowPrinted = rows.column(kPrinted);
-    const auto nowStored = [&](qsizetype row, const QString &key, const QString &id, const KeepRules &keep) {
+    const auto nowStored = [&](qsizetype row, int key, int id, const KeepRules &keep) {
         const QVariant *incoming = rows.find(row, rowPrinted);
         const bool nowPrinted = lines && (keep.printed || (incoming && equalsInteger(*incoming, 1)));
-        const auto mark = [&](const QString &value) {
-            if (!lines || (!keep.printed && !incoming))
-                return; // the printed mark was not written
-            if (nowPrinted)
-                printed.insert(value);
-            else
-                printed.remove(value);
+        const auto mark = [&](Note &note) {
+            if (lines && (keep.printed || incoming)) // the printed mark was written
+                note.printed = nowPrinted;
         };
-        if (key != emptyKeyText) {
-            known.insert(key);
-            storedIds.insert(key, id);
-            mark(key);
+        if (key != emptyKeyAt) {
+            Note &note = notes[size_t(key)];
+            note.known = true;
+            note.idOfKey = id;
+            mark(note);
         }
-        if (id != emptyIdText) {
-            known.insert(id);
-            mark(id);
-            if (!indexed.isEmpty() && key != emptyKeyText) {
-                const auto of = keyOfId.constFind(id);
-                keyOfId.insert(id, of == keyOfId.constEnd() || *of == key ? key : kUnknownValue);
-            }
+        if (id != emptyIdAt) {
+            Note &note = notes[size_t(id)];
+            note.known = true;
+            mark(note);
+            if (!indexed.isEmpty() && key != emptyKeyAt)
+                note.keyOfId = note.keyOfId == kNone || note.keyOfId == key ? key : kVaries;
         }
     };
 
     QVariantList ids;
     ids.reserve(rows.size());
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        const QVariant keyValue = valueOf(rows, row, rowKey);
-        const QVariant idValue = valueOf(rows, row, rowId);
-        const QString key = typedKey(keyValue);
-        const QString id = typedKey(idValue);
-        if (!known.contains(key) && !known.contains(id)) {
-            if (replaces && (foreign.contains(key) || foreign.contains(id))) {
+        const QVariant &keyValue = valueOf(rows, row, rowKey);
+        const QVariant &idValue = valueOf(rows, row, rowId);
+        const int key = keyOf[size_t(row)];
+        const int id = idOf[size_t(row)];
+        Note &keyNote = notes[size_t(key)];
+        Note &idNote = notes[size_t(id)];
+        if (!keyNote.known && !idNote.known) {
+            if (replaces && (keyNote.foreign || idNote.foreign)) {
                 ++leftOut;
                 ids.append(idValue);
                 continue;
             }
             inserts.write(rows, row, KeepRules {}, {});
-            keysGiven.insert(key);
-            idsGiven.insert(id);
+            keyNote.givenAsKey = true;
+            idNote.givenAsId = true;
             dbTrace([&] { return u"DB "_s + table + u" item insert: "_s + rowLogText(rows.row(row)); });
             // The row is stored now: the same record given again further down
             // the list updates it, as it would in the next answer, instead of
             // adding a second row to a table without a primary key.
-            if (key != emptyKeyText) {
-                known.insert(key);
-                storedIds.insert(key, id);
+            if (key != emptyKeyAt) {
+                keyNote.known = true;
+                keyNote.idOfKey = id;
             }
-            if (id != emptyIdText)
-                known.insert(id);
-        } else if (!known.contains(key)) {
+            if (id != emptyIdAt)
+                idNote.known = true;
+        } else if (!keyNote.known) {
             const KeepRules keep = keepRules(row, id);
-            update(updatesById, rowById, rowsOfId, id, idValue, row, keep, key, id);
-            written(key, id, keyOfId.value(id));
+            update(updatesById, rowById, false, id, idValue, row, keep, key, id);
+            written(key, id, idNote.keyOfId);
             dbTrace([&] {
                 return u"DB "_s + table + u" item update by id: "_s
                     + rowLogText(updatesById.written(rows.row(row), keep));
@@ -701,9 +870,9 @@ QVariantList mergeRows(DbConnection &db, const QString &table, const QString &ke
             nowStored(row, key, id, keep);
         } else {
             KeepRules keep = keepRules(row, key);
-            keep.sameId = keyColumn != kId && storedIds.value(key) == id;
-            update(updatesByKey, rowByKey, rowsOfKey, key, keyValue, row, keep, key, id);
-            written(key, id, storedIds.value(key));
+            keep.sameId = keyColumn != kId && keyNote.idOfKey == id;
+            update(updatesByKey, rowByKey, true, key, keyValue, row, keep, key, id);
+            written(key, id, keyNote.idOfKey);
             dbTrace([&] {
                 return u"DB "_s + table + u" item update by "_s + keyColumn + u": "_s
                     + rowLogText(updatesByKey.written(rows.row(row), keep));

@@ -36,9 +36,6 @@ public:
         const QVariant &emptyId, const QVariant &emptyKey, const DbRows &rows,
         const QString &restaurantId = {});
 
-    // Values compared by type and value: the integer 5 and the text "5" differ.
-    static QString typedKey(const QVariant &value);
-
     // Records looked up by one select (each brings its key and its id).
     static constexpr qsizetype kLookupChunk = 250;
 };

@@ -535,6 +535,11 @@ private slots:
             << true << L({}) << L({"9 L9 R 1", "9 L9 R 2"}) << L({"9 L9 R 2"});
         QTest::newRow("the id of another restaurant's row")
             << true << L({"3 L7 O 0"}) << L({"3 L8 R 1"}) << L({"3 L7 O 0", "3 L8 R 1"});
+        // Keys and ids are told apart by type: the text "5" is no id 5.
+        QTest::newRow("an id that is a found row's key as text")
+            << true << L({"1 5 R 0"}) << L({"1 5 R 1", "5 . R 3"}) << L({"1 5 R 1", "5 . R 3"});
+        QTest::newRow("a key that is a found row's id as text")
+            << true << L({"5 . R 0"}) << L({"5 . R 1", "1 5 R 3"}) << L({"5 . R 1", "1 5 R 3"});
     }
     void eachRecordReachesTheRowsOfItsKeyAsTheyStand()
     {
