@@ -579,26 +579,34 @@ private slots:
         QTest::addColumn<bool>("embedded");
         QTest::addColumn<bool>("rebuilt");
         QTest::addColumn<bool>("elsewhere"); // another order opened under the prompt
-        QTest::addColumn<QStringList>("second"); // keys of a price prompt after the weight's
-        QTest::addColumn<QString>("then"); // "line", "page", "dialog" or "nothing"
+        QTest::addColumn<QStringList>("typed"); // into the first prompt
+        QTest::addColumn<QStringList>("second"); // into a price prompt after the weight's
+        QTest::addColumn<QString>("then"); // "line", "page", "dialog", "nothing" or a refusal's text
         QTest::addColumn<qint64>("weight");
         QTest::addColumn<double>("price");
         const QStringList none;
+        const QStringList grams {u"2"_s, u"5"_s, u"0"_s};
+        const QStringList euros {u"8"_s, u"."_s, u"7"_s, u"5"_s};
         QTest::newRow("weight, menu rebuilt")
-            << u"w1"_s << false << true << false << none << u"line"_s << qint64(250) << 30.0;
+            << u"w1"_s << false << true << false << grams << none << u"line"_s << qint64(250) << 30.0;
         QTest::newRow("price, menu rebuilt")
-            << u"f0"_s << true << true << false << none << u"line"_s << qint64(0) << 8.75;
+            << u"f0"_s << true << true << false << euros << none << u"line"_s << qint64(0) << 8.75;
         QTest::newRow("weight, then the price prompt over the window")
-            << u"wf"_s << true << true << false << QStringList {u"2"_s, u"0"_s} << u"line"_s << qint64(250)
-            << 50.0;
+            << u"wf"_s << true << true << false << grams << QStringList {u"2"_s, u"0"_s} << u"line"_s
+            << qint64(250) << 50.0;
         QTest::newRow("weight, then the modifiers page")
-            << u"wm"_s << false << true << false << none << u"page"_s << qint64(250) << 0.0;
+            << u"wm"_s << false << true << false << grams << none << u"page"_s << qint64(250) << 0.0;
         QTest::newRow("weight, then the modifiers dialog")
-            << u"wm"_s << true << true << false << none << u"dialog"_s << qint64(250) << 0.0;
+            << u"wm"_s << true << true << false << grams << none << u"dialog"_s << qint64(250) << 0.0;
         QTest::newRow("another order opened under the prompt")
-            << u"w1"_s << true << false << true << none << u"nothing"_s << qint64(0) << 0.0;
+            << u"w1"_s << true << false << true << grams << none << u"nothing"_s << qint64(0) << 0.0;
         QTest::newRow("another order opened, menu rebuilt")
-            << u"w1"_s << true << true << true << none << u"nothing"_s << qint64(0) << 0.0;
+            << u"w1"_s << true << true << true << grams << none << u"nothing"_s << qint64(0) << 0.0;
+        // A refusal once the menu is gone is told on the page then shown.
+        QTest::newRow("a refused weight, menu rebuilt")
+            << u"w1"_s << true << true << false
+            << QStringList {u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s} << none
+            << u"Exception: weight_invalid"_s << qint64(0) << 0.0;
     }
 
     void aConfirmedPromptOutlivesTheMenu()
@@ -607,6 +615,7 @@ private slots:
         QFETCH(bool, embedded);
         QFETCH(bool, rebuilt);
         QFETCH(bool, elsewhere);
+        QFETCH(QStringList, typed);
         QFETCH(QStringList, second);
         QFETCH(QString, then);
         QFETCH(qint64, weight);
@@ -651,12 +660,12 @@ private slots:
         if (weighed) {
             MenuWeightForm *prompt = shownPrompt<MenuWeightForm>(_nav->get());
             QVERIFY(prompt);
-            press(prompt, {u"2"_s, u"5"_s, u"0"_s});
+            press(prompt, typed);
             prompt->pressContinue();
         } else {
             MenuPriceForm *prompt = shownPrompt<MenuPriceForm>(_nav->get());
             QVERIFY(prompt);
-            press(prompt, {u"8"_s, u"."_s, u"7"_s, u"5"_s});
+            press(prompt, typed);
             prompt->pressContinue();
         }
         if (!second.isEmpty()) {
@@ -666,7 +675,12 @@ private slots:
             prompt->pressContinue();
         }
 
-        if (then == u"nothing") {
+        const bool refused = then != u"line" && then != u"page" && then != u"dialog" && then != u"nothing";
+        if (refused) {
+            QTRY_VERIFY(SnackBar::current(_nav->get()));
+            QCOMPARE(SnackBar::current(_nav->get())->text(), then);
+        }
+        if (then == u"nothing" || refused) {
             settle();
             drainLoads();
             settle();

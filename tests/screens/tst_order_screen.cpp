@@ -40,6 +40,7 @@
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 #include "window_shows.h"
 
 #include <QApplication>
@@ -1366,21 +1367,29 @@ private slots:
         QTest::addColumn<bool>("withOption");
         QTest::addColumn<bool>("rebuilt");
         QTest::addColumn<bool>("elsewhere"); // another order opened under the prompt
-        QTest::addColumn<QString>("then"); // "line", "dialog" or "nothing"
+        QTest::addColumn<QStringList>("typed"); // into the first prompt
+        QTest::addColumn<QString>("then"); // "line", "dialog", "nothing" or a refusal's text
         QTest::addColumn<qint64>("weight");
         QTest::addColumn<double>("price");
+        const QStringList grams {u"2"_s, u"5"_s, u"0"_s};
         QTest::newRow("weight, scanner rebuilt")
-            << true << false << false << true << false << u"line"_s << qint64(250) << 30.0;
+            << true << false << false << true << false << grams << u"line"_s << qint64(250) << 30.0;
         QTest::newRow("price, scanner rebuilt")
-            << false << true << false << true << false << u"line"_s << qint64(0) << 8.75;
+            << false << true << false << true << false << QStringList {u"8"_s, u"."_s, u"7"_s, u"5"_s}
+            << u"line"_s << qint64(0) << 8.75;
         QTest::newRow("weight, then the price prompt over the window")
-            << true << true << false << true << false << u"line"_s << qint64(250) << 50.0;
+            << true << true << false << true << false << grams << u"line"_s << qint64(250) << 50.0;
         QTest::newRow("weight, then the modifiers dialog")
-            << true << false << true << true << false << u"dialog"_s << qint64(250) << 0.0;
+            << true << false << true << true << false << grams << u"dialog"_s << qint64(250) << 0.0;
         QTest::newRow("another order opened under the prompt")
-            << true << false << false << false << true << u"nothing"_s << qint64(0) << 0.0;
+            << true << false << false << false << true << grams << u"nothing"_s << qint64(0) << 0.0;
         QTest::newRow("another order opened, scanner rebuilt")
-            << true << false << false << true << true << u"nothing"_s << qint64(0) << 0.0;
+            << true << false << false << true << true << grams << u"nothing"_s << qint64(0) << 0.0;
+        // A refusal once the scanner is gone is told on the page then shown.
+        QTest::newRow("a refused weight, scanner rebuilt")
+            << true << false << false << true << false
+            << QStringList {u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}
+            << u"The weight must be from 1 to 1000000 grams"_s << qint64(0) << 0.0;
     }
 
     void aConfirmedScanOutlivesTheScanner()
@@ -1390,6 +1399,7 @@ private slots:
         QFETCH(bool, withOption);
         QFETCH(bool, rebuilt);
         QFETCH(bool, elsewhere);
+        QFETCH(QStringList, typed);
         QFETCH(QString, then);
         QFETCH(qint64, weight);
         QFETCH(double, price);
@@ -1448,20 +1458,25 @@ private slots:
             prompt->pressContinue();
         };
         if (weighed) {
-            type({u"2"_s, u"5"_s, u"0"_s});
+            type(typed);
             if (customPrice) {
                 QTRY_VERIFY(qobject_cast<MenuPriceForm *>(shown()));
                 type({u"2"_s, u"0"_s});
             }
         } else {
-            type({u"8"_s, u"."_s, u"7"_s, u"5"_s});
+            type(typed);
         }
         const auto storedOf = [](const QString &order) {
             return runTask(
                 DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {order}}));
         };
 
-        if (then == u"nothing") {
+        const bool refused = then != u"line" && then != u"dialog" && then != u"nothing";
+        if (refused) {
+            QTRY_VERIFY(SnackBar::current(navigator));
+            QCOMPARE(SnackBar::current(navigator)->text(), then);
+        }
+        if (then == u"nothing" || refused) {
             settle();
             drainLoads();
             settle();
