@@ -511,18 +511,6 @@
         <source>An error occured while recieving data</source>
         <translation>Ha ocurrió un error al recibir la información</translation>
     </message>
-    <message>
-        <source>Weight</source>
-        <translation>Peso</translation>
-    </message>
-    <message>
-        <source>Custom price</source>
-        <translation>Precio personalizado</translation>
-    </message>
-    <message>
-        <source>Modifiers</source>
-        <translation>Opciones</translation>
-    </message>
 </context>
 <context>
     <name>quelby::CancelOrderForm</name>
@@ -1991,6 +1979,21 @@
     </message>
 </context>
 <context>
+    <name>quelby::MenuPick</name>
+    <message>
+        <source>Weight</source>
+        <translation>Peso</translation>
+    </message>
+    <message>
+        <source>Custom price</source>
+        <translation>Precio personalizado</translation>
+    </message>
+    <message>
+        <source>Modifiers</source>
+        <translation>Opciones</translation>
+    </message>
+</context>
+<context>
     <name>quelby::MenuPriceForm</name>
     <message>
         <source>Price of the dish</source>
@@ -2010,18 +2013,6 @@
     <message>
         <source>Back to order</source>
         <translation>Regresar al pedido</translation>
-    </message>
-    <message>
-        <source>Weight</source>
-        <translation>Peso</translation>
-    </message>
-    <message>
-        <source>Custom price</source>
-        <translation>Precio personalizado</translation>
-    </message>
-    <message>
-        <source>Modifiers</source>
-        <translation>Opciones</translation>
     </message>
     <message>
         <source>Promotions and bonuses</source>

@@ -511,18 +511,6 @@
         <source>An error occured while recieving data</source>
         <translation>Si è verificato un errore durante la ricezione dei dati</translation>
     </message>
-    <message>
-        <source>Weight</source>
-        <translation>Peso</translation>
-    </message>
-    <message>
-        <source>Custom price</source>
-        <translation>Prezzo personalizzato</translation>
-    </message>
-    <message>
-        <source>Modifiers</source>
-        <translation>Modificatori</translation>
-    </message>
 </context>
 <context>
     <name>quelby::CancelOrderForm</name>
@@ -1991,6 +1979,21 @@
     </message>
 </context>
 <context>
+    <name>quelby::MenuPick</name>
+    <message>
+        <source>Weight</source>
+        <translation>Peso</translation>
+    </message>
+    <message>
+        <source>Custom price</source>
+        <translation>Prezzo personalizzato</translation>
+    </message>
+    <message>
+        <source>Modifiers</source>
+        <translation>Modificatori</translation>
+    </message>
+</context>
+<context>
     <name>quelby::MenuPriceForm</name>
     <message>
         <source>Price of the dish</source>
@@ -2010,18 +2013,6 @@
     <message>
         <source>Back to order</source>
         <translation>Torna all&apos;ordine</translation>
-    </message>
-    <message>
-        <source>Weight</source>
-        <translation>Peso</translation>
-    </message>
-    <message>
-        <source>Custom price</source>
-        <translation>Prezzo personalizzato</translation>
-    </message>
-    <message>
-        <source>Modifiers</source>
-        <translation>Modificatori</translation>
     </message>
     <message>
         <source>Promotions and bonuses</source>

@@ -53,6 +53,7 @@
 #include "widget/bar_back_button.h"
 #include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
+#include "widget/form_dialog_route.h"
 #include "widget/form_input.h"
 #include "widget/no_data.h"
 #include "widget/numeric_pad.h"
@@ -567,6 +568,161 @@ private slots:
         prompt->pressContinue();
         QTRY_COMPARE(_engine->items().size(), 2);
         QCOMPARE(_engine->items().last().price, 8.75);
+    }
+
+    // The menu is rebuilt under a prompt it opened (the order screen read
+    // again after a settings download): what the staff confirm goes on
+    // without it, to the order the tap was for and to no other.
+    void aConfirmedPromptOutlivesTheMenu_data()
+    {
+        QTest::addColumn<QString>("tapped");
+        QTest::addColumn<bool>("embedded");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<bool>("elsewhere"); // another order opened under the prompt
+        QTest::addColumn<QStringList>("typed"); // into the first prompt
+        QTest::addColumn<QStringList>("second"); // into a price prompt after the weight's
+        QTest::addColumn<QString>("then"); // "line", "page", "dialog", "nothing" or a refusal's text
+        QTest::addColumn<qint64>("weight");
+        QTest::addColumn<double>("price");
+        const QStringList none;
+        const QStringList grams {u"2"_s, u"5"_s, u"0"_s};
+        const QStringList euros {u"8"_s, u"."_s, u"7"_s, u"5"_s};
+        QTest::newRow("weight, menu rebuilt")
+            << u"w1"_s << false << true << false << grams << none << u"line"_s << qint64(250) << 30.0;
+        QTest::newRow("price, menu rebuilt")
+            << u"f0"_s << true << true << false << euros << none << u"line"_s << qint64(0) << 8.75;
+        QTest::newRow("weight, then the price prompt over the window")
+            << u"wf"_s << true << true << false << grams << QStringList {u"2"_s, u"0"_s} << u"line"_s
+            << qint64(250) << 50.0;
+        QTest::newRow("weight, then the modifiers page")
+            << u"wm"_s << false << true << false << grams << none << u"page"_s << qint64(250) << 0.0;
+        QTest::newRow("weight, then the modifiers dialog")
+            << u"wm"_s << true << true << false << grams << none << u"dialog"_s << qint64(250) << 0.0;
+        QTest::newRow("another order opened under the prompt")
+            << u"w1"_s << true << false << true << grams << none << u"nothing"_s << qint64(0) << 0.0;
+        QTest::newRow("another order opened, menu rebuilt")
+            << u"w1"_s << true << true << true << grams << none << u"nothing"_s << qint64(0) << 0.0;
+        // A refusal once the menu is gone is told on the page then shown.
+        QTest::newRow("a refused weight, menu rebuilt")
+            << u"w1"_s << true << true << false
+            << QStringList {u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s} << none
+            << u"Exception: weight_invalid"_s << qint64(0) << 0.0;
+    }
+
+    void aConfirmedPromptOutlivesTheMenu()
+    {
+        QFETCH(QString, tapped);
+        QFETCH(bool, embedded);
+        QFETCH(bool, rebuilt);
+        QFETCH(bool, elsewhere);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, second);
+        QFETCH(QString, then);
+        QFETCH(qint64, weight);
+        QFETCH(double, price);
+        PosMenu prawns = entry(u"w1"_s, u"c1"_s, u"Prawns"_s, 12.0);
+        prawns.isWeight = true;
+        PosMenu fish = entry(u"f0"_s, u"c1"_s, u"Market fish"_s, 0);
+        fish.isCustomPrice = true;
+        PosMenu catchOfTheDay = entry(u"wf"_s, u"c1"_s, u"Catch"_s, 0);
+        catchOfTheDay.isWeight = true;
+        catchOfTheDay.isCustomPrice = true;
+        PosMenu cheese = entry(u"wm"_s, u"c1"_s, u"Cheese board"_s, 6.0);
+        cheese.isWeight = true;
+        cheese.withOption = true;
+        PosMenu aged = entry(u"o1"_s, u"wm"_s, u"Aged"_s, 8.0);
+        aged.isOption = true;
+        openRestaurant({entry(u"c1"_s, kRoot, u"Seafood"_s, 0), prawns, fish, catchOfTheDay, cheese, aged});
+        QPointer<MenuScreen> screen = new MenuScreen(*_tree, {.embedded = embedded});
+        _nav->get()->pushPage(screen);
+        settle();
+        screen->select(screen->card(u"c1"_s)->entry());
+        QTest::mouseClick(screen->card(tapped), Qt::LeftButton);
+        const bool weighed = tapped != u"f0"_s;
+        QTRY_VERIFY(weighed ? static_cast<QWidget *>(shownPrompt<MenuWeightForm>(_nav->get()))
+                            : shownPrompt<MenuPriceForm>(_nav->get()));
+        if (rebuilt) {
+            delete screen;
+            settle();
+        }
+        QString other;
+        if (elsewhere) {
+            PosOrder next(newTimeUuid());
+            next.restaurantId = kMenuRestaurant;
+            next.tableId = u"t2"_s;
+            next.created = u"2024-05-01 13:30:00"_s;
+            runTask(DB::insert(u"pos_order"_s, next.toJsonDB()));
+            other = next.id;
+            runTask(_engine->getOrder(other, RestaurantIntegration::menuOrder, true));
+            QCOMPARE(_engine->orderId(), other);
+        }
+
+        if (weighed) {
+            MenuWeightForm *prompt = shownPrompt<MenuWeightForm>(_nav->get());
+            QVERIFY(prompt);
+            press(prompt, typed);
+            prompt->pressContinue();
+        } else {
+            MenuPriceForm *prompt = shownPrompt<MenuPriceForm>(_nav->get());
+            QVERIFY(prompt);
+            press(prompt, typed);
+            prompt->pressContinue();
+        }
+        if (!second.isEmpty()) {
+            QTRY_VERIFY(shownPrompt<MenuPriceForm>(_nav->get()));
+            MenuPriceForm *prompt = shownPrompt<MenuPriceForm>(_nav->get());
+            press(prompt, second);
+            prompt->pressContinue();
+        }
+
+        const bool refused = then != u"line" && then != u"page" && then != u"dialog" && then != u"nothing";
+        if (refused) {
+            QTRY_VERIFY(SnackBar::current(_nav->get()));
+            QCOMPARE(SnackBar::current(_nav->get())->text(), then);
+        }
+        if (then == u"nothing" || refused) {
+            settle();
+            drainLoads();
+            settle();
+            QVERIFY(_engine->items().isEmpty());
+            QVERIFY(storedLines().isEmpty());
+            QVERIFY(
+                runTask(DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {other}}))
+                    .isEmpty());
+            QVERIFY(!shownPrompt<MenuPriceForm>(_nav->get()));
+            if (screen)
+                QTRY_VERIFY(!screen->isBusy());
+            return;
+        }
+        if (then == u"page" || then == u"dialog") {
+            MenuAddForm *form = nullptr;
+            if (then == u"page") {
+                QTRY_VERIFY(qobject_cast<MenuAddScreen *>(_nav->get()->currentPage()));
+                form = qobject_cast<MenuAddScreen *>(_nav->get()->currentPage())->form();
+            } else {
+                QTRY_COMPARE(_nav->get()->overlays().size(), 1);
+                auto *route = qobject_cast<FormDialogRoute *>(_nav->get()->overlays().first());
+                QVERIFY(route);
+                QCOMPARE(route->title(), u"Cheese board - Modifiers"_s);
+                form = route->findChild<MenuAddForm *>();
+            }
+            QVERIFY(form);
+            QCOMPARE(form->line(form->currentKey()).weight, weight);
+            QCOMPARE(form->line(form->currentKey()).menuSubId, u"o1"_s);
+            QVERIFY(_engine->items().isEmpty());
+            QVERIFY(storedLines().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(_engine->items().size(), 1);
+        QCOMPARE(_engine->items().first().menuId, tapped);
+        QCOMPARE(_engine->items().first().weight, weight);
+        QCOMPARE(_engine->items().first().price, price);
+        QTRY_COMPARE(storedLines().size(), 1);
+        QCOMPARE(storedLines().first().weight, weight);
+        QCOMPARE(storedLines().first().price, price);
+        QCOMPARE(storedLines().first().quantity, 1);
+        QCOMPARE(_engine->total(), price);
+        QCOMPARE(_engine->orderId(), _orderId);
     }
 
     void twoQuickTapsAddOneUnit()

@@ -14,6 +14,7 @@
 #include "screens/customers/customer_form.h"
 #include "screens/customers/customer_list.h"
 #include "screens/menu/menu_add_form.h"
+#include "screens/menu/menu_price_form.h"
 #include "screens/menu/menu_weight_form.h"
 #include "screens/order/barcode_scanner.h"
 #include "screens/order/cart_footer.h"
@@ -39,6 +40,7 @@
 #include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 #include "window_shows.h"
 
 #include <QApplication>
@@ -1352,6 +1354,158 @@ private slots:
             QVERIFY(pushed->optionId.isEmpty());
         }
         QTRY_VERIFY(!screen->scanner()->busy());
+    }
+
+    // The order's body (the scanner with it) is built again under a scan's
+    // prompt (another tab chosen, the order read again): what the staff
+    // confirm goes on without the scanner, to the order scanned for and to
+    // no other.
+    void aConfirmedScanOutlivesTheScanner_data()
+    {
+        QTest::addColumn<bool>("weighed");
+        QTest::addColumn<bool>("customPrice");
+        QTest::addColumn<bool>("withOption");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<bool>("elsewhere"); // another order opened under the prompt
+        QTest::addColumn<QStringList>("typed"); // into the first prompt
+        QTest::addColumn<QString>("then"); // "line", "dialog", "nothing" or a refusal's text
+        QTest::addColumn<qint64>("weight");
+        QTest::addColumn<double>("price");
+        const QStringList grams {u"2"_s, u"5"_s, u"0"_s};
+        QTest::newRow("weight, scanner rebuilt")
+            << true << false << false << true << false << grams << u"line"_s << qint64(250) << 30.0;
+        QTest::newRow("price, scanner rebuilt")
+            << false << true << false << true << false << QStringList {u"8"_s, u"."_s, u"7"_s, u"5"_s}
+            << u"line"_s << qint64(0) << 8.75;
+        QTest::newRow("weight, then the price prompt over the window")
+            << true << true << false << true << false << grams << u"line"_s << qint64(250) << 50.0;
+        QTest::newRow("weight, then the modifiers dialog")
+            << true << false << true << true << false << grams << u"dialog"_s << qint64(250) << 0.0;
+        QTest::newRow("another order opened under the prompt")
+            << true << false << false << false << true << grams << u"nothing"_s << qint64(0) << 0.0;
+        QTest::newRow("another order opened, scanner rebuilt")
+            << true << false << false << true << true << grams << u"nothing"_s << qint64(0) << 0.0;
+        // A refusal once the scanner is gone is told on the page then shown.
+        QTest::newRow("a refused weight, scanner rebuilt")
+            << true << false << false << true << false
+            << QStringList {u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}
+            << u"The weight must be from 1 to 1000000 grams"_s << qint64(0) << 0.0;
+    }
+
+    void aConfirmedScanOutlivesTheScanner()
+    {
+        QFETCH(bool, weighed);
+        QFETCH(bool, customPrice);
+        QFETCH(bool, withOption);
+        QFETCH(bool, rebuilt);
+        QFETCH(bool, elsewhere);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, then);
+        QFETCH(qint64, weight);
+        QFETCH(double, price);
+        start(QSize(1024, 768));
+        insertRows(u"pos_params"_s, {{{u"name"_s, u"scanner_enabled"_s}, {u"value"_s, u"true"_s}}});
+        PosMenu category;
+        category.id = u"cat"_s;
+        category.restaurantId = OrderTerminal::kRestaurant;
+        category.parentId = QStringView(kZeroUuid).toString();
+        category.name = u"Fish"_s;
+        PosMenu product = category;
+        product.id = u"prawns"_s;
+        product.parentId = category.id;
+        product.name = u"Prawns"_s;
+        product.price = customPrice ? 0 : 12;
+        product.plu = u"1234567"_s;
+        product.isWeight = weighed;
+        product.isCustomPrice = customPrice;
+        product.withOption = withOption;
+        insertRows(u"pos_menu"_s, {category.toJsonDB(), product.toJsonDB()});
+        runTask(_t->tree->restaurant().getMenu());
+        const QString id = _t->addOrder(0);
+        OrderScreen *screen = open(id);
+        QTRY_VERIFY(screen->scanner()->enabled());
+        QPointer<BarcodeScanner> scanner = screen->scanner();
+        screen->setFocus();
+        QTest::keyClicks(screen, u"1234567"_s);
+        QTest::keyClick(screen, Qt::Key_Return);
+        Navigator *navigator = _t->window->get();
+        QTRY_COMPARE(navigator->overlays().size(), 1);
+        if (rebuilt) {
+            screen->tabSelected(OrderTab::customer);
+            QTRY_VERIFY(!scanner);
+            QTRY_VERIFY(!screen->loading());
+        }
+        QString other;
+        if (elsewhere) {
+            other = _t->addOrder(0);
+            runTask(_t->engine->getOrder(other, RestaurantIntegration::menuOrder, true, u"t2"_s));
+            QCOMPARE(_t->engine->orderId(), other);
+        }
+        // The prompt on show (one closed a moment ago may still be there).
+        const auto shown = [navigator]() -> MenuKeypadPrompt * {
+            const auto prompts = navigator->findChildren<MenuKeypadPrompt *>();
+            for (MenuKeypadPrompt *prompt : prompts) {
+                if (prompt->isVisible())
+                    return prompt;
+            }
+            return nullptr;
+        };
+        const auto type = [shown](const QStringList &keys) {
+            MenuKeypadPrompt *prompt = shown();
+            QVERIFY(prompt);
+            for (const QString &key : keys)
+                prompt->pressKey(key);
+            prompt->pressContinue();
+        };
+        if (weighed) {
+            type(typed);
+            if (customPrice) {
+                QTRY_VERIFY(qobject_cast<MenuPriceForm *>(shown()));
+                type({u"2"_s, u"0"_s});
+            }
+        } else {
+            type(typed);
+        }
+        const auto storedOf = [](const QString &order) {
+            return runTask(
+                DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {order}}));
+        };
+
+        const bool refused = then != u"line" && then != u"dialog" && then != u"nothing";
+        if (refused) {
+            QTRY_VERIFY(SnackBar::current(navigator));
+            QCOMPARE(SnackBar::current(navigator)->text(), then);
+        }
+        if (then == u"nothing" || refused) {
+            settle();
+            drainLoads();
+            settle();
+            QVERIFY(_t->engine->items().isEmpty());
+            QVERIFY(storedOf(id).isEmpty());
+            QVERIFY(storedOf(other).isEmpty());
+        } else if (then == u"dialog") {
+            QTRY_VERIFY(navigator->findChild<MenuAddForm *>());
+            auto *form = navigator->findChild<MenuAddForm *>();
+            auto *route = qobject_cast<FormDialogRoute *>(OverlayRoute::enclosing(form));
+            QVERIFY(route);
+            QCOMPARE(route->title(), u"Prawns - Modifiers"_s);
+            QCOMPARE(form->line(form->currentKey()).weight, weight);
+            QVERIFY(_t->engine->items().isEmpty());
+            QVERIFY(storedOf(id).isEmpty());
+        } else {
+            QTRY_COMPARE(_t->engine->items().size(), 1);
+            const PosOrderItem line = _t->engine->items().first();
+            QCOMPARE(line.menuId, u"prawns"_s);
+            QCOMPARE(line.weight, weight);
+            QCOMPARE(line.price, price);
+            QCOMPARE(_t->engine->total(), price);
+            QTRY_COMPARE(storedOf(id).size(), 1);
+            const Row row = storedOf(id).first();
+            QCOMPARE(row.value(u"weight"_s).toLongLong(), weight);
+            QCOMPARE(row.value(u"price"_s).toDouble(), price);
+            QCOMPARE(row.value(u"quantity"_s).toLongLong(), 1);
+        }
+        QTRY_VERIFY(!screen->scanner() || !screen->scanner()->busy());
     }
 
     // A scanned option of a product that takes only options is added at

@@ -9,15 +9,13 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "screens/menu/card_grid.h"
-#include "screens/menu/menu_add_form.h"
 #include "screens/menu/menu_card.h"
 #include "screens/menu/menu_failure.h"
 #include "screens/menu/menu_filters.h"
 #include "screens/menu/menu_header.h"
-#include "screens/menu/menu_price_form.h"
+#include "screens/menu/menu_pick.h"
 #include "screens/menu/menu_quantities.h"
 #include "screens/menu/menu_search_results.h"
-#include "screens/menu/menu_weight_form.h"
 #include "screens/order/order_failure.h"
 #include "widget/back_bar.h"
 #include "widget/dialogs.h"
@@ -330,12 +328,7 @@ void MenuScreen::backToOrder()
         navigator->pop();
 }
 
-QString MenuScreen::titleFor(const PosMenu &entry, const QString &word) const
-{
-    return entry.name + u" - "_s + word;
-}
-
-void MenuScreen::select(std::optional<PosMenu> entry, bool back, qint64 weight, double price)
+void MenuScreen::select(std::optional<PosMenu> entry, bool back)
 {
     // 1. Navigation.
     if (!entry || entry->parentId == kRoot) {
@@ -348,90 +341,32 @@ void MenuScreen::select(std::optional<PosMenu> entry, bool back, qint64 weight, 
         refreshView();
         return;
     }
-    // A search row (or a prompt opened before a menu reload) may hold an
-    // entry from before the reload: the product is taken as the menu holds
-    // it now, so that its line gets today's price and name.
-    PosMenu product = *entry;
-    for (const PosMenu &held : _providers.restaurant().menu().value(product.parentId)) {
-        if (held.id == product.id) {
-            product = held;
-            break;
-        }
-    }
-    QPointer<MenuScreen> self(this);
-    // 2. Weight.
-    if (product.isWeight && weight <= 0) {
-        auto *prompt = new MenuWeightForm([self, product, back](qint64 grams) {
-            if (self)
-                self->select(product, back, grams);
-        });
-        fireAndForget(
-            showPromptDialog(this, titleFor(product, tr("Weight")), prompt), u"MenuScreen weight"_s);
-        return;
-    }
-    // 3. Custom price.
-    if (product.isCustomPrice) {
-        if (!(price > 0))
-            price = product.price;
-        if (!(price > 0)) {
-            auto *prompt = new MenuPriceForm([self, product, back, weight](double entered) {
-                if (self)
-                    self->select(product, back, weight, entered);
-            });
-            fireAndForget(
-                showPromptDialog(this, titleFor(product, tr("Custom price")), prompt), u"MenuScreen price"_s);
-            return;
-        }
-    }
-    // 4. Modifiers.
-    const auto &menu = _providers.restaurant().menu();
-    const auto children = menu.constFind(product.id);
-    if (product.withOption || children != menu.cend()) {
-        MenuAddScreenArg arg {
-            product, children != menu.cend() ? *children : QList<PosMenu> {}, weight, price, {}};
-        if (_options.embedded) {
-            QWidget *window = this->window();
-            const QString title = titleFor(product, tr("Modifiers"));
-            const QString name = product.name;
-            fireAndForget(showFormDialog(this, title, new MenuAddForm(_providers, std::move(arg), true),
-                              {.titleText = [name] { return name + u" - "_s + MenuScreen::tr("Modifiers"); },
-                                  .height = window ? window->height() : 800,
-                                  .width = 750}),
-                u"MenuScreen modifiers"_s);
-        } else if (Navigator *navigator = Navigator::of(this)) {
-            navigator->push(routes::menuAdd, arg);
-        }
-        return;
-    }
-    // 5. Direct addition.
+    // 2. A product: one at a time, so that two quick taps add one unit.
     if (_busy)
         return;
     _busy = true;
-    fireAndForget(addDirectly(product, weight, price), u"MenuScreen _select"_s);
-}
-
-QCoro::Task<> MenuScreen::addDirectly(PosMenu entry, qint64 weight, double price)
-{
     QPointer<MenuScreen> self(this);
-    QPointer<OrderProvider> engine = _order;
-    std::optional<QString> failure;
-    try {
-        if (!engine)
-            throw std::runtime_error("order_invalid");
-        auto adding = engine->addMenuItem(std::move(entry), weight, price);
-        co_await std::move(adding);
-    } catch (const DatabaseException &e) {
-        loge(u"MenuScreen _select DatabaseException"_s, e);
-        failure = menuDatabaseFailureText();
-    } catch (const std::exception &e) {
+    MenuPick pick;
+    pick.providers = &_providers;
+    pick.engine = _order;
+    pick.orderId = _order && _order->order() ? _order->order()->id : QString();
+    pick.opener = this;
+    pick.host = Navigator::of(this);
+    pick.product = *entry;
+    pick.formDialog = _options.embedded;
+    pick.failureText = [](const std::exception &e) {
+        if (dynamic_cast<const DatabaseException *>(&e)) {
+            loge(u"MenuScreen _select DatabaseException"_s, e);
+            return menuDatabaseFailureText();
+        }
         loge(u"MenuScreen _select error"_s, e);
-        failure = menuFailureText(e);
-    }
-    if (!self)
-        co_return;
-    self->_busy = false;
-    if (failure && self->isVisible())
-        SnackBar::open(self, *failure);
+        return menuFailureText(e);
+    };
+    pick.ended = [self] {
+        if (self)
+            self->_busy = false;
+    };
+    MenuPick::go(std::move(pick));
 }
 
 // The engine may go while the removal waits; the unit is then left alone.

@@ -49,9 +49,10 @@ public:
 
     MenuScreen(ProviderTree &providers, Options options, QWidget *parent = nullptr);
 
-    // The one selection action: navigation, the prompts, the modifier form
-    // or a direct addition (see the class comment).
-    void select(std::optional<PosMenu> entry, bool back = false, qint64 weight = 0, double price = 0);
+    // The one selection action: navigation, or a product's prompts, modifier
+    // form or direct addition (see the class comment), carried on below the
+    // screen once the staff confirm a prompt (see MenuPick).
+    void select(std::optional<PosMenu> entry, bool back = false);
     void searchToggle(bool open);
     void searchChange(const QString &text);
 
@@ -85,7 +86,6 @@ public:
 private:
     void backToOrder();
     void remove(const PosMenu &entry);
-    QCoro::Task<> addDirectly(PosMenu entry, qint64 weight, double price);
     QCoro::Task<> removeOneUnit(PosMenu entry);
     void refreshGrid();
     void refreshQuantities();
@@ -95,7 +95,6 @@ private:
     QList<PosMenu> computeEntries() const;
     bool isDelivery() const;
     bool isNewOutsideOrder() const;
-    QString titleFor(const PosMenu &entry, const QString &word) const;
     void openPromotions();
 
     ProviderTree &_providers;

@@ -3,19 +3,13 @@
 #include "db/database_exception.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
-#include "models/helpers/round_double.h"
-#include "models/helpers/uuid_gen.h"
 #include "orders/line_limits.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
-#include "screens/menu/menu_add_form.h"
-#include "screens/menu/menu_price_form.h"
-#include "screens/menu/menu_weight_form.h"
-#include "widget/dialogs.h"
+#include "screens/menu/menu_pick.h"
 #include "widget/loader.h"
 #include "widget/navigator.h"
-#include "widget/route_names.h"
 #include "widget/snack_bar.h"
 #include "widget/theme.h"
 #include "widget/wide_watcher.h"
@@ -30,8 +24,6 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -233,15 +225,19 @@ void BarcodeScanner::setBusy(bool busy)
 void BarcodeScanner::failed(const QString &operation, const std::exception &e)
 {
     setBusy(false);
+    SnackBar::open(this, failureText(operation, e));
+}
+
+QString BarcodeScanner::failureText(const QString &operation, const std::exception &e)
+{
     if (dynamic_cast<const DatabaseException *>(&e)) {
         loge(u"BarcodeScanner "_s + operation + u" DatabaseException"_s, e);
-        SnackBar::open(this, tr("An error occured while recieving data"));
-    } else {
-        loge(u"BarcodeScanner "_s + operation + u" error"_s, e);
-        const auto *handled = dynamic_cast<const HandledException *>(&e);
-        const QString limit = handled ? lineLimitText(handled->code) : QString();
-        SnackBar::open(this, limit.isEmpty() ? QString::fromUtf8(e.what()) : limit);
+        return tr("An error occured while recieving data");
     }
+    loge(u"BarcodeScanner "_s + operation + u" error"_s, e);
+    const auto *handled = dynamic_cast<const HandledException *>(&e);
+    const QString limit = handled ? lineLimitText(handled->code) : QString();
+    return limit.isEmpty() ? QString::fromUtf8(e.what()) : limit;
 }
 
 QCoro::Task<> BarcodeScanner::loadParams()
@@ -300,6 +296,8 @@ QCoro::Task<> BarcodeScanner::menuSearch(QString code, bool wide)
         co_return;
     QPointer<BarcodeScanner> self(this);
     setBusy(true);
+    // The order scanned for: nothing goes on another one opened meanwhile.
+    const QString orderId = _engine.order() ? _engine.order()->id : QString();
     std::optional<PosMenu> menu;
     try {
         const auto &order = _engine.order();
@@ -317,10 +315,10 @@ QCoro::Task<> BarcodeScanner::menuSearch(QString code, bool wide)
         setBusy(false);
         co_return;
     }
-    co_await menuAdd(*menu, wide);
+    menuAdd(*menu, wide, orderId);
 }
 
-QCoro::Task<> BarcodeScanner::menuAdd(PosMenu menu, bool wide, qint64 weight, double price)
+void BarcodeScanner::menuAdd(const PosMenu &menu, bool wide, const QString &orderId)
 {
     QPointer<BarcodeScanner> self(this);
     std::optional<PosMenu> parent;
@@ -329,104 +327,35 @@ QCoro::Task<> BarcodeScanner::menuAdd(PosMenu menu, bool wide, qint64 weight, do
         const auto it = all.constFind(menu.parentId);
         if (it == all.cend() || !it->withOption) {
             setBusy(false);
-            co_return;
+            return;
         }
         parent = *it;
     }
     if (_onMenu)
         _onMenu();
     if (!self)
-        co_return;
-    const QString titleBase = parent ? parent->name + u' ' + menu.name : menu.name;
-    // However the prompt closes (its cancel, a tap outside a narrow window's
-    // sheet), the scan ends and busy is cleared; its confirmation goes on
-    // with the value, busy again until the line is added.
-    const auto goingOn = std::make_shared<bool>(false);
-    const auto prompt = [self, goingOn](QString title, QWidget *form) {
-        fireAndForget(
-            [](QPointer<BarcodeScanner> scanner, QString t, QWidget *f,
-                std::shared_ptr<bool> confirmed) -> QCoro::Task<> {
-                QCoro::Task<> asking = showPromptDialog(scanner, t, f);
-                co_await asking;
-                if (scanner && !*confirmed)
-                    scanner->setBusy(false);
-            }(self, std::move(title), form, goingOn),
-            u"BarcodeScanner prompt"_s);
-    };
-    const auto goOn = [self, goingOn, menu, wide](qint64 grams, double entered) {
-        *goingOn = true;
-        if (!self)
-            return;
-        self->setBusy(true);
-        fireAndForget(self->menuAdd(menu, wide, grams, entered), u"BarcodeScanner _menuAdd"_s);
-    };
-    if (menu.isWeight && weight < 1) {
-        prompt(titleBase + u" - "_s + tr("Weight"),
-            new MenuWeightForm([goOn, price](qint64 grams) { goOn(grams, price); }));
-        co_return;
-    }
-    if (menu.isCustomPrice && price <= 0)
-        price = menu.price;
-    if (menu.isCustomPrice && price <= 0) {
-        prompt(titleBase + u" - "_s + tr("Custom price"),
-            new MenuPriceForm([goOn, weight](double entered) { goOn(weight, entered); }));
-        co_return;
-    }
-    const PosMenu &head = parent ? *parent : menu;
-    const auto &tree = _providers.restaurant().menu();
-    const QList<PosMenu> children = tree.value(head.id);
-    const bool needsForm = parent
-        ? std::any_of(children.cbegin(), children.cend(), [](const PosMenu &c) { return !c.isOption; })
-        : (menu.withOption || !children.isEmpty());
-    if (needsForm) {
-        setBusy(false);
-        MenuAddScreenArg arg {head, children, weight, price, parent ? menu.id : QString()};
-        if (wide) {
-            dismissFormDialog(this);
-            const QString name = head.name;
-            FormDialogOptions options {
-                .titleText = [name] { return name + u" - "_s + BarcodeScanner::tr("Modifiers"); },
-                .width = 650};
-            if (parent) {
-                options.width = 750;
-                options.height = window()->height();
-            }
-            fireAndForget(showFormDialog(this, name + u" - "_s + tr("Modifiers"),
-                              new MenuAddForm(_providers, std::move(arg), true), options),
-                u"BarcodeScanner modifiers"_s);
-        } else if (Navigator *navigator = Navigator::of(this)) {
-            navigator->push(routes::menuAdd, arg);
-        }
-        co_return;
-    }
-    try {
-        // A scanned or typed weight and price are checked before any amount
-        // is worked out from them.
-        requireLineWeight(weight, menu.isWeight);
-        requireLinePrice(price);
-        if (parent) {
-            double linePrice = price > 0 ? price : menu.price;
-            if (menu.isWeight)
-                linePrice = roundDouble(linePrice * static_cast<double>(weight) / 100.0);
-            PosOrderItem line(parent->id, parent->name + u' ' + menu.name, linePrice, 1, 1);
-            line.menuParentId = parent->parentId;
-            line.menuSubId = menu.id;
-            line.weight = menu.isWeight ? weight : 0;
-            line.taxData = menu.taxData;
-            const QString zero = QStringView(kZeroUuid).toString();
-            QCoro::Task<bool> adding = _engine.addItemWithOptions({{zero, line}}, {{zero, {}}});
-            co_await adding;
-        } else {
-            QCoro::Task<qint64> adding = _engine.addMenuItem(menu, weight, price);
-            co_await adding;
-        }
-    } catch (const std::exception &e) {
+        return;
+    // The switch to the receipt may rebuild the order's body, this scanner
+    // with it: the prompts' values go on without it (see MenuPick), busy
+    // until the pick is over.
+    MenuPick pick;
+    pick.providers = &_providers;
+    pick.engine = &_engine;
+    pick.orderId = orderId;
+    pick.opener = this;
+    pick.host = Navigator::of(this);
+    pick.product = parent ? *parent : menu;
+    if (parent)
+        pick.option = menu;
+    pick.formDialog = wide;
+    pick.formWidth = parent ? 750 : 650;
+    pick.formFullHeight = parent.has_value();
+    pick.failureText = [](const std::exception &e) { return failureText(u"_menuSearch"_s, e); };
+    pick.ended = [self] {
         if (self)
-            failed(u"_menuSearch"_s, e);
-        co_return;
-    }
-    if (self)
-        setBusy(false);
+            self->setBusy(false);
+    };
+    MenuPick::go(std::move(pick));
 }
 
 } // namespace quelby

@@ -56,8 +56,10 @@ private:
     QCoro::Task<> loadParams();
     QCoro::Task<> clientSearch(QString card);
     QCoro::Task<> menuSearch(QString code, bool wide);
-    QCoro::Task<> menuAdd(PosMenu menu, bool wide, qint64 weight = 0, double price = 0);
+    void menuAdd(const PosMenu &menu, bool wide, const QString &orderId);
     void failed(const QString &operation, const std::exception &e);
+    // Logs a failure of one step and gives what the staff are told.
+    static QString failureText(const QString &operation, const std::exception &e);
 
     ProviderTree &_providers;
     OrderProvider &_engine;
