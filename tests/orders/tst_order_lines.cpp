@@ -466,10 +466,13 @@ private slots:
         QCOMPARE(lineRows().size(), 3);
     }
 
-    // A line's quantity written twice in one change is written once when
-    // nothing reads it in between, and the stored rows are those of every
-    // step run on its own: the same lines, the same columns, and what a
-    // statement in between reads is what was written before it.
+    // A line's quantity written twice in one change is written once, and a
+    // new part's promotion and links are written with the part, when nothing
+    // in between can tell (no statement reads the table, no row of the same
+    // key is inserted, no other key or whole-row write may find the row); the
+    // stored rows are those of every step run on its own: the same lines, the
+    // same columns, and what a statement in between reads is what was
+    // written before it.
     void aLineWrittenTwiceInOneChange_data()
     {
         QTest::addColumn<QList<BatchStep>>("steps");
