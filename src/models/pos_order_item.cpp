@@ -253,8 +253,8 @@ void PosOrderItem::prepareQtyParts()
     if (quantity <= 0 || split <= 0)
         return;
     const qint64 whole = quantity / split;
-    for (qint64 i = 0; i < whole; ++i)
-        parts.append(PosOrderItemPart {{}, 1, 1});
+    parts.reserve(whole + 1);
+    parts.resize(whole, PosOrderItemPart {{}, 1, 1});
     const qint64 rest = quantity - whole * split;
     if (rest > 0)
         parts.append(PosOrderItemPart {{}, rest, split});
@@ -266,8 +266,8 @@ void PosOrderItem::prepareQtyParts(qint64 units)
     if (quantity <= 0 || split <= 0 || units <= 0)
         return;
     const qint64 each = quantity / units;
-    for (qint64 i = 0; i < units; ++i)
-        parts.append(PosOrderItemPart {{}, each, 1});
+    parts.reserve(units + 1);
+    parts.resize(units, PosOrderItemPart {{}, each, 1});
     const qint64 rest = quantity - each * units * split;
     if (rest > 0)
         parts.append(PosOrderItemPart {{}, rest, split});

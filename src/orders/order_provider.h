@@ -823,6 +823,9 @@ private:
     QList<PosOrderSplit> _splitRows;
     std::optional<PosDeliveryConfig> _deliveryConfig;
     bool _readOnly = false;
+    // How the promotion writes reach the database: tests write each
+    // statement as given, to compare what the two store.
+    OrderBatch::Writes _promoWrites = OrderBatch::Writes::joined;
     std::optional<PosClient> _client;
     std::optional<PosClientAddress> _clientAddress;
     std::optional<PosClientGroup> _clientGroup;

@@ -495,7 +495,7 @@ void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem
             n.calculateDiscountPromo(promotion, lineCategory(n));
         n.calculateDiscount(_discountPercent);
         n.calculateTax();
-        batch.insert(kLineTable, n.toJsonDB());
+        batch.insertNew(kLineTable, n.toJsonDB(), n.getItemIdName());
         linkPart(batch, n, lines.at(e));
 
         const ItemId sourceId = lines.at(e).getItemId();
@@ -528,7 +528,7 @@ void OrderProvider::splitUpItem(qsizetype index, qint64 keep, QList<PosOrderItem
                         no.calculateOptionDiscountPromo(promotion);
                     no.calculateDiscount(_discountPercent);
                     no.calculateTax();
-                    batch.insert(kLineTable, no.toJsonDB());
+                    batch.insertNew(kLineTable, no.toJsonDB(), no.getItemIdName());
                     linkPart(batch, no, o);
                     newOptions.append(no);
 

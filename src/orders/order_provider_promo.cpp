@@ -406,7 +406,7 @@ QCoro::Task<> OrderProvider::onPromoBonusChanged(QString orderId)
 
 OrderProvider::PromoWork OrderProvider::promoWork() const
 {
-    return PromoWork {*_order, _items, _options, _members, {}};
+    return PromoWork {*_order, _items, _options, _members, OrderBatch(_promoWrites)};
 }
 
 QCoro::Task<> OrderProvider::storePromoWork(PromoWork &work)

@@ -38,18 +38,17 @@ using order_rows::keyValues;
 // The line's promotion fields with its discount and taxes.
 inline void promoUpdate(OrderBatch &batch, const PosOrderItem &line)
 {
-    batch.execute(QStringLiteral("UPDATE pos_order_item SET promo_id = ?, discount_promo = ?, discount = ?, "
-                                 "promo_bonus = ?, inclusive_tax = ?, exclusive_tax = ?")
-            + keyCondition(line),
-        QVariantList {line.promoId, line.discountPromo, line.discount, line.promoBonus, line.inclusiveTax,
-            line.exclusiveTax}
-            + keyValues(line));
+    batch.set(order_rows::kLineTable, order_rows::lineKey(line),
+        {QStringLiteral("promo_id"), QStringLiteral("discount_promo"), QStringLiteral("discount"),
+            QStringLiteral("promo_bonus"), QStringLiteral("inclusive_tax"), QStringLiteral("exclusive_tax")},
+        {line.promoId, line.discountPromo, line.discount, line.promoBonus, line.inclusiveTax,
+            line.exclusiveTax});
 }
 
 inline void relatedUpdate(OrderBatch &batch, const PosOrderItem &line)
 {
-    batch.execute(QStringLiteral("UPDATE pos_order_item SET promo_related = ?") + keyCondition(line),
-        QVariantList {writeColumnOf(line, QStringLiteral("promo_related"))} + keyValues(line));
+    batch.set(order_rows::kLineTable, order_rows::lineKey(line), {QStringLiteral("promo_related")},
+        {writeColumnOf(line, QStringLiteral("promo_related"))});
 }
 
 inline bool isKind(const PosPromotion &p, PromotionCustomerReceive kind)
@@ -65,11 +64,10 @@ inline bool isPaid(const PosOrderItem &line)
 // A line bound to a bonus product: its promotion discount, client discount and taxes.
 inline void discountUpdate(OrderBatch &batch, const PosOrderItem &line)
 {
-    batch.execute(QStringLiteral("UPDATE pos_order_item SET promo_id = ?, discount_promo = ?, discount = ?, "
-                                 "inclusive_tax = ?, exclusive_tax = ?")
-            + keyCondition(line),
-        QVariantList {line.promoId, line.discountPromo, line.discount, line.inclusiveTax, line.exclusiveTax}
-            + keyValues(line));
+    batch.set(order_rows::kLineTable, order_rows::lineKey(line),
+        {QStringLiteral("promo_id"), QStringLiteral("discount_promo"), QStringLiteral("discount"),
+            QStringLiteral("inclusive_tax"), QStringLiteral("exclusive_tax")},
+        {line.promoId, line.discountPromo, line.discount, line.inclusiveTax, line.exclusiveTax});
 }
 
 inline bool linksTo(const PosOrderItem &line, qint64 promoId)

@@ -213,7 +213,7 @@ void OrderProvider::bindBonusProduct(
         n.prepareQtyParts();
         n.calculateTax();
         work.lines.append(n);
-        work.batch.insert(kLineTable, n.toJsonDB());
+        work.batch.insertNew(kLineTable, n.toJsonDB(), n.getItemIdName());
         return;
     }
     PosOrderItem &l = *bound;
@@ -222,13 +222,10 @@ void OrderProvider::bindBonusProduct(
     l.calculateDiscount(_discountPercent);
     l.prepareQtyParts();
     l.calculateTax();
-    work.batch.execute(
-        u"UPDATE pos_order_item SET quantity = ?, discount_promo = ?, discount = ?, inclusive_tax = ?, "
-        "exclusive_tax = ?, parts = ?"_s
-            + keyCondition(l),
-        QVariantList {
-            l.quantity, l.discountPromo, l.discount, l.inclusiveTax, l.exclusiveTax, order_rows::partsText(l)}
-            + keyValues(l));
+    work.batch.set(kLineTable, order_rows::lineKey(l),
+        {u"quantity"_s, u"discount_promo"_s, u"discount"_s, u"inclusive_tax"_s, u"exclusive_tax"_s,
+            u"parts"_s},
+        {l.quantity, l.discountPromo, l.discount, l.inclusiveTax, l.exclusiveTax, order_rows::partsValue(l)});
 }
 
 void OrderProvider::bindRewardUnits(const PosPromotion &p, qint64 units, PromoWork &work) const
@@ -253,8 +250,8 @@ void OrderProvider::bindRewardUnits(const PosPromotion &p, qint64 units, PromoWo
         l.promoId = p.id;
         if (p.addCashBack) {
             l.promoBonus = reward;
-            work.batch.execute(u"UPDATE pos_order_item SET promo_id = ?, promo_bonus = ?"_s + keyCondition(l),
-                QVariantList {l.promoId, l.promoBonus} + keyValues(l));
+            work.batch.set(kLineTable, order_rows::lineKey(l), {u"promo_id"_s, u"promo_bonus"_s},
+                {l.promoId, l.promoBonus});
         } else {
             l.discountPromo = reward;
             l.calculateDiscount(_discountPercent);

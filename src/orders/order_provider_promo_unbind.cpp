@@ -44,11 +44,10 @@ static void clearLine(PosOrderItem &line, double percent, OrderBatch &batch)
     line.calculateDiscountPromo(nullptr, {});
     line.calculateDiscount(percent);
     line.calculateTax();
-    batch.execute(
-        u"UPDATE pos_order_item SET discount_promo = 0, discount = ?, promo_id = 0, promo_bonus = 0, "
-        "inclusive_tax = ?, exclusive_tax = ?"_s
-            + keyCondition(line),
-        QVariantList {line.discount, line.inclusiveTax, line.exclusiveTax} + keyValues(line));
+    batch.set(order_rows::kLineTable, order_rows::lineKey(line),
+        {u"discount_promo"_s, u"discount"_s, u"promo_id"_s, u"promo_bonus"_s, u"inclusive_tax"_s,
+            u"exclusive_tax"_s},
+        {0.0, line.discount, qint64(0), 0.0, line.inclusiveTax, line.exclusiveTax});
 }
 
 // The option lines of a line that carry a promotion, cleared.

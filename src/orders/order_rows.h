@@ -20,6 +20,13 @@ inline QString partsText(const PosOrderItem &line)
     return PosOrderItemPart::listText(line.parts);
 }
 
+// The line's parts as a bound value of a batch, written as their text when
+// the statement runs.
+inline QVariant partsValue(const PosOrderItem &line)
+{
+    return QVariant::fromValue(line.parts);
+}
+
 // " WHERE <key column> = ? AND <its restaurant>": a line is addressed by its
 // usable local id, else by the server's id, within the restaurant it belongs
 // to; its arguments are `keyValues`'.
@@ -33,17 +40,21 @@ inline QVariantList keyValues(const PosOrderItem &line)
     return restaurant_rows::keyArgs(itemIdToVariant(line.getItemId()), line.restaurantId);
 }
 
-// The quantity update of one line, with its promotion fields. A second one
-// of the same line right after the first (a line cut twice) replaces it.
+// The line's row, as `keyCondition` and `keyValues` address it.
+inline RowKey lineKey(const PosOrderItem &line)
+{
+    return {line.getItemIdName(), itemIdToVariant(line.getItemId()), line.restaurantId};
+}
+
+// The quantity update of one line, with its promotion fields.
 inline void quantityUpdate(OrderBatch &batch, const PosOrderItem &line)
 {
-    batch.overwrite(kLineTable,
-        QStringLiteral("UPDATE pos_order_item SET quantity = ?, discount = ?, promo_id = ?, "
-                       "discount_promo = ?, promo_bonus = ?, inclusive_tax = ?, exclusive_tax = ?, parts = ?")
-            + keyCondition(line),
-        QVariantList {line.quantity, line.discount, line.promoId, line.discountPromo, line.promoBonus,
-            line.inclusiveTax, line.exclusiveTax, partsText(line)},
-        keyValues(line));
+    batch.set(kLineTable, lineKey(line),
+        {QStringLiteral("quantity"), QStringLiteral("discount"), QStringLiteral("promo_id"),
+            QStringLiteral("discount_promo"), QStringLiteral("promo_bonus"), QStringLiteral("inclusive_tax"),
+            QStringLiteral("exclusive_tax"), QStringLiteral("parts")},
+        {line.quantity, line.discount, line.promoId, line.discountPromo, line.promoBonus, line.inclusiveTax,
+            line.exclusiveTax, partsValue(line)});
 }
 
 // The quantity update of a line whose promotion fields stay as they are.

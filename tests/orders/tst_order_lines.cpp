@@ -11,6 +11,7 @@
 #include "order_fixture.h"
 #include "order_provider_test.h"
 #include "orders/order_provider.h"
+#include "orders/order_provider_promo.h"
 #include "orders/order_rows.h"
 #include "providers/restaurant_provider.h"
 #include "refusal.h"
@@ -465,10 +466,13 @@ private slots:
         QCOMPARE(lineRows().size(), 3);
     }
 
-    // A line's quantity written twice in one change is written once when
-    // nothing reads it in between, and the stored rows are those of every
-    // step run on its own: the same lines, the same columns, and what a
-    // statement in between reads is what was written before it.
+    // A line's quantity written twice in one change is written once, and a
+    // new part's promotion and links are written with the part, when nothing
+    // in between can tell (no statement reads the table, no row of the same
+    // key is inserted, no other key or whole-row write may find the row); the
+    // stored rows are those of every step run on its own: the same lines, the
+    // same columns, and what a statement in between reads is what was
+    // written before it.
     void aLineWrittenTwiceInOneChange_data()
     {
         QTest::addColumn<QList<BatchStep>>("steps");
@@ -507,6 +511,50 @@ private slots:
             l.prepareQtyParts();
             order_rows::plainQuantityUpdate(b, l);
         };
+        const auto part = [](qint64 promoId, const QString &restaurant = {}) -> BatchStep {
+            return [=](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
+                PosOrderItem n = x;
+                n.localId = u"5eed0001-9a1b-11ee-b9d1-0242ac120002"_s; // the same in both runs
+                n.quantity = 7;
+                n.prepareQtyParts();
+                if (promoId < 0) {
+                    b.insertNew(order_rows::kLineTable, n.toJsonDB(), n.getItemIdName());
+                    return;
+                }
+                if (!restaurant.isEmpty())
+                    n.restaurantId = restaurant;
+                n.promoId = promoId;
+                n.discountPromo = 3.5;
+                n.promoRelated = {PosPromoRelated {{}, promoId, 0, x.localId}};
+                promo_rows::promoUpdate(b, n);
+                promo_rows::relatedUpdate(b, n);
+            };
+        };
+        const BatchStep promo = [](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
+            PosOrderItem l = x;
+            l.promoId = 4;
+            l.discountPromo = 1.25;
+            promo_rows::promoUpdate(b, l);
+        };
+        const BatchStep sameKey = [](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
+            PosOrderItem n = x;
+            n.quantity = 11;
+            n.prepareQtyParts();
+            b.insert(order_rows::kLineTable, n.toJsonDB());
+        };
+        const BatchStep byServerId = [](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
+            PosOrderItem l = x;
+            l.localId.clear(); // the server's id finds it, and every line of the same id
+            l.quantity = 5;
+            l.prepareQtyParts();
+            order_rows::quantityUpdate(b, l);
+        };
+        const BatchStep wholeRow = [](OrderBatch &b, const PosOrderItem &x, const PosOrderItem &) {
+            PosOrderItem l = x;
+            l.quantity = 6;
+            l.prepareQtyParts();
+            b.update(order_rows::kLineTable, u"local_id"_s, x.localId, l.toJsonDB());
+        };
         using Q = QList<qint64>;
         QTest::newRow("cut twice") << QList<BatchStep> {cut(9), cut(3)} << Q {3} << Q {};
         QTest::newRow("a new line and its marks between")
@@ -514,11 +562,24 @@ private slots:
         QTest::newRow("the line read between")
             << QList<BatchStep> {cut(9), read, cut(3)} << Q {9, 3} << Q {9};
         QTest::newRow("another line between")
-            << QList<BatchStep> {cut(9), cut(5, true), cut(3)} << Q {9, 5, 3} << Q {};
+            << QList<BatchStep> {cut(9), cut(5, true), cut(3)} << Q {3, 5} << Q {};
         QTest::newRow("other columns between")
             << QList<BatchStep> {cut(9), plain, cut(3)} << Q {9, 4, 3} << Q {};
         QTest::newRow("two lines, each cut twice")
             << QList<BatchStep> {cut(9), cut(8), cut(5, true), cut(6, true)} << Q {8, 6} << Q {};
+        QTest::newRow("cut, then given a promotion") << QList<BatchStep> {cut(9), promo} << Q {9} << Q {};
+        QTest::newRow("a new part, its promotion and its link")
+            << QList<BatchStep> {part(-1), mark, part(5)} << Q {} << Q {};
+        QTest::newRow("a new part and an update of another restaurant")
+            << QList<BatchStep> {part(-1), part(5, u"elsewhere"_s), part(5)} << Q {7} << Q {};
+        QTest::newRow("a new part read before its promotion")
+            << QList<BatchStep> {part(-1), read, part(5)} << Q {7} << Q {12};
+        QTest::newRow("a row of the line's key inserted between")
+            << QList<BatchStep> {cut(9), sameKey, cut(3)} << Q {9, 3, 3} << Q {};
+        QTest::newRow("the lines of its server id written between")
+            << QList<BatchStep> {cut(9), byServerId, cut(3)} << Q {9, 5, 5, 3} << Q {};
+        QTest::newRow("the whole row written between")
+            << QList<BatchStep> {cut(9), wholeRow, cut(3)} << Q {9, 6, 3} << Q {};
     }
 
     void aLineWrittenTwiceInOneChange()

@@ -7,6 +7,7 @@
 #include "models/pos_menu.h"
 #include "models/pos_promotion.h"
 #include "order_fixture.h"
+#include "order_provider_test.h"
 #include "order_terminal.h"
 #include "orders/line_limits.h"
 #include "promotions/promo_stat_memo.h"
@@ -624,6 +625,102 @@ private slots:
         QCOMPARE(free, qint64(1));
         QCOMPARE(engine().total(), total);
         verifyStored();
+    }
+
+    // A deal's writes, joined per row, store what each statement run on its
+    // own stores: the same rows, and the same lines in the engine.
+    void aDealStoresWhatEachStatementWould_data()
+    {
+        QTest::addColumn<PosPromotion>("deal");
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<QString>("sql"); // run on the order's lines before it opens
+        QTest::addColumn<int>("lessened"); // the line a unit is then taken from; -1 none
+        QTest::addColumn<QString>("expected");
+        // At 10 for 25 or more, with one unit free, a deal is 3 + 1 units.
+        const PosPromotion amount = promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 0, 0, 25)});
+        const PosPromotion units = promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)});
+        QTest::newRow("one deal") << amount << Lines {line(u"A"_s, 10, 4)} << QString() << -1 << u"3~ 1+"_s;
+        QTest::newRow("many deals on one line")
+            << amount << Lines {line(u"A"_s, 10, 13)} << QString() << -1 << u"3+ 9~ 1"_s;
+        QTest::newRow("a deal a line")
+            << units << Lines {line(u"A"_s, 10, 3), line(u"A"_s, 10, 3), line(u"A"_s, 10, 2)} << QString()
+            << -1 << u"1+ 2~ 1+ 2~ 2"_s;
+        QTest::newRow("a deal, then a unit taken off")
+            << amount << Lines {line(u"A"_s, 10, 9)} << QString() << 1 << u"2 5 1"_s;
+        QTest::newRow("a line of another till between, known by its server id")
+            << amount << Lines {line(u"A"_s, 10, 2), line(u"A"_s, 10, 3), line(u"A"_s, 10, 4)}
+            << u"UPDATE pos_order_item SET id = 991, local_id = '' WHERE order_id = ? AND quantity = 3"_s
+            << -1 << u"2~ 1~ 1+ 2~ 1~ 1+ 1"_s;
+    }
+
+    void aDealStoresWhatEachStatementWould()
+    {
+        QFETCH(PosPromotion, deal);
+        QFETCH(Lines, lines);
+        QFETCH(QString, sql);
+        QFETCH(int, lessened);
+        QFETCH(QString, expected);
+        struct Outcome
+        {
+            QString shape;
+            QStringList rows;
+            QStringList lines;
+        };
+        const auto outcome = [&](OrderBatch::Writes writes) {
+            _t.reset();
+            _t = std::make_unique<OrderTerminal>();
+            _t->signIn(Role::manager);
+            OrderProviderTest::setPromoWrites(engine(), writes);
+            for (const PosPromotion &p : {deal})
+                runTask(DB::insert(u"pos_promotion"_s, p.toJsonDB()));
+            menu(lines);
+            _orderId = _t->addOrder(0, lines);
+            if (!sql.isEmpty())
+                runTask(DB::rawUpdate(sql, {_orderId}));
+            runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+            Outcome out;
+            if (!runTask(engine().applyPromocode(loaded(deal.id))))
+                return out;
+            if (lessened >= 0)
+                runTask(engine().clcMinus(engine().items().at(lessened)));
+            verifyStored();
+            out.shape = shape(engine());
+            // Keys made anew differ between the runs: each is named by where
+            // it first shows in the rows.
+            const QList<Row> rows = runTask(DB::rawQuery(
+                {_orderId}, u"SELECT * FROM pos_order_item WHERE order_id = ? ORDER BY rowid"_s));
+            QList<std::pair<QString, QString>> names {{_orderId, u"order"_s}};
+            for (const Row &row : rows) {
+                for (const QString &column : {u"local_id"_s, u"local_parent_id"_s, u"component_id"_s}) {
+                    const QString key = row.value(column).toString();
+                    const bool named = std::any_of(names.cbegin(), names.cend(),
+                        [&key](const std::pair<QString, QString> &n) { return n.first == key; });
+                    if (!key.isEmpty() && !named)
+                        names.append({key, u"key%1"_s.arg(names.size())});
+                }
+            }
+            const auto renamed = [&names](QString text) {
+                for (const auto &[key, name] : names)
+                    text.replace(key, name);
+                return text;
+            };
+            for (const Row &row : rows) {
+                QString text;
+                for (auto it = row.cbegin(); it != row.cend(); ++it)
+                    text += it.key() + u'=' + QString::fromLatin1(it.value().typeName()) + u':'
+                        + it.value().toString() + u' ';
+                out.rows.append(renamed(text));
+            }
+            for (const QString &l : stateOf(engine()))
+                out.lines.append(renamed(l));
+            return out;
+        };
+        const Outcome joined = outcome(OrderBatch::Writes::joined);
+        const Outcome apart = outcome(OrderBatch::Writes::eachAsGiven);
+        QCOMPARE(joined.shape, expected);
+        QCOMPARE(apart.shape, expected);
+        QCOMPARE(joined.rows, apart.rows);
+        QCOMPARE(joined.lines, apart.lines);
     }
 
     // --- faults that must not come back --------------------------------------------------
