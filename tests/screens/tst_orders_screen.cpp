@@ -618,6 +618,20 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
+        // A jump of the scroll bar fills the screen a few rows a turn: the
+        // screen is busy until the rows on screen are all there.
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(screen->isBusy());
+        QTRY_VERIFY(!screen->isBusy());
+        {
+            const QList<OrderListItem *> rows = screen->rows();
+            QVERIFY(rows.first()->mapTo(viewport, QPoint(0, 0)).y() <= 0);
+            QVERIFY(rows.last()->mapTo(viewport, QPoint(0, rows.last()->height())).y() >= viewport->height());
+        }
+        checkRun();
+        if (QTest::currentTestFailed())
+            return;
+
         // The end of the list, and back.
         QPointer<OrderListItem> firstRow = screen->row(today.first());
         QTRY_VERIFY([&] {
