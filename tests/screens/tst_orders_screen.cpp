@@ -506,6 +506,31 @@ private slots:
         QVERIFY(screen->todayHeading()->text().endsWith(u" 16"_s));
     }
 
+    // A list hidden under a page while its orders changed builds their rows
+    // when it is shown again, and is not ready before.
+    void aListShownAgainBuildsItsRows()
+    {
+        signIn();
+        QStringList all;
+        for (int i = 0; i < 8; ++i)
+            all << u"o-%1"_s.arg(i);
+        const auto store = [this, &all](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i)
+                storeOrder(listedOrder(all[i], stamp(3000 - i * 60)));
+        };
+        store(0, 3);
+        OrdersScreen *screen = showScreen(QSize(1280, 900));
+        QCOMPARE(idsOf(screen), all.mid(0, 3));
+        screen->openOrder(all[0], {});
+        QTRY_VERIFY(!screen->isVisible());
+        store(3, all.size());
+        runTask(_store->getOrders());
+        drainLoads();
+        QVERIFY(_nav->get()->pop());
+        QTRY_VERIFY(screen->isVisible() && !screen->isBusy());
+        QCOMPARE(idsOf(screen), all);
+    }
+
     void tappingRowOpensTheOrder()
     {
         signIn();

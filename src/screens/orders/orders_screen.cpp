@@ -185,6 +185,8 @@ void OrdersScreen::showEvent(QShowEvent *event)
         _started = true;
         reload();
     }
+    // A list kept hidden (under another page) built nothing meanwhile.
+    placeRows();
 }
 
 void OrdersScreen::reload()
@@ -224,9 +226,14 @@ void OrdersScreen::refreshBusy()
     QWidget *shown = _orders.loading() || _ownLoads > 0 ? static_cast<QWidget *>(_loader) : _scroll;
     // Showing the list (its layout and first paint) is a turn's work of its
     // own: the rows on screen are built from the next turn on.
-    if (shown == _scroll && _stack->currentWidget() != _scroll)
+    const bool showing = shown == _scroll && _stack->currentWidget() != _scroll;
+    if (showing)
         spendRows(kRowsPerTurn);
     _stack->setCurrentWidget(shown);
+    // The list's own events of the switch came while it was still hidden:
+    // what it is to build is counted now that it is on screen.
+    if (showing)
+        placeRows();
 }
 
 bool OrdersScreen::isGrouped() const
