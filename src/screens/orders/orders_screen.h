@@ -81,8 +81,9 @@ private:
     void refreshList();
     void refreshBusy();
     void refreshHeadings();
-    // Builds the rows of the slots on screen and drops those far from it;
-    // the rows near the screen follow, a few a turn.
+    // Builds the rows of the slots on screen, as many as this turn still
+    // may, and drops those far from it; the rest, and the rows near the
+    // screen, follow a few a turn.
     void placeRows();
     void fillRows();
     // How many rows may still be built this turn, whether the rows near the
