@@ -5,6 +5,7 @@
 #include "db/db_records.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "helpers/release_aside.h"
 #include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_config.h"
@@ -496,7 +497,9 @@ QCoro::Task<> OrdersProvider::getOrders(bool reset)
     OrdersListRead list = co_await std::move(reading);
     if (!self || !stillFor(restaurant))
         co_return;
-    _here.orders = std::move(list.orders);
+    // The list replaced, unless a screen still shows it, is freed on a pool
+    // thread rather than in this turn.
+    releaseAside(std::exchange(_here.orders, std::move(list.orders)));
     _here.previousCount = list.previousCount;
     _here.alerts = std::move(list.alerts);
     _loading = false;

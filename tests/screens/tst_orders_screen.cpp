@@ -506,6 +506,31 @@ private slots:
         QVERIFY(screen->todayHeading()->text().endsWith(u" 16"_s));
     }
 
+    // A list hidden under a page while its orders changed builds their rows
+    // when it is shown again, and is not ready before.
+    void aListShownAgainBuildsItsRows()
+    {
+        signIn();
+        QStringList all;
+        for (int i = 0; i < 8; ++i)
+            all << u"o-%1"_s.arg(i);
+        const auto store = [this, &all](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i)
+                storeOrder(listedOrder(all[i], stamp(3000 - i * 60)));
+        };
+        store(0, 3);
+        OrdersScreen *screen = showScreen(QSize(1280, 900));
+        QCOMPARE(idsOf(screen), all.mid(0, 3));
+        screen->openOrder(all[0], {});
+        QTRY_VERIFY(!screen->isVisible());
+        store(3, all.size());
+        runTask(_store->getOrders());
+        drainLoads();
+        QVERIFY(_nav->get()->pop());
+        QTRY_VERIFY(screen->isVisible() && !screen->isBusy());
+        QCOMPARE(idsOf(screen), all);
+    }
+
     void tappingRowOpensTheOrder()
     {
         signIn();
@@ -614,6 +639,20 @@ private slots:
             screen->row(changed) && screen->row(changed)->order().statusKitchen == OrderStatusKitchen::ready);
         QCOMPARE(screen->row(changed)->statusCell()->labelText(), u"READY"_s);
         QTRY_VERIFY(onScreen(screen->row(changed)));
+        checkRun();
+        if (QTest::currentTestFailed())
+            return;
+
+        // A jump of the scroll bar fills the screen a few rows a turn: the
+        // screen is busy until the rows on screen are all there.
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(screen->isBusy());
+        QTRY_VERIFY(!screen->isBusy());
+        {
+            const QList<OrderListItem *> rows = screen->rows();
+            QVERIFY(rows.first()->mapTo(viewport, QPoint(0, 0)).y() <= 0);
+            QVERIFY(rows.last()->mapTo(viewport, QPoint(0, rows.last()->height())).y() >= viewport->height());
+        }
         checkRun();
         if (QTest::currentTestFailed())
             return;

@@ -148,11 +148,21 @@ SmallButton::Options OrderActionButton::buttonOptions(const QString &text)
 
 int OrderActionButton::stepRoom()
 {
-    int widest = 0;
-    for (const Step step : {Step::deliver, Step::delivered, Step::close, Step::pay}) {
-        const SmallButton probe(buttonOptions(stepText(step)));
+    // Every row asks, and a probe is a widget: the width is measured again
+    // only for other texts (another language).
+    static QStringList measured;
+    static int widest = 0;
+    QStringList texts;
+    for (const Step step : {Step::deliver, Step::delivered, Step::close, Step::pay})
+        texts << stepText(step);
+    if (texts == measured)
+        return widest;
+    widest = 0;
+    for (const QString &text : std::as_const(texts)) {
+        const SmallButton probe(buttonOptions(text));
         widest = std::max(widest, probe.sizeHint().width());
     }
+    measured = texts;
     return widest;
 }
 

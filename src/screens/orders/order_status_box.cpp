@@ -100,17 +100,26 @@ OrderStatusBox::Stage OrderStatusBox::stageOf(OrderStatus status, OrderStatusKit
 int OrderStatusBox::labelRoom()
 {
     using K = OrderStatusKitchen;
-    const QFontMetrics metrics(labelFont());
-    int widest = 0;
+    QStringList labels;
     for (const OrderStatus status : {OrderStatus::isNew, OrderStatus::paid}) {
         for (const K kitchen : {K::isNew, K::processing, K::ready, K::delivery, K::delivered}) {
-            for (const bool readyToPay : {false, true}) {
-                const QString label = stageOf(status, kitchen, readyToPay).label.toUpper();
-                widest = std::max(widest, twoLineWidth(label, metrics));
-            }
+            for (const bool readyToPay : {false, true})
+                labels << stageOf(status, kitchen, readyToPay).label.toUpper();
         }
     }
-    return widest + 1;
+    // Every row asks: the labels are measured again only when they are
+    // others (another language).
+    static QStringList measured;
+    static int room = 0;
+    if (labels == measured)
+        return room;
+    const QFontMetrics metrics(labelFont());
+    int widest = 0;
+    for (const QString &label : std::as_const(labels))
+        widest = std::max(widest, twoLineWidth(label, metrics));
+    measured = labels;
+    room = widest + 1;
+    return room;
 }
 
 void OrderStatusBox::setStatus(OrderStatus status, OrderStatusKitchen kitchen, bool readyToPay)

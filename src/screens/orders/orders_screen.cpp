@@ -1,6 +1,7 @@
 #include "screens/orders/orders_screen.h"
 
 #include "helpers/async.h"
+#include "helpers/release_aside.h"
 #include "orders/order_provider.h"
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
@@ -59,9 +60,11 @@ QPushButton *groupHeading(QWidget *parent)
 // finds its rows made, and a row is not made and dropped again at the edge.
 constexpr int kBuildMargin = 1400;
 constexpr int kKeepMargin = 2 * kBuildMargin;
-// How many rows near the viewport are built a turn: a row is a few
-// milliseconds of the window's thread.
-constexpr int kNearRowsPerTurn = 3;
+// How many rows are built in one turn of the window's thread, however many
+// events ask: a row built, shown and painted is a few milliseconds. The rows
+// on screen come first (the first show and a jump of the scroll bar fill the
+// screen over a few turns), then those near it.
+constexpr int kRowsPerTurn = 3;
 constexpr int kDropsPerTurn = 8;
 
 } // namespace
@@ -182,6 +185,8 @@ void OrdersScreen::showEvent(QShowEvent *event)
         _started = true;
         reload();
     }
+    // A list kept hidden (under another page) built nothing meanwhile.
+    placeRows();
 }
 
 void OrdersScreen::reload()
@@ -213,12 +218,22 @@ void OrdersScreen::reload()
 
 bool OrdersScreen::isBusy() const
 {
-    return _stack->currentWidget() == _loader;
+    return _stack->currentWidget() == _loader || _screenPending;
 }
 
 void OrdersScreen::refreshBusy()
 {
-    _stack->setCurrentWidget(_orders.loading() || _ownLoads > 0 ? static_cast<QWidget *>(_loader) : _scroll);
+    QWidget *shown = _orders.loading() || _ownLoads > 0 ? static_cast<QWidget *>(_loader) : _scroll;
+    // Showing the list (its layout and first paint) is a turn's work of its
+    // own: the rows on screen are built from the next turn on.
+    const bool showing = shown == _scroll && _stack->currentWidget() != _scroll;
+    if (showing)
+        spendRows(kRowsPerTurn);
+    _stack->setCurrentWidget(shown);
+    // The list's own events of the switch came while it was still hidden:
+    // what it is to build is counted now that it is on screen.
+    if (showing)
+        placeRows();
 }
 
 bool OrdersScreen::isGrouped() const
@@ -288,7 +303,7 @@ void OrdersScreen::dropRow(OrderListItem *row)
 // timers restarted, in the same slot.
 void OrdersScreen::refreshRow(OrderListItem *row)
 {
-    const PosOrder &order = _listed[_position.value(row->order().id)];
+    const PosOrder &order = _listed.at(_position.value(row->order().id));
     if (row->order().updated != order.updated) {
         OrderRowsPane *pane = row->parentWidget() == _previousRows ? _previousRows : _todayRows;
         const int slot = pane->slotOf(order.id);
@@ -304,8 +319,11 @@ void OrdersScreen::refreshRow(OrderListItem *row)
 
 void OrdersScreen::refreshList()
 {
-    // Shared with the store's list, not copied.
-    _listed = _orders.orders();
+    // Shared with the store's list, not copied (read through at(): an
+    // index into a shared list would copy it). The list replaced is most
+    // often the last hold on its records: they are freed on a pool thread,
+    // not in this turn.
+    releaseAside(std::exchange(_listed, _orders.orders()));
     _alerts = _orders.alerts();
     const int previous = qMin(_orders.previousCount(), int(_listed.size()));
     QStringList earlier;
@@ -313,7 +331,7 @@ void OrdersScreen::refreshList()
     _position.clear();
     _position.reserve(_listed.size());
     for (int i = 0; i < _listed.size(); ++i) {
-        const QString &id = _listed[i].id;
+        const QString &id = _listed.at(i).id;
         (i < previous ? earlier : today).append(id);
         _position.insert(id, i);
     }
@@ -332,17 +350,27 @@ void OrdersScreen::refreshList()
 
 void OrdersScreen::placeRows()
 {
-    placeRows(0);
+    placeRows(false);
 }
 
 void OrdersScreen::fillRows()
 {
     for (int i = 0; i < kDropsPerTurn && !_dropped.isEmpty(); ++i)
         delete _dropped.takeFirst().data();
-    placeRows(kNearRowsPerTurn);
+    placeRows(true);
 }
 
-void OrdersScreen::placeRows(int nearBudget)
+void OrdersScreen::spendRows(int count)
+{
+    if (count <= 0)
+        return;
+    if (_builtThisTurn == 0)
+        QMetaObject::invokeMethod(
+            this, [this] { _builtThisTurn = 0; }, Qt::QueuedConnection);
+    _builtThisTurn += count;
+}
+
+void OrdersScreen::placeRows(bool nearToo)
 {
     if (_placing)
         return;
@@ -350,19 +378,27 @@ void OrdersScreen::placeRows(int nearBudget)
     QWidget *content = _scroll->widget();
     QWidget *viewport = _scroll->viewport();
     const int top = _scroll->verticalScrollBar()->value();
-    // A list not on screen builds nothing at once.
-    const int height = viewport->isVisible() ? viewport->height() : 0;
+    // A list not on screen builds nothing.
+    const bool onScreen = viewport->isVisible();
+    const int height = onScreen ? viewport->height() : 0;
+    // What this turn has left: the budget is spent by every event that
+    // places rows, and renewed when the loop comes round again.
+    Budget budget {
+        .rows = std::max(0, kRowsPerTurn - _builtThisTurn), .onScreen = onScreen, .nearToo = nearToo};
+    const int before = budget.rows;
     bool more = false;
     for (OrderRowsPane *pane : {_previousRows, _todayRows}) {
         const int at = pane->mapTo(content, QPoint(0, 0)).y();
-        more = placeRows(pane, pane->isVisibleTo(content), top - at, top + height - at, nearBudget) || more;
+        more = placeRows(pane, pane->isVisibleTo(content), top - at, top + height - at, budget) || more;
     }
+    spendRows(before - budget.rows);
+    _screenPending = budget.screenPending;
     _placing = false;
     if (more || !_dropped.isEmpty())
         _fill->start();
 }
 
-bool OrdersScreen::placeRows(OrderRowsPane *pane, bool shown, int top, int bottom, int &nearBudget)
+bool OrdersScreen::placeRows(OrderRowsPane *pane, bool shown, int top, int bottom, Budget &budget)
 {
     // Rows far from the viewport, or in a closed group, go.
     for (int slot = 0; slot < pane->count(); ++slot) {
@@ -374,20 +410,34 @@ bool OrdersScreen::placeRows(OrderRowsPane *pane, bool shown, int top, int botto
             dropRow(pane->takeRow(slot));
     }
     bool more = false;
-    if (shown) {
+    if (shown && budget.onScreen) {
         const auto build = [this, pane](int slot) {
             if (pane->rowAt(slot))
                 return;
             const auto at = _position.constFind(pane->idAt(slot));
             if (at != _position.constEnd())
-                pane->setRow(slot, buildRow(_listed[*at]));
+                pane->setRow(slot, buildRow(_listed.at(*at)));
         };
-        // The rows on screen at once; those near it nearest first, as many
-        // as the budget allows.
+        // The rows on screen first, then those near it nearest first, as
+        // many as the budgets allow.
         const std::pair<int, int> onScreen = pane->slotsWithin(top, bottom);
         const std::pair<int, int> near = pane->slotsWithin(top - kBuildMargin, bottom + kBuildMargin);
-        for (int slot = onScreen.first; slot < onScreen.second; ++slot)
+        for (int slot = onScreen.first; slot < onScreen.second; ++slot) {
+            if (pane->rowAt(slot))
+                continue;
+            if (budget.rows <= 0) {
+                budget.screenPending = true;
+                break;
+            }
+            --budget.rows;
             build(slot);
+        }
+        // The rows near the screen wait for a turn of their own, and for
+        // the screen to be full.
+        if (budget.screenPending || !budget.nearToo) {
+            pane->arrange();
+            return budget.screenPending || onScreen.second < near.second || near.first < onScreen.first;
+        }
         int below = std::max(onScreen.second, near.first);
         int above = std::min(onScreen.first, near.second) - 1;
         while (below < near.second || above >= near.first) {
@@ -396,11 +446,11 @@ bool OrdersScreen::placeRows(OrderRowsPane *pane, bool shown, int top, int botto
             const int slot = down ? below++ : above--;
             if (pane->rowAt(slot))
                 continue;
-            if (nearBudget <= 0) {
+            if (budget.rows <= 0) {
                 more = true;
                 break;
             }
-            --nearBudget;
+            --budget.rows;
             build(slot);
         }
     }

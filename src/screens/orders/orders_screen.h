@@ -52,6 +52,7 @@ public:
     OrderFilter *filter() const { return _filter; }
     OrderListHeader *header() const { return _header; }
     QScrollArea *scrollArea() const { return _scroll; }
+    // Whether the list is loading, or rows on screen are still being built.
     bool isBusy() const;
     // The rows built, in list order: those of the orders on screen and near.
     QList<OrderListItem *> rows() const;
@@ -80,13 +81,25 @@ private:
     void refreshList();
     void refreshBusy();
     void refreshHeadings();
-    // Builds the rows of the slots on screen and drops those far from it;
-    // the rows near the screen follow, a few a turn.
+    // Builds the rows of the slots on screen, as many as this turn still
+    // may, and drops those far from it; the rest, and the rows near the
+    // screen, follow a few a turn.
     void placeRows();
     void fillRows();
-    void placeRows(int nearBudget);
-    // Whether rows near the band [top, bottom) are still to be built.
-    bool placeRows(OrderRowsPane *pane, bool shown, int top, int bottom, int &nearBudget);
+    // How many rows may still be built this turn, whether the rows near the
+    // screen may be, and whether rows on screen are left for later turns.
+    struct Budget
+    {
+        int rows = 0;
+        bool onScreen = false;
+        bool nearToo = false;
+        bool screenPending = false;
+    };
+    void placeRows(bool nearToo);
+    // Counts rows built (or their worth of work) against this turn's budget.
+    void spendRows(int count);
+    // Whether rows on or near the band [top, bottom) are still to be built.
+    bool placeRows(OrderRowsPane *pane, bool shown, int top, int bottom, Budget &budget);
     std::optional<OrderItemStatusKitchen> alertOf(const QString &orderId) const;
     OrderListItem *buildRow(const PosOrder &order);
     void refreshRow(OrderListItem *row);
@@ -118,6 +131,10 @@ private:
     // Rows out of the list, hidden, still to be deleted.
     QList<QPointer<OrderListItem>> _dropped;
     bool _placing = false;
+    // Rows built in this turn of the event loop.
+    int _builtThisTurn = 0;
+    // Rows on screen are still to be built.
+    bool _screenPending = false;
     QTimer *_fill;
     int _ownLoads = 0;
     bool _started = false;
