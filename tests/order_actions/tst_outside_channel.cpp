@@ -639,11 +639,19 @@ private slots:
         QTRY_COMPARE(hosts.direct().requests(kActionsPath).size(), 1);
         QTRY_VERIFY(!actions->busy());
         QVERIFY(actions->unsure());
-        auto *notice = actions->findChild<QLabel *>(u"externalActionsUnsure"_s);
-        QVERIFY(notice);
-        QCOMPARE(notice->text(),
+        // Each rebuild of the panel's content shows its notice on the next
+        // turn of the event loop, and the content it replaced goes later.
+        const auto shownNotice = [actions]() -> QLabel * {
+            const QList<QLabel *> notices = actions->findChildren<QLabel *>(u"externalActionsUnsure"_s);
+            for (QLabel *notice : notices) {
+                if (notice->isVisibleTo(actions))
+                    return notice;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(shownNotice());
+        QCOMPARE(shownNotice()->text(),
             u"The channel did not confirm the action; it may have taken it. The buttons show what it allows now"_s);
-        QVERIFY(notice->isVisibleTo(actions));
         // Never told as failed.
         QVERIFY(!SnackBar::current(actions));
         QVERIFY(!SnackBar::current(_t->window->get()));
