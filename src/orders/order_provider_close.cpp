@@ -17,6 +17,21 @@ using namespace Qt::StringLiterals;
 
 namespace quelby {
 
+namespace {
+
+// What the engine holds of an order closed without payment follows the row
+// just written.
+void followClosedWithoutPayment(PosOrder &order, OrderCloseReason reason, const QString &updated)
+{
+    order.status = OrderStatus::removed;
+    order.closeReason = reason;
+    order.statusKitchen = OrderStatusKitchen::removed;
+    order.updated = updated;
+    order.syncDate = 0;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrder(QString orderId)
 {
     if (!_session)
@@ -129,11 +144,7 @@ QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrderWithoutPayment(
     co_await std::move(writing);
     if (!_order || _order->id != id)
         co_return OrderStatus::removed;
-    _order->status = OrderStatus::removed;
-    _order->closeReason = reason;
-    _order->statusKitchen = OrderStatusKitchen::removed;
-    _order->updated = updated;
-    _order->syncDate = 0;
+    followClosedWithoutPayment(*_order, reason, updated);
     notify();
     auto marking = SyncProvider::skipOrder(id);
     co_await std::move(marking);
@@ -196,11 +207,7 @@ QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeStoredOrderWithoutPa
         co_return std::nullopt;
     // Opened here meanwhile: what the engine holds follows the row.
     if (self && _order && _order->id == orderId) {
-        _order->status = OrderStatus::removed;
-        _order->closeReason = reason;
-        _order->statusKitchen = OrderStatusKitchen::removed;
-        _order->updated = updated;
-        _order->syncDate = 0;
+        followClosedWithoutPayment(*_order, reason, updated);
         notify();
     }
     auto marking = SyncProvider::skipOrder(orderId);
