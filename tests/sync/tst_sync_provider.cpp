@@ -2521,6 +2521,9 @@ private slots:
             u"UPDATE pos_restaurant SET invoice_number = 57 WHERE id = ?"_s, {kSyncRestaurant}));
         runTask(DB::rawUpdate(
             u"INSERT INTO pos_area (id, restaurant_id, name) VALUES (999, ?, 'stale')"_s, {kSyncRestaurant}));
+        // The round's settings mark is counted in the stored marks: the
+        // orders round the restaurant starts after a download may end first.
+        const qsizetype settingsMarks = rows(u"pos_sync"_s, u"sync_type = ?"_s, {PosSync::kSettings}).size();
         server().requestForcedSync(kSyncRestaurant);
         QVERIFY(a.sync());
 
@@ -2533,7 +2536,7 @@ private slots:
                      .value(u"invoice_number"_s)
                      .toLongLong(),
             57);
-        QCOMPARE(a.provider->lastSync()->syncType, PosSync::kSettings);
+        QCOMPARE(rows(u"pos_sync"_s, u"sync_type = ?"_s, {PosSync::kSettings}).size(), settingsMarks + 1);
     }
 
     void aSettingsDownloadKeepsUnsentRows()
