@@ -56,6 +56,16 @@ QCoro::Task<bool> OrderProvider::loadOrderLock(bool doCheck, QString event, QStr
     }
 
     const QString target = orderId.isEmpty() ? _orderId : orderId;
+    // Once the staff have left the order, a change of it that ends later
+    // (its write was under way when they left) is still written and
+    // uploaded, but claims the order no more: other tills would be told it
+    // is locked until the claim ran out. Opening it again claims it anew.
+    if (_orderLeft && target == _orderId) {
+        if (event == u"open")
+            _orderLeft = false;
+        else if (event == u"edit")
+            co_return false;
+    }
     const QString device = _session->deviceId;
     if ((!orderId.isEmpty() && event == u"open") || event == u"edit") {
         OrderLock local;

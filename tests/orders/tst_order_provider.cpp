@@ -499,6 +499,44 @@ private slots:
         QCOMPARE(_f.lockEvents(), locked ? QStringList {} : QStringList {u"close"_s});
     }
 
+    // The staff leave the order while a change of it is still being
+    // written: the change is stored and marked for upload, but nothing this
+    // terminal sends after the leave claims the order, so no other till is
+    // told it is locked. Opening it again claims it anew.
+    void aChangeEndingAfterTheLeaveClaimsNothing()
+    {
+        open(5);
+        const auto holder = [this] {
+            const std::optional<QJsonObject> lock
+                = _hosts->balancer().state().restaurants().editLock(kEngineRestaurant, _orderId);
+            return lock ? lock->value(u"device_id"_s).toString() : QString();
+        };
+        _hosts->balancer().clearRequests();
+        QVERIFY(runTask(_engine->loadOrderLock(true, u"open"_s, _orderId)));
+        QCOMPARE(holder(), kDevice);
+        std::optional<QCoro::Task<qint64>> adding;
+        {
+            DbGate gate;
+            adding.emplace(_engine->addMenuItem(menu(u"m1"_s)));
+            QTRY_VERIFY(SyncProvider::skippedOrders().contains(_orderId));
+            runTask(_engine->clearOrderLock());
+            gate.open();
+        }
+        QCOMPARE(runTask(std::move(*adding)), 1);
+        QTRY_COMPARE(Network::requestsInFlight(), 0);
+        QCOMPARE(_f.lockEvents(), (QStringList {u"open"_s, u"close"_s}));
+        QCOMPARE(holder(), QString());
+        QVERIFY(!_engine->orderLock());
+        QCOMPARE(rows(u"pos_order_item"_s, u"order_id = ?"_s, {_orderId}).size(), 1);
+        QCOMPARE(orderRow().first().value(u"sync_date"_s).toLongLong(), 0);
+
+        QVERIFY(runTask(_engine->loadOrderLock(true, u"open"_s, _orderId)));
+        QCOMPARE(runTask(_engine->addMenuItem(menu(u"m1"_s))), 2);
+        QTRY_COMPARE(_f.lockEvents(), (QStringList {u"open"_s, u"close"_s, u"open"_s, u"edit"_s}));
+        QTRY_COMPARE(Network::requestsInFlight(), 0);
+        QCOMPARE(holder(), kDevice);
+    }
+
     void anUnreachableServerKeepsTheKnownLock()
     {
         open(5);
