@@ -74,6 +74,11 @@ struct PaymentExtras
     QString extendedInvoice;
     bool extendedTbai = false;
     bool isDiscountPercent = false;
+    // The amount the person confirmed paying (`amountToPay` of the payment's
+    // person when asked). A payment that records no card charge is refused
+    // with "amount_changed" before anything is written when the order, as
+    // it stands once the payment has its turn, asks another amount.
+    std::optional<double> confirmedDue;
 };
 // The seven rate values an order copies from a delivery rate, in column order.
 struct DeliveryRateValues
@@ -137,6 +142,9 @@ public:
     // paid invoices, leaving out the approved card charge the payment
     // records (it is part of this payment, not paid before it).
     double dueBefore(const std::optional<PosInvoice> &card) const;
+    // What paying the share of `person` (0: the whole order) asks: that
+    // share's due while it is still unpaid, else what the order still owes.
+    double amountToPay(qint64 person) const;
     // A special discount typed at payment as an amount: itself, or its
     // percentage of `base`, what the payment is for. The payment form and
     // the engine both count it here, so the amount the terminal is asked for

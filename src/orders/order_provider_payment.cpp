@@ -131,6 +131,16 @@ double OrderProvider::specialDiscountAsked(double discount, bool percent, double
     return percent ? roundDouble(base / 100 * discount) : discount;
 }
 
+double OrderProvider::amountToPay(qint64 person) const
+{
+    if (person != 0) {
+        const auto part = _parts.constFind(person);
+        if (part != _parts.cend() && part->status == InvoiceStatus::isNew)
+            return roundDouble(part->due);
+    }
+    return _totalDue;
+}
+
 QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     std::optional<PosInvoice> dojoInvoice, QString invoiceId, PaymentTypeMap paymentTypes, qint64 person,
     double tips, QString userId, PaymentExtras extras)
@@ -194,6 +204,11 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     AsyncMutex::Guard guard = co_await std::move(locking);
     if (!_order || _items.isEmpty())
         throw std::runtime_error("order_invalid");
+    // Another till's change may have reached the order since the amount was
+    // confirmed: the money is never recorded against a figure the order no
+    // longer asks. A charge the terminal took is recorded whatever it asks.
+    if (extras.confirmedDue && !dojoInvoice && cents(amountToPay(person)) != cents(*extras.confirmedDue))
+        throw std::runtime_error("amount_changed");
     const PosOrder order = *_order;
     const QString orderId = order.id;
     const std::optional<PosOrderPart> part

@@ -350,6 +350,57 @@ private slots:
         QCOMPARE(payNow(pay({{PosPaymentMethod::card, 7}}), 2), OrderStatus::paid);
     }
 
+    // A payment confirmed for the amount the order asked when the question
+    // opened is weighed against the order when the payment has its turn: a
+    // change that landed in between refuses it before anything is written.
+    void aConfirmedAmountIsWeighedWhenThePaymentRuns_data()
+    {
+        QTest::addColumn<std::function<void(OrderProvider &)>>("meanwhile");
+        QTest::addColumn<double>("dueNow");
+        QTest::newRow("unchanged") << std::function<void(OrderProvider &)>() << 20.0;
+        QTest::newRow("a line added") << std::function<void(OrderProvider &)>([](OrderProvider &e) {
+            runTask(DB::insert(u"pos_menu"_s, dish(u"d2"_s, 4).toJsonDB()));
+            runTask(e.addMenuItem(dish(u"d2"_s, 4)));
+        }) << 24.0;
+        QTest::newRow("cash taken on another till") << std::function<void(OrderProvider &)>(
+            [this](OrderProvider &e) {
+                PosInvoice cash = PosInvoice::makeNew(
+                    kPaymentRestaurant, u"t1"_s, _orderId, u"u-other"_s, 0, u"2024-05-01 13:30:00"_s);
+                cash.paymentMethod = PosPaymentMethod::cash;
+                cash.amount = 5;
+                cash.status = InvoiceStatus::paid;
+                cash.syncDate = 1;
+                runTask(DB::insert(u"pos_invoice"_s, cash.toJsonDB()));
+                runTask(e.getOrder(_orderId, RestaurantIntegration::menuOrder));
+            }) << 15.0;
+    }
+
+    void aConfirmedAmountIsWeighedWhenThePaymentRuns()
+    {
+        QFETCH(std::function<void(OrderProvider &)>, meanwhile);
+        QFETCH(double, dueNow);
+        open({{dish(u"d1"_s, 20), 1}});
+        PaymentExtras asked;
+        asked.confirmedDue = _engine->amountToPay(0);
+        QCOMPARE(*asked.confirmedDue, 20.0);
+        if (meanwhile)
+            meanwhile(*_engine);
+        QCOMPARE(_engine->amountToPay(0), dueNow);
+        const QList<Row> invoicesBefore = rows(u"pos_invoice"_s);
+        const Row orderBefore = orderRow();
+        if (dueNow != 20.0) {
+            QCOMPARE(refusal([&] {
+                payNow(pay({{PosPaymentMethod::cash, 20}}), 0, 0, asked);
+            }),
+                u"amount_changed"_s);
+            QCOMPARE(rows(u"pos_invoice"_s), invoicesBefore);
+            QCOMPARE(orderRow(), orderBefore);
+            asked.confirmedDue = dueNow;
+        }
+        QCOMPARE(payNow(pay({{PosPaymentMethod::cash, dueNow}}), 0, 0, asked), OrderStatus::paid);
+        QCOMPARE(reloadedState(), stateOf(*_engine));
+    }
+
     // A payment made while the order reloads waits for the reload: it never
     // reads the new lines with the totals and invoices not read yet.
     void aPaymentDuringAReloadSeesTheWholeOrder()

@@ -13,7 +13,12 @@
 #include "screens/order/fast_payment_confirm.h"
 #include "screens/order/next_bar_order.h"
 #include "screens/payment/payment_dojo.h"
+#include "standin_card_terminals.h"
 #include "standin_printer.h"
+#include "standin_restaurants.h"
+#include "standin_state.h"
+#include "standin_sync.h"
+#include "sync/sync_provider.h"
 #include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
 #include "widget/order_screen_arg.h"
@@ -23,10 +28,12 @@
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -65,6 +72,7 @@ class TestFastPayment : public QObject
     OrdersProvider *_orders = nullptr;
     std::unique_ptr<PrintQueueControl> _queue;
     std::vector<std::unique_ptr<standin::StandinPrinter>> _printers;
+    std::unique_ptr<SyncProvider> _sync;
     QString _orderId;
     QWidget *_page = nullptr;
 
@@ -182,6 +190,91 @@ class TestFastPayment : public QObject
                 .whereArgs = {_orderId, enumCode(InvoiceStatus::paid)}}));
     }
 
+    // This till synchronises with the stand-in from now on, the open order
+    // uploaded first: another till's change reaches it with a round.
+    void startSync()
+    {
+        PosSync mark = syncMark(_t->clock.now().toMSecsSinceEpoch() - 60'000, PosSync::kOrders);
+        mark.restaurantId = kCasa;
+        runTask(DB::insert(u"pos_sync"_s, mark.toJsonDB()));
+        _t->engine->setLastSync(mark);
+        _sync = std::make_unique<SyncProvider>(
+            _t->clock, 3'600'000, nullptr, std::chrono::milliseconds(3'600'000));
+        _sync->setSession(_t->session);
+        QTRY_VERIFY(_sync->lastSync());
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {_orderId}));
+        round();
+    }
+
+    // One orders round: the upload and merge, then the open order read again.
+    void round()
+    {
+        QTRY_VERIFY(!_sync->isSyncing());
+        QVERIFY(runTask(_sync->syncOrders(false, true)));
+        _t->engine->setLastSync(_sync->lastSync());
+        QTRY_VERIFY(!_t->engine->loading());
+        drainLoads();
+        settle();
+    }
+
+    standin::StandinSync &server() { return _t->hosts.balancer().state().restaurants().sync(); }
+
+    // What another till did to the order, as the server now holds it: a
+    // dessert added (cents above 0) or cash taken (below 0).
+    void changeOnAnotherTill(int cents)
+    {
+        if (cents > 0) {
+            QJsonArray lines;
+            for (const QJsonObject &line : server().records(kCasa, u"order_items"_s,
+                     [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; }))
+                lines.append(line);
+            PosOrderItem dessert = dish(u"Dessert"_s, cents / 100.0);
+            dessert.localId = newTimeUuid();
+            dessert.orderId = _orderId;
+            dessert.restaurantId = kCasa;
+            dessert.created = QDateTime::currentDateTime().addSecs(60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+            lines.append(dessert.toJson().toJsonObject());
+            const std::optional<QJsonObject> order = server().record(kCasa, u"orders"_s, _orderId);
+            QVERIFY(order);
+            server().publish(kCasa,
+                {{u"orders"_s, QJsonArray {*order}}, {u"order_items"_s, QJsonObject {{_orderId, lines}}}});
+        } else {
+            PosInvoice cash = PosInvoice::makeNew(kCasa, u"t1"_s, _orderId, u"u-other"_s, 0,
+                _t->clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+            cash.paymentMethod = PosPaymentMethod::cash;
+            cash.amount = -cents / 100.0;
+            cash.status = InvoiceStatus::paid;
+            cash.paidDate = cash.created;
+            cash.updated = cash.created;
+            QJsonObject json = cash.toJson().toJsonObject();
+            json.insert(u"invoice_items"_s, QJsonArray());
+            server().publish(kCasa, {{u"invoices"_s, QJsonArray {json}}});
+        }
+    }
+
+    // The amounts of the order's paid invoices: those this till took, or
+    // those the server holds.
+    QList<double> paidHere() const
+    {
+        QList<double> amounts;
+        for (const Row &row : paidInvoices()) {
+            if (row.value(u"user_id"_s).toString() != u"u-other"_s)
+                amounts.append(row.value(u"amount"_s).toDouble());
+        }
+        return amounts;
+    }
+    QList<double> paidOnServer()
+    {
+        QList<double> amounts;
+        for (const QJsonObject &r : server().records(kCasa, u"invoices"_s,
+                 [this](const QJsonObject &i) { return i.value(u"order_id"_s) == _orderId; })) {
+            if (r.value(u"status"_s).toInt() == enumCode(InvoiceStatus::paid))
+                amounts.append(r.value(u"amount"_s).toDouble());
+        }
+        std::sort(amounts.begin(), amounts.end());
+        return amounts;
+    }
+
     PaymentDojo *dojo() const
     {
         OverlayRoute *route = DialogGuard::blocking().route();
@@ -200,6 +293,7 @@ private slots:
             settle();
             drainLoads();
         }
+        _sync.reset();
         _queue.reset();
         _t.reset();
         _printers.clear();
@@ -657,6 +751,84 @@ private slots:
         QVERIFY(!dojo());
         QCOMPARE(_t->hosts.balancer().state().cardTerminals().started(), 1);
         QVERIFY(paidInvoices().isEmpty());
+    }
+
+    // Another till's change reaches this till while "Pay with ..." asks:
+    // Confirm records, charges and prints nothing of the amount the question
+    // showed. It shows what is due now and asks again; the next Confirm pays
+    // that, here, on the receipt and on the server.
+    void aChangeWhileAskingIsAskedAgain_data()
+    {
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<int>("change"); // cents the other till added to what is due
+        QTest::newRow("more due, cash") << false << 400;
+        QTest::newRow("less due, cash") << false << -500;
+        QTest::newRow("more due, card terminal") << true << 400;
+        QTest::newRow("less due, card terminal") << true << -500;
+        QTest::newRow("unchanged, cash") << false << 0;
+    }
+
+    void aChangeWhileAskingIsAskedAgain()
+    {
+        QFETCH(bool, card);
+        QFETCH(int, change);
+        start();
+        addPrinter(false, true);
+        if (card) {
+            setRestaurant(u"dojo_enabled"_s, 1);
+            insertRows(u"pos_params"_s,
+                {{{u"name"_s, u"dojo_terminal"_s}, {u"value"_s, kTerminal},
+                    {u"restaurant_id"_s, QString()}}});
+            _t->hosts.balancer().state().cardTerminals().script({u"S"_s});
+        }
+        FastPayment *bar = open({dish(u"Soup"_s, 20)});
+        startSync();
+        (card ? bar->cardButton() : bar->cashButton())->click();
+        settle();
+        FastPaymentConfirm *body = confirmBody();
+        QVERIFY(body);
+        QCOMPARE(body->amount(), 20.0);
+
+        if (change != 0) {
+            changeOnAnotherTill(change);
+            round();
+            round();
+        }
+        const double due = 20 + change / 100.0;
+        QCOMPARE(_t->engine->totalDue(), due);
+        body->confirmButton()->click();
+        if (change != 0) {
+            QTRY_COMPARE(body->amount(), due);
+            QVERIFY2(body->question()->text().contains(QString::number(due, 'f', 2)),
+                qPrintable(body->question()->text()));
+            QVERIFY(!body->busy());
+            QCOMPARE(confirmBody(), body);
+            QVERIFY(!dojo());
+            QCOMPARE(_t->hosts.balancer().state().cardTerminals().started(), 0);
+            QVERIFY(paidHere().isEmpty());
+            QCOMPARE(_printers.at(0)->documentCount(), 0);
+            body->confirmButton()->click();
+        }
+        if (card) {
+            QTRY_VERIFY(dojo());
+            dojo()->setPollInterval(5);
+            QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
+            dojo()->rightButton()->click();
+            QCOMPARE(_t->hosts.balancer().state().cardTerminals().taken(_orderId), due);
+        }
+        QTRY_COMPARE(routeNow(), routes::orders);
+        QCOMPARE(paidHere(), QList<double> {due});
+        QCOMPARE(_t->engine->order() ? _t->engine->order()->status : OrderStatus::paid, OrderStatus::paid);
+        QTRY_COMPARE(_printers.at(0)->documentCount(), 1);
+        const QString receipt = standin::renderEscPos(_printers.at(0)->documents().first());
+        QVERIFY2(receipt.contains(QString::number(due, 'f', 2)), qPrintable(receipt));
+        if (change > 0)
+            QVERIFY2(receipt.contains(u"Dessert"_s), qPrintable(receipt));
+        round();
+        QList<double> expected {due};
+        if (change < 0)
+            expected.prepend(-change / 100.0);
+        QCOMPARE(paidOnServer(), expected);
     }
 
     // A lock another device took after the bar was drawn: the engine's

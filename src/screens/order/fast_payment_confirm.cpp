@@ -93,12 +93,7 @@ FastPaymentConfirm::FastPaymentConfirm(AppContext &context, ProviderTree &provid
           {.action = [this] { confirm(); }, .style = BtnStyle::red, .fontSize = 18, .height = 48}))
 {
     setObjectName(u"fastPaymentConfirm"_s);
-    _amount = engine.totalDue();
-    if (person != 0) {
-        const auto part = engine.parts().constFind(person);
-        if (part != engine.parts().cend() && part->status == InvoiceStatus::isNew)
-            _amount = roundDouble(part->due);
-    }
+    _amount = engine.amountToPay(person);
     // A card charge the terminal approved that no payment recorded yet (the
     // recording failed and the cashier left, or the program stopped): this
     // payment records it and never charges the card again.
@@ -128,13 +123,33 @@ FastPaymentConfirm::FastPaymentConfirm(AppContext &context, ProviderTree &provid
     column->addWidget(_reasonsHost, 1);
     column->addWidget(new FormDialogFooter(footerRow, 62));
     followLanguage(this, [this] {
-        const auto &place = _providers.restaurant().restaurant();
-        const QString currency = place ? place->currency : QString();
-        _question->setText(tr("Are you sure you wish to pay ") + QString::number(_amount + 0.0, 'f', 2) + u' '
-            + currency + (_method == PosPaymentMethod::card ? tr(" with card?") : tr(" with cash?")));
+        showQuestion();
         _confirm->setText(tr("Confirm"));
         buildReasons();
     });
+}
+
+void FastPaymentConfirm::showQuestion()
+{
+    const auto &place = _providers.restaurant().restaurant();
+    const QString currency = place ? place->currency : QString();
+    _question->setText(tr("Are you sure you wish to pay ") + QString::number(_amount + 0.0, 'f', 2) + u' '
+        + currency + (_method == PosPaymentMethod::card ? tr(" with card?") : tr(" with cash?")));
+}
+
+bool FastPaymentConfirm::amountChanged()
+{
+    // A card the terminal already took is recorded as it was taken.
+    if (_terminalInvoice)
+        return false;
+    const double now = _engine.amountToPay(_person);
+    if (roundDouble(now - _amount) == 0)
+        return false;
+    // What is due changed while the question was up (another till's change
+    // reached the order): the new amount is shown and asked for again.
+    _amount = now;
+    showQuestion();
+    return true;
 }
 
 bool FastPaymentConfirm::onBarTable(const QString &tableId) const
@@ -307,6 +322,10 @@ QCoro::Task<> FastPaymentConfirm::pay(std::optional<PosInvoice> dojoInvoice, QSt
             if (!co_await std::move(asking))
                 co_return;
         }
+        // The terminal charges the amount the order asks now, never the one
+        // shown when the question opened.
+        if (amountChanged())
+            co_return;
         openTerminal(dojoTerminalID);
         co_return;
     }
@@ -325,12 +344,26 @@ QCoro::Task<> FastPaymentConfirm::pay(std::optional<PosInvoice> dojoInvoice, QSt
     const QString userId = orders && orders->waiter() ? orders->waiter()->id : QString();
     PaymentMethodAmounts payments;
     payments.set(_method, _amount);
+    // The engine weighs the amount confirmed against the order as it stands
+    // when the payment has its turn.
+    PaymentExtras extras;
+    if (!dojoInvoice)
+        extras.confirmedDue = _amount;
     QPointer<FastPaymentConfirm> self(this);
     try {
-        auto paying = _engine.payOrder(
-            payments, dojoInvoice, QString(), _providers.restaurant().paymentTypes(), _person, 0, userId);
+        auto paying = _engine.payOrder(payments, dojoInvoice, QString(),
+            _providers.restaurant().paymentTypes(), _person, 0, userId, extras);
         paid.status = co_await std::move(paying);
     } catch (const std::exception &e) {
+        if (QString::fromUtf8(e.what()) == u"amount_changed"_s) {
+            logi(u"FastPaymentConfirm _pay: the amount due changed before the payment"_s);
+            if (self) {
+                self->_busy = false;
+                self->refresh();
+                self->amountChanged();
+            }
+            co_return;
+        }
         QString text = OrderFailure::report(u"FastPaymentConfirm"_s, u"_pay"_s, e);
         if (text != OrderFailure::databaseText())
             text = AppLocalizations::current().payError(text);

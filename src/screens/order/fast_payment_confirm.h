@@ -80,6 +80,10 @@ private:
     // none is left and what is due stayed the same, so a new one may start.
     QCoro::Task<bool> resolveEarlierAttempt();
     void failed(const QString &text);
+    void showQuestion();
+    // Reads what the order asks now; when it is not the amount shown, shows
+    // it instead and answers true: nothing is paid of the old amount.
+    bool amountChanged();
     void buildReasons();
     void refresh();
 
