@@ -137,11 +137,34 @@ QCoro::Task<std::optional<OrderStatus>> OrderProvider::closeOrderWithoutPayment(
     if (!_order || _order->id != id)
         co_return std::nullopt;
     const QString updated = now();
-    auto writing = writeOrderRow(id,
-        u"UPDATE pos_order SET status = ?, close_reason = ?, updated = ?, sync_date = 0, status_kitchen = ? WHERE id = ?"_s,
-        {enumCode(OrderStatus::removed), enumCode(reason), updated, enumCode(OrderStatusKitchen::removed),
-            id});
-    co_await std::move(writing);
+    QString sql
+        = u"UPDATE pos_order SET status = ?, close_reason = ?, updated = ?, sync_date = 0, status_kitchen = ? WHERE id = ?"_s;
+    QVariantList args {
+        enumCode(OrderStatus::removed), enumCode(reason), updated, enumCode(OrderStatusKitchen::removed), id};
+    // Goods written off were not sold: an order that took money (a part
+    // payment or a bill, perhaps from another till after the write-off was
+    // asked for) is never written off. Judged on the rows in the same
+    // statement, so a payment merged meanwhile counts.
+    const bool waste = reason == OrderCloseReason::waste;
+    if (waste) {
+        sql += u" AND NOT EXISTS (SELECT 1 FROM pos_order_item WHERE order_id = ? AND status = ?)"
+               u" AND NOT EXISTS (SELECT 1 FROM pos_invoice WHERE order_id = ? AND status = ?)"_s;
+        args << id << enumCode(OrderItemStatus::paid) << id << enumCode(InvoiceStatus::paid);
+    }
+    auto writing = writeOrderRow(id, sql, args);
+    const int written = co_await std::move(writing);
+    if (waste && written == 0) {
+        auto reading = DB::rawQuery({id, enumCode(OrderItemStatus::paid), id, enumCode(InvoiceStatus::paid)},
+            u"SELECT (SELECT COUNT(*) FROM pos_order_item WHERE order_id = ? AND status = ?) AS paid_lines, "
+            u"(SELECT COUNT(*) FROM pos_invoice WHERE order_id = ? AND status = ?) AS paid_invoices"_s);
+        const QList<Row> paid = co_await std::move(reading);
+        const auto count = [&paid](const QString &key) {
+            return paid.isEmpty() ? 0 : paid.first().value(key).toLongLong();
+        };
+        if (count(u"paid_lines"_s) > 0)
+            throw HandledException(u"item_paid"_s);
+        throw HandledException(count(u"paid_invoices"_s) > 0 ? u"order_paid"_s : u"order_invalid"_s);
+    }
     if (!_order || _order->id != id)
         co_return OrderStatus::removed;
     followClosedWithoutPayment(*_order, reason, updated);

@@ -4,6 +4,7 @@
 // and the limits of a line's modifiers.
 #include "db/db.h"
 #include "helpers/async.h"
+#include "message_dialog_probe.h"
 #include "models/helpers/print_task.h"
 #include "models/pos_dictionary_category.h"
 #include "models/pos_station.h"
@@ -534,6 +535,74 @@ private slots:
             // The approval leads to the close question, for the same order.
             QTRY_VERIFY(_t->window->get()->findChild<FastPaymentConfirm *>());
         }
+    }
+
+    // Another till's payment reaches the order while the waiter's PIN for
+    // the write-off is typed: the approved write-off judges the order as it
+    // is stored then, read again here or not yet, and money taken is never
+    // written off as unsold goods. The waiter is told why.
+    void aWriteOffNeverTakesMoneyTakenMeanwhile_data()
+    {
+        QTest::addColumn<bool>("linePaid");
+        QTest::addColumn<bool>("readAgain");
+        QTest::addColumn<QString>("told");
+        const QString itemPaid = u"This item is paid and can no longer be changed"_s;
+        QTest::newRow("a part payment, read again") << true << true << itemPaid;
+        QTest::newRow("a part payment, not read yet") << true << false << itemPaid;
+        QTest::newRow("cash on account, read again") << false << true << u"Order is already paid"_s;
+    }
+
+    void aWriteOffNeverTakesMoneyTakenMeanwhile()
+    {
+        QFETCH(bool, linePaid);
+        QFETCH(bool, readAgain);
+        QFETCH(QString, told);
+        start(Role::waiter, {{u"pass_remove_product"_s, PassGate::kAsk}}, {}, QSize(600, 768));
+        PosUser approver(u"m-1"_s, u"Marta"_s, Role::manager, 1);
+        approver.pin = u"4444"_s;
+        approver.restaurantIds = {OrderTerminal::kRestaurant};
+        insertRows(u"pos_user"_s, {approver.toJsonDB()});
+        runTask(_t->tree->restaurant().getWaiters());
+        const PosOrderItem soup = line(u"p1"_s, u"Soup"_s);
+        const QString id = open({soup, line(u"p3"_s, u"Bread"_s)});
+        auto *actions = show(new OrderActions(_t->platform.context, *_t->tree, *_t->engine, _calls));
+        fireAndForget(actions->wasteOrder(), u"test waste"_s);
+        QTRY_VERIFY(passForm());
+
+        // What the merge of the other till's payment writes.
+        if (linePaid)
+            runTask(DB::rawUpdate(u"UPDATE pos_order_item SET status = ? WHERE local_id = ?"_s,
+                {enumCode(OrderItemStatus::paid), soup.localId}));
+        PosInvoice cash;
+        cash.id = newTimeUuid();
+        cash.restaurantId = OrderTerminal::kRestaurant;
+        cash.orderId = id;
+        cash.userId = u"u-other"_s;
+        cash.paymentMethod = PosPaymentMethod::cash;
+        cash.amount = 3;
+        cash.status = InvoiceStatus::paid;
+        cash.syncDate = 1;
+        insertRows(u"pos_invoice"_s, {cash.toJsonDB()});
+        if (readAgain)
+            runTask(_t->engine->getOrder(id, RestaurantIntegration::menuOrder, false, u"t1"_s));
+
+        PassForm *form = passForm();
+        QTRY_VERIFY(!form->loading());
+        typePin(form->pad(), u"4444"_s);
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QCOMPARE(MessageDialogProbe::texts().join(u'|').contains(told), true);
+        const Row order
+            = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}})).first();
+        QCOMPARE(order.value(u"status"_s).toLongLong(), enumCode(OrderStatus::isNew));
+        QCOMPARE(order.value(u"close_reason"_s).toLongLong(), 0);
+        QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
+        const QList<Row> invoices
+            = runTask(DB::query(u"pos_invoice"_s, {.where = u"order_id = ?"_s, .whereArgs = {id}}));
+        QCOMPARE(invoices.size(), 1);
+        QCOMPARE(invoices.first().value(u"status"_s).toLongLong(), enumCode(InvoiceStatus::paid));
+        // The order stays on the page.
+        QCOMPARE(_t->window->get()->currentPage(), actions->parentWidget());
+        DialogGuard::message().dismiss();
     }
 
     // --- kitchen dispatch ------------------------------------------------------

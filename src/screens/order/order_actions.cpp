@@ -668,26 +668,33 @@ QCoro::Task<> OrderActions::wasteOrder(bool skipPin)
     const auto &config = _providers.restaurant().posConfig();
     const Target target {
         .menu = this, .engine = &_engine, .providers = &_providers, .host = navigatorOf(this)};
+    const auto &order = _engine.order();
+    const QString orderId = order ? order->id : QString();
     if (!skipPin && PassGate::needsApproval(config ? config->passRemoveProduct : 0)) {
         // The approved close runs without this menu, which may be rebuilt
         // while the PIN is asked.
         PassGate::ask(this, _context, _providers,
-            [target] { fireAndForget(wasteNow(target), u"OrderActions _wasteOrder"_s); });
+            [target, orderId] { fireAndForget(wasteNow(target, orderId), u"OrderActions _wasteOrder"_s); });
         co_return;
     }
-    auto running = wasteNow(target);
+    auto running = wasteNow(target, orderId);
     co_await std::move(running);
 }
 
-QCoro::Task<> OrderActions::wasteNow(Target target)
+QCoro::Task<> OrderActions::wasteNow(Target target, QString orderId)
 {
     QPointer<OrderProvider> engine = target.engine;
-    auto running = guardedAt(target.menu, target.host, u"_wasteOrder"_s, [engine]() -> QCoro::Task<> {
-        if (!engine)
-            throw std::runtime_error("session_expired");
-        auto writing = engine->closeOrderWithoutPayment(OrderCloseReason::waste);
-        co_await std::move(writing);
-    });
+    auto running
+        = guardedAt(target.menu, target.host, u"_wasteOrder"_s, [engine, orderId]() -> QCoro::Task<> {
+              if (!engine)
+                  throw std::runtime_error("session_expired");
+              // Only the order the write-off was asked for; the engine judges it
+              // as it is stored when the write-off runs.
+              if (!engine->order() || engine->order()->id != orderId)
+                  throw std::runtime_error("order_invalid");
+              auto writing = engine->closeOrderWithoutPayment(OrderCloseReason::waste);
+              co_await std::move(writing);
+          });
     const bool done = co_await std::move(running);
     if (!done)
         co_return;

@@ -99,7 +99,7 @@ private:
         ProviderTree *providers = nullptr;
         QPointer<QWidget> host; // the page's navigator
     };
-    static QCoro::Task<> wasteNow(Target target);
+    static QCoro::Task<> wasteNow(Target target, QString orderId);
     static QCoro::Task<> clearNow(Target target, QString orderId);
     // The same for an action that outlives the menu: a failure is told on
     // `opener` while it exists, else on `host`.
