@@ -431,33 +431,42 @@ QCoro::Task<std::optional<OrderStatus>> HistoryProvider::cancel(PosOrder order)
 {
     if (!_session)
         co_return std::nullopt;
-    std::optional<PosClient> customer;
-    if (!order.clientId.isEmpty() && order.paidBonus > 0) {
-        auto reading = DB::query(u"pos_client"_s,
-            restaurant_rows::scoped(DbQuery {.where = u"id = ?"_s, .whereArgs = {order.clientId}, .limit = 1},
-                order.restaurantId));
-        const QList<Row> rows = co_await std::move(reading);
-        if (!rows.isEmpty())
-            customer = PosClient::fromJsonDB(rows.first());
-    }
+    // The order is judged as it is stored when the cancel runs, found by its
+    // id: a receipt cancelled meanwhile (here or on another till) gives its
+    // loyalty bonus back once, and the bonus given back is the one stored,
+    // never a figure copied when the question opened.
     const QString at = now();
-    const QVariantList invoiceArgs {code(InvoiceStatus::removed), at, order.id};
-    const QVariantList orderArgs {code(OrderStatus::canceled), at, order.id};
-    std::optional<QVariantList> clientArgs;
-    // The loyalty bonus paid with the order goes back to the customer.
-    if (customer)
-        clientArgs = restaurant_rows::bind(
-            {roundDouble(customer->bonusAccount + order.paidBonus), customer->id}, order.restaurantId);
-    auto writing = writeOrder(order.id, [invoiceArgs, orderArgs, clientArgs](DbConnection &c) {
+    const QString orderId = order.id;
+    auto cancelled = std::make_shared<bool>(false);
+    auto writing = writeOrder(orderId, [orderId, at, cancelled](DbConnection &c) {
+        const QList<Row> stored
+            = c.query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {orderId}, .limit = 1});
+        if (stored.isEmpty())
+            return;
+        const PosOrder current = PosOrder::fromJsonDB(stored.first());
+        if (current.status != OrderStatus::paid)
+            return;
         c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE order_id = ?"_s,
-            invoiceArgs);
-        c.rawUpdate(u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, orderArgs);
-        if (clientArgs)
-            c.rawUpdate(u"UPDATE pos_client SET bonus_account = ?, sync_date = 0"_s
-                    + restaurant_rows::whereKey(u"id"_s),
-                *clientArgs);
+            {code(InvoiceStatus::removed), at, orderId});
+        c.rawUpdate(u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
+            {code(OrderStatus::canceled), at, orderId});
+        *cancelled = true;
+        // The loyalty bonus paid with the order goes back to the customer.
+        if (current.clientId.isEmpty() || current.paidBonus <= 0)
+            return;
+        const QList<Row> customers = c.query(u"pos_client"_s,
+            restaurant_rows::scoped(
+                DbQuery {.where = u"id = ?"_s, .whereArgs = {current.clientId}, .limit = 1},
+                current.restaurantId));
+        if (customers.isEmpty())
+            return;
+        const PosClient customer = PosClient::fromJsonDB(customers.first());
+        c.rawUpdate(
+            u"UPDATE pos_client SET bonus_account = ?, sync_date = 0"_s + restaurant_rows::whereKey(u"id"_s),
+            restaurant_rows::bind(
+                {roundDouble(customer.bonusAccount + current.paidBonus), customer.id}, current.restaurantId));
     });
-    if (!co_await std::move(writing))
+    if (!co_await std::move(writing) || !*cancelled)
         co_return std::nullopt;
     co_return OrderStatus::canceled;
 }

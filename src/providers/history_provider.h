@@ -120,7 +120,8 @@ public:
 
     // --- writes (each one transaction) -------------------------------------------
     // Every invoice of the order removed, the order canceled and a loyalty
-    // bonus paid with it credited back; none without a session.
+    // bonus paid with it credited back; none without a session, or when the
+    // order, read by its id, is no longer stored as paid.
     QCoro::Task<std::optional<OrderStatus>> cancel(PosOrder order);
     // One invoice removed; none without a session. The order keeps its
     // status, except an overpaid order whose refund gives back more than its

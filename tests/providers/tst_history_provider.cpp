@@ -577,6 +577,56 @@ private slots:
         QTRY_VERIFY(_history->order() && _history->order()->status == OrderStatus::canceled);
     }
 
+    // The cancel confirmed acts on the order as stored then, found by its
+    // id: the bonus given back is the stored one, and a receipt cancelled
+    // meanwhile (by an earlier confirm or on another till) is not cancelled
+    // again, so the customer gets the bonus back once.
+    void cancelJudgesTheStoredOrder_data()
+    {
+        QTest::addColumn<double>("copiedBonus");
+        QTest::addColumn<int>("storedStatus");
+        QTest::addColumn<int>("cancels");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<double>("bonusAfter");
+        const int paid = enumCode(OrderStatus::paid);
+        QTest::newRow("the stored bonus, not the copied one") << 40.0 << paid << 1 << true << 17.55;
+        QTest::newRow("confirmed twice") << 12.5 << paid << 2 << false << 17.55;
+        QTest::newRow("cancelled on another till meanwhile")
+            << 12.5 << enumCode(OrderStatus::canceled) << 1 << false << 5.05;
+    }
+
+    void cancelJudgesTheStoredOrder()
+    {
+        QFETCH(double, copiedBonus);
+        QFETCH(int, storedStatus);
+        QFETCH(int, cancels);
+        QFETCH(bool, cancelled);
+        QFETCH(double, bonusAfter);
+        PosClient client;
+        client.id = u"c-1"_s;
+        client.restaurantId = kHistoryRestaurant;
+        client.bonusAccount = 5.05;
+        client.syncDate = 1;
+        store(client, u"pos_client"_s);
+        PosOrder o = paidOrder(u"o-1"_s);
+        o.clientId = client.id;
+        o.paidBonus = 12.5;
+        store(o, u"pos_order"_s);
+        store(invoice(u"i-1"_s, o.id, 10, InvoiceStatus::paid), u"pos_invoice"_s);
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET status = ? WHERE id = ?"_s, {storedStatus, o.id}));
+        // What the receipt panel held when the question opened.
+        PosOrder asked = o;
+        asked.paidBonus = copiedBonus;
+
+        std::optional<OrderStatus> last;
+        for (int i = 0; i < cancels; ++i)
+            last = runTask(_history->cancel(asked));
+        QCOMPARE(last.has_value(), cancelled);
+        QCOMPARE(column(u"pos_client"_s, client.id, u"bonus_account"_s).toDouble(), bonusAfter);
+        QCOMPARE(column(u"pos_order"_s, o.id, u"status"_s).toInt(),
+            storedStatus == enumCode(OrderStatus::paid) ? enumCode(OrderStatus::canceled) : storedStatus);
+    }
+
     // One payment cancelled: the order stays as it is, but is marked so that
     // a synchronisation answer still carrying the payment as paid does not
     // undo the refund.
