@@ -2,6 +2,7 @@
 // of a table, quantity steps, save, confirm with its kitchen tickets and
 // receipts, cancel, failures, and the outside channel's actions.
 #include "db/db.h"
+#include "escpos_render.h"
 #include "message_dialog_probe.h"
 #include "models/api/order_full.h"
 #include "models/api/order_full_list.h"
@@ -10,6 +11,7 @@
 #include "navigator_fixture.h"
 #include "network/network.h"
 #include "network/server_url.h"
+#include "printer/kitchen_layout.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
@@ -548,6 +550,52 @@ private slots:
         screen->confirmButton()->click();
         QTRY_VERIFY(!isOpen(screen));
         QVERIFY(queue().queue().isEmpty());
+    }
+
+    // A dish or an option the waiter took down to 0 and saved stays off the
+    // kitchen ticket that "Confirm" prints: the kitchen would cook it.
+    void confirmedTicketLeavesOutWhatWasTakenOff_data()
+    {
+        QTest::addColumn<PrinterPaperSize>("size");
+        QTest::newRow("80 mm") << PrinterPaperSize::mm80;
+        QTest::newRow("58 mm") << PrinterPaperSize::mm58;
+    }
+    void confirmedTicketLeavesOutWhatWasTakenOff()
+    {
+        QFETCH(PrinterPaperSize, size);
+        PrinterSettings kitchen = printer(1, true, {1, 2});
+        kitchen.paperSize = size;
+        // The detail prints only where a receipt printer is set up.
+        addPrinters({kitchen, printer(2, false, {})});
+        TablesApiScreen *screen = open(QString(), kTableT1);
+        const auto row = [screen](qint64 id, bool option) {
+            return *const_cast<OnlineCart &>(screen->detail().cart).find(id, option);
+        };
+        screen->editButton()->click();
+        screen->minus(row(1002, true)); // the option's button takes it off
+        QCOMPARE(row(1002, true).count, 0);
+        screen->minus(row(1003, false)); // the water, 2 -> 0
+        screen->minus(row(1003, false));
+        QCOMPARE(row(1003, false).count, 0);
+        screen->saveButton()->click();
+        QTRY_VERIFY(!screen->detail().editMode);
+        screen->confirmButton()->click();
+        QTRY_VERIFY(!queue().queue().isEmpty());
+        auto task = std::dynamic_pointer_cast<PrintTaskOnline>(queue().queue().first());
+        QVERIFY(task);
+        // The bytes the kitchen printer is sent for this task.
+        PrintContext context;
+        const QString paper = standin::renderEscPos(
+            buildOnlineKitchenTicket(context, kitchen, *task, {}), size == PrinterPaperSize::mm58 ? 32 : 48);
+        const auto prints = [&paper](const QString &word) {
+            QString spaced;
+            for (const QChar c : word)
+                spaced += spaced.isEmpty() ? QString(c) : u' ' + QString(c);
+            return paper.contains(word) || paper.contains(spaced);
+        };
+        QVERIFY2(prints(u"Croquettes"_s) && prints(u"Grilled"_s), qPrintable(paper));
+        QVERIFY2(!prints(u"aioli"_s), qPrintable(paper));
+        QVERIFY2(!prints(u"Water"_s), qPrintable(paper));
     }
 
     void failedActionOffersLoginOrRetry_data()
