@@ -72,8 +72,8 @@ namespace {
 // into words, so that it stays in its word; it prints as "?".
 constexpr QChar kNoLatin = QChar(0xFFFD);
 
-// A character above Latin-1 that the code table lacks. Everything below
-// 100 prints as itself or, for the controls, as the encoder decides.
+// A character above Latin-1 that the code table lacks. Everything up to
+// U+00FF prints as itself or, for the controls, as the encoder decides.
 bool lacks(char32_t u)
 {
     return u >= 0x100 && !EscPosGenerator::inCodeTable(u);
