@@ -11,7 +11,6 @@
 #include "navigator_fixture.h"
 #include "network/network.h"
 #include "network/server_url.h"
-#include "printer/kitchen_layout.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
@@ -24,6 +23,7 @@
 #include "screens/online/tables_api_screen.h"
 #include "screens/order/order_action_forms.h"
 #include "sign_in_fixture.h"
+#include "standin_printer.h"
 #include "standin_restaurants.h"
 #include "standin_server.h"
 #include "standin_state.h"
@@ -32,6 +32,7 @@
 #include "widget/dialog_guard.h"
 #include "widget/form_input.h"
 #include "widget/overlay_route.h"
+#include "widget/print_queue_control.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
@@ -563,11 +564,15 @@ private slots:
     void confirmedTicketLeavesOutWhatWasTakenOff()
     {
         QFETCH(PrinterPaperSize, size);
+        standin::StandinPrinter device;
+        QVERIFY(device.start());
         PrinterSettings kitchen = printer(1, true, {1, 2});
         kitchen.paperSize = size;
+        kitchen.printerWifiPort = device.port();
         // The detail prints only where a receipt printer is set up.
         addPrinters({kitchen, printer(2, false, {})});
         TablesApiScreen *screen = open(QString(), kTableT1);
+        PrintQueueControl printing(_nav->get(), *_f->tree);
         const auto row = [screen](qint64 id, bool option) {
             return *const_cast<OnlineCart &>(screen->detail().cart).find(id, option);
         };
@@ -580,13 +585,11 @@ private slots:
         screen->saveButton()->click();
         QTRY_VERIFY(!screen->detail().editMode);
         screen->confirmButton()->click();
-        QTRY_VERIFY(!queue().queue().isEmpty());
-        auto task = std::dynamic_pointer_cast<PrintTaskOnline>(queue().queue().first());
-        QVERIFY(task);
-        // The bytes the kitchen printer is sent for this task.
-        PrintContext context;
-        const QString paper = standin::renderEscPos(
-            buildOnlineKitchenTicket(context, kitchen, *task, {}), size == PrinterPaperSize::mm58 ? 32 : 48);
+        // The kitchen printer's bytes; the screen closes when they are sent.
+        QTRY_COMPARE(device.documentCount(), 1);
+        QTRY_VERIFY(!isOpen(screen));
+        const QString paper
+            = standin::renderEscPos(device.documents().first(), size == PrinterPaperSize::mm58 ? 32 : 48);
         const auto prints = [&paper](const QString &word) {
             QString spaced;
             for (const QChar c : word)
