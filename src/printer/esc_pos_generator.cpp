@@ -1,5 +1,7 @@
 #include "printer/esc_pos_generator.h"
 
+#include "printer/print_text.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -104,41 +106,6 @@ char typographicReplacement(char32_t u)
     }
 }
 
-bool isMark(char32_t u)
-{
-    const QChar::Category category = QChar::category(u);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-        || category == QChar::Mark_Enclosing;
-}
-
-// What prints for a character the code table lacks. The code table was
-// meant to fail the whole document here; printing the rest keeps a receipt
-// or a kitchen ticket from being lost over one letter of a name: a mark
-// left alone or an invisible format character (a joiner, a direction mark)
-// prints nothing, a letter with a mark prints as the letter ("ő" as "o",
-// "ﬁ" as "fi"), anything else as "?".
-QByteArray fallbackBytes(char32_t u)
-{
-    const QChar::Category category = QChar::category(u);
-    if (isMark(u) || category == QChar::Other_Format)
-        return {};
-    const QChar units[2] = {QChar(QChar::highSurrogate(u)), QChar(QChar::lowSurrogate(u))};
-    const QString single = QChar::requiresSurrogates(u) ? QString(units, 2) : QString(QChar(char16_t(u)));
-    const QString decomposed = single.normalized(QString::NormalizationForm_KD);
-    QByteArray out;
-    if (decomposed != single) {
-        for (const QChar c : decomposed) {
-            if (isMark(c.unicode()))
-                continue;
-            const int byte = tableByte(c.unicode());
-            if (byte < 0x20 || byte == 0x7F)
-                return QByteArray(1, '?');
-            out.append(char(byte));
-        }
-    }
-    return out.isEmpty() ? QByteArray(1, '?') : out;
-}
-
 } // namespace
 
 EscPosGenerator::EscPosGenerator(PrinterPaperSize paper)
@@ -159,20 +126,14 @@ QByteArray EscPosGenerator::codeTableCommand()
 
 QByteArray EscPosGenerator::encode(const QString &text)
 {
-    // Marks typed apart from their letter ("e" and U+0301) join it first,
-    // so that the letter prints with its accent where the table has it.
-    const bool composes
-        = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x300; });
-    const QString composed = composes ? text.normalized(QString::NormalizationForm_C) : text;
+    // After this every character is one the table holds: a letter of
+    // another script as its transliteration, so that no word of a name is
+    // lost.
+    const QString printable = printableText(text);
     QByteArray out;
-    out.reserve(composed.size());
-    const qsizetype size = composed.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t u = composed.at(i).unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < size && composed.at(i + 1).isLowSurrogate()) {
-            u = QChar::surrogateToUcs4(composed.at(i), composed.at(i + 1));
-            ++i;
-        }
+    out.reserve(printable.size());
+    for (const QChar c : printable) {
+        const char16_t u = c.unicode();
         if (const char replaced = typographicReplacement(u)) {
             out.append(replaced);
             continue;
@@ -184,22 +145,14 @@ QByteArray EscPosGenerator::encode(const QString &text)
             continue;
         }
         const int byte = tableByte(u);
-        if (byte >= 0)
-            out.append(char(byte));
-        else
-            out.append(fallbackBytes(u));
+        out.append(byte >= 0 ? char(byte) : '?');
     }
     return out;
 }
 
-bool EscPosGenerator::printsAsLetter(char32_t c)
+bool EscPosGenerator::inCodeTable(char32_t c)
 {
-    if (!QChar::isLetterOrNumber(c))
-        return false;
-    if (tableByte(c) >= 0)
-        return true;
-    const QByteArray bytes = fallbackBytes(c);
-    return !bytes.isEmpty() && !bytes.contains('?');
+    return tableByte(c) >= 0;
 }
 
 QByteArray EscPosGenerator::encodeLatin1(const QString &text)

@@ -119,17 +119,15 @@ public:
     // The bytes of a text as sent in the document's code table
     // (Windows-1252): "’", "´", "»", the no-break space and the bullet
     // replaced, then one byte per character the table holds ("€", "–" and
-    // the curly quotes included). A character the table lacks prints as its
-    // letter without the mark where it has one ("ő" as "o"), as nothing when
-    // it is a lone mark or an invisible format character, else as "?".
-    // Never throws: one such character must not stop the whole document.
+    // the curly quotes included). A character the table lacks prints as
+    // printableText() gives it: its Latin transliteration, "?" where there
+    // is none. Never throws: one such character must not stop the whole
+    // document.
     static QByteArray encode(const QString &text);
     // encode() for a printed text: control characters become spaces.
     static QByteArray encodeText(const QString &text);
-    // Whether a letter the code table lacks still prints as a letter (its
-    // form without the mark), so that it belongs to its word when a name is
-    // wrapped.
-    static bool printsAsLetter(char32_t c);
+    // Whether the code table holds the character (it prints as itself).
+    static bool inCodeTable(char32_t c);
     // The command that starts every document: select Windows-1252.
     static QByteArray codeTableCommand();
 

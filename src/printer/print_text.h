@@ -16,9 +16,19 @@ namespace quelby {
 // Every other character is left as it is.
 QString prepareText(const QString &text);
 
+// The text as the printer's code table can print it, the one routine every
+// printed text goes through: a character the table holds stays as it is; a
+// run of characters it lacks becomes its Latin transliteration in ASCII
+// ("Борщ" prints "Bors", "寿司" "shou si"), a character without one prints
+// `unknown`, and a lone mark or an invisible format character prints
+// nothing. Text the table holds entirely comes back unchanged.
+QString printableText(const QString &text, QChar unknown = u'?');
+
 // The text cut into segments of at most `width` characters at the runs of
-// characters that are not letters, digits or "_" (which disappear). A word
-// longer than the width stands alone; the list is never empty.
+// characters that are not letters, digits or "_" (which disappear). Words
+// print as printableText() gives them, so that no word of any script is
+// lost: a letter without a transliteration stays in its word as "?". A
+// word longer than the width stands alone; the list is never empty.
 QStringList splitName(const QString &text, int width);
 
 // The option lines of a line: those under its local id (or its id, when the

@@ -326,9 +326,10 @@ private slots:
     }
 
     // The code table holds "€", "–", the curly quotes and the letters of
-    // Windows-1252 at their bytes; any other character prints as its letter
-    // without the mark, as nothing (a lone mark, a joiner), or as "?". The
-    // rest of the text prints: one character never stops a document.
+    // Windows-1252 at their bytes; any other character prints as its Latin
+    // transliteration (a letter without its mark, another script's letters
+    // in Latin), as nothing (a lone mark, a joiner), or as "?". The rest of
+    // the text prints: one character never stops a document.
     void charactersTheTableLacks_data()
     {
         QTest::addColumn<QString>("text");
@@ -348,19 +349,20 @@ private slots:
             << QByteArray("\x8A\x9A\x8E\x9E\x8C\x9C\x9F\x85\x99");
         QTest::newRow("letters without their marks")
             << u"Dvo\u0159\u00E1k \u0141\u00F3d\u017A \u0151 \uFB01"_s
-            << QByteArray("Dvor\xE1k ?\xF3"
+            << QByteArray("Dvor\xE1k L\xF3"
                           "dz o fi");
         QTest::newRow("mark typed apart joins its letter") << u"Pin\u0303a Jose\u0301"_s
                                                            << QByteArray("Pi\xF1"
                                                                          "a Jos\xE9");
         QTest::newRow("mark without a letter form goes") << u"q\u0301x"_s << QByteArray("qx");
         QTest::newRow("greek") << u"\u03A3\u03BF\u03C5\u03B2\u03BB\u03AC\u03BA\u03B9 1"_s
-                               << QByteArray("???????? 1");
+                               << QByteArray("Soublaki 1");
         QTest::newRow("cyrillic") << u"\u0410\u043B\u0435\u043A\u0441\u0435\u0439 B"_s
-                                  << QByteArray("??????? B");
-        QTest::newRow("cjk") << u"\u5BFF\u53F8 x2"_s << QByteArray("?? x2");
+                                  << QByteArray("Aleksej B");
+        QTest::newRow("cjk") << u"\u5BFF\u53F8 x2"_s << QByteArray("shou si x2");
+        QTest::newRow("cjk without a transliteration") << u"\u5159 x2"_s << QByteArray("? x2");
         QTest::newRow("arabic with a direction mark")
-            << u"\u0634\u0627\u064A\u200F 3"_s << QByteArray("??? 3");
+            << u"\u0634\u0627\u064A\u200F 3"_s << QByteArray("shay 3");
         QTest::newRow("emoji is one character") << u"Ana \U0001F600!"_s << QByteArray("Ana ?!");
         QTest::newRow("emoji sequence")
             << u"\U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F"_s << QByteArray("??? ?");
@@ -428,8 +430,15 @@ private slots:
         QTest::newRow("accented letters stay in their word")
             << u"Caff\u00E8 pi\u00F9 Tiramis\u00F9"_s << 16
             << QStringList {u"Caff\u00E8 pi\u00F9"_s, u"Tiramis\u00F9"_s};
-        QTest::newRow("letters without a byte separate")
-            << u"Caf\u0416 Bar"_s << 18 << QStringList {u"Caf Bar"_s};
+        QTest::newRow("letters without a byte print in Latin, in their word")
+            << u"Caf\u0416 Bar \u0411\u043E\u0440\u0449!"_s << 18 << QStringList {u"CafZ Bar Bors"_s};
+        QTest::newRow("a transliteration wraps as its words")
+            << u"\u0411\u043E\u0440\u0449 \u0443\u043A\u0440\u0430\u0438\u043D\u0441\u043A\u0438\u0439 \u5BFF\u53F8"_s
+            << 10 << QStringList {u"Bors"_s, u"ukrainskij"_s, u"shou si"_s};
+        QTest::newRow("a letter without a transliteration stays as ?")
+            << u"Tofu \u5159\u5BFF\u53F8"_s << 18 << QStringList {u"Tofu ? shou si"_s};
+        QTest::newRow("a symbol without one separates, as punctuation does")
+            << u"Pizza\U0001F355 ok"_s << 18 << QStringList {u"Pizza ok"_s};
         QTest::newRow("one-letter tail")
             << u"Hamburguesa doble y"_s << 18 << QStringList {u"Hamburguesa doble"_s, u"y"_s};
     }

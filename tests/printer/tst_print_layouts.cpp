@@ -830,8 +830,8 @@ private slots:
 
     // Every name prints whatever script it is in: the letters of the code
     // table at their bytes ("€", "–", the curly quotes), letters with marks
-    // it lacks without the mark, anything else as "?"; the document always
-    // prints. Amounts of nine and ten digits and quantities of three and
+    // it lacks without the mark, other scripts in Latin letters, anything
+    // else as "?"; the document always prints. Amounts of nine and ten digits and quantities of three and
     // four print whole on one row beside their label or name, on both paper
     // widths; the name wraps instead. Each pattern must match one printed
     // row.
@@ -858,17 +858,17 @@ private slots:
                        context.tables[u"t1"_s].name = u"4 – B"_s;
                        context.areas[u"a1"_s].name = u"Αυλή"_s;
                    })
-                << QStringList {u"Table 4 – B\\s*\\|"_s, u"Zone: \\?\\?\\?\\?\\s*\\|"_s};
+                << QStringList {u"Table 4 – B\\s*\\|"_s, u"Zone: Aule\\s*\\|"_s};
             QTest::addRow("%s mm: waiter in Cyrillic with an emoji", mm)
                 << size
                 << Change([](PrintContext &context, PrintTask &) { context.waiters[0].name = u"Саша 😀"_s; })
-                << QStringList {u"\\|Waiter: \\?\\?\\?\\? \\?"_s};
+                << QStringList {u"\\|Waiter: Sasa \\?"_s};
             QTest::addRow("%s mm: customer in Japanese, curly quotes", mm)
                 << size << Change([](PrintContext &, PrintTask &task) {
                        task.customer->firstName = u"“Ana”"_s;
                        task.customer->lastName = u"寿司 O’Brien"_s;
                    })
-                << QStringList {u"\\|Customer: “Ana” \\?\\? O'Brien"_s};
+                << QStringList {u"\\|Customer: “Ana” shou si O'Brien"_s};
             QTest::addRow("%s mm: Arabic, Czech and combining marks in wrapped names", mm)
                 << size << Change([](PrintContext &, PrintTask &task) {
                        task.items = {orderLine(u"n1"_s, u"شاي Tea"_s, 2, 1),
@@ -877,7 +877,7 @@ private slots:
                        task.members.clear();
                        task.order->comment = u"Jose\u0301 🌶️ ok"_s;
                    })
-                << QStringList {u"\\|1 +Tea "_s, u"\\|1 +Rizek "_s, u"\\|1 +Pina "_s, u"\\|Jose ok"_s};
+                << QStringList {u"\\|1 +shay Tea "_s, u"\\|1 +Rizek "_s, u"\\|1 +Pina "_s, u"\\|Jose ok"_s};
             QTest::addRow("%s mm: total of nine digits", mm)
                 << size << Change([](PrintContext &, PrintTask &task) { task.total = 123456789.5; })
                 << QStringList {u"\\|Total +123456789\\.50\\|"_s};
@@ -922,6 +922,108 @@ private slots:
             QFAIL(e.what());
         }
         checkRowPatterns(paper(bytes, size), rows);
+    }
+
+    // No word of a name, an option, a comment or a label is lost to the
+    // code table, whatever its script, on every document, paper and
+    // language: a letter the table lacks prints as its Latin
+    // transliteration, "?" where it has none; the table's own letters
+    // ("è") print as themselves.
+    void everyScriptPrintsItsWords_data()
+    {
+        QTest::addColumn<PrinterPaperSize>("size");
+        QTest::addColumn<Build>("build");
+        QTest::addColumn<QStringList>("words");
+        for (const PrinterPaperSize size : {PrinterPaperSize::mm58, PrinterPaperSize::mm80}) {
+            const char *mm = size == PrinterPaperSize::mm58 ? "58" : "80";
+            for (const char *language : {"en", "es", "it"}) {
+                const AppLocalizations *catalogue = &AppLocalizations::lookup(QString::fromLatin1(language));
+                const PrinterSettings printer = networkPrinter(size);
+                const auto receiptOf = [=](const QList<PosOrderItem> &items) {
+                    return Build([=] {
+                        PrintTask task = receiptTask();
+                        task.items = items;
+                        task.options.clear();
+                        task.members.clear();
+                        return buildReceipt(printContext(catalogue), printer, task);
+                    });
+                };
+                QTest::addRow("%s mm, %s: receipt, Cyrillic dish", mm, language)
+                    << size << receiptOf({orderLine(u"n1"_s, u"Борщ"_s, 4, 3)}) << QStringList {u"Bors"_s};
+                QTest::addRow("%s mm, %s: receipt, long Cyrillic name wraps", mm, language)
+                    << size << receiptOf({orderLine(u"n1"_s, u"Борщ украинский с пампушками"_s, 9, 1)})
+                    << QStringList {u"Bors"_s, u"ukrainskij"_s, u"pampuskami"_s};
+                QTest::addRow("%s mm, %s: receipt, Latin-1 beside Greek", mm, language)
+                    << size << receiptOf({orderLine(u"n1"_s, u"Caffè Μουσακάς"_s, 9, 1)})
+                    << QStringList {u"Caffè"_s, u"Mousakas"_s};
+                QTest::addRow("%s mm, %s: kitchen, Greek dish, its option, CJK comment", mm, language)
+                    << size << Build([=] {
+                           PrintTask task = kitchenTask();
+                           PosOrderItem dish = orderLine(u"g1"_s, u"Μουσακάς"_s, 12, 1);
+                           dish.comment = u"不要辣 no spicy"_s;
+                           task.items = {dish};
+                           task.options.clear();
+                           task.options.insert(ItemId(u"g1"_s), {orderLine(u"g1o"_s, u"Extra feta"_s, 1, 1)});
+                           task.others.clear();
+                           return buildKitchenTicket(printContext(catalogue), printer, task);
+                       })
+                    << QStringList {u"Mousakas"_s, u"Extra feta"_s, u"bu yao la no spicy"_s};
+                QTest::addRow("%s mm, %s: kitchen, long Cyrillic name wraps", mm, language)
+                    << size << Build([=] {
+                           PrintTask task = kitchenTask();
+                           task.items
+                               = {orderLine(u"c1"_s, u"Борщ украинский с пампушками и сметаной"_s, 5, 2)};
+                           task.options.clear();
+                           task.others.clear();
+                           return buildKitchenTicket(printContext(catalogue), printer, task);
+                       })
+                    << QStringList {u"Bors"_s, u"ukrainskij"_s, u"pampuskami"_s, u"smetanoj"_s};
+                QTest::addRow("%s mm, %s: kitchen, CJK with and without Latin", mm, language)
+                    << size << Build([=] {
+                           PrintTask task = kitchenTask();
+                           task.items = {orderLine(u"c1"_s, u"\u5159 寿司 Tofu"_s, 5, 2)};
+                           task.options.clear();
+                           task.others.clear();
+                           return buildKitchenTicket(printContext(catalogue), printer, task);
+                       })
+                    << QStringList {u"? shou si Tofu"_s};
+                QTest::addRow("%s mm, %s: online ticket, Cyrillic dish and option, CJK comment", mm, language)
+                    << size << Build([=] {
+                           PrintTaskOnline task = onlineTask();
+                           task.comment = u"寿司 sin wasabi"_s;
+                           task.items = {onlineLine(11, u"Борщ"_s, 2, u"m-b"_s)};
+                           task.options.clear();
+                           task.options.insert(11, {onlineLine(111, u"Сметана"_s, 2, u"m-s"_s)});
+                           task.others.clear();
+                           return buildOnlineKitchenTicket(printContext(catalogue), printer, task, {});
+                       })
+                    << QStringList {u"Bors"_s, u"Smetana"_s, u"shou si"_s, u"wasabi"_s};
+                QTest::addRow("%s mm, %s: report, Cyrillic group", mm, language) << size << Build([=] {
+                    CashShiftReport report = cashShiftReport();
+                    report.menuGroups = QList<CashShiftReportRow> {
+                        CashShiftReportRow::value(u"Напитки"_s, u"310.20"_s, u"95"_s)};
+                    return buildCashShiftReport(printContext(catalogue), printer, report);
+                }) << QStringList {u"Napitki"_s};
+            }
+        }
+    }
+    void everyScriptPrintsItsWords()
+    {
+        QFETCH(PrinterPaperSize, size);
+        QFETCH(Build, build);
+        QFETCH(QStringList, words);
+        QByteArray bytes;
+        try {
+            bytes = build();
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        const QString text = paper(bytes, size);
+        for (const QString &word : words) {
+            if (!showsWhole(text, word))
+                qWarning().noquote() << text;
+            QVERIFY2(showsWhole(text, word), qPrintable(word + u" missing"_s));
+        }
     }
 
     // Report figures print whole beside their label; the label wraps.

@@ -533,7 +533,8 @@ private slots:
     // A name the code table cannot show whole (a euro sign and an en dash it
     // holds, a Cyrillic letter and an emoji it lacks) still prints the whole
     // document through every entry point: the printer gets the euro and the
-    // dash at their bytes and "?" for the others.
+    // dash at their bytes, a letter of another script in Latin and "?" for
+    // the others.
     void everyNamePrintsAtThePrinter_data()
     {
         QTest::addColumn<std::function<QCoro::Task<>(PrintReceiptHelper &, PrinterSettings, PrintContext)>>(
@@ -571,10 +572,11 @@ private slots:
         QCOMPARE(failureOf(print(helper, tcpPrinter(device.port()), context)), QString());
         QTRY_COMPARE(device.documentCount(), 1);
         const QByteArray document = device.documents().at(0);
+        // The Cyrillic letter in its Latin form, the emoji as "?".
         QVERIFY2(document.contains(QByteArray("Caf \x80"
-                                              "5\x96??"))
+                                              "5\x96Z?"))
                 || document.contains(QByteArray("CAF \x80"
-                                                "5\x96??")),
+                                                "5\x96Z?")),
             document.toHex(' ').constData());
         QVERIFY(document.endsWith(QByteArray::fromHex("1d5630")));
     }

@@ -2,6 +2,7 @@
 // of a table, quantity steps, save, confirm with its kitchen tickets and
 // receipts, cancel, failures, and the outside channel's actions.
 #include "db/db.h"
+#include "escpos_render.h"
 #include "message_dialog_probe.h"
 #include "models/api/order_full.h"
 #include "models/api/order_full_list.h"
@@ -22,6 +23,7 @@
 #include "screens/online/tables_api_screen.h"
 #include "screens/order/order_action_forms.h"
 #include "sign_in_fixture.h"
+#include "standin_printer.h"
 #include "standin_restaurants.h"
 #include "standin_server.h"
 #include "standin_state.h"
@@ -30,6 +32,7 @@
 #include "widget/dialog_guard.h"
 #include "widget/form_input.h"
 #include "widget/overlay_route.h"
+#include "widget/print_queue_control.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
@@ -548,6 +551,54 @@ private slots:
         screen->confirmButton()->click();
         QTRY_VERIFY(!isOpen(screen));
         QVERIFY(queue().queue().isEmpty());
+    }
+
+    // A dish or an option the waiter took down to 0 and saved stays off the
+    // kitchen ticket that "Confirm" prints: the kitchen would cook it.
+    void confirmedTicketLeavesOutWhatWasTakenOff_data()
+    {
+        QTest::addColumn<PrinterPaperSize>("size");
+        QTest::newRow("80 mm") << PrinterPaperSize::mm80;
+        QTest::newRow("58 mm") << PrinterPaperSize::mm58;
+    }
+    void confirmedTicketLeavesOutWhatWasTakenOff()
+    {
+        QFETCH(PrinterPaperSize, size);
+        standin::StandinPrinter device;
+        QVERIFY(device.start());
+        PrinterSettings kitchen = printer(1, true, {1, 2});
+        kitchen.paperSize = size;
+        kitchen.printerWifiPort = device.port();
+        // The detail prints only where a receipt printer is set up.
+        addPrinters({kitchen, printer(2, false, {})});
+        TablesApiScreen *screen = open(QString(), kTableT1);
+        PrintQueueControl printing(_nav->get(), *_f->tree);
+        const auto row = [screen](qint64 id, bool option) {
+            return *const_cast<OnlineCart &>(screen->detail().cart).find(id, option);
+        };
+        screen->editButton()->click();
+        screen->minus(row(1002, true)); // the option's button takes it off
+        QCOMPARE(row(1002, true).count, 0);
+        screen->minus(row(1003, false)); // the water, 2 -> 0
+        screen->minus(row(1003, false));
+        QCOMPARE(row(1003, false).count, 0);
+        screen->saveButton()->click();
+        QTRY_VERIFY(!screen->detail().editMode);
+        screen->confirmButton()->click();
+        // The kitchen printer's bytes; the screen closes when they are sent.
+        QTRY_COMPARE(device.documentCount(), 1);
+        QTRY_VERIFY(!isOpen(screen));
+        const QString paper
+            = standin::renderEscPos(device.documents().first(), size == PrinterPaperSize::mm58 ? 32 : 48);
+        const auto prints = [&paper](const QString &word) {
+            QString spaced;
+            for (const QChar c : word)
+                spaced += spaced.isEmpty() ? QString(c) : u' ' + QString(c);
+            return paper.contains(word) || paper.contains(spaced);
+        };
+        QVERIFY2(prints(u"Croquettes"_s) && prints(u"Grilled"_s), qPrintable(paper));
+        QVERIFY2(!prints(u"aioli"_s), qPrintable(paper));
+        QVERIFY2(!prints(u"Water"_s), qPrintable(paper));
     }
 
     void failedActionOffersLoginOrRetry_data()

@@ -18,6 +18,29 @@ bool isLine(const OrderItem &row)
     return !row.isOrder && !row.isInfo;
 }
 
+// A dish or an option the waiter took down to 0 stays in the cart (a save
+// sends its 0), but a kitchen must not cook it.
+bool toCook(const OrderItem &row)
+{
+    return isLine(row) && row.count > 0;
+}
+
+// The options still to cook, by their line.
+QMap<qint64, QList<OrderItem>> optionsToCook(const QMap<qint64, QList<OrderItem>> &options)
+{
+    QMap<qint64, QList<OrderItem>> out;
+    for (auto it = options.cbegin(); it != options.cend(); ++it) {
+        QList<OrderItem> kept;
+        for (const OrderItem &option : it.value()) {
+            if (option.count > 0)
+                kept.append(option);
+        }
+        if (!kept.isEmpty())
+            out.insert(it.key(), kept);
+    }
+    return out;
+}
+
 std::shared_ptr<PrintTask> receiptOf(const OrderOut &h, QList<PosOrderItem> items,
     const ComponentLines &members, const OptionLines &options, const std::optional<OrderTotal> &totals,
     const PrinterSettings &printer, bool enableTbai, std::optional<PosClient> customer,
@@ -68,7 +91,7 @@ OnlinePrintTasks onlinePrintTasks(OnlineDetail &detail, const OnlinePrintContext
     QHash<qint64, qint64> lineStation;
     QList<qint64> stations;
     for (const OrderItem &row : std::as_const(cart.items)) {
-        if (!isLine(row))
+        if (!toCook(row))
             continue;
         const qint64 station = context.stationOf ? context.stationOf(row.menuId) : 0;
         lineStation.insert(row.id, station);
@@ -89,6 +112,7 @@ OnlinePrintTasks onlinePrintTasks(OnlineDetail &detail, const OnlinePrintContext
             callbackPrinter = printer.id;
     }
 
+    const QMap<qint64, QList<OrderItem>> cookedOptions = optionsToCook(cart.options);
     const bool allStations = context.posConfig && context.posConfig->kitchenReceiptAllStations;
     const QString tableName = context.tables && context.tables->contains(context.tableId)
         ? context.tables->value(context.tableId).name
@@ -103,7 +127,7 @@ OnlinePrintTasks onlinePrintTasks(OnlineDetail &detail, const OnlinePrintContext
         QSet<QString> ownOrders;
         QSet<QString> foreignOrders;
         for (const OrderItem &row : std::as_const(cart.items)) {
-            if (!isLine(row))
+            if (!toCook(row))
                 continue;
             if (own.contains(stationOfRow(row)))
                 ownOrders.insert(row.orderId);
@@ -116,6 +140,8 @@ OnlinePrintTasks onlinePrintTasks(OnlineDetail &detail, const OnlinePrintContext
             .address = singleAddress,
             .customer = detail.client});
         for (const OrderItem &row : std::as_const(cart.items)) {
+            if (isLine(row) && !toCook(row))
+                continue;
             const bool mine = row.isInfo ? (!allStations || own.contains(0))
                 : row.isOrder            ? ownOrders.contains(row.orderId)
                                          : own.contains(stationOfRow(row));
@@ -133,7 +159,7 @@ OnlinePrintTasks onlinePrintTasks(OnlineDetail &detail, const OnlinePrintContext
         task->orderId = orderId;
         if (!detail.tableMode && detail.order)
             task->order = detail.order->item;
-        task->options = cart.options;
+        task->options = cookedOptions;
         task->restaurantName = context.restaurant ? context.restaurant->name : QString();
         task->tableName = tableName;
         task->itemsCount = detail.itemsCountText();
