@@ -576,8 +576,9 @@ private slots:
 
     // The form offers the bonus the engine records: the loyalty share of
     // what the payment settles after its discount, whether the discount is
-    // typed before the bonus or after it. Bonus and card then close the
-    // order, stored and uploaded as the form showed them.
+    // typed before the bonus or after it, for the whole order as for a part
+    // payment of its dish. Bonus and card then pay it, stored and uploaded
+    // as the form showed them.
     void theBonusOfferedIsTheBonusRecorded_data()
     {
         QTest::addColumn<bool>("specialDiscount");
@@ -585,11 +586,16 @@ private slots:
         QTest::addColumn<bool>("discountLast");
         QTest::addColumn<QString>("maximum");
         QTest::addColumn<QString>("card");
-        QTest::newRow("10 % discount") << true << u"10"_s << false << u"14.40"_s << u"57.60"_s;
-        QTest::newRow("10 % discount after the bonus") << true << u"10"_s << true << u"14.40"_s << u"57.60"_s;
+        QTest::addColumn<bool>("partPayment");
+        QTest::newRow("10 % discount") << true << u"10"_s << false << u"14.40"_s << u"57.60"_s << false;
+        QTest::newRow("10 % discount after the bonus")
+            << true << u"10"_s << true << u"14.40"_s << u"57.60"_s << false;
+        QTest::newRow("10 % discount, part payment")
+            << true << u"10"_s << false << u"14.40"_s << u"57.60"_s << true;
         QTest::newRow("discount offered, none typed")
-            << true << QString() << false << u"16.00"_s << u"64.00"_s;
-        QTest::newRow("discount not offered") << false << QString() << false << u"16.00"_s << u"64.00"_s;
+            << true << QString() << false << u"16.00"_s << u"64.00"_s << false;
+        QTest::newRow("discount not offered")
+            << false << QString() << false << u"16.00"_s << u"64.00"_s << false;
     }
     void theBonusOfferedIsTheBonusRecorded()
     {
@@ -598,11 +604,25 @@ private slots:
         QFETCH(bool, discountLast);
         QFETCH(QString, maximum);
         QFETCH(QString, card);
-        PaymentForm *form = openForm({.types = {PosPaymentMethod::card, PosPaymentMethod::bonus},
-                                         .specialDiscount = specialDiscount,
-                                         .bonus = 50,
-                                         .maxPercent = 20},
+        QFETCH(bool, partPayment);
+        start({.types = {PosPaymentMethod::card, PosPaymentMethod::bonus},
+                  .specialDiscount = specialDiscount,
+                  .bonus = 50,
+                  .maxPercent = 20,
+                  .units = partPayment},
             80);
+        PaymentScreenArg arg;
+        if (partPayment) {
+            runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+            arg = {.orderId = _orderId, .tableId = u"t1"_s};
+            const QList<PosOrderItem> units = _t->engine->singleOutItems();
+            QCOMPARE(units.size(), 1);
+            arg.invoiceId
+                = runTask(_t->engine->partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
+            QVERIFY(!arg.invoiceId.isEmpty());
+        }
+        PaymentForm *form = open(arg)->form();
+        QVERIFY(form);
         const auto typeDiscount = [form, &discount] {
             if (!discount.isEmpty())
                 type(
@@ -620,7 +640,10 @@ private slots:
         QCOMPARE(form->field(PosPaymentMethod::card)->text(), card);
         QVERIFY(form->valid());
         QTest::mouseClick(form->payButton(), Qt::LeftButton);
-        QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        if (partPayment)
+            QTRY_COMPARE(_t->engine->items().first().status, OrderItemStatus::paid);
+        else
+            QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
         const QMap<int, double> expected {{enumCode(PosPaymentMethod::bonus), maximum.toDouble()},
             {enumCode(PosPaymentMethod::card), card.toDouble()}};
         QCOMPARE(paidStored(), expected);
