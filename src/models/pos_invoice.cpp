@@ -1,6 +1,7 @@
 #include "models/pos_invoice.h"
 
 #include "models/helpers/date_text.h"
+#include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
 
 #include <QLocale>
@@ -45,6 +46,23 @@ QList<PosInvoice> PosInvoice::paidOnly(const QList<PosInvoice> &invoices)
             paid.append(invoice);
     }
     return paid;
+}
+
+double PosInvoice::handedOver() const
+{
+    const double given = paymentMethod == PosPaymentMethod::cash ? change : 0.0;
+    return roundDouble(amount + given + tips);
+}
+
+ReceivedMoney ReceivedMoney::of(const QList<PosInvoice> &invoices)
+{
+    ReceivedMoney out;
+    out.invoices = PosInvoice::paidOnly(invoices);
+    qint64 tipsCents = 0;
+    for (const PosInvoice &invoice : std::as_const(out.invoices))
+        tipsCents += qRound64(invoice.tips * 100);
+    out.tips = double(tipsCents) / 100;
+    return out;
 }
 
 PosInvoice PosInvoice::makeNew(const QString &restaurantId, const QString &tableId, const QString &orderId,

@@ -42,6 +42,10 @@ struct PosInvoice : PosRecord<PosInvoice>
     // cancelled card attempt is no money.
     static QList<PosInvoice> paidOnly(const QList<PosInvoice> &invoices);
 
+    // What the guest handed over with this invoice: its amount and tips and,
+    // on cash, the change given back, rounded to cents.
+    double handedOver() const;
+
     // Turns `created`, `updated` and `paidDate` into display texts
     // ("MMM dd yyyy HH:mm" in the default locale); a date that does not read
     // is left as it is.
@@ -49,6 +53,18 @@ struct PosInvoice : PosRecord<PosInvoice>
 
     static const Fields<PosInvoice> &fields();
     bool operator==(const PosInvoice &) const = default;
+};
+
+// The money received on an order, as every receipt, report and ticket
+// states it: the paid invoices only, never a started, declined or cancelled
+// card attempt, which the order keeps as a record and which holds tips and
+// amounts that were never taken.
+struct ReceivedMoney
+{
+    QList<PosInvoice> invoices; // paid, in their order
+    double tips = 0; // of the paid invoices, summed in cents
+
+    static ReceivedMoney of(const QList<PosInvoice> &invoices);
 };
 
 } // namespace quelby

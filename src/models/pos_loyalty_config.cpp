@@ -20,4 +20,10 @@ double PosLoyaltyConfig::bonusCap(double amount) const
     return roundDouble(amount / 100.0 * maxPercent);
 }
 
+double PosLoyaltyConfig::maxBonus(double balance, const std::optional<PosLoyaltyConfig> &config, double due)
+{
+    const double cap = config ? config->bonusCap(std::max(0.0, due)) : 0.0;
+    return roundDouble(std::max(0.0, std::min(balance, cap)));
+}
+
 } // namespace quelby

@@ -105,10 +105,15 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     double special = specialDiscountAsked(extras.discount, extras.isDiscountPercent, draft.amount);
 
     // The bonus counts only as far as the customer's balance and the
-    // restaurant's loyalty share of the draft allow.
+    // restaurant's loyalty share of what the draft settles after its
+    // discount allow (as much of the discount as its units take).
     double bonusUsed = 0;
     if (payments.value(PosPaymentMethod::bonus) > 0) {
-        auto capping = allowedBonus(payments.value(PosPaymentMethod::bonus), draft.amount);
+        OrderBatch unused;
+        const double placed
+            = special > 0 ? roundDouble(special - payDraftLines(toPay, special, {}, unused).left) : 0.0;
+        auto capping
+            = allowedBonus(payments.value(PosPaymentMethod::bonus), roundDouble(draft.amount - placed));
         bonusUsed = co_await std::move(capping);
         payments.set(PosPaymentMethod::bonus, bonusUsed);
     }
@@ -330,12 +335,10 @@ void OrderProvider::generatePrintTask(
     task->discounts = discounts;
     task->discountsPromo = promo;
     task->serviceCharge = roundDouble(subtotal / 100 * RestaurantProvider::serviceCharge());
-    double tips = 0;
-    for (const PosInvoice &invoice : newInvoices)
-        tips += invoice.tips;
-    task->tips = tips;
+    const ReceivedMoney received = ReceivedMoney::of(newInvoices);
+    task->tips = received.tips;
     task->taxData = taxes;
-    task->invoices = newInvoices;
+    task->invoices = received.invoices;
     _receiptTask = task;
 }
 

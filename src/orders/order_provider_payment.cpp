@@ -33,19 +33,17 @@ using namespace payment;
 
 QCoro::Task<double> OrderProvider::allowedBonus(double asked, double amount)
 {
-    if (asked <= 0)
-        co_return 0.0;
-    double allowed = std::min(asked, _client ? std::max(0.0, _client->bonusAccount) : 0.0);
-    if (allowed <= 0 || !_session)
+    const double balance = _client ? _client->bonusAccount : 0.0;
+    if (asked <= 0 || balance <= 0 || !_session)
         co_return 0.0;
     auto reading = DB::query(u"pos_loyalty_config"_s,
         {.where = u"restaurant_id = ?"_s, .whereArgs = {_session->restaurantId}, .limit = 1});
     const QList<Row> rows = co_await std::move(reading);
-    // Without a loyalty configuration no share of the amount may be paid in
-    // bonuses: the cap is 0, as the payment form shows it.
-    const double cap = rows.isEmpty() ? 0.0 : PosLoyaltyConfig::fromJsonDB(rows.first()).bonusCap(amount);
-    allowed = std::min(allowed, cap);
-    co_return roundDouble(std::max(0.0, allowed));
+    std::optional<PosLoyaltyConfig> config;
+    if (!rows.isEmpty())
+        config = PosLoyaltyConfig::fromJsonDB(rows.first());
+    co_return roundDouble(
+        std::max(0.0, std::min(asked, PosLoyaltyConfig::maxBonus(balance, config, amount))));
 }
 
 double OrderProvider::applySpecialDiscount(double amount, PosOrderItem &line, OrderBatch &batch) const
@@ -763,8 +761,8 @@ QCoro::Task<int> OrderProvider::resolveCardAttempts(QString orderId)
             worker._resolving = true; // its load asks nothing by itself
             auto integrating = worker.getRestaurantIntegration();
             co_await std::move(integrating);
-            auto loading
-                = worker.getOrder(id, worker._here.integration.value_or(RestaurantIntegration::menuOrder), true);
+            auto loading = worker.getOrder(
+                id, worker._here.integration.value_or(RestaurantIntegration::menuOrder), true);
             co_await std::move(loading);
             worker._resolving = false;
             auto resolving = worker.resolveCardAttempts(id);

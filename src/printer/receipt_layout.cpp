@@ -348,11 +348,10 @@ private:
             PrintStyle::tall(PrintAlign::right));
         if (_task.tips > 0)
             totalRow(text(print_texts::kTips), _task.tips);
-        for (const PosInvoice &invoice : PosInvoice::paidOnly(_task.invoices)) {
+        for (const PosInvoice &invoice : ReceivedMoney::of(_task.invoices).invoices) {
             const bool cash = invoice.paymentMethod == PosPaymentMethod::cash;
             const QString method = _context.paymentTypes.value(invoice.paymentMethod).name;
-            totalRow(text(print_texts::kReceived) + u' ' + method,
-                roundDouble(invoice.amount + (cash ? invoice.change : 0.0) + invoice.tips));
+            totalRow(text(print_texts::kReceived) + u' ' + method, invoice.handedOver());
             if (cash && invoice.change > 0)
                 totalRow(text(print_texts::kChange), invoice.change);
         }

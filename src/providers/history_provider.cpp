@@ -313,15 +313,12 @@ QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId
             .whereArgs = {order.id, code(InvoiceStatus::paid), code(InvoiceStatus::removed)},
             .order = u"created ASC"_s});
     const QList<Row> invoiceRows = co_await std::move(readingInvoices);
-    double tips = 0;
     for (const Row &row : invoiceRows) {
         PosInvoice invoice = PosInvoice::fromJsonDB(row);
-        if (invoice.status == InvoiceStatus::paid)
-            tips += invoice.tips;
         invoice.formatDates();
         r.invoices.append(invoice);
     }
-    r.tips = tips;
+    r.tips = ReceivedMoney::of(r.invoices).tips;
 
     auto readingLines = DB::query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {order.id}});
     const QList<Row> lineRows = co_await std::move(readingLines);

@@ -264,7 +264,7 @@ QCoro::Task<std::optional<CashShiftReport>> ReportStore::getCashShiftReport(PosC
             report.total += value;
             report.discounts += discount;
             report.qty += quantity;
-            for (const PosInvoice &invoice : data.invoices.value(order.id)) {
+            for (const PosInvoice &invoice : ReceivedMoney::of(data.invoices.value(order.id)).invoices) {
                 takings[invoice.paymentMethod] += invoice.amount + invoice.tips;
                 if (invoice.tips > 0)
                     tips[invoice.paymentMethod] += invoice.tips;
@@ -337,7 +337,7 @@ QCoro::Task<std::optional<CouriersReport>> ReportStore::getCouriersReport(PosCas
         PaymentMethodAmounts methods;
         double paid = 0;
         // Tips are not part of what settles the order.
-        for (const PosInvoice &invoice : data.invoices.value(order.id)) {
+        for (const PosInvoice &invoice : ReceivedMoney::of(data.invoices.value(order.id)).invoices) {
             methods.add(invoice.paymentMethod, invoice.amount);
             paid = roundDouble(paid + invoice.amount);
         }

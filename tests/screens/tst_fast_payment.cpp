@@ -9,6 +9,7 @@
 #include "network/network.h"
 #include "order_terminal.h"
 #include "providers/orders_provider.h"
+#include "receipt_rows.h"
 #include "screens/order/fast_payment.h"
 #include "screens/order/fast_payment_confirm.h"
 #include "screens/order/next_bar_order.h"
@@ -142,7 +143,7 @@ class TestFastPayment : public QObject
     }
 
     // A receipt printer (or a kitchen one) on a stand-in on loopback.
-    qint64 addPrinter(bool kitchen, bool drawer)
+    qint64 addPrinter(bool kitchen, bool drawer, PrinterPaperSize paper = PrinterPaperSize::mm80)
     {
         _printers.push_back(std::make_unique<standin::StandinPrinter>());
         if (!_printers.back()->start())
@@ -155,6 +156,7 @@ class TestFastPayment : public QObject
         printer.printerWifiPort = _printers.back()->port();
         printer.isKitchen = kitchen;
         printer.openCashBox = drawer;
+        printer.paperSize = paper;
         runTask(_t->tree->restaurant().savePrinterConfig(printer));
         return *printer.id;
     }
@@ -298,6 +300,7 @@ private slots:
         _t.reset();
         _printers.clear();
         Network::setHostResolver({});
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
     }
 
     void enableMatrix_data()
@@ -418,28 +421,54 @@ private slots:
     }
 
     // A card the terminal declined took no money: the receipt lists only
-    // what was received, the cash.
+    // what was received. With 2.00 of tips on the declined card and 2.00 on
+    // an earlier cash payment, the one-tap cash payment of the rest prints
+    // the tips once and one received row per cash payment, on either paper,
+    // in each language.
+    void theReceiptListsOnlyMoneyReceived_data()
+    {
+        QTest::addColumn<bool>("narrow");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("tips");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("80 mm, English") << false << u"en"_s << u"Tips"_s << u"Received"_s;
+        QTest::newRow("58 mm, Spanish") << true << u"es"_s << u"Propina"_s << u"Recibido"_s;
+        QTest::newRow("80 mm, Italian") << false << u"it"_s << u"Mancia"_s << u"Ricevuto"_s;
+        QTest::newRow("58 mm, Italian") << true << u"it"_s << u"Mancia"_s << u"Ricevuto"_s;
+    }
     void theReceiptListsOnlyMoneyReceived()
     {
+        QFETCH(bool, narrow);
+        QFETCH(QString, language);
+        QFETCH(QString, tips);
+        QFETCH(QString, received);
         start();
-        addPrinter(false, false);
+        addPrinter(false, false, narrow ? PrinterPaperSize::mm58 : PrinterPaperSize::mm80);
         FastPayment *bar = open({dish(u"Soup"_s, 10.13)});
         PosInvoice declined = PosInvoice::makeNew(
             kCasa, u"t1"_s, _orderId, u"u-account"_s, 0, _t->clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
         declined.paymentMethod = PosPaymentMethod::card;
         declined.amount = 10.13;
+        declined.tips = 2;
         declined.status = InvoiceStatus::removed;
         insertRows(u"pos_invoice"_s, {declined.toJsonDB()});
         runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        PaymentMethodAmounts cash;
+        cash.set(PosPaymentMethod::cash, 7);
+        runTask(
+            _t->engine->payOrder(cash, std::nullopt, {}, _t->tree->restaurant().paymentTypes(), 0, 2, {}));
+        QCOMPARE(_t->engine->totalDue(), 5.13);
         settle();
+        AppLocalizations::setCurrent(QLocale(language));
         tapAndConfirm(bar->cashButton());
         QTRY_COMPARE(routeNow(), routes::orders);
         QTRY_COMPARE(_printers.at(0)->documentCount(), 1);
-        const QString receipt = standin::renderEscPos(_printers.at(0)->documents().first());
-        // One "Received" line: the cash's.
-        QVERIFY2(receipt.count(u"Received"_s) == 1, qPrintable(receipt));
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
+        const QString receipt = standin::renderEscPos(_printers.at(0)->documents().first(), narrow ? 32 : 48);
+        QVERIFY2(receiptRows(receipt, tips) == QStringList {tips + u" 2.00"_s}, qPrintable(receipt));
         QVERIFY2(
-            receipt.contains(u"Received                                   10.13"_s), qPrintable(receipt));
+            receiptRows(receipt, received) == (QStringList {received + u" 7.00"_s, received + u" 5.13"_s}),
+            qPrintable(receipt));
     }
 
     // Without TicketBAI the dialog waits for the last receipt; with it, it

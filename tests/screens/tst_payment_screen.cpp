@@ -5,10 +5,12 @@
 // without a second charge), closing without payment behind the waiter's
 // authorization PIN, and where the screen leads afterwards.
 #include "escpos_render.h"
+#include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
 #include "network/network.h"
 #include "order_terminal.h"
 #include "providers/orders_provider.h"
+#include "receipt_rows.h"
 #include "screens/order/engine_order_calls.h"
 #include "screens/order/next_bar_order.h"
 #include "screens/order/order_screen.h"
@@ -179,7 +181,7 @@ class TestPaymentScreen : public QObject
     }
 
     // The receipt printer, with the cash drawer, on a stand-in on loopback.
-    void addDrawerPrinter(const standin::StandinPrinter &printer)
+    void addDrawerPrinter(const standin::StandinPrinter &printer, bool narrow = false)
     {
         PrinterSettings settings;
         settings.id = 1;
@@ -188,6 +190,7 @@ class TestPaymentScreen : public QObject
         settings.printerWifi = u"127.0.0.1"_s;
         settings.printerWifiPort = printer.port();
         settings.openCashBox = true;
+        settings.paperSize = narrow ? PrinterPaperSize::mm58 : PrinterPaperSize::mm80;
         runTask(_t->tree->restaurant().savePrinterConfig(settings));
         runTask(_t->tree->restaurant().getPrinterConfig(true));
     }
@@ -246,6 +249,39 @@ class TestPaymentScreen : public QObject
 
     int payCalls() const { return int(_t->hosts.balancer().requests(u"/auth/dojo-pay/"_s + kCasa).size()); }
 
+    // The amount of each paid invoice of the order by payment method code,
+    // as stored here.
+    QMap<int, double> paidStored() const
+    {
+        QMap<int, double> out;
+        for (const Row &row : runTask(DB::query(u"pos_invoice"_s,
+                 {.where = u"order_id = ? AND status = ?"_s,
+                 .whereArgs = {_orderId, enumCode(InvoiceStatus::paid)}})))
+            out[row.value(u"payment_method"_s).toInt()] += row.value(u"amount"_s).toDouble();
+        return out;
+    }
+
+    // The same, as the stand-in server holds it after an orders round.
+    QMap<int, double> paidUploaded() const
+    {
+        PosSync lastRound = syncMark(_t->clock.now().toMSecsSinceEpoch() - 60'000, PosSync::kOrders);
+        lastRound.restaurantId = kCasa;
+        insertRows(u"pos_sync"_s, {lastRound.toJsonDB()});
+        SyncProvider sync(_t->clock, 3'600'000, nullptr, std::chrono::milliseconds(3'600'000));
+        sync.setSession(_t->session);
+        if (!QTest::qWaitFor([&sync] { return sync.lastSync().has_value(); }, 5000)
+            || !runTask(sync.syncOrders(false, true)))
+            return {};
+        const standin::StandinSync &server = _t->hosts.balancer().state().restaurants().sync();
+        QMap<int, double> out;
+        for (const QJsonObject &held : server.records(kCasa, u"invoices"_s, [this](const QJsonObject &r) {
+                 return r.value(u"order_id"_s).toString() == _orderId
+                     && r.value(u"status"_s).toInt() == enumCode(InvoiceStatus::paid);
+             }))
+            out[held.value(u"payment_method"_s).toInt()] += held.value(u"amount"_s).toDouble();
+        return out;
+    }
+
 private slots:
     void cleanup()
     {
@@ -259,6 +295,7 @@ private slots:
         _t.reset();
         Network::setHostResolver({});
         _online = true;
+        AppLocalizations::setCurrent(QLocale(u"en"_s));
     }
 
     // ---- the linked fields -------------------------------------------------
@@ -537,6 +574,83 @@ private slots:
         QCOMPARE(form->field(PosPaymentMethod::bonus)->text(), afterTyping20);
     }
 
+    // The form offers the bonus the engine records: the loyalty share of
+    // what the payment settles after its discount, whether the discount is
+    // typed before the bonus or after it, for the whole order as for a part
+    // payment of its dish. Bonus and card then pay it, stored and uploaded
+    // as the form showed them.
+    void theBonusOfferedIsTheBonusRecorded_data()
+    {
+        QTest::addColumn<bool>("specialDiscount");
+        QTest::addColumn<QString>("discount"); // percent typed; empty: none
+        QTest::addColumn<bool>("discountLast");
+        QTest::addColumn<QString>("maximum");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("partPayment");
+        QTest::newRow("10 % discount") << true << u"10"_s << false << u"14.40"_s << u"57.60"_s << false;
+        QTest::newRow("10 % discount after the bonus")
+            << true << u"10"_s << true << u"14.40"_s << u"57.60"_s << false;
+        QTest::newRow("10 % discount, part payment")
+            << true << u"10"_s << false << u"14.40"_s << u"57.60"_s << true;
+        QTest::newRow("discount offered, none typed")
+            << true << QString() << false << u"16.00"_s << u"64.00"_s << false;
+        QTest::newRow("discount not offered")
+            << false << QString() << false << u"16.00"_s << u"64.00"_s << false;
+    }
+    void theBonusOfferedIsTheBonusRecorded()
+    {
+        QFETCH(bool, specialDiscount);
+        QFETCH(QString, discount);
+        QFETCH(bool, discountLast);
+        QFETCH(QString, maximum);
+        QFETCH(QString, card);
+        QFETCH(bool, partPayment);
+        start({.types = {PosPaymentMethod::card, PosPaymentMethod::bonus},
+                  .specialDiscount = specialDiscount,
+                  .bonus = 50,
+                  .maxPercent = 20,
+                  .units = partPayment},
+            80);
+        PaymentScreenArg arg;
+        if (partPayment) {
+            runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+            arg = {.orderId = _orderId, .tableId = u"t1"_s};
+            const QList<PosOrderItem> units = _t->engine->singleOutItems();
+            QCOMPARE(units.size(), 1);
+            arg.invoiceId
+                = runTask(_t->engine->partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
+            QVERIFY(!arg.invoiceId.isEmpty());
+        }
+        PaymentForm *form = open(arg)->form();
+        QVERIFY(form);
+        const auto typeDiscount = [form, &discount] {
+            if (!discount.isEmpty())
+                type(
+                    form, [form] { form->focusDiscount(); }, discount);
+        };
+        if (!discountLast)
+            typeDiscount();
+        type(
+            form, [form] { form->focusField(PosPaymentMethod::bonus); }, u"20"_s);
+        if (discountLast)
+            typeDiscount();
+        QCOMPARE(form->input(PosPaymentMethod::bonus)->noteLabel()->text(), u" (max. "_s + maximum + u')');
+        QCOMPARE(form->field(PosPaymentMethod::bonus)->text(), maximum);
+        form->focusField(PosPaymentMethod::card);
+        QCOMPARE(form->field(PosPaymentMethod::card)->text(), card);
+        QVERIFY(form->valid());
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        if (partPayment)
+            QTRY_COMPARE(_t->engine->items().first().status, OrderItemStatus::paid);
+        else
+            QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        const QMap<int, double> expected {{enumCode(PosPaymentMethod::bonus), maximum.toDouble()},
+            {enumCode(PosPaymentMethod::card), card.toDouble()}};
+        QCOMPARE(paidStored(), expected);
+        QCOMPARE(_t->engine->totalDue(), 0.0);
+        QCOMPARE(paidUploaded(), expected);
+    }
+
     // ---- change, and where it comes from ------------------------------------
 
     void changeComesOnlyFromCash_data()
@@ -756,6 +870,65 @@ private slots:
         QCOMPARE(body.value(u"order_id"_s).toString(), _orderId);
         // Nothing is recorded while the terminal works.
         QVERIFY(!form->busy());
+    }
+
+    // A card the terminal declined took no money: its tips are no tips
+    // received. Paid in cash after it, tips again included, the receipt
+    // states the tips and the cash once, on either paper, in each language.
+    void aDeclinedCardsTipsAreNotPrintedAsReceived_data()
+    {
+        QTest::addColumn<bool>("narrow");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("tips");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("80 mm, English") << false << u"en"_s << u"Tips"_s << u"Received"_s;
+        QTest::newRow("58 mm, Spanish") << true << u"es"_s << u"Propina"_s << u"Recibido"_s;
+        QTest::newRow("80 mm, Italian") << false << u"it"_s << u"Mancia"_s << u"Ricevuto"_s;
+        QTest::newRow("58 mm, English") << true << u"en"_s << u"Tips"_s << u"Received"_s;
+    }
+    void aDeclinedCardsTipsAreNotPrintedAsReceived()
+    {
+        QFETCH(bool, narrow);
+        QFETCH(QString, language);
+        QFETCH(QString, tips);
+        QFETCH(QString, received);
+        start({.terminal = true}, 20);
+        standin::StandinPrinter printer;
+        QVERIFY(printer.start());
+        PrintQueueControl queue(_t->window->get(), *_t->tree);
+        addDrawerPrinter(printer, narrow);
+        _t->hosts.balancer().state().cardTerminals().script({u"A"_s, u"F:DECLINED"_s});
+        PaymentForm *form = open()->form();
+        QTRY_COMPARE(form->receiptChoice(), InvoicePrint::print);
+        form->tipsField()->setText(u"2"_s);
+        allOnCard(form);
+        QCOMPARE(form->field(PosPaymentMethod::card)->text(), u"22.00"_s);
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_VERIFY(dojo());
+        dojo()->setPollInterval(5);
+        QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
+        dojo()->leftButton()->click();
+        QTRY_VERIFY(!dojo());
+        // The attempt stays on record, declined, with the tips it asked for.
+        const QList<Row> attempt = invoices();
+        QCOMPARE(attempt.size(), 1);
+        QCOMPARE(attempt.first().value(u"status"_s).toInt(), enumCode(InvoiceStatus::removed));
+        QCOMPARE(attempt.first().value(u"tips"_s).toDouble(), 2.0);
+
+        // The guest pays cash, with the tips again.
+        form->tipsField()->setText(u"2"_s);
+        form->field(PosPaymentMethod::card)->setText(u"0"_s);
+        form->field(PosPaymentMethod::cash)->setText(u"22"_s);
+        QCOMPARE(form->totalField()->text(), u"22.00"_s);
+        QVERIFY(form->valid());
+        AppLocalizations::setCurrent(QLocale(language));
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        QTRY_VERIFY(printer.documentCount() >= 1);
+        const QString receipt = standin::renderEscPos(printer.documents().first(), narrow ? 32 : 48);
+        QVERIFY2(receiptRows(receipt, tips) == QStringList {tips + u" 2.00"_s}, qPrintable(receipt));
+        QVERIFY2(
+            receiptRows(receipt, received) == QStringList {received + u" Cash 22.00"_s}, qPrintable(receipt));
     }
 
     void terminalInvoiceStoredFirstThenPaid()

@@ -98,8 +98,7 @@ QString HistoryReceiptPaymentRow::terminalId(ProviderTree &providers)
 
 double HistoryReceiptPaymentRow::shownAmount(const PosInvoice &invoice)
 {
-    const double change = invoice.paymentMethod == PosPaymentMethod::cash ? invoice.change : 0;
-    return roundDouble(invoice.amount + change + invoice.tips);
+    return invoice.handedOver();
 }
 
 void HistoryReceiptPaymentRow::setInvoice(

@@ -304,10 +304,7 @@ void HistoryReceiptPrint::queueTasks(InvoicePrint choice, const HistoryProvider:
     std::optional<FiscalData> fiscal;
     if (choice == InvoicePrint::extended && client)
         fiscal = client->getFiscalData(_series);
-    const QList<PosInvoice> paid = PosInvoice::paidOnly(receipt.invoices);
-    double tips = 0;
-    for (const PosInvoice &invoice : paid)
-        tips += invoice.tips;
+    const ReceivedMoney received = ReceivedMoney::of(receipt.invoices);
     for (const PrinterSettings &printer : receiptPrinters(restaurant.printers())) {
         auto task = std::make_shared<PrintTask>(receipt.order ? receipt.order->id : QString(),
             PrintTaskType::receipt,
@@ -328,9 +325,9 @@ void HistoryReceiptPrint::queueTasks(InvoicePrint choice, const HistoryProvider:
         task->discounts = receipt.discounts;
         task->discountsPromo = receipt.discountsPromo;
         task->serviceCharge = receipt.serviceCharge;
-        task->tips = roundDouble(tips);
+        task->tips = received.tips;
         task->taxData = receipt.taxData;
-        task->invoices = paid;
+        task->invoices = received.invoices;
         task->isAll = false;
         _providers.sync().addOrderToPrint(task);
     }

@@ -43,8 +43,11 @@ std::shared_ptr<PrintTask> taskOf(
     task->discountsPromo = engine.discountsPromo();
     task->serviceCharge = engine.serviceCharge();
     task->taxData = engine.taxData();
-    if (!prebill)
-        task->invoices = PosInvoice::paidOnly(engine.invoices());
+    if (!prebill) {
+        const ReceivedMoney received = ReceivedMoney::of(engine.invoices());
+        task->invoices = received.invoices;
+        task->tips = received.tips;
+    }
     return task;
 }
 
@@ -101,13 +104,9 @@ void OrderPrinting::queueFinalReceipts(ProviderTree &providers, OrderProvider &e
     const bool tbai = restaurant && restaurant->enableTbai;
     QList<std::shared_ptr<PrintTask>> tasks;
     if (engine.order()) {
-        double tips = 0;
-        for (const PosInvoice &invoice : engine.invoices())
-            tips += invoice.tips;
         for (const PrinterSettings &printer : printers) {
             auto task = taskOf(providers, engine, PrintTaskType::receipt, printer.id.value_or(0), false);
             task->items = engine.items();
-            task->tips = roundDouble(tips);
             tasks.append(task);
         }
     }

@@ -262,17 +262,7 @@ void PaymentForm::init(bool first)
     _maximum.clear();
     if (_offered.contains(PosPaymentMethod::other))
         _maximum[PosPaymentMethod::other] = _amount;
-    if (_offered.contains(PosPaymentMethod::bonus)) {
-        double maximum = balance;
-        if (balance > 0) {
-            const auto &loyalty = restaurant.loyaltyConfig();
-            const double percent = loyalty ? loyalty->maxPercent : 0;
-            const double cap = roundDouble(_amount / 100 * percent);
-            if (cap < balance)
-                maximum = cap;
-        }
-        _maximum[PosPaymentMethod::bonus] = maximum;
-    }
+    updateBonusMaximum();
 
     QString shape;
     for (PosPaymentMethod method : std::as_const(_offered))
@@ -313,9 +303,26 @@ double PaymentForm::calcDiscountAmount()
     return _discountPlaced;
 }
 
+void PaymentForm::updateBonusMaximum()
+{
+    if (!_offered.contains(PosPaymentMethod::bonus))
+        return;
+    // The engine lets the bonus settle only its share of what this payment
+    // settles after the discount: the form offers exactly that.
+    const double balance = _engine.client() ? _engine.client()->bonusAccount : 0;
+    _maximum[PosPaymentMethod::bonus] = PosLoyaltyConfig::maxBonus(
+        balance, _providers.restaurant().loyaltyConfig(), roundDouble(_amount - _discountPlaced));
+}
+
 void PaymentForm::onDiscountChanged()
 {
     const double d = calcDiscountAmount();
+    if (_offered.contains(PosPaymentMethod::bonus)) {
+        // A larger discount lowers the bonus share: an entered bonus above
+        // it comes down before the other fields are balanced against it.
+        updateBonusMaximum();
+        onBonusChanged();
+    }
     const double expected = twoDecimals(_amount - d + valueOf(_tips)).toDouble();
     if (cents(valueOf(_total)) != cents(expected)) {
         _total->setText(twoDecimals(_amount - d + valueOf(_tips)));
@@ -853,9 +860,7 @@ void PaymentForm::printReceipt(const FollowUp &follow, bool paid, std::function<
         std::optional<FiscalData> fiscal;
         if (follow.print == InvoicePrint::extended && client)
             fiscal = client->getFiscalData(follow.series);
-        double tips = 0;
-        for (const PosInvoice &invoice : engine.invoices())
-            tips += invoice.tips;
+        const ReceivedMoney received = ReceivedMoney::of(engine.invoices());
         for (const PrinterSettings &printer : std::as_const(follow.printers)) {
             auto task = std::make_shared<PrintTask>(order ? order->id : QString(), PrintTaskType::receipt,
                 PrintTaskOptions {.printerNum = printer.id.value_or(0),
@@ -874,9 +879,9 @@ void PaymentForm::printReceipt(const FollowUp &follow, bool paid, std::function<
             task->discounts = engine.discounts();
             task->discountsPromo = engine.discountsPromo();
             task->serviceCharge = engine.serviceCharge();
-            task->tips = roundDouble(tips);
+            task->tips = received.tips;
             task->taxData = engine.taxData();
-            task->invoices = PosInvoice::paidOnly(engine.invoices());
+            task->invoices = received.invoices;
             tasks.append(task);
         }
         if (tbai) {

@@ -119,6 +119,7 @@ private:
     void init(bool first);
     double calcDiscountAmount();
     void onDiscountChanged();
+    void updateBonusMaximum();
     void onTotalChanged();
     void onTipsChanged();
     void checkFilled();
