@@ -656,12 +656,15 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("table");
         QTest::addColumn<bool>("carriedOut");
+        QTest::addColumn<bool>("timedOut"); // no answer at all, rather than a dropped connection
         for (const QString &action : {u"save"_s, u"confirm"_s, u"cancel"_s}) {
-            QTest::addRow("%s, carried out", qPrintable(action)) << action << false << true;
-            QTest::addRow("%s, dropped", qPrintable(action)) << action << false << false;
+            QTest::addRow("%s, carried out", qPrintable(action)) << action << false << true << false;
+            QTest::addRow("%s, dropped", qPrintable(action)) << action << false << false << false;
+            QTest::addRow("%s, timed out", qPrintable(action)) << action << false << false << true;
         }
-        QTest::newRow("table confirm, carried out") << u"confirm"_s << true << true;
-        QTest::newRow("table confirm, dropped") << u"confirm"_s << true << false;
+        QTest::newRow("table confirm, carried out") << u"confirm"_s << true << true << false;
+        QTest::newRow("table confirm, dropped") << u"confirm"_s << true << false << false;
+        QTest::newRow("table confirm, timed out") << u"confirm"_s << true << false << true;
     }
 
     void postWhoseAnswerWasLostReadsTheOrderAgain()
@@ -669,6 +672,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(bool, table);
         QFETCH(bool, carriedOut);
+        QFETCH(bool, timedOut);
         // Order ...0002, new, holds one steak (line 1004); on table T1 it
         // stands beside the confirmed order ...0001.
         TablesApiScreen *screen = table ? open(QString(), kTableT1) : open(kOrderB, kTableT1);
@@ -681,7 +685,10 @@ private slots:
         };
         // On the host the terminal talks to now, for the first post only.
         standin::StandinServer &host = ServerUrl::useBalancer() ? _f->hosts->balancer() : _f->hosts->direct();
-        host.setFault(path, (carriedOut ? standin::Fault::lostAnswer() : standin::Fault::drop()).once());
+        const standin::Fault loss = carriedOut ? standin::Fault::lostAnswer()
+            : timedOut                         ? standin::Fault::timeout()
+                                               : standin::Fault::drop();
+        host.setFault(path, loss.once());
         const auto post = [this, screen, action, steak] {
             if (action == u"save"_s) {
                 screen->editButton()->click();
@@ -698,8 +705,14 @@ private slots:
                 yes->click();
             }
         };
+        // A time-out is fixed as the post leaves: a short one for it, the
+        // usual one for the read that follows.
+        if (timedOut)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
         post();
         QTRY_COMPARE(received(path).size(), 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
 
         // Told, once the order has been read again; no retry of the post.
         QTRY_VERIFY(MessageDialogProbe::isShown());

@@ -7,6 +7,7 @@
 #include "models/helpers/json.h"
 #include "models/pos_table.h"
 #include "navigator_fixture.h"
+#include "network/network.h"
 #include "network/server_url.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -89,10 +90,14 @@ class TestQueueScreens : public QObject
     }
     // The answer to the next post on `path` is lost: after the server carried
     // it out, or with the connection dropped once the post was read.
-    void loseNextAnswer(const QString &path, bool carriedOut)
+    // With `timedOut`, no answer comes at all and nothing is carried out.
+    void loseNextAnswer(const QString &path, bool carriedOut, bool timedOut = false)
     {
         standin::StandinServer &host = ServerUrl::useBalancer() ? _f->hosts->balancer() : _f->hosts->direct();
-        host.setFault(path, (carriedOut ? standin::Fault::lostAnswer() : standin::Fault::drop()).once());
+        const standin::Fault loss = carriedOut ? standin::Fault::lostAnswer()
+            : timedOut                         ? standin::Fault::timeout()
+                                               : standin::Fault::drop();
+        host.setFault(path, loss.once());
     }
     static int rowsNamed(QueueApiScreen *screen, const QString &name)
     {
@@ -327,9 +332,11 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("carriedOut");
+        QTest::addColumn<bool>("timedOut");
         for (const QString &action : {u"invite"_s, u"seat"_s, u"cancel"_s}) {
-            QTest::addRow("%s, carried out", qPrintable(action)) << action << true;
-            QTest::addRow("%s, dropped", qPrintable(action)) << action << false;
+            QTest::addRow("%s, carried out", qPrintable(action)) << action << true << false;
+            QTest::addRow("%s, dropped", qPrintable(action)) << action << false << false;
+            QTest::addRow("%s, timed out", qPrintable(action)) << action << false << true;
         }
     }
 
@@ -337,6 +344,7 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(bool, carriedOut);
+        QFETCH(bool, timedOut);
         QueueApiScreen *screen = showScreen();
         const QString path = u"/api/user-queue/"_s + action;
         const auto act = [screen, action] {
@@ -349,10 +357,16 @@ private slots:
             else
                 row->cancel(u"Sorry"_s);
         };
-        loseNextAnswer(path, carriedOut);
+        loseNextAnswer(path, carriedOut, timedOut);
         const qsizetype polls = received(u"/api/list-orders"_s).size();
+        // A time-out is fixed as the post leaves: a short one for it, the
+        // usual one for the read that follows.
+        if (timedOut)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
         act();
         QTRY_COMPARE(received(path).size(), 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
         QTRY_VERIFY(MessageDialogProbe::isShown());
         QVERIFY(
             MessageDialogProbe::texts().contains(u"The server did not confirm the action; it may have taken "
@@ -673,16 +687,19 @@ private slots:
     {
         QTest::addColumn<bool>("dialog");
         QTest::addColumn<bool>("carriedOut");
-        QTest::newRow("dialog, added") << true << true;
-        QTest::newRow("page, added") << false << true;
-        QTest::newRow("dialog, dropped") << true << false;
-        QTest::newRow("page, dropped") << false << false;
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("dialog, added") << true << true << false;
+        QTest::newRow("page, added") << false << true << false;
+        QTest::newRow("dialog, dropped") << true << false << false;
+        QTest::newRow("page, dropped") << false << false << false;
+        QTest::newRow("page, timed out") << false << false << true;
     }
 
     void saveWhoseAnswerWasLostListsTheGuestOnce()
     {
         QFETCH(bool, dialog);
         QFETCH(bool, carriedOut);
+        QFETCH(bool, timedOut);
         QueueApiScreen *screen = showScreen();
         const int pages = _nav->get()->pageCount();
         QueueForm *form = nullptr;
@@ -698,11 +715,17 @@ private slots:
         QTest::keyClicks(form->nameInput()->findChild<QLineEdit *>(), u"Mikel"_s);
         QTest::keyClicks(form->phoneInput()->findChild<QLineEdit *>(), u"600"_s);
         const QString path = u"/api/user-queue/add"_s;
-        loseNextAnswer(path, carriedOut);
+        loseNextAnswer(path, carriedOut, timedOut);
         const qsizetype polls = received(u"/api/list-orders"_s).size();
         QPointer<QueueForm> watched(form);
+        // A time-out is fixed as the post leaves: a short one for it, the
+        // usual one for the read that follows.
+        if (timedOut)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
         form->saveButton()->click();
         QTRY_COMPARE(received(path).size(), 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
         if (carriedOut) {
             QTRY_VERIFY(MessageDialogProbe::isShown());
             QVERIFY(MessageDialogProbe::texts().contains(
