@@ -2036,6 +2036,14 @@
         <source>retry</source>
         <translation>Intentar de nuevo</translation>
     </message>
+    <message>
+        <source>The server did not confirm the action; it may have taken it. The order shows what the server holds now</source>
+        <translation>El servidor no confirmó la acción; puede que la haya realizado. El pedido muestra lo que el servidor tiene ahora</translation>
+    </message>
+    <message>
+        <source>The server did not confirm the action; it may have taken it. The list shows what the server holds now</source>
+        <translation>El servidor no confirmó la acción; puede que la haya realizado. La lista muestra lo que el servidor tiene ahora</translation>
+    </message>
 </context>
 <context>
     <name>quelby::NewOrderDropdown</name>
@@ -3308,6 +3316,18 @@
     <message>
         <source>The form is invalid</source>
         <translation>Formulario inválido</translation>
+    </message>
+    <message>
+        <source>The server did not confirm the save, but the guest is on the waiting list</source>
+        <translation>El servidor no confirmó el guardado, pero el cliente está en la lista de espera</translation>
+    </message>
+    <message>
+        <source>The server did not confirm the save and the guest is not on the waiting list: save again</source>
+        <translation>El servidor no confirmó el guardado y el cliente no está en la lista de espera: guarda de nuevo</translation>
+    </message>
+    <message>
+        <source>The server did not confirm the save and the list could not be read: the guest may be on it. Check the list before adding again</source>
+        <translation>El servidor no confirmó el guardado y no se pudo leer la lista: puede que el cliente ya esté en ella. Revisa la lista antes de volver a agregarlo</translation>
     </message>
 </context>
 <context>

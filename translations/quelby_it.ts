@@ -2036,6 +2036,14 @@
         <source>retry</source>
         <translation>Riprova</translation>
     </message>
+    <message>
+        <source>The server did not confirm the action; it may have taken it. The order shows what the server holds now</source>
+        <translation>Il server non ha confermato l&apos;azione; potrebbe averla eseguita. L&apos;ordine mostra ciò che il server ha ora</translation>
+    </message>
+    <message>
+        <source>The server did not confirm the action; it may have taken it. The list shows what the server holds now</source>
+        <translation>Il server non ha confermato l&apos;azione; potrebbe averla eseguita. L&apos;elenco mostra ciò che il server ha ora</translation>
+    </message>
 </context>
 <context>
     <name>quelby::NewOrderDropdown</name>
@@ -3308,6 +3316,18 @@
     <message>
         <source>The form is invalid</source>
         <translation>Il modulo non è valido</translation>
+    </message>
+    <message>
+        <source>The server did not confirm the save, but the guest is on the waiting list</source>
+        <translation>Il server non ha confermato il salvataggio, ma l&apos;ospite è nella lista d&apos;attesa</translation>
+    </message>
+    <message>
+        <source>The server did not confirm the save and the guest is not on the waiting list: save again</source>
+        <translation>Il server non ha confermato il salvataggio e l&apos;ospite non è nella lista d&apos;attesa: salva di nuovo</translation>
+    </message>
+    <message>
+        <source>The server did not confirm the save and the list could not be read: the guest may be on it. Check the list before adding again</source>
+        <translation>Il server non ha confermato il salvataggio e non è stato possibile leggere l&apos;elenco: l&apos;ospite potrebbe esserci già. Controlla l&apos;elenco prima di aggiungerlo di nuovo</translation>
     </message>
 </context>
 <context>

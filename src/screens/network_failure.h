@@ -33,6 +33,17 @@ struct NetworkFailure
 
     static QString loginText();
     static QString retryText();
+
+    // Whether the failed call may have reached the server, which may have
+    // acted on it although no answer came back.
+    static bool mayHaveArrived(const std::exception &error);
+    // Tells that a post may have been carried out although its answer was
+    // lost: the message dialog with "OK", its text asked again on each
+    // language switch while it is open. Nothing is retried from it.
+    static void tellMayHaveHappened(QWidget *context, std::function<QString()> text);
+    // Its texts, when the order, or the list, has been read again.
+    static QString orderReadAgainText();
+    static QString listReadAgainText();
 };
 
 } // namespace quelby

@@ -307,6 +307,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
     logd(u"SyncProvider loadOrdersApi"_s);
     emit apiError(std::nullopt);
     _lastApiError.reset();
+    const quint64 pollNumber = ++_ordersPollsStarted;
 
     bool foundNew = false;
     bool renewed = false;
@@ -347,6 +348,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
         _apiLoading = false;
         _knownOrderIds = orderIds;
         _isFirstApiLoad = false;
+        _ordersPollAnswered = qMax(_ordersPollAnswered, pollNumber);
         emit changed();
         if (_apiOrdersCount != _apiOrders.size()) {
             _apiOrdersCount = int(_apiOrders.size());

@@ -73,6 +73,12 @@ public:
     // The counts the bars show, as a poll would leave them, and notifies.
     void setCountsForTest(int apiOrders, int newQueue);
 
+    // Which polls of the open orders and wait list have started, and
+    // whether one started after `mark` has answered: what a screen reads
+    // again after its own post must come from a poll sent after it.
+    quint64 ordersPollMark() const { return _ordersPollsStarted; }
+    bool ordersAnsweredAfter(quint64 mark) const { return _ordersPollAnswered > mark; }
+
     ApiTabs apiTab() const { return _apiTab; }
     void setApiTab(ApiTabs tab);
 
@@ -138,6 +144,8 @@ private:
     qsizetype _courierOrdersLeftOut = 0;
     qsizetype _queueLeftOut = 0;
     bool _isFirstApiLoad = true;
+    quint64 _ordersPollsStarted = 0;
+    quint64 _ordersPollAnswered = 0;
     std::shared_ptr<AsyncMutex> _ordersRun = std::make_shared<AsyncMutex>();
     std::shared_ptr<AsyncMutex> _courierRun = std::make_shared<AsyncMutex>();
     bool _apiLoading = true;

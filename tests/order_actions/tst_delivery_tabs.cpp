@@ -5,6 +5,7 @@
 // pick-up details.
 #include "confirm_dialog_probe.h"
 #include "db/db.h"
+#include "helpers/async.h"
 #include "message_dialog_probe.h"
 #include "models/pos_client.h"
 #include "models/pos_delivery_config.h"
@@ -504,6 +505,53 @@ private slots:
         delete panel;
         QTRY_COMPARE(rows(u"pos_client_address"_s).size(), 1);
         QCOMPARE(rows(u"pos_client_address"_s).first().value(u"address1"_s).toString(), u"Gran Via 1"_s);
+    }
+
+    // Leaving the tab while a save runs: what was typed since is stored
+    // once that save has ended, on the same address.
+    void leavingWhileASaveRunsKeepsTheLastText_data()
+    {
+        QTest::addColumn<bool>("added"); // the running save updates an address added before
+        QTest::newRow("the running save adds the address") << false;
+        QTest::newRow("the running save updates it") << true;
+    }
+
+    void leavingWhileASaveRunsKeepsTheLastText()
+    {
+        QFETCH(bool, added);
+        start();
+        open();
+        _t->tree->sync().setStatusForTest(true, QString(), QString());
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        DeliveryAddressForm *form = panel->form();
+        const auto street = [] {
+            const QList<Row> stored = rows(u"pos_client_address"_s);
+            return stored.size() == 1 ? stored.first().value(u"address1"_s).toString() : QString();
+        };
+        CustomerAddressForm *fields = form->fields();
+        QLineEdit *typed = fields->input(u"address1"_s)->findChild<QLineEdit *>();
+        pickArea(fields, u"Zone"_s);
+        if (added) {
+            QTest::keyClicks(typed, u"Gran Via"_s);
+            QTRY_COMPARE(street(), u"Gran Via"_s);
+            QTRY_VERIFY(!form->busy() && !form->savePending());
+            QTest::keyClicks(typed, u" 1"_s);
+        } else {
+            QTest::keyClicks(typed, u"Gran Via 1"_s);
+        }
+        // The save of "Gran Via 1" starts; a key more is typed and the tab left.
+        fireAndForget(form->bkgSave(), u"test bkgSave"_s);
+        QVERIFY(form->busy());
+        QTest::keyClicks(typed, u"0"_s);
+        QCOMPARE(form->address().value(u"address1"_s).toString(), u"Gran Via 10"_s);
+        delete panel;
+        QTRY_COMPARE(street(), u"Gran Via 10"_s);
+        drainLoads();
+        settle();
+        QCOMPARE(street(), u"Gran Via 10"_s);
+        QCOMPARE(rows(u"pos_client_address"_s).size(), 1);
+        QCOMPARE(orderRow().value(u"client_address_sid"_s).toString(),
+            rows(u"pos_client_address"_s).first().value(u"sync_id"_s).toString());
     }
 
     void anOutsideOrderWithoutCustomerHasNoForm()

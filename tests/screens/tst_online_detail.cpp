@@ -697,6 +697,106 @@ private slots:
         QVERIFY(queue().queue().isEmpty());
     }
 
+    // A save, confirm or cancel whose answer was lost may have been carried
+    // out: the staff are told so, the order (or the table) is read again, and
+    // only what that read shows did not happen is offered again. The server
+    // either acted before the answer was lost, or had the connection dropped
+    // once the post was read.
+    void postWhoseAnswerWasLostReadsTheOrderAgain_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<bool>("carriedOut");
+        QTest::addColumn<bool>("timedOut"); // no answer at all, rather than a dropped connection
+        for (const QString &action : {u"save"_s, u"confirm"_s, u"cancel"_s}) {
+            QTest::addRow("%s, carried out", qPrintable(action)) << action << false << true << false;
+            QTest::addRow("%s, dropped", qPrintable(action)) << action << false << false << false;
+            QTest::addRow("%s, timed out", qPrintable(action)) << action << false << false << true;
+        }
+        QTest::newRow("table confirm, carried out") << u"confirm"_s << true << true << false;
+        QTest::newRow("table confirm, dropped") << u"confirm"_s << true << false << false;
+        QTest::newRow("table confirm, timed out") << u"confirm"_s << true << false << true;
+    }
+
+    void postWhoseAnswerWasLostReadsTheOrderAgain()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, table);
+        QFETCH(bool, carriedOut);
+        QFETCH(bool, timedOut);
+        // Order ...0002, new, holds one steak (line 1004); on table T1 it
+        // stands beside the confirmed order ...0001.
+        TablesApiScreen *screen = table ? open(QString(), kTableT1) : open(kOrderB, kTableT1);
+        const QString path = action == u"save"_s ? u"/api/order-update"_s : u"/api/order-update-status"_s;
+        const QString readPath = table ? u"/api/list-orders"_s : u"/api/order/"_s + kOrderB;
+        const qsizetype reads = received(readPath).size();
+        const auto steak = [screen] {
+            const OrderItem *row = const_cast<OnlineCart &>(screen->detail().cart).find(1004, false);
+            return row ? row->count : -1;
+        };
+        // On the host the terminal talks to now, for the first post only.
+        standin::StandinServer &host = ServerUrl::useBalancer() ? _f->hosts->balancer() : _f->hosts->direct();
+        const standin::Fault loss = carriedOut ? standin::Fault::lostAnswer()
+            : timedOut                         ? standin::Fault::timeout()
+                                               : standin::Fault::drop();
+        host.setFault(path, loss.once());
+        const auto post = [this, screen, action, steak] {
+            if (action == u"save"_s) {
+                screen->editButton()->click();
+                screen->plus(*const_cast<OnlineCart &>(screen->detail().cart).find(1004, false));
+                QCOMPARE(steak(), 2);
+                screen->saveButton()->click();
+            } else if (action == u"confirm"_s) {
+                screen->confirmButton()->click();
+            } else {
+                screen->cancelButton()->click();
+                QTRY_VERIFY(DialogGuard::confirm().isSet());
+                SmallButton *yes = _nav->findIn<SmallButton>(DialogGuard::confirm().route(), u"Yes"_s);
+                QVERIFY(yes);
+                yes->click();
+            }
+        };
+        // A time-out is fixed as the post leaves: a short one for it, the
+        // usual one for the read that follows.
+        if (timedOut)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        post();
+        QTRY_COMPARE(received(path).size(), 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
+
+        // Told, once the order has been read again; no retry of the post.
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(
+            MessageDialogProbe::texts().contains(u"The server did not confirm the action; it may have taken "
+                                                 u"it. The order shows what the server holds now"_s));
+        QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"OK"_s});
+        QCOMPARE(received(readPath).size(), reads + 1);
+        QVERIFY(!screen->isBusy() && !screen->isUnsure());
+        QVERIFY(isOpen(screen));
+        QCOMPARE(received(path).size(), 1);
+        QVERIFY(MessageDialogProbe::press(u"OK"_s));
+        QTRY_VERIFY(!MessageDialogProbe::isShown());
+
+        if (action == u"save"_s) {
+            // The screen shows the server's quantity; a save is always open
+            // to the waiter, as quantities are sent whole.
+            QVERIFY(!screen->detail().editMode);
+            QCOMPARE(steak(), carriedOut ? 2 : 1);
+            QVERIFY(screen->editButton()->isVisible() && screen->editButton()->isEnabled());
+            return;
+        }
+        // A confirm or cancel carried out is not offered again.
+        QCOMPARE(screen->confirmButton()->isVisible(), !carriedOut);
+        QCOMPARE(screen->cancelButton()->isVisible(), !carriedOut);
+        if (carriedOut)
+            return;
+        QVERIFY(screen->confirmButton()->isEnabled());
+        post();
+        QTRY_COMPARE(received(path).size(), 2);
+        QTRY_VERIFY(!isOpen(screen));
+    }
+
     // ---- printing rules
 
     void printTasksByStationAndReceipt_data()

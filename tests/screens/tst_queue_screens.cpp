@@ -7,6 +7,8 @@
 #include "models/helpers/json.h"
 #include "models/pos_table.h"
 #include "navigator_fixture.h"
+#include "network/network.h"
+#include "network/server_url.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
@@ -81,6 +83,29 @@ class TestQueueScreens : public QObject
     QStringList _pushed;
 
     standin::StandinServer &server() { return _f->hosts->balancer(); }
+    // A dropped connection moves the terminal to the direct host: both count.
+    QList<standin::RecordedRequest> received(const QString &path)
+    {
+        return _f->hosts->balancer().requests(path) + _f->hosts->direct().requests(path);
+    }
+    // The answer to the next post on `path` is lost: after the server carried
+    // it out, or with the connection dropped once the post was read.
+    // With `timedOut`, no answer comes at all and nothing is carried out.
+    void loseNextAnswer(const QString &path, bool carriedOut, bool timedOut = false)
+    {
+        standin::StandinServer &host = ServerUrl::useBalancer() ? _f->hosts->balancer() : _f->hosts->direct();
+        const standin::Fault loss = carriedOut ? standin::Fault::lostAnswer()
+            : timedOut                         ? standin::Fault::timeout()
+                                               : standin::Fault::drop();
+        host.setFault(path, loss.once());
+    }
+    static int rowsNamed(QueueApiScreen *screen, const QString &name)
+    {
+        int found = 0;
+        for (QueueListItem *row : screen->rows())
+            found += row->customerText() == name ? 1 : 0;
+        return found;
+    }
 
     void signIn()
     {
@@ -297,6 +322,86 @@ private slots:
         } else {
             QTRY_VERIFY(!screen->row(31));
         }
+    }
+
+    // An action whose answer was lost may have been carried out: the row's
+    // buttons stay off until the list has been read again, the staff are
+    // told so, and the entry's state in that list decides what is offered
+    // again.
+    void actionWhoseAnswerWasLostReadsTheListAgain_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("carriedOut");
+        QTest::addColumn<bool>("timedOut");
+        for (const QString &action : {u"invite"_s, u"seat"_s, u"cancel"_s}) {
+            QTest::addRow("%s, carried out", qPrintable(action)) << action << true << false;
+            QTest::addRow("%s, dropped", qPrintable(action)) << action << false << false;
+            QTest::addRow("%s, timed out", qPrintable(action)) << action << false << true;
+        }
+    }
+
+    void actionWhoseAnswerWasLostReadsTheListAgain()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, carriedOut);
+        QFETCH(bool, timedOut);
+        QueueApiScreen *screen = showScreen();
+        const QString path = u"/api/user-queue/"_s + action;
+        const auto act = [screen, action] {
+            QueueListItem *row = screen->row(31);
+            QVERIFY(row);
+            if (action == u"invite"_s)
+                row->invite(kTableId);
+            else if (action == u"seat"_s)
+                row->seated();
+            else
+                row->cancel(u"Sorry"_s);
+        };
+        loseNextAnswer(path, carriedOut, timedOut);
+        const qsizetype polls = received(u"/api/list-orders"_s).size();
+        // A time-out is fixed as the post leaves: a short one for it, the
+        // usual one for the read that follows.
+        if (timedOut)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        act();
+        QTRY_COMPARE(received(path).size(), 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(
+            MessageDialogProbe::texts().contains(u"The server did not confirm the action; it may have taken "
+                                                 u"it. The list shows what the server holds now"_s));
+        QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"OK"_s});
+        QVERIFY(received(u"/api/list-orders"_s).size() > polls);
+        QCOMPARE(received(path).size(), 1);
+        QVERIFY(MessageDialogProbe::press(u"OK"_s));
+        QTRY_VERIFY(!MessageDialogProbe::isShown());
+        if (carriedOut) {
+            // Invited: only the seat is offered; seated or cancelled: gone.
+            if (action == u"invite"_s) {
+                QueueListItem *row = screen->row(31);
+                QVERIFY(row);
+                QCOMPARE(row->statusBox()->labelText(), u"INVITED"_s);
+                QVERIFY(!row->inviteButton()->isVisible() && !row->cancelButton()->isVisible());
+                QVERIFY(row->seatButton()->isVisible() && row->seatButton()->isEnabled());
+            } else {
+                QVERIFY(!screen->row(31));
+            }
+            return;
+        }
+        // Nothing happened: the entry is still new, and its actions are
+        // offered again and carried out.
+        QueueListItem *row = screen->row(31);
+        QVERIFY(row);
+        QVERIFY(!row->isBusy());
+        QCOMPARE(row->statusBox()->labelText(), u"NEW"_s);
+        QVERIFY(row->inviteButton()->isEnabled() && row->cancelButton()->isEnabled());
+        act();
+        QTRY_COMPARE(received(path).size(), 2);
+        if (action == u"invite"_s)
+            QTRY_COMPARE(screen->row(31)->statusBox()->labelText(), u"INVITED"_s);
+        else
+            QTRY_VERIFY(!screen->row(31));
     }
 
     void notOkAnswerOffersRetryThatResendsTheSameRequest()
@@ -573,6 +678,81 @@ private slots:
             _f->clock.now().toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
         QTRY_COMPARE(_nav->get()->pageCount(), pages - 1);
         QTRY_VERIFY(server().requests(u"/api/list-orders"_s).size() > polls);
+    }
+
+    // A save whose answer was lost may have added the guest: the list is
+    // read again; a guest on it is listed once and the form goes, a guest
+    // not on it can be saved again.
+    void saveWhoseAnswerWasLostListsTheGuestOnce_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("carriedOut");
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("dialog, added") << true << true << false;
+        QTest::newRow("page, added") << false << true << false;
+        QTest::newRow("dialog, dropped") << true << false << false;
+        QTest::newRow("page, dropped") << false << false << false;
+        QTest::newRow("page, timed out") << false << false << true;
+    }
+
+    void saveWhoseAnswerWasLostListsTheGuestOnce()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(bool, carriedOut);
+        QFETCH(bool, timedOut);
+        QueueApiScreen *screen = showScreen();
+        const int pages = _nav->get()->pageCount();
+        QueueForm *form = nullptr;
+        if (dialog) {
+            screen->addButton()->click();
+            QTRY_VERIFY(formDialog());
+            form = formDialog()->findChild<QueueForm *>();
+        } else {
+            form = new QueueForm(*_f->tree, _f->clock, false);
+            _nav->get()->pushPage(form);
+        }
+        QVERIFY(form);
+        QTest::keyClicks(form->nameInput()->findChild<QLineEdit *>(), u"Mikel"_s);
+        QTest::keyClicks(form->phoneInput()->findChild<QLineEdit *>(), u"600"_s);
+        const QString path = u"/api/user-queue/add"_s;
+        loseNextAnswer(path, carriedOut, timedOut);
+        const qsizetype polls = received(u"/api/list-orders"_s).size();
+        QPointer<QueueForm> watched(form);
+        // A time-out is fixed as the post leaves: a short one for it, the
+        // usual one for the read that follows.
+        if (timedOut)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        form->saveButton()->click();
+        QTRY_COMPARE(received(path).size(), 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
+        if (carriedOut) {
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QVERIFY(MessageDialogProbe::texts().contains(
+                u"The server did not confirm the save, but the guest is on the waiting list"_s));
+            QVERIFY(received(u"/api/list-orders"_s).size() > polls);
+            QVERIFY(!formDialog());
+            QTRY_COMPARE(_nav->get()->pageCount(), pages);
+            QCOMPARE(rowsNamed(screen, u"Mikel"_s), 1);
+            QCOMPARE(received(path).size(), 1);
+            return;
+        }
+        const QString notListed
+            = u"The server did not confirm the save and the guest is not on the waiting list: save again"_s;
+        if (dialog) {
+            QTRY_VERIFY(SnackBar::current(form) && SnackBar::current(form)->text() == notListed);
+        } else {
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QVERIFY(MessageDialogProbe::texts().contains(notListed));
+            QVERIFY(MessageDialogProbe::press(u"OK"_s));
+        }
+        QVERIFY(watched);
+        QVERIFY(!form->isBusy());
+        QCOMPARE(form->nameInput()->text(), u"Mikel"_s);
+        QCOMPARE(rowsNamed(screen, u"Mikel"_s), 0);
+        form->saveButton()->click();
+        QTRY_COMPARE(received(path).size(), 2);
+        QTRY_COMPARE(rowsNamed(screen, u"Mikel"_s), 1);
     }
 
     void formFailureInDialogAndOnPage_data()

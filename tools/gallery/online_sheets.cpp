@@ -3,6 +3,7 @@
 #include "models/api/order_full_list.h"
 #include "network/network.h"
 #include "providers/provider_tree.h"
+#include "screens/network_failure.h"
 #include "screens/online/history_api_screen.h"
 #include "screens/online/menu_api_screen.h"
 #include "screens/online/order_app_bar.h"
@@ -216,6 +217,14 @@ QList<Sheet> onlineSheets()
             },
             {}},
         {u"online_detail_table"_s, [] { return detailPage(tableDetail()); }, {}},
+        // A save, confirm or cancel whose answer was lost, told once the
+        // order has been read again.
+        alsoSmall({u"online_detail_read_again_message"_s,
+            [] { return detailPage(orderDetail(header(u"1"_s, 0, 0))); },
+            [](Navigator *n) {
+                NetworkFailure::tellMayHaveHappened(n->currentPage(), &NetworkFailure::orderReadAgainText);
+            },
+            {}, {.message = true}}),
         {u"online_detail_paid"_s, [] { return detailPage(orderDetail(header(u"1"_s, 3, 0)), true); }, {}},
         {u"online_detail_channel"_s,
             [] {
@@ -238,7 +247,10 @@ QList<Sheet> onlineSheets()
             [] {
                 QList<Order> orders;
                 for (int i = 0; i < 2000; ++i)
-                    orders.append(historyOrder(QString::number(i + 1), i == 0 ? 1 : i == 4 ? 2 : 0,
+                    orders.append(historyOrder(QString::number(i + 1),
+                        i == 0       ? 1
+                            : i == 4 ? 2
+                                     : 0,
                         i < 4 ? u"01.05.2024"_s : u"30.04.2024"_s));
                 return new HistoryApiScreen(*world().tree, orders, 350);
             },

@@ -2,6 +2,7 @@
 #include "helpers/clock.h"
 #include "models/api/users_queue.h"
 #include "providers/provider_tree.h"
+#include "screens/network_failure.h"
 #include "screens/queue/queue_api_screen.h"
 #include "screens/queue/queue_dialogs.h"
 #include "screens/queue/queue_form.h"
@@ -97,10 +98,32 @@ QList<Sheet> queueSheets()
             }},
         {u"queue_cancel"_s, list,
             [](Navigator *n) {
-                showFormDialog(
-                    n, QueueCancel::tr("Cancel"), new QueueCancel([](const QString &) {}),
+                showFormDialog(n, QueueCancel::tr("Cancel"), new QueueCancel([](const QString &) {}),
                     {.titleText = [] { return QueueCancel::tr("Cancel"); }, .height = 400});
             }},
+        // What the staff are told after a post whose answer was lost: a
+        // row's action, and a new entry by what the list read again shows.
+        alsoSmall({u"queue_read_again_message"_s, list,
+            [](Navigator *n) {
+                NetworkFailure::tellMayHaveHappened(n->currentPage(), &NetworkFailure::listReadAgainText);
+            },
+            {}, {.message = true}}),
+        alsoSmall({u"queue_form_listed_message"_s, list,
+            [](Navigator *n) {
+                NetworkFailure::tellMayHaveHappened(n->currentPage(), &QueueForm::listedText);
+            },
+            {}, {.message = true}}),
+        alsoSmall({u"queue_form_not_listed_message"_s,
+            [] { return new QueueAddScreen(*world().tree, world().clock); },
+            [](Navigator *n) {
+                NetworkFailure::tellMayHaveHappened(n->currentPage(), &QueueForm::notListedText);
+            },
+            {}, {.message = true}}),
+        alsoSmall({u"queue_form_unread_message"_s, list,
+            [](Navigator *n) {
+                NetworkFailure::tellMayHaveHappened(n->currentPage(), &QueueForm::unreadText);
+            },
+            {}, {.message = true}}),
     };
 }
 

@@ -411,6 +411,13 @@ Fault Fault::drop()
     return f;
 }
 
+Fault Fault::lostAnswer()
+{
+    Fault f;
+    f.loseAnswer = true;
+    return f;
+}
+
 Fault Fault::trickle(int ms)
 {
     Fault f;
@@ -624,6 +631,10 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
         answer.body = "{\"status\": \"ok\", \"items\": [";
     } else if (!(req.method == "GET" && servePicture(path, answer))) {
         dispatch(req, caller, answer);
+    }
+    if (fault.loseAnswer) {
+        shutdownConnections(_port, req.remote_port);
+        return;
     }
     send(res, answer, fault.gzip, fault.trickleMs);
 }

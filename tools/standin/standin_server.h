@@ -35,6 +35,9 @@ struct Fault
     int delayMs = 0; // wait this long before answering
     bool timeOut = false; // never answer: the request waits until the server stops
     bool dropConnection = false; // close the connection without sending anything
+    // Carry the request out as usual, then close the connection without
+    // sending the answer: the server acted, the caller never hears of it.
+    bool loseAnswer = false;
     int trickleMs = 0; // send the answer in small pieces spread over this time
     int status = 0; // answer this status and body instead of the path's own answer
     QByteArray body;
@@ -47,6 +50,7 @@ struct Fault
     static Fault delay(int ms);
     static Fault timeout();
     static Fault drop();
+    static Fault lostAnswer();
     static Fault trickle(int ms);
     static Fault answer(
         int status, const QByteArray &body, const QByteArray &contentType = "text/plain; charset=UTF-8");

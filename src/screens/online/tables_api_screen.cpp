@@ -295,8 +295,9 @@ QCoro::Task<> TablesApiScreen::loadTableOrders(QString tableId)
         co_await std::move(tables);
         if (!self)
             co_return;
+        beforeRead();
         _d.loadTable(answer, kind);
-        refresh();
+        afterRead();
     } catch (const std::exception &e) {
         // An answer that cannot be read, or that is another restaurant's,
         // fails as a server error does: the person is offered a retry.
@@ -325,8 +326,9 @@ QCoro::Task<> TablesApiScreen::loadOrderItems(QString orderId)
         co_await std::move(tables);
         if (!self)
             co_return;
+        beforeRead();
         _d.loadOrder(answer, kind);
-        refresh();
+        afterRead();
     } catch (const std::exception &e) {
         // An answer that cannot be read, or that is another restaurant's,
         // fails as a server error does: the person is offered a retry.
@@ -598,6 +600,65 @@ void TablesApiScreen::end()
     refreshActions();
 }
 
+void TablesApiScreen::lostAnswer(bool statusPost)
+{
+    // Nothing is offered until the server's own state is known: `_busy`
+    // stays set until the read.
+    _busy = true;
+    _unsure = Unsure {statusPost, orderStatuses()};
+    refreshActions();
+    reread();
+}
+
+void TablesApiScreen::reread()
+{
+    if (_d.tableMode)
+        fireAndForget(loadTableOrders(_arg.tableId), u"TablesApiScreen _loadTableOrders"_s);
+    else
+        fireAndForget(loadOrderItems(_arg.orderId), u"TablesApiScreen _loadOrderItems"_s);
+}
+
+void TablesApiScreen::beforeRead()
+{
+    if (!_unsure)
+        return;
+    // Edits and flags of the former read go: the screen shows what the
+    // server holds now.
+    OnlineDetail fresh;
+    fresh.tableMode = _d.tableMode;
+    fresh.noReceipt = _d.noReceipt;
+    _d = std::move(fresh);
+}
+
+void TablesApiScreen::afterRead()
+{
+    if (_unsure) {
+        const Unsure unsure = *_unsure;
+        _unsure.reset();
+        _busy = false;
+        // A confirm or cancel the read shows carried out is not offered
+        // again; otherwise the order's state offers what it allows.
+        if (unsure.statusPost && orderStatuses() != unsure.statuses)
+            _d.actionsEnabled = false;
+        refresh();
+        NetworkFailure::tellMayHaveHappened(this, &NetworkFailure::orderReadAgainText);
+        return;
+    }
+    refresh();
+}
+
+QMap<QString, qint64> TablesApiScreen::orderStatuses() const
+{
+    QMap<QString, qint64> statuses;
+    if (_d.order)
+        statuses.insert(_d.order->item.id, _d.order->item.status);
+    if (_d.tableOrders) {
+        for (const OrderOut &h : _d.tableOrders->items)
+            statuses.insert(h.id, h.status);
+    }
+    return statuses;
+}
+
 void TablesApiScreen::closeScreen()
 {
     if (_closing)
@@ -667,6 +728,10 @@ QCoro::Task<> TablesApiScreen::save()
         if (!self)
             co_return;
         loge(u"TablesApiScreen save"_s, e);
+        if (NetworkFailure::mayHaveArrived(e)) {
+            lostAnswer(false);
+            co_return;
+        }
         end();
         failed(NetworkFailure::of(e), [self] {
             if (self)
@@ -717,6 +782,10 @@ QCoro::Task<> TablesApiScreen::confirmRequest()
         if (!self)
             co_return;
         loge(u"TablesApiScreen confirmRequest"_s, e);
+        if (NetworkFailure::mayHaveArrived(e)) {
+            lostAnswer(true);
+            co_return;
+        }
         end();
         failed(NetworkFailure::of(e), [self] {
             if (self)
@@ -761,9 +830,18 @@ QCoro::Task<> TablesApiScreen::cancelOrder(
         // Any failure, an unreadable answer included, gives the buttons back;
         // the retry asks the same order again, with or without the screen.
         loge(u"TablesApiScreen cancelRequest"_s, e);
+        QWidget *where = screen ? static_cast<QWidget *>(screen) : host.data();
+        if (NetworkFailure::mayHaveArrived(e)) {
+            // The server may have removed the order: the screen reads it
+            // again; without it, the list the staff return to shows it.
+            if (screen)
+                screen->lostAnswer(true);
+            else
+                NetworkFailure::tellMayHaveHappened(where, &NetworkFailure::listReadAgainText);
+            co_return;
+        }
         if (screen)
             screen->end();
-        QWidget *where = screen ? static_cast<QWidget *>(screen) : host.data();
         if (!where)
             co_return;
         showOnlineFailure(where, NetworkFailure::of(e), [screen, host, asked] {

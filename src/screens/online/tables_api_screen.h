@@ -48,6 +48,8 @@ public:
     const OnlineDetail &detail() const { return _d; }
     const QList<PrinterSettings> &printers() const { return _printers; }
     bool isBusy() const { return _busy; }
+    // A post's answer was lost and the order has not yet been read again.
+    bool isUnsure() const { return _unsure.has_value(); }
 
     // The actions, as the buttons run them.
     void edit();
@@ -111,6 +113,16 @@ private:
     // tap would confirm (and print the tickets) or cancel a second time.
     bool begin();
     void end();
+    // A post whose answer was lost may have been carried out: the screen
+    // stays busy and reads the order (or table) again; that read decides
+    // what is offered. A confirm or cancel (`statusPost`) took place when
+    // the read finds the orders' statuses changed.
+    void lostAnswer(bool statusPost);
+    void reread();
+    // After a read: a reread's detail starts from nothing.
+    void beforeRead();
+    void afterRead();
+    QMap<QString, qint64> orderStatuses() const;
     QCoro::Task<> confirmRequest();
     // The order a cancel was confirmed for.
     struct CancelAsked
@@ -138,6 +150,12 @@ private:
     QList<PrinterSettings> _printers;
     bool _busy = false;
     bool _closing = false;
+    struct Unsure
+    {
+        bool statusPost = false;
+        QMap<QString, qint64> statuses;
+    };
+    std::optional<Unsure> _unsure;
     std::optional<QList<OrderAction>> _channelActions;
 
     TableAppBar *_bar;

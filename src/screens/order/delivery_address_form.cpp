@@ -142,9 +142,14 @@ DeliveryAddressForm::~DeliveryAddressForm()
     if (!_autosave->isActive())
         return;
     _autosave->stop();
-    // A save already running adds or updates this address itself.
-    if (_busy || !isComplete(_address))
+    if (!isComplete(_address))
         return;
+    if (_busy) {
+        // The running save stores the text it started with; what was typed
+        // since is stored after it, on the address that save leaves.
+        *_leftBehind = _address;
+        return;
+    }
     // After the widgets around this form have gone too: the engine's
     // notice of the change must not reach a panel halfway destroyed.
     if (OrderProvider *engine = _engine.data()) {
@@ -227,9 +232,12 @@ QCoro::Task<> DeliveryAddressForm::save()
 QCoro::Task<bool> DeliveryAddressForm::store(QString operation)
 {
     QPointer<DeliveryAddressForm> self(this);
+    const QPointer<OrderProvider> engine = _engine;
+    const auto leftBehind = _leftBehind;
     _busy = true;
     const qint64 id = _address.value(kId).toInteger();
-    QString syncId;
+    QString syncId = _address.value(kSyncId).toString();
+    bool stored = true;
     try {
         auto storing = storeAddress(_engine, _address);
         syncId = co_await std::move(storing);
@@ -238,11 +246,23 @@ QCoro::Task<bool> DeliveryAddressForm::store(QString operation)
         if (self) {
             _busy = false;
             SnackBar::open(this, text);
+            co_return false;
         }
-        co_return false;
+        stored = false;
     }
-    if (!self)
-        co_return true;
+    if (!self) {
+        // The form was left while this save ran: the last text follows it,
+        // updating the address this save added rather than adding another.
+        if (*leftBehind) {
+            JsonObject last = **leftBehind;
+            leftBehind->reset();
+            last.insert(kId, id);
+            last.insert(kSyncId, syncId);
+            auto following = storeLeftAddress(engine, std::move(last));
+            co_await std::move(following);
+        }
+        co_return stored;
+    }
     // Later saves of this form update the address the first one added.
     _address.insert(kId, id);
     _address.insert(kSyncId, syncId);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -41,7 +42,8 @@ public:
     DeliveryAddressForm(
         ProviderTree &providers, OrderProvider &engine, Options options, QWidget *parent = nullptr);
     // A background save still pending runs now: leaving the tab right
-    // after typing keeps the address.
+    // after typing keeps the address; while a save is running, the last
+    // text is stored once that save has ended.
     ~DeliveryAddressForm() override;
 
     // The address being edited, with the server's keys.
@@ -74,6 +76,9 @@ private:
     JsonObject _address;
     bool _busy = false;
     QTimer *_autosave;
+    // The text of a form left while its save ran, for that save to store
+    // after its own: shared, as the save outlives the form.
+    std::shared_ptr<std::optional<JsonObject>> _leftBehind = std::make_shared<std::optional<JsonObject>>();
     CustomerAddressForm *_fields = nullptr;
     SmallButton *_save = nullptr;
     SmallButton *_cancel = nullptr;

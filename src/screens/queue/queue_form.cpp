@@ -11,6 +11,7 @@
 #include "screens/cash_shift/shift_form_parts.h"
 #include "screens/network_failure.h"
 #include "screens/queue/queue_dialogs.h"
+#include "sync/order_polling.h"
 #include "sync/sync_provider.h"
 #include "widget/back_bar.h"
 #include "widget/dialogs.h"
@@ -227,6 +228,7 @@ QCoro::Task<> QueueForm::send()
     _entry.insert(u"restaurant_id"_s, restaurant ? restaurant->id : QString());
     _entry.insert(u"user_id"_s, ShiftFormParts::actingUserId());
     std::optional<NetworkException> failure;
+    bool lost = false;
     try {
         auto adding = QueueApi::add(UsersQueue::fromJson(_entry));
         const QString status = co_await std::move(adding);
@@ -238,7 +240,10 @@ QCoro::Task<> QueueForm::send()
         loge(u"QueueForm save failed, status "_s + QString::number(e.code));
         if (!self)
             co_return;
-        failure = e;
+        if (e.mayHaveArrived)
+            lost = true;
+        else
+            failure = e;
     } catch (const std::exception &) {
         // An unreadable answer is a failure too: the form comes back with
         // the values typed.
@@ -246,6 +251,11 @@ QCoro::Task<> QueueForm::send()
         if (!self)
             co_return;
         failure = NetworkFailure::unexpected();
+    }
+    if (lost) {
+        auto settling = settleLost();
+        co_await std::move(settling);
+        co_return;
     }
     setBusy(false);
     if (!failure) {
@@ -274,6 +284,63 @@ QCoro::Task<> QueueForm::send()
             self->save();
     };
     dialog.show(this, *failure);
+}
+
+bool QueueForm::isListed(const QList<UsersQueue> &list, const UsersQueue &sent)
+{
+    for (const UsersQueue &entry : list) {
+        const bool waiting = entry.status == UsersQueueStatus::isNew
+            || entry.status == UsersQueueStatus::notification || entry.status == UsersQueueStatus::invitation;
+        if (waiting && entry.name.trimmed() == sent.name.trimmed() && entry.phone == sent.phone
+            && entry.guestCount == sent.guestCount)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<> QueueForm::settleLost()
+{
+    // The server may have added the guest although its answer was lost: the
+    // form stays busy while the list is read again, and offers the save
+    // again only when that list shows the guest is not on it.
+    QPointer<QueueForm> self(this);
+    const QPointer<QWidget> host = Navigator::of(this);
+    const QPointer<OrderPolling> polling = _providers.sync().polling();
+    const quint64 mark = polling->ordersPollMark();
+    const UsersQueue sent = UsersQueue::fromJson(_entry);
+    auto reading = polling->loadOrdersApi(true);
+    co_await std::move(reading);
+    if (!self)
+        co_return;
+    setBusy(false);
+    const bool read = polling && polling->ordersAnsweredAfter(mark);
+    if (read && !isListed(polling->usersQueue(), sent)) {
+        if (_dialog)
+            SnackBar::open(this, notListedText());
+        else
+            NetworkFailure::tellMayHaveHappened(this, &QueueForm::notListedText);
+        co_return;
+    }
+    // On the list, or not known: the form goes, so that the guest is not
+    // added twice; the list tells what the server holds.
+    back();
+    NetworkFailure::tellMayHaveHappened(host, read ? &QueueForm::listedText : &QueueForm::unreadText);
+}
+
+QString QueueForm::listedText()
+{
+    return tr("The server did not confirm the save, but the guest is on the waiting list");
+}
+
+QString QueueForm::notListedText()
+{
+    return tr("The server did not confirm the save and the guest is not on the waiting list: save again");
+}
+
+QString QueueForm::unreadText()
+{
+    return tr("The server did not confirm the save and the list could not be read: the guest may be on it. "
+              "Check the list before adding again");
 }
 
 void QueueForm::back()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/api/users_queue.h"
 #include "models/helpers/json.h"
 
 #include <QCoroTask>
@@ -44,8 +45,18 @@ public:
     // The phone field's filter: the leading "+" and digits of the text.
     static QString phonePrefix(const QString &text);
 
+    // Whether the list holds a waiting entry of the same guest (name, phone
+    // and guest count).
+    static bool isListed(const QList<UsersQueue> &list, const UsersQueue &sent);
+    // What the staff are told after a save whose answer was lost, by what
+    // the list read again shows.
+    static QString listedText();
+    static QString notListedText();
+    static QString unreadText();
+
 private:
     QCoro::Task<> send();
+    QCoro::Task<> settleLost();
     void back();
     void setBusy(bool busy);
 

@@ -8,10 +8,12 @@
 #include "providers/restaurant_provider.h"
 #include "screens/network_failure.h"
 #include "screens/queue/queue_dialogs.h"
+#include "sync/order_polling.h"
 #include "sync/sync_provider.h"
 #include "widget/assets.h"
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
+#include "widget/navigator.h"
 #include "widget/small_button.h"
 #include "widget/theme.h"
 #include "widget/wide_watcher.h"
@@ -287,6 +289,9 @@ QueueListItem::QueueListItem(
     _wideOnly = {_time, _guests, _comment};
     connect(_wide, &WideWatcher::wideChanged, this, &QueueListItem::arrange);
     followLanguage(this, [this] { redraw(); });
+    // A row waiting to learn what its lost post did gives its buttons back
+    // with the first poll sent after it that answers.
+    connect(providers.sync().polling(), &OrderPolling::changed, this, &QueueListItem::settleIfRead);
     rebuildCounter();
     arrange(_wide->wide());
 }
@@ -361,6 +366,16 @@ void QueueListItem::redraw()
         button->setDisabledFlag(_busy);
 }
 
+void QueueListItem::settleIfRead()
+{
+    const OrderPolling *polling = _providers.sync().polling();
+    if (!_unsureSince || !polling || !polling->ordersAnsweredAfter(*_unsureSince))
+        return;
+    _unsureSince.reset();
+    setBusy(false);
+    NetworkFailure::tellMayHaveHappened(this, &NetworkFailure::listReadAgainText);
+}
+
 void QueueListItem::setBusy(bool busy)
 {
     _busy = busy;
@@ -419,6 +434,7 @@ QCoro::Task<> QueueListItem::run(Action action, QString value)
     const QString restaurantId = restaurant ? restaurant->id : QString();
     const qint64 entryId = _entry.id;
     std::optional<NetworkException> failure;
+    bool lost = false;
     try {
         QCoro::Task<QString> sending = action == Action::invite
             ? QueueApi::invite(restaurantId, entryId, value)
@@ -435,7 +451,28 @@ QCoro::Task<> QueueListItem::run(Action action, QString value)
         loge(u"QueueListItem action failed"_s);
         if (!self)
             co_return;
-        failure = NetworkFailure::of(e);
+        if (NetworkFailure::mayHaveArrived(e))
+            lost = true;
+        else
+            failure = NetworkFailure::of(e);
+    }
+    if (lost) {
+        // The server may have carried it out: the buttons stay disabled
+        // until the list is read again, and then follow the entry's status
+        // there, so that only what did not happen is offered again.
+        const QPointer<OrderPolling> polling = _providers.sync().polling();
+        const quint64 mark = polling->ordersPollMark();
+        _unsureSince = mark;
+        const QPointer<QWidget> host = Navigator::of(this);
+        auto reading = polling->loadOrdersApi(true);
+        co_await std::move(reading);
+        if (self) {
+            settleIfRead();
+        } else if (host && polling && polling->ordersAnsweredAfter(mark)) {
+            // The read took the row away with its entry: the list tells.
+            NetworkFailure::tellMayHaveHappened(host, &NetworkFailure::listReadAgainText);
+        }
+        co_return;
     }
     setBusy(false);
     if (!failure) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -114,6 +115,9 @@ public:
 
 private:
     QCoro::Task<> run(Action action, QString value);
+    // After a post whose answer was lost: the first poll sent since that
+    // answers ends the busy state and tells the staff.
+    void settleIfRead();
     void setBusy(bool busy);
     void redraw();
     void arrange(bool wide);
@@ -125,6 +129,8 @@ private:
     ProviderTree &_providers;
     const Clock &_clock;
     bool _busy = false;
+    // Set while a lost post's outcome is unknown: the poll mark it was lost at.
+    std::optional<quint64> _unsureSince;
     QString _key;
     WideWatcher *_wide;
     QLabel *_time;
