@@ -143,7 +143,7 @@ private slots:
         const QString elsewhere = u"r-elsewhere"_s;
         insertRows(u"pos_user"_s,
             {{{u"id"_s, u"w-elsewhere"_s}, {u"name"_s, u"Waiter elsewhere"_s},
-                {u"restaurant_ids"_s, u"[\"r-elsewhere\"]"_s}}});
+                {u"restaurant_ids"_s, elsewhere}}});
         insertRows(u"pos_user_shift"_s,
             {{{u"id"_s, 41}, {u"restaurant_id"_s, elsewhere}, {u"user_id"_s, u"w-elsewhere"_s}},
                 {{u"id"_s, 41}, {u"restaurant_id"_s, OrderTerminal::kRestaurant},
