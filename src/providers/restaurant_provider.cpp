@@ -392,12 +392,16 @@ void RestaurantProvider::setSession(std::optional<PosSession> session)
         // new restaurant's payments on the old one's card terminal, its
         // tables and menu entries share ids with the new one's, its service
         // charge would be applied to the new one's orders until its row
-        // loads (or for good, were the row missing). The old values are
-        // freed on a pool thread (a large menu takes as long to free as to
-        // build). A first session finds what was chosen before it (a menu
-        // filter) and the class-wide values as the last load left them.
+        // loads (or for good, were the row missing), and its point-of-sale
+        // configuration (PIN rules, rounding, what a waiter may do) would
+        // rule the new one until its own is read, or for the whole session
+        // were that read to fail. The old values are freed on a pool thread
+        // (a large menu takes as long to free as to build). A first session
+        // finds what was chosen before it (a menu filter) and the class-wide
+        // values as the last load left them.
         releaseAside(std::exchange(_here, PerRestaurant {}), std::exchange(_menuMap, {}));
         _serviceCharge = 0;
+        _posConfig.reset();
     }
     if (!restaurantChanges && _here.restaurant)
         return;

@@ -351,11 +351,11 @@ private:
     // belongs to the device rather than a restaurant (its staff users, its
     // printers, the pictures folder, the server table source), the stores,
     // which read the session at each call (the customer store is told the
-    // restaurant at each change). Of the class-wide
-    // values below, the menu index and the service charge go with the
-    // restaurant's values; the point-of-sale configuration's next load
-    // replaces it, and the screens' language stays until a restaurant row
-    // names another.
+    // restaurant at each change). Of the class-wide values below, the menu
+    // index, the service charge and the point-of-sale configuration go with
+    // the restaurant's values; the screens' language stays until a
+    // restaurant row names another (a sign-out keeps the sign-in screen in
+    // the language it was in).
     LoadSlot _waitersLoad;
     QList<PosUser> _waiters;
     std::optional<QString> _appDir;

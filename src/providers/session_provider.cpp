@@ -235,6 +235,12 @@ QCoro::Task<bool> SessionProvider::checkWaiterPin(QString userId, QString pin)
 
     PosUser user = row ? PosUser::fromJsonDB(*row)
                        : PosUser(session->id, session->name, session->roleId, session->status);
+    // The staff table holds the company's colleagues of its other
+    // restaurants too: a PIN of someone who does not work here never opens
+    // this till. (The signed-in account works here by its sign-in.)
+    if (userId != session->id && !user.restaurantIds.isEmpty()
+        && !user.restaurantIds.contains(session->restaurantId))
+        co_return false;
     const QString id = user.id;
     current().waiter = std::move(user);
     if (self) {

@@ -2,6 +2,7 @@
 
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
+#include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
 
 using namespace Qt::StringLiterals;
@@ -181,10 +182,14 @@ QCoro::Task<QString> ShiftStore::closeUserShift(PosUserShift shift)
 QCoro::Task<std::optional<PosUser>> ShiftStore::getShiftUser(qint64 shiftId)
 {
     logd(u"RestaurantProvider getShiftUser"_s);
-    if (shiftId == 0)
+    const QString restaurantId = _context.restaurantId();
+    if (shiftId == 0 || restaurantId.isEmpty())
         co_return std::nullopt;
-    auto reading = DB::rawQuery(
-        {shiftId}, u"SELECT u.* FROM pos_user u JOIN pos_user_shift us ON u.id = us.user_id AND us.id = ?"_s);
+    // The signed-in restaurant's shift: another restaurant on this terminal
+    // may hold a shift with the same server id.
+    auto reading = DB::rawQuery(restaurant_rows::bind({shiftId}, restaurantId),
+        u"SELECT u.* FROM pos_user u JOIN pos_user_shift us ON u.id = us.user_id WHERE "_s
+            + restaurant_rows::within(u"us.id = ?"_s, u"us.restaurant_id"_s));
     const QList<Row> rows = co_await reading;
     if (rows.isEmpty())
         co_return std::nullopt;
@@ -228,7 +233,12 @@ QCoro::Task<bool> ShiftStore::checkPin(QString userId, QString pin)
     auto reading
         = DB::query(kUser, {.where = u"id = ? AND pin = ?"_s, .whereArgs = {userId, pin}, .limit = 1});
     const QList<Row> rows = co_await reading;
-    co_return !rows.isEmpty();
+    if (rows.isEmpty())
+        co_return false;
+    // The staff table holds the company's colleagues of its other
+    // restaurants too: only someone who works here approves here.
+    const QStringList restaurants = PosUser::fromJsonDB(rows.first()).restaurantIds;
+    co_return restaurants.isEmpty() || restaurants.contains(_context.restaurantId());
 }
 
 } // namespace quelby

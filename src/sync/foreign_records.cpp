@@ -83,7 +83,6 @@ QString foreignRecords(const SyncSettings &download, const QString &restaurantId
         {u"payment_types"_s, anyOfAnother(download.paymentTypes, rid)},
         {u"order_types"_s, anyOfAnother(download.orderTypes, rid)},
         {u"stations"_s, anyOfAnother(download.stations, rid)},
-        {u"users"_s, anyOfAnother(download.users, rid)},
         {u"menu"_s, anyOfAnother(download.menu, rid)},
         {u"menu_filter"_s, anyOfAnother(download.menuFilter, rid)},
         {u"finance_categories"_s, anyOfAnother(download.financeCategories, rid)},

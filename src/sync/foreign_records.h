@@ -11,12 +11,19 @@ namespace quelby {
 
 // Whether an answer of the server holds records of another restaurant than
 // the one it was asked for. Such an answer is refused whole: storing part of
-// it would put another restaurant's orders, staff and PINs on this terminal,
-// and marking this terminal's uploads as sent on its word could lose them.
-// A record that names no restaurant is taken as the one asked for.
+// it would put another restaurant's orders, floor, menu or customers on this
+// terminal, and marking this terminal's uploads as sent on its word could
+// lose them. A record that names no restaurant is taken as the one asked for.
 // Each returns the name of the first list found holding a foreign record,
 // or an empty text.
-// Staff rows whose id `staffOfHere` holds are not foreign (see below).
+//
+// Staff are the company's, not one restaurant's: a chain's server lists in
+// the settings download every colleague, those of its other restaurants
+// too. The download's staff list is therefore never a reason to refuse it;
+// its rows are stored whole, and every place that lists staff or checks a
+// PIN keeps to those whose restaurants include the signed-in one.
+// In the orders answer, staff rows whose id `staffOfHere` holds are not
+// foreign (see below).
 QString foreignRecords(
     const SyncOrders &answer, const QString &restaurantId, const QSet<QString> &staffOfHere = {});
 QString foreignRecords(const SyncSettings &download, const QString &restaurantId);

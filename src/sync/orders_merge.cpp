@@ -536,12 +536,15 @@ bool sameLine(const PosOrderItem &a, const PosOrderItem &b, bool withKitchen = t
     return editedPart(a, withKitchen) == editedPart(b, withKitchen);
 }
 
-void noteTwoTillLine(DbConnection &db, const QString &orderId, const QString &orderCode,
+void noteTwoTillLine(DbConnection &db, const QString &rid, const QString &orderId, const QString &orderCode,
     const PosOrderItem &line, OrdersMerge::Result &result)
 {
     OrdersMerge::TwoTillLine notice {
         .orderId = orderId, .orderCode = orderCode, .lineId = line.localId, .lineName = line.name};
     JsonObject value;
+    // Shown only while this restaurant is signed in: another's order code
+    // and line name mean nothing there.
+    value.insert(u"restaurant_id"_s, rid);
     value.insert(u"order_id"_s, notice.orderId);
     value.insert(u"code"_s, notice.orderCode);
     value.insert(u"local_id"_s, notice.lineId);
@@ -854,7 +857,7 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
                 // Removed here, changed there: the other till's version
                 // comes back, and the staff are told.
                 takeUnit(unit);
-                noteTwoTillLine(db, orderId, code, unit.line, result);
+                noteTwoTillLine(db, rid, orderId, code, unit.line, result);
                 continue;
             }
             if (!changedThere || here == local.constEnd()) {
@@ -877,7 +880,7 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
                 // Paid here meanwhile: the staff are told of the line that
                 // came after the payment and is still to be paid.
                 if (owing && wasPaid)
-                    noteTwoTillLine(db, orderId, code, unit.line, result);
+                    noteTwoTillLine(db, rid, orderId, code, unit.line, result);
                 continue;
             }
             if (sameUnit(*here, *wasHere)) {
@@ -907,7 +910,7 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
                 takeUnit(unit);
                 insertSecondVersion(db, rid, orderId, *here, copiedProducts);
             }
-            noteTwoTillLine(db, orderId, code, unit.line, result);
+            noteTwoTillLine(db, rid, orderId, code, unit.line, result);
         }
         // Lines the server held and holds no more, with their options.
         for (auto was = seenHere.constBegin(); was != seenHere.constEnd(); ++was) {
@@ -916,7 +919,7 @@ void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &or
                 continue;
             if (!sameUnit(*here, *was)) {
                 // Changed here, removed there: this terminal's version stays.
-                noteTwoTillLine(db, orderId, code, here->line, result);
+                noteTwoTillLine(db, rid, orderId, code, here->line, result);
                 continue;
             }
             for (const PosOrderItem &line : here->all()) {
@@ -1221,23 +1224,48 @@ private:
     const std::function<void(const QString &)> &_hook;
 };
 
-} // namespace
-
-QList<OrdersMerge::TwoTillLine> OrdersMerge::twoTillLines(DbConnection &db)
+// The stored notices of one restaurant, oldest first, with the names of
+// their rows. A notice written before notices named their restaurant
+// belongs to the restaurant of its order.
+QList<std::pair<QString, OrdersMerge::TwoTillLine>> storedTwoTillLines(
+    DbConnection &db, const QString &restaurantId)
 {
-    QList<TwoTillLine> notices;
-    for (const Row &row : db.rawQuery({QString::fromUtf16(kTwoTillScope)},
-             u"SELECT value FROM pos_params WHERE restaurant_id = ? ORDER BY rowid"_s)) {
+    QList<std::pair<QString, OrdersMerge::TwoTillLine>> notices;
+    for (const Row &row : db.rawQuery({QString::fromUtf16(OrdersMerge::kTwoTillScope)},
+             u"SELECT name, value FROM pos_params WHERE restaurant_id = ? ORDER BY rowid"_s)) {
+        JsonObject value;
         try {
-            const JsonObject value = json::parseObject(row.value(u"value"_s).toString().toUtf8());
-            notices.append({.orderId = value.value(u"order_id"_s).toString(),
-                .orderCode = value.value(u"code"_s).toString(),
-                .lineId = value.value(u"local_id"_s).toString(),
-                .lineName = value.value(u"name"_s).toString()});
+            value = json::parseObject(row.value(u"value"_s).toString().toUtf8());
         } catch (const std::exception &) {
             continue; // an unreadable notice is not shown
         }
+        const QString orderId = value.value(u"order_id"_s).toString();
+        QString owner = value.value(u"restaurant_id"_s).toString();
+        if (!value.contains(u"restaurant_id"_s)) {
+            const QList<Row> order
+                = db.rawQuery({orderId}, u"SELECT restaurant_id FROM pos_order WHERE id = ?"_s);
+            if (order.isEmpty())
+                continue;
+            owner = order.first().value(u"restaurant_id"_s).toString();
+        }
+        if (owner != restaurantId)
+            continue;
+        notices.append({row.value(u"name"_s).toString(),
+            {.orderId = orderId,
+                .orderCode = value.value(u"code"_s).toString(),
+                .lineId = value.value(u"local_id"_s).toString(),
+                .lineName = value.value(u"name"_s).toString()}});
     }
+    return notices;
+}
+
+} // namespace
+
+QList<OrdersMerge::TwoTillLine> OrdersMerge::twoTillLines(DbConnection &db, const QString &restaurantId)
+{
+    QList<TwoTillLine> notices;
+    for (auto &[name, notice] : storedTwoTillLines(db, restaurantId))
+        notices.append(std::move(notice));
     return notices;
 }
 
@@ -1254,9 +1282,12 @@ void OrdersMerge::noteOpened(DbConnection &db, const QString &orderId)
     writeSeen(db, orderId, lines, lines);
 }
 
-void OrdersMerge::forgetTwoTillLines(DbConnection &db)
+void OrdersMerge::forgetTwoTillLines(DbConnection &db, const QString &restaurantId)
 {
-    db.rawDelete(u"DELETE FROM pos_params WHERE restaurant_id = ?"_s, {QString::fromUtf16(kTwoTillScope)});
+    for (const auto &[name, notice] : storedTwoTillLines(db, restaurantId)) {
+        db.rawDelete(u"DELETE FROM pos_params WHERE name = ? AND restaurant_id = ?"_s,
+            {name, QString::fromUtf16(kTwoTillScope)});
+    }
 }
 
 namespace {

@@ -27,9 +27,11 @@ class OrdersMerge
 {
 public:
     // A line this terminal and another changed while they could not see each
-    // other: both versions stay in the order, and the staff are told until
-    // they have seen it. Kept in the device's own parameter table under this
-    // scope (no restaurant has it), so it outlasts a restart.
+    // other: both versions stay in the order, and the staff of its
+    // restaurant are told until they have seen it. Kept in the device's own
+    // parameter table under this scope (no restaurant has it), each notice
+    // naming its restaurant, so it outlasts a restart and shows only while
+    // its restaurant is signed in.
     static constexpr char16_t kTwoTillScope[] = u"two_till_line";
     struct TwoTillLine
     {
@@ -39,9 +41,10 @@ public:
         QString lineName;
         bool operator==(const TwoTillLine &) const = default;
     };
-    // The notices not yet seen, oldest first; and forgetting them once seen.
-    static QList<TwoTillLine> twoTillLines(DbConnection &db);
-    static void forgetTwoTillLines(DbConnection &db);
+    // The restaurant's notices not yet seen, oldest first; and forgetting
+    // them once seen (another restaurant's stay for its staff).
+    static QList<TwoTillLine> twoTillLines(DbConnection &db, const QString &restaurantId);
+    static void forgetTwoTillLines(DbConnection &db, const QString &restaurantId);
     // An order opened here for editing, stored as the server last sent it:
     // its lines are kept as they are now, so that when this terminal and
     // another both change it while apart, the merge tells which side changed

@@ -433,7 +433,9 @@ QCoro::Task<> SyncProvider::mergeOrders(
     }
     if (!self)
         co_return;
-    if (!merged.twoTillLines.isEmpty()) {
+    // Told only while the restaurant is still signed in; another's staff
+    // get them from the stored notices when it signs in again.
+    if (!merged.twoTillLines.isEmpty() && _session && _session->restaurantId == restaurantId) {
         for (const OrdersMerge::TwoTillLine &line : merged.twoTillLines) {
             if (!_twoTillLines.contains(line))
                 _twoTillLines.append(line);

@@ -112,6 +112,9 @@ void SyncProvider::setSession(const std::optional<PosSession> &session)
     const QString heldRestaurant = _session ? _session->restaurantId : QString();
     if (!session || session->restaurantId.isEmpty() || heldRestaurant != session->restaurantId) {
         _print->clear();
+        // The notices of lines changed on two tills belong to the restaurant
+        // left; the new one's are read below.
+        _twoTillLines.clear();
         notify();
     }
     _session = session;
@@ -136,11 +139,15 @@ void SyncProvider::setTwoTillLinesForTest(const QList<OrdersMerge::TwoTillLine> 
 QCoro::Task<> SyncProvider::loadTwoTillLines()
 {
     QPointer<SyncProvider> self(this);
+    const QString restaurantId = _session ? _session->restaurantId : QString();
+    const quint64 sessionRun = _sessionRun;
     auto opening = DB::getDb();
     const DbHandle handle = co_await std::move(opening);
-    auto reading = handle.transaction([](DbConnection &db) { return OrdersMerge::twoTillLines(db); });
+    auto reading = handle.transaction(
+        [restaurantId](DbConnection &db) { return OrdersMerge::twoTillLines(db, restaurantId); });
     QList<OrdersMerge::TwoTillLine> notices = co_await std::move(reading);
-    if (!self || notices == _twoTillLines)
+    // A read for a session since replaced is not shown in the new one.
+    if (!self || sessionRun != _sessionRun || notices == _twoTillLines)
         co_return;
     _twoTillLines = std::move(notices);
     notify();
@@ -149,9 +156,11 @@ QCoro::Task<> SyncProvider::loadTwoTillLines()
 QCoro::Task<> SyncProvider::seeTwoTillLines()
 {
     QPointer<SyncProvider> self(this);
+    const QString restaurantId = _session ? _session->restaurantId : QString();
     auto opening = DB::getDb();
     const DbHandle handle = co_await std::move(opening);
-    auto forgetting = handle.transaction([](DbConnection &db) { OrdersMerge::forgetTwoTillLines(db); });
+    auto forgetting = handle.transaction(
+        [restaurantId](DbConnection &db) { OrdersMerge::forgetTwoTillLines(db, restaurantId); });
     co_await std::move(forgetting);
     logi(u"SyncProvider seeTwoTillLines: "_s + QString::number(self ? _twoTillLines.size() : 0)
         + u" notices seen"_s);

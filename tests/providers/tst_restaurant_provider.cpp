@@ -152,6 +152,7 @@ QStringList restaurantValuesHeld(RestaurantProvider &p)
     note(p.receiptConfig().has_value(), "receipt config");
     note(p.loyaltyConfig().has_value(), "loyalty config");
     note(RestaurantProvider::serviceCharge() != 0, "service charge");
+    note(RestaurantProvider::cachedPosConfig().has_value(), "point-of-sale configuration");
     const QMap<QString, PosParams> &params = p.params();
     note(std::any_of(params.cbegin(), params.cend(),
              [](const PosParams &param) { return !param.restaurantId.isEmpty(); }),
@@ -390,6 +391,59 @@ private slots:
         QVERIFY(!p.loyaltyConfig());
         // The parameters are read again: the device-wide ones and r2's own.
         QCOMPARE(p.params().keys(), (QStringList {u"scanner_enabled"_s, u"tip_r2"_s}));
+    }
+
+    // r1's point-of-sale configuration (its PIN requirements, rounding, what
+    // a waiter may do) never rules r2, signed in on the same till and holding
+    // its configuration under the same id: not while r2's is read, not when
+    // that read fails, not after a sign-out.
+    void thePointOfSaleConfigurationIsTheSignedInRestaurants_data()
+    {
+        QTest::addColumn<bool>("readable"); // r2's row reads
+        QTest::addColumn<bool>("signOutBetween");
+        QTest::newRow("straight") << true << false;
+        QTest::newRow("straight, r2's read fails") << false << false;
+        QTest::newRow("signed out between") << true << true;
+        QTest::newRow("signed out between, r2's read fails") << false << true;
+    }
+
+    void thePointOfSaleConfigurationIsTheSignedInRestaurants()
+    {
+        QFETCH(bool, readable);
+        QFETCH(bool, signOutBetween);
+        runTask(DB::rawUpdate(u"UPDATE pos_config SET pass_remove_product = 100, forbid_waiter_pay = 1, "
+                              u"round_whole = 1 WHERE restaurant_id = 'r1'"_s));
+        runTask(DB::rawDelete(u"DELETE FROM pos_config WHERE restaurant_id = 'r2'"_s));
+        // (A text where a number belongs: the reader refuses the row.)
+        insertRows(u"pos_config"_s,
+            {{{u"id"_s, u"c1"_s}, {u"restaurant_id"_s, u"r2"_s},
+                {u"pass_remove_product"_s, readable ? QVariant(0) : QVariant(u"soon"_s)},
+                {u"forbid_waiter_pay"_s, 0}, {u"round_whole"_s, 0}}});
+        RestaurantProvider &p = loadedForR1();
+        QVERIFY(p.posConfig() && p.posConfig()->forbidWaiterPay);
+
+        if (signOutBetween) {
+            p.setSession(std::nullopt);
+            QVERIFY(!RestaurantProvider::cachedPosConfig());
+            drainLoads();
+            QVERIFY(!p.posConfig());
+        }
+        DbGate gate;
+        p.setSession(sessionFor(u"r2"_s));
+        QVERIFY(!RestaurantProvider::cachedPosConfig());
+        QVERIFY(!p.posConfig());
+        gate.open();
+        drainLoads();
+        const std::optional<PosConfig> &config = p.posConfig();
+        QCOMPARE(config.has_value(), readable);
+        if (readable) {
+            QCOMPARE(config->restaurantId, u"r2"_s);
+            QCOMPARE(config->passRemoveProduct, qint64(0));
+            QVERIFY(!config->forbidWaiterPay);
+            QVERIFY(!config->roundWhole);
+        }
+        QCOMPARE(
+            p.propertyState(Property::posConfig), readable ? PropertyState::done : PropertyState::loading);
     }
 
     // A card terminal chosen in one restaurant is never the one another

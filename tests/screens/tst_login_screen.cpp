@@ -480,7 +480,7 @@ private slots:
     void theCurrentWaitersRoleWins()
     {
         test::insertRows(u"pos_user"_s,
-            {{{u"id"_s, u"k1"_s}, {u"restaurant_ids"_s, u"[\""_s + kRestaurant + u"\"]"_s}, {u"role_id"_s, 5},
+            {{{u"id"_s, u"k1"_s}, {u"restaurant_ids"_s, kRestaurant}, {u"role_id"_s, 5},
                 {u"name"_s, u"Kim"_s}, {u"pin"_s, u"4321"_s}, {u"status"_s, 1}}});
         test::insertRows(u"pos_user_shift"_s, {userShiftRow(u"k1"_s)});
         test::insertRows(u"pos_cash_shift"_s, {cashShiftRow()});

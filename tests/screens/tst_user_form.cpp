@@ -1,15 +1,20 @@
 // The choice of who works on the terminal: which staff are offered, the
-// single-user shortcut, the quick waiter change, the preselected user and a
-// failed staff read.
+// single-user shortcut, the quick waiter change, the preselected user, a
+// failed staff read, and the company's colleagues of other restaurants a
+// settings download lists.
+#include "models/helpers/json.h"
 #include "navigator_fixture.h"
 #include "restaurant_fixture.h"
 #include "screens/login/user_dropdown.h"
 #include "screens/login/user_form.h"
+#include "screens/pin/pin_check_form.h"
+#include "screens/pin/pin_form.h"
 #include "sign_in_controls.h"
 #include "sign_in_fixture.h"
 #include "widget/big_button.h"
 #include "widget/dropdown_box.h"
 #include "widget/loader.h"
+#include "widget/snack_bar.h"
 #include "widget_host.h"
 
 #include <QLabel>
@@ -230,6 +235,69 @@ private slots:
         QVERIFY(!_form->message()->isVisible());
         QVERIFY(!_form->retryButton()->isVisible());
         QCOMPARE(idsOf(_form->users()), (QStringList {kOwner, u"w-1"_s}));
+    }
+
+    // A chain's server lists the company's staff, colleagues of its other
+    // restaurants among them. The download is stored whole, at the first
+    // sign-in as later; the user choice offers, and the PIN form lets in,
+    // only those who work here.
+    void aColleagueOfAnotherRestaurantIsStoredButNeverLetIn_data()
+    {
+        QTest::addColumn<bool>("first"); // the colleagues come with the first download
+        QTest::newRow("first download") << true;
+        QTest::newRow("later download") << false;
+    }
+    void aColleagueOfAnotherRestaurantIsStoredButNeverLetIn()
+    {
+        QFETCH(bool, first);
+        const QString elsewhere = u"w-elsewhere"_s; // works in the other restaurant alone
+        const QString both = u"w-both"_s; // works in both
+        signIn(kOwner, Role::owner);
+        _f->tree->updateSync();
+        if (!first) {
+            QVERIFY(runTask(_f->tree->sync().syncSettings(true)));
+            QTRY_VERIFY(!_f->tree->sync().isSyncing());
+        }
+        standin::StandinRestaurants &server = _f->hosts->balancer().state().restaurants();
+        for (const PosUser &colleague :
+            {SignInFixture::user(elsewhere, Role::waiter, u"7777"_s, {SignInFixture::kOtherRestaurant}),
+                SignInFixture::user(both, Role::waiter, u"8888"_s,
+                    {SignInFixture::kOtherRestaurant, SignInFixture::kRestaurant})})
+            QVERIFY(server.addStaff(SignInFixture::kRestaurant, json::toQJson(colleague.toJson())));
+
+        QVERIFY(runTask(_f->tree->sync().syncSettings(first)));
+        QTRY_VERIFY(!_f->tree->sync().isSyncing());
+        for (const auto &[id, restaurants] :
+            {std::pair {elsewhere, QStringList {SignInFixture::kOtherRestaurant}},
+                std::pair {
+                    both, QStringList {SignInFixture::kOtherRestaurant, SignInFixture::kRestaurant}}}) {
+            const QList<Row> stored
+                = runTask(DB::query(u"pos_user"_s, {.where = u"id = ?"_s, .whereArgs = {id}}));
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(PosUser::fromJsonDB(stored.first()).restaurantIds, restaurants);
+        }
+
+        open();
+        const QStringList offered = idsOf(_form->users());
+        QVERIFY(offered.contains(both));
+        QVERIFY(!offered.contains(elsewhere));
+        // The fixture's own staff of this restaurant are there too.
+        QVERIFY(offered.size() > 2);
+
+        QVERIFY(runTask(_f->tree->session().addWaiter(kOwner)));
+        for (const auto &[id, pin] : {std::pair {elsewhere, u"7777"_s}, std::pair {both, u"8888"_s}}) {
+            int confirmed = 0;
+            auto *check
+                = new PinCheckForm(_f->platform.context, *_f->tree, id, [&confirmed] { ++confirmed; });
+            WidgetHost host(check, 800);
+            typePin(check->pad(), pin);
+            QTRY_COMPARE(check->pad()->pin(), QString());
+            QTRY_VERIFY(!check->busy());
+            QCOMPARE(confirmed, id == both ? 1 : 0);
+            QCOMPARE(snackText(check), id == both ? QString() : u"Invalid pin"_s);
+            QCOMPARE(SessionProvider::waiter()->id, id == both ? both : kOwner);
+            QCOMPARE(_f->tree->session().waiterIds().contains(id), id == both);
+        }
     }
 };
 

@@ -354,17 +354,28 @@ private slots:
         QCOMPARE(columnNumber(rows[0], "sync_date"), 0);
     }
 
+    // Another restaurant on this terminal numbers its shifts on its own: its
+    // shift of the same server id (stored first), or of an id only it has,
+    // never names its waiter here.
     void theStaffMemberOfAWaiterShiftIsFoundByTheShiftsServerId()
     {
         StoreFixture::insert(u"pos_user"_s, user(u"u1"_s, u"1111"_s).toJsonDB());
+        StoreFixture::insert(u"pos_user"_s, user(u"u2"_s, u"2222"_s).toJsonDB());
+        StoreFixture::insert(u"pos_user_shift"_s,
+            userShift(u"w2"_s, u"r2"_s, u"u2"_s, u"2024-05-01 07:00:00"_s, {}, 5, 42).toJsonDB());
         StoreFixture::insert(u"pos_user_shift"_s,
             userShift(u"w1"_s, u"r1"_s, u"u1"_s, u"2024-05-01 08:00:00"_s, {}, 5, 42).toJsonDB());
+        StoreFixture::insert(u"pos_user_shift"_s,
+            userShift(u"w3"_s, u"r2"_s, u"u2"_s, u"2024-05-01 07:00:00"_s, {}, 5, 44).toJsonDB());
 
         const std::optional<PosUser> found = runTask(store().getShiftUser(42));
         QVERIFY(found);
         QCOMPARE(found->id, u"u1"_s);
         QVERIFY(!runTask(store().getShiftUser(43)));
+        QVERIFY(!runTask(store().getShiftUser(44)));
         QVERIFY(!runTask(store().getShiftUser(0)));
+        _f->session.reset();
+        QVERIFY(!runTask(store().getShiftUser(42)));
     }
 
     void aCashMovementIsStoredUnderANewLocalId()
@@ -417,6 +428,9 @@ private slots:
         QTest::newRow("unknown user") << u"nobody"_s << u"1234"_s << false;
         QTest::newRow("letters differ in case") << u"u3"_s << u"ab12"_s << false;
         QTest::newRow("empty PIN of a user without one") << u"u4"_s << QString() << false;
+        // The staff table holds the company's colleagues of other restaurants.
+        QTest::newRow("colleague of another restaurant alone") << u"u5"_s << u"5555"_s << false;
+        QTest::newRow("colleague of both restaurants") << u"u6"_s << u"6666"_s << true;
     }
 
     void checkPin()
@@ -428,6 +442,12 @@ private slots:
         StoreFixture::insert(u"pos_user"_s, user(u"u2"_s, u"9876"_s).toJsonDB());
         StoreFixture::insert(u"pos_user"_s, user(u"u3"_s, u"AB12"_s).toJsonDB());
         StoreFixture::insert(u"pos_user"_s, user(u"u4"_s, QString()).toJsonDB());
+        PosUser elsewhere = user(u"u5"_s, u"5555"_s);
+        elsewhere.restaurantIds = {u"r2"_s};
+        PosUser both = user(u"u6"_s, u"6666"_s);
+        both.restaurantIds = {u"r2"_s, u"r1"_s};
+        StoreFixture::insert(u"pos_user"_s, elsewhere.toJsonDB());
+        StoreFixture::insert(u"pos_user"_s, both.toJsonDB());
         QCOMPARE(runTask(store().checkPin(userId, pin)), passes);
     }
 

@@ -924,11 +924,9 @@ private slots:
         QTest::newRow("another restaurant's settings")
             << u"settings"_s << standin::Fault::jsonAnswer(json::toQJson(otherRestaurant.toJson()))
             << u"sync"_s;
-        SyncSettings strangerInside = otherRestaurant;
-        strangerInside.restaurant.id = kSyncRestaurant;
-        QTest::newRow("another restaurant's staff in the settings")
-            << u"settings"_s << standin::Fault::jsonAnswer(json::toQJson(strangerInside.toJson()))
-            << u"sync"_s;
+        // (The settings' staff are the company's, colleagues of its other
+        // restaurants among them: stored whole, never offered here,
+        // tst_user_form's aColleagueOfAnotherRestaurantIsStoredButNeverLetIn.)
 
         QTest::newRow("log not kept")
             << u"log"_s << standin::Fault::jsonAnswer(QJsonObject {{u"status"_s, u"error"_s}}) << QString();
@@ -2229,6 +2227,25 @@ private slots:
             return lines;
         };
         QCOMPARE(named(), notice);
+        a.restart();
+        runTask(a.provider->loadTwoTillLines());
+        QCOMPARE(named(), notice);
+        // Signed in to another restaurant, the till names none of them, at
+        // once and after a restart, and seeing that one's notices forgets
+        // none of these: back here, they are named again.
+        const PosSession here = a.session;
+        PosSession elsewhere = here;
+        elsewhere.restaurantId = kOtherRestaurant;
+        a.provider->setSession(elsewhere);
+        QVERIFY(a.provider->twoTillLines().isEmpty());
+        runTask(a.provider->loadTwoTillLines());
+        QVERIFY(a.provider->twoTillLines().isEmpty());
+        runTask(a.provider->seeTwoTillLines());
+        a.session = elsewhere;
+        a.restart();
+        runTask(a.provider->loadTwoTillLines());
+        QVERIFY(a.provider->twoTillLines().isEmpty());
+        a.session = here;
         a.restart();
         runTask(a.provider->loadTwoTillLines());
         QCOMPARE(named(), notice);

@@ -126,6 +126,10 @@ private slots:
             << 1 << QString() << true << shift << u"99"_s << QStringList {u"Start of user shift"_s};
         QTest::newRow("shift link not a number")
             << 1 << QString() << true << shift << u"41x"_s << QStringList {u"Start of user shift"_s};
+        // Another restaurant on the terminal holds a shift 41 too (stored
+        // first), and a 43 of its own: its waiter is never named here.
+        QTest::newRow("shift only another restaurant holds")
+            << 1 << QString() << true << shift << u"43"_s << QStringList {u"Start of user shift"_s};
     }
 
     void toastShowsFreshNotificationsTheWaiterReceives()
@@ -136,7 +140,15 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, link);
         QFETCH(QStringList, texts);
-        insertRows(u"pos_user_shift"_s, {{{u"id"_s, 41}, {u"user_id"_s, u"u-account"_s}}});
+        const QString elsewhere = u"r-elsewhere"_s;
+        insertRows(u"pos_user"_s,
+            {{{u"id"_s, u"w-elsewhere"_s}, {u"name"_s, u"Waiter elsewhere"_s},
+                {u"restaurant_ids"_s, elsewhere}}});
+        insertRows(u"pos_user_shift"_s,
+            {{{u"id"_s, 41}, {u"restaurant_id"_s, elsewhere}, {u"user_id"_s, u"w-elsewhere"_s}},
+                {{u"id"_s, 41}, {u"restaurant_id"_s, OrderTerminal::kRestaurant},
+                    {u"user_id"_s, u"u-account"_s}},
+                {{u"id"_s, 43}, {u"restaurant_id"_s, elsewhere}, {u"user_id"_s, u"w-elsewhere"_s}}});
         QWidget frame;
         frame.resize(1024, 700);
         auto *toast = new NotificationToast(*_t->tree, _t->platform.context, &frame);

@@ -1228,6 +1228,18 @@ bool StandinRestaurants::setRecordValue(
     return true;
 }
 
+bool StandinRestaurants::addStaff(const QString &restaurantId, const QJsonObject &user)
+{
+    std::lock_guard lock(_mutex);
+    const auto found = _restaurants.find(restaurantId);
+    if (found == _restaurants.end())
+        return false;
+    QJsonArray users = found->settings.value(u"users"_s).toArray();
+    users.append(user);
+    found->settings.insert(u"users"_s, users);
+    return true;
+}
+
 QStringList StandinRestaurants::handedOver() const
 {
     std::lock_guard lock(_mutex);

@@ -95,6 +95,10 @@ public:
     // a feature on; terminals get it with their next settings download.
     // False when there is no such restaurant.
     bool setRecordValue(const QString &restaurantId, const QString &key, const QJsonValue &value);
+    // For tests: one more staff row in the restaurant's settings download,
+    // as a chain's server lists the company's staff (colleagues of its other
+    // restaurants among them). False when there is no such restaurant.
+    bool addStaff(const QString &restaurantId, const QJsonObject &user);
     // For tests: the edit lock the server holds on an order now (none when
     // it has none or it expired).
     std::optional<QJsonObject> editLock(const QString &restaurantId, const QString &orderId) const;
