@@ -1,8 +1,12 @@
 // The window thread's longest turn while the largest restaurant's settings
 // download (200,000 customers, about 110 MB) is read, parsed and turned into
 // records, beside its longest turn over the same time without any answer, in
-// the same run. The goal: no turn over 50 ms with the answer.
+// the same run. The goal: no turn over 50 ms with the answer. Each turn's
+// length is given beside the window thread's own CPU time in it, which tells
+// the program's work from waiting on a busy machine; by that CPU time, no
+// turn of the download over 50 ms and no idle turn over a few ms.
 #include "goal_line.h"
+#include "helpers/release_aside.h"
 #include "longest_turn.h"
 #include "models/helpers/json.h"
 #include "models/sync_settings.h"
@@ -13,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <QCoroTask>
@@ -35,6 +40,10 @@ namespace {
 
 constexpr int kClients = 200000;
 constexpr qint64 kGoalMs = 50;
+// An idle loop's turns cost the window thread next to nothing.
+constexpr double kIdleGoalMs = 5;
+// The turns after the download ends that are still its own.
+constexpr qint64 kTailMs = 500;
 
 // The settings answer of a restaurant with kClients customers of about 550
 // bytes each.
@@ -160,24 +169,64 @@ int main(int argc, char **argv)
     bool done = false;
     QElapsedTimer took;
     qint64 withAnswer = 0;
+    double withAnswerCpu = 0;
+    double withAnswerBusiest = 0;
+    qint64 withAnswerEnded = 0;
     {
         const bench::LongestTurn turn;
         took.start();
         QCoro::Task<> running = download(settings, failure, done);
         bench::spin(&done, 0);
+        // The download's own tail (its futures and their watchers, let go
+        // in the turns that follow) is the download's, not the floor's.
+        bench::spin(nullptr, kTailMs);
         withAnswer = turn.longest();
+        withAnswerCpu = turn.longestCpuMs();
+        withAnswerBusiest = turn.busiestCpuMs();
+        withAnswerEnded = turn.longestEndedAt();
     }
     const qint64 length = took.elapsed();
-    settings.reset();
-    const qint64 without = bench::idleLongestTurn(length);
+    // The records go as the program lets a large value go: on a pool thread
+    // (releaseAside), not in a turn of the window's. Freed here, their
+    // hundreds of thousands of values would leave the allocator's deferred
+    // tidying to whatever frees next on this thread, inside the floor.
+    const qsizetype customers = settings ? settings->clients.size() : 0;
+    releaseAside(std::move(settings));
+    QThreadPool::globalInstance()->waitForDone();
+    bench::spin(nullptr, kTailMs);
+    qint64 without = 0;
+    double withoutCpu = 0;
+    double withoutBusiest = 0;
+    qint64 withoutEnded = 0;
+    {
+        const bench::LongestTurn turn;
+        bench::spin(nullptr, length);
+        without = turn.longest();
+        withoutCpu = turn.longestCpuMs();
+        withoutBusiest = turn.busiestCpuMs();
+        withoutEnded = turn.longestEndedAt();
+    }
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "the download failed: %s\n", qPrintable(failure));
         return 1;
     }
-    std::printf("settings download of %d customers (%lld MB) in %lld ms: longest turn %lld ms, "
-                "%lld ms without the answer\n",
-        kClients, qint64(body.size() >> 20), length, withAnswer, without);
+    if (customers != kClients) {
+        std::fprintf(stderr, "the download gave %lld customers of %d\n", qint64(customers), kClients);
+        return 1;
+    }
+    std::printf("settings download of %d customers (%lld MB) in %lld ms: longest turn %lld ms (%.1f ms of it "
+                "the window thread's own CPU; ended at %lld ms of the monotonic clock), busiest turn %.1f ms "
+                "of CPU; without the answer: longest turn %lld ms (%.1f ms CPU; ended at %lld ms), busiest "
+                "%.1f ms of CPU\n",
+        kClients, qint64(body.size() >> 20), length, withAnswer, withAnswerCpu, withAnswerEnded,
+        withAnswerBusiest, without, withoutCpu, withoutEnded, withoutBusiest);
     bench::printGoalLine({"longest window turn, settings download", double(withAnswer), double(without), "ms",
         "<= 50 ms", withAnswer <= kGoalMs});
+    // The same by the window thread's own CPU time in one turn: what the
+    // program itself spends there, however busy the machine is.
+    bench::printGoalLine({"busiest window turn by its own CPU time, settings download", withAnswerBusiest,
+        withoutBusiest, "ms", "<= 50 ms", withAnswerBusiest <= kGoalMs});
+    bench::printGoalLine({"busiest window turn by its own CPU time, no answer (the floor)", withoutBusiest, 0,
+        "ms", "<= 5 ms", withoutBusiest <= kIdleGoalMs});
     return 0;
 }

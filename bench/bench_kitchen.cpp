@@ -95,8 +95,9 @@ struct World
             order.restaurantId = kRestaurant;
             order.orderType = o % 3;
             order.statusKitchen = OrderStatusKitchen::processing;
-            order.created = QDateTime(QDate(2024, 5, 1), QTime(8, 0)).addSecs(o * 60).toString(
-                u"yyyy-MM-dd HH:mm:ss"_s);
+            order.created = QDateTime(QDate(2024, 5, 1), QTime(8, 0))
+                                .addSecs(o * 60)
+                                .toString(u"yyyy-MM-dd HH:mm:ss"_s);
             orders << order.toJsonDB();
             for (int l = 0; l < kLines; ++l) {
                 PosOrderItem line;
@@ -107,7 +108,8 @@ struct World
                 line.name = u"Dish number %1"_s.arg((o + l) % 40);
                 line.quantity = 1;
                 line.split = 1;
-                line.statusKitchen = l % 4 == 3 ? OrderItemStatusKitchen::delivered : OrderItemStatusKitchen::isNew;
+                line.statusKitchen
+                    = l % 4 == 3 ? OrderItemStatusKitchen::delivered : OrderItemStatusKitchen::isNew;
                 line.kitchenFeed = 1 + l % 2;
                 line.kitchenStartDate = order.created;
                 lines << line.toJsonDB();
@@ -147,7 +149,7 @@ World &world()
     return *w;
 }
 
-template <class Step> void timed(benchmark::State &state, int which, Step step)
+template <class Step> void timed(benchmark::State &state, int which, Step step, void (*after)() = nullptr)
 {
     for (auto _ : state) {
         QElapsedTimer t;
@@ -156,6 +158,8 @@ template <class Step> void timed(benchmark::State &state, int which, Step step)
         const double seconds = t.nsecsElapsed() / 1e9;
         times(which).push_back(seconds);
         state.SetIterationTime(seconds);
+        if (after)
+            after();
     }
 }
 
@@ -179,8 +183,12 @@ void BM_ListFloor(benchmark::State &state)
 void BM_GetOrders(benchmark::State &state)
 {
     World &w = world();
-    timed(state, kGetOrders, [&] { runTask(w.store->getOrders()); });
-    drain();
+    // The load ends with its lists in place and the screen told; the check
+    // for new orders it starts then runs on the database worker after it,
+    // and is let end untimed, or the next round's statements would wait
+    // behind it and count it as their own.
+    timed(
+        state, kGetOrders, [&] { runTask(w.store->getOrders()); }, &drain);
 }
 
 void BM_ChangeFloor(benchmark::State &state)
@@ -219,7 +227,8 @@ void BM_ChangeStatus(benchmark::State &state)
         w.resetLine();
         QElapsedTimer t;
         t.start();
-        const bool changed = runTask(w.store->changeStatus(line, OrderItemStatusKitchen::processing, 0, false));
+        const bool changed
+            = runTask(w.store->changeStatus(line, OrderItemStatusKitchen::processing, 0, false));
         const double seconds = t.nsecsElapsed() / 1e9;
         times(kChange).push_back(seconds);
         state.SetIterationTime(seconds);
@@ -250,7 +259,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     QTextStream out(stdout);
-    out << Qt::endl << "kitchen display, 200 open orders of 10 lines, medians beside their bare SQL:" << Qt::endl;
+    out << Qt::endl
+        << "kitchen display, 200 open orders of 10 lines, medians beside their bare SQL:" << Qt::endl;
     const auto report = [&out](const char *what, int which, int floor) {
         const double value = median(times(which));
         const double base = median(times(floor));
@@ -258,8 +268,11 @@ int main(int argc, char **argv)
             return;
         out << "  " << what << ": " << ms(value) << " against " << ms(base) << " (x"
             << QString::number(value / base, 'f', 2) << ")" << Qt::endl;
-        bench::printGoalLine({.measure = what, .value = value * 1000, .floor = base * 1000,
-            .goal = "under 16 ms over the floor", .met = value - base < 0.016});
+        bench::printGoalLine({.measure = what,
+            .value = value * 1000,
+            .floor = base * 1000,
+            .goal = "under 16 ms over the floor",
+            .met = value - base < 0.016});
     };
     report("getOrders", kGetOrders, kListFloor);
     report("changeStatus with its refresh", kChange, kChangeFloor);

@@ -30,6 +30,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -399,6 +400,36 @@ void printTable(
     out << ')' << Qt::endl;
 }
 
+// The wall-clock figures of one table as "@goal" lines (bench/goal_line.h)
+// for bench/run_all, each named with its table: both merges against the
+// floor (the goal's), SQLite's own UPDATE of the known records against the
+// same floor, and the known merge against that UPDATE. Each ratio is the
+// median of the rounds' own ratios, as in the summary line above.
+void printGoalLines(const QString &table, std::map<int, std::vector<double>> &bySort)
+{
+    const auto ratio = [&bySort](int kind, int base) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < bySort[kind].size() && i < bySort[base].size(); ++i)
+            ratios.push_back(bySort[kind][i] / bySort[base][i]);
+        return median(ratios);
+    };
+    const auto line = [&](const char *what, int kind, int base, bool goal) {
+        const double value = median(bySort[kind]) * 1000;
+        const double floor = median(bySort[base]) * 1000;
+        if (value <= 0 || floor <= 0)
+            return;
+        const double r = ratio(kind, base);
+        const QByteArray measure = table.toUtf8() + ", " + what;
+        std::printf("@goal\t%s\t%.1f ms\t%.1f ms\t%.2f\t%s\t%s\n", measure.constData(), value, floor, r,
+            goal ? "at most 3x the floor" : "-", goal ? (r <= 3 ? "met" : "missed") : "-");
+    };
+    line("new records", mergeNew, floorInsert, true);
+    line("known records", mergeKnown, floorInsert, true);
+    line("SQLite's own UPDATE of the known records", bareUpdate, floorInsert, false);
+    line("known records, against SQLite's own UPDATE of them", mergeKnown, bareUpdate, false);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -431,5 +462,8 @@ int main(int argc, char **argv)
         printTable(out, m.table, samples()[m.table], "wall");
         printTable(out, QString(), cpuSamples()[m.table], "cpu ");
     }
+    out.flush();
+    for (const MergedTable &m : mergedTables())
+        printGoalLines(m.table, samples()[m.table]);
     return 0;
 }
