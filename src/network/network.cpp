@@ -355,7 +355,13 @@ QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
     const std::shared_ptr<Outcome> outcome = co_await reading;
     if (outcome->failure)
         std::rethrow_exception(outcome->failure);
-    co_return std::move(outcome->answer);
+    // Swapped out, not moved: Qt's CBOR map has no move constructor, and a
+    // "moved" copy would leave the future's result sharing the whole answer
+    // until the future goes, so that the window's thread, not the worker
+    // that turns the answer into records, would be the one to free it.
+    JsonObject answer;
+    answer.swap(outcome->answer);
+    co_return answer;
 }
 
 QCoro::Task<QList<QHostAddress>> systemResolve(QString host)
