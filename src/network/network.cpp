@@ -327,6 +327,10 @@ QByteArray utf8Of(QByteArray body, const QByteArray &charset)
         out += QString(
             decoder.decode(QByteArrayView(body.constData() + at, std::min(kPiece, body.size() - at))))
                    .toUtf8();
+    // The bytes as they came go now: a parameter lives until the end of the
+    // caller's whole expression, here the parse of what is returned, and
+    // would be held beside the text and its values.
+    body = QByteArray();
     return out;
 }
 
