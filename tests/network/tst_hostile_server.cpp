@@ -778,8 +778,10 @@ private slots:
         QTest::addColumn<int>("factor");
         QTest::newRow("with its length") << Shape::items << false << QByteArray() << QString() << 4;
         QTest::newRow("in chunks") << Shape::items << true << QByteArray() << QString() << 4;
-        // Turned into UTF-8 piece by piece, never whole into UTF-16 text.
-        QTest::newRow("Latin-1") << Shape::items << true << "ISO-8859-1"_ba << QString() << 4;
+        // Turned into UTF-8 piece by piece, never whole into UTF-16 text;
+        // the bytes as they came go before the parse: at most the UTF-8
+        // and its values together, about two and a half times.
+        QTest::newRow("Latin-1") << Shape::items << true << "ISO-8859-1"_ba << QString() << 3;
         QTest::newRow("windows-1252") << Shape::items << true << "windows-1252"_ba << QString() << 4;
         // Refused early: an empty container's value costs many times its
         // two characters, so the parser's cost bound is reached while
