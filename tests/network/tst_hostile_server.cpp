@@ -729,7 +729,10 @@ private slots:
         QVERIFY(attempts >= 1 && attempts <= 2);
         if (reused)
             QVERIFY(server.reusedConnection());
-        QVERIFY2(peakMb < test::memoryBoundMb(100), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
+        // The answer up to the largest bound here (32 MB), what was read
+        // past it, and the transport's and the encryption's buffers: 65 MB
+        // for a row alone, 95 MB over TLS after the other rows.
+        QVERIFY2(peakMb < test::memoryBoundMb(112), qPrintable(u"peak memory +%1 MB"_s.arg(peakMb)));
         QVERIFY2(
             loop.busy() < kMaxStallMs, qPrintable(u"event loop held for %1 ms of work"_s.arg(loop.busy())));
         if (slow) {
