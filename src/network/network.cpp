@@ -327,6 +327,10 @@ QByteArray utf8Of(QByteArray body, const QByteArray &charset)
         out += QString(
             decoder.decode(QByteArrayView(body.constData() + at, std::min(kPiece, body.size() - at))))
                    .toUtf8();
+    // The bytes as they came go now: a parameter lives until the end of the
+    // caller's whole expression, here the parse of what is returned, and
+    // would be held beside the text and its values.
+    body = QByteArray();
     return out;
 }
 
@@ -355,7 +359,13 @@ QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
     const std::shared_ptr<Outcome> outcome = co_await reading;
     if (outcome->failure)
         std::rethrow_exception(outcome->failure);
-    co_return std::move(outcome->answer);
+    // Swapped out, not moved: Qt's CBOR map has no move constructor, and a
+    // "moved" copy would leave the future's result sharing the whole answer
+    // until the future goes, so that the window's thread, not the worker
+    // that turns the answer into records, would be the one to free it.
+    JsonObject answer;
+    answer.swap(outcome->answer);
+    co_return answer;
 }
 
 QCoro::Task<QList<QHostAddress>> systemResolve(QString host)

@@ -17,12 +17,25 @@ namespace quelby {
 
 namespace {
 
+// The answer taken out of `answer` into a holder of its own. Qt's CBOR
+// containers have no move constructor: "moving" one copies a reference, so
+// the giver would keep the whole tree alive, and whichever holder let go
+// last, often the window's thread at the end of its coroutine, would free a
+// large restaurant's answer (hundreds of thousands of values) in one turn.
+// Swapped into the holder, the answer has one owner.
+std::shared_ptr<JsonObject> handOver(JsonObject &answer)
+{
+    auto held = std::make_shared<JsonObject>();
+    held->swap(answer);
+    return held;
+}
+
 // Turns an answer into its records on a worker thread: a large restaurant's
 // settings or a full orders round take seconds, which the window's thread
 // never spends. The answer goes with the work and is freed there, a long
 // list's items as their records are made. A conversion that fails throws
 // here, as it would in place.
-template <typename Record> QCoro::Task<Record> convertOffThread(JsonObject answer)
+template <typename Record> QCoro::Task<Record> convertOffThread(std::shared_ptr<JsonObject> answer)
 {
     // The records are handed over by pointer: copies of them that share
     // their lists could be made to copy every record by a later change.
@@ -35,10 +48,12 @@ template <typename Record> QCoro::Task<Record> convertOffThread(JsonObject answe
     QFuture<Outcome> converting = QtConcurrent::run([answer = std::move(answer)]() mutable {
         Outcome out;
         try {
-            out.record = std::make_shared<Record>(Record::fromJsonTaking(std::move(answer)));
+            out.record = std::make_shared<Record>(Record::fromJsonTaking(std::move(*answer)));
         } catch (...) {
             out.failure = std::current_exception();
         }
+        // Whatever the conversion left of the answer goes here, off the window's thread.
+        answer.reset();
         return out;
     });
     const Outcome outcome = co_await converting;
@@ -74,7 +89,7 @@ QCoro::Task<SyncSettings> SyncApi::syncPosSettings(QString restaurantId, QString
     JsonObject answer = co_await Network::sendRequest(
         HttpMethod::get, path, true, RequestOptions().withMaxAnswerBytes(Network::kMaxSettingsAnswerBytes));
     logd(u"SyncApi: syncPosSettings result done, before SyncSettings.fromJson"_s);
-    QCoro::Task<SyncSettings> converting = convertOffThread<SyncSettings>(std::move(answer));
+    QCoro::Task<SyncSettings> converting = convertOffThread<SyncSettings>(handOver(answer));
     co_return co_await std::move(converting);
 }
 
@@ -85,7 +100,7 @@ QCoro::Task<SyncOrders> SyncApi::syncPosOrders(QString restaurantId, SyncOrders 
         u"/pos/sync-pos-orders/"_s + Network::pathSegment(restaurantId), true,
         RequestOptions().withBody(json::serialize(orders.toJson())).withIdempotency(Idempotency::idempotent));
     logd(u"SyncApi: syncPosOrders result done, before SyncOrders.fromJson"_s);
-    QCoro::Task<SyncOrders> converting = convertOffThread<SyncOrders>(std::move(answer));
+    QCoro::Task<SyncOrders> converting = convertOffThread<SyncOrders>(handOver(answer));
     co_return co_await std::move(converting);
 }
 

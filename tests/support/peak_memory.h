@@ -4,6 +4,10 @@
 #include <QRegularExpression>
 #include <QString>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #define QUELBY_SANITIZED_BUILD
 #elif defined(__has_feature)
@@ -43,9 +47,12 @@ constexpr qint64 memoryBoundMb(qint64 mb)
 class PeakMemory
 {
 public:
-    // Starts a measure: the peak so far is forgotten.
+    // Starts a measure: the peak so far is forgotten. What earlier work freed
+    // goes back to the system first: glibc keeps freed heap resident in its
+    // arenas, and the code measured would reuse it unseen, so that a rise
+    // would depend on what ran before it rather than on what the code holds.
     PeakMemory()
-        : _baseKb(statusKb("VmRSS"))
+        : _baseKb(trimmedRssKb())
     {
         QFile refs(QStringLiteral("/proc/self/clear_refs"));
         if (refs.open(QIODevice::WriteOnly))
@@ -58,6 +65,13 @@ public:
     qint64 heldMb() const { return (statusKb("VmRSS") - _baseKb) / 1024; }
 
 private:
+    static qint64 trimmedRssKb()
+    {
+#if defined(__GLIBC__) && !defined(QUELBY_SANITIZED_BUILD)
+        malloc_trim(0);
+#endif
+        return statusKb("VmRSS");
+    }
     static qint64 statusKb(const char *key)
     {
         QFile status(QStringLiteral("/proc/self/status"));
