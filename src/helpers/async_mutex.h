@@ -42,6 +42,9 @@ public:
             if (_mutex)
                 std::exchange(_mutex, nullptr)->unlock();
         }
+        // The mutex went with its owner while this holder waited on other
+        // work (a teardown): there is nothing left to unlock.
+        void drop() { _mutex = nullptr; }
 
     private:
         AsyncMutex *_mutex = nullptr;

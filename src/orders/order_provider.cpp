@@ -585,9 +585,14 @@ QCoro::Task<> OrderProvider::getOrder(
 
 QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
 {
+    // The engine may go while the load waits (the program's or a test's
+    // teardown): it is not touched again, nor its mutex unlocked.
+    const QPointer<OrderProvider> self(this);
     if (!_here.integrationLoaded) {
         auto restaurantRead = getRestaurantIntegration();
         co_await std::move(restaurantRead);
+        if (!self)
+            co_return;
     }
     if (!_session)
         co_return;
@@ -597,7 +602,13 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     // customer discount.
     auto locking = _mutex.lock();
     AsyncMutex::Guard guard = co_await std::move(locking);
-    if (!_session)
+    const auto gone = [&self, &guard] {
+        if (self)
+            return false;
+        guard.drop();
+        return true;
+    };
+    if (gone() || !_session)
         co_return;
     QVariantList args {_session->restaurantId, orderId};
     args.append(openOrderArgs());
@@ -605,9 +616,11 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     // visible order goes from the old state to the new one in one step.
     auto opening = DB::getDb();
     const DbHandle db = co_await std::move(opening);
+    if (gone())
+        co_return;
     auto reading = db.run([args, orderId](DbConnection &c) { return readOpenOrder(c, args, orderId); });
     OpenOrderRead read = co_await std::move(reading);
-    if (!_session)
+    if (gone() || !_session)
         co_return;
     _order.reset();
     _deliveryConfig.reset();
@@ -676,17 +689,23 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
     if (_order->orderType == 2) {
         auto deliveryLoad = getDeliveryConfig();
         co_await std::move(deliveryLoad);
+        if (gone())
+            co_return;
     }
     auto clientLoad = getClient();
     co_await std::move(clientLoad);
+    if (gone())
+        co_return;
     auto addressesLoad = getAddresses();
     co_await std::move(addressesLoad);
+    if (gone())
+        co_return;
     refreshTotals();
     // The promotions are read again (a sync round may have brought new
     // ones) and replaced in one step; the list is never empty meanwhile.
     auto promoLoad = getPromo(false);
     co_await std::move(promoLoad);
-    if (!_order || _order->id != orderId)
+    if (gone() || !_order || _order->id != orderId)
         co_return;
     // The promotions just read are judged on the lines just read before an
     // edit waiting for the mutex sees them: a "+" on a free unit asks
@@ -705,7 +724,6 @@ QCoro::Task<> OrderProvider::loadOpenOrder(QString orderId, bool reload)
 
     // The checks below run after the mutex is let go; a provider gone by
     // then (a test's teardown, say) is left alone.
-    const QPointer<OrderProvider> self(this);
     auto similarLoad = getSimilar();
     co_await std::move(similarLoad);
     if (!self)

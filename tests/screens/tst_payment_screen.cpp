@@ -909,10 +909,12 @@ private slots:
         QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
         dojo()->leftButton()->click();
         QTRY_VERIFY(!dojo());
-        // The attempt stays on record, declined, with the tips it asked for.
+        // The attempt stays on record, declined, with the tips it asked for
+        // (written once the engine has the terminal's answer, which may come
+        // after the dialog closed).
+        QTRY_COMPARE(invoices().value(0).value(u"status"_s).toInt(), enumCode(InvoiceStatus::removed));
         const QList<Row> attempt = invoices();
         QCOMPARE(attempt.size(), 1);
-        QCOMPARE(attempt.first().value(u"status"_s).toInt(), enumCode(InvoiceStatus::removed));
         QCOMPARE(attempt.first().value(u"tips"_s).toDouble(), 2.0);
 
         // The guest pays cash, with the tips again.
