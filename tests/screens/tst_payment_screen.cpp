@@ -164,6 +164,19 @@ class TestPaymentScreen : public QObject
             routes::order, [](const OrderScreenArg &) -> QWidget * { return new QWidget; });
     }
 
+    // A part payment: the order opened in the engine, and the draft invoice
+    // of its one unit paid alone put in the screen's argument.
+    void payOneUnit(PaymentScreenArg &arg)
+    {
+        runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        arg = {.orderId = _orderId, .tableId = u"t1"_s};
+        const QList<PosOrderItem> units = _t->engine->singleOutItems();
+        QCOMPARE(units.size(), 1);
+        arg.invoiceId
+            = runTask(_t->engine->partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
+        QVERIFY(!arg.invoiceId.isEmpty());
+    }
+
     PaymentScreen *open(PaymentScreenArg arg = {})
     {
         if (arg.orderId.isEmpty()) {
@@ -402,13 +415,9 @@ private slots:
         start({.specialDiscount = true, .serviceCharge = 10, .units = partPayment}, 20);
         PaymentScreenArg arg;
         if (partPayment) {
-            runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
-            arg = {.orderId = _orderId, .tableId = u"t1"_s};
-            const QList<PosOrderItem> units = _t->engine->singleOutItems();
-            QCOMPARE(units.size(), 1);
-            arg.invoiceId
-                = runTask(_t->engine->partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
-            QVERIFY(!arg.invoiceId.isEmpty());
+            payOneUnit(arg);
+            if (QTest::currentTestFailed())
+                return;
         }
         PaymentForm *form = open(arg)->form();
         QVERIFY(form);
@@ -613,13 +622,9 @@ private slots:
             80);
         PaymentScreenArg arg;
         if (partPayment) {
-            runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
-            arg = {.orderId = _orderId, .tableId = u"t1"_s};
-            const QList<PosOrderItem> units = _t->engine->singleOutItems();
-            QCOMPARE(units.size(), 1);
-            arg.invoiceId
-                = runTask(_t->engine->partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
-            QVERIFY(!arg.invoiceId.isEmpty());
+            payOneUnit(arg);
+            if (QTest::currentTestFailed())
+                return;
         }
         PaymentForm *form = open(arg)->form();
         QVERIFY(form);

@@ -166,6 +166,20 @@ class TestQueueScreens : public QObject
     }
 
     static QWidget *formDialog() { return DialogGuard::form().route(); }
+    // The new-entry form, as a dialog over the list or as a page of its own;
+    // none when the dialog did not come.
+    QueueForm *openForm(QueueApiScreen *screen, bool dialog)
+    {
+        if (!dialog) {
+            auto *form = new QueueForm(*_f->tree, _f->clock, false);
+            _nav->get()->pushPage(form);
+            return form;
+        }
+        screen->addButton()->click();
+        if (!QTest::qWaitFor([] { return formDialog() != nullptr; }))
+            return nullptr;
+        return formDialog()->findChild<QueueForm *>();
+    }
 
 private slots:
     void init()
@@ -702,15 +716,7 @@ private slots:
         QFETCH(bool, timedOut);
         QueueApiScreen *screen = showScreen();
         const int pages = _nav->get()->pageCount();
-        QueueForm *form = nullptr;
-        if (dialog) {
-            screen->addButton()->click();
-            QTRY_VERIFY(formDialog());
-            form = formDialog()->findChild<QueueForm *>();
-        } else {
-            form = new QueueForm(*_f->tree, _f->clock, false);
-            _nav->get()->pushPage(form);
-        }
+        QueueForm *form = openForm(screen, dialog);
         QVERIFY(form);
         QTest::keyClicks(form->nameInput()->findChild<QLineEdit *>(), u"Mikel"_s);
         QTest::keyClicks(form->phoneInput()->findChild<QLineEdit *>(), u"600"_s);
@@ -783,15 +789,7 @@ private slots:
         QueueApiScreen *screen = showScreen();
         server().setFault(
             u"/api/user-queue/add"_s, standin::Fault::answer(status, "{}", "application/json").once());
-        QueueForm *form = nullptr;
-        if (dialog) {
-            screen->addButton()->click();
-            QTRY_VERIFY(formDialog());
-            form = formDialog()->findChild<QueueForm *>();
-        } else {
-            form = new QueueForm(*_f->tree, _f->clock, false);
-            _nav->get()->pushPage(form);
-        }
+        QueueForm *form = openForm(screen, dialog);
         QVERIFY(form);
         QTest::keyClicks(form->nameInput()->findChild<QLineEdit *>(), u"Mikel"_s);
         QTest::keyClicks(form->phoneInput()->findChild<QLineEdit *>(), u"600"_s);
