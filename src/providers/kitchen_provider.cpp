@@ -2,8 +2,10 @@
 #include "providers/start_on.h"
 
 #include "db/db.h"
+#include "db/db_records.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
+#include "helpers/release_aside.h"
 #include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
 #include "providers/provider_tree.h"
@@ -70,6 +72,22 @@ QString linesColumns()
 
 const QString kLinesOrder = u" ORDER BY isDone ASC, oi.kitchen_feed ASC, oi.kitchen_start_date ASC"_s;
 
+// The lines statement for these orders, under the condition on lines (with
+// its arguments) the store's station and mode give.
+QString linesStatementOf(const QStringList &orderIds, const QString &condition,
+    const QVariantList &conditionArgs, QVariantList &args)
+{
+    QString marks;
+    marks.reserve(orderIds.size() * 2);
+    args.reserve(args.size() + orderIds.size() + conditionArgs.size());
+    for (const QString &id : orderIds) {
+        marks += marks.isEmpty() ? u"?"_s : u",?"_s;
+        args << id;
+    }
+    args += conditionArgs;
+    return linesColumns() + u"WHERE oi.order_id IN ("_s + marks + u") AND "_s + condition + kLinesOrder;
+}
+
 QMap<qint64, int> countsOf(const QList<Row> &rows, const QString &key)
 {
     QMap<qint64, int> counts;
@@ -116,6 +134,48 @@ struct KitchenProvider::Grouping
         members.append(std::move(line));
     }
 };
+
+// One load's lists as one job of the worker makes them, ready to swap in.
+struct KitchenProvider::OrdersRead
+{
+    QList<PosOrder> orders;
+    QHash<QString, PosOrder> ordersById;
+    Grouping grouping;
+};
+
+// Runs on the worker: the orders statement's orders as records (by id on the
+// status board, which lists one column per kitchen status instead), then
+// their lines, grouped.
+KitchenProvider::OrdersRead KitchenProvider::readOrders(DbConnection &db, const QVariantList &args,
+    const QString &sql, const QString &linesCondition, const QVariantList &linesArgs, bool board)
+{
+    OrdersRead read;
+    QList<PosOrder> orders = recordsOf<PosOrder>(DbRows::read(db, args, sql));
+    if (orders.isEmpty())
+        return read;
+    QStringList ids;
+    ids.reserve(orders.size());
+    for (PosOrder &order : orders) {
+        ids << order.id;
+        if (board)
+            read.ordersById.insert(order.id, std::move(order));
+    }
+    if (board) {
+        for (OrderItemStatusKitchen s : {OrderItemStatusKitchen::isNew, OrderItemStatusKitchen::processing,
+                 OrderItemStatusKitchen::ready, OrderItemStatusKitchen::delivered})
+            read.orders.append(PosOrder(QString::number(code(s))));
+    } else {
+        read.orders = std::move(orders);
+    }
+    QVariantList lineArgs;
+    const QString linesSql = linesStatementOf(ids, linesCondition, linesArgs, lineArgs);
+    QList<PosOrderItem> lines = recordsOf<PosOrderItem>(DbRows::read(db, lineArgs, linesSql));
+    for (PosOrderItem &line : lines) {
+        const QString group = board ? line.getItemStatusKitchenGroup() : line.orderId;
+        read.grouping.add(std::move(line), group, board);
+    }
+    return read;
+}
 
 KitchenProvider::KitchenProvider(const Clock &clock, SoundPlayer *sound, QObject *parent)
     : QObject(parent)
@@ -343,28 +403,12 @@ QString KitchenProvider::ordersStatement(QVariantList &args) const
 
 QString KitchenProvider::linesStatement(const QStringList &orderIds, QVariantList &args) const
 {
-    QString marks;
-    marks.reserve(orderIds.size() * 2);
-    args.reserve(args.size() + orderIds.size());
-    for (const QString &id : orderIds) {
-        marks += marks.isEmpty() ? u"?"_s : u",?"_s;
-        args << id;
-    }
-    return linesColumns() + u"WHERE oi.order_id IN ("_s + marks + u") AND "_s + linesCondition(args)
-        + kLinesOrder;
+    QVariantList conditionArgs;
+    const QString condition = linesCondition(conditionArgs);
+    return linesStatementOf(orderIds, condition, conditionArgs, args);
 }
 
 // --- loads ------------------------------------------------------------------------------
-
-void KitchenProvider::clearLists()
-{
-    _here.orders.clear();
-    _here.ordersById.clear();
-    _here.feeds.clear();
-    _here.items.clear();
-    _here.options.clear();
-    _here.components.clear();
-}
 
 QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noCounts, std::optional<qint64> stationId)
 {
@@ -396,52 +440,30 @@ QCoro::Task<> KitchenProvider::getOrders(std::optional<bool> isHistory, bool noC
     const bool board = _here.type == kBoard;
     QVariantList args;
     const QString sql = ordersStatement(args);
-    auto readingOrders = DB::rawQuery(args, sql);
-    const QList<Row> rows = co_await std::move(readingOrders);
+    QVariantList conditionArgs;
+    const QString condition = linesCondition(conditionArgs);
+    auto opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
     if (!self || load != _ordersLoads)
         co_return;
-    // Built aside and put in place at once: the screen never sees the
-    // orders of this load without their lines.
-    QList<PosOrder> orders;
-    QHash<QString, PosOrder> ordersById;
-    Grouping grouping;
-    if (!rows.isEmpty()) {
-        QStringList ids;
-        ids.reserve(rows.size());
-        for (const Row &row : rows) {
-            PosOrder order = PosOrder::fromJsonDB(row);
-            ids << order.id;
-            if (board)
-                ordersById.insert(order.id, std::move(order));
-            else
-                orders.append(std::move(order));
-        }
-        if (board) {
-            for (OrderItemStatusKitchen s : {OrderItemStatusKitchen::isNew, OrderItemStatusKitchen::processing,
-                     OrderItemStatusKitchen::ready, OrderItemStatusKitchen::delivered})
-                orders.append(PosOrder(QString::number(code(s))));
-        }
-        QVariantList lineArgs;
-        const QString linesSql = linesStatement(ids, lineArgs);
-        auto readingLines = DB::rawQuery(lineArgs, linesSql);
-        const QList<Row> lines = co_await std::move(readingLines);
-        if (!self || load != _ordersLoads)
-            co_return;
-        // Nothing waits from here on: the old lists go first, so the new
-        // ones reuse their memory.
-        clearLists();
-        for (const Row &row : lines) {
-            PosOrderItem line = PosOrderItem::fromJsonDB(row);
-            const QString group = board ? line.getItemStatusKitchenGroup() : line.orderId;
-            grouping.add(std::move(line), group, board);
-        }
-    }
-    _here.orders = std::move(orders);
-    _here.ordersById = std::move(ordersById);
-    _here.items = std::move(grouping.items);
-    _here.feeds = std::move(grouping.feeds);
-    _here.options = std::move(grouping.options);
-    _here.components = std::move(grouping.components);
+    // A busy kitchen's lists (hundreds of orders, thousands of lines) are
+    // read as records and grouped on the worker, so this thread only swaps
+    // them in: the screen never sees the orders of this load without their
+    // lines.
+    auto reading = db.run([args, sql, condition, conditionArgs, board](DbConnection &c) {
+        return readOrders(c, args, sql, condition, conditionArgs, board);
+    });
+    OrdersRead read = co_await std::move(reading);
+    if (!self || load != _ordersLoads)
+        co_return;
+    // The lists replaced, unless the screen still holds them, are freed on a
+    // pool thread rather than in this turn.
+    releaseAside(std::exchange(_here.orders, std::move(read.orders)),
+        std::exchange(_here.ordersById, std::move(read.ordersById)),
+        std::exchange(_here.items, std::move(read.grouping.items)),
+        std::exchange(_here.feeds, std::move(read.grouping.feeds)),
+        std::exchange(_here.options, std::move(read.grouping.options)),
+        std::exchange(_here.components, std::move(read.grouping.components)));
     notify();
     fireAndForget(
         [](QPointer<KitchenProvider> store) -> QCoro::Task<> {

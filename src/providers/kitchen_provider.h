@@ -20,6 +20,7 @@
 
 namespace quelby {
 
+class DbConnection;
 class ProviderTree;
 class SoundPlayer;
 
@@ -138,7 +139,9 @@ private:
 
     // Files one top-level line (or marks it a fragment) and one option line.
     struct Grouping;
-    void clearLists();
+    struct OrdersRead;
+    static OrdersRead readOrders(DbConnection &db, const QVariantList &args, const QString &sql,
+        const QString &linesCondition, const QVariantList &linesArgs, bool board);
 
     const Clock &_clock;
     SoundPlayer *_sound;
