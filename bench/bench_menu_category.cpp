@@ -85,6 +85,11 @@ struct Round
 {
     qint64 longest = 0;
     qint64 idle = 0;
+    // The window thread's own CPU time in its longest turn and in its busiest
+    // one: a long turn that used little of it waited (for a core, the
+    // allocator, the kernel) rather than worked.
+    double longestCpu = 0;
+    double busiestCpu = 0;
 };
 
 // Times one action run in a turn of its own, with the frame that follows it
@@ -112,6 +117,8 @@ Round measure(Fixture &f, const std::function<void()> &action)
         });
         bench::spin(&done, 0);
         round.longest = turn.longest();
+        round.longestCpu = turn.longestCpuMs();
+        round.busiestCpu = turn.busiestCpuMs();
     }
     round.idle = bench::idleLongestTurn(took.elapsed());
     return round;
@@ -121,15 +128,26 @@ void report(const std::string &what, const std::vector<Round> &rounds)
 {
     std::vector<double> longest;
     std::vector<double> idle;
+    std::vector<double> busiest;
+    double worstCpu = 0;
+    qint64 worstRound = -1;
     for (const Round &r : rounds) {
         longest.push_back(double(r.longest));
         idle.push_back(double(r.idle));
+        busiest.push_back(r.busiestCpu);
+        if (r.longest > worstRound) {
+            worstRound = r.longest;
+            worstCpu = r.longestCpu;
+        }
     }
     const double worst = *std::max_element(longest.begin(), longest.end());
     const double worstIdle = *std::max_element(idle.begin(), idle.end());
     std::printf("%s: %zu rounds; longest turn median %.0f ms, worst %.0f ms; without work median %.0f ms, "
                 "worst %.0f ms\n",
         what.c_str(), rounds.size(), median(longest), worst, median(idle), worstIdle);
+    std::printf("  the window thread's own CPU time: in the worst round's longest turn %.1f ms; in the busiest "
+                "turn, median %.1f ms, worst %.1f ms\n",
+        worstCpu, median(busiest), *std::max_element(busiest.begin(), busiest.end()));
     bench::printTurnGoals(what, longest, idle);
 }
 
@@ -165,14 +183,22 @@ int main(int argc, char **argv)
                     QScrollBar *bar = f.scrollBar();
                     const Round one
                         = measure(f, [bar, step] { bar->setValue(bar->maximum() * step / kScrollSteps); });
-                    scroll.longest = std::max(scroll.longest, one.longest);
+                    if (one.longest > scroll.longest) {
+                        scroll.longest = one.longest;
+                        scroll.longestCpu = one.longestCpu;
+                    }
                     scroll.idle = std::max(scroll.idle, one.idle);
+                    scroll.busiestCpu = std::max(scroll.busiestCpu, one.busiestCpu);
                 }
                 lastShown = f.scrollBar()->value() == f.scrollBar()->maximum();
                 // The jump to the top again, as the scroll bar's handle does.
                 const Round jump = measure(f, [&f] { f.scrollBar()->setValue(0); });
-                scroll.longest = std::max(scroll.longest, jump.longest);
+                if (jump.longest > scroll.longest) {
+                    scroll.longest = jump.longest;
+                    scroll.longestCpu = jump.longestCpu;
+                }
                 scroll.idle = std::max(scroll.idle, jump.idle);
+                scroll.busiestCpu = std::max(scroll.busiestCpu, jump.busiestCpu);
                 scrolls.push_back(scroll);
             }
             std::printf(

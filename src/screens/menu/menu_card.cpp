@@ -248,22 +248,6 @@ MenuCard::MenuCard(RestaurantProvider *restaurant, Options options, QWidget *par
             .bottomInset = kMinBar},
         this);
     _layer = new Layer(this);
-    // Only a card that can ever show the minus has one: beside the cart no
-    // card does, and the button with its own style sheet was a good part of
-    // building the menu there.
-    if (canShowMinus()) {
-        _minus = new QToolButton(this);
-        _minus->setIcon(Assets::icon(u"minus"_s, QSize(kMinus, kMinus)));
-        _minus->setIconSize(QSize(kMinus, kMinus));
-        _minus->setFixedSize(kMinus + 12, kMinus + 12);
-        _minus->setFocusPolicy(Qt::NoFocus);
-        _minus->setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
-        _minus->hide();
-        connect(_minus, &QToolButton::clicked, this, [this] {
-            if (_options.onMinus)
-                _options.onMinus(_options.entry);
-        });
-    }
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_options.onTap)
             _options.onTap(_options.entry);
@@ -287,9 +271,32 @@ void MenuCard::setQuantity(MenuQuantity quantity)
         return;
     _quantity = quantity;
     const bool minus = showsMinus();
+    if (minus && !_minus)
+        makeMinus();
     if (_minus && _minus->isVisible() != minus)
         _minus->setVisible(minus);
     _layer->update();
+}
+
+// The minus is made the first time the card shows one: beside the cart no
+// card ever does, and in a large category most cards never hold a quantity,
+// while the button with its own style sheet was a good part of making a card
+// (each step of a scroll through 20,000 products makes a page of new ones).
+void MenuCard::makeMinus()
+{
+    _minus = new QToolButton(this);
+    _minus->setIcon(Assets::icon(u"minus"_s, QSize(kMinus, kMinus)));
+    _minus->setIconSize(QSize(kMinus, kMinus));
+    _minus->setFixedSize(kMinus + 12, kMinus + 12);
+    _minus->setFocusPolicy(Qt::NoFocus);
+    _minus->setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
+    _minus->hide();
+    _minus->move(width() - _minus->width(), 0);
+    _minus->raise();
+    connect(_minus, &QToolButton::clicked, this, [this] {
+        if (_options.onMinus)
+            _options.onMinus(_options.entry);
+    });
 }
 
 void MenuCard::setWide(bool wide)

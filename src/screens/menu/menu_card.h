@@ -71,6 +71,7 @@ private:
     class Layer;
     bool fullNameFlag() const;
     bool canShowMinus() const;
+    void makeMinus();
 
     RestaurantProvider *_restaurant;
     Options _options;

@@ -31,6 +31,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace quelby {
@@ -147,13 +150,21 @@ QList<PosMenu> MenuScreen::computeEntries() const
     const QList<PosMenu> list = restaurant.menu().value(_category ? _category->id : kRoot);
     const qint64 filter = restaurant.filterId();
     const bool delivery = isDelivery();
-    QList<PosMenu> shown;
-    for (const PosMenu &entry : list) {
+    const auto shows = [&](const PosMenu &entry) {
         if (!_category && filter != 0 && entry.filterId != filter)
-            continue;
-        if (delivery && !entry.delivery)
-            continue;
-        shown.append(entry);
+            return false;
+        return !delivery || entry.delivery;
+    };
+    // Mostly every entry shows: the provider's list is then shared, not
+    // copied entry by entry (a category may hold 20,000 products), and the
+    // grid sees at once that nothing changed.
+    const auto firstLeftOut = std::find_if_not(list.cbegin(), list.cend(), shows);
+    if (firstLeftOut == list.cend())
+        return list;
+    QList<PosMenu> shown = list.first(firstLeftOut - list.cbegin());
+    for (auto it = std::next(firstLeftOut); it != list.cend(); ++it) {
+        if (shows(*it))
+            shown.append(*it);
     }
     return shown;
 }
@@ -196,8 +207,10 @@ void MenuScreen::refreshGrid()
     const QHash<QString, QList<PosMenu>> &menu = _providers.restaurant().menu();
     QList<bool> categories;
     categories.reserve(entries.size());
-    for (const PosMenu &entry : entries)
-        categories.append(!menu.value(entry.id).isEmpty());
+    for (const PosMenu &entry : entries) {
+        const auto children = menu.constFind(entry.id);
+        categories.append(children != menu.cend() && !children->isEmpty());
+    }
     // What a card draws beside its entry: the settings may arrive, or
     // change, after the cards were made.
     const auto &config = RestaurantProvider::cachedPosConfig();
