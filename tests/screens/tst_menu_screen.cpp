@@ -881,14 +881,22 @@ private slots:
         cola.filterId = 2; // inside a category the filter does not apply
         cola.delivery = true;
         PosMenu water = entry(u"p2"_s, u"c1"_s, u"Water"_s, 1.5, 2);
-        openRestaurant({drinks, food, cola, water}, false, false, {}, 2);
+        // Offered again after one that is not: the entries after the first
+        // left out are weighed one by one.
+        PosMenu juice = entry(u"p3"_s, u"c1"_s, u"Juice"_s, 3, 3);
+        juice.delivery = true;
+        openRestaurant({drinks, food, cola, water, juice}, false, false, {}, 2);
         MenuScreen *screen = pageMenu();
+        const auto shownIds = [screen] {
+            QStringList ids;
+            for (const PosMenu &e : screen->gridEntries())
+                ids << e.id;
+            return ids;
+        };
         // A delivery order: only what is offered for delivery.
-        QCOMPARE(screen->gridEntries().size(), 1);
-        QCOMPARE(screen->gridEntries().first().id, u"c1"_s);
+        QCOMPARE(shownIds(), QStringList {u"c1"_s});
         screen->select(screen->card(u"c1"_s)->entry());
-        QCOMPARE(screen->gridEntries().size(), 1);
-        QCOMPARE(screen->gridEntries().first().id, u"p1"_s);
+        QCOMPARE(shownIds(), (QStringList {u"p1"_s, u"p3"_s}));
         screen->select(std::nullopt);
         _tree->restaurant().setFilterId(2);
         QTRY_VERIFY(screen->gridEntries().isEmpty());
