@@ -177,6 +177,19 @@ class TestPaymentScreen : public QObject
         QVERIFY(!arg.invoiceId.isEmpty());
     }
 
+    // The payment form of the whole order, or of its one unit paid alone
+    // (null, the test failed, when that unit's draft could not be made).
+    PaymentForm *openPaying(bool partPayment)
+    {
+        PaymentScreenArg arg;
+        if (partPayment) {
+            payOneUnit(arg);
+            if (QTest::currentTestFailed())
+                return nullptr;
+        }
+        return open(arg)->form();
+    }
+
     PaymentScreen *open(PaymentScreenArg arg = {})
     {
         if (arg.orderId.isEmpty()) {
@@ -413,13 +426,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, partPayment);
         start({.specialDiscount = true, .serviceCharge = 10, .units = partPayment}, 20);
-        PaymentScreenArg arg;
-        if (partPayment) {
-            payOneUnit(arg);
-            if (QTest::currentTestFailed())
-                return;
-        }
-        PaymentForm *form = open(arg)->form();
+        PaymentForm *form = openPaying(partPayment);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(form);
         QCOMPARE(_t->engine->total(), 22.0);
         QCOMPARE(form->amount(), 22.0);
@@ -620,13 +629,9 @@ private slots:
                   .maxPercent = 20,
                   .units = partPayment},
             80);
-        PaymentScreenArg arg;
-        if (partPayment) {
-            payOneUnit(arg);
-            if (QTest::currentTestFailed())
-                return;
-        }
-        PaymentForm *form = open(arg)->form();
+        PaymentForm *form = openPaying(partPayment);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(form);
         const auto typeDiscount = [form, &discount] {
             if (!discount.isEmpty())
