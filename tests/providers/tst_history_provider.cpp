@@ -103,6 +103,17 @@ QVariant column(const QString &table, const QString &id, const QString &name)
     return rows.isEmpty() ? QVariant() : rows.first().value(name);
 }
 
+// The customer whose bonus a cancel returns: 5.05 on account, downloaded.
+PosClient bonusClient()
+{
+    PosClient client;
+    client.id = u"c-1"_s;
+    client.restaurantId = kHistoryRestaurant;
+    client.bonusAccount = 5.05;
+    client.syncDate = 1;
+    return client;
+}
+
 } // namespace
 
 class TestHistoryProvider : public QObject
@@ -548,11 +559,7 @@ private slots:
         QFETCH(bool, customerStored);
         QFETCH(double, paidBonus);
         QFETCH(QVariant, bonusAfter);
-        PosClient client;
-        client.id = u"c-1"_s;
-        client.restaurantId = kHistoryRestaurant;
-        client.bonusAccount = 5.05;
-        client.syncDate = 1;
+        PosClient client = bonusClient();
         if (customerStored)
             store(client, u"pos_client"_s);
         PosOrder o = paidOrder(u"o-1"_s);
@@ -602,11 +609,7 @@ private slots:
         QFETCH(int, cancels);
         QFETCH(bool, cancelled);
         QFETCH(double, bonusAfter);
-        PosClient client;
-        client.id = u"c-1"_s;
-        client.restaurantId = kHistoryRestaurant;
-        client.bonusAccount = 5.05;
-        client.syncDate = 1;
+        PosClient client = bonusClient();
         store(client, u"pos_client"_s);
         PosOrder o = paidOrder(u"o-1"_s);
         o.clientId = client.id;
