@@ -35,18 +35,24 @@ FormPlacesAutocomplete::FormPlacesAutocomplete(ProviderTree &providers, Options 
         fieldOptions.countries = {_options.country};
     fieldOptions.rid = _options.restaurantId;
     fieldOptions.baseUrl = _options.baseUrl;
+    // "Apply" fills the form from the staff's latest pick only: a new pick
+    // or typing over a pick takes the earlier choice away until the new
+    // pick's coordinates arrive (the field drops an earlier pick's answer).
+    fieldOptions.itemClick = [this](const Prediction &) { forgetChoice(); };
     fieldOptions.onPlaceDetails = [this](const Prediction &p) {
         _chosen = p;
         refresh();
     };
     _field = new GooglePlaceAutoCompleteTextField(fieldOptions);
+    connect(_field, &QLineEdit::textEdited, this, &FormPlacesAutocomplete::forgetChoice);
     _field->setObjectName(u"placeField"_s);
-    _apply = new SmallButton({.action = [this] { fireAndForget(apply(), u"FormPlacesAutocomplete _apply"_s); },
-        .style = BtnStyle::green,
-        .fontSize = 14,
-        .height = 48,
-        .radius = 10,
-        .noShadow = true});
+    _apply
+        = new SmallButton({.action = [this] { fireAndForget(apply(), u"FormPlacesAutocomplete _apply"_s); },
+            .style = BtnStyle::green,
+            .fontSize = 14,
+            .height = 48,
+            .radius = 10,
+            .noShadow = true});
     followLanguage(_apply, [this] { _apply->setText(tr("Apply")); });
 
     _row->setContentsMargins(0, 10, 0, 0);
@@ -59,6 +65,14 @@ FormPlacesAutocomplete::FormPlacesAutocomplete(ProviderTree &providers, Options 
     _row->addLayout(left, 3);
     _row->addWidget(_apply, 1, Qt::AlignBottom);
     connect(_wide, &WideWatcher::wideChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void FormPlacesAutocomplete::forgetChoice()
+{
+    if (!_chosen)
+        return;
+    _chosen.reset();
     refresh();
 }
 
@@ -108,7 +122,7 @@ QCoro::Task<> FormPlacesAutocomplete::apply()
             co_return;
         }
         failure = answer.msg.section(u':', -1) == u"no_delivery"_s ? tr("No delivery to the address")
-                                                                    : tr("Unable to determine delivery area");
+                                                                   : tr("Unable to determine delivery area");
     } catch (const NetworkException &e) {
         failure = AppLocalizations::current().networkError(e.message);
     } catch (const std::exception &e) {

@@ -21,7 +21,7 @@ class WideWatcher;
 // The online address search of the customer address form: suggestions from
 // the maps proxy, and once one is chosen (with its coordinates) the button
 // "Apply", which reports the address and asks the server which delivery zone
-// serves it.
+// serves it. Only the latest pick, with its own coordinates, is applied.
 class FormPlacesAutocomplete : public QWidget
 {
     Q_OBJECT
@@ -48,6 +48,7 @@ public:
 
 private:
     void refresh();
+    void forgetChoice();
 
     ProviderTree &_providers;
     Options _options;

@@ -64,7 +64,8 @@ GooglePlaceAutoCompleteTextField::GooglePlaceAutoCompleteTextField(Options optio
     setMaxLength(500);
     _debounce.setSingleShot(true);
     _debounce.setInterval(_options.debounceTime);
-    connect(&_debounce, &QTimer::timeout, this, [this] { fireAndForget(getLocation(_pending), u"getLocation"_s); });
+    connect(&_debounce, &QTimer::timeout, this,
+        [this] { fireAndForget(getLocation(_pending), u"getLocation"_s); });
     connect(this, &QLineEdit::textEdited, this, &GooglePlaceAutoCompleteTextField::edited);
     _clear->setObjectName(u"placeClear"_s);
     _clear->setCursor(Qt::PointingHandCursor);
@@ -85,6 +86,8 @@ GooglePlaceAutoCompleteTextField::~GooglePlaceAutoCompleteTextField()
 
 void GooglePlaceAutoCompleteTextField::edited(const QString &text)
 {
+    // What the staff type now is no longer the pick's text.
+    ++_pick;
     _showClear = !text.isEmpty();
     _clear->setVisible(_showClear);
     // The same text twice in a row is one search.
@@ -125,19 +128,21 @@ QCoro::Task<> GooglePlaceAutoCompleteTextField::getLocation(QString text)
 
 void GooglePlaceAutoCompleteTextField::choose(const Prediction &prediction)
 {
-    const bool listed = std::any_of(_suggestions.cbegin(), _suggestions.cend(),
-        [&](const Prediction &p) { return p.placeId == prediction.placeId && p.description == prediction.description; });
+    const bool listed = std::any_of(_suggestions.cbegin(), _suggestions.cend(), [&](const Prediction &p) {
+        return p.placeId == prediction.placeId && p.description == prediction.description;
+    });
     if (!listed)
         return;
     setText(prediction.description);
     setCursorPosition(static_cast<int>(text().size()));
     if (_options.itemClick)
         _options.itemClick(prediction);
-    fireAndForget(getPlaceDetailsFromPlaceId(prediction), u"getPlaceDetailsFromPlaceId"_s);
+    fireAndForget(getPlaceDetailsFromPlaceId(prediction, ++_pick), u"getPlaceDetailsFromPlaceId"_s);
     removeOverlay();
 }
 
-QCoro::Task<> GooglePlaceAutoCompleteTextField::getPlaceDetailsFromPlaceId(Prediction prediction)
+QCoro::Task<> GooglePlaceAutoCompleteTextField::getPlaceDetailsFromPlaceId(
+    Prediction prediction, quint64 pick)
 {
     QPointer<GooglePlaceAutoCompleteTextField> self(this);
     try {
@@ -145,12 +150,24 @@ QCoro::Task<> GooglePlaceAutoCompleteTextField::getPlaceDetailsFromPlaceId(Predi
         const PlaceLocation location = co_await asking;
         if (!self)
             co_return;
+        // The request is never cancelled, so an earlier pick's answer may
+        // land after a later pick's: it would put its coordinates under
+        // the text the field shows now.
+        if (pick != _pick) {
+            qDebug().noquote() << u"Place details of an earlier pick dropped"_s;
+            emit detailsSettled(prediction.placeId, false);
+            co_return;
+        }
         prediction.lat = coordinateText(location.lat);
         prediction.lng = coordinateText(location.lng);
         if (_options.onPlaceDetails)
             _options.onPlaceDetails(prediction);
+        if (self)
+            emit detailsSettled(prediction.placeId, true);
     } catch (const std::exception &e) {
         qDebug().noquote() << u"errorHandler.message "_s + PlaceSearchClient::errorMessage(e);
+        if (self)
+            emit detailsSettled(prediction.placeId, false);
     }
 }
 

@@ -19,7 +19,10 @@ class PlaceSearchClient;
 
 // The address search field: each pause of typing sends the text to the
 // maps proxy, and the suggestions hang in a list just below the field. A
-// tap on one sets the field's text and fetches its coordinates.
+// tap on one sets the field's text and fetches its coordinates. Only the
+// coordinates of the latest pick are reported: a pick's answer that arrives
+// after another pick, or after the staff typed again, is dropped, however
+// late it comes.
 class GooglePlaceAutoCompleteTextField : public QLineEdit
 {
     Q_OBJECT
@@ -52,6 +55,11 @@ public:
     void choose(const Prediction &prediction);
     void clearData();
 
+signals:
+    // A pick's details request has ended: its coordinates reported, or the
+    // answer dropped (a later pick or an edit came first, or it failed).
+    void detailsSettled(const QString &placeId, bool reported);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -60,7 +68,7 @@ protected:
 private:
     void edited(const QString &text);
     QCoro::Task<> getLocation(QString text);
-    QCoro::Task<> getPlaceDetailsFromPlaceId(Prediction prediction);
+    QCoro::Task<> getPlaceDetailsFromPlaceId(Prediction prediction, quint64 pick);
     void showOverlay();
     void removeOverlay();
     void placeOverlay();
@@ -74,6 +82,9 @@ private:
     QPointer<QWidget> _overlay;
     QToolButton *_clear;
     bool _showClear = true;
+    // Counts the picks and the edits; a details answer is reported only
+    // while it is still the count of its own pick.
+    quint64 _pick = 0;
 };
 
 } // namespace quelby

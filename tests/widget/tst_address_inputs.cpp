@@ -1,7 +1,9 @@
 // The address inputs against the stand-in's maps proxy on 127.0.0.1: one
 // autocomplete request per pause of typing with the exact query, a newer
 // search cancelling the older, answers that fail, and choosing a suggestion;
-// the offline street field over the stored delivery streets.
+// the offline street field over the stored delivery streets; a held maps
+// proxy that answers a place's details only when told, so that a pick's
+// answer can land after a later pick's.
 #include "fake_platform.h"
 #include "models/pos_delivery_street_area.h"
 #include "order_terminal.h"
@@ -14,13 +16,23 @@
 #include "widget/small_button.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 using namespace quelby;
 using namespace quelby::test;
@@ -38,6 +50,92 @@ QJsonObject predictions()
                 QJsonObject {{u"description"_s, u"Calle Mayor 1, Madrid"_s}, {u"place_id"_s, u"p1"_s}},
                 QJsonObject {{u"description"_s, u"Calle Alcalá 2, Madrid"_s}, {u"place_id"_s, u"p2"_s}}}}};
 }
+// Two places a street apart, each with its coordinates.
+struct HeldPlace
+{
+    const char *id;
+    QString description;
+    double lat;
+    double lng;
+};
+const HeldPlace kPlaceA {"pA", u"Calle Mayor 5, 48001 Bilbao"_s, 43.263, -2.935};
+const HeldPlace kPlaceB {"pB", u"Calle Mayor 50, 48014 Bilbao"_s, 43.271, -2.946};
+
+// The maps proxy on 127.0.0.1 in the test's hand: it suggests both places
+// at once, and answers a place's details only once the test releases that
+// place, so the answers land in the order a case names.
+class HeldMapsProxy
+{
+public:
+    HeldMapsProxy()
+    {
+        _server.Get(
+            "/pos/proxy/google-maps/autocomplete", [](const httplib::Request &, httplib::Response &res) {
+                QJsonArray list;
+                for (const HeldPlace &p : {kPlaceA, kPlaceB})
+                    list.append(QJsonObject {
+                        {u"description"_s, p.description}, {u"place_id"_s, QString::fromLatin1(p.id)}});
+                const QJsonObject answer {{u"status"_s, u"OK"_s}, {u"predictions"_s, list}};
+                res.set_content(QJsonDocument(answer).toJson().toStdString(), "application/json");
+            });
+        _server.Get(
+            "/pos/proxy/google-maps/details", [this](const httplib::Request &req, httplib::Response &res) {
+                const std::string id = req.get_param_value("placeid");
+                std::unique_lock lock(_mutex);
+                ++_asked[id];
+                _changed.wait(lock, [&] { return _stopping || _released.count(id) > 0; });
+                const HeldPlace &p = id == kPlaceA.id ? kPlaceA : kPlaceB;
+                const QJsonObject location {{u"lat"_s, p.lat}, {u"lng"_s, p.lng}};
+                const QJsonObject answer {
+                    {u"result"_s, QJsonObject {{u"geometry"_s, QJsonObject {{u"location"_s, location}}}}}};
+                res.set_content(QJsonDocument(answer).toJson().toStdString(), "application/json");
+            });
+        // One request a connection: nothing idles open to hold up stop().
+        _server.set_keep_alive_max_count(1);
+        _port = _server.bind_to_any_port("127.0.0.1");
+        _thread = std::thread([this] { _server.listen_after_bind(); });
+        while (!_server.is_running())
+            std::this_thread::yield();
+    }
+    ~HeldMapsProxy()
+    {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _changed.notify_all();
+        _server.stop();
+        _thread.join();
+    }
+    HeldMapsProxy(const HeldMapsProxy &) = delete;
+    HeldMapsProxy &operator=(const HeldMapsProxy &) = delete;
+
+    QString baseUrl() const { return u"http://127.0.0.1:%1"_s.arg(_port); }
+    int asked(const std::string &id)
+    {
+        std::lock_guard lock(_mutex);
+        return _asked[id];
+    }
+    void release(const std::string &id)
+    {
+        {
+            std::lock_guard lock(_mutex);
+            _released.insert(id);
+        }
+        _changed.notify_all();
+    }
+
+private:
+    httplib::Server _server;
+    int _port = 0;
+    std::thread _thread;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::map<std::string, int> _asked;
+    std::set<std::string> _released;
+    bool _stopping = false;
+};
+
 } // namespace
 
 class TestAddressInputs : public QObject
@@ -234,6 +332,98 @@ private slots:
             QVERIFY(!form->chosen());
             QVERIFY(!form->applyButton()->isVisible());
         }
+    }
+
+    // Only the staff's latest pick fills the form: an earlier pick's
+    // coordinates that arrive after a later pick, or after the staff typed
+    // over the pick, are dropped, and "Apply" waits for the latest pick's
+    // own. What "Apply" hands on (address and coordinates) and the address
+    // whose delivery zone it asks for are the latest pick's.
+    void onlyTheLatestPickIsApplied_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "pick A", "type", "answer A" ...
+        QTest::addColumn<QString>("applied"); // the place "Apply" fills, or none
+        QTest::newRow("one pick") << QStringList {u"pick A"_s, u"answer A"_s} << u"A"_s;
+        QTest::newRow("two picks answered in order")
+            << QStringList {u"pick A"_s, u"answer A"_s, u"pick B"_s, u"answer B"_s} << u"B"_s;
+        QTest::newRow("the earlier pick answered last")
+            << QStringList {u"pick A"_s, u"pick B"_s, u"answer B"_s, u"answer A"_s} << u"B"_s;
+        QTest::newRow("the earlier pick answered last, typed between")
+            << QStringList {u"pick A"_s, u"type"_s, u"pick B"_s, u"answer B"_s, u"answer A"_s} << u"B"_s;
+        QTest::newRow("typed over a pick still loading")
+            << QStringList {u"pick A"_s, u"type"_s, u"answer A"_s} << QString();
+        QTest::newRow("typed over a pick with its coordinates")
+            << QStringList {u"pick A"_s, u"answer A"_s, u"type"_s} << QString();
+        QTest::newRow("another pick still loading")
+            << QStringList {u"pick A"_s, u"answer A"_s, u"pick B"_s} << QString();
+    }
+
+    void onlyTheLatestPickIsApplied()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, applied);
+        _t->hosts.signIn();
+        _t->hosts.balancer().setFault(u"/client/check-delivery"_s,
+            standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s}, {u"zone_name"_s, u"Deusto"_s}}));
+        HeldMapsProxy proxy;
+        QList<Prediction> selected;
+        QStringList zones;
+        auto *form = new FormPlacesAutocomplete(*_t->tree,
+            {.label = u"Address search"_s,
+                .country = u"ES"_s,
+                .restaurantId = u"R"_s,
+                .onSelected = [&selected](const Prediction &p) { selected.append(p); },
+                .onZone = [&zones](const QString &zone) { zones.append(zone); },
+                .baseUrl = proxy.baseUrl()});
+        showOnPage(form);
+        GooglePlaceAutoCompleteTextField *field = form->field();
+        field->setFocus();
+        QSignalSpy settled(field, &GooglePlaceAutoCompleteTextField::detailsSettled);
+        QTest::keyClicks(field, u"calle mayor"_s);
+        QTRY_COMPARE(field->suggestions().size(), 2);
+        const auto placeOf = [](const QString &step) { return step.endsWith(u'A') ? kPlaceA : kPlaceB; };
+        for (const QString &step : std::as_const(steps)) {
+            if (step == u"type") {
+                QTest::keyClicks(field, u"0"_s);
+            } else if (step.startsWith(u"pick")) {
+                const HeldPlace place = placeOf(step);
+                const auto listed = field->suggestions();
+                const auto it = std::find_if(listed.cbegin(), listed.cend(),
+                    [&](const Prediction &p) { return p.placeId == QLatin1String(place.id); });
+                QVERIFY(it != listed.cend());
+                field->choose(*it);
+                QCOMPARE(field->text(), place.description);
+            } else {
+                const HeldPlace place = placeOf(step);
+                QTRY_COMPARE(proxy.asked(place.id), 1);
+                const qsizetype before = settled.size();
+                proxy.release(place.id);
+                QTRY_COMPARE(settled.size(), before + 1);
+                QCOMPARE(settled.last().at(0).toString(), QLatin1String(place.id));
+            }
+        }
+
+        if (applied.isEmpty()) {
+            QVERIFY(!form->chosen());
+            QVERIFY(!form->applyButton()->isVisible());
+            runTask(form->apply());
+            QVERIFY(selected.isEmpty());
+            QVERIFY(_t->hosts.balancer().requests(u"/client/check-delivery"_s).isEmpty());
+            return;
+        }
+        const HeldPlace place = placeOf(applied);
+        QVERIFY(form->chosen());
+        QVERIFY(form->applyButton()->isVisible());
+        QTest::mouseClick(form->applyButton(), Qt::LeftButton);
+        QTRY_COMPARE(zones, QStringList {u"Deusto"_s});
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().description, place.description);
+        QCOMPARE(selected.first().lat, QString::number(place.lat));
+        QCOMPARE(selected.first().lng, QString::number(place.lng));
+        const auto asked = _t->hosts.balancer().requests(u"/client/check-delivery"_s);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(asked.first().body).object().value(u"address"_s).toString(),
+            place.description);
     }
 
     // The offline street field offers the restaurant's delivery streets
