@@ -837,6 +837,64 @@ private slots:
         QCOMPARE(storedLines().first().quantity, 1'000'000);
     }
 
+    // A dish sent to the kitchen, printed or given a promotion while
+    // another page covers the stand-alone menu: back on the menu its card
+    // shows the ordered quantity without the minus, and a tap on the minus
+    // as it stood before takes nothing off the bill.
+    void theMinusGoesWithTheOpenUnitsUnderAnotherPage_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sent to the kitchen") << u"sent"_s;
+        QTest::newRow("printed") << u"printed"_s;
+        QTest::newRow("given a promotion") << u"promotion"_s;
+    }
+
+    void theMinusGoesWithTheOpenUnitsUnderAnotherPage()
+    {
+        QFETCH(QString, change);
+        _promotions = {
+            offer(1, u"Cola deal"_s, PromotionCustomerReceive::discountRateForPromotionalProducts, u"p1"_s)};
+        _lines = {menuOrderLine(u"p1"_s, 2.5, 2)};
+        openRestaurant({entry(u"c1"_s, kRoot, u"Drinks"_s, 0), entry(u"p1"_s, u"c1"_s, u"Cola"_s, 2.5)});
+        MenuScreen *screen = pageMenu();
+        screen->select(screen->card(u"c1"_s)->entry());
+        QPointer<MenuCard> card = screen->card(u"p1"_s);
+        QTRY_VERIFY(card->showsMinus());
+        QVERIFY(card->minusButton()->isVisible());
+
+        _nav->get()->pushPage(new QWidget);
+        settle();
+        QVERIFY(!card->isVisible());
+        if (change == u"sent")
+            runTask(_engine->sentToPrint(_orderId, _engine->items(), {}, true));
+        else if (change == u"printed")
+            runTask(_engine->printed(_orderId, _engine->items(), {}));
+        else
+            QVERIFY(runTask(_engine->applyPromocode(_engine->promo().first())));
+        QTRY_COMPARE(card->quantity(), (MenuQuantity {.ordered = 2, .open = 0}));
+
+        QVERIFY(_nav->get()->pop());
+        settle();
+        QCOMPARE(_nav->get()->currentPage(), screen);
+        QVERIFY(card);
+        QVERIFY(card->showsOrdered());
+        // A tap on the minus as it stood: whether it is still there or not,
+        // the bill keeps the dish.
+        card->minusButton()->click();
+        settle();
+        drainLoads();
+        settle();
+        QCOMPARE(_engine->items().size(), 1);
+        QCOMPARE(_engine->items().first().quantity, 2);
+        const QList<PosOrderItem> stored = storedLines();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().quantity, 2);
+        QCOMPARE(stored.first().menuId, u"p1"_s);
+        QCOMPARE(_engine->total(), 5.0 - stored.first().discountPromo);
+        QVERIFY(!card->minusButton()->isVisible());
+        QVERIFY(card->showsOrdered());
+    }
+
     void productWithOptionsOpensTheModifierPage()
     {
         PosMenu pizza = entry(u"p1"_s, u"c1"_s, u"Pizza"_s, 9);

@@ -273,7 +273,10 @@ void MenuCard::setQuantity(MenuQuantity quantity)
     const bool minus = showsMinus();
     if (minus && !_minus)
         makeMinus();
-    if (_minus && _minus->isVisible() != minus)
+    // Whether the minus is shown by the card, not on screen: while another
+    // page covers the menu every card is off screen, and a minus left up
+    // then would still be there when the menu comes back.
+    if (_minus && _minus->isHidden() == minus)
         _minus->setVisible(minus);
     _layer->update();
 }
@@ -294,7 +297,8 @@ void MenuCard::makeMinus()
     _minus->move(width() - _minus->width(), 0);
     _minus->raise();
     connect(_minus, &QToolButton::clicked, this, [this] {
-        if (_options.onMinus)
+        // Only a card that holds open units takes one off.
+        if (_options.onMinus && showsMinus())
             _options.onMinus(_options.entry);
     });
 }

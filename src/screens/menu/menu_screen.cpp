@@ -404,6 +404,14 @@ QCoro::Task<> MenuScreen::removeOneUnit(PosMenu entry)
 
 void MenuScreen::remove(const PosMenu &entry)
 {
+    // The minus takes back one open unit. Without one, the engine's removal
+    // would take a whole line sent to the kitchen or given a promotion off
+    // the bill: a minus the card still showed from an older state of the
+    // order is refused, and the card catches up.
+    if (!_order || menuQuantities(_order->items()).value(entry.id).open <= 0) {
+        refreshQuantities();
+        return;
+    }
     if (_options.removeMenuItem)
         fireAndForget(_options.removeMenuItem(entry), u"MenuScreen _remove"_s);
     else if (_order)
