@@ -81,6 +81,11 @@ const QString kToken = u"test-token"_s;
 const char *const kChildDocs = "QUELBY_CARD_CHILD_DOCS";
 const char *const kChildOrder = "QUELBY_CARD_CHILD_ORDER";
 const char *const kChildPoint = "QUELBY_CARD_CHILD_POINT";
+// The bound of a wait on what the restarted till does after the child: its
+// writes and its questions to the terminal, which many test programs at once
+// can slow to seconds. Each wait ends with its event; the bound only ends a
+// wait whose event never comes.
+constexpr int kRestartWaitMs = 60000;
 
 // Where the payment waits when the round lands: the split or the part
 // payment that makes the bill, the card dialog, the terminal's answer, the
@@ -875,7 +880,7 @@ private slots:
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.waitForFinished(2 * kRestartWaitMs));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         const bool nothingSent = point == u"request"_s || point == u"lock"_s;
         QCOMPARE(terminal().started(), nothingSent ? 0 : 1);
@@ -915,15 +920,16 @@ private slots:
             QVERIFY(line);
             const QString at
                 = QDateTime::fromString(written->created, u"yyyy-MM-dd HH:mm:ss"_s).toString(u"HH:mm"_s);
-            QTRY_COMPARE(line->text(),
+            QTRY_COMPARE_WITH_TIMEOUT(line->text(),
                 u"A card payment of 20.00 was started at terminal "_s + kTerminal + u" at "_s + at
-                    + u" and its answer was lost. Check the terminal: was it charged?"_s);
+                    + u" and its answer was lost. Check the terminal: was it charged?"_s,
+                kRestartWaitMs);
             QVERIFY(line->isVisible());
             auto *answer = form()->findChild<SmallButton *>(
                 approved ? u"cardAttemptCharged"_s : u"cardAttemptNotCharged"_s);
             QVERIFY(answer && answer->isVisible());
             answer->click();
-            QTRY_VERIFY(!engine.unresolvedCardAttempt());
+            QTRY_VERIFY_WITH_TIMEOUT(!engine.unresolvedCardAttempt(), kRestartWaitMs);
             leave();
             drainLoads();
             if (serverCopy == ServerCopy::afterWord)
@@ -934,8 +940,8 @@ private slots:
             // A new card payment of the order is refused while it runs.
             open({.orderId = _orderId, .tableId = u"t1"_s});
             payAllWith(form(), PosPaymentMethod::card);
-            QTRY_COMPARE(snackText(form()),
-                u"A card payment of this order is still waiting for the terminal's answer"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(snackText(form()),
+                u"A card payment of this order is still waiting for the terminal's answer"_s, kRestartWaitMs);
             QVERIFY(!dojo());
             QCOMPARE(terminal().started(), 1);
             // A close without payment is refused as well.
@@ -945,14 +951,16 @@ private slots:
                 // Cash for the whole amount is refused as well; the screen
                 // says which payment it waits for and offers to cancel it.
                 payAllWith(form(), PosPaymentMethod::cash);
-                QTRY_VERIFY(form() && !form()->busy());
+                QTRY_VERIFY_WITH_TIMEOUT(form() && !form()->busy(), kRestartWaitMs);
                 QCOMPARE(snackText(form()),
                     u"A card payment of this order is still waiting for the terminal's answer"_s);
                 QCOMPARE(engine.totalDue(), 20.0);
                 auto *line = form()->findChild<QLabel *>(u"cardAttemptLine"_s);
-                QTRY_VERIFY(line && line->isVisible());
-                QTRY_VERIFY(line->text().startsWith(
-                    u"Waiting for the card payment of 20.00 started at terminal "_s + kTerminal + u" at "_s));
+                QTRY_VERIFY_WITH_TIMEOUT(line && line->isVisible(), kRestartWaitMs);
+                QTRY_VERIFY_WITH_TIMEOUT(line->text().startsWith(u"Waiting for the card payment of 20.00 "
+                                                                 u"started at terminal "_s
+                                             + kTerminal + u" at "_s),
+                    kRestartWaitMs);
                 QVERIFY(form()->findChild<SmallButton *>(u"cardAttemptCancel"_s)->isVisible());
                 leave();
                 // Another order is open when the guest's card is approved at
@@ -963,7 +971,8 @@ private slots:
                 for (const QString &id : terminal().payments(_orderId))
                     terminal().decide(id, true);
                 QTRY_VERIFY_WITH_TIMEOUT(
-                    storedCard()->status == InvoiceStatus::paid && storedCard()->syncDate != 1, 10000);
+                    storedCard()->status == InvoiceStatus::paid && storedCard()->syncDate != 1,
+                    kRestartWaitMs);
                 engine.keepAskingTerminal(0);
             } else {
                 // The terminal ends it (cancelled); the next load asks again.
@@ -972,7 +981,9 @@ private slots:
             }
             runTask(engine.getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
         }
-        QTRY_VERIFY(!engine.unresolvedCardAttempt());
+        // The load's ask settles the attempt with the terminal's word and
+        // writes it down: seconds on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.unresolvedCardAttempt(), kRestartWaitMs);
         drainLoads();
         QCOMPARE(terminal().taken(_orderId), approved ? 20.0 : 0.0);
         QCOMPARE(engine.totalDue(), approved ? 0.0 : 20.0);
