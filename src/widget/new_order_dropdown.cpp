@@ -8,6 +8,7 @@
 #include "helpers/log_helper.h"
 #include "navigator.h"
 #include "order_screen_arg.h"
+#include "orders/engine_refusals.h"
 #include "orders/order_provider.h"
 #include "popup_frame.h"
 #include "providers/orders_provider.h"
@@ -154,12 +155,9 @@ QCoro::Task<> NewOrderDropdown::create(qint64 orderType)
     } catch (const DatabaseException &e) {
         loge(u"NewOrderDropdown _onSelected DatabaseException"_s, e);
         failure = tr("An error occured while recieving data");
-    } catch (const HandledException &e) {
-        loge(u"NewOrderDropdown _onSelected error"_s, e);
-        failure = e.code;
     } catch (const std::exception &e) {
         loge(u"NewOrderDropdown _onSelected error"_s, e);
-        failure = QString::fromUtf8(e.what());
+        failure = refusalTextOr(e);
     }
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "network/network_exception_msg.h"
+#include "orders/engine_refusals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -283,6 +284,77 @@ private slots:
         QCOMPARE(readAll(updated), readAll(committed));
     }
 
+    // Every refusal code of the order engine that can reach a screen reads
+    // as its sentence in the active language, from the one table the screens
+    // ask; a text that is no refusal code has none.
+    void engineRefusalsReadAsSentences_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("texts"); // English, Spanish, Italian
+        const auto row = [](const char *code, const QStringList &texts) {
+            QTest::newRow(code) << QString::fromLatin1(code) << texts;
+        };
+        row("quantity_invalid",
+            {u"The quantity must be from 1 to 9999"_s, u"La cantidad debe estar entre 1 y 9999"_s,
+                u"La quantità deve essere tra 1 e 9999"_s});
+        row("weight_invalid",
+            {u"The weight must be from 1 to 1000000 grams"_s,
+                u"El peso debe estar entre 1 y 1000000 gramos"_s,
+                u"Il peso deve essere tra 1 e 1000000 grammi"_s});
+        row("price_invalid",
+            {u"The price must be from 0 to 1000000"_s, u"El precio debe estar entre 0 y 1000000"_s,
+                u"Il prezzo deve essere tra 0 e 1000000"_s});
+        row("order_read_only",
+            {u"A bill of this order is paid: its items can no longer be changed"_s,
+                u"Una cuenta de este pedido está pagada: sus productos ya no se pueden cambiar"_s,
+                u"Un conto di questo ordine è pagato: i suoi prodotti non si possono più modificare"_s});
+        row("item_paid",
+            {u"This item is paid and can no longer be changed"_s,
+                u"Este producto está pagado y ya no se puede cambiar"_s,
+                u"Questo prodotto è pagato e non si può più modificare"_s});
+        row("session_expired", {u"Session expired"_s, u"Sesión expirada"_s, u"Sessione scaduta"_s});
+        row("order_invalid",
+            {u"Order is not found or not valid"_s, u"Pedido no encontrado o no válido"_s,
+                u"Ordine non trovato o non valido"_s});
+        row("order_not_found",
+            {u"Order is not found or not valid"_s, u"Pedido no encontrado o no válido"_s,
+                u"Ordine non trovato o non valido"_s});
+        row("order_locked", {u"Order is locked"_s, u"Pedido bloqueado"_s, u"Ordine bloccato"_s});
+        row("person_invalid",
+            {u"Invalid order bill"_s, u"Factura de pedido no válida"_s, u"Conto ordine non valido"_s});
+        row("order_paid",
+            {u"Order is already paid"_s, u"El pedido ya está pagado"_s, u"Ordine già pagato"_s});
+        row("invoice_invalid",
+            {u"Partial payment invoice not found"_s, u"Factura de pago parcial no encontrada"_s,
+                u"Fattura pagamento parziale non trovata"_s});
+        row("amount_invalid", {u"Invalid amount"_s, u"Monto no válido"_s, u"Importo non valido"_s});
+        row("item_not_found",
+            {u"The order item not found, try to repeat the action"_s,
+                u"No se ha encontrado el artículo, intenta otra vez"_s,
+                u"Elemento dell'ordine non trovato, riprova l'azione"_s});
+        row("card_attempt_open",
+            {u"A card payment of this order is still waiting for the terminal's answer"_s,
+                u"Un pago con tarjeta de este pedido sigue esperando la respuesta del terminal"_s,
+                u"Un pagamento con carta di questo ordine è ancora in attesa della risposta del terminale"_s});
+        row("not a code", {QString(), QString(), QString()});
+        row("empty", {QString(), QString(), QString()});
+    }
+    void engineRefusalsReadAsSentences()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, texts);
+        const QString asked = code == u"not a code"_s ? u"Something else went wrong"_s
+            : code == u"empty"_s                      ? QString()
+                                                      : code;
+        const QStringList languages {u"en"_s, u"es"_s, u"it"_s};
+        for (qsizetype i = 0; i < languages.size(); ++i) {
+            AppLocalizations::setCurrent(QLocale(languages.at(i)));
+            QCOMPARE(engineRefusalText(asked), texts.at(i));
+            const std::runtime_error failure(asked.toStdString());
+            QCOMPARE(refusalTextOr(failure), texts.at(i).isEmpty() ? asked : texts.at(i));
+        }
+    }
+
     // The Spanish and Italian texts of the screens and controls, letter for
     // letter, as the catalogue holds them.
     void screenTextsInEachLanguage_data()
@@ -402,8 +474,8 @@ private slots:
             << QByteArray("quelby::NotificationsList") << u"Notifications"_s << u"Notificaciones"_s
             << u"Notifiche"_s;
         QTest::newRow("NotificationsList The list is empty")
-            << QByteArray("quelby::NotificationsList") << u"The list is empty"_s
-            << u"La lista está vacía"_s << u"La lista è vuota"_s;
+            << QByteArray("quelby::NotificationsList") << u"The list is empty"_s << u"La lista está vacía"_s
+            << u"La lista è vuota"_s;
         QTest::newRow("OrderTypeDropdown All orders")
             << QByteArray("quelby::OrderTypeDropdown") << u"All orders"_s << u"Pedidos"_s
             << u"Tutti gli ordini"_s;

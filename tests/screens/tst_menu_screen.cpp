@@ -11,6 +11,7 @@
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_config.h"
 #include "models/pos_dictionary_category.h"
+#include "models/pos_invoice.h"
 #include "models/pos_order.h"
 #include "models/pos_restaurant.h"
 #include "navigator_fixture.h"
@@ -606,7 +607,7 @@ private slots:
         QTest::newRow("a refused weight, menu rebuilt")
             << u"w1"_s << true << true << false
             << QStringList {u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s} << none
-            << u"Exception: weight_invalid"_s << qint64(0) << 0.0;
+            << u"The weight must be from 1 to 1000000 grams"_s << qint64(0) << 0.0;
     }
 
     void aConfirmedPromptOutlivesTheMenu()
@@ -1700,6 +1701,99 @@ private slots:
         QCOMPARE(given.menuId, u"p2"_s);
         QCOMPARE(given.quantity, 1);
         QCOMPARE(given.promoId, 9);
+    }
+
+    // A refusal of the engine the staff can meet on the menu and the
+    // promotions page reads as a sentence in the interface language, never
+    // as its code: a weight or a price past the line's bound, a promotion
+    // removal on an order with a paid bill. Nothing changes on the order.
+    void refusalsReadAsSentences_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        const struct
+        {
+            const char *refusal;
+            const char *language;
+            QString text;
+        } rows[] = {
+            {"weight", "en", u"The weight must be from 1 to 1000000 grams"_s},
+            {"weight", "es", u"El peso debe estar entre 1 y 1000000 gramos"_s},
+            {"weight", "it", u"Il peso deve essere tra 1 e 1000000 grammi"_s},
+            {"price", "en", u"The price must be from 0 to 1000000"_s},
+            {"price", "es", u"El precio debe estar entre 0 y 1000000"_s},
+            {"price", "it", u"Il prezzo deve essere tra 0 e 1000000"_s},
+            {"promotion removal", "en",
+                u"A bill of this order is paid: its items can no longer be changed"_s},
+            {"promotion removal", "es",
+                u"Una cuenta de este pedido está pagada: sus productos ya no se pueden cambiar"_s},
+            {"promotion removal", "it",
+                u"Un conto di questo ordine è pagato: i suoi prodotti non si possono più modificare"_s},
+        };
+        for (const auto &row : rows)
+            QTest::addRow("%s, %s", row.refusal, row.language)
+                << QString::fromLatin1(row.refusal) << QString::fromLatin1(row.language) << row.text;
+    }
+
+    void refusalsReadAsSentences()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        const QStringList tooMuch {u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+        if (refusal == u"promotion removal") {
+            _promotions = {offer(
+                1, u"Croissants"_s, PromotionCustomerReceive::discountRateForPromotionalProducts, u"p1"_s)};
+            _lines = {menuOrderLine(u"p1"_s, 3, 2)};
+            openRestaurant(promotionMenu());
+            QVERIFY(runTask(_engine->applyPromocode(_engine->promo().first())));
+            // One bill of the order split in two is paid.
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET split_person = 2 WHERE id = ?"_s, {_orderId}));
+            PosInvoice bill = PosInvoice::makeNew(
+                kMenuRestaurant, u"t1"_s, _orderId, u"u-owner"_s, 1, u"2024-05-01 13:30:00"_s);
+            bill.status = InvoiceStatus::paid;
+            runTask(DB::insert(u"pos_invoice"_s, bill.toJsonDB()));
+            runTask(_engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+            QVERIFY(_engine->readOnly());
+            AppLocalizations::setCurrent(QLocale(language));
+            PromotionForm *form = promotionPage()->form();
+            PromotionCard *card = form->shownCards().first();
+            QCOMPARE(card->countText(), u"1"_s);
+            QVERIFY(card->minusButton()->isEnabled());
+            QTest::mouseClick(card->minusButton(), Qt::LeftButton);
+            QTRY_VERIFY(SnackBar::current(form));
+            QCOMPARE(SnackBar::current(form)->text(), text);
+            QVERIFY(!form->isBusy());
+            QCOMPARE(_engine->order()->promoId, QList<qint64> {1});
+            QCOMPARE(storedLines().first().promoId, 1);
+            return;
+        }
+        PosMenu prawns = entry(u"w1"_s, u"c1"_s, u"Prawns"_s, 12.0);
+        prawns.isWeight = true;
+        PosMenu fish = entry(u"f0"_s, u"c1"_s, u"Market fish"_s, 0);
+        fish.isCustomPrice = true;
+        openRestaurant({entry(u"c1"_s, kRoot, u"Seafood"_s, 0), prawns, fish});
+        AppLocalizations::setCurrent(QLocale(language));
+        MenuScreen *screen = pageMenu();
+        screen->select(screen->card(u"c1"_s)->entry());
+        const bool weighed = refusal == u"weight";
+        QTest::mouseClick(screen->card(weighed ? u"w1"_s : u"f0"_s), Qt::LeftButton);
+        MenuKeypadPrompt *prompt = nullptr;
+        if (weighed) {
+            QTRY_VERIFY(shownPrompt<MenuWeightForm>(_nav->get()));
+            prompt = shownPrompt<MenuWeightForm>(_nav->get());
+        } else {
+            QTRY_VERIFY(shownPrompt<MenuPriceForm>(_nav->get()));
+            prompt = shownPrompt<MenuPriceForm>(_nav->get());
+        }
+        press(prompt, tooMuch);
+        prompt->pressContinue();
+        QTRY_VERIFY(SnackBar::current(_nav->get()));
+        QCOMPARE(SnackBar::current(_nav->get())->text(), text);
+        QTRY_VERIFY(!screen->isBusy());
+        QVERIFY(_engine->items().isEmpty());
+        QVERIFY(storedLines().isEmpty());
     }
 
     // A removal the engine refuses leaves the form open with the failure's

@@ -864,17 +864,19 @@ private slots:
 
     // The list rebuilds the row (a reload) while the hand-over to the
     // outside courier service is asked: "Continue" still hands the order
-    // over, and a refusal is told on the page.
+    // over, and a refusal is told on the page in its sentence.
     void aHandOverOutlivesItsRow_data()
     {
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("handed over") << QString();
-        QTest::newRow("refused") << u"order_locked"_s;
+        QTest::addColumn<QString>("told");
+        QTest::newRow("handed over") << QString() << QString();
+        QTest::newRow("refused") << u"order_locked"_s << u"Order is locked"_s;
     }
 
     void aHandOverOutlivesItsRow()
     {
         QFETCH(QString, refusal);
+        QFETCH(QString, told);
         signIn();
         PosOrder o = listedOrder(u"o-del"_s, stamp(60));
         o.orderType = 2;
@@ -902,7 +904,7 @@ private slots:
             QTRY_VERIFY(spy.count() >= 2);
         } else {
             QTRY_VERIFY(SnackBar::current(_nav->get()));
-            QCOMPARE(SnackBar::current(_nav->get())->text(), refusal);
+            QCOMPARE(SnackBar::current(_nav->get())->text(), told);
         }
     }
 

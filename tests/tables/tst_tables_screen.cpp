@@ -487,7 +487,7 @@ private slots:
     }
 
     // A move refused because another device holds the order shows the
-    // refusal and leaves the screen as it was.
+    // refusal's sentence, not its code, and leaves the screen as it was.
     void refusedMoveShowsTheRefusal()
     {
         signIn();
@@ -503,7 +503,7 @@ private slots:
             = showScreen({.orderId = u"o-held"_s, .tableId = kT2, .orderType = 0, .pickMode = true});
         tap(box(screen, kT1));
         QTRY_VERIFY(MessageDialogProbe::isShown());
-        QVERIFY(MessageDialogProbe::texts().contains(u"order_locked"_s));
+        QVERIFY(MessageDialogProbe::texts().contains(u"Order is locked"_s));
         QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"ok"_s});
         QVERIFY(!screen->isBusy());
         QCOMPARE(_nav->get()->currentPage(), screen);

@@ -1,5 +1,7 @@
 #include "screens/menu/menu_failure.h"
 
+#include "orders/engine_refusals.h"
+
 #include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +15,8 @@ QString menuDatabaseFailureText()
 
 QString menuFailureText(const std::exception &error)
 {
+    if (const QString text = engineRefusalText(refusalCode(error)); !text.isEmpty())
+        return text;
     const QString message = QString::fromUtf8(error.what());
     if (message.isEmpty())
         return u"Exception"_s;

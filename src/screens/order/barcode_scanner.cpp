@@ -3,7 +3,7 @@
 #include "db/database_exception.h"
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
-#include "orders/line_limits.h"
+#include "orders/engine_refusals.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -235,9 +235,7 @@ QString BarcodeScanner::failureText(const QString &operation, const std::excepti
         return tr("An error occured while recieving data");
     }
     loge(u"BarcodeScanner "_s + operation + u" error"_s, e);
-    const auto *handled = dynamic_cast<const HandledException *>(&e);
-    const QString limit = handled ? lineLimitText(handled->code) : QString();
-    return limit.isEmpty() ? QString::fromUtf8(e.what()) : limit;
+    return refusalTextOr(e);
 }
 
 QCoro::Task<> BarcodeScanner::loadParams()

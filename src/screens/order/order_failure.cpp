@@ -4,7 +4,7 @@
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
-#include "orders/line_limits.h"
+#include "orders/engine_refusals.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,13 +28,8 @@ QString OrderFailure::report(const QString &part, const QString &action, const s
         return AppLocalizations::current().networkError(network->message);
     }
     loge(part + u' ' + action + u" error"_s, error);
-    const auto *handled = dynamic_cast<const HandledException *>(&error);
-    const QString code = handled ? handled->code : QString::fromUtf8(error.what());
-    if (const QString text = lineLimitText(code); !text.isEmpty())
-        return text;
-    // The engine's payment refusals read as their message; any other text
-    // as it is.
-    return AppLocalizations::current().payError(code);
+    // The engine's refusals read as their sentence; any other text as it is.
+    return refusalTextOr(error);
 }
 
 } // namespace quelby

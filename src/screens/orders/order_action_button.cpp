@@ -6,6 +6,7 @@
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
 #include "models/helpers/uuid_gen.h"
+#include "orders/engine_refusals.h"
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -317,12 +318,9 @@ QString OrderActionButton::failureText(const QString &step, std::exception_ptr e
             loge(name + u" error"_s, e);
             text = QString::fromUtf8(e.what());
         }
-    } catch (const HandledException &e) {
-        loge(name + u" error"_s, e);
-        text = e.code;
     } catch (const std::exception &e) {
         loge(name + u" error"_s, e);
-        text = QString::fromUtf8(e.what());
+        text = refusalTextOr(e);
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include "db/database_exception.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
+#include "orders/engine_refusals.h"
 #include "providers/restaurant_provider.h"
 #include "widget/table_label.h"
 #include "widget/theme.h"
@@ -73,9 +74,7 @@ QString ReservationTexts::failure(const std::exception &error, const QString &st
         return tr("An error occured while recieving data");
     }
     loge(step + u" error"_s, error);
-    if (const auto *handled = dynamic_cast<const HandledException *>(&error))
-        return handled->code;
-    return QString::fromUtf8(error.what());
+    return refusalTextOr(error);
 }
 
 QString ReservationTexts::date(const QDateTime &moment, const QString &pattern)

@@ -4,12 +4,13 @@
 #include "helpers/async.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
+#include "orders/engine_refusals.h"
 #include "orders/order_provider.h"
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
-#include "screens/tables/floor_plan.h"
 #include "screens/reservations/reservation_open.h"
+#include "screens/tables/floor_plan.h"
 #include "screens/tables/table_actions.h"
 #include "screens/tables/table_list_item.h"
 #include "screens/tables/tables_filter.h"
@@ -94,9 +95,7 @@ QString failureText(const std::exception &e, const QString &step)
         return TablesScreen::tr("An error occured while recieving data");
     }
     loge(u"TablesScreen "_s + step + u" error"_s, e);
-    if (const auto *handled = dynamic_cast<const HandledException *>(&e))
-        return handled->code;
-    return QString::fromUtf8(e.what());
+    return refusalTextOr(e);
 }
 
 } // namespace
