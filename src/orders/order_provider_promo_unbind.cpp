@@ -378,8 +378,7 @@ void OrderProvider::cutOneDeal(const PosOrderItem &given, PromoWork &work) const
 
         // Each side's linked lines point at that side's rewarded lines, every
         // line of a rewarded product as applying the deal links them.
-        const auto linksOf = [&](const QList<ItemId> &keys) {
-            QList<PosPromoRelated> links;
+        const auto forMembers = [&](const QList<ItemId> &keys, const auto &act) {
             for (const ItemId &key : keys) {
                 const qsizetype i = findByKey(lines, key);
                 if (i < 0)
@@ -387,26 +386,23 @@ void OrderProvider::cutOneDeal(const PosOrderItem &given, PromoWork &work) const
                 for (const PosOrderItem &member : itemMembers(lines.at(i), work.members)) {
                     const qsizetype mi = findByKey(lines, member.getItemId());
                     if (mi >= 0)
-                        links.append(PosPromoRelated {{}, promoId, lines.at(mi).id, lines.at(mi).localId});
+                        act(lines[mi]);
                 }
             }
+        };
+        const auto linksOf = [&](const QList<ItemId> &keys) {
+            QList<PosPromoRelated> links;
+            forMembers(keys, [&](const PosOrderItem &m) {
+                links.append(PosPromoRelated {{}, promoId, m.id, m.localId});
+            });
             return links;
         };
         const auto relink = [&](const QList<ItemId> &keys, const QList<PosPromoRelated> &links) {
-            for (const ItemId &key : keys) {
-                const qsizetype i = findByKey(lines, key);
-                if (i < 0)
-                    continue;
-                for (const PosOrderItem &member : itemMembers(lines.at(i), work.members)) {
-                    const qsizetype mi = findByKey(lines, member.getItemId());
-                    if (mi < 0)
-                        continue;
-                    PosOrderItem &m = lines[mi];
-                    m.promoRelated.removeIf(inDeal);
-                    m.promoRelated.append(links);
-                    relatedUpdate(work.batch, m);
-                }
-            }
+            forMembers(keys, [&](PosOrderItem &m) {
+                m.promoRelated.removeIf(inDeal);
+                m.promoRelated.append(links);
+                relatedUpdate(work.batch, m);
+            });
         };
         relink(oneLinked, linksOf(oneRewarded));
         relink(restLinked, linksOf(restRewarded));
