@@ -60,8 +60,8 @@ qint64 combineFit(const PosPromotion &promotion, qint64 fit, qint64 count);
 
 // How many times the promotion's conditions hold on these counts, each
 // condition judged on its key's entry (the lines bound to the promotion
-// counted when the statistics include them). A condition of an amount
-// counts as one deal.
+// counted when the statistics include them). A condition met by units or
+// an amount over the whole order (type 1) counts as one deal.
 qint64 conditionsFit(const PosPromotion &promotion, const PromoStats &stats);
 
 // The sum of the line bonuses of lines bound to a promotion and of their
