@@ -1013,6 +1013,7 @@ private slots:
         QTest::addColumn<bool>("otherTill");
         QTest::addColumn<qint64>("discount"); // cents, once the unit is off
         QTest::addColumn<qint64>("total"); // cents
+        QTest::addColumn<double>("option"); // a lemon on each unit at this price; 0 none
 
         // 10 % or 0.50 off each unit when 2 are bought, at 3.33.
         const PosPromotion rate
@@ -1028,10 +1029,12 @@ private slots:
             return p;
         };
         using Q = QList<qint64>;
-        const auto row = [](const char *name, const PosPromotion &p, double price, const Q &quantities,
-                             const QString &tapped, bool otherTill, qint64 discount, qint64 total) {
-            QTest::newRow(name) << p << price << quantities << tapped << otherTill << discount << total;
-        };
+        const auto row
+            = [](const char *name, const PosPromotion &p, double price, const Q &quantities,
+                  const QString &tapped, bool otherTill, qint64 discount, qint64 total, double option = 0) {
+                  QTest::newRow(name)
+                      << p << price << quantities << tapped << otherTill << discount << total << option;
+              };
         // 3 units left: 2 keep their discount.
         row("rate, one line of 4", rate, 3.33, Q {4}, u"free"_s, false, 66, 933);
         row("rate, lines of 2 and 2", rate, 3.33, Q {2, 2}, u"free"_s, false, 66, 933);
@@ -1046,6 +1049,9 @@ private slots:
         row("buy 2 get 1, a deal a line, a free unit", buyX, 10, Q {3, 3}, u"free"_s, false, 1000, 4000);
         row("buy 2 get 1, a deal a line, a bought unit", buyX, 10, Q {3, 3}, u"bought"_s, false, 1000, 4000);
         row("buy 2 get 1, automatic", automatic(buyX), 10, Q {6}, u"free"_s, false, 1000, 4000);
+        // A free unit is free with its lemon.
+        row("buy 2 get 1, with options, a free unit", buyX, 10, Q {6}, u"free"_s, false, 1050, 4200, 0.5);
+        row("buy 2 get 1, with options, a bought unit", buyX, 10, Q {6}, u"bought"_s, false, 1050, 4200, 0.5);
         // 1,199 units left: 399 deals.
         row("buy 2 get 1, one line of 1,200", buyX, 10, Q {1'200}, u"free"_s, false, 399'000, 800'000);
         row("buy 2 get 1, on another till", buyX, 10, Q {6}, u"bought"_s, true, 1000, 4000);
@@ -1067,9 +1073,18 @@ private slots:
         QFETCH(bool, otherTill);
         QFETCH(qint64, discount);
         QFETCH(qint64, total);
+        QFETCH(double, option);
         Lines lines;
-        for (qint64 q : quantities)
+        for (qint64 q : quantities) {
             lines.append(line(u"A"_s, price, q));
+            if (option <= 0)
+                continue;
+            lines.last().localId = newTimeUuid();
+            PosOrderItem lemon = line(u"L"_s, option, q);
+            lemon.menuParentId = u"extras"_s;
+            lemon.localParentId = lines.last().localId;
+            lines.append(lemon);
+        }
         open({promotion}, lines);
         if (!promotion.automaticallyApply)
             QVERIFY(runTask(engine().applyPromocode(loaded(promotion.id))));
