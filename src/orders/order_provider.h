@@ -397,8 +397,9 @@ private:
     // units and the lines of the units bought, linked to it. This cuts one
     // deal's units off them, the units of `line` first, and links the rest
     // to the rest of the free units, so that each stays a deal of its own.
-    // Nothing when the deal of `line` is one deal, holds a paid unit or its
-    // units do not divide into whole deals.
+    // Paid lines are never cut and stay with the other deals. Nothing when
+    // the deal of `line` is one deal, its units do not divide into whole
+    // deals or too few of them are unpaid to make one.
     void cutOneDeal(const PosOrderItem &line, PromoWork &work) const;
     bool refitPromo(const PosPromotion &promotion, qint64 units, PromoWork &work) const;
     void unbindSurplus(const PosPromotion &promotion, const PosPromotionCondition &condition, qint64 surplus,

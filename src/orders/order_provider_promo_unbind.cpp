@@ -317,12 +317,15 @@ void OrderProvider::cutOneDeal(const PosOrderItem &given, PromoWork &work) const
             return std::find(deal.cbegin(), deal.cend(), link) != deal.cend();
         };
         // The deal's products, each by its first line: the rewarded ones and
-        // those linked to them, the given line's first.
+        // those linked to them, the given line's first and paid ones last.
         QList<ItemId> rewarded;
         QList<ItemId> linked;
+        qsizetype paidRewarded = 0;
+        qsizetype paidLinked = 0;
         qint64 free = 0;
         qint64 bought = 0;
-        bool paid = false;
+        qint64 openFree = 0;
+        qint64 openBought = 0;
         for (const PosOrderItem &l : std::as_const(lines)) {
             if (l.isFragment || l.quantity <= 0)
                 continue;
@@ -334,17 +337,23 @@ void OrderProvider::cutOneDeal(const PosOrderItem &given, PromoWork &work) const
             if (!isRewarded && !isLinked)
                 continue;
             QList<ItemId> &side = isRewarded ? rewarded : linked;
+            qsizetype &paidCount = isRewarded ? paidRewarded : paidLinked;
+            if (isPaid(l))
+                ++paidCount;
             if (l.getItemId() == givenKey)
                 side.prepend(l.getItemId());
             else
-                side.append(l.getItemId());
+                side.insert(isPaid(l) ? side.size() : side.size() - paidCount, l.getItemId());
             (isRewarded ? free : bought) += l.quantity;
-            paid = paid || isPaid(l);
+            if (!isPaid(l))
+                (isRewarded ? openFree : openBought) += l.quantity;
         }
-        // One deal, units a guest paid, or units that do not divide into
-        // whole deals: the deal is taken back as it is.
+        // One deal, units that do not divide into whole deals, or too few
+        // unpaid units for one deal (what a guest paid keeps its deal): the
+        // deal is taken back as it is.
         const qint64 deals = free / p->numberOfProducts;
-        if (paid || deals < 2 || free % p->numberOfProducts != 0 || bought % deals != 0)
+        if (deals < 2 || free % p->numberOfProducts != 0 || bought % deals != 0
+            || openFree < p->numberOfProducts || openBought < bought / deals)
             continue;
 
         // One deal's units are cut off the front of each side; the rest,
@@ -355,7 +364,8 @@ void OrderProvider::cutOneDeal(const PosOrderItem &given, PromoWork &work) const
                       const qsizetype i = findByKey(lines, key);
                       if (i < 0)
                           continue;
-                      if (units <= 0) {
+                      // A paid line is never cut: it stays with the other deals.
+                      if (units <= 0 || isPaid(lines.at(i))) {
                           rest.append(key);
                           continue;
                       }

@@ -1157,6 +1157,54 @@ private slots:
         QCOMPARE(stateOf(engine()), held);
     }
 
+    // Two deals of buy 2 get 1 on one line, and a guest paid two of the
+    // units bought: a unit taken off the rest gives back one deal, and the
+    // paid units keep theirs.
+    void aUnitTakenOffADealPartlyPaid_data()
+    {
+        QTest::addColumn<int>("tapped"); // the line the unit is taken off
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a free unit") << 0 << u"1+ 2~ 2"_s;
+        QTest::newRow("an unpaid bought unit") << 2 << u"1 1+ 2~ 1"_s;
+    }
+
+    void aUnitTakenOffADealPartlyPaid()
+    {
+        QFETCH(int, tapped);
+        QFETCH(QString, expected);
+        PosOrderItem free = line(u"A"_s, 10, 2);
+        free.localId = newTimeUuid();
+        free.promoId = 5;
+        free.discountPromo = 20;
+        free.calculateTax();
+        PosOrderItem paid = line(u"A"_s, 10, 2);
+        paid.localId = newTimeUuid();
+        paid.status = OrderItemStatus::paid;
+        paid.promoRelated = {PosPromoRelated {{}, 5, 0, free.localId}};
+        PosOrderItem open = paid;
+        open.localId = newTimeUuid();
+        open.status = free.status;
+        this->open({promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)})}, {free, paid, open}, 0,
+            u"UPDATE pos_order SET promo_id = '5' WHERE id = ?"_s);
+        settleEngine();
+        QCOMPARE(shape(engine()), u"2+ 2~ 2~"_s);
+        QCOMPARE(engine().total(), 40.0);
+
+        runTask(engine().clcMinus(engine().items().at(tapped)));
+        settleEngine();
+        QCOMPARE(shape(engine()), expected);
+        QCOMPARE(engine().discountsPromo(), 10.0);
+        QCOMPARE(engine().total(), 40.0);
+        QCOMPARE(engine().order()->promoId, QList<qint64> {5});
+        const auto kept = std::find_if(engine().items().cbegin(), engine().items().cend(),
+            [&paid](const PosOrderItem &l) { return l.localId == paid.localId; });
+        QVERIFY(kept != engine().items().cend());
+        QCOMPARE(kept->status, OrderItemStatus::paid);
+        QCOMPARE(kept->quantity, 2);
+        QVERIFY(!kept->promoRelated.isEmpty());
+        verifyStored();
+    }
+
     // Counts of a deal from the server far beyond what any order holds: the
     // deal is never met, and nothing is given for it.
     void countsBeyondAnyOrderAreNeverMet_data()
